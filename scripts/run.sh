@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs the app: in a window when there is a display, otherwise headless with a
+# screenshot of the last frame in build/screenshots/. Extra arguments go to the app.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash deps/install.sh
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target taleweave
+app=build/dev/apps/taleweave/taleweave
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$app" "$@"
+fi
+mkdir -p build/screenshots
+"$app" --headless --frames 120 --screenshot build/screenshots "$@"
+echo "headless run: screenshot in build/screenshots/"
