@@ -1,0 +1,95 @@
+#pragma once
+// Component: behaviour attached to an Object, owned by it. The world calls its lifecycle:
+//   Awake        once, when its object is first active in the hierarchy
+//   OnEnable     each time it becomes enabled and active in the hierarchy
+//   Start        once, in the frame after it was first enabled and active
+//   Update       every frame while enabled and active (after Start); then LateUpdate
+//   OnDisable    each time it stops being enabled and active (also before OnDestroy)
+//   OnDestroy    at the end of the frame in which it or its object was destroyed (if awoken)
+//   OnApplicationPause(paused)  when the app is paused or resumed (while enabled and active)
+// Exceptions thrown from these are caught and logged; the frame goes on.
+//
+// Every concrete component implements Clone (usually `return CloneAs(*this);`) so that
+// Instantiate can copy it, and RemapReferences for its Handle fields that may point into
+// the copied subtree.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+
+namespace Taleweave::Platform {
+
+class Object;
+class World;
+
+class Component : public HandleTarget {
+public:
+    ~Component() override;
+    Component& operator=(const Component&) = delete;
+
+    Object& GetObject() const { return *object_; }
+    World& GetWorld() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, awoken, and its object active in the hierarchy (OnEnable has run).
+    bool IsActiveAndEnabled() const { return live_; }
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Runs `routine` on this component's object (see routine.h). Refused, with a warning,
+    // while the object is inactive or the component destroyed: the handle is then empty.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& routine);
+    // Stops every routine started through this component.
+    void StopAllRoutines();
+
+protected:
+    Component() = default;
+    // Copies carry only the enabled flag of the base; the world attaches them.
+    Component(const Component& other) : HandleTarget(other), enabled_(other.enabled_) {}
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+
+    // A new, unattached copy of this component with the same dynamic type.
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    // Called on a copy made by Instantiate, before its Awake.
+    virtual void RemapReferences(const ReferenceMap& /*map*/) {}
+
+    template <class T>
+    static std::unique_ptr<Component> CloneAs(const T& self) {
+        return std::make_unique<T>(self);
+    }
+
+private:
+    friend class Object;
+    friend class World;
+
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;       // Awake has run
+    bool live_ = false;         // OnEnable has run without a matching OnDisable
+    bool started_ = false;      // Start has run
+    bool startQueued_ = false;  // waiting for the Start pass
+    bool finalized_ = false;    // OnDisable/OnDestroy done at destruction
+};
+
+}  // namespace Taleweave::Platform
+
+// The template members above need the complete Object.
+#include "platform/core/object.h"

@@ -1,0 +1,119 @@
+#pragma once
+// Handle<T>: a weak reference to an Object or Component. It reads empty from the moment its
+// target is destroyed (World::Destroy), although the memory is only freed at the end of the
+// frame. Handles are main-thread values; compare and test them like pointers.
+
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Taleweave::Platform {
+
+class ReferenceMap;
+
+// Base of everything a Handle can point at. Copying a target gives the copy a new identity.
+class HandleTarget {
+public:
+    HandleTarget() : life_(std::make_shared<Life>()) {}
+    HandleTarget(const HandleTarget&) : life_(std::make_shared<Life>()) {}
+    HandleTarget& operator=(const HandleTarget&) = delete;
+    virtual ~HandleTarget() { life_->alive = false; }
+
+    // True once the target was destroyed; its handles are empty from then on.
+    bool IsDestroyed() const { return !life_->alive; }
+
+protected:
+    void MarkDestroyed() { life_->alive = false; }
+
+private:
+    template <class T>
+    friend class Handle;
+    struct Life {
+        bool alive = true;
+    };
+    std::shared_ptr<Life> life_;
+};
+
+// The engine's null test: false for none and for a destroyed target.
+inline bool IsAlive(const HandleTarget* target) { return target != nullptr && !target->IsDestroyed(); }
+
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(T* target) {  // NOLINT: implicit, like a pointer
+        if (target != nullptr) {
+            const HandleTarget& base = *target;
+            ptr_ = target;
+            life_ = base.life_;
+        }
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+
+    // The target, or null once it was destroyed.
+    T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    void Reset() { *this = Handle(); }
+
+    // A handle of a derived (or other) type to the same target; empty when it is not one.
+    template <class U>
+    Handle<U> Cast() const {
+        return Handle<U>(dynamic_cast<U*>(Get()));
+    }
+
+    // Points the handle at the copy of its target when the map has one (see Instantiate).
+    void Remap(const ReferenceMap& map);
+
+    friend bool operator==(const Handle& a, const Handle& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Handle& a, std::nullptr_t) { return a.Get() == nullptr; }
+    friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
+
+private:
+    T* ptr_ = nullptr;
+    std::shared_ptr<const HandleTarget::Life> life_;
+};
+
+// Template-to-copy table that Instantiate hands to every copied component, so that
+// references into the copied subtree can be pointed at the copies.
+class ReferenceMap {
+public:
+    void Add(const HandleTarget* original, HandleTarget* copy) { map_[original] = copy; }
+    // The copy of `original`, or null when it was not part of the copied subtree.
+    HandleTarget* Find(const HandleTarget* original) const {
+        auto it = map_.find(original);
+        return it == map_.end() ? nullptr : it->second;
+    }
+
+    template <class T>
+    void Remap(Handle<T>& handle) const {
+        handle.Remap(*this);
+    }
+    template <class T>
+    void Remap(std::vector<Handle<T>>& handles) const {
+        for (auto& handle : handles) handle.Remap(*this);
+    }
+    // For a plain non-owning pointer field (valid only while its target lives).
+    template <class T>
+    void Remap(T*& pointer) const {
+        if (HandleTarget* copy = Find(pointer)) pointer = static_cast<T*>(copy);
+    }
+
+private:
+    std::unordered_map<const HandleTarget*, HandleTarget*> map_;
+};
+
+template <class T>
+void Handle<T>::Remap(const ReferenceMap& map) {
+    T* target = Get();
+    if (target == nullptr) return;
+    // The copy has the dynamic type of the original, so the downcast is exact.
+    if (HandleTarget* copy = map.Find(target)) *this = Handle(static_cast<T*>(copy));
+}
+
+}  // namespace Taleweave::Platform

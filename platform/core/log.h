@@ -1,0 +1,71 @@
+#pragma once
+// Logger: leveled plain-text log lines sent to a replaceable sink (stderr by default).
+// CaptureSink records every line for tests. Safe to use from any thread.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Taleweave::Platform {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+// Text of a level as written by the stderr sink: "debug", "info", "warning", "error".
+std::string_view LogLevelName(LogLevel level);
+
+// Receives finished log lines. Write may be called from several threads, one at a time.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(LogLevel level, std::string_view text) = 0;
+};
+
+// Writes "[level] text" lines to stderr.
+class StderrSink final : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view text) override;
+};
+
+// Keeps every line in memory, for tests.
+class CaptureSink final : public LogSink {
+public:
+    struct Entry {
+        LogLevel level;
+        std::string text;
+    };
+    void Write(LogLevel level, std::string_view text) override;
+    std::vector<Entry> Entries() const;
+    // Number of lines at the level (or at any level when none is given) containing `part`.
+    size_t Count(std::string_view part = {}) const;
+    size_t Count(LogLevel level, std::string_view part = {}) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+// The log. Lines below the minimum level are dropped. Never log secrets.
+class Logger {
+public:
+    explicit Logger(std::shared_ptr<LogSink> sink = std::make_shared<StderrSink>());
+
+    void SetSink(std::shared_ptr<LogSink> sink);
+    void SetMinLevel(LogLevel level);
+    LogLevel MinLevel() const;
+
+    void Write(LogLevel level, std::string_view text);
+    void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
+    void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<LogSink> sink_;
+    LogLevel minLevel_ = LogLevel::Debug;
+};
+
+}  // namespace Taleweave::Platform

@@ -1,0 +1,177 @@
+#pragma once
+// Object: a node of the world's tree. It has a name, a parent (none for a root), ordered
+// children that it owns, components that it owns, and an active flag. It is active in the
+// hierarchy when it and all its ancestors are active. Create objects with
+// World::CreateObject or World::Instantiate; remove them with World::Destroy. A destroyed
+// object leaves its parent's children at once; its memory is freed at the end of the frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+
+namespace Taleweave::Platform {
+
+class World;
+
+class Object final : public HandleTarget {
+public:
+    ~Object() override;
+    Object(const Object&) = delete;
+
+    World& GetWorld() const { return *world_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    // Null for a root object.
+    Object* Parent() const;
+    // Moves this object under `parent` (null: a root), at `index` among its children (-1 or
+    // past the end: last). Refused (false) for a destroyed object or parent, or when
+    // `parent` is this object or one of its descendants.
+    bool SetParent(Object* parent, int index = -1);
+
+    size_t ChildCount() const { return children_.size(); }
+    Object* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    // The children at this moment, safe to iterate while callbacks change the tree.
+    std::vector<Object*> Children() const;
+    // The first direct child with that name; a path "a/b/c" goes down one child per part.
+    Object* FindChild(std::string_view nameOrPath) const;
+
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the sibling range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // Adds a component built from `args`. Awake and OnEnable run at once when the object is
+    // active in the hierarchy; Start in the next frame.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args);
+    // Components that are not destroyed, of type T or derived from it, in order.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    // This object first, then its descendants depth first; inactive objects are skipped
+    // unless includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object first, then its ancestors.
+    template <class T>
+    T* GetComponentInParent() const;
+
+    size_t ComponentCount() const { return components_.size(); }
+    Component* ComponentAt(size_t index) const {
+        return index < components_.size() ? components_[index].get() : nullptr;
+    }
+
+    // Runs a routine owned by the object itself (see Component::StartRoutine).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& routine);
+    // Stops every routine of this object, including those started through its components.
+    void StopAllRoutines();
+
+private:
+    friend class World;
+    Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+    Component& Attach(std::unique_ptr<Component> component);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    World* world_;
+    std::string name_;
+    Object* parent_ = nullptr;  // the world's hidden root for roots; null once detached
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+};
+
+template <class T, class... Args>
+T& Object::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    Attach(std::move(component));
+    return ref;
+}
+
+template <class T>
+T* Object::GetComponent() const {
+    for (const auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    for (const auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (const auto& child : children_) {
+        child->CollectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* Object::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, false);
+    return out;
+}
+
+template <class T>
+T* Object::GetComponentInParent() const {
+    for (const Object* o = this; o != nullptr; o = o->Parent()) {
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return object_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return object_->GetComponentInParent<T>();
+}
+
+}  // namespace Taleweave::Platform

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace Taleweave::Platform {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Writes every lifecycle call as "<tag>:<Callback>@<frame>".
+class Recorder : public Component {
+public:
+    Recorder(std::shared_ptr<Events> events, std::string tag) : events_(std::move(events)), tag_(std::move(tag)) {}
+
+    std::function<void(Recorder&)> onUpdate;
+
+protected:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    void Note(const char* what) {
+        events_->push_back(tag_ + ":" + what + "@" + std::to_string(GetWorld().FrameCount()));
+    }
+    std::shared_ptr<Events> events_;
+    std::string tag_;
+};
+
+// A component with references, for Instantiate.
+class Linker : public Component {
+public:
+    Handle<Object> target;
+    Handle<Component> buddy;
+    std::vector<Handle<Object>> list;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const ReferenceMap& map) override {
+        map.Remap(target);
+        map.Remap(buddy);
+        map.Remap(list);
+    }
+};
+
+class Plain : public Component {
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+class DerivedPlain : public Plain {};  // forgets its own Clone
+
+class WorldTest : public ::testing::Test {
+protected:
+    WorldTest() : world(WorldOptions{sink, std::make_shared<ManualClock>(), std::make_shared<SeededRandom>(1), {}, {}}) {}
+
+    Recorder& AddRecorder(Object& o, const std::string& tag) { return o.AddComponent<Recorder>(events, tag); }
+    void Clear() { events->clear(); }
+
+    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
+    std::shared_ptr<Events> events = std::make_shared<Events>();
+    World world;
+};
+
+TEST_F(WorldTest, LifecycleRunsInOrderAcrossFrames) {
+    Object& o = world.CreateObject("o");
+    AddRecorder(o, "a");
+    EXPECT_EQ(*events, (Events{"a:Awake@0", "a:OnEnable@0"}));
+
+    world.Tick(0.1f);
+    world.Tick(0.1f);
+    o.SetActive(false);
+    world.Tick(0.1f);  // inactive: nothing
+    o.SetActive(true);
+    world.Destroy(&o);
+    EXPECT_EQ(events->back(), "a:OnEnable@3");  // OnDisable/OnDestroy wait for the frame's end
+    world.Tick(0.1f);
+
+    EXPECT_EQ(*events, (Events{"a:Awake@0", "a:OnEnable@0", "a:Start@1", "a:Update@1", "a:LateUpdate@1",
+                               "a:Update@2", "a:LateUpdate@2", "a:OnDisable@2", "a:OnEnable@3", "a:OnDisable@4",
+                               "a:OnDestroy@4"}));
+}
+
+TEST_F(WorldTest, StartWaitsForTheFrameAfterFirstActivation) {
+    Object& o = world.CreateObject("o");
+    o.SetActive(false);
+    Recorder& r = AddRecorder(o, "a");
+    r.SetEnabled(false);
+    world.Tick(0.1f);
+    EXPECT_TRUE(events->empty());  // never active: not even Awake
+
+    o.SetActive(true);  // Awake, but disabled: no OnEnable, no Start
+    world.Tick(0.1f);
+    EXPECT_EQ(*events, (Events{"a:Awake@1"}));
+
+    Clear();
+    r.SetEnabled(true);
+    world.Tick(0.1f);
+    world.Tick(0.1f);
+    EXPECT_EQ(*events, (Events{"a:OnEnable@2", "a:Start@3", "a:Update@3", "a:LateUpdate@3", "a:Update@4",
+                               "a:LateUpdate@4"}));
+}
+
+TEST_F(WorldTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    Object& o = world.CreateObject("o");
+    Recorder& spawner = AddRecorder(o, "s");
+    spawner.onUpdate = [this](Recorder& self) {
+        Object& child = world.CreateObject("child", &self.GetObject());
+        AddRecorder(child, "c");
+        self.onUpdate = nullptr;
+    };
+    world.Tick(0.1f);
+    world.Tick(0.1f);
+    EXPECT_EQ(*events, (Events{"s:Awake@0", "s:OnEnable@0", "s:Start@1", "s:Update@1", "c:Awake@1", "c:OnEnable@1",
+                               "s:LateUpdate@1", "c:Start@2", "s:Update@2", "c:Update@2", "s:LateUpdate@2",
+                               "c:LateUpdate@2"}));
+}
+
+TEST_F(WorldTest, HandleReadsEmptyOnceDestroyed) {
+    Object& o = world.CreateObject("o");
+    Object& child = world.CreateObject("child", &o);
+    Plain& p = child.AddComponent<Plain>();
+    Handle<Object> ho(&o), hc(&child);
+    Handle<Plain> hp(&p);
+    Handle<Component> hbase = hp;
+    ASSERT_TRUE(ho && hc && hp && hbase);
+
+    world.Destroy(&o);
+    EXPECT_FALSE(ho);
+    EXPECT_FALSE(hc);
+    EXPECT_FALSE(hp);
+    EXPECT_TRUE(hbase == nullptr);
+    EXPECT_FALSE(IsAlive(&o));  // memory still there until the end of the frame
+    EXPECT_TRUE(world.Roots().empty());
+    world.Tick(0.1f);
+    EXPECT_FALSE(ho);
+
+    Object& other = world.CreateObject("other");
+    Plain& q = other.AddComponent<Plain>();
+    Handle<Plain> hq(&q);
+    world.Destroy(&q);
+    EXPECT_FALSE(hq);
+    EXPECT_EQ(other.GetComponent<Plain>(), nullptr);
+    world.Tick(0.1f);
+    EXPECT_EQ(other.ComponentCount(), 0u);
+}
+
+TEST_F(WorldTest, ComponentDestroyingItsOwnObjectInUpdate) {
+    Object& o = world.CreateObject("o");
+    Object& child = world.CreateObject("child", &o);
+    Recorder& a = AddRecorder(o, "a");
+    AddRecorder(o, "b");  // later on the same object: must not be updated after the destroy
+    AddRecorder(child, "c");
+    Handle<Object> ho(&o);
+    a.onUpdate = [this](Recorder& self) {
+        world.Destroy(&self.GetObject());
+        EXPECT_TRUE(self.GetObject().IsDestroyed());  // the memory is still ours during the frame
+    };
+    world.Tick(0.1f);
+    EXPECT_FALSE(ho);
+    Events frame1(events->begin() + 6, events->end());
+    EXPECT_EQ(frame1, (Events{"a:Start@1", "b:Start@1", "c:Start@1", "a:Update@1", "a:OnDisable@1", "a:OnDestroy@1",
+                              "b:OnDisable@1", "b:OnDestroy@1", "c:OnDisable@1", "c:OnDestroy@1"}));
+    world.Tick(0.1f);
+    EXPECT_EQ(events->size(), 16u);
+}
+
+TEST_F(WorldTest, DeactivationPropagatesAndCallbacksMayReenter) {
+    Object& root = world.CreateObject("root");
+    Object& mid = world.CreateObject("mid", &root);
+    Object& leaf = world.CreateObject("leaf", &mid);
+    Recorder& m = AddRecorder(mid, "m");
+    AddRecorder(leaf, "l");
+    world.Tick(0.1f);
+    Clear();
+
+    leaf.SetActive(false);
+    root.SetActive(false);
+    EXPECT_FALSE(mid.ActiveInHierarchy());
+    EXPECT_TRUE(mid.ActiveSelf());
+    EXPECT_EQ(*events, (Events{"l:OnDisable@1", "m:OnDisable@1"}));
+
+    // Re-entry: enabling the middle one re-parents the leaf under a new root.
+    Object& other = world.CreateObject("other");
+    m.onUpdate = [&](Recorder&) { leaf.SetParent(&other); };
+    Clear();
+    root.SetActive(true);
+    leaf.SetActive(true);
+    world.Tick(0.1f);
+    EXPECT_EQ(leaf.Parent(), &other);
+    EXPECT_EQ(world.Roots(), (std::vector<Object*>{&root, &other}));
+    EXPECT_EQ(*events, (Events{"m:OnEnable@1", "l:OnEnable@1", "m:Update@2", "l:Update@2", "m:LateUpdate@2",
+                               "l:LateUpdate@2"}));
+}
+
+TEST_F(WorldTest, TreeQueries) {
+    Object& a = world.CreateObject("a");
+    Object& b = world.CreateObject("b", &a);
+    Object& c = world.CreateObject("c", &b);
+    Object& b2 = world.CreateObject("b", &a);
+    Object& d = world.CreateObject("d", &a);
+    EXPECT_EQ(a.FindChild("b"), &b);  // first of equal names
+    EXPECT_EQ(a.FindChild("b/c"), &c);
+    EXPECT_EQ(world.Find("a/b/c"), &c);
+    EXPECT_EQ(a.FindChild("b/x"), nullptr);
+    EXPECT_EQ(a.FindChild(""), nullptr);
+    EXPECT_EQ(a.FindChild("b//c"), nullptr);
+    EXPECT_EQ(c.Parent(), &b);
+    EXPECT_EQ(a.Parent(), nullptr);
+
+    d.SetAsFirstSibling();
+    EXPECT_EQ(a.Children(), (std::vector<Object*>{&d, &b, &b2}));
+    d.SetSiblingIndex(99);
+    EXPECT_EQ(d.SiblingIndex(), 2);
+    b.SetSiblingIndex(1);
+    EXPECT_EQ(a.Children(), (std::vector<Object*>{&b2, &b, &d}));
+
+    EXPECT_FALSE(a.SetParent(&c));  // into its own subtree
+    EXPECT_FALSE(a.SetParent(&a));
+    EXPECT_TRUE(c.SetParent(&a, 0));
+    EXPECT_EQ(a.Child(0), &c);
+    EXPECT_TRUE(c.SetParent(nullptr));
+    EXPECT_EQ(world.Roots().back(), &c);
+
+    // Components by type, including derived types and children.
+    Plain& p = b.AddComponent<Plain>();
+    DerivedPlain& dp = d.AddComponent<DerivedPlain>();
+    Linker& l = d.AddComponent<Linker>();
+    EXPECT_EQ(a.GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(a.GetComponentInChildren<Plain>(), &p);
+    EXPECT_EQ(a.GetComponentsInChildren<Plain>(), (std::vector<Plain*>{&p, &dp}));
+    EXPECT_EQ(d.GetComponents<Component>(), (std::vector<Component*>{&dp, &l}));
+    EXPECT_EQ(l.GetComponentInParent<Plain>(), &dp);
+    EXPECT_EQ(world.FindComponent<Linker>(), &l);
+    b.SetActive(false);
+    EXPECT_EQ(a.GetComponentInChildren<Plain>(), &dp);
+    EXPECT_EQ(a.GetComponentInChildren<Plain>(true), &p);
+    EXPECT_EQ(world.FindComponents<Plain>(true), (std::vector<Plain*>{&p, &dp}));
+}
+
+TEST_F(WorldTest, InstantiateRemapsInsideAndKeepsOutside) {
+    Object& outside = world.CreateObject("outside");
+    Object& tmpl = world.CreateObject("template");
+    Object& part = world.CreateObject("part", &tmpl);
+    Plain& partPlain = part.AddComponent<Plain>();
+    Linker& link = tmpl.AddComponent<Linker>();
+    link.target = &part;
+    link.buddy = &partPlain;
+    link.list = {&outside, &tmpl, &part};
+    tmpl.SetActive(false);  // a parked template
+
+    Object& holder = world.CreateObject("holder");
+    Object* copy = world.Instantiate(tmpl, &holder);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), &holder);
+    EXPECT_FALSE(copy->ActiveSelf());
+    Object* copyPart = copy->FindChild("part");
+    ASSERT_NE(copyPart, nullptr);
+    EXPECT_NE(copyPart, &part);
+
+    Linker* copyLink = copy->GetComponent<Linker>();
+    ASSERT_NE(copyLink, nullptr);
+    EXPECT_EQ(copyLink->target.Get(), copyPart);
+    EXPECT_EQ(copyLink->buddy.Get(), copyPart->GetComponent<Plain>());
+    EXPECT_EQ(copyLink->list, (std::vector<Handle<Object>>{&outside, copy, copyPart}));
+    // The template is untouched.
+    EXPECT_EQ(link.target.Get(), &part);
+    EXPECT_EQ(link.list[1].Get(), &tmpl);
+
+    // A copy activates and runs its own lifecycle; destroying the template leaves it alone.
+    copy->AddComponent<Recorder>(events, "copy");
+    copy->SetActive(true);
+    world.Destroy(&tmpl);
+    world.Tick(0.1f);
+    EXPECT_EQ(*events, (Events{"copy:Awake@0", "copy:OnEnable@0", "copy:Start@1", "copy:Update@1",
+                               "copy:LateUpdate@1"}));
+    EXPECT_EQ(copyLink->list[0].Get(), &outside);
+    EXPECT_EQ(copyLink->target.Get(), copyPart);
+}
+
+TEST_F(WorldTest, InstantiateCopiesLifecycleFromScratchAndReportsMissingClone) {
+    Object& tmpl = world.CreateObject("t");
+    AddRecorder(tmpl, "r");
+    tmpl.AddComponent<DerivedPlain>();
+    world.Tick(0.1f);
+    Clear();
+
+    Object* copy = world.Instantiate(tmpl);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(*events, (Events{"r:Awake@1", "r:OnEnable@1"}));  // not started, though its template was
+    EXPECT_EQ(copy->GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(sink->Count(LogLevel::Error, "has no Clone of its own"), 1u);
+}
+
+TEST_F(WorldTest, PauseGoesToEnabledActiveComponents) {
+    Object& a = world.CreateObject("a");
+    Object& b = world.CreateObject("b");
+    AddRecorder(a, "a");
+    Recorder& rb = AddRecorder(b, "b");
+    rb.SetEnabled(false);
+    Clear();
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    EXPECT_EQ(*events, (Events{"a:Pause@0", "a:Resume@0"}));
+}
+
+TEST_F(WorldTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
+    Object& o = world.CreateObject("thrower");
+    Recorder& a = AddRecorder(o, "a");
+    AddRecorder(o, "b");
+    a.onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
+    world.Tick(0.1f);
+    EXPECT_EQ(sink->Count(LogLevel::Error, "boom"), 1u);
+    EXPECT_EQ(events->back(), "b:LateUpdate@1");
+}
+
+TEST_F(WorldTest, WorldDestructionRunsDestroyCallbacks) {
+    auto events2 = std::make_shared<Events>();
+    {
+        World w(WorldOptions{sink, {}, {}, {}, {}});
+        Object& o = w.CreateObject("o");
+        o.AddComponent<Recorder>(events2, "x");
+        w.Tick(0.1f);
+    }
+    EXPECT_EQ(events2->back(), "x:OnDestroy@1");
+}
+
+TEST_F(WorldTest, FrameTimes) {
+    world.Tick(0.5f);  // the scaled step is held to the maximum (1/3 s), the unscaled one is not
+    EXPECT_FLOAT_EQ(world.DeltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(world.UnscaledDeltaTime(), 0.5f);
+    world.SetTimeScale(2.0f);
+    world.Tick(0.25f);
+    EXPECT_EQ(world.FrameCount(), 2);
+    EXPECT_FLOAT_EQ(world.DeltaTime(), 0.5f);
+    EXPECT_FLOAT_EQ(world.Time(), 1.0f / 3.0f + 0.5f);
+    EXPECT_FLOAT_EQ(world.UnscaledTime(), 0.75f);
+    world.SetTimeScale(-1.0f);  // ignored
+    world.Tick(-1.0f);          // counts as 0
+    world.Tick(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(world.FrameCount(), 4);
+    EXPECT_FLOAT_EQ(world.TimeScale(), 2.0f);
+    EXPECT_FLOAT_EQ(world.UnscaledTime(), 0.75f);
+    world.SetTimeScale(0.0f);
+    world.Tick(0.1f);
+    EXPECT_FLOAT_EQ(world.DeltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(world.UnscaledDeltaTime(), 0.1f);
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform

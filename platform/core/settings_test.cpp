@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/persistent_settings.h"
+
+namespace Taleweave::Platform {
+namespace {
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() {
+        std::string pattern = (fs::path(::testing::TempDir()) / "tw-settings-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        file = dir / "config" / "settings.json";
+    }
+    ~SettingsTest() override { fs::remove_all(dir); }
+
+    void WriteRaw(const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    fs::path dir, file;
+    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
+    Logger log{sink};
+};
+
+TEST_F(SettingsTest, ValuesSurviveARestart) {
+    {
+        PersistentSettings s(file, log);
+        EXPECT_FALSE(s.HasKey("ep_count"));
+        EXPECT_EQ(s.GetInt("ep_count", -1), -1);
+        s.SetInt("ep_count", 12);
+        s.SetInt("min", INT_MIN);
+        s.SetInt("max", INT_MAX);
+        s.SetFloat("volume", 0.1f);
+        s.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        s.SetFloat("inf", -std::numeric_limits<float>::infinity());
+        s.SetString("uuid", "0123abcd");
+        s.SetString("quote \"key\"", "l\u00e4ngere Zeile\n\u3042");
+        s.SetString("gone", "x");
+        s.DeleteKey("gone");
+        ASSERT_TRUE(s.Save());
+    }
+    PersistentSettings again(file, log);
+    EXPECT_EQ(again.GetInt("ep_count"), 12);
+    EXPECT_EQ(again.GetInt("min"), INT_MIN);
+    EXPECT_EQ(again.GetInt("max"), INT_MAX);
+    EXPECT_EQ(again.GetFloat("volume"), 0.1f);  // exactly the same float
+    EXPECT_TRUE(std::isnan(again.GetFloat("nan")));
+    EXPECT_EQ(again.GetFloat("inf"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(again.GetString("uuid"), "0123abcd");
+    EXPECT_EQ(again.GetString("quote \"key\""), "l\u00e4ngere Zeile\n\u3042");
+    EXPECT_FALSE(again.HasKey("gone"));
+    EXPECT_EQ(sink->Entries().size(), 0u);
+
+    // A value read as another type gives the fallback; setting replaces the type.
+    EXPECT_EQ(again.GetInt("volume", 7), 7);
+    EXPECT_EQ(again.GetString("ep_count", "none"), "none");
+    again.SetString("ep_count", "twelve");
+    EXPECT_EQ(again.GetInt("ep_count", -1), -1);
+    EXPECT_EQ(again.GetString("ep_count"), "twelve");
+}
+
+TEST_F(SettingsTest, SaveIsAtomicAndPrivate) {
+    PersistentSettings s(file, log);
+    s.SetString("guid", "secret-ish");
+    ASSERT_TRUE(s.Save());
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    s.SetString("guid", "changed");
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(PersistentSettings(file, log).GetString("guid"), "changed");
+}
+
+TEST_F(SettingsTest, DamagedFileGivesDefaultsAndOneLogLine) {
+    const std::string cases[] = {
+        "",
+        "{",
+        "not json at all",
+        std::string("\0\xff\xfe garbage", 12),
+        "[1, 2, 3]",
+        R"({"version": 2, "values": {}})",
+        R"({"version": 1})",
+        R"({"version": 1, "values": []})",
+        R"({"version": 1, "values": {"a": 5}})",
+        R"({"version": 1, "values": {"a": {"int": 1.5}}})",
+        R"({"version": 1, "values": {"a": {"int": 99999999999}}})",
+        R"({"version": 1, "values": {"a": {"float": "fast"}}})",
+        R"({"version": 1, "values": {"a": {"float": 1e300}}})",
+        R"({"version": 1, "values": {"a": {"string": 3}}})",
+        R"({"version": 1, "values": {"a": {"int": 1, "string": "x"}}})",
+        R"({"version": 1, "values": {"ok": {"int": 1}, "a": {"bool": true}}})",
+        R"({"version": 1, "values": {"a": {"string": "x"}}, "deep": )" + std::string(5000, '[') +
+            std::string(5000, ']') + "}",
+        std::string(PersistentSettings::kMaxFileBytes + 1, ' '),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.substr(0, 60));
+        sink->Clear();
+        WriteRaw(bytes);
+        PersistentSettings s(file, log);
+        EXPECT_FALSE(s.HasKey("a"));
+        EXPECT_FALSE(s.HasKey("ok"));  // no half-read file
+        EXPECT_EQ(s.GetInt("a", 42), 42);
+        ASSERT_EQ(sink->Entries().size(), 1u);
+        EXPECT_EQ(sink->Entries()[0].level, LogLevel::Warning);
+        // The next save replaces the damaged file.
+        s.SetInt("a", 1);
+        ASSERT_TRUE(s.Save());
+        EXPECT_EQ(PersistentSettings(file, log).GetInt("a"), 1);
+    }
+}
+
+TEST_F(SettingsTest, UnreadablePathAndFailedSave) {
+    fs::create_directories(file);  // a folder where the file should be
+    PersistentSettings s(file, log);
+    EXPECT_EQ(sink->Count(LogLevel::Warning, "could not be read"), 1u);
+    s.SetInt("a", 1);
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(sink->Count(LogLevel::Error, "could not be saved"), 1u);
+
+    // A folder that cannot be made.
+    sink->Clear();
+    const fs::path blocker = dir / "blocker";
+    std::ofstream(blocker) << "x";
+    PersistentSettings t(blocker / "settings.json", log);
+    EXPECT_FALSE(t.Save());
+    EXPECT_EQ(sink->Count(LogLevel::Error, "could not be saved"), 1u);
+    EXPECT_EQ(sink->Count(LogLevel::Warning), 1u);  // the read, once
+
+    // A missing file is a first run, not damage.
+    sink->Clear();
+    PersistentSettings fresh(dir / "nowhere" / "settings.json", log);
+    EXPECT_EQ(sink->Entries().size(), 0u);
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform

@@ -1,0 +1,394 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <typeinfo>
+
+#include "platform/core/routine_scheduler.h"
+
+namespace Taleweave::Platform {
+namespace {
+
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+
+// Pre-order list of `top` and its descendants.
+std::vector<Handle<Object>> Subtree(Object& top) {
+    std::vector<Handle<Object>> out;
+    std::vector<Object*> stack{&top};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        out.emplace_back(o);
+        for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
+    }
+    return out;
+}
+
+}  // namespace
+
+World::World() : World(WorldOptions{}) {}
+
+World::World(std::shared_ptr<LogSink> sink) : World(WorldOptions{std::move(sink), {}, {}, {}, {}}) {}
+
+World::World(WorldOptions options)
+    : log_(options.logSink ? std::move(options.logSink) : std::make_shared<StderrSink>()),
+      dispatcher_(std::make_shared<MainThreadDispatcher>()),
+      clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
+      random_(options.random ? std::move(options.random) : std::make_shared<SystemRandom>()),
+      guids_(options.guids ? std::move(options.guids) : std::make_shared<SystemGuidSource>()),
+      paths_(options.paths ? std::move(*options.paths) : AppPaths::FromEnvironment()),
+      routines_(std::make_unique<detail::RoutineScheduler>(log_)),
+      root_(new Object(*this, std::string())) {
+    startMonotonic_ = clock_->MonotonicSeconds();
+    LiveWorlds().push_back(this);
+}
+
+World::~World() {
+    DestroyEverything();
+    std::erase(LiveWorlds(), this);
+}
+
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+
+void World::DestroyEverything() {
+    dispatcher_->Shutdown();
+    routines_->StopWhere([](const detail::RoutineState&) { return true; });
+    inEndOfFrame_ = true;
+    for (int round = 0; round < 8 && (root_->ChildCount() > 0 || !graveyard_.empty()); ++round) {
+        for (Object* o : root_->Children()) Destroy(o);
+        RunDeferredDestruction();
+        routines_->StopWhere([](const detail::RoutineState&) { return true; });
+    }
+    destroyedComponents_.clear();
+    pendingStart_.clear();
+    graveyard_.clear();
+    root_.reset();
+    routines_.reset();
+}
+
+// ---- frame loop ----
+
+void World::SetTimeScale(float scale) {
+    if (std::isfinite(scale) && scale >= 0.0f) timeScale_ = scale;
+}
+
+void World::SetMaximumDeltaTime(float seconds) {
+    if (std::isfinite(seconds) && seconds > 0.0f) maximumDeltaTime_ = seconds;
+}
+
+double World::RealtimeSinceStartup() const { return clock_->MonotonicSeconds() - startMonotonic_; }
+
+void World::Tick(float unscaledDelta) {
+    if (inTick_) {
+        log_.Error("Tick called from inside a frame; ignored");
+        return;
+    }
+    inTick_ = true;
+    const float step = std::isfinite(unscaledDelta) && unscaledDelta > 0.0f ? unscaledDelta : 0.0f;
+    ++frameCount_;
+    unscaledDeltaTime_ = step;
+    unscaledTime_ += step;
+    deltaTime_ = std::min(step, maximumDeltaTime_) * timeScale_;
+    time_ += deltaTime_;
+
+    dispatcher_->Drain([this](const std::string& error) { log_.Error("Exception in a posted callback: " + error); });
+
+    // Start: those enabled before this pass; anything enabled during it starts next frame.
+    for (auto& handle : std::exchange(pendingStart_, {})) {
+        Component* c = handle.Get();
+        if (c == nullptr) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        Call(*c, "Start", [c] { c->Start(); });
+    }
+
+    for (auto& handle : LiveComponents()) {
+        Component* c = handle.Get();
+        if (c != nullptr && c->live_ && c->started_) Call(*c, "Update", [c] { c->Update(); });
+    }
+
+    const auto now = [this](bool endOfFrame) {
+        return detail::FrameNow{frameCount_, time_, unscaledTime_, endOfFrame};
+    };
+    routines_->RunPass(now(false));
+
+    for (auto& handle : LiveComponents()) {
+        Component* c = handle.Get();
+        if (c != nullptr && c->live_ && c->started_) Call(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    }
+
+    inEndOfFrame_ = true;
+    routines_->RunPass(now(true));
+    RunDeferredDestruction();
+    inEndOfFrame_ = false;
+    routines_->Sweep();
+    inTick_ = false;
+}
+
+std::vector<Handle<Component>> World::LiveComponents() const {
+    std::vector<Handle<Component>> out;
+    std::vector<const Object*> stack{root_.get()};
+    while (!stack.empty()) {
+        const Object* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf_) continue;  // nothing below an inactive object is live
+        for (const auto& c : o->components_) {
+            if (c->live_) out.emplace_back(c.get());
+        }
+        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
+    }
+    return out;
+}
+
+void World::SetApplicationPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    for (auto& handle : LiveComponents()) {
+        Component* c = handle.Get();
+        if (c != nullptr && c->live_) Call(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+template <class F>
+void World::Call(Component& component, const char* what, F&& callback) {
+    try {
+        callback();
+    } catch (const std::exception& e) {
+        log_.Error(std::string("Exception in ") + what + " of a component of \"" + component.object_->Name() +
+                   "\": " + e.what());
+    } catch (...) {
+        log_.Error(std::string("Exception in ") + what + " of a component of \"" + component.object_->Name() + "\"");
+    }
+}
+
+// ---- lifecycle ----
+
+void World::QueueStart(Component& component) {
+    if (component.startQueued_) return;
+    component.startQueued_ = true;
+    pendingStart_.emplace_back(&component);
+}
+
+void World::RefreshComponent(Component& c) {
+    if (c.IsDestroyed() || c.object_ == nullptr) return;
+    Object& o = *c.object_;
+    if (!c.awoken_ && o.ActiveInHierarchy()) {
+        c.awoken_ = true;
+        Call(c, "Awake", [&c] { c.Awake(); });
+        if (c.IsDestroyed()) return;
+    }
+    const bool want = c.awoken_ && c.enabled_ && o.ActiveInHierarchy();
+    if (want && !c.live_) {
+        c.live_ = true;
+        if (!c.started_) QueueStart(c);
+        Call(c, "OnEnable", [&c] { c.OnEnable(); });
+    } else if (!want && c.live_) {
+        c.live_ = false;
+        Call(c, "OnDisable", [&c] { c.OnDisable(); });
+    }
+}
+
+void World::RefreshSubtree(Object& top) {
+    const auto objects = Subtree(top);
+    // Routines end when their object leaves the active hierarchy.
+    routines_->StopWhere([](const detail::RoutineState& s) {
+        const Object* o = s.object.Get();
+        return o == nullptr || !o->ActiveInHierarchy();
+    });
+    for (const auto& handle : objects) {
+        Object* o = handle.Get();
+        if (o == nullptr) continue;
+        std::vector<Handle<Component>> components;
+        components.reserve(o->components_.size());
+        for (const auto& c : o->components_) components.emplace_back(c.get());
+        for (const auto& ch : components) {
+            if (Component* c = ch.Get()) RefreshComponent(*c);
+        }
+    }
+}
+
+// ---- objects ----
+
+Object& World::CreateObject(std::string name, Object* parent) {
+    Object* into = parent != nullptr ? parent : root_.get();
+    std::unique_ptr<Object> object(new Object(*this, std::move(name)));
+    Object& ref = *object;
+    ref.parent_ = into;
+    into->children_.push_back(std::move(object));
+    if (into->IsDestroyed()) ref.MarkDestroyed();  // goes with its parent at the end of the frame
+    return ref;
+}
+
+Object* World::Instantiate(const Object& original, Object* parent) {
+    if (original.IsDestroyed()) return nullptr;
+    ReferenceMap map;
+    std::vector<Component*> copies;
+
+    // Copies the tree without running any callback.
+    struct Cloner {
+        World& world;
+        ReferenceMap& map;
+        std::vector<Component*>& copies;
+        std::unique_ptr<Object> operator()(const Object& from) {
+            std::unique_ptr<Object> to(new Object(world, from.name_));
+            to->activeSelf_ = from.activeSelf_;
+            map.Add(&from, to.get());
+            for (const auto& c : from.components_) {
+                if (c->IsDestroyed()) continue;
+                std::unique_ptr<Component> copy;
+                try {
+                    copy = c->Clone();
+                } catch (const std::exception& e) {
+                    world.log_.Error("Instantiate: a component of \"" + from.name_ + "\" failed to copy: " + e.what());
+                    continue;
+                }
+                const Component& source = *c;
+                if (!copy || typeid(*copy) != typeid(source)) {
+                    world.log_.Error(std::string("Instantiate: ") + typeid(source).name() + " of \"" + from.name_ +
+                                     "\" has no Clone of its own; it was not copied");
+                    continue;
+                }
+                copy->object_ = to.get();
+                map.Add(c.get(), copy.get());
+                copies.push_back(copy.get());
+                to->components_.push_back(std::move(copy));
+            }
+            for (const auto& child : from.children_) {
+                auto childCopy = (*this)(*child);
+                childCopy->parent_ = to.get();
+                to->children_.push_back(std::move(childCopy));
+            }
+            return to;
+        }
+    };
+    std::unique_ptr<Object> copy = Cloner{*this, map, copies}(original);
+
+    for (Component* c : copies) {
+        try {
+            c->RemapReferences(map);
+        } catch (const std::exception& e) {
+            log_.Error(std::string("Instantiate: remapping references failed: ") + e.what());
+        }
+    }
+
+    Object* into = parent != nullptr ? parent : root_.get();
+    Object& ref = *copy;
+    ref.parent_ = into;
+    into->children_.push_back(std::move(copy));
+    if (into->IsDestroyed()) {
+        MarkDestroyed(ref);
+    } else {
+        RefreshSubtree(ref);  // Awake and OnEnable, in tree order
+    }
+    return &ref;
+}
+
+void World::MarkDestroyed(Object& top) {
+    for (const auto& handle : Subtree(top)) {
+        Object* o = handle.Get();
+        if (o == nullptr) continue;
+        o->HandleTarget::MarkDestroyed();
+        for (const auto& c : o->components_) c->MarkDestroyed();
+    }
+}
+
+void World::Destroy(Object* object) {
+    if (object == nullptr || object->IsDestroyed() || object == root_.get() || object->world_ != this) return;
+    MarkDestroyed(*object);
+    routines_->StopWhere([](const detail::RoutineState& s) {
+        return !s.object || (s.ownedByComponent && !s.component);
+    });
+    if (Object* parent = object->parent_) {
+        auto& siblings = parent->children_;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [object](const auto& c) { return c.get() == object; });
+        if (it != siblings.end()) {
+            graveyard_.push_back(std::move(*it));
+            siblings.erase(it);
+        }
+        object->parent_ = nullptr;
+    }
+}
+
+void World::Destroy(Component* component) {
+    if (component == nullptr || component->IsDestroyed() || component->object_ == nullptr) return;
+    component->MarkDestroyed();
+    destroyedComponents_.push_back(component);
+    StopRoutinesOf(*component);
+}
+
+void World::FinalizeComponent(Component& c) {
+    if (c.finalized_) return;
+    c.finalized_ = true;
+    if (c.live_) {
+        c.live_ = false;
+        Call(c, "OnDisable", [&c] { c.OnDisable(); });
+    }
+    if (c.awoken_) Call(c, "OnDestroy", [&c] { c.OnDestroy(); });
+}
+
+void World::FinalizeSubtree(Object& object) {
+    // By index: callbacks may still add (already destroyed) components or children.
+    for (size_t i = 0; i < object.components_.size(); ++i) FinalizeComponent(*object.components_[i]);
+    for (size_t i = 0; i < object.children_.size(); ++i) FinalizeSubtree(*object.children_[i]);
+}
+
+void World::RunDeferredDestruction() {
+    // Callbacks of one round may destroy more; a few rounds settle it, the rest waits a frame.
+    for (int round = 0; round < 16 && (!graveyard_.empty() || !destroyedComponents_.empty()); ++round) {
+        for (Component* c : std::exchange(destroyedComponents_, {})) {
+            FinalizeComponent(*c);
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it != list.end()) list.erase(it);
+        }
+        auto dead = std::exchange(graveyard_, {});
+        for (auto& o : dead) FinalizeSubtree(*o);
+        dead.clear();  // frees the memory
+    }
+}
+
+std::vector<Object*> World::Roots() const { return root_->Children(); }
+
+Object* World::Find(std::string_view path) const { return root_->FindChild(path); }
+
+// ---- routines ----
+
+RoutineHandle World::StartRoutine(Object& owner, Component* component, Routine routine) {
+    if (!routine.Valid()) return {};
+    if (!owner.ActiveInHierarchy() || (component != nullptr && component->IsDestroyed())) {
+        log_.Warning("Routine not started: object \"" + owner.Name() + "\" is inactive or destroyed");
+        return {};
+    }
+    return routines_->Start(owner, component, std::move(routine),
+                            detail::FrameNow{frameCount_, time_, unscaledTime_, inEndOfFrame_});
+}
+
+void World::StopRoutine(const RoutineHandle& routine) {
+    if (auto state = routine.State().lock()) routines_->Stop(*state);
+}
+
+void World::StopRoutinesOf(const Component& component) {
+    const Component* target = &component;
+    routines_->StopWhere([target](const detail::RoutineState& s) {
+        return s.ownedByComponent && (!s.component || s.component.Get() == target);
+    });
+}
+
+void World::StopRoutinesOf(const Object& object) {
+    const Object* target = &object;
+    routines_->StopWhere([target](const detail::RoutineState& s) { return !s.object || s.object.Get() == target; });
+}
+
+// ---- services ----
+
+PersistentSettings& World::Settings() {
+    if (!settings_) settings_ = std::make_unique<PersistentSettings>(paths_.settingsFile, log_);
+    return *settings_;
+}
+
+}  // namespace Taleweave::Platform
