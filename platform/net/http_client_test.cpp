@@ -1,0 +1,437 @@
+// HttpClient against a cpp-httplib server on an ephemeral port of 127.0.0.1.
+
+#include "platform/net/http_client.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace Taleweave::Platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server_.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("X-Echo-Custom", req.get_header_value("x-custom"));
+            res.set_header("X-MiXeD-CaSe", "Value");
+            res.set_content("ok", "text/plain");
+        });
+        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("X-Body-Size", std::to_string(req.body.size()));
+            res.set_content(req.body, req.get_header_value("Content-Type").c_str());
+        });
+        server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("user") + "|" + req.get_param_value("note"),
+                            "text/plain");
+        });
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            const auto until = std::chrono::steady_clock::now() + 5s;
+            while (!release_ && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(5ms);
+            }
+            res.set_content("late", "text/plain");
+        });
+        server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'b'),
+                            "application/octet-stream");
+        });
+        server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t total = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider(
+                "application/octet-stream", [total](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string piece(std::min<std::size_t>(16384, total - offset), 'c');
+                    return sink.write(piece.data(), piece.size());
+                });
+        });
+        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/headers");
+        });
+        server_.Get("/redirect-loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/redirect-loop");
+        });
+        server_.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "file:///etc/passwd");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no", "text/plain");
+        });
+        server_.Get("/many-headers", [](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 2000; ++i) {
+                res.set_header("X-Filler-" + std::to_string(i), "value");
+            }
+            res.set_content("ok", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!server_.is_running() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    ~LoopbackServer() {
+        release_ = true;
+        server_.stop();
+        thread_.join();
+    }
+
+    bool Running() const { return port_ > 0 && server_.is_running(); }
+    std::string Url(const std::string& path, const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    void Release() { release_ = true; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+    std::atomic<bool> release_{false};
+};
+
+// A loopback port with nothing listening: bound, so no one else takes it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof(address);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~ClosedPort() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Accepts one connection on a loopback port, keeps the request head as sent and answers with
+// a fixed response; for checking the exact lines the client writes.
+class RawCapture {
+public:
+    explicit RawCapture(std::string answer) : answer_(std::move(answer)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            const int connection = ::accept(fd_, nullptr, nullptr);
+            if (connection < 0) {
+                return;
+            }
+            std::string received;
+            char buffer[4096];
+            while (received.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+                if (n <= 0) {
+                    break;
+                }
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+            const std::size_t headEnd = received.find("\r\n\r\n");
+            head_ =
+                received.substr(0, headEnd == std::string::npos ? received.size() : headEnd + 2);
+            // Read the body too: closing on unread bytes would reset the connection.
+            std::size_t bodyLength = 0;
+            if (const std::size_t at = head_.find("Content-Length: "); at != std::string::npos) {
+                bodyLength = std::stoul(head_.substr(at + 16));
+            }
+            std::size_t have = received.size() - std::min(received.size(), headEnd + 4);
+            while (have < bodyLength) {
+                const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+                if (n <= 0) {
+                    break;
+                }
+                have += static_cast<std::size_t>(n);
+            }
+            ::send(connection, answer_.data(), answer_.size(), 0);
+            ::close(connection);
+        });
+    }
+    ~RawCapture() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        ::close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/raw"; }
+    // The request head; read it after the response has arrived.
+    const std::string& Head() const { return head_; }
+
+private:
+    std::string answer_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::string head_;
+};
+
+class HttpClientLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server_.Running()); }
+
+    // Sends and polls until the callback has run (or 10 s passed).
+    HttpResponse SendAndWait(HttpRequest request) {
+        HttpResponse result;
+        bool done = false;
+        client_.Send(std::move(request), [&](HttpResponse response) {
+            result = std::move(response);
+            done = true;
+        });
+        PollUntil([&] { return done; });
+        EXPECT_TRUE(done) << "no callback";
+        return result;
+    }
+
+    template <typename Condition>
+    void PollUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!condition() && std::chrono::steady_clock::now() < until) {
+            client_.Poll(10ms);
+        }
+    }
+
+    LoopbackServer server_;
+    HttpClient client_;
+};
+
+TEST_F(HttpClientLoopbackTest, HeadersTravelBothWays) {
+    HttpRequest request = HttpRequest::Get(server_.Url("/headers"));
+    request.headers.Add("X-Custom", "abc 123");
+    const HttpResponse response = SendAndWait(std::move(request));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.reason, "OK");
+    EXPECT_EQ(response.BodyText(), "ok");
+    EXPECT_EQ(response.headers.Get("x-echo-custom"), "abc 123");
+    EXPECT_EQ(response.headers.Get("x-mixed-case"), "Value");
+    EXPECT_EQ(response.headers.Get("content-length"), "2");
+}
+
+TEST_F(HttpClientLoopbackTest, RequestHeadIsWrittenAsGiven) {
+    RawCapture raw(
+        "HTTP/1.1 201 Created\r\ncontent-TYPE: text/plain\r\nX-Folded: one\r\n two\r\n"
+        "Content-Length: 2\r\n\r\nhi");
+    HttpRequest request = HttpRequest::Post(raw.Url(), std::vector<std::uint8_t>(5000, 'x'), "");
+    request.headers.Add("X-Empty", "");
+    request.headers.Add("Authorization", "Bearer token");
+    const HttpResponse response = SendAndWait(std::move(request));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.reason, "Created");
+    EXPECT_EQ(response.headers.Get("Content-Type"), "text/plain");
+    EXPECT_EQ(response.headers.Get("x-folded"), "one two");
+    EXPECT_EQ(response.BodyText(), "hi");
+    const std::string& head = raw.Head();
+    EXPECT_EQ(head.rfind("POST /raw HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nX-Empty:\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nAuthorization: Bearer token\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nContent-Type: application/octet-stream\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nContent-Length: 5000\r\n"), std::string::npos);
+    EXPECT_EQ(head.find("Expect:"), std::string::npos) << head;
+}
+
+TEST_F(HttpClientLoopbackTest, PostBodyArrivesWhole) {
+    std::vector<std::uint8_t> body(100'000);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<std::uint8_t>(i * 7);  // every byte value, zeros included
+    }
+    HttpResponse response =
+        SendAndWait(HttpRequest::Post(server_.Url("/echo"), body, "application/x-msgpack"));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    EXPECT_EQ(response.headers.Get("X-Body-Size"), "100000");
+    EXPECT_EQ(response.headers.Get("Content-Type"), "application/x-msgpack");
+    EXPECT_EQ(response.body, body);
+
+    response = SendAndWait(HttpRequest::Post(server_.Url("/echo"), {}, ""));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    EXPECT_EQ(response.headers.Get("X-Body-Size"), "0");
+    EXPECT_EQ(response.headers.Get("Content-Type"), "application/octet-stream");
+}
+
+TEST_F(HttpClientLoopbackTest, FormFieldsAreDecodedByTheServer) {
+    const HttpResponse response = SendAndWait(
+        HttpRequest::PostForm(server_.Url("/form"), {{"user", "a b&c=d"}, {"note", "Grüße +1"}}));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    EXPECT_EQ(response.BodyText(), "a b&c=d|Grüße +1");
+}
+
+TEST_F(HttpClientLoopbackTest, SlowAnswerTimesOut) {
+    HttpRequest request = HttpRequest::Get(server_.Url("/slow"));
+    request.timeout = 200ms;
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResponse response = SendAndWait(std::move(request));
+    EXPECT_EQ(response.error, HttpError::Timeout);
+    EXPECT_FALSE(response.errorText.empty());
+    EXPECT_EQ(response.ErrorMessage(), response.errorText);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    server_.Release();
+}
+
+TEST_F(HttpClientLoopbackTest, RefusedConnectionIsReported) {
+    const ClosedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    const HttpResponse response =
+        SendAndWait(HttpRequest::Get("http://127.0.0.1:" + std::to_string(closed.Port()) + "/"));
+    EXPECT_EQ(response.error, HttpError::ConnectionFailed);
+    EXPECT_FALSE(response.errorText.empty());
+    EXPECT_EQ(response.status, 0);
+}
+
+TEST_F(HttpClientLoopbackTest, CancelledRequestIsNeverCalledBack) {
+    int slowCalls = 0;
+    const HttpRequestId slow =
+        client_.Send(HttpRequest::Get(server_.Url("/slow")), [&](HttpResponse) { ++slowCalls; });
+    client_.Poll(50ms);
+    EXPECT_TRUE(client_.Cancel(slow));
+    EXPECT_FALSE(client_.Cancel(slow));
+
+    // A request in flight cancelled from another request's callback is not called either.
+    int quickCalls = 0;
+    int victimCalls = 0;
+    const HttpRequestId victim =
+        client_.Send(HttpRequest::Get(server_.Url("/slow")), [&](HttpResponse) { ++victimCalls; });
+    client_.Send(HttpRequest::Get(server_.Url("/headers")), [&](HttpResponse) {
+        ++quickCalls;
+        EXPECT_TRUE(client_.Cancel(victim));
+    });
+    PollUntil([&] { return quickCalls > 0; });
+    server_.Release();
+    PollUntil([] { return false; }, 200ms);
+    EXPECT_EQ(quickCalls, 1);
+    EXPECT_EQ(victimCalls, 0);
+    EXPECT_EQ(slowCalls, 0);
+    EXPECT_EQ(client_.PendingCount(), 0u);
+}
+
+TEST_F(HttpClientLoopbackTest, ClientMayBeDestroyedFromItsOwnCallback) {
+    auto client = std::make_unique<HttpClient>();
+    int calls = 0;
+    for (int i = 0; i < 3; ++i) {
+        client->Send(HttpRequest::Get(server_.Url("/headers")), [&](HttpResponse) {
+            ++calls;
+            client.reset();
+        });
+    }
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (client != nullptr && std::chrono::steady_clock::now() < until) {
+        client->Poll(10ms);
+    }
+    EXPECT_EQ(client, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(HttpClientLoopbackTest, ResponseSizeIsBounded) {
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        HttpError error;
+    };
+    const Case cases[] = {
+        {"/bytes/100000", 65536, HttpError::ResponseTooLarge},    // announced length
+        {"/chunked/100000", 65536, HttpError::ResponseTooLarge},  // no length up front
+        {"/bytes/65536", 65536, HttpError::None},
+        {"/chunked/65536", 65536, HttpError::None},
+        {"/many-headers", 1 << 20, HttpError::ResponseTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request = HttpRequest::Get(server_.Url(c.path));
+        request.maxResponseBytes = c.limit;
+        const HttpResponse response = SendAndWait(std::move(request));
+        EXPECT_EQ(response.error, c.error) << response.errorText;
+        if (c.error == HttpError::None) {
+            EXPECT_EQ(response.body.size(), c.limit);
+        } else {
+            EXPECT_TRUE(response.body.empty());
+            EXPECT_NE(response.errorText.find("larger than"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(HttpClientLoopbackTest, DownloadProgressIsReported) {
+    std::vector<HttpProgress> reports;
+    HttpRequest request = HttpRequest::Get(server_.Url("/bytes/3000000"));
+    request.onProgress = [&](const HttpProgress& progress) { reports.push_back(progress); };
+    const HttpResponse response = SendAndWait(std::move(request));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    ASSERT_FALSE(reports.empty());
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].downloaded, reports[i - 1].downloaded);
+    }
+    EXPECT_EQ(reports.back().downloaded, 3'000'000);
+    EXPECT_EQ(reports.back().downloadTotal, 3'000'000);
+}
+
+TEST_F(HttpClientLoopbackTest, RedirectPolicyIsExplicit) {
+    HttpResponse response = SendAndWait(HttpRequest::Get(server_.Url("/redirect")));
+    ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+    EXPECT_EQ(response.BodyText(), "ok");
+    EXPECT_EQ(response.url, server_.Url("/headers"));
+
+    HttpRequest deliver = HttpRequest::Get(server_.Url("/redirect"));
+    deliver.redirects = HttpRedirects::Deliver;
+    response = SendAndWait(std::move(deliver));
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(response.headers.Get("location"), "/headers");
+
+    response = SendAndWait(HttpRequest::Get(server_.Url("/redirect-loop")));
+    EXPECT_EQ(response.error, HttpError::TooManyRedirects);
+
+    response = SendAndWait(HttpRequest::Get(server_.Url("/redirect-file")));
+    EXPECT_EQ(response.error, HttpError::UnsupportedScheme);
+    EXPECT_TRUE(response.body.empty());
+}
+
+TEST_F(HttpClientLoopbackTest, ErrorStatusCompletesButDoesNotSucceed) {
+    const HttpResponse response = SendAndWait(HttpRequest::Get(server_.Url("/missing")));
+    EXPECT_TRUE(response.Completed());
+    EXPECT_FALSE(response.Succeeded());
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.ErrorMessage(), "HTTP 404 Not Found");
+    EXPECT_EQ(response.BodyText(), "no");
+}
+
+TEST_F(HttpClientLoopbackTest, TlsIsRequiredForHttps) {
+    // The server speaks plain HTTP: the handshake cannot succeed and nothing falls back.
+    const HttpResponse response = SendAndWait(HttpRequest::Get(server_.Url("/headers", "https")));
+    EXPECT_EQ(response.error, HttpError::TlsFailure) << response.errorText;
+    EXPECT_TRUE(response.body.empty());
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform
