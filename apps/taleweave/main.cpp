@@ -1,0 +1,97 @@
+// taleweave: parses the command line and runs the host with the world.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "apps/taleweave/options.h"
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/host/input_script.h"
+#include "platform/host/test_scene.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "taleweave: %s\n", message.c_str());
+    if (code == kExitUsage) {
+        std::fprintf(stderr, "Try 'taleweave --help'.\n");
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace Taleweave;
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const App::ParsedCommandLine parsed = App::ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        return Fail(kExitUsage, parsed.error);
+    }
+    const App::CommandLineOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(App::HelpText("taleweave").c_str(), stdout);
+        return 0;
+    }
+
+    Platform::InputScript script;
+    if (!options.inputFile.empty()) {
+        if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
+            return Fail(kExitUsage, error);
+        }
+    }
+    if (!options.screenshotDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.screenshotDir, error);
+        if (error || !std::filesystem::is_directory(options.screenshotDir)) {
+            return Fail(kExitFailure, "cannot create the screenshot folder " + options.screenshotDir +
+                                          (error ? ": " + error.message() : std::string()));
+        }
+    }
+
+    Platform::World world;
+    // The frame pacing the start-up sets; here until the start-up flow runs in the world.
+    world.SetVSyncCount(-1);
+    world.SetTargetFrameRate(30);
+
+    Platform::HostOptions hostOptions;
+    hostOptions.width = options.width;
+    hostOptions.height = options.height;
+    hostOptions.headless = options.headless;
+    Platform::Host::Created created = Platform::Host::Create(hostOptions, &world.Log());
+    if (!created.host) {
+        return Fail(kExitFailure, created.error);
+    }
+    Platform::Host& host = *created.host;
+    world.Log().Info("host: " + host.VideoDriver() + (host.Headless() ? " (headless)" : "") + ", " +
+                     std::to_string(host.DrawableWidth()) + "x" + std::to_string(host.DrawableHeight()) + ", " +
+                     host.Renderer());
+
+    Platform::RunOptions run;
+    run.maxFrames = options.FrameLimit(host.Headless());
+    run.draw = Platform::DrawTestScene;
+    run.keepLastFrame = !options.screenshotDir.empty();
+    run.script = script.Empty() ? nullptr : &script;
+    const Platform::RunResult result = host.Run(world, run);
+
+    if (!options.screenshotDir.empty()) {
+        if (result.frames == 0) {
+            return Fail(kExitFailure, "no frame was drawn, so there is no screenshot");
+        }
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%06lld.png", static_cast<long long>(result.frames));
+        const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
+        if (std::string error = host.SaveScreenshot(path); !error.empty()) {
+            return Fail(kExitFailure, error);
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}

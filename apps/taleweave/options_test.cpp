@@ -1,0 +1,93 @@
+#include "apps/taleweave/options.h"
+
+#include <gtest/gtest.h>
+
+namespace Taleweave::App {
+namespace {
+
+TEST(CommandLine, GoodCommandLines) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool help, headless;
+        std::optional<int64_t> frames;
+        std::string screenshot;
+        int width, height;
+        std::string input;
+    } cases[] = {
+        {{}, false, false, std::nullopt, "", 540, 960, ""},
+        {{"--help"}, true, false, std::nullopt, "", 540, 960, ""},
+        {{"-h", "--headless"}, true, true, std::nullopt, "", 540, 960, ""},
+        {{"--headless", "--frames", "3", "--screenshot", "out dir"}, false, true, 3, "out dir", 540, 960, ""},
+        {{"--frames=120", "--size=720x1280"}, false, false, 120, "", 720, 1280, ""},
+        {{"--size", "16x8192", "--input", "taps.txt"}, false, false, std::nullopt, "", 16, 8192, "taps.txt"},
+        {{"--frames", "1000000000"}, false, false, 1000000000, "", 540, 960, ""},
+        // The last of a repeated option wins.
+        {{"--frames", "2", "--frames", "5"}, false, false, 5, "", 540, 960, ""},
+        // A value may itself start with dashes when given after the option.
+        {{"--screenshot", "--odd"}, false, false, std::nullopt, "--odd", 540, 960, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = ParseCommandLine(c.args);
+        const std::string label = c.args.empty() ? "(none)" : std::string(c.args[0]);
+        ASSERT_EQ(parsed.error, "") << label;
+        EXPECT_EQ(parsed.options.help, c.help) << label;
+        EXPECT_EQ(parsed.options.headless, c.headless) << label;
+        EXPECT_EQ(parsed.options.frames, c.frames) << label;
+        EXPECT_EQ(parsed.options.screenshotDir, c.screenshot) << label;
+        EXPECT_EQ(parsed.options.width, c.width) << label;
+        EXPECT_EQ(parsed.options.height, c.height) << label;
+        EXPECT_EQ(parsed.options.inputFile, c.input) << label;
+    }
+}
+
+TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* error;
+    } cases[] = {
+        {{"--fullscreen"}, "unknown option --fullscreen"},
+        {{"-x"}, "unknown option -x"},
+        {{"story.dat"}, "unexpected argument story.dat"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "--frames needs a whole number from 1 to 1000000000, not \"0\""},
+        {{"--frames", "-4"}, "--frames needs a whole number from 1 to 1000000000, not \"-4\""},
+        {{"--frames", "3.5"}, "--frames needs a whole number from 1 to 1000000000, not \"3.5\""},
+        {{"--frames", "1000000001"}, "--frames needs a whole number from 1 to 1000000000, not \"1000000001\""},
+        {{"--frames", "99999999999999999999999"},
+         "--frames needs a whole number from 1 to 1000000000, not \"99999999999999999999999\""},
+        {{"--frames="}, "--frames needs a whole number from 1 to 1000000000, not \"\""},
+        {{"--size", "540"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"540\""},
+        {{"--size", "540x"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"540x\""},
+        {{"--size", "15x960"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"15x960\""},
+        {{"--size", "540x8193"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"540x8193\""},
+        {{"--size", "540X960"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"540X960\""},
+        {{"--size", "+540x960"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"+540x960\""},
+        {{"--screenshot="}, "--screenshot needs a non-empty value"},
+        {{"--input"}, "--input needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
+    }
+}
+
+TEST(CommandLine, FrameLimitDefaultsDependOnTheMode) {
+    CommandLineOptions options;
+    EXPECT_EQ(options.FrameLimit(false), 0);
+    EXPECT_EQ(options.FrameLimit(true), kHeadlessFrames);
+    options.frames = 3;
+    EXPECT_EQ(options.FrameLimit(false), 3);
+    EXPECT_EQ(options.FrameLimit(true), 3);
+}
+
+TEST(CommandLine, HelpDescribesEveryOption) {
+    const std::string help = HelpText("taleweave");
+    EXPECT_EQ(help.rfind("Usage: taleweave [options]\n", 0), 0u);
+    for (const char* option : {"--help", "--headless", "--frames N", "--screenshot DIR", "--size WxH", "--input FILE"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace Taleweave::App

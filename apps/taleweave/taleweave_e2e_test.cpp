@@ -1,0 +1,142 @@
+// Runs the taleweave executable headless, as a user or CI would.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/host/png_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Taleweave::Platform::PixelImage;
+using Taleweave::Platform::ReadPng;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class TaleweaveRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tw_e2e_" + std::to_string(getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs taleweave with `args` (already quoted for the shell).
+    Outcome Run(const std::string& args) const {
+        const fs::path errFile = dir_ / "stderr.txt";
+        const std::string command = std::string("'") + TW_TALEWEAVE_EXE + "' " + args + " 2>'" + errFile.string() + "'";
+        Outcome outcome;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return outcome;
+        }
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+            outcome.out.append(buffer, got);
+        }
+        const int status = pclose(pipe);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream errStream(errFile);
+        std::stringstream text;
+        text << errStream.rdbuf();
+        outcome.err = text.str();
+        return outcome;
+    }
+
+    std::string Dir(const char* name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(TaleweaveRun, HeadlessScreenshotIsWrittenAndNamed) {
+    const std::string shots = Dir("shots");
+    const Outcome outcome = Run("--headless --frames 3 --screenshot '" + shots + "'");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string path = shots + "/frame-000003.png";
+    EXPECT_EQ(outcome.out, path + "\n");
+    PixelImage image;
+    ASSERT_EQ(ReadPng(path, image), "");
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 960);
+    // The test scene's square in the upper left is black during the first second.
+    const auto square = image.At(90, 90);
+    EXPECT_EQ(square, (std::array<uint8_t, 4>{0, 0, 0, 255}));
+}
+
+TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
+    // The test environment has no DISPLAY: the app goes headless without being asked.
+    const Outcome first = Run("--size 64x48 --frames 40 --screenshot '" + Dir("a") + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const Outcome second = Run("--size=64x48 --frames=40 --screenshot='" + Dir("b") + "'");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const std::string a = ReadBytes(Dir("a") + "/frame-000040.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, ReadBytes(Dir("b") + "/frame-000040.png")) << "same frames, same picture";
+
+    // The picture moves on with the frames.
+    const Outcome later = Run("--size 64x48 --frames 50 --screenshot '" + Dir("c") + "'");
+    ASSERT_EQ(later.exitCode, 0) << later.err;
+    PixelImage at40;
+    PixelImage at50;
+    ASSERT_EQ(ReadPng(Dir("a") + "/frame-000040.png", at40), "");
+    ASSERT_EQ(ReadPng(Dir("c") + "/frame-000050.png", at50), "");
+    EXPECT_EQ(at40.width, 64);
+    EXPECT_EQ(at40.height, 48);
+    EXPECT_NE(at40.rgba, at50.rgba);
+}
+
+TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
+    const Outcome help = Run("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--screenshot DIR"), std::string::npos);
+
+    struct Case {
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"--frames 0", "taleweave: --frames needs a whole number"},
+        {"--bogus", "taleweave: unknown option --bogus"},
+        {"--input /nonexistent/taps.txt", "taleweave: cannot open input script /nonexistent/taps.txt"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.exitCode, 2) << c.args;
+        EXPECT_EQ(outcome.err.rfind(c.error, 0), 0u) << c.args << ": " << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << c.args;
+    }
+}
+
+TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {
+    std::ofstream(Dir("taps.txt")) << "frame 1 down 10 10\nframe 2 up 10 10\nframe 2 key space down\n";
+    const Outcome outcome = Run("--headless --frames 2 --input '" + Dir("taps.txt") + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+
+    std::ofstream(Dir("bad.txt")) << "frame 1 down ten 10\n";
+    const Outcome bad = Run("--headless --frames 2 --input '" + Dir("bad.txt") + "'");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("bad.txt, line 1:"), std::string::npos) << bad.err;
+}
+
+}  // namespace

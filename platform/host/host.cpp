@@ -1,0 +1,422 @@
+#include "platform/host/host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/host/frame_pacer.h"
+#include "platform/host/gl.h"
+#include "platform/host/input_collector.h"
+#include "platform/host/png_file.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace Taleweave::Platform {
+
+namespace {
+
+// Under the leak checker: keeps every library loaded so far (the GL driver and what it
+// pulled in) loaded until the process ends. Mesa's driver keeps some allocations until
+// exit and would otherwise be unloaded before the leak check, leaving its leaks without a
+// name; pinned, they carry the driver's library names, which lsan.supp lists.
+void PinLoadedLibrariesForLeakCheck() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                if (void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+                    dlclose(handle);
+                }
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+constexpr int kMaxSurfaceSide = 16384;
+constexpr int kDefaultFrameRate = 60;
+
+std::atomic<bool> g_hostOpen{false};
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::string SdlError() {
+    const char* error = SDL_GetError();
+    return (error != nullptr && *error != '\0') ? std::string(error) : std::string("unknown SDL error");
+}
+
+double SecondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The swap interval for a vertical-sync count: -1 asks for adaptive sync (sync when on time,
+// no wait when late), which falls back to plain sync where the driver lacks it.
+void ApplySwapInterval(int vsyncCount) {
+    if (vsyncCount < 0) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) {
+            SDL_GL_SetSwapInterval(1);
+        }
+        return;
+    }
+    SDL_GL_SetSwapInterval(vsyncCount);
+}
+
+// The desktop's form of the app going to the background and back: the window is minimised
+// and restored (SDL's own background events where the system sends them).
+std::optional<bool> PauseChange(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_APP_WILLENTERBACKGROUND: return true;
+        case SDL_APP_DIDENTERFOREGROUND: return false;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                return true;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                return false;
+            }
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+struct Host::State {
+    Logger ownLog;
+    Logger* log = &ownLog;
+    bool headless = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string driver;
+    std::string renderer;
+    InputCollector input;
+    std::optional<PixelImage> lastFrame;
+
+    // Window and context of one attempt; released again by Close on failure.
+    std::string Open(const HostOptions& options, bool offscreen);
+    void Close();
+    void UpdateViewSize();
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+
+    ~State() { Close(); }
+};
+
+std::string Host::State::Open(const HostOptions& options, bool offscreen) {
+    const char* what = offscreen ? "offscreen" : "windowed";
+    if (offscreen) {
+        // SDL's offscreen driver draws into EGL pbuffers on an EGL device; Mesa's software
+        // device (llvmpipe) serves it without any display or render node.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else {
+        // The same EGL path as offscreen (X11 would otherwise pick GLX).
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    }
+    const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (offscreen) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (!videoUp) {
+        return std::string("cannot start SDL video (") + what + "): " + SdlError();
+    }
+    const char* name = SDL_GetCurrentVideoDriver();
+    driver = name != nullptr ? name : "";
+    if (!offscreen && (driver == "offscreen" || driver == "dummy")) {
+        // SDL found no display it could open and settled for a driver without one.
+        Close();
+        const char* display = std::getenv("DISPLAY");
+        return std::string("cannot open the display") + (display != nullptr && *display != '\0' ? " " : "") +
+               (display != nullptr ? display : "") + " (SDL fell back to its " + driver + " driver)";
+    }
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!offscreen) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+    if (window == nullptr) {
+        std::string error = std::string("cannot create the ") + (offscreen ? "offscreen surface" : "window") +
+                            " for OpenGL ES: " + SdlError();
+        Close();
+        return error;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        std::string error = std::string("cannot create an OpenGL ES 3.0 context (") + what + "): " + SdlError();
+        Close();
+        return error;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        std::string error = std::string("cannot make the OpenGL ES context current (") + what + "): " + SdlError();
+        Close();
+        return error;
+    }
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (version == nullptr || std::strncmp(version, "OpenGL ES ", 10) != 0 || version[10] < '3' || version[10] > '9') {
+        std::string error = std::string("the ") + what + " context is not OpenGL ES 3 or later (GL_VERSION: " +
+                            (version != nullptr ? version : "none") + ")";
+        Close();
+        return error;
+    }
+    PinLoadedLibrariesForLeakCheck();
+    renderer = std::string(version) + ", " + (rendererName != nullptr ? rendererName : "unknown renderer");
+    headless = offscreen;
+    SDL_GL_SetSwapInterval(0);
+    UpdateViewSize();
+    input.SetPointerPresent(!offscreen && SDL_GetMouseFocus() == window);
+    return {};
+}
+
+void Host::State::Close() {
+    if (context != nullptr) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (SDL_WasInit(0) == 0) {
+        SDL_Quit();
+    }
+}
+
+int Host::State::DrawableWidth() const {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    return width;
+}
+
+int Host::State::DrawableHeight() const {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    return height;
+}
+
+void Host::State::UpdateViewSize() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    input.SetViewSize(windowWidth, windowHeight, drawableWidth, drawableHeight);
+}
+
+Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Host::~Host() {
+    state_.reset();
+    g_hostOpen = false;
+}
+
+Host::Created Host::Create(const HostOptions& options, Logger* log) {
+    if (options.width < 1 || options.height < 1 || options.width > kMaxSurfaceSide || options.height > kMaxSurfaceSide) {
+        return {nullptr, "the window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                             " is out of range (1 to " + std::to_string(kMaxSurfaceSide) + ")"};
+    }
+    if (g_hostOpen.exchange(true)) {
+        return {nullptr, "a host is already open"};
+    }
+    auto state = std::make_unique<State>();
+    if (log != nullptr) {
+        state->log = log;
+    }
+    bool offscreen = options.headless;
+    if (!offscreen && !HasDisplay()) {
+        state->log->Info("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless");
+        offscreen = true;
+    }
+    if (!offscreen) {
+        std::string error = state->Open(options, false);
+        if (error.empty()) {
+            return {std::unique_ptr<Host>(new Host(std::move(state))), {}};
+        }
+        state->log->Warning(error + "; running headless");
+        offscreen = true;
+    }
+    std::string error = state->Open(options, true);
+    if (!error.empty()) {
+        state.reset();
+        g_hostOpen = false;
+        return {nullptr, error};
+    }
+    return {std::unique_ptr<Host>(new Host(std::move(state))), {}};
+}
+
+double Host::FramePeriod(int targetFrameRate) {
+    return 1.0 / static_cast<double>(targetFrameRate > 0 ? targetFrameRate : kDefaultFrameRate);
+}
+
+RunResult Host::Run(World& world, const RunOptions& options) {
+    State& s = *state_;
+    RunResult result;
+    s.lastFrame.reset();
+    FramePacer pacer;
+    double frameStart = SecondsNow();
+    pacer.Start(frameStart);
+    double time = 0.0;
+    int appliedVsync = INT_MIN;
+
+    while (options.maxFrames <= 0 || result.frames < options.maxFrames) {
+        s.UpdateViewSize();
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT) {
+                result.userQuit = true;
+            } else if (const std::optional<bool> paused = PauseChange(event)) {
+                world.SetApplicationPaused(*paused);
+            } else {
+                s.input.Handle(event);
+            }
+        }
+        if (result.userQuit) {
+            break;
+        }
+        const int64_t frame = ++result.frames;
+        if (options.script != nullptr) {
+            options.script->Apply(frame, s.input);
+        }
+        world.SetInput(s.input.TakeFrame());
+
+        const double period = FramePeriod(world.TargetFrameRate());
+        float delta = static_cast<float>(period);
+        if (!s.headless) {
+            const double now = SecondsNow();
+            if (frame > 1) {
+                delta = static_cast<float>(now - frameStart);
+            }
+            frameStart = now;
+        }
+        time += static_cast<double>(delta);
+        world.Tick(delta);
+
+        if (!s.headless && world.VSyncCount() != appliedVsync) {
+            appliedVsync = world.VSyncCount();
+            ApplySwapInterval(appliedVsync);
+        }
+
+        FrameInfo info;
+        info.frame = frame;
+        info.delta = delta;
+        info.time = time;
+        info.width = s.DrawableWidth();
+        info.height = s.DrawableHeight();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, info.width, info.height);
+        glDisable(GL_SCISSOR_TEST);
+        if (options.draw) {
+            options.draw(info);
+        } else {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+
+        const bool last = world.QuitRequested() || (options.maxFrames > 0 && frame >= options.maxFrames);
+        // In a window the user may close it at any frame, so each frame is kept in turn.
+        if (options.keepLastFrame && (last || !s.headless)) {
+            s.lastFrame = ReadPixels();
+        }
+        SDL_GL_SwapWindow(s.window);
+        if (world.QuitRequested()) {
+            result.worldQuit = true;
+            break;
+        }
+        if (!s.headless && !last) {
+            const double wait = pacer.Wait(SecondsNow(), period);
+            if (wait > 0.0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
+    }
+    return result;
+}
+
+bool Host::Headless() const { return state_->headless; }
+std::string Host::VideoDriver() const { return state_->driver; }
+std::string Host::Renderer() const { return state_->renderer; }
+int Host::DrawableWidth() const { return state_->DrawableWidth(); }
+int Host::DrawableHeight() const { return state_->DrawableHeight(); }
+
+PixelImage Host::ReadPixels() const {
+    PixelImage image;
+    image.width = DrawableWidth();
+    image.height = DrawableHeight();
+    if (image.width <= 0 || image.height <= 0) {
+        return {};
+    }
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(image.height));
+    // Read tightly packed rows from the default framebuffer whatever the drawing code left
+    // bound or set, and put its state back afterwards.
+    GLint readFramebuffer = 0;
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    const GLenum packParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS};
+    GLint packValues[4] = {4, 0, 0, 0};
+    for (size_t i = 0; i < 4; ++i) {
+        glGetIntegerv(packParameters[i], &packValues[i]);
+        glPixelStorei(packParameters[i], i == 0 ? 1 : 0);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    for (size_t i = 0; i < 4; ++i) {
+        glPixelStorei(packParameters[i], packValues[i]);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    // GL counts rows from the bottom; images count them from the top.
+    image.rgba.resize(bottomUp.size());
+    for (int row = 0; row < image.height; ++row) {
+        const size_t from = static_cast<size_t>(image.height - 1 - row) * rowBytes;
+        std::memcpy(image.rgba.data() + static_cast<size_t>(row) * rowBytes, bottomUp.data() + from, rowBytes);
+    }
+    return image;
+}
+
+const std::optional<PixelImage>& Host::LastFrame() const { return state_->lastFrame; }
+
+std::string Host::SaveScreenshot(const std::string& path) const {
+    if (state_->lastFrame) {
+        return WritePng(path, *state_->lastFrame);
+    }
+    return WritePng(path, ReadPixels());
+}
+
+}  // namespace Taleweave::Platform

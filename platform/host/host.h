@@ -1,0 +1,97 @@
+#pragma once
+// Host: the app's window and OpenGL ES 3.0 context (SDL2, EGL), or the same context on SDL's
+// offscreen driver when running headless, and the frame loop that drives a World: events to
+// an input snapshot, Tick, draw, present, pace. One Host exists at a time; it and its GL
+// context belong to the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/world.h"
+#include "platform/host/input_script.h"
+#include "platform/host/pixel_image.h"
+
+namespace Taleweave::Platform {
+
+struct HostOptions {
+    int width = 540;   // window (or offscreen surface) size in window units
+    int height = 960;
+    bool headless = false;  // use the offscreen driver even when a display is there
+    std::string title = "Taleweave";
+};
+
+// What the draw callback is told about the frame it draws.
+struct FrameInfo {
+    int64_t frame = 0;       // 1 for the first frame of a run
+    float delta = 0.0f;      // unscaled seconds given to World::Tick for this frame
+    double time = 0.0;       // sum of the deltas so far, this frame's included
+    int width = 0;           // drawable size in pixels; the viewport covers it
+    int height = 0;
+};
+
+struct RunOptions {
+    int64_t maxFrames = 0;  // stop after this many frames; 0: until the world or the user quits
+    // Draws the frame after World::Tick, with the context current and the default framebuffer
+    // bound. None: the frame is cleared to black.
+    std::function<void(const FrameInfo&)> draw;
+    // Keep a copy of the last drawn frame (read before it is presented) for LastFrame().
+    bool keepLastFrame = false;
+    const InputScript* script = nullptr;  // scripted input, applied at the start of each frame
+};
+
+struct RunResult {
+    int64_t frames = 0;        // frames run
+    bool userQuit = false;     // the window was closed (or the process was asked to quit)
+    bool worldQuit = false;    // the world requested the quit
+};
+
+class Host {
+public:
+    struct Created {
+        std::unique_ptr<Host> host;  // empty on failure
+        std::string error;           // one line, set on failure
+    };
+
+    // Opens SDL's video, a window (or an offscreen surface) and an OpenGL ES 3.0 context, and
+    // makes the context current. Runs headless when asked, when there is no display, or when
+    // the display cannot be opened (saying so in `log`, which must outlive the host; none:
+    // stderr).
+    static Created Create(const HostOptions& options, Logger* log = nullptr);
+
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Runs frames until a stop condition of `options` or a quit. Headless frames run as fast as
+    // they can with a fixed delta of 1 / target frame rate; windowed frames are paced to it.
+    RunResult Run(World& world, const RunOptions& options);
+
+    bool Headless() const;
+    std::string VideoDriver() const;  // SDL's driver name ("x11", "wayland", "offscreen")
+    std::string Renderer() const;     // GL_VERSION and GL_RENDERER, for the log
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+
+    // The current contents of the default framebuffer (RGBA8, rows from the top), whatever
+    // framebuffer is bound. Meaningful after drawing and before the frame is presented; after
+    // a swap a window's back buffer is undefined, which is why Run can keep the last frame.
+    PixelImage ReadPixels() const;
+    // The last frame kept by Run (RunOptions::keepLastFrame), if any.
+    const std::optional<PixelImage>& LastFrame() const;
+    // Writes LastFrame() (or, without one, the current framebuffer) as a PNG. Returns an empty
+    // string on success, else an error line.
+    std::string SaveScreenshot(const std::string& path) const;
+
+    // Frame time used for a target frame rate (-1 or 0: the platform default of 60 per second).
+    static double FramePeriod(int targetFrameRate);
+
+private:
+    struct State;
+    explicit Host(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace Taleweave::Platform

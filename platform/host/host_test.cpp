@@ -1,0 +1,227 @@
+#include "platform/host/host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/host/gl.h"
+#include "platform/host/png_file.h"
+#include "platform/host/test_scene.h"
+
+namespace Taleweave::Platform {
+namespace {
+
+std::unique_ptr<Host> Headless(int width, int height) {
+    HostOptions options;
+    options.width = width;
+    options.height = height;
+    options.headless = true;
+    Host::Created created = Host::Create(options);
+    EXPECT_TRUE(created.host) << created.error;
+    return std::move(created.host);
+}
+
+TEST(HeadlessHost, DrawsAFrameAndReadsBackPixelsTopRowFirst) {
+    std::unique_ptr<Host> host = Headless(64, 32);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Headless());
+    EXPECT_EQ(host->VideoDriver(), "offscreen");
+    EXPECT_EQ(host->Renderer().rfind("OpenGL ES 3", 0), 0u) << host->Renderer();
+    EXPECT_EQ(host->DrawableWidth(), 64);
+    EXPECT_EQ(host->DrawableHeight(), 32);
+
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // A red block in GL's bottom-left corner must come out in the image's bottom rows.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 4);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const PixelImage image = host->ReadPixels();
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 32);
+    const auto blue = image.At(40, 10);
+    EXPECT_NEAR(blue[0], 64, 1);
+    EXPECT_NEAR(blue[1], 128, 1);
+    EXPECT_NEAR(blue[2], 191, 1);
+    EXPECT_EQ(blue[3], 255);
+    EXPECT_EQ(image.At(0, 31), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(image.At(7, 28), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_NE(image.At(8, 28)[0], 255);
+    EXPECT_NE(image.At(0, 27)[0], 255);
+    EXPECT_NE(image.At(0, 0)[0], 255);
+
+    // The screenshot is the same picture.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("tw_host_test_shot_" + std::to_string(getpid()) + ".png");
+    ASSERT_EQ(host->SaveScreenshot(file.string()), "");
+    PixelImage saved;
+    ASSERT_EQ(ReadPng(file.string(), saved), "");
+    EXPECT_EQ(saved.rgba, image.rgba);
+    std::filesystem::remove(file);
+}
+
+TEST(HeadlessHost, ReadPixelsReadsTheDefaultFramebufferAndLeavesGlStateAlone) {
+    std::unique_ptr<Host> host = Headless(8, 8);
+    ASSERT_TRUE(host);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Drawing code left its own framebuffer bound (cleared green) and odd pack settings.
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 3);
+
+    const PixelImage image = host->ReadPixels();
+    ASSERT_EQ(image.width, 8);
+    EXPECT_EQ(image.At(7, 7), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(image.At(0, 0), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+
+    GLint value = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, static_cast<GLint>(framebuffer));
+    glGetIntegerv(GL_PACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 8);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &value);
+    EXPECT_EQ(value, 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(HeadlessHost, OneHostAtATimeAndBadSizesAreRefused) {
+    {
+        std::unique_ptr<Host> first = Headless(16, 16);
+        ASSERT_TRUE(first);
+        HostOptions options;
+        options.headless = true;
+        const Host::Created second = Host::Create(options);
+        EXPECT_FALSE(second.host);
+        EXPECT_EQ(second.error, "a host is already open");
+    }
+    // Once the first is gone, SDL starts again cleanly.
+    EXPECT_TRUE(Headless(16, 16));
+
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{0, 10}, {10, -1}, {20000, 10}}) {
+        HostOptions options;
+        options.headless = true;
+        options.width = width;
+        options.height = height;
+        const Host::Created created = Host::Create(options);
+        EXPECT_FALSE(created.host);
+        EXPECT_NE(created.error.find("out of range"), std::string::npos) << created.error;
+    }
+}
+
+TEST(HeadlessHost, RunFeedsAFixedDeltaOfTheTargetFrameRate) {
+    std::unique_ptr<Host> host = Headless(32, 32);
+    ASSERT_TRUE(host);
+    World world;
+    world.SetTargetFrameRate(30);
+    std::vector<FrameInfo> frames;
+    RunOptions run;
+    run.maxFrames = 4;
+    run.keepLastFrame = true;
+    run.draw = [&](const FrameInfo& frame) {
+        frames.push_back(frame);
+        if (frame.frame == 3) {
+            world.SetTargetFrameRate(-1);  // the platform default from the next frame on
+        }
+        DrawTestScene(frame);
+    };
+    const RunResult result = host->Run(world, run);
+    EXPECT_EQ(result.frames, 4);
+    EXPECT_FALSE(result.worldQuit);
+    EXPECT_FALSE(result.userQuit);
+    ASSERT_EQ(frames.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(frames[i].frame, static_cast<int64_t>(i + 1));
+        EXPECT_FLOAT_EQ(frames[i].delta, 1.0f / 30.0f);
+        EXPECT_EQ(frames[i].width, 32);
+    }
+    EXPECT_FLOAT_EQ(frames[3].delta, 1.0f / 60.0f);
+    EXPECT_NEAR(frames[3].time, 3.0 / 30.0 + 1.0 / 60.0, 1e-6);
+    EXPECT_FLOAT_EQ(world.UnscaledDeltaTime(), 1.0f / 60.0f);
+    ASSERT_TRUE(host->LastFrame().has_value());
+    EXPECT_EQ(host->LastFrame()->width, 32);
+    EXPECT_EQ(host->LastFrame()->height, 32);
+}
+
+TEST(HeadlessHost, RunStopsWhenTheWorldQuitsAndPassesScriptedInput) {
+    std::unique_ptr<Host> host = Headless(100, 50);
+    ASSERT_TRUE(host);
+    InputScript script;
+    ASSERT_EQ(InputScript::Parse("frame 2 down 5 6\nframe 3 up 7 8\nframe 3 key escape down\n", script), "");
+    World world;
+    std::vector<InputSnapshot> seen;
+    RunOptions run;
+    run.maxFrames = 100;
+    run.script = &script;
+    run.draw = [&](const FrameInfo& frame) {
+        seen.push_back(world.Input());
+        if (world.Input().KeyDown(Key::Escape)) {
+            world.RequestQuit();
+        }
+        glClearColor(0.0f, static_cast<float>(frame.frame) / 10.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const RunResult result = host->Run(world, run);
+    EXPECT_TRUE(result.worldQuit);
+    EXPECT_EQ(result.frames, 3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].buttons[0].held);
+    EXPECT_TRUE(seen[1].buttons[0].down);
+    EXPECT_FLOAT_EQ(seen[1].pointerX, 5.0f);
+    EXPECT_FLOAT_EQ(seen[1].pointerY, 6.0f);
+    EXPECT_TRUE(seen[2].buttons[0].up);
+    EXPECT_FLOAT_EQ(seen[2].buttons[0].x, 7.0f);
+}
+
+TEST(HeadlessHost, WindowEventsPauseTheWorldAndAQuitEventEndsTheRun) {
+    std::unique_ptr<Host> host = Headless(16, 16);
+    ASSERT_TRUE(host);
+    World world;
+    RunOptions run;
+    run.maxFrames = 1;
+
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_EQ(host->Run(world, run).frames, 1);
+    EXPECT_TRUE(world.ApplicationPaused());
+
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host->Run(world, run);
+    EXPECT_FALSE(world.ApplicationPaused());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    const RunResult result = host->Run(world, run);
+    EXPECT_TRUE(result.userQuit);
+    EXPECT_EQ(result.frames, 0);
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform

@@ -1,0 +1,67 @@
+#include "platform/host/png_file.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace Taleweave::Platform {
+
+namespace {
+
+// Frees the simplified-API state on every path out.
+struct PngImageGuard {
+    png_image image;
+    PngImageGuard() {
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+    }
+    ~PngImageGuard() { png_image_free(&image); }
+    PngImageGuard(const PngImageGuard&) = delete;
+    PngImageGuard& operator=(const PngImageGuard&) = delete;
+};
+
+}  // namespace
+
+std::string WritePng(const std::string& path, const PixelImage& image) {
+    if (image.Empty()) {
+        return "cannot write " + path + ": the image is empty";
+    }
+    const size_t expected = static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
+    if (image.rgba.size() != expected) {
+        return "cannot write " + path + ": the pixel buffer does not match the image size";
+    }
+    PngImageGuard guard;
+    guard.image.width = static_cast<png_uint_32>(image.width);
+    guard.image.height = static_cast<png_uint_32>(image.height);
+    guard.image.format = PNG_FORMAT_RGBA;
+    const png_int_32 stride = image.width * 4;
+    if (png_image_write_to_file(&guard.image, path.c_str(), 0, image.rgba.data(), stride, nullptr) == 0) {
+        return "cannot write " + path + ": " + guard.image.message;
+    }
+    return {};
+}
+
+std::string ReadPng(const std::string& path, PixelImage& out) {
+    PngImageGuard guard;
+    if (png_image_begin_read_from_file(&guard.image, path.c_str()) == 0) {
+        return "cannot read " + path + ": " + guard.image.message;
+    }
+    const long long width = guard.image.width;
+    const long long height = guard.image.height;
+    if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide ||
+        width * height > kMaxPngPixels) {
+        return "cannot read " + path + ": image size " + std::to_string(width) + "x" +
+               std::to_string(height) + " is out of range";
+    }
+    guard.image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(guard.image));
+    if (png_image_finish_read(&guard.image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return "cannot read " + path + ": " + guard.image.message;
+    }
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.rgba = std::move(pixels);
+    return {};
+}
+
+}  // namespace Taleweave::Platform
