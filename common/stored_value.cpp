@@ -1,0 +1,249 @@
+#include "common/stored_value.h"
+
+#include <bit>
+#include <unordered_map>
+
+namespace Taleweave::Common {
+
+using namespace ObjectImage;
+
+const StoredValue* StoredObject::Find(std::string_view member) const {
+    for (const auto& [name, value] : members) {
+        if (name == member) return &value;
+    }
+    return nullptr;
+}
+
+bool StoredObject::operator==(const StoredObject& other) const {
+    return typeName == other.typeName && members == other.members;
+}
+
+bool StoredValue::operator==(const StoredValue& other) const {
+    if (const float* a = AsFloat()) {
+        const float* b = other.AsFloat();
+        return b && std::bit_cast<std::uint32_t>(*a) == std::bit_cast<std::uint32_t>(*b);
+    }
+    return value_ == other.value_;
+}
+
+namespace {
+
+// Identity of a scalar dictionary key; objects, lists and maps are keys by identity and
+// never repeat. Floats compare as numbers do (0 equals -0), and NaN equals NaN.
+std::optional<std::string> ScalarKey(const StoredValue& key) {
+    if (const auto* i = key.AsInt()) {
+        return "i" + std::string(reinterpret_cast<const char*>(i), sizeof *i);
+    }
+    if (const auto* f = key.AsFloat()) {
+        float v = *f;
+        if (v == 0.0f) v = 0.0f;
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+        if (v != v) bits = 0x7FC00000u;
+        return "f" + std::string(reinterpret_cast<const char*>(&bits), sizeof bits);
+    }
+    if (const auto* s = key.AsString()) return "s" + *s;
+    return std::nullopt;
+}
+
+class UntypedReader {
+public:
+    UntypedReader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool,
+                  std::size_t maxDepth)
+        : in_(in), types_(std::move(types)), pool_(std::move(pool)), maxDepth_(maxDepth) {}
+
+    StoredValue Read(std::size_t depth) {
+        if (depth > maxDepth_) throw DeserializationError("BinarySerializer: data nested too deeply");
+        const std::uint8_t code = in_.Byte();
+        if (code < types_.size()) {
+            const TypeRecord& record = types_[code];
+            StoredObject object;
+            object.typeName = record.typeName;
+            object.members.reserve(record.memberNames.size());
+            for (const std::string& member : record.memberNames) {
+                object.members.emplace_back(member, Read(depth + 1));
+            }
+            return object;
+        }
+        switch (code) {
+            case IntCode:
+                return in_.Int32();
+            case FloatCode:
+                return in_.Float32();
+            case StringCode:
+                return in_.String();
+            case PooledStringCode:
+                return pool_[in_.PoolIndex(pool_.size())];
+            case ListCode: {
+                const std::int32_t n = in_.Count();
+                StoredValue::List list;
+                if (n > 0) list.reserve(static_cast<std::size_t>(n));
+                for (std::int32_t i = 0; i < n; ++i) list.push_back(Read(depth + 1));
+                return list;
+            }
+            case DictionaryCode: {
+                const std::int32_t n = in_.Count(2);
+                StoredValue::Dictionary map;
+                std::unordered_map<std::string, std::size_t> seen;
+                for (std::int32_t i = 0; i < n; ++i) {
+                    StoredValue key = Read(depth + 1);
+                    StoredValue value = Read(depth + 1);
+                    if (auto id = ScalarKey(key)) {
+                        auto [it, inserted] = seen.try_emplace(std::move(*id), map.size());
+                        if (!inserted) {
+                            map[it->second].second = std::move(value);
+                            continue;
+                        }
+                    }
+                    map.emplace_back(std::move(key), std::move(value));
+                }
+                return map;
+            }
+            default:  // NullCode, ReservedCode and codes without a type record
+                return {};
+        }
+    }
+
+private:
+    PayloadReader& in_;
+    std::vector<TypeRecord> types_;
+    std::vector<std::string> pool_;
+    std::size_t maxDepth_;
+};
+
+class UntypedWriter {
+public:
+    explicit UntypedWriter(std::size_t maxDepth) : maxDepth_(maxDepth) {}
+
+    void Count(const StoredValue& value, std::size_t depth) {
+        if (depth > maxDepth_) throw SerializationError("BinarySerializer: graph nested too deeply");
+        if (const auto* s = value.AsString()) {
+            auto [it, inserted] = counts_.try_emplace(*s, 0);
+            if (inserted) order_.push_back(&it->first);
+            ++it->second;
+        } else if (const auto* list = value.AsList()) {
+            for (const auto& v : *list) Count(v, depth + 1);
+        } else if (const auto* map = value.AsDictionary()) {
+            for (const auto& [k, v] : *map) {
+                Count(k, depth + 1);
+                Count(v, depth + 1);
+            }
+        } else if (const auto* object = value.AsObject()) {
+            Register(*object);
+            for (const auto& member : object->members) Count(member.second, depth + 1);
+        }
+    }
+
+    std::optional<std::vector<std::uint8_t>> Finish(const StoredValue& root, Compression compression) {
+        if (types_.size() > static_cast<std::size_t>(kMaxTypes)) return std::nullopt;
+        for (const std::string* text : order_) {
+            auto& n = counts_[*text];
+            if (n >= 2) {
+                n = -static_cast<std::int64_t>(pool_.size()) - 1;  // becomes its index
+                pool_.push_back(*text);
+            } else {
+                n = 0;
+            }
+        }
+        out_.TypeTable(types_);
+        out_.StringPool(pool_);
+        Write(root);
+        return PackImage(out_.Bytes(), compression);
+    }
+
+private:
+    void Register(const StoredObject& object) {
+        auto it = codes_.find(object.typeName);
+        if (it == codes_.end()) {
+            if (object.members.size() > kMaxMembers) {
+                throw SerializationError("BinarySerializer: more than 255 members in " + object.typeName);
+            }
+            TypeRecord record;
+            record.typeCode = static_cast<std::uint8_t>(types_.size());
+            record.typeName = object.typeName;
+            for (const auto& member : object.members) record.memberNames.push_back(member.first);
+            codes_.emplace(object.typeName, types_.size());
+            types_.push_back(std::move(record));
+            return;
+        }
+        const TypeRecord& record = types_[it->second];
+        bool same = record.memberNames.size() == object.members.size();
+        for (std::size_t i = 0; same && i < object.members.size(); ++i) {
+            same = record.memberNames[i] == object.members[i].first;
+        }
+        if (!same) {
+            throw SerializationError("BinarySerializer: objects of type " + object.typeName +
+                                     " list different members");
+        }
+    }
+
+    void Write(const StoredValue& value) {
+        std::visit(
+            [this](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>) {
+                    out_.Byte(NullCode);
+                } else if constexpr (std::is_same_v<V, std::int32_t>) {
+                    out_.Byte(IntCode);
+                    out_.Int32(v);
+                } else if constexpr (std::is_same_v<V, float>) {
+                    out_.Byte(FloatCode);
+                    out_.Float32(v);
+                } else if constexpr (std::is_same_v<V, std::string>) {
+                    const std::int64_t n = counts_[v];
+                    if (n < 0) {
+                        out_.Byte(PooledStringCode);
+                        out_.PoolIndex(static_cast<std::uint32_t>(-n - 1), pool_.size());
+                    } else {
+                        out_.Byte(StringCode);
+                        out_.String(v);
+                    }
+                } else if constexpr (std::is_same_v<V, StoredValue::List>) {
+                    out_.Byte(ListCode);
+                    out_.Int32(static_cast<std::int32_t>(v.size()));
+                    for (const auto& e : v) Write(e);
+                } else if constexpr (std::is_same_v<V, StoredValue::Dictionary>) {
+                    out_.Byte(DictionaryCode);
+                    out_.Int32(static_cast<std::int32_t>(v.size()));
+                    for (const auto& [k, e] : v) {
+                        Write(k);
+                        Write(e);
+                    }
+                } else {
+                    out_.Byte(types_[codes_.at(v.typeName)].typeCode);
+                    for (const auto& member : v.members) Write(member.second);
+                }
+            },
+            value.storage());
+    }
+
+    std::size_t maxDepth_;
+    std::vector<TypeRecord> types_;
+    std::unordered_map<std::string, std::size_t> codes_;
+    // Occurrences of each text during counting; after Finish, -(pool index + 1) for pooled.
+    std::unordered_map<std::string, std::int64_t> counts_;
+    std::vector<const std::string*> order_;
+    std::vector<std::string> pool_;
+    PayloadWriter out_;
+};
+
+}  // namespace
+
+std::optional<StoredValue> ReadStoredValue(std::span<const std::uint8_t> image, const ReadLimits& limits,
+                                           const ErrorSink& onError) {
+    auto payload = UnpackImage(image, limits, onError);
+    if (!payload) return std::nullopt;
+    PayloadReader in(payload->Bytes());
+    auto types = in.TypeTable(-1, onError);
+    auto pool = in.StringPool();
+    UntypedReader reader(in, std::move(*types), std::move(pool), limits.maxDepth);
+    return reader.Read(0);
+}
+
+std::optional<std::vector<std::uint8_t>> WriteStoredValue(const StoredValue& root, Compression compression,
+                                                          std::size_t maxDepth) {
+    UntypedWriter writer(maxDepth);
+    writer.Count(root, 0);
+    return writer.Finish(root, compression);
+}
+
+}  // namespace Taleweave::Common

@@ -1,0 +1,229 @@
+#include "common/user_data_archive.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "common/compression.h"
+
+namespace Taleweave::Common {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
+
+class UserDataArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("tw_usrdata_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        UserDataArchive::SetPersistentDataPath(root_);
+    }
+    void TearDown() override {
+        UserDataArchive::SetPersistentDataPath({});
+        fs::remove_all(root_);
+    }
+
+    fs::path Dir() const { return root_ / "usrdata"; }
+    Bytes FileBytes(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void WriteRaw(const fs::path& p, const Bytes& bytes) const {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path root_;
+};
+
+TEST_F(UserDataArchiveTest, PackWritesTheTwelveByteHeaderAndRawDeflate) {
+    const Bytes packed = UserDataArchive::Pack(B("hello"));
+    ASSERT_GE(packed.size(), 12u);
+    const auto le = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(packed[at] | (packed[at + 1] << 8) | (packed[at + 2] << 16) |
+                                          (static_cast<std::uint32_t>(packed[at + 3]) << 24));
+    };
+    EXPECT_EQ(le(0), packed.size() - 12);
+    EXPECT_EQ(le(4), 5u);
+    EXPECT_EQ(le(8), 0x3610A686u);  // CRC-32 of "hello"
+    const auto inflated = Inflate(std::span(packed).subspan(12), DeflateFormat::Raw, 100);
+    EXPECT_EQ(inflated.bytes, B("hello"));
+    EXPECT_EQ(UserDataArchive::Unpack(packed), B("hello"));
+
+    const Bytes empty = UserDataArchive::Pack({});
+    EXPECT_EQ(empty[8] | empty[9] | empty[10] | empty[11], 0);  // CRC of no bytes is 0
+}
+
+TEST_F(UserDataArchiveTest, ZeroBytesAreDataNotNone) {
+    ASSERT_TRUE(UserDataArchive::SaveBytes("x", {}));
+    EXPECT_EQ(UserDataArchive::LoadBytes("x"), Bytes{});
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "");
+    ASSERT_TRUE(UserDataArchive::SaveString("t", ""));
+    EXPECT_EQ(UserDataArchive::LoadString("t"), "");
+}
+
+TEST_F(UserDataArchiveTest, EachSaveRotatesTheValidCurrentVersionIntoTheBackup) {
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "one"));
+    EXPECT_FALSE(fs::exists(Dir() / "x.backup"));
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "two"));
+    EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x")), B("two"));
+    EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x.backup")), B("one"));
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x.backup")), B("two"));
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "three");
+    EXPECT_FALSE(fs::exists(Dir() / "x.tmp"));
+    EXPECT_FALSE(fs::exists(Dir() / "x.backup.tmp"));
+}
+
+TEST_F(UserDataArchiveTest, DamagedEntriesFallBackToTheBackup) {
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "good"));
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "newer"));
+    const Bytes valid = FileBytes(Dir() / "x");
+
+    Bytes badCrc = valid;
+    badCrc[8] ^= 1;
+    Bytes longN = valid;
+    longN[0] = static_cast<std::uint8_t>(longN[0] + 1);
+    Bytes negativeN = valid;
+    negativeN[3] = 0x80;
+    Bytes negativeL = valid;
+    negativeL[7] = 0x80;
+    Bytes longerThanL = valid;
+    longerThanL[4] = static_cast<std::uint8_t>(longerThanL[4] - 1);
+    Bytes badDeflate = valid;
+    for (std::size_t i = 12; i < badDeflate.size(); ++i) badDeflate[i] = 0xFF;
+    const Bytes damaged[] = {badCrc, longN, negativeN, negativeL, longerThanL, badDeflate,
+                             Bytes(valid.begin(), valid.begin() + 11), Bytes{}};
+    for (const Bytes& file : damaged) {
+        WriteRaw(Dir() / "x", file);
+        EXPECT_EQ(UserDataArchive::LoadString("x"), "good");
+    }
+    // With the backup damaged too, nothing.
+    WriteRaw(Dir() / "x.backup", badCrc);
+    EXPECT_EQ(UserDataArchive::LoadBytes("x"), std::nullopt);
+}
+
+TEST_F(UserDataArchiveTest, ExtraBytesAndShortDataFollowTheFormat) {
+    Bytes file = UserDataArchive::Pack(B("abc"));
+    file.push_back(0x55);
+    file.push_back(0x66);
+    WriteRaw(Dir() / "extra", file);
+    EXPECT_EQ(UserDataArchive::LoadString("extra"), "abc");
+
+    // Inflated data shorter than L leaves zeros; the CRC covers them.
+    Bytes shortData = UserDataArchive::Pack(B("abc"));
+    shortData[4] = 6;
+    const Bytes padded = {'a', 'b', 'c', 0, 0, 0};
+    const std::uint32_t crc = Crc32(padded);
+    for (int i = 0; i < 4; ++i) shortData[8 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    WriteRaw(Dir() / "short", shortData);
+    EXPECT_EQ(UserDataArchive::LoadBytes("short"), padded);
+
+    // A claimed length far beyond the data is refused without allocating it.
+    Bytes huge = UserDataArchive::Pack(B("abc"));
+    huge[4] = huge[5] = huge[6] = 0xFF;
+    huge[7] = 0x7F;
+    WriteRaw(Dir() / "huge", huge);
+    EXPECT_EQ(UserDataArchive::LoadBytes("huge"), std::nullopt);
+}
+
+TEST_F(UserDataArchiveTest, SavingOverADamagedEntryKeepsTheBackup) {
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "first"));
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "second"));
+    WriteRaw(Dir() / "x", B("garbage garbage"));
+    const Bytes backup = FileBytes(Dir() / "x.backup");
+    for (int i = 0; i < 3; ++i) {
+        WriteRaw(Dir() / "x", B("garbage garbage"));
+        ASSERT_TRUE(UserDataArchive::SaveString("x", "third"));
+        EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
+    }
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "third");
+}
+
+TEST_F(UserDataArchiveTest, OnlyTheBackupLeft) {
+    WriteRaw(Dir() / "x.backup", UserDataArchive::Pack(B("saved")));
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "saved");
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "new"));
+    EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x.backup")), B("saved"));
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "new");
+}
+
+TEST_F(UserDataArchiveTest, SubdirectoriesAreCreatedOnFirstSave) {
+    ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "s1"));
+    EXPECT_TRUE(fs::is_regular_file(Dir() / "en" / "save.data"));
+    ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "s2"));
+    EXPECT_TRUE(fs::is_regular_file(Dir() / "en" / "save.data.backup"));
+    EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "s2");
+}
+
+TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
+    const std::string_view refused[] = {
+        "", "/etc/passwd", "../x", "a/../../x", "a/..", "..", ".", "a/./b", "a//b", "a/", "/",
+        "a\\..\\b", std::string_view("a\0b", 3),
+    };
+    for (const auto name : refused) {
+        EXPECT_FALSE(UserDataArchive::SaveString(name, "x")) << name;
+        EXPECT_FALSE(UserDataArchive::LoadString(name)) << name;
+        EXPECT_FALSE(UserDataArchive::EntryPath(name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "x"));
+    EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
+    EXPECT_EQ(UserDataArchive::EntryPath("en/save.data"), Dir() / "en" / "save.data");
+}
+
+TEST_F(UserDataArchiveTest, WithoutADataDirectoryNothingIsReadOrWritten) {
+    UserDataArchive::SetPersistentDataPath({});
+    EXPECT_FALSE(UserDataArchive::SaveString("x", "y"));
+    EXPECT_FALSE(UserDataArchive::LoadString("x"));
+}
+
+TEST_F(UserDataArchiveTest, AFailingWriteNeverLosesTheLastGoodCopy) {
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "one"));
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "two"));
+    const Bytes current = FileBytes(Dir() / "x");
+    const Bytes backup = FileBytes(Dir() / "x.backup");
+
+    // The new file cannot be written: a folder stands where its temporary file goes.
+    fs::create_directories(Dir() / "x.tmp" / "blocker");
+    EXPECT_FALSE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_EQ(FileBytes(Dir() / "x"), current);
+    EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "two");
+    fs::remove_all(Dir() / "x.tmp");
+
+    // The backup cannot be rotated: nothing changes, the new data is not written.
+    fs::create_directories(Dir() / "x.backup.tmp" / "blocker");
+    EXPECT_FALSE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_EQ(FileBytes(Dir() / "x"), current);
+    EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
+    EXPECT_FALSE(fs::exists(Dir() / "x.tmp"));
+    fs::remove_all(Dir() / "x.backup.tmp");
+
+    // The entry itself cannot be replaced (a folder stands in its place): the backup stays.
+    fs::remove(Dir() / "x");
+    fs::create_directories(Dir() / "x" / "blocker");
+    EXPECT_FALSE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "one");
+
+    fs::remove_all(Dir() / "x");
+    ASSERT_TRUE(UserDataArchive::SaveString("x", "four"));
+    EXPECT_EQ(UserDataArchive::LoadString("x"), "four");
+}
+
+TEST_F(UserDataArchiveTest, LoadStringRepairsMalformedText) {
+    ASSERT_TRUE(UserDataArchive::SaveBytes("t", B("a\xFF" "b")));
+    EXPECT_EQ(UserDataArchive::LoadString("t"), "a\xEF\xBF\xBD" "b");
+}
+
+}  // namespace
+}  // namespace Taleweave::Common

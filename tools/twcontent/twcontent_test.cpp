@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <bit>
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "common/stored_value.h"
+#include "tools/twcontent/content_json.h"
+
+extern char** environ;
+
+namespace Taleweave::Tools {
+namespace {
+
+namespace fs = std::filesystem;
+using Common::Compression;
+using Common::StoredObject;
+using Common::StoredValue;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kPointImage = {0x54, 0x42, 0x53, 0x44, 0x02, 0x00, 0x25, 0x00, 0x00, 0x00, 0x96, 0x9F, 0x33, 0x4F,
+                           0x01, 0x00, 0x00, 0x00, 0x0A, 0x44, 0x65, 0x6D, 0x6F, 0x2E, 0x50, 0x6F, 0x69, 0x6E,
+                           0x74, 0x02, 0x05, 0x6C, 0x61, 0x62, 0x65, 0x6C, 0x01, 0x78, 0x00, 0x00, 0x00, 0x00,
+                           0x00, 0xFA, 0x01, 0x61, 0xF8, 0x03, 0x00, 0x00, 0x00};
+
+const char* kPointJson = R"({
+  "root": {
+    "$type": "Demo.Point",
+    "label": "a",
+    "x": 3
+  }
+}
+)";
+
+class TwcontentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tw_twcontent_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const char* tool = std::getenv("TWCONTENT");
+        ASSERT_NE(tool, nullptr) << "TWCONTENT names the tool";
+        tool_ = tool;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the tool; its standard error goes to err_.
+    int Run(std::vector<std::string> args) {
+        const fs::path errFile = dir_ / "stderr.txt";
+        const fs::path outFile = dir_ / "stdout.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        args.insert(args.begin(), tool_);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, tool_.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        err_ = Text(errFile);
+        out_ = Text(outFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Text(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static Bytes FileBytes(const fs::path& p) {
+        const std::string t = Text(p);
+        return {t.begin(), t.end()};
+    }
+    void Put(const fs::path& p, std::string_view text) const { std::ofstream(p, std::ios::binary) << text; }
+    void Put(const fs::path& p, const Bytes& bytes) const {
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path dir_;
+    std::string tool_;
+    std::string err_;
+    std::string out_;
+};
+
+TEST_F(TwcontentTest, RoundTripsTheFormatExampleByteForByte) {
+    Put(dir_ / "point.json", kPointJson);
+    ASSERT_EQ(Run({"pack", (dir_ / "point.json").string(), (dir_ / "point.bin").string(), "--compression", "none"}), 0)
+        << err_;
+    EXPECT_EQ(FileBytes(dir_ / "point.bin"), kPointImage);
+
+    Put(dir_ / "given.bin", kPointImage);
+    ASSERT_EQ(Run({"unpack", (dir_ / "given.bin").string(), (dir_ / "back.json").string()}), 0) << err_;
+    EXPECT_EQ(Text(dir_ / "back.json"), kPointJson);
+    ASSERT_EQ(Run({"unpack", (dir_ / "given.bin").string(), "-"}), 0);
+    EXPECT_EQ(out_, kPointJson);
+}
+
+// A chapter of 10,000 commands of mixed classes, with many repeated texts.
+StoredValue ChapterGraph() {
+    StoredValue::List commands;
+    const char* speakers[] = {"Ann", "Ben", "Cleo", "Narrator"};
+    for (int i = 0; i < 10000; ++i) {
+        const std::string id = "cmd" + std::to_string(i);
+        const float start = static_cast<float>(i) * 0.25f;
+        switch (i % 4) {
+            case 0:
+                commands.emplace_back(StoredObject{
+                    "Taleweave.Player.Commands.UI.Text",
+                    {{"id", id}, {"startTime", start}, {"speaker", speakers[i % 3]},
+                     {"text", "Line " + std::to_string(i % 500)}, {"voice", StoredValue()}}});
+                break;
+            case 1:
+                commands.emplace_back(StoredObject{
+                    "Taleweave.Player.Commands.Scene2D.Move",
+                    {{"id", id}, {"startTime", start}, {"target", speakers[i % 4]},
+                     {"x", static_cast<float>(i % 7) / 3.0f}, {"y", -1.5f}, {"duration", 0.3f}, {"easing", i % 23}}});
+                break;
+            case 2:
+                commands.emplace_back(StoredObject{
+                    "Taleweave.Player.Commands.Audio.PlaySE",
+                    {{"id", id}, {"startTime", start}, {"clip", "se/click"}, {"volume", 0.8f}, {"loop", 0}}});
+                break;
+            default:
+                commands.emplace_back(StoredObject{
+                    "Taleweave.Player.Commands.UI.Choice",
+                    {{"id", id},
+                     {"startTime", start},
+                     {"options", StoredValue::List{"Go left", "Go right", "Wait"}},
+                     {"jumps", StoredValue::Dictionary{{"Go left", "cmd0"}, {"Go right", "cmd4"}, {7, 1.25f}}}}});
+        }
+    }
+    StoredValue state = StoredObject{"Taleweave.Player.Chapter+CommandState", {{"id", "main"}, {"commands", commands}}};
+    return StoredObject{"Taleweave.Player.Chapter",
+                        {{"id", "ep1-ch1"},
+                         {"states", StoredValue::List{state}},
+                         {"modules", StoredValue::Dictionary{{"Scene2D", "scenes/ep1.bin"}}}}};
+}
+
+TEST_F(TwcontentTest, RoundTripsAChapterSizedGraphUnderEveryCompression) {
+    const StoredValue chapter = ChapterGraph();
+    Put(dir_ / "chapter.json", ToContentJson(chapter));
+    const std::pair<const char*, Compression> modes[] = {
+        {"none", Compression::NoCompression}, {"zlib", Compression::ZlibCompression},
+        {"deflate", Compression::DeflateCompression}, {nullptr, Compression::DeflateCompression}};
+    for (const auto& [flag, compression] : modes) {
+        std::vector<std::string> args = {"pack", (dir_ / "chapter.json").string(), (dir_ / "chapter.bin").string()};
+        if (flag) {
+            args.emplace_back("--compression");
+            args.emplace_back(flag);
+        }
+        ASSERT_EQ(Run(args), 0) << err_;
+        const Bytes image = FileBytes(dir_ / "chapter.bin");
+        EXPECT_EQ(image[5], static_cast<std::uint8_t>(compression));
+        EXPECT_EQ(image, *Common::WriteStoredValue(chapter, compression));
+        ASSERT_EQ(Run({"unpack", (dir_ / "chapter.bin").string(), (dir_ / "back.json").string()}), 0) << err_;
+        EXPECT_EQ(FromContentJson(Text(dir_ / "back.json")), chapter);
+    }
+}
+
+TEST_F(TwcontentTest, FloatsSurviveTheTextForm) {
+    const float values[] = {0.1f, 1.0f / 3.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 16777216.0f,
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1e-10f, 2.0f};
+    StoredValue::List list;
+    for (const float f : values) list.emplace_back(f);
+    const StoredValue root(list);
+    const std::string json = ToContentJson(root);
+    EXPECT_NE(json.find("2.0"), std::string::npos);
+    EXPECT_EQ(FromContentJson(json), root);  // bit for bit, NaN and -0 included
+    EXPECT_EQ(*FromContentJson(R"({"root": 7})").AsInt(), 7);
+    EXPECT_EQ(*FromContentJson(R"({"root": 7.0})").AsFloat(), 7.0f);
+    EXPECT_EQ(*FromContentJson(R"({"root": {"$float": 7}})").AsFloat(), 7.0f);
+    EXPECT_EQ(*FromContentJson(R"({"root": true})").AsInt(), 1);
+}
+
+TEST_F(TwcontentTest, BadInputGivesAClearErrorAndNoOutput) {
+    const struct {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {"{", "not JSON"},
+        {R"({"root": {"x": 1}})", "root: an object needs \"$type\""},
+        {R"({"root": [1, {"$type": "A", "m": 3000000000}]})", "root[1].m: the integer 3000000000 does not fit 32 bits"},
+        {R"({"root": 1e39})", "does not fit a 32-bit float"},
+        {R"({"root": {"$dict": [[1]]}})", "root.$dict[0]: a pair is [key, value]"},
+        {R"({"root": {"$type": "A", "$oops": 1}})", "unknown key \"$oops\""},
+        {R"({"root": [{"$type": "A", "a": 1}, {"$type": "A", "b": 1}]})", "objects of type A list different members"},
+        {R"({"other": 1})", "the document is {\"root\": value}"},
+    };
+    for (const auto& c : cases) {
+        Put(dir_ / "bad.json", c.json);
+        fs::remove(dir_ / "bad.bin");
+        EXPECT_EQ(Run({"pack", (dir_ / "bad.json").string(), (dir_ / "bad.bin").string()}), 1) << c.json;
+        EXPECT_NE(err_.find(c.expected), std::string::npos) << err_;
+        EXPECT_FALSE(fs::exists(dir_ / "bad.bin"));
+    }
+    Put(dir_ / "bad.bin", std::string_view("not an image at all"));
+    EXPECT_EQ(Run({"unpack", (dir_ / "bad.bin").string(), (dir_ / "out.json").string()}), 1);
+    EXPECT_NE(err_.find("unsupported format"), std::string::npos) << err_;
+    Bytes cut = kPointImage;
+    cut.resize(cut.size() - 2);
+    Put(dir_ / "cut.bin", cut);
+    EXPECT_EQ(Run({"unpack", (dir_ / "cut.bin").string(), (dir_ / "out.json").string()}), 1);
+    EXPECT_NE(err_.find("data ends before a value is complete"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+    EXPECT_EQ(Run({"pack", "x.json", "y.bin", "--compression", "lzma"}), 1);
+    EXPECT_EQ(Run({"frobnicate"}), 2);
+}
+
+TEST_F(TwcontentTest, HelpExplainsTheForm) {
+    ASSERT_EQ(Run({"--help"}), 0);
+    for (const char* word : {"pack", "unpack", "--compression", "$type", "$dict", "$float", "32-bit float"}) {
+        EXPECT_NE(out_.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
+}  // namespace Taleweave::Tools
