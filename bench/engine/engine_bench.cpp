@@ -1,0 +1,121 @@
+// Frames per second of the story engine alone and the cost of preparing one batch.
+//
+// The chapter has 1,000 states of 20 commands: 19 lines spread over the first second, each
+// handled by one of 8 modules (an event and a 0.2 s lerp), and a jump to the next state at 1 s
+// (the last state jumps back to the first). Frames are 1/60 s, so a state lasts about a
+// second of frames and every state change prepares and installs a new batch.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "player/engine/chapter.h"
+#include "player/engine/commands/flow.h"
+#include "player/engine/commands/ui.h"
+#include "player/engine/engine.h"
+#include "player/engine/general.h"
+
+namespace {
+
+using namespace Taleweave;
+using namespace Taleweave::Player;
+
+constexpr int kStates = 1000;
+constexpr int kCommandsPerState = 20;
+constexpr int kModules = 8;
+
+// Handles the lines whose speaker is its own number.
+template <int N>
+class LineModule final : public Platform::Component, public Engine::IModule {
+public:
+    void SetEnabled(bool) override {}
+    void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override {}
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource&) override {
+        auto* text = dynamic_cast<Commands::UI::Text*>(command.get());
+        if (!text || text->speaker != speaker_) return false;
+        animator.AddEvent(text->id, text->startTime, [this](float) { ++shown; });
+        animator.AddLerp(text->id, text->startTime, 0.2f, [this](float k) { progress = k; });
+        return true;
+    }
+    void BeginBatch(Animator&, const Engine::CommandList&, IResourceSource&) override { shown = 0; }
+    void UpdateModule(Animator&, float) override {}
+
+    int shown = 0;
+    float progress = 0.0f;
+
+protected:
+    void OnEnable() override { Engine::RegisterModule<LineModule<N>>(*this, false, 0); }
+    void OnDisable() override { Engine::UnregisterModule(*this); }
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    std::string speaker_ = std::to_string(N);
+};
+
+std::shared_ptr<Chapter> BigChapter() {
+    auto chapter = std::make_shared<Chapter>();
+    chapter->id = "bench";
+    for (int s = 0; s < kStates; ++s) {
+        Chapter::CommandState state;
+        state.id = "s" + std::to_string(s);
+        for (int c = 0; c < kCommandsPerState - 1; ++c) {
+            auto text = std::make_shared<Commands::UI::Text>();
+            text->id = state.id + "_" + std::to_string(c);
+            text->startTime = 0.05f * static_cast<float>(c);
+            text->speaker = std::to_string(c % kModules);
+            text->text = "line";
+            state.commands.push_back(std::move(text));
+        }
+        auto jump = std::make_shared<Commands::Jump>();
+        jump->id = state.id + "_jump";
+        jump->startTime = 1.0f;
+        jump->nextID = "s" + std::to_string((s + 1) % kStates);
+        state.commands.push_back(std::move(jump));
+        chapter->states.push_back(std::move(state));
+    }
+    return chapter;
+}
+
+struct Scene {
+    Scene() {
+        world = std::make_unique<Platform::World>();
+        world->CreateObject("engine").AddComponent<Engine>();
+        world->CreateObject("general").AddComponent<General>();
+        auto& modules = world->CreateObject("modules");
+        modules.AddComponent<LineModule<0>>();
+        modules.AddComponent<LineModule<1>>();
+        modules.AddComponent<LineModule<2>>();
+        modules.AddComponent<LineModule<3>>();
+        modules.AddComponent<LineModule<4>>();
+        modules.AddComponent<LineModule<5>>();
+        modules.AddComponent<LineModule<6>>();
+        modules.AddComponent<LineModule<7>>();
+        Engine::SetChapter(BigChapter(), nullptr);
+        Engine::Load(std::nullopt, nullptr);
+    }
+    std::unique_ptr<Platform::World> world;
+};
+
+void BM_EngineFrame(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) scene.world->Tick(1.0f / 60.0f);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineFrame);
+
+void BM_PrepareBatch(benchmark::State& state) {
+    Scene scene;
+    int next = 0;
+    for (auto _ : state) {
+        Engine::Jump("s" + std::to_string(next), true, nullptr);
+        next = (next + 1) % kStates;
+    }
+}
+BENCHMARK(BM_PrepareBatch);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+#pragma once
+// Textures. Texture is the GL texture common to Texture2D (pixels given by the app: RGBA8,
+// RGB24, 16-bit and the GPU-compressed formats) and RenderTexture (render_texture.h).
+// Textures belong to the main thread and the render device; a texture that outlives the
+// device keeps its sizes but no longer draws. Destroy frees the GL texture at once; a
+// destroyed texture draws as the device's plain white texture.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/host/pixel_image.h"
+#include "platform/render/pixel_format.h"
+#include "platform/render/vector_math.h"
+
+namespace Taleweave::Platform {
+
+class RenderDevice;
+struct DeviceToken;
+
+enum class FilterMode { Point, Bilinear, Trilinear };
+enum class TextureWrapMode { Repeat, Clamp, Mirror };
+
+class Texture {
+public:
+    virtual ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    FilterMode Filter() const { return filter_; }
+    void SetFilterMode(FilterMode mode);
+    TextureWrapMode WrapU() const { return wrapU_; }
+    TextureWrapMode WrapV() const { return wrapV_; }
+    void SetWrapMode(TextureWrapMode mode) { SetWrapModes(mode, mode); }
+    void SetWrapModes(TextureWrapMode u, TextureWrapMode v);
+
+    // Frees the GL texture. Built-in textures refuse (false).
+    virtual bool Destroy();
+    bool IsDestroyed() const { return destroyed_; }
+    bool IsBuiltin() const { return builtin_; }
+    // The GL name, 0 when destroyed or not yet uploaded. For the renderer and for tests.
+    uint32_t GlName() const;
+    uint64_t Serial() const { return serial_; }
+
+protected:
+    Texture(int width, int height);
+    // Makes the GL texture if needed and applies sampler settings; false without a device.
+    bool EnsureGlTexture();
+    void ApplySampler();
+    void ReleaseGl();
+    bool HasMips() const { return mipLevels_ > 1; }
+
+    int width_;
+    int height_;
+    int mipLevels_ = 1;   // levels held by the GL texture
+    std::string name_;
+    FilterMode filter_ = FilterMode::Bilinear;
+    TextureWrapMode wrapU_ = TextureWrapMode::Repeat;
+    TextureWrapMode wrapV_ = TextureWrapMode::Repeat;
+    bool destroyed_ = false;
+    bool builtin_ = false;
+    uint32_t gl_ = 0;
+    std::weak_ptr<DeviceToken> device_;
+    uint64_t serial_;
+
+    friend class RenderDevice;
+};
+
+class Texture2D final : public Texture {
+public:
+    struct Created {
+        std::shared_ptr<Texture2D> texture;  // empty when refused
+        std::string error;                   // one line when refused
+    };
+    // A texture of the size and format, with a full mip chain when asked, its CPU pixels all
+    // zero. Refused for a side below 1 or above the device's maximum texture size, and for a
+    // format the GL of the device cannot sample (e.g. PVRTC). Needs a render device.
+    static Created Create(int width, int height, PixelFormat format, bool mipChain);
+    // An RGBA32 texture holding `image` (rows from the top), uploaded; the CPU copy is kept
+    // when `keepCpuCopy`.
+    static Created FromImage(const PixelImage& image, bool keepCpuCopy = false);
+
+    PixelFormat Format() const { return format_; }
+    int MipCount() const { return mipCount_; }
+    // The CPU copy exists: the pixels can be read and changed.
+    bool IsReadable() const { return readable_; }
+
+    // Replaces the CPU copy with raw level data: every level one after another, the largest
+    // first, tightly packed, rows from the bottom as GL takes them. Refused when the data is
+    // shorter than the levels need (longer data is cut) or the texture is not readable.
+    bool LoadRawTextureData(std::span<const uint8_t> data, std::string* error = nullptr);
+    // Sets level 0 from RGBA pixels (rows from the top; converted to the texture's format).
+    // Refused for compressed formats and unreadable textures.
+    bool SetPixels(const PixelImage& image, std::string* error = nullptr);
+    // Uploads the CPU copy. Without `updateMipmaps` the levels are uploaded as stored (the
+    // first levels dropped by the global mipmap limit); with it level 0 is uploaded and the
+    // others generated (uncompressed formats). `makeNoLongerReadable` then drops the CPU copy.
+    bool Apply(bool updateMipmaps = false, bool makeNoLongerReadable = false, std::string* error = nullptr);
+
+    // Fast path for streaming pictures (video frames): uploads level 0 of an RGBA32 texture
+    // from tightly packed RGBA rows (top row first, or bottom row first as GL takes them)
+    // without touching the CPU copy.
+    bool UploadRgba(std::span<const uint8_t> rgba, bool rowsFromTop = true);
+
+    // Colour of a pixel of level 0 (x from the left, y from the bottom) from the CPU copy;
+    // clear (0, 0, 0, 0) for an unreadable texture, a compressed format or a point outside.
+    Color GetPixel(int x, int y) const;
+    // Level 0 as RGBA rows from the top, from the CPU copy; empty when unreadable/compressed.
+    PixelImage GetPixels() const;
+    // The raw CPU copy (all levels).
+    const std::vector<uint8_t>& RawData() const { return data_; }
+
+    // How many of the largest levels every texture with a mip chain skips at Apply (>= 0).
+    static int GlobalMipmapLimit();
+    static void SetGlobalMipmapLimit(int levels);
+
+private:
+    Texture2D(int width, int height, PixelFormat format, int mipCount);
+    bool UploadLevels(std::string* error);
+
+    PixelFormat format_;
+    int mipCount_;
+    bool readable_ = true;
+    bool streamed_ = false;  // level 0 allocated for UploadRgba
+    std::vector<uint8_t> data_;
+    std::vector<uint8_t> flip_;
+};
+
+}  // namespace Taleweave::Platform

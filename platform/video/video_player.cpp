@@ -1,0 +1,211 @@
+#include "platform/video/video_player.h"
+
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/render/render_device.h"
+
+namespace Taleweave::Platform {
+
+VideoPlayer::VideoPlayer(const VideoPlayer& other)
+    : Component(other),
+      url_(other.url_),
+      looping_(other.looping_),
+      playOnAwake_(other.playOnAwake_),
+      volumes_(other.volumes_) {}
+
+VideoPlayer::~VideoPlayer() = default;
+
+void VideoPlayer::SetUrl(std::string url) {
+    if (url == url_) return;
+    Release();
+    url_ = std::move(url);
+}
+
+void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
+    if (track < 0 || track > 63) return;
+    if (volumes_.size() <= static_cast<size_t>(track)) volumes_.resize(static_cast<size_t>(track) + 1, 1.0f);
+    volumes_[static_cast<size_t>(track)] = volume;
+}
+
+float VideoPlayer::GetDirectAudioVolume(int track) const {
+    return track >= 0 && static_cast<size_t>(track) < volumes_.size() ? volumes_[static_cast<size_t>(track)] : 1.0f;
+}
+
+void VideoPlayer::Release() {
+    decoder_.Close();
+    texture_.reset();
+    prepareRequested_ = false;
+    prepared_ = false;
+    playing_ = false;
+    playWanted_ = false;
+    time_ = 0.0;
+    pendingTime_ = -1.0;
+    shownFrame_ = -1;
+}
+
+void VideoPlayer::Prepare() {
+    if (prepared_) return;
+    prepareRequested_ = true;
+}
+
+void VideoPlayer::Play() {
+    if (!prepared_) {
+        playWanted_ = true;
+        Prepare();
+        return;
+    }
+    if (playing_) return;
+    playing_ = true;
+    started.Invoke(*this);
+}
+
+void VideoPlayer::Pause() {
+    playWanted_ = false;
+    playing_ = false;
+}
+
+void VideoPlayer::Stop() {
+    Pause();
+    if (prepared_) {
+        SetTime(0.0);
+    } else {
+        time_ = 0.0;
+        pendingTime_ = -1.0;
+    }
+}
+
+double VideoPlayer::Length() const {
+    const double rate = decoder_.FrameRate();
+    return rate > 0.0 ? static_cast<double>(decoder_.FrameCount()) / rate : 0.0;
+}
+
+int64_t VideoPlayer::Frame() const { return shownFrame_; }
+
+void VideoPlayer::SetTime(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
+    if (!prepared_) {
+        time_ = seconds;
+        pendingTime_ = seconds;
+        return;
+    }
+    time_ = std::min(seconds, Length());
+    const auto frame = static_cast<int64_t>(std::floor(time_ * FrameRate() + 1e-6));
+    ShowFrame(std::min(frame, FrameCount() - 1));
+}
+
+void VideoPlayer::SetFrame(int64_t frame) {
+    const double rate = FrameRate() > 0.0 ? FrameRate() : 25.0;
+    if (!prepared_) {
+        SetTime(static_cast<double>(std::max<int64_t>(frame, 0)) / rate);
+        return;
+    }
+    frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(FrameCount() - 1, 0));
+    time_ = static_cast<double>(frame) / rate;
+    ShowFrame(frame);
+}
+
+void VideoPlayer::Fail(const std::string& message) {
+    lastError_ = message;
+    GetWorld().Log().Warning("video player: " + message);
+    errorReceived.Invoke(*this, message);
+}
+
+void VideoPlayer::Upload() {
+    if (texture_) texture_->UploadRgba(decoder_.Rgba(), true);
+}
+
+void VideoPlayer::DoPrepare() {
+    prepareRequested_ = false;
+    const std::string error = url_.empty() ? std::string("no video to play: the url is empty") : decoder_.Open(url_);
+    if (!error.empty()) {
+        Fail(error);
+        return;
+    }
+    if (RenderDevice::Current() != nullptr) {
+        Texture2D::Created created = Texture2D::Create(decoder_.Width(), decoder_.Height(), PixelFormat::Rgba32, false);
+        if (!created.texture) {
+            decoder_.Close();
+            Fail("cannot make the texture of " + url_ + ": " + created.error);
+            return;
+        }
+        texture_ = std::move(created.texture);
+        texture_->SetName(url_);
+        texture_->SetWrapMode(TextureWrapMode::Clamp);
+    }
+    prepared_ = true;
+    shownFrame_ = decoder_.FrameIndex();
+    Upload();
+    if (pendingTime_ >= 0.0) {
+        const double at = pendingTime_;
+        pendingTime_ = -1.0;
+        SetTime(at);
+    } else {
+        time_ = 0.0;
+    }
+    prepareCompleted.Invoke(*this);
+    if (!prepared_) return;  // released by a callback
+    frameReady.Invoke(*this, shownFrame_);
+    if (prepared_ && playWanted_ && !playing_) {
+        playing_ = true;
+        started.Invoke(*this);
+    }
+}
+
+void VideoPlayer::ShowFrame(int64_t frame) {
+    if (frame == shownFrame_) return;
+    const bool reached = decoder_.SeekToFrame(frame);
+    if (decoder_.FrameIndex() != shownFrame_) {
+        shownFrame_ = decoder_.FrameIndex();
+        Upload();
+        frameReady.Invoke(*this, shownFrame_);
+    }
+    (void)reached;
+}
+
+void VideoPlayer::Step(double seconds) {
+    if (prepareRequested_ && !prepared_) {
+        // The preparing step shows the first frame; playback time starts with the next.
+        DoPrepare();
+        return;
+    }
+    if (!prepared_ || !playing_) return;
+    if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
+    time_ += seconds;
+    const double rate = FrameRate();
+    for (int guard = 0; guard < 4; ++guard) {
+        const auto frame = static_cast<int64_t>(std::floor(time_ * rate + 1e-6));
+        if (frame < FrameCount()) {
+            ShowFrame(frame);
+            if (decoder_.FrameIndex() >= frame) return;
+            // The stream ended before the container said; its real length is known now.
+            if (frame < FrameCount()) return;
+        }
+        // The end: loop back or stop on the last frame.
+        const double length = Length();
+        if (looping_ && length > 0.0) {
+            time_ = std::fmod(time_, length);
+            loopPointReached.Invoke(*this);
+            if (!prepared_ || !playing_) return;
+            continue;
+        }
+        time_ = length;
+        playing_ = false;
+        playWanted_ = false;
+        ShowFrame(FrameCount() - 1);
+        loopPointReached.Invoke(*this);
+        return;
+    }
+}
+
+void VideoPlayer::OnEnable() {
+    if (playOnAwake_ && !url_.empty()) Play();
+}
+
+void VideoPlayer::OnDisable() { Pause(); }
+
+void VideoPlayer::OnDestroy() { Release(); }
+
+void VideoPlayer::Update() { Step(static_cast<double>(GetWorld().DeltaTime())); }
+
+}  // namespace Taleweave::Platform

@@ -1,0 +1,142 @@
+#pragma once
+// VideoPlayer: the engine's video-player component. It plays the video of a local file into
+// an RGBA texture of the renderer, stepped by the frame loop: each Update advances playback
+// by the frame's unscaled time (or call Step with an explicit time), so that playback is the
+// same on every run. Preparing happens in the next step after Prepare (or Play): the file is
+// opened and its first frame decoded and shown, then prepareCompleted fires (errorReceived
+// instead when the file is missing or damaged). One decoded picture is held at a time.
+// The sound of a video is not played; the per-track volumes are only kept.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/render/texture.h"
+#include "platform/video/video_decoder.h"
+
+namespace Taleweave::Platform {
+
+// A list of callbacks; subscribers may unsubscribe (themselves too) while it fires.
+template <class... Args>
+class VideoEvent {
+public:
+    using Callback = std::function<void(Args...)>;
+    int Subscribe(Callback callback) {
+        entries_.push_back({++lastId_, std::move(callback)});
+        return lastId_;
+    }
+    void Unsubscribe(int id) { std::erase_if(entries_, [id](const Entry& e) { return e.id == id; }); }
+    void Clear() { entries_.clear(); }
+    size_t Count() const { return entries_.size(); }
+    void Invoke(Args... args) {
+        const std::vector<Entry> snapshot = entries_;
+        for (const Entry& e : snapshot) {
+            const bool stillThere =
+                std::any_of(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.id == e.id; });
+            if (stillThere && e.callback) e.callback(args...);
+        }
+    }
+
+private:
+    struct Entry {
+        int id;
+        Callback callback;
+    };
+    std::vector<Entry> entries_;
+    int lastId_ = 0;
+};
+
+class VideoPlayer final : public Component {
+public:
+    VideoPlayer() = default;
+    VideoPlayer(const VideoPlayer& other);
+    ~VideoPlayer() override;
+
+    // ---- settings ----
+    // A file path or a "file:" URL. Changing it releases what was prepared.
+    const std::string& Url() const { return url_; }
+    void SetUrl(std::string url);
+    bool IsLooping() const { return looping_; }
+    void SetLooping(bool looping) { looping_ = looping; }
+    // Play as soon as the component is enabled (default true).
+    bool PlayOnAwake() const { return playOnAwake_; }
+    void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
+    void SetDirectAudioVolume(int track, float volume);
+    float GetDirectAudioVolume(int track) const;
+
+    // ---- control ----
+    void Prepare();
+    bool IsPrepared() const { return prepared_; }
+    // Starts or resumes; prepares first when needed.
+    void Play();
+    void Pause();
+    // Pauses and goes back to the first frame.
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    bool IsPaused() const { return prepared_ && !playing_; }
+
+    // Playback position in seconds, and the index of the frame shown. Setting either moves
+    // there (clamped to the video) at once when prepared, else once prepared.
+    double Time() const { return time_; }
+    void SetTime(double seconds);
+    int64_t Frame() const;
+    void SetFrame(int64_t frame);
+
+    // ---- the video ----
+    int Width() const { return decoder_.Width(); }
+    int Height() const { return decoder_.Height(); }
+    double FrameRate() const { return decoder_.FrameRate(); }
+    int64_t FrameCount() const { return decoder_.FrameCount(); }
+    double Length() const;
+    // The picture; none until prepared (also without a render device).
+    const std::shared_ptr<Texture2D>& GetTexture() const { return texture_; }
+    // The current picture as RGBA rows, top row first.
+    const std::vector<uint8_t>& FramePixels() const { return decoder_.Rgba(); }
+    const std::string& LastError() const { return lastError_; }
+
+    // ---- events ----
+    VideoEvent<VideoPlayer&> prepareCompleted;
+    VideoEvent<VideoPlayer&> started;
+    VideoEvent<VideoPlayer&, int64_t> frameReady;   // a new frame is in the texture
+    VideoEvent<VideoPlayer&> loopPointReached;      // the end was reached (looping or not)
+    VideoEvent<VideoPlayer&, const std::string&> errorReceived;
+
+    // Advances by `seconds` of playback time (negative or not finite: 0).
+    void Step(double seconds);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    void Release();
+    void DoPrepare();
+    void ShowFrame(int64_t frame);
+    void Upload();
+    void Fail(const std::string& message);
+
+    std::string url_;
+    bool looping_ = false;
+    bool playOnAwake_ = true;
+    std::vector<float> volumes_;
+
+    VideoDecoder decoder_;
+    std::shared_ptr<Texture2D> texture_;
+    bool prepareRequested_ = false;
+    bool prepared_ = false;
+    bool playing_ = false;
+    bool playWanted_ = false;
+    double time_ = 0.0;
+    double pendingTime_ = -1.0;
+    int64_t shownFrame_ = -1;
+    std::string lastError_;
+};
+
+}  // namespace Taleweave::Platform

@@ -1,0 +1,44 @@
+#pragma once
+// AssetLoader: the contract of a loader of one resource (texture, audio clip, skeletal data,
+// particle bundle, video) that the resource cache drives without knowing its kind.
+// TypedAssetLoader<T> adds the slot holding the loaded asset. Concrete loaders need a public
+// constructor without arguments: the cache creates them from the loader type alone.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace Taleweave::Player {
+
+class AssetLoader {
+public:
+    virtual ~AssetLoader() = default;
+    AssetLoader(const AssetLoader&) = delete;
+    AssetLoader& operator=(const AssetLoader&) = delete;
+
+    // Starts loading the resource named by `names`; when loading has ended, successfully or
+    // not, stores the result and calls `onComplete` exactly once (possibly before returning).
+    virtual void Load(const std::vector<std::string>& names, std::function<void()> onComplete) = 0;
+    // Gives back what the last load produced.
+    virtual void Release() = 0;
+    // The kind of asset the loader produces, known before any load.
+    virtual const std::type_info& AssetType() const = 0;
+
+protected:
+    AssetLoader() = default;
+};
+
+template <class T>
+class TypedAssetLoader : public AssetLoader {
+public:
+    const std::type_info& AssetType() const override { return typeid(T); }
+
+    std::shared_ptr<T> asset;  // the loaded asset; empty until a load completes, or on failure
+
+protected:
+    TypedAssetLoader() = default;
+};
+
+}  // namespace Taleweave::Player

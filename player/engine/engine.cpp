@@ -1,0 +1,629 @@
+#include "player/engine/engine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "player/engine/command_filter.h"
+#include "player/engine/commands/ui.h"
+
+namespace Taleweave::Player {
+namespace {
+
+Platform::Handle<Engine>& InstanceSlot() {
+    static Platform::Handle<Engine> instance;
+    return instance;
+}
+
+Engine::InputSurface& Surface() {
+    static Engine::InputSurface surface;
+    return surface;
+}
+
+Engine::ProviderLookup& Provider() {
+    static Engine::ProviderLookup lookup;
+    return lookup;
+}
+
+// What the static operations hand out when no engine is in use.
+StoryVariables& DetachedVariables() {
+    static StoryVariables variables;
+    return variables;
+}
+
+void Call(const std::function<void()>& callback) {
+    if (callback) callback();
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+// ---- registry ----
+
+std::vector<Engine::ModuleEntry>& Engine::Registry() {
+    static std::vector<ModuleEntry> modules;
+    return modules;
+}
+
+bool& Engine::Suspended() {
+    static bool suspended = false;
+    return suspended;
+}
+
+void Engine::CollectModules(std::vector<IModule*>& out) {
+    out.clear();
+    auto& registry = Registry();
+    // Modules destroyed while they could not unregister are dropped here.
+    std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
+    for (const ModuleEntry& e : registry) out.push_back(e.module);
+}
+
+template <class I>
+void Engine::CollectModules(std::vector<I*>& out) {
+    out.clear();
+    auto& registry = Registry();
+    std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
+    for (const ModuleEntry& e : registry) {
+        if (auto* typed = dynamic_cast<I*>(e.module)) out.push_back(typed);
+    }
+}
+
+void Engine::RegisterModuleOfClass(IModule& module, const std::type_info& type, bool replace, std::int32_t order) {
+    if (Suspended()) return;
+    auto& registry = Registry();
+    std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
+    auto same = std::find_if(registry.begin(), registry.end(), [&](const ModuleEntry& e) { return *e.type == type; });
+    if (same != registry.end()) {
+        if (!replace) return;
+        registry.erase(same);
+    }
+    ModuleEntry entry{&module, module.life_, &typeid(module)};
+    if (order < 0) {
+        registry.insert(registry.begin(), entry);
+    } else {
+        registry.push_back(entry);
+    }
+}
+
+void Engine::UnregisterModule(IModule& module) {
+    if (Suspended()) return;
+    auto& registry = Registry();
+    auto found = std::find_if(registry.begin(), registry.end(), [&](const ModuleEntry& e) { return e.module == &module; });
+    if (found != registry.end()) registry.erase(found);
+}
+
+std::vector<Engine::IModule*> Engine::Modules() {
+    std::vector<IModule*> out;
+    CollectModules(out);
+    return out;
+}
+
+void Engine::SetInputSurface(InputSurface surface) { Surface() = std::move(surface); }
+
+void Engine::SetProviderLookup(ProviderLookup lookup) { Provider() = std::move(lookup); }
+
+// ---- lifetime ----
+
+Engine::Engine() : animator_(std::make_shared<Animator>()), stateAnimator_(std::make_shared<Animator>()) {
+    if (!InstanceSlot()) {
+        InstanceSlot() = Platform::Handle<Engine>(this);
+        isInstance_ = true;
+    }
+    Animator::SetConditionEvaluator([](const std::string& condition) { return EvaluateCondition(condition); });
+}
+
+Engine::~Engine() = default;
+
+void Engine::OnDestroy() {
+    // The class-wide flag must not outlive the engine that set it.
+    if (isInstance_) Suspended() = false;
+    if (pending_) {
+        pending_->onPrepared = nullptr;  // a late completion only releases its resources
+        pending_.reset();
+    }
+}
+
+std::unique_ptr<Platform::Component> Engine::Clone() const { return std::make_unique<Engine>(); }
+
+Engine* Engine::Instance() { return InstanceSlot().Get(); }
+
+// ---- story control ----
+
+void Engine::SetChapter(std::shared_ptr<Chapter> chapter, std::function<void()> onReady) {
+    Engine* e = Instance();
+    if (!e) {
+        Call(onReady);
+        return;
+    }
+    if (chapter) AssignChoiceIDs(*chapter);
+    e->ResetImpl();
+    e->chapter_ = std::move(chapter);
+    Call(onReady);
+}
+
+void Engine::Load(const OptionalId& id, std::function<void()> onReady) {
+    Engine* e = Instance();
+    if (!e) {
+        Call(onReady);
+        return;
+    }
+    bool isState = false;
+    if (id && e->chapter_) {
+        for (const auto& state : e->chapter_->states) {
+            if (state.id == *id) {
+                isState = true;
+                break;
+            }
+        }
+    }
+    if (isState) {
+        e->LoadImpl(id, std::nullopt, std::move(onReady));
+    } else {
+        e->LoadImpl(std::nullopt, id, std::move(onReady));
+    }
+}
+
+void Engine::Load(OptionalId stateID, OptionalId commandID, std::function<void()> onReady) {
+    Engine* e = Instance();
+    if (!e) {
+        Call(onReady);
+        return;
+    }
+    e->LoadImpl(std::move(stateID), std::move(commandID), std::move(onReady));
+}
+
+void Engine::LoadImpl(OptionalId stateID, OptionalId commandID, std::function<void()> onReady) {
+    if (pending_) {
+        Call(onReady);
+        return;
+    }
+    StopAllModules();
+    if (!chapter_) {
+        Call(onReady);
+        return;
+    }
+    if (!stateID) {
+        if (!commandID) {
+            JumpImpl(std::nullopt, true, true, std::move(onReady));
+            return;
+        }
+        stateID = FindStateID(*commandID);
+        if (!stateID) {
+            Call(onReady);
+            return;
+        }
+    }
+    if (!commandID) {
+        JumpImpl(std::move(stateID), true, true, std::move(onReady));
+        return;
+    }
+    Platform::Handle<Engine> self(this);
+    JumpImpl(std::move(stateID), true, false, [self, commandID, onReady = std::move(onReady)] {
+        if (Engine* e = self.Get()) {
+            e->JumpImpl(commandID, true, true, onReady);
+        } else {
+            Call(onReady);
+        }
+    });
+}
+
+OptionalId Engine::FindStateID(std::string_view commandID) const {
+    for (const auto& state : chapter_->states) {
+        for (const auto& command : state.commands) {
+            if (command && command->id == commandID) return state.id;
+        }
+    }
+    return std::nullopt;
+}
+
+void Engine::Reset() {
+    if (Engine* e = Instance()) e->ResetImpl();
+}
+
+bool Engine::HasID(std::string_view id) {
+    Engine* e = Instance();
+    if (!e) return false;
+    if (e->chapter_) {
+        for (const auto& state : e->chapter_->states) {
+            if (state.id == id) return true;
+            for (const auto& command : state.commands) {
+                if (command && command->id == id) return true;
+            }
+        }
+        return false;
+    }
+    return e->animator_->HasEvent(id);
+}
+
+StoryVariables& Engine::Variables() {
+    Engine* e = Instance();
+    if (!e) return DetachedVariables();
+    e->variablesTouched_ = true;
+    return e->evaluator_.variables();
+}
+
+void Engine::ApplySettings(const EngineSettings* settings) {
+    if (!settings || !Instance()) return;
+    std::vector<ISettingsListener*> listeners;
+    CollectModules(listeners);
+    for (ISettingsListener* listener : listeners) listener->ApplySettings(*settings);
+}
+
+bool Engine::Enabled() {
+    Engine* e = Instance();
+    return e && e->Component::Enabled();
+}
+
+void Engine::SetEnabled(bool enabled) {
+    Engine* e = Instance();
+    if (!e) return;
+    e->Component::SetEnabled(enabled);
+    if (!enabled) Suspended() = true;
+    // While the modules switch their own objects, their registration calls are ignored, so
+    // the list is not changed by the broadcast.
+    std::vector<IModule*> modules;
+    CollectModules(modules);
+    for (IModule* module : modules) module->SetEnabled(enabled);
+    if (enabled) Suspended() = false;
+}
+
+bool Engine::Paused() {
+    Engine* e = Instance();
+    return !e || !e->playing_;
+}
+
+void Engine::SetPaused(bool paused) {
+    if (Engine* e = Instance()) e->playing_ = !paused;
+}
+
+bool Engine::IsPreparing() {
+    Engine* e = Instance();
+    return e && e->pending_ != nullptr;
+}
+
+bool Engine::IsPlaying() {
+    Engine* e = Instance();
+    return e && e->playing_ && !e->pending_;
+}
+
+// ---- story flow ----
+
+void Engine::Jump(const OptionalId& id, bool play, std::function<void()> onDone) {
+    Engine* e = Instance();
+    if (!e || e->pending_) {
+        Call(onDone);
+        return;
+    }
+    e->JumpImpl(id, play, false, std::move(onDone));
+}
+
+bool Engine::Skip() {
+    Engine* e = Instance();
+    if (!e || !e->playing_) return false;
+    const std::shared_ptr<Animator> animator = e->animator_;
+    return animator->Skip();
+}
+
+bool Engine::EvaluateCondition(std::string_view condition) {
+    Engine* e = Instance();
+    return e && e->evaluator_.Compare(condition);
+}
+
+void Engine::ExecuteOnce(const std::shared_ptr<Command>& command, std::string_view expression) {
+    Engine* e = Instance();
+    if (!e) return;
+    if (!e->executed_.insert(command.get()).second) return;
+    e->executedOrder_.push_back(command);
+    e->evaluator_.Execute(expression);
+}
+
+std::string Engine::SubstituteVariables(std::string_view text) {
+    std::string out(text);
+    if (out.empty()) return out;
+    Engine* e = Instance();
+    const StoryVariables& variables = e ? e->evaluator_.variables() : DetachedVariables();
+    constexpr std::string_view kTag = "<variable";
+    std::size_t p = out.rfind(kTag);
+    while (p != std::string::npos) {
+        const std::size_t close = out.find("/>", p);
+        if (close == std::string::npos) break;  // this tag and every one before it stay
+        std::string_view name = std::string_view(out).substr(p + kTag.size(), close - p - kTag.size());
+        while (!name.empty() && IsSpace(name.front())) name.remove_prefix(1);
+        while (!name.empty() && name.front() == '=') name.remove_prefix(1);
+        const std::string key(TrimSpaces(name));
+        out.erase(p, close + 2 - p);
+        auto found = variables.find(key);
+        if (found != variables.end() && !found->second.empty()) out.insert(p, found->second);
+        // The previous tag lying wholly within the first p + 1 characters.
+        if (p + 1 < kTag.size()) break;
+        p = out.rfind(kTag, p + 1 - kTag.size());
+    }
+    return out;
+}
+
+void Engine::SetTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt) {
+    if (!Instance()) return;
+    std::vector<ITextOptionsTarget*> targets;
+    CollectModules(targets);
+    for (ITextOptionsTarget* target : targets) target->ApplyTextOptions(autoMode, stopAutoOnTap, keepAutoOffAfterInterrupt);
+}
+
+void Engine::SetCommands(CommandList commands, std::function<void()> onReady) {
+    Engine* e = Instance();
+    if (!e || e->pending_) {
+        Call(onReady);
+        return;
+    }
+    e->chapter_.reset();
+    auto batch = std::make_shared<Batch>();
+    batch->onPrepared = [e](const std::shared_ptr<Animator>& animator) { e->stateAnimator_ = animator; };
+    batch->onDone = std::move(onReady);
+    e->PrepareCommands(commands, std::nullopt, std::move(batch));
+}
+
+void Engine::SetSpan(float startTime, float endTime, bool loop, std::function<void()> onReady) {
+    Engine* e = Instance();
+    if (!e || e->pending_) {
+        Call(onReady);
+        return;
+    }
+    Platform::Handle<Engine> self(e);
+    Jump(std::nullopt, true, [self, startTime, endTime, loop, onReady = std::move(onReady)] {
+        if (Engine* engine = self.Get()) {
+            const std::shared_ptr<Animator> animator = engine->animator_;
+            animator->SetSpan(startTime, endTime, loop);
+        }
+        Call(onReady);
+    });
+}
+
+// ---- batches ----
+
+void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone) {
+    playing_ = play;
+    if (const std::shared_ptr<Chapter> chapter = chapter_) {
+        const auto& states = chapter->states;
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            if (id && states[i].id != *id) continue;
+            {
+                const std::shared_ptr<Animator> running = animator_;
+                running->Clear();  // nothing more happens on it while the next batch is prepared
+            }
+            const OptionalId nextID = i + 1 < states.size() ? OptionalId(states[i + 1].id) : std::nullopt;
+            auto batch = std::make_shared<Batch>();
+            batch->onPrepared = [this](const std::shared_ptr<Animator>& animator) { InstallState(animator); };
+            batch->onDone = std::move(onDone);
+            batch->advanceFirst = advanceFirst;
+            PrepareCommands(states[i].commands, nextID, std::move(batch));
+            return;
+        }
+    }
+    if (animator_ != stateAnimator_) {
+        const std::shared_ptr<Animator> running = animator_;
+        running->Clear();
+    }
+    if (stateAnimator_) {
+        animator_ = stateAnimator_;
+        const std::shared_ptr<Animator> target = animator_;
+        target->Jump(id, play);
+    }
+    settleFrames_ = 2;
+    Call(onDone);
+}
+
+void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID, std::shared_ptr<Batch> batch) {
+    pending_ = batch;
+    auto commands = std::make_shared<const CommandList>(CommandFilter::Expand(source, nextID));
+    auto cache = std::make_shared<ResourceCache>();
+    batch->resources = cache;
+    auto animator = std::make_shared<Animator>();
+
+    std::vector<IModule*> modules;
+    CollectModules(modules);
+    for (IModule* module : modules) {
+        try {
+            module->PrepareResources(*commands, *cache);
+        } catch (...) {
+            // One module's failure does not stop the batch.
+        }
+    }
+
+    std::shared_ptr<ResourceCache> previous;
+    const std::shared_ptr<const void> provider = Provider() ? Provider()() : nullptr;
+    if (hasProviderRef_ && providerRef_.lock() == provider) {
+        previous = resources_;
+        if (previous) cache->TakeOver(previous.get(), true);
+    } else {
+        // Another provider: what the old one loaded is given back at once.
+        hasProviderRef_ = true;
+        providerRef_ = provider;
+        if (resources_) resources_->Release();
+        resources_.reset();
+    }
+
+    Platform::Handle<Engine> self(this);
+    cache->Load([self, batch, commands, cache, animator, previous] {
+        if (Engine* e = self.Get()) {
+            e->Continue(batch, commands, cache, animator, previous);
+        } else {
+            cache->Release();
+            if (previous) previous->Release();
+        }
+    });
+}
+
+void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr<const CommandList>& commands,
+                      const std::shared_ptr<ResourceCache>& cache, const std::shared_ptr<Animator>& animator,
+                      const std::shared_ptr<ResourceCache>& previous) {
+    if (batch->onPrepared) {
+        Animator* timeline = animator.get();  // the event is owned by this very timeline
+        animator->AddEvent(std::nullopt, 0.0f, [timeline, commands, cache](float) {
+            std::vector<IModule*> modules;
+            CollectModules(modules);
+            for (IModule* module : modules) {
+                try {
+                    module->BeginBatch(*timeline, *commands, *cache);
+                } catch (...) {
+                    // One module's failure does not stop the others.
+                }
+            }
+        });
+        std::vector<IModule*> modules;
+        CollectModules(modules);
+        for (const std::shared_ptr<Command>& command : *commands) {
+            bool accepted = false;
+            for (IModule* module : modules) {
+                try {
+                    if (module->Apply(*animator, command, *cache)) accepted = true;
+                } catch (...) {
+                    // Counts as not accepted.
+                }
+            }
+            // Keeps the id a target for jumps within the timeline.
+            if (!accepted && command && !command->id.empty()) animator->AddEvent(command->id, command->startTime, [](float) {});
+        }
+    }
+    if (batch->onPrepared) {  // a reset may have cancelled it while the modules applied
+        const auto onPrepared = batch->onPrepared;
+        onPrepared(animator);
+        resources_ = cache;
+    } else {
+        cache->Release();
+    }
+    if (pending_ == batch) pending_.reset();
+    if (previous) previous->Release();
+    if (batch->advanceFirst && animator == animator_) animator->Tick(0.0f);
+    Call(batch->onDone);
+    if (!batch->advanceFirst && animator == animator_) animator->Tick(0.0f);
+}
+
+void Engine::InstallState(const std::shared_ptr<Animator>& animator) {
+    executed_.clear();
+    executedOrder_.clear();
+    animator_ = animator;
+    stateAnimator_ = animator;
+    animator->Jump(std::nullopt, false);  // runs only its first entry, the batch start
+    settleFrames_ = 2;
+}
+
+void Engine::ResetInstall(const std::shared_ptr<Animator>& animator) {
+    animator_ = animator;
+    animator->Jump(std::nullopt, false);  // the batch start, once
+    animator_ = std::make_shared<Animator>();
+}
+
+void Engine::ResetImpl() {
+    StopAllModules();
+    if (pending_) {
+        pending_->onPrepared = nullptr;  // its continuation only releases its resources
+        pending_.reset();
+    }
+    chapter_.reset();
+    evaluator_.variables().clear();
+    animator_ = std::make_shared<Animator>();
+    stateAnimator_.reset();
+    playing_ = false;
+    auto batch = std::make_shared<Batch>();
+    batch->onPrepared = [this](const std::shared_ptr<Animator>& animator) { ResetInstall(animator); };
+    PrepareCommands({}, std::nullopt, std::move(batch));
+}
+
+void Engine::StopAllModules() {
+    std::vector<IStoppable*> stoppable;
+    CollectModules(stoppable);
+    for (IStoppable* module : stoppable) module->StopAll();
+}
+
+void Engine::AssignChoiceIDs(Chapter& chapter) {
+    int n = 0;
+    for (auto& state : chapter.states) {
+        int i = 0;
+        for (auto& command : state.commands) {
+            auto* choice = dynamic_cast<Commands::UI::Choice*>(command.get());
+            if (!choice) continue;
+            if (choice->purchaseID() && !choice->purchaseID()->empty()) continue;
+            choice->SetPurchaseID("choice_" + chapter.id + "_" + std::to_string(n) + "_" + std::to_string(i));
+            ++i;
+        }
+        if (i > 0) ++n;
+    }
+}
+
+bool Engine::CompareDict(const StoryVariables& a, const StoryVariables& b) {
+    if (&a == &b) return true;
+    if (a.size() != b.size()) return false;
+    for (const auto& [key, value] : a) {
+        auto found = b.find(key);
+        if (found == b.end() || found->second != value) return false;
+    }
+    return true;
+}
+
+// ---- per frame ----
+
+void Engine::Update() {
+    float dt = GetWorld().DeltaTime();
+    if (settleFrames_ >= 1) dt = 0.0f;
+    if (settleFrames_ > std::numeric_limits<std::int32_t>::min()) --settleFrames_;
+
+    if (playing_) {
+        const std::shared_ptr<Animator> ticked = animator_;
+        ticked->Tick(dt);
+        if (animator_ != ticked) {
+            const std::shared_ptr<Animator> replaced = animator_;
+            replaced->Tick(0.0f);
+        }
+    }
+
+    if (variablesTouched_) {
+        variablesTouched_ = false;
+        StoryVariables& variables = evaluator_.variables();
+        if (!CompareDict(variables, variablesSnapshot_)) {
+            variablesSnapshot_ = variables;
+            std::vector<IVariablesListener*> listeners;
+            CollectModules(listeners);
+            for (IVariablesListener* listener : listeners) listener->OnVariablesChanged(variables);
+        }
+    }
+
+    ProcessInput();
+
+    CollectModules(frameModules_);
+    for (IModule* module : frameModules_) {
+        const std::shared_ptr<Animator> current = animator_;
+        module->UpdateModule(*current, dt);
+    }
+}
+
+bool Engine::ProcessInput() {
+    const Platform::InputSnapshot& input = GetWorld().Input();
+    if (!input.buttons[0].down) return false;
+    const InputSurface& surface = Surface();
+    if (!surface.screenSize) return false;
+    const auto [width, height] = surface.screenSize();
+    const float x = input.pointerX;
+    const float y = input.pointerY;
+    if (!(x >= 0.0f && x < static_cast<float>(width) && y >= 0.0f && y < static_cast<float>(height))) return false;
+    if (surface.isPointerOverUIObject && surface.isPointerOverUIObject()) return false;
+
+    CollectModules(frameHandlers_);
+    for (IInputHandler* handler : frameHandlers_) {
+        if (handler->IsBlockingInput()) return false;
+    }
+    const auto px = static_cast<std::int32_t>(x);
+    const auto py = static_cast<std::int32_t>(y);
+    for (IInputHandler* handler : frameHandlers_) {
+        if (handler->OnInput(px, py, width, height)) return true;
+    }
+    return false;
+}
+
+}  // namespace Taleweave::Player

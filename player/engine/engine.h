@@ -1,0 +1,275 @@
+#pragma once
+// Engine: the component that runs the current chapter. It turns one command state at a time
+// into a batch (commands filtered, resources requested and loaded, commands handed to every
+// registered module, which schedule them on a fresh Animator), installs the batch's timeline
+// when it is ready, advances it every frame, passes taps to the modules, tells them about
+// variable changes and settings, and offers the static operations through which the app flow,
+// the user interface and the modules drive the story.
+//
+// Exactly one engine is in use: the first one constructed is the instance every static
+// operation acts on (a later one takes over only once that one is destroyed). The module list
+// belongs to the class: modules register when their components become enabled. Everything runs
+// on the main thread; a batch whose resources are all loaded is applied synchronously inside
+// the call that started it, even from a timeline callback.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "player/engine/animator.h"
+#include "player/engine/chapter.h"
+#include "player/engine/command.h"
+#include "player/engine/expression_evaluator.h"
+#include "player/engine/player_settings.h"
+#include "player/engine/resource_cache.h"
+
+namespace Taleweave::Platform {
+class Object;
+class RenderTexture;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::Player {
+
+class Engine final : public Platform::Component {
+public:
+    using CommandList = std::vector<std::shared_ptr<Command>>;
+
+    // The contract of every module; the engine asks the registered modules in list order.
+    class IModule {
+    public:
+        virtual ~IModule() = default;
+        // The engine was enabled or disabled.
+        virtual void SetEnabled(bool enabled) = 0;
+        // Requests what the batch's commands will need; nothing may be applied yet.
+        virtual void PrepareResources(const CommandList& commands, IResourcePreloader& preloader) = 0;
+        // Schedules what the command does on the animator and returns true when the module
+        // handles its kind; false otherwise (also for no command).
+        virtual bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) = 0;
+        // The batch's timeline starts: drop what was kept of the previous batch. Runs twice when
+        // a state starts and must give the same result when repeated.
+        virtual void BeginBatch(Animator& animator, const CommandList& commands, IResourceSource& resources) = 0;
+        // Every frame, with the animator being advanced and the frame's time step (also while
+        // paused).
+        virtual void UpdateModule(Animator& animator, float deltaTime) = 0;
+
+    protected:
+        IModule() = default;
+        IModule(const IModule&) {}  // a copy is another module
+        IModule& operator=(const IModule&) { return *this; }
+
+    private:
+        friend class Engine;
+        // Lets the registry notice a module that was destroyed while it could not unregister.
+        std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    };
+
+    class IStoppable {
+    public:
+        virtual ~IStoppable() = default;
+        virtual void StopAll() = 0;  // called by Load and by reset
+    };
+    class ISettingsListener {
+    public:
+        virtual ~ISettingsListener() = default;
+        virtual void ApplySettings(const EngineSettings& settings) = 0;
+    };
+    class IVariablesListener {
+    public:
+        virtual ~IVariablesListener() = default;
+        // The variables changed; the argument is the live dictionary.
+        virtual void OnVariablesChanged(StoryVariables& variables) = 0;
+    };
+    class IInputHandler {
+    public:
+        virtual ~IInputHandler() = default;
+        // True while the module wants no tap to reach any module.
+        virtual bool IsBlockingInput() = 0;
+        // A tap at (x, y) pixels, origin at the bottom left; true consumes it.
+        virtual bool OnInput(std::int32_t x, std::int32_t y, std::int32_t screenWidth, std::int32_t screenHeight) = 0;
+    };
+    class IRenderable {
+    public:
+        virtual ~IRenderable() = default;
+        virtual std::int32_t CameraDepth() = 0;
+        virtual void RenderTo(Platform::RenderTexture& target) = 0;
+        virtual void SetVisible(bool visible) = 0;
+    };
+    class ICloneableModule {
+    public:
+        virtual ~ICloneableModule() = default;
+        // A copy of the module under `parent`.
+        virtual IModule* CloneInto(Platform::Object& parent) = 0;
+    };
+    // What a stateful module's SaveState returns.
+    class ModuleState {
+    public:
+        virtual ~ModuleState() = default;
+    };
+    class IStatefulModule {
+    public:
+        virtual ~IStatefulModule() = default;
+        virtual std::shared_ptr<ModuleState> SaveState() = 0;
+        virtual void RestoreState(const std::shared_ptr<ModuleState>& state) = 0;
+    };
+    // The text-and-choice module's share of SetTextOptions: its auto mode (telling its view
+    // only when the mode changes) and the two flags it keeps.
+    class ITextOptionsTarget {
+    public:
+        virtual ~ITextOptionsTarget() = default;
+        virtual void ApplyTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt) = 0;
+    };
+
+    // A batch being prepared.
+    struct Batch {
+        std::function<void(const std::shared_ptr<Animator>&)> onPrepared;  // cleared: cancelled
+        std::function<void()> onDone;
+        std::shared_ptr<ResourceCache> resources;
+        bool advanceFirst = false;  // the zero-time tick comes before onDone
+    };
+
+    // What the engine needs of the screen for taps.
+    struct InputSurface {
+        // The screen's size in pixels; none: no taps.
+        std::function<std::pair<std::int32_t, std::int32_t>()> screenSize;
+        // True when the pointer (or a touch that began this frame) is over a user-interface
+        // element; none: there is no user-interface event system.
+        std::function<bool()> isPointerOverUIObject;
+    };
+    // The resource provider in use, compared only by identity: when another object is current,
+    // the resources loaded through the old one are released instead of reused.
+    using ProviderLookup = std::function<std::shared_ptr<const void>()>;
+
+    Engine();
+    ~Engine() override;
+
+    // The engine in use, or null.
+    static Engine* Instance();
+
+    // ---- story control (the app flow) ----
+    // Gives the chapter's choices their ids, resets, keeps the chapter, then calls onReady.
+    static void SetChapter(std::shared_ptr<Chapter> chapter, std::function<void()> onReady);
+    // Starts or resumes at `id`: a state id when a state has it, else a command id (none: the
+    // start of the chapter).
+    static void Load(const OptionalId& id, std::function<void()> onReady);
+    static void Load(OptionalId stateID, OptionalId commandID, std::function<void()> onReady);
+    static void Reset();
+    // With a chapter, whether a state or a command has this id; without, whether the current
+    // timeline has an event with it.
+    static bool HasID(std::string_view id);
+    // The live story variables; reading them lets a change made through the result reach the
+    // variables listeners at the next frame.
+    static StoryVariables& Variables();
+    static void ApplySettings(const EngineSettings* settings);
+    static bool Enabled();
+    // Enables or disables the engine component and tells every module; registrations made
+    // while the modules are told are ignored.
+    static void SetEnabled(bool enabled);
+    static bool Paused();
+    static void SetPaused(bool paused);
+    static bool IsPreparing();
+    static bool IsPlaying();
+
+    // ---- story flow (modules and the text box) ----
+    // To a state (a new batch) or a command of the installed state; none: the first state.
+    // While a batch is being prepared only onDone is called.
+    static void Jump(const OptionalId& id, bool play, std::function<void()> onDone);
+    static bool Skip();
+    static bool EvaluateCondition(std::string_view condition);
+    // Runs the statement once per entry into the installed state for this command.
+    static void ExecuteOnce(const std::shared_ptr<Command>& command, std::string_view expression);
+    // Replaces "<variable name/>" tags by the variables' values, from the last tag to the first.
+    static std::string SubstituteVariables(std::string_view text);
+    static void SetTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt);
+    // Plays a loose list of commands without a chapter; a following Jump or SetSpan moves to
+    // its timeline.
+    static void SetCommands(CommandList commands, std::function<void()> onReady);
+    static void SetSpan(float startTime, float endTime, bool loop, std::function<void()> onReady);
+
+    // ---- module registry ----
+    // Adds a module: at most one of each exact class T (the first wins unless replace); a
+    // negative order puts it at the front, otherwise at the end. Ignored while suspended.
+    template <class T>
+    static void RegisterModule(T& module, bool replace, std::int32_t order) {
+        static_assert(std::is_base_of_v<IModule, T>, "RegisterModule: not an Engine::IModule");
+        RegisterModuleOfClass(module, typeid(T), replace, order);
+    }
+    static void UnregisterModule(IModule& module);
+    // The registered modules, in order.
+    static std::vector<IModule*> Modules();
+
+    // ---- host hooks ----
+    static void SetInputSurface(InputSurface surface);
+    static void SetProviderLookup(ProviderLookup lookup);
+
+    // Read-only state, for hosts and tests.
+    const std::shared_ptr<Animator>& CurrentAnimator() const { return animator_; }
+    const std::shared_ptr<Animator>& StateAnimator() const { return stateAnimator_; }
+    const std::shared_ptr<Chapter>& CurrentChapter() const { return chapter_; }
+    const std::shared_ptr<ResourceCache>& Resources() const { return resources_; }
+    std::int32_t SettleFrames() const { return settleFrames_; }
+    ExpressionEvaluator& Evaluator() { return evaluator_; }
+
+protected:
+    void Update() override;
+    void OnDestroy() override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    struct ModuleEntry {
+        IModule* module;
+        std::weak_ptr<int> life;
+        const std::type_info* type;  // the module's own class
+    };
+
+    static void RegisterModuleOfClass(IModule& module, const std::type_info& type, bool replace, std::int32_t order);
+    static std::vector<ModuleEntry>& Registry();
+    static bool& Suspended();
+    // The live registered modules, in order, into `out`.
+    static void CollectModules(std::vector<IModule*>& out);
+    template <class I>
+    static void CollectModules(std::vector<I*>& out);
+
+    void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
+    void ResetImpl();
+    void LoadImpl(OptionalId stateID, OptionalId commandID, std::function<void()> onReady);
+    void PrepareCommands(const CommandList& commands, const OptionalId& nextID, std::shared_ptr<Batch> batch);
+    void Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr<const CommandList>& commands,
+                  const std::shared_ptr<ResourceCache>& cache, const std::shared_ptr<Animator>& animator,
+                  const std::shared_ptr<ResourceCache>& previous);
+    void InstallState(const std::shared_ptr<Animator>& animator);
+    void ResetInstall(const std::shared_ptr<Animator>& animator);
+    void StopAllModules();
+    OptionalId FindStateID(std::string_view commandID) const;
+    bool ProcessInput();
+    static void AssignChoiceIDs(Chapter& chapter);
+    static bool CompareDict(const StoryVariables& a, const StoryVariables& b);
+
+    bool isInstance_ = false;
+    std::shared_ptr<Batch> pending_;
+    std::shared_ptr<ResourceCache> resources_;
+    bool hasProviderRef_ = false;
+    std::weak_ptr<const void> providerRef_;
+    std::shared_ptr<Animator> animator_;
+    std::shared_ptr<Animator> stateAnimator_;
+    std::shared_ptr<Chapter> chapter_;
+    bool playing_ = false;
+    std::vector<std::shared_ptr<Command>> executedOrder_;  // keeps the executed records alive
+    std::unordered_set<const Command*> executed_;
+    ExpressionEvaluator evaluator_;
+    StoryVariables variablesSnapshot_;
+    bool variablesTouched_ = false;
+    std::int32_t settleFrames_ = 0;
+    // Reused every frame, so that the per-frame step allocates nothing.
+    std::vector<IModule*> frameModules_;
+    std::vector<IInputHandler*> frameHandlers_;
+};
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,522 @@
+#include "player/engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "player/engine/commands/ui.h"
+#include "player/engine/testing/engine_fixture.h"
+
+namespace Taleweave::Player::Testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::shared_ptr<Chapter> TwoStates() {
+    return MakeChapter("c1", {State("s1", {Show("t1", 0.0f, "hello"), Show("t2", 0.5f, "later"), Wait("w1", 1.0f, "s2")}),
+                              State("s2", {Show("t3", 0.0f, "second")})});
+}
+
+TEST_F(EngineTest, StartingAStateRunsBeginBatchTwiceThenSettles) {
+    bool ready = false;
+    Engine::SetChapter(TwoStates(), [&] { ready = true; });
+    EXPECT_TRUE(ready);
+    // The reset batch: every module stopped, asked with no commands, started once.
+    EXPECT_EQ(journal.lines, (Lines{"A.stop", "A.prepare(0)", "A.begin(0)"}));
+    EXPECT_FALSE(Engine::IsPlaying());
+
+    journal.Clear();
+    bool loaded = false;
+    Engine::Load(std::nullopt, [&] { loaded = true; });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(journal.lines, (Lines{"A.stop", "A.prepare(3)", "A.begin(3)", "A.begin(3)", "show:hello"}));
+    EXPECT_TRUE(Engine::IsPlaying());
+
+    // Two frames with a zero step, whatever time passed.
+    Frame(2.0f);
+    Frame(2.0f);
+    EXPECT_EQ(moduleA->deltas, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(Shown(), (Lines{"show:hello"}));
+    for (int i = 0; i < 5; ++i) Frame(0.1f);  // 495 ticks
+    EXPECT_EQ(Shown(), (Lines{"show:hello"}));
+    Frame(0.1f);  // 594: the event at 499
+    EXPECT_EQ(Shown(), (Lines{"show:hello", "show:later"}));
+    EXPECT_FLOAT_EQ(moduleA->deltas.back(), 0.1f);
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    EXPECT_EQ(journal.Count("wait:w1"), 1);
+
+    // The tap goes to the module, which jumps to the next state: installed in the same frame.
+    journal.Clear();
+    Tap();
+    EXPECT_EQ(journal.lines, (Lines{"A.tap(10,10)", "A.prepare(1)", "A.begin(1)", "A.begin(1)", "show:second"}));
+}
+
+TEST_F(EngineTest, LoadByStateAndByCommandId) {
+    auto chapter = [] {
+        return MakeChapter("c1", {State("s1", {Show("a", 0.0f, "A"), Wait("w1", 1.0f, "s2")}),
+                                  State("s2", {Show("b", 0.0f, "B"), Show("s1", 0.3f, "named like s1"),
+                                               Wait("w2", 0.5f, "c3"), Show("c3", 0.8f, "C3"), Show("d", 0.9f, "D")})});
+    };
+    struct Case {
+        const char* name;
+        OptionalId stateID;
+        OptionalId commandID;
+        bool singleId;  // Load(id) with the command id as the only argument
+        Lines shown;
+    };
+    const std::vector<Case> cases = {
+        {"command id: its state, then the command", std::nullopt, "c3", true,
+         {"show:B", "show:named like s1", "show:C3"}},
+        {"an id of a state and a command is the state", std::nullopt, "s1", true, {"show:A"}},
+        {"unknown id: nothing", std::nullopt, "nope", true, {}},
+        {"command outside the given state: the state's start", "s1", "b", false, {"show:A"}},
+        // The command lies in the section the state starts in: a playing jump there changes
+        // nothing, and the state plays from its start.
+        {"state and command in its first section", "s2", "w2", false, {"show:B"}},
+        {"start", std::nullopt, std::nullopt, true, {"show:A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::SetChapter(chapter(), nullptr);
+        journal.Clear();
+        int ready = 0;
+        if (c.singleId) {
+            Engine::Load(c.commandID, [&] { ++ready; });
+        } else {
+            Engine::Load(c.stateID, c.commandID, [&] { ++ready; });
+        }
+        EXPECT_EQ(ready, 1);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(journal.Count("A.stop"), 1);
+    }
+}
+
+TEST_F(EngineTest, LoadingACommandIdPlaysFromThatCommand) {
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Show("a", 0.0f, "A"), Wait("w1", 0.5f, "b"), Show("b", 1.0f, "B"),
+                                                       Show("c", 1.5f, "C")})}),
+                       nullptr);
+    Engine::Load("b", nullptr);
+    EXPECT_EQ(Shown(), (Lines{"show:A", "show:B"}));
+    EXPECT_EQ(engine->CurrentAnimator()->Position(), Animator::SecondsToTicks(1.0f));
+    Frame();
+    Frame();
+    for (int i = 0; i < 6; ++i) Frame(0.1f);
+    EXPECT_EQ(Shown(), (Lines{"show:A", "show:B", "show:C"}));
+}
+
+TEST_F(EngineTest, ConditionsBranchOnTheVariablesWhenTheyFire) {
+    for (const auto& [start, expected] : {std::pair<std::string, std::string>{"1", "show:YES"}, {"5", "show:NO"}}) {
+        Engine::SetChapter(MakeChapter("c1", {State("s1", {ExprCmd("e1", 0.0f, "x++"), CondCmd("c", 0.1f, "x == 2", "yes", "no")}),
+                                              State("yes", {Show("y", 0.0f, "YES")}), State("no", {Show("n", 0.0f, "NO")})}),
+                           nullptr);
+        Engine::Variables().insert_or_assign("x", start);
+        journal.Clear();
+        Engine::Load(std::nullopt, nullptr);
+        for (int i = 0; i < 4; ++i) Frame(0.1f);
+        EXPECT_EQ(Shown(), (Lines{expected})) << start;
+    }
+}
+
+TEST_F(EngineTest, ExpressionsRunOncePerEntryIntoTheirState) {
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {ExprCmd("e1", 0.0f, "x++"), ExprCmd("e2", 0.0f, "x++"),
+                                                       Wait("w1", 0.1f, "t2"), Show("t2", 0.2f, "T2"),
+                                                       Wait("w2", 0.5f, "e1")})}),
+                       nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    EXPECT_EQ(Engine::Variables().at("x"), "2");  // two commands with the same text: both run
+    for (int i = 0; i < 3; ++i) Frame(0.1f);
+    ASSERT_EQ(journal.Count("wait:w1"), 1);
+    Tap();  // forward to t2
+    for (int i = 0; i < 6; ++i) Frame(0.1f);
+    ASSERT_EQ(journal.Count("wait:w2"), 1);
+    Tap();  // back to e1: its section is replayed, its expressions do not run again
+    EXPECT_EQ(Engine::Variables().at("x"), "2");
+    for (int i = 0; i < 3; ++i) Frame(0.1f);
+    EXPECT_EQ(journal.Count("wait:w1"), 2);
+    EXPECT_EQ(Engine::Variables().at("x"), "2");
+    Engine::Jump("s1", true, nullptr);  // a new entry into the state
+    EXPECT_EQ(Engine::Variables().at("x"), "4");
+}
+
+TEST_F(EngineTest, ResetStopsClearsAndKeepsRetainedResources) {
+    moduleA->retention = 1;
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "voice"), Wait("w", 1.0f, std::nullopt)})}), nullptr);
+    Engine::Variables().insert_or_assign("x", "1");
+    Engine::Load(std::nullopt, nullptr);
+    EXPECT_EQ(Loads().Count("load:voice"), 1);
+    EXPECT_EQ(moduleA->fetched, (Lines{"voice", "voice"}));
+    journal.Clear();
+    Engine::Reset();
+    EXPECT_EQ(journal.lines, (Lines{"A.stop", "A.prepare(0)", "A.begin(0)"}));
+    EXPECT_TRUE(Engine::Variables().empty());
+    EXPECT_FALSE(Engine::IsPlaying());
+    EXPECT_EQ(engine->CurrentChapter(), nullptr);
+    EXPECT_EQ(engine->StateAnimator(), nullptr);
+    EXPECT_EQ(Loads().Count("release:voice"), 0);
+    ASSERT_TRUE(engine->Resources());
+    EXPECT_TRUE(engine->Resources()->Contains("voice"));
+    // Played again: the resource is reused, not loaded twice.
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "voice")})}), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    EXPECT_EQ(Loads().Count("load:voice"), 1);
+    // Without an id, a jump after a reset only clears the current timeline.
+    Engine::Reset();
+    int done = 0;
+    Engine::Jump("p", true, [&] { ++done; });
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(EngineTest, PauseStopsTimeButNotTheModules) {
+    Engine::SetChapter(TwoStates(), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Frame();
+    Frame();
+    Engine::SetPaused(true);
+    EXPECT_TRUE(Engine::Paused());
+    EXPECT_FALSE(Engine::IsPlaying());
+    const std::int32_t at = engine->CurrentAnimator()->Position();
+    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    EXPECT_EQ(engine->CurrentAnimator()->Position(), at);
+    EXPECT_EQ(Shown(), (Lines{"show:hello"}));
+    EXPECT_FLOAT_EQ(moduleA->deltas.back(), 0.1f);
+    EXPECT_FALSE(Engine::Skip());
+    Engine::SetPaused(false);
+    EXPECT_TRUE(Engine::Skip());  // on to the timeline's next stop
+    EXPECT_EQ(Shown(), (Lines{"show:hello", "show:later"}));
+    EXPECT_EQ(journal.Count("wait:w1"), 1);
+}
+
+TEST_F(EngineTest, TapsReachHandlersInOrderUnlessBlocked) {
+    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    Engine::SetChapter(TwoStates(), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    journal.Clear();
+    Tap(10.7f, 20.9f);
+    EXPECT_EQ(journal.Matching("A.tap").size() + journal.Matching("B.tap").size(), 2u);
+    EXPECT_EQ(journal.lines.at(0), "B.tap(10,20)");  // front module first, position truncated
+    b.consumeTaps = true;
+    journal.Clear();
+    Tap();
+    EXPECT_EQ(journal.Matching("B.tap").size(), 1u);
+    EXPECT_TRUE(journal.Matching("A.tap").empty());
+    b.consumeTaps = false;
+
+    struct Case {
+        const char* name;
+        bool blocking;
+        bool overUI;
+        float x;
+        float y;
+    };
+    for (const Case& c : {Case{"blocking handler", true, false, 10, 10}, Case{"over the user interface", false, true, 10, 10},
+                          Case{"outside the screen", false, false, 100, 10}, Case{"below the screen", false, false, 10, -1}}) {
+        SCOPED_TRACE(c.name);
+        moduleA->blocking = c.blocking;
+        overUI = c.overUI;
+        journal.Clear();
+        Tap(c.x, c.y);
+        EXPECT_TRUE(journal.Matching("A.tap").empty());
+        EXPECT_TRUE(journal.Matching("B.tap").empty());
+    }
+}
+
+TEST_F(EngineTest, RegistryOrderUniquenessAndSuspension) {
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general, moduleA}));
+    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    // A second module of the same class: the first stays, unless replaced.
+    auto& a2 = world->CreateObject("moduleA2").AddComponent<ModuleA>("A2", &journal, -5);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    Engine::RegisterModule<ModuleA>(a2, true, -5);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&a2, &b, general}));
+    Engine::RegisterModule<ModuleA>(*moduleA, true, 0);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+
+    // Disabling the engine: modules switch their objects off, the list stays.
+    journal.Clear();
+    Engine::SetEnabled(false);
+    EXPECT_FALSE(Engine::Enabled());
+    EXPECT_EQ(journal.lines, (Lines{"B.enabled(0)", "A.enabled(0)"}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    EXPECT_FALSE(general->GetObject().ActiveSelf());
+    const std::size_t updates = moduleA->deltas.size();
+    Frame();
+    EXPECT_EQ(moduleA->deltas.size(), updates);  // no per-frame step
+    Engine::SetEnabled(true);
+    EXPECT_TRUE(Engine::Enabled());
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    Frame();
+    EXPECT_EQ(moduleA->deltas.size(), updates + 1);
+
+    // A module destroyed while the engine is disabled cannot unregister; it is dropped.
+    Engine::SetEnabled(false);
+    world->Destroy(&b.GetObject());
+    Frame();
+    Engine::SetEnabled(true);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general, moduleA}));
+    // Disabled again by its own object, a module unregisters.
+    moduleA->GetObject().SetActive(false);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general}));
+}
+
+TEST_F(EngineTest, VariablesListenersHearOfChangesOnce) {
+    Engine::SetChapter(TwoStates(), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Frame();
+    journal.Clear();
+    (void)Engine::Variables();
+    Frame();
+    EXPECT_TRUE(journal.Matching("A.vars").empty());
+    Engine::Variables().insert_or_assign("k", "v");
+    Frame();
+    Frame();
+    EXPECT_EQ(journal.Matching("A.vars"), (Lines{"A.vars(1)"}));
+    Engine::Variables().insert_or_assign("k", "v");  // the same value: no change
+    Frame();
+    EXPECT_EQ(journal.Matching("A.vars").size(), 1u);
+}
+
+TEST_F(EngineTest, SettingsGoToListeners) {
+    EngineSettings settings;
+    settings.mainVolume = 0.25f;
+    Engine::ApplySettings(&settings);
+    Engine::ApplySettings(nullptr);
+    EXPECT_EQ(journal.Matching("A.settings"), (Lines{"A.settings(0.250000)"}));
+}
+
+TEST_F(EngineTest, PreparationRefusesJumpsAndResetCancelsIt) {
+    TestLoader::deferred = true;
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "sfx"), Show("a", 0.0f, "A")}),
+                                          State("s2", {Sfx("q", 0.0f, "other"), Show("b", 0.0f, "B")})}),
+                       nullptr);
+    int ready = 0;
+    Engine::Load(std::nullopt, [&] { ++ready; });
+    EXPECT_TRUE(Engine::IsPreparing());
+    EXPECT_FALSE(Engine::IsPlaying());
+    EXPECT_EQ(ready, 0);
+    int refused = 0;
+    Engine::Jump("s2", true, [&] { ++refused; });
+    Engine::Load("s2", [&] { ++refused; });
+    Engine::SetCommands({}, [&] { ++refused; });
+    Engine::SetSpan(0.0f, 1.0f, false, [&] { ++refused; });
+    EXPECT_EQ(refused, 4);
+    EXPECT_TRUE(Shown().empty());
+    TestLoader::DeliverAll();
+    EXPECT_EQ(ready, 1);
+    EXPECT_FALSE(Engine::IsPreparing());
+    EXPECT_EQ(Shown(), (Lines{"show:A"}));
+
+    // A state jump clears the running timeline at once; the reset cancels its preparation.
+    Engine::Jump("s2", true, nullptr);
+    EXPECT_TRUE(Engine::IsPreparing());
+    EXPECT_EQ(engine->CurrentAnimator()->SectionAt(0).events.size(), 0u);
+    Engine::Reset();
+    EXPECT_FALSE(Engine::IsPreparing());
+    const auto afterReset = engine->CurrentAnimator();
+    TestLoader::DeliverAll();  // the cancelled batch completes: it only releases its resources
+    EXPECT_EQ(Loads().Count("release:other"), 1);
+    EXPECT_EQ(engine->CurrentAnimator(), afterReset);
+    EXPECT_EQ(Shown(), (Lines{"show:A"}));
+    Frame();
+    EXPECT_EQ(Shown(), (Lines{"show:A"}));
+}
+
+TEST_F(EngineTest, AnotherResourceProviderReleasesWhatTheOldOneLoaded) {
+    auto first = std::make_shared<int>(1);
+    auto second = std::make_shared<int>(2);
+    std::shared_ptr<const void> current = first;
+    Engine::SetProviderLookup([&] { return current; });
+    auto chapter = [] {
+        return MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "a")}), State("s2", {Sfx("q", 0.0f, "a")})});
+    };
+    Engine::SetChapter(chapter(), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Engine::Jump("s2", true, nullptr);  // the same provider: taken over
+    EXPECT_EQ(Loads().lines, (Lines{"load:a"}));
+    current = second;
+    Engine::Jump("s1", true, nullptr);
+    EXPECT_EQ(Loads().lines, (Lines{"load:a", "release:a", "load:a"}));
+}
+
+TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
+    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    b.throwInPrepare = true;
+    b.throwInApply = true;
+    b.throwInBeginBatch = true;
+    Engine::SetChapter(TwoStates(), nullptr);
+    journal.Clear();
+    Engine::Load(std::nullopt, nullptr);
+    EXPECT_EQ(journal.lines, (Lines{"B.stop", "A.stop", "B.prepare(3)", "A.prepare(3)", "B.begin(3)", "A.begin(3)",
+                                    "B.begin(3)", "A.begin(3)", "show:hello"}));
+}
+
+TEST_F(EngineTest, CommandsNoModuleTakesStayJumpTargets) {
+    auto missing = Cmd<MissingCommand>("m", 0.5f);
+    Engine::SetChapter(
+        MakeChapter("c1", {State("s1", {Show("a", 0.0f, "A"), Wait("w", 0.2f, "m"), missing, Show("b", 0.6f, "B")})}),
+        nullptr);
+    EXPECT_TRUE(Engine::HasID("m"));
+    Engine::Load("m", nullptr);
+    EXPECT_EQ(engine->CurrentAnimator()->Position(), Animator::SecondsToTicks(0.5f));
+    EXPECT_TRUE(engine->CurrentAnimator()->HasEvent("m"));
+    Frame();
+    Frame();
+    Frame(0.2f);
+    EXPECT_EQ(Shown(), (Lines{"show:A", "show:B"}));
+}
+
+TEST_F(EngineTest, ChoicesGetIdsFromTheirChapter) {
+    auto choice = [](const char* id, const char* purchase) {
+        auto c = Cmd<Commands::UI::Choice>(id, 0.0f);
+        if (purchase) c->SetPurchaseID(purchase);
+        return c;
+    };
+    auto premium = Cmd<Commands::UI::PremiumChoice>("p", 0.0f);
+    auto c1 = choice("c1", nullptr), c2 = choice("c2", ""), c3 = choice("c3", "bought"), c4 = choice("c4", nullptr);
+    Engine::SetChapter(MakeChapter("ch", {State("s1", {Show("t", 0.0f, "T")}), State("s2", {c1, c3, c2}),
+                                          State("s3", {premium}), State("s4", {c4})}),
+                       nullptr);
+    EXPECT_EQ(c1->purchaseID(), "choice_ch_0_0");
+    EXPECT_EQ(c2->purchaseID(), "choice_ch_0_1");
+    EXPECT_EQ(c3->purchaseID(), "bought");
+    EXPECT_EQ(premium->purchaseID(), "choice_ch_1_0");
+    EXPECT_EQ(c4->purchaseID(), "choice_ch_2_0");
+}
+
+TEST_F(EngineTest, HasIdWithAndWithoutAChapter) {
+    Engine::SetChapter(TwoStates(), nullptr);
+    for (const char* id : {"s1", "s2", "t1", "w1", "t3"}) EXPECT_TRUE(Engine::HasID(id)) << id;
+    for (const char* id : {"", "x", "S1"}) EXPECT_FALSE(Engine::HasID(id)) << id;
+    Engine::SetCommands({Show("loose", 0.0f, "L")}, nullptr);
+    EXPECT_FALSE(Engine::HasID("loose"));  // only the state timeline has it, not the current one
+    Engine::SetSpan(0.0f, 1.0f, false, nullptr);
+    EXPECT_TRUE(Engine::HasID("loose"));
+}
+
+TEST_F(EngineTest, SubstituteVariables) {
+    Engine::SetChapter(nullptr, nullptr);
+    auto& vars = Engine::Variables();
+    vars.insert_or_assign("player", "Ann");
+    vars.insert_or_assign("empty", "");
+    vars.insert_or_assign("tag", "<variable player/>");
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Hi <variable player/>!", "Hi Ann!"},
+        {"Hi <variable=player/>!", "Hi Ann!"},
+        {"Hi <variable = player />!", "Hi Ann!"},
+        {"Hi <variable  ==player/>!", "Hi Ann!"},
+        {"Hi <variable nobody/>!", "Hi !"},
+        {"Hi <variable empty/>!", "Hi !"},
+        {"<variable player/> and <variable player/>", "Ann and Ann"},
+        {"<variable tag/>!", "<variable player/>!"},  // inserted values are not searched
+        {"Hi <variable player/> <variable open", "Hi <variable player/> <variable open"},
+        {"<variable player", "<variable player"},
+        {"", ""},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Engine::SubstituteVariables(c.text), c.expected) << c.text;
+    vars.erase("player");
+    EXPECT_EQ(Engine::SubstituteVariables("Hi <variable player/>!"), "Hi !");
+}
+
+TEST_F(EngineTest, LooseCommandsPlayOnASpan) {
+    Engine::SetCommands({Show("a", 0.0f, "A"), Show("b", 1.0f, "B"), Show("end", 2.5f, "END")}, nullptr);
+    EXPECT_EQ(engine->CurrentChapter(), nullptr);
+    EXPECT_NE(engine->CurrentAnimator(), engine->StateAnimator());
+    EXPECT_TRUE(Shown().empty());
+    int ready = 0;
+    Engine::SetSpan(0.0f, 2.0f, true, [&] { ++ready; });
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(engine->CurrentAnimator(), engine->StateAnimator());
+    EXPECT_EQ(Shown(), (Lines{"show:A", "show:A"}));  // the jump to the start, then the seek
+    journal.Clear();
+    Frame();  // the seek left the initial pass pending: the start fires once more
+    Frame();
+    for (int i = 0; i < 11; ++i) Frame(0.1f);  // 1089 ticks
+    EXPECT_EQ(Shown(), (Lines{"show:A", "show:B"}));
+    for (int i = 0; i < 10; ++i) Frame(0.1f);  // past the span's end (1999): wraps
+    EXPECT_EQ(Shown(), (Lines{"show:A", "show:B", "show:A"}));
+}
+
+TEST_F(EngineTest, CallbacksMayInstallABatchOrResetDuringAPass) {
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Show("a", 0.1f, "!jump:s2"), Show("b", 0.1f, "stale")}),
+                                          State("s2", {Show("c", 0.0f, "!reset"), Show("d", 0.0f, "same pass")})}),
+                       nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Frame();
+    Frame();
+    journal.Clear();
+    Frame(0.1f);
+    // The jump clears s1's timeline at once ("stale" never runs) and s2 is installed within the
+    // pass; its first pass resets the engine, and the rest of that pass still runs.
+    EXPECT_EQ(Shown(), (Lines{"show:!jump:s2", "show:!reset", "show:same pass"}));
+    EXPECT_EQ(engine->CurrentChapter(), nullptr);
+    EXPECT_FALSE(Engine::IsPlaying());
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    EXPECT_EQ(Shown().size(), 3u);
+}
+
+TEST_F(EngineTest, ACompletionAfterTheEngineIsGoneOnlyReleases) {
+    TestLoader::deferred = true;
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "late"), Show("a", 0.0f, "A")})}), nullptr);
+    int ready = 0;
+    Engine::Load(std::nullopt, [&] { ++ready; });
+    world.reset();  // the engine and its modules are destroyed while the batch loads
+    TestLoader::DeliverAll();
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(Loads().Count("release:late"), 1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Engine::Instance(), nullptr);
+}
+
+// ---- the flow commands of the General module ----
+
+TEST_F(EngineTest, JumpHoldsTheRestOfTheStateForALaterSection) {
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {JumpCmd("j", 0.1f, "s2"), Show("x", 0.2f, "X")}),
+                                          State("s2", {Show("y", 0.0f, "Y")})}),
+                       nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    for (int i = 0; i < 6; ++i) Frame(0.1f);
+    EXPECT_EQ(Shown(), (Lines{"show:Y"}));
+}
+
+TEST_F(EngineTest, BranchesDoNothingDuringAJumpWithoutPlay) {
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {JumpCmd("j", 0.1f, "s2"), Show("t", 0.2f, "T")}),
+                                          State("s2", {Show("y", 0.0f, "Y")})}),
+                       nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Engine::Jump("t", false, nullptr);  // replays the jump's section without branching
+    EXPECT_EQ(Shown(), (Lines{"show:T"}));
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    EXPECT_EQ(Shown(), (Lines{"show:T"}));
+    EXPECT_FALSE(Engine::IsPlaying());
+}
+
+TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
+    // A false condition with an empty else id jumps to the empty id: nothing carries it.
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {CondCmd("c", 0.1f, "no == 1", "s2", "")}),
+                                          State("s2", {Show("y", 0.0f, "Y")})}),
+                       nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Frame();
+    Frame();
+    journal.Clear();
+    Frame(0.1f);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(journal.Matching("A.begin").empty());
+    EXPECT_EQ(engine->SettleFrames(), 2);  // the jump within the timeline happened
+    // An absent else id goes to the chapter's first state.
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {CondCmd("c", 0.1f, "no == 1", "s2", std::nullopt)}),
+                                          State("s2", {Show("y", 0.0f, "Y")})}),
+                       nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    Frame();
+    Frame();
+    journal.Clear();
+    Frame(0.1f);
+    EXPECT_EQ(journal.Matching("A.begin"), (Lines{"A.begin(1)", "A.begin(1)"}));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Testing

@@ -1,0 +1,31 @@
+#pragma once
+// General: the module of the flow commands Jump, Expression and Condition. Each becomes one
+// event on the batch's timeline; the two branching commands also close the timeline's section,
+// so that the story holds at the branch until the engine has jumped. It registers with the
+// engine while its component is enabled.
+
+#include <memory>
+
+#include "platform/core/component.h"
+#include "player/engine/engine.h"
+
+namespace Taleweave::Player {
+
+class General final : public Platform::Component, public Engine::IModule {
+public:
+    General() = default;
+
+    // Engine::IModule
+    void SetEnabled(bool enabled) override;
+    void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
+    void BeginBatch(Animator& animator, const Engine::CommandList& commands, IResourceSource& resources) override;
+    void UpdateModule(Animator& animator, float deltaTime) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+};
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,106 @@
+#pragma once
+// Audio: the engine module that plays the story's sound on four channels: background music and
+// ambient sound, which loop and fade (LoopingChannel), and sound effects and voice lines, which
+// play once each and may overlap (OneShotChannel). It requests the batch's clips, turns the
+// eight audio commands into timeline events, stops music that a new batch does not play again,
+// and maps the reader's volume setting onto the mixer's master level and the video players'
+// master volume.
+//
+// The component is configured with its four sources and the mixer when it is made; it
+// registers with the engine (at the end of the module list) while enabled. The loaders of
+// music and of effects are the host's (UseLoaders), so that this module does not depend on
+// how files are read. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/component.h"
+#include "player/engine/engine.h"
+#include "player/engine/modules/audio/looping_channel.h"
+#include "player/engine/modules/audio/one_shot_channel.h"
+
+namespace Taleweave::Player {
+
+class Audio final : public Platform::Component,
+                    public Engine::IModule,
+                    public Engine::ISettingsListener,
+                    public Engine::IStoppable {
+public:
+    using LoopingChannel = Player::LoopingChannel;
+    using OneShotChannel = Player::OneShotChannel;
+
+    // Where the component's sound goes, set where it is configured.
+    struct Setup {
+        std::shared_ptr<Platform::AudioSource> ambient;
+        std::shared_ptr<Platform::AudioSource> bgm;
+        std::shared_ptr<Platform::AudioSource> sfx;
+        std::shared_ptr<Platform::AudioSource> voice;
+        Platform::AudioMixer* mixer = nullptr;  // not owned; outlives the component
+        std::string mixerMaster;                // the mixer's exposed master level, in decibels
+    };
+
+    // Requests a clip named `name` (bundle, no paths) from the batch's preloader.
+    using ClipRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
+
+    explicit Audio(Setup setup);
+    Audio(const Audio& other);
+    ~Audio() override;
+
+    // The loader of music and ambient clips (read while they play) and of effects and voices
+    // (decoded whole). Both produce Platform::AudioClip assets named after their resource.
+    template <class StreamedLoader, class DecodedLoader>
+    static void UseLoaders() {
+        SetClipRequests(
+            [](IResourcePreloader& preloader, std::string_view name) {
+                preloader.Request<StreamedLoader>(name, {});
+            },
+            [](IResourcePreloader& preloader, std::string_view name) {
+                preloader.Request<DecodedLoader>(name, {});
+            });
+    }
+    static void SetClipRequests(ClipRequest streamed, ClipRequest decoded);
+    // Receives the reader's linear volume for the video players (their master volume).
+    static void SetVideoVolumeSink(std::function<void(float)> sink);
+
+    // Engine::IModule
+    void SetEnabled(bool enabled) override;
+    void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
+    void BeginBatch(Animator& animator, const Engine::CommandList& commands, IResourceSource& resources) override;
+    void UpdateModule(Animator& animator, float deltaTime) override;
+    // Engine::ISettingsListener: the master level is 20 log10 of the volume clamped to
+    // [smallest positive float, 1] (volume 0 gives about -897 dB).
+    void ApplySettings(const EngineSettings& settings) override;
+    // Engine::IStoppable: music and ambient sound cut at once, effects and voices silenced.
+    void StopAll() override;
+
+    LoopingChannel& Ambient() { return *ambient_; }
+    LoopingChannel& Bgm() { return *bgm_; }
+    OneShotChannel& Sfx() { return sfx_; }
+    OneShotChannel& Voice() { return voice_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    // Runs `action` once per command between two clearings of the once-only set.
+    void Once(const std::shared_ptr<Command>& command, const std::function<void()>& action);
+    // A timeline callback that reaches this component while it exists.
+    std::function<void(float)> Event(std::function<void(Audio&, float)> action);
+
+    Setup setup_;
+    std::unique_ptr<LoopingChannel> ambient_;
+    std::unique_ptr<LoopingChannel> bgm_;
+    OneShotChannel sfx_;
+    OneShotChannel voice_;
+    std::unordered_set<std::shared_ptr<Command>> doneOnce_;
+};
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,69 @@
+#include "player/engine/modules/backlog/backlog.h"
+
+#include "common/user_data_archive.h"
+#include "player/engine/commands/ui.h"
+#include "player/engine/modules/richtext/japanese_line_breaker.h"
+#include "player/engine/modules/richtext/rich_text.h"
+
+namespace Taleweave::Player {
+
+Backlog::Backlog() : self_(std::make_shared<Backlog*>(this)) {}
+
+Backlog::~Backlog() = default;
+
+void Backlog::Load(std::string key) {
+    storageKey_ = std::move(key);
+    committed_.clear();
+    if (auto stored = Common::UserDataArchive::LoadString(storageKey_); stored && !stored->empty()) {
+        committed_ += *stored;
+    }
+}
+
+void Backlog::Save() { (void)Common::UserDataArchive::SaveString(storageKey_, committed_); }
+
+void Backlog::Clear() {
+    committed_.clear();
+    pending_.clear();
+}
+
+std::string Backlog::GetText() const { return committed_ + pending_; }
+
+void Backlog::SetEnabled(bool /*enabled*/) {}
+
+void Backlog::PrepareResources(const Engine::CommandList& /*commands*/, IResourcePreloader& /*preloader*/) {
+    committed_ += pending_;
+    pending_.clear();
+}
+
+bool Backlog::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
+    auto text = std::dynamic_pointer_cast<Commands::UI::Text>(command);
+    if (text) {
+        std::weak_ptr<Backlog*> self = self_;
+        animator.AddEvent(std::nullopt, text->startTime, [self, text](float) {
+            if (auto alive = self.lock()) (*alive)->Record(*text);
+        });
+    }
+    return false;  // the backlog never takes a command away from the other modules
+}
+
+void Backlog::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/,
+                         IResourceSource& /*resources*/) {
+    pending_.clear();
+}
+
+void Backlog::UpdateModule(Animator& /*animator*/, float /*deltaTime*/) {}
+
+void Backlog::Record(const Commands::UI::Text& text) {
+    if (text.disableTyping && lastText_ && text.text == *lastText_) return;
+    lastText_ = text.text;
+    const std::string speaker = Engine::SubstituteVariables(text.speaker);
+    std::string line = Engine::SubstituteVariables(text.text);
+    if (!speaker.empty()) line = speaker + ": " + line;
+    if (japaneseWrap && WrapCharsPerLine > 0) {
+        line = UI::JapaneseLineBreaker::BreakLines(RichText(line).PlainText(), WrapCharsPerLine);
+    }
+    pending_ += line;
+    pending_ += '\n';
+}
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,182 @@
+#pragma once
+// Content: the engine module of the reader-facing story commands. It turns texts, waits for a
+// tap, answers, popups and the chapter and episode ends into calls on a view (the game screen,
+// through Content::IView) and reports story events to the app flow (Content::IStoryListener).
+// It draws nothing itself; it owns the pacing rules: typing, auto mode, the reader closing the
+// text box, and what a tap does at each moment.
+//
+// One Content component lives in the player's scene; it registers with the engine at the front
+// of the module list while enabled. The view and the listener are class-wide, so that the app
+// can install them before or after the component exists. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/component.h"
+#include "player/engine/engine.h"
+
+namespace Taleweave::Player {
+
+namespace Commands::UI {
+class Choice;
+class Popup;
+class PopupYesNo;
+class Text;
+}  // namespace Commands::UI
+
+class Content final : public Platform::Component,
+                      public Engine::IModule,
+                      public Engine::ICloneableModule,
+                      public Engine::IRenderable,
+                      public Engine::ISettingsListener,
+                      public Engine::IVariablesListener,
+                      public Engine::IInputHandler,
+                      public Engine::ITextOptionsTarget {
+public:
+    // What the module needs of the screen. A view may also be an Engine::IRenderable, to which
+    // the module forwards its own IRenderable operations.
+    class IView {
+    public:
+        virtual ~IView() = default;
+        virtual void SetTextBoxVisible(bool visible) = 0;
+        // Puts a speaker and a text into the text box; the text starts typing when the view
+        // types texts.
+        virtual void ShowText(const std::string& speaker, const std::string& text) = 0;
+        // Opacity of the text box backgrounds, 0 to 1.
+        virtual void SetTextBoxOpacity(float opacity) = 0;
+        // Ends the typing: the whole text at once.
+        virtual void CompleteText() = 0;
+        // True when no typing is running.
+        virtual bool IsTextComplete() = 0;
+        virtual void SetAutoIndicator(bool on) = 0;
+        // Shows or hides the mark that invites a tap to continue.
+        virtual void SetReadyIndicator(bool ready) = 0;
+        // Removes all offered answers and hides the list.
+        virtual void ClearQuestions() = 0;
+        // One answer; onChoice when the reader has picked it (and paid for it).
+        virtual void AddQuestion(const std::string& text, const std::string& purchaseID,
+                                 std::function<void()> onChoice) = 0;
+        // Closes every open popup without calling its callbacks.
+        virtual void CloseModals() = 0;
+        // A message with one button; onClose when it is closed.
+        virtual void ShowPopup(const std::string& title, const std::string& text, std::function<void()> onClose) = 0;
+        // A question with two buttons; exactly one of the callbacks when answered.
+        virtual void ShowYesNoModal(const std::string& title, const std::string& text, std::function<void()> onYes,
+                                    std::function<void()> onNo) = 0;
+    };
+
+    // The app flow's listener of story events.
+    class IStoryListener {
+    public:
+        virtual ~IStoryListener() = default;
+        // The reader leaves a WaitInput; called before the jump to nextCommandId.
+        virtual void OnInput(const std::string& nextCommandId) = 0;
+        // An answer was picked; false forbids the jump (the choice is not taken).
+        virtual bool OnChoice(const std::string& commandId, const std::string& nextCommandId,
+                              const std::string& purchaseId) = 0;
+        virtual void OnChapterEnd(const std::string& commandId) = 0;
+        virtual void OnJumpToChapter(const std::string& commandId, const std::string& nextChapterId) = 0;
+        virtual void OnEpisodeEnd(const std::string& commandId) = 0;
+        // The module's Paused was set.
+        virtual void OnPause(bool paused) = 0;
+    };
+
+    Content();
+    Content(const Content& other);
+    ~Content() override;
+
+    // Installs the class-wide view (none removes it) and hides its text box and ready mark.
+    static void SetView(std::shared_ptr<IView> view);
+    static const std::shared_ptr<IView>& View();
+    static void SetListener(std::shared_ptr<IStoryListener> listener);
+    static const std::shared_ptr<IStoryListener>& Listener();
+
+    bool AutoMode() const { return autoMode_; }
+    // Tells the view only when the mode changes.
+    void SetAutoMode(bool on);
+    bool Paused() const { return paused_; }
+    // Sets the engine's Paused and tells the listener, even when unchanged.
+    void SetPaused(bool paused);
+
+    // The text box's close button: pauses the story while it plays.
+    void OnPause();
+    // Moves the story on, as a tap or auto mode does; true when the tap was used.
+    bool Proceed();
+    // An offered answer was picked.
+    void OnChoiceMade(const std::string& commandId, const OptionalId& nextCommandId, const std::string& purchaseId);
+
+    // Engine::IModule
+    void SetEnabled(bool enabled) override;
+    void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
+    void BeginBatch(Animator& animator, const Engine::CommandList& commands, IResourceSource& resources) override;
+    void UpdateModule(Animator& animator, float deltaTime) override;
+    // Engine::ICloneableModule: a copy of the component's object under `parent`.
+    Engine::IModule* CloneInto(Platform::Object& parent) override;
+    // Engine::IRenderable, forwarded to the view when it is one.
+    std::int32_t CameraDepth() override;
+    void RenderTo(Platform::RenderTexture& target) override;
+    void SetVisible(bool visible) override;
+    // Engine::ISettingsListener
+    void ApplySettings(const EngineSettings& settings) override;
+    // Engine::IVariablesListener: shows the line on display again, whole, when its variables
+    // changed.
+    void OnVariablesChanged(StoryVariables& variables) override;
+    // Engine::IInputHandler
+    bool IsBlockingInput() override;
+    bool OnInput(std::int32_t x, std::int32_t y, std::int32_t screenWidth, std::int32_t screenHeight) override;
+    // Engine::ITextOptionsTarget
+    void ApplyTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt) override;
+
+    // Fields, for the game screen and tests.
+    bool stopAutoOnTap = true;
+    bool keepAutoOffAfterInterrupt = true;
+    float autoMinDelay = 2.0f;
+    float autoDelayPerChar = 0.03f;
+    float AutoTimer() const { return autoTimer_; }
+    bool TypingEnabled() const { return typingEnabled_; }
+    bool TextShown() const { return textShown_; }
+    bool TextBoxVisible() const { return textBoxVisible_; }
+    bool ChoicesShown() const { return choicesShown_; }
+    std::int32_t OpenPopups() const { return openPopups_; }
+    const OptionalId& WaitNextID() const { return waitNextID_; }
+    const OptionalId& PendingJump() const { return pendingJump_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    void OnTextEvent(const std::shared_ptr<Commands::UI::Text>& text);
+    void OnChoiceEvent(const Commands::UI::Choice& choice, const std::function<void()>& onChoice);
+    void OnPopupEvent(const Commands::UI::Popup& popup, const std::string& afterPopup);
+    void OnPopupClosed(const std::string& afterPopup);
+    void OnYesNoEvent(const std::shared_ptr<Commands::UI::PopupYesNo>& popup);
+    void OnYesNoAnswered(const OptionalId& next);
+    void InterruptAuto();
+    void ResumeAuto();
+    // A timeline callback that reaches this component while it exists.
+    std::function<void(float)> Event(std::function<void(Content&)> action);
+
+    bool autoMode_ = false;
+    float autoTimer_ = 0.0f;
+    bool typingEnabled_ = true;
+    bool resumeAuto_ = false;
+    bool paused_ = false;
+    bool textShown_ = false;
+    bool textBoxVisible_ = false;
+    bool choicesShown_ = false;
+    std::int32_t openPopups_ = 0;
+    OptionalId waitNextID_;
+    OptionalId pendingJump_;
+    bool readyShown_ = false;
+    std::shared_ptr<Commands::UI::Text> currentText_;
+    std::optional<std::string> shownSpeaker_;
+    std::optional<std::string> shownText_;
+};
+
+}  // namespace Taleweave::Player

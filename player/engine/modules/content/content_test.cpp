@@ -1,0 +1,390 @@
+#include "player/engine/modules/content/content.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "player/engine/commands/ui.h"
+#include "player/engine/modules/content/testing_view.h"
+#include "player/engine/modules/testing/story_world.h"
+
+namespace Taleweave::Player::Testing {
+namespace {
+
+using namespace Commands::UI;
+using Lines = std::vector<std::string>;
+
+std::shared_ptr<Text> Line(std::string id, float time, std::string text, std::string speaker = {}) {
+    auto c = Cmd<Text>(std::move(id), time);
+    c->text = std::move(text);
+    c->speaker = std::move(speaker);
+    return c;
+}
+std::shared_ptr<WaitInput> Wait(std::string id, float time, OptionalId next) {
+    auto c = Cmd<WaitInput>(std::move(id), time);
+    c->nextID = std::move(next);
+    return c;
+}
+std::shared_ptr<Choice> Answer(std::string id, float time, std::string text, OptionalId next,
+                               std::string condition = {}) {
+    auto c = Cmd<Choice>(std::move(id), time);
+    c->SetText(std::move(text));
+    c->nextID = std::move(next);
+    c->condition = std::move(condition);
+    return c;
+}
+
+class ContentTest : public StoryWorld {
+protected:
+    void SetUp() override {
+        StoryWorld::SetUp();
+        Content::SetView(view);
+        Content::SetListener(listener);
+        content = &world->CreateObject("content").AddComponent<Content>();
+    }
+    void TearDown() override {
+        StoryWorld::TearDown();
+        Content::SetView(nullptr);
+        Content::SetListener(nullptr);
+    }
+    void BeforeFrame(float seconds) override { view->Type(seconds); }
+
+    bool Heard(const std::string& call) const {
+        return std::find(listener->calls.begin(), listener->calls.end(), call) != listener->calls.end();
+    }
+
+    std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
+    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+    Content* content = nullptr;
+};
+
+TEST_F(ContentTest, RegistersAtTheFrontAndSetViewHidesTheBox) {
+    const auto modules = Engine::Modules();
+    ASSERT_FALSE(modules.empty());
+    EXPECT_EQ(modules.front(), static_cast<Engine::IModule*>(content));
+    auto other = std::make_shared<RecordingView>();
+    Content::SetView(other);
+    EXPECT_EQ(other->calls, (Lines{"box(0)", "ready(0)"}));
+    Content::SetView(view);
+}
+
+TEST_F(ContentTest, TextIsTypedFrameByFrameThenTapCompletesThenTapMovesOn) {
+    Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "Hello there, <b>reader</b>"),
+                                         Line("t2", 1.0f, "A second line"), Wait("w1", 1.0f, "s2")}),
+                            State("s2", {Line("t3", 0.0f, "Next")})}));
+    EXPECT_EQ(view->Calls("text"), (Lines{"text(|Hello there, <b>reader</b>)"}));
+    EXPECT_TRUE(view->boxVisible);
+    RunFor(0.3f);
+    // Typed frame by frame, tags balanced, the rest laid out hidden, until the whole line.
+    ASSERT_GE(view->typed.size(), 8u);
+    EXPECT_EQ(view->typed[0], "H<color=#00000000>ello there, reader</color>");
+    EXPECT_EQ(view->typed[8], "Hello there, <b>r</b><color=#00000000>eader</color>");
+    EXPECT_EQ(view->typed.back(), "Hello there, <b>reader</b>");
+    EXPECT_TRUE(view->Calls("text(|A second").empty());
+
+    // First tap: the beat's remaining events run at once and the typing ends.
+    Tap();
+    EXPECT_EQ(view->Calls("text").back(), "text(|A second line)");
+    EXPECT_EQ(view->display, "A second line");
+    EXPECT_EQ(content->WaitNextID(), OptionalId("s2"));
+    EXPECT_TRUE(listener->calls.empty());
+    Frame();
+    EXPECT_TRUE(view->readyShown);
+
+    // Second tap: the listener hears it, then the story goes on.
+    Tap();
+    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    EXPECT_EQ(view->Calls("text").back(), "text(|Next)");
+    EXPECT_FALSE(content->WaitNextID().has_value());
+}
+
+TEST_F(ContentTest, TapDuringTheLastTextCompletesItBeforeMovingOn) {
+    Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "One"), Line("t2", 1.0f, std::string(80, 'x')),
+                                         Wait("w1", 1.0f, "s2")}),
+                            State("s2", {Line("t3", 0.0f, "Two")})}));
+    RunFor(1.1f);
+    ASSERT_TRUE(view->typing);
+    Tap();
+    EXPECT_FALSE(view->typing);
+    EXPECT_TRUE(listener->calls.empty());
+    Tap();
+    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    // A wait without a next id: the tap does nothing.
+    Frames(3);
+    Tap();
+    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+}
+
+class ContentAutoMode : public ContentTest {
+protected:
+    // Seconds from the start until the listener hears each of `calls`.
+    std::vector<float> TimesOf(const Lines& calls) {
+        std::vector<float> times;
+        const float start = elapsed;
+        for (const auto& call : calls) {
+            RunUntil([&] { return Heard(call); }, 1000);
+            times.push_back(elapsed - start);
+        }
+        return times;
+    }
+    std::shared_ptr<Chapter> TwoLines() {
+        return MakeChapter("ch", {State("s1", {Line("t1", 0.0f, std::string(50, 'a')), Wait("w1", 0.0f, "s2")}),
+                                  State("s2", {Line("t2", 0.0f, std::string(100, 'b')), Wait("w2", 0.0f, "s3")}),
+                                  State("s3", {Line("t3", 0.0f, "end")})});
+    }
+};
+
+TEST_F(ContentAutoMode, TextStaysForItsDelayAfterItIsShown) {
+    Engine::SetTextOptions(true, true, true);
+    EXPECT_TRUE(content->AutoMode());
+    EXPECT_EQ(view->Calls("auto"), (Lines{"auto(1)"}));
+    Play(TwoLines());
+    const auto times = TimesOf({"input(s2)", "input(s3)"});
+    // max(2, 0.03 x 50) = 2 s, then max(2, 0.03 x 100) = 3 s.
+    EXPECT_NEAR(times[0], 2.0f, 3 * kFrame);
+    EXPECT_NEAR(times[1] - times[0], 3.0f, 3 * kFrame);
+}
+
+TEST_F(ContentAutoMode, WaitsForTheTypingToEnd) {
+    view->typingSpeed = 20.0f;  // 50 characters take 2.5 s
+    Engine::SetTextOptions(true, true, true);
+    Play(TwoLines());
+    const auto times = TimesOf({"input(s2)"});
+    EXPECT_NEAR(times[0], 2.5f, 3 * kFrame);
+}
+
+TEST_F(ContentAutoMode, FasterSpeedSettingShortensTheDelay) {
+    EngineSettings settings;
+    settings.autoModeSpeed = 1.0f;
+    Engine::ApplySettings(&settings);
+    EXPECT_FLOAT_EQ(content->autoMinDelay, 1.0f);
+    EXPECT_FLOAT_EQ(content->autoDelayPerChar, 0.01f);
+    Engine::SetTextOptions(true, true, true);
+    Play(TwoLines());
+    const auto times = TimesOf({"input(s2)"});
+    EXPECT_NEAR(times[0], 1.0f, 3 * kFrame);
+}
+
+TEST_F(ContentAutoMode, TapSwitchesAutoOffOrMovesOnAsInManualMode) {
+    Engine::SetTextOptions(true, true, true);
+    Play(TwoLines());
+    RunFor(1.0f);
+    Tap();
+    EXPECT_FALSE(content->AutoMode());
+    EXPECT_TRUE(listener->calls.empty());
+    RunFor(3.0f);
+    EXPECT_TRUE(listener->calls.empty());  // auto mode is off: the story waits
+
+    Engine::SetTextOptions(true, false, true);
+    Tap();
+    EXPECT_TRUE(content->AutoMode());
+    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+}
+
+TEST_F(ContentTest, CloseButtonPausesAndTheNextTapOnlyResumes) {
+    Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, std::string(300, 'z')), Wait("w1", 0.0f, "s2")}),
+                            State("s2", {Line("t2", 0.0f, "later")})}));
+    Frames(3);
+    content->OnPause();
+    EXPECT_TRUE(Engine::Paused());
+    EXPECT_TRUE(content->Paused());
+    EXPECT_EQ(listener->calls, (Lines{"pause(1)"}));
+    Frame();
+    EXPECT_FALSE(view->boxVisible);
+    const std::size_t completes = view->Calls("complete").size();
+
+    Tap();
+    EXPECT_FALSE(Engine::Paused());
+    EXPECT_EQ(listener->calls, (Lines{"pause(1)", "pause(0)"}));
+    EXPECT_EQ(view->Calls("complete").size(), completes);  // the typing was not completed
+    EXPECT_TRUE(view->typing);
+    Frame();
+    EXPECT_TRUE(view->boxVisible);
+
+    // While not playing, the close button does nothing.
+    Engine::SetPaused(true);
+    content->OnPause();
+    EXPECT_EQ(listener->calls.size(), 2u);
+}
+
+TEST_F(ContentTest, ChoicesAreFilteredByConditionAndBlockTaps) {
+    Engine::Variables().insert_or_assign("player", "Ann");
+    auto chapter = MakeChapter(
+        "ch", {State("s1", {Line("t1", 0.0f, "Pick one"), Answer("c1", 0.0f, "Left", "s2"),
+                            Answer("c2", 0.0f, "Secret", "s2", "key == 1"),
+                            Answer("c3", 0.0f, "Right for <variable player/>", "s3")}),
+               State("s2", {Line("t2", 0.0f, "left")}), State("s3", {Line("t3", 0.0f, "right")})});
+    Engine::SetChapter(chapter, nullptr);
+    Engine::Variables().insert_or_assign("player", "Ann");
+    Engine::Load(std::nullopt, nullptr);
+    Frames(2);
+    ASSERT_EQ(view->questions.size(), 2u);
+    EXPECT_EQ(view->questions[0].text, "Left");
+    EXPECT_EQ(view->questions[1].text, "Right for Ann");
+    EXPECT_EQ(view->questions[1].purchaseID, "choice_ch_0_1");
+    EXPECT_TRUE(content->IsBlockingInput());
+    Tap();
+    Tap();
+    EXPECT_TRUE(listener->calls.empty());
+
+    // A refused pick (an unpaid premium answer) changes nothing.
+    listener->allowChoice = false;
+    view->questions[1].onChoice();
+    EXPECT_EQ(listener->calls, (Lines{"choice(c3,s3,choice_ch_0_1)"}));
+    EXPECT_EQ(view->questions.size(), 2u);
+    EXPECT_EQ(view->Calls("text").back(), "text(|Pick one)");
+
+    listener->allowChoice = true;
+    view->questions[1].onChoice();
+    EXPECT_EQ(view->Calls("text").back(), "text(|right)");
+    EXPECT_TRUE(view->questions.empty());  // cleared by the new batch
+    EXPECT_FALSE(content->ChoicesShown());
+}
+
+TEST_F(ContentTest, ChoicesAllRefusedLeaveTapsFree) {
+    Play(MakeChapter("ch", {State("s1", {Answer("c1", 0.0f, "Never", "s2", "0 == 1"), Wait("w1", 0.0f, "s2")}),
+                            State("s2", {Line("t2", 0.0f, "on")})}));
+    Frames(2);
+    EXPECT_TRUE(view->questions.empty());
+    EXPECT_FALSE(content->IsBlockingInput());
+    Tap();
+    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+}
+
+TEST_F(ContentTest, PopupHoldsTheStoryUntilClosedThenGoesOnPastIt) {
+    auto popup = Cmd<Popup>("p1", 0.0f);
+    popup->title = "Note";
+    popup->text = "Read this";
+    Play(MakeChapter("ch", {State("s1", {popup, Line("t1", 0.5f, "after"), Wait("w1", 0.5f, "s2")}),
+                            State("s2", {Line("t2", 0.0f, "two")})}));
+    EXPECT_EQ(view->Calls("popup"), (Lines{"popup(Note|Read this)"}));
+    EXPECT_EQ(content->OpenPopups(), 1);
+    RunFor(1.0f);
+    Tap();
+    EXPECT_TRUE(view->Calls("text").empty());
+    EXPECT_TRUE(listener->calls.empty());
+
+    view->Answer();
+    EXPECT_EQ(content->OpenPopups(), 0);
+    RunFor(0.6f);
+    EXPECT_EQ(view->Calls("text"), (Lines{"text(|after)"}));
+    Tap();
+    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+}
+
+TEST_F(ContentTest, YesNoPopupJumpsToItsAnswerOrOnlyCloses) {
+    auto ask = [](std::string id, OptionalId yes, OptionalId no) {
+        auto c = Cmd<PopupYesNo>(std::move(id), 0.0f);
+        c->title = "Q";
+        c->text = "Go?";
+        c->nextYesID = std::move(yes);
+        c->nextNoID = std::move(no);
+        return c;
+    };
+    Play(MakeChapter("ch", {State("s1", {ask("y1", "s2", "")}), State("s2", {ask("y2", "s3", std::nullopt)}),
+                            State("s3", {Line("t3", 0.0f, "yes")})}));
+    view->Answer();  // yes
+    EXPECT_EQ(view->Calls("yesNo").size(), 2u);
+    view->Answer(true);  // no, without an id: only closes
+    EXPECT_EQ(content->OpenPopups(), 0);
+    RunFor(0.5f);
+    EXPECT_TRUE(view->Calls("text").empty());
+    EXPECT_FALSE(content->IsBlockingInput());
+}
+
+TEST_F(ContentTest, PopupSwitchesAutoOffWhenAppliedAndOnAgainAfterwards) {
+    Engine::SetTextOptions(true, true, false);
+    view->calls.clear();
+    auto popup = Cmd<Popup>("p1", 0.0f);
+    Engine::SetChapter(MakeChapter("ch", {State("s1", {popup, Line("t1", 0.0f, "after")})}), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    // Auto mode went off while the batch was applied, before the popup showed.
+    const auto autoOff = std::find(view->calls.begin(), view->calls.end(), "auto(0)");
+    const auto shown = std::find(view->calls.begin(), view->calls.end(), "popup(|)");
+    ASSERT_NE(autoOff, view->calls.end());
+    EXPECT_LT(autoOff, shown);
+    EXPECT_FALSE(content->AutoMode());
+    view->Answer();
+    EXPECT_TRUE(content->AutoMode());
+}
+
+TEST_F(ContentTest, ChapterAndEpisodeEndsReachTheListener) {
+    auto jump = Cmd<JumpToChapter>("jc", 0.0f);
+    jump->chapterId = "chapter-2";
+    const std::vector<std::pair<std::shared_ptr<Command>, std::string>> cases = {
+        {Cmd<ChapterEnd>("ce", 0.0f), "chapterEnd(ce)"},
+        {jump, "jumpToChapter(jc,chapter-2)"},
+        {Cmd<EpisodeEnd>("ee", 0.0f), "episodeEnd(ee)"},
+    };
+    for (const auto& [command, heard] : cases) {
+        SCOPED_TRACE(heard);
+        listener->calls.clear();
+        Engine::SetTextOptions(true, true, true);
+        Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "last"), command, Line("t2", 0.0f, "never")})}));
+        Frames(3);
+        EXPECT_EQ(listener->calls, (Lines{heard}));
+        EXPECT_FALSE(content->AutoMode());
+        EXPECT_EQ(view->Calls("text").back(), "text(|last)");
+    }
+}
+
+TEST_F(ContentTest, NewBatchRemovesAnswersAndPopupsWithoutCallingThem) {
+    auto ask = Cmd<PopupYesNo>("y1", 0.0f);
+    ask->nextYesID = "s2";
+    Play(MakeChapter("ch", {State("s1", {Answer("c1", 0.0f, "A", "s2"), ask}), State("s2", {Line("t2", 0.0f, "b")})}));
+    EXPECT_EQ(view->questions.size(), 1u);
+    EXPECT_EQ(view->popups.size(), 1u);
+    Engine::Load("s2", nullptr);
+    EXPECT_EQ(view->Calls("clearQuestions").size(), 1u);
+    EXPECT_EQ(view->Calls("closeModals").size(), 1u);
+    EXPECT_EQ(content->OpenPopups(), 0);
+    EXPECT_FALSE(content->IsBlockingInput());
+    EXPECT_TRUE(listener->calls.empty());
+}
+
+TEST_F(ContentTest, ChangedVariablesShowTheLineAgainWhole) {
+    Engine::SetChapter(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "Hi <variable player/>!", "Guide")})}),
+                       nullptr);
+    Engine::Variables().insert_or_assign("player", "Ann");
+    Engine::Load(std::nullopt, nullptr);
+    EXPECT_EQ(view->Calls("text"), (Lines{"text(Guide|Hi Ann!)"}));
+    Engine::Variables().insert_or_assign("score", "3");
+    Frames(2);
+    EXPECT_EQ(view->Calls("text").size(), 1u);
+    const std::size_t from = view->calls.size();
+    Engine::Variables().insert_or_assign("player", "Bo");
+    Frames(2);
+    EXPECT_EQ(view->Calls("text", from), (Lines{"text(Guide|Hi Bo!)"}));
+    EXPECT_EQ(view->Calls("complete", from).size(), 1u);
+}
+
+TEST_F(ContentTest, SettingsAndDisabledTypingShowTextsWhole) {
+    EngineSettings settings;
+    settings.textBackgroundAlpha = 0.25f;
+    settings.typingEffect = false;
+    Engine::ApplySettings(&settings);
+    EXPECT_FLOAT_EQ(view->opacity, 0.25f);
+    Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "whole at once"), Wait("w1", 0.0f, "s2")})}));
+    EXPECT_EQ(view->display, "whole at once");
+    EXPECT_FALSE(view->typing);
+
+    settings.typingEffect = true;
+    Engine::ApplySettings(&settings);
+    auto quiet = Line("t1", 0.0f, "no typing");
+    quiet->disableTyping = true;
+    Play(MakeChapter("ch", {State("s1", {quiet})}));
+    EXPECT_FALSE(view->typing);
+    EXPECT_EQ(view->display, "no typing");
+}
+
+TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {
+    Content::SetView(nullptr);
+    Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "hidden"), Wait("w1", 0.0f, "s2")}),
+                            State("s2", {Line("t2", 0.0f, "x")})}));
+    Frames(2);
+    EXPECT_FALSE(content->TextShown());
+    EXPECT_TRUE(view->Calls("text").empty());
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Testing

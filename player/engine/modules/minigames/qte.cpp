@@ -1,0 +1,131 @@
+#include "player/engine/modules/minigames/qte.h"
+
+#include "platform/core/world.h"
+#include "player/engine/commands/qte.h"
+
+namespace Taleweave::Player {
+namespace {
+
+QTE::ScreenSize& ScreenSizeSlot() {
+    static QTE::ScreenSize size;
+    return size;
+}
+
+QTE::FrameRequest& FrameRequestSlot() {
+    static QTE::FrameRequest request = nullptr;
+    return request;
+}
+
+bool WithinScreen(float x, float y) {
+    const auto& size = ScreenSizeSlot();
+    if (!size) return false;
+    const auto [width, height] = size();
+    return x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height);
+}
+
+}  // namespace
+
+void QTE::CountGame::Tick(float deltaTime, bool pressed) {
+    if (pressed) ++presses;
+    remainingTime -= deltaTime;
+}
+
+void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
+
+QTE::QTE() = default;
+QTE::QTE(const QTE& other)
+    : Component(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
+QTE::~QTE() = default;
+
+void QTE::SetScreenSize(ScreenSize screenSize) { ScreenSizeSlot() = std::move(screenSize); }
+
+void QTE::SetFrameRequest(FrameRequest request) { FrameRequestSlot() = request; }
+
+void QTE::OnEnable() { Engine::RegisterModule<QTE>(*this, false, -100); }
+
+void QTE::OnDisable() { Engine::UnregisterModule(*this); }
+
+std::unique_ptr<Platform::Component> QTE::Clone() const { return CloneAs(*this); }
+
+void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
+
+void QTE::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
+    const FrameRequest request = FrameRequestSlot();
+    if (request == nullptr) return;
+    for (const auto& command : commands) {
+        if (auto rythm = std::dynamic_pointer_cast<Commands::QTE::Rythm>(command)) {
+            for (const auto& frame : rythm->frames) request(preloader, frame);
+        }
+    }
+}
+
+bool QTE::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
+    Platform::Handle<QTE> self(this);
+    if (auto rythm = std::dynamic_pointer_cast<Commands::QTE::Rythm>(command)) {
+        animator.AddEvent(rythm->id, rythm->startTime, [self, rythm](float) {
+            if (QTE* qte = self.Get()) qte->Install(std::make_unique<RythmGame>(), rythm->nextID, rythm->failID);
+        });
+        animator.BeginSection();
+        return true;
+    }
+    if (auto count = std::dynamic_pointer_cast<Commands::QTE::Count>(command)) {
+        animator.AddEvent(count->id, count->startTime, [self, count](float) {
+            if (QTE* qte = self.Get()) {
+                qte->Install(std::make_unique<CountGame>(count->count, count->time), count->nextID, count->failID);
+            }
+        });
+        animator.BeginSection();
+        return true;
+    }
+    return false;
+}
+
+void QTE::Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID) {
+    game_ = std::move(game);
+    nextID_ = std::move(nextID);
+    failID_ = std::move(failID);
+    reported_ = false;
+    jumped_ = false;
+}
+
+void QTE::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/, IResourceSource& /*resources*/) {
+    game_.reset();
+    nextID_.reset();
+    failID_.reset();
+    reported_ = false;
+    jumped_ = false;
+}
+
+bool QTE::WasPressed() const {
+    const Platform::InputSnapshot& input = GetWorld().Input();
+    const Platform::PointerState& primary = input.buttons[0];
+    if (primary.down && WithinScreen(input.pointerX, input.pointerY)) return true;
+    if (!input.touches.empty() && input.touches.front().phase == Platform::TouchPhase::Began &&
+        WithinScreen(input.touches.front().x, input.touches.front().y)) {
+        return true;
+    }
+    return input.KeyDown(Platform::Key::Space);
+}
+
+void QTE::UpdateModule(Animator& /*animator*/, float deltaTime) {
+    if (!game_ || jumped_) return;
+    game_->Tick(deltaTime, WasPressed());
+    if (!game_->IsOver()) return;
+    const bool success = game_->IsSuccess();
+    if (!reported_) {
+        reported_ = true;
+        GetWorld().Log().Debug(success ? "finished! True" : "finished! False");
+    }
+    const OptionalId& target = success ? nextID_ : failID_;
+    if (!target) {
+        jumped_ = true;  // nowhere to go: the timeline stays held until another batch starts
+        return;
+    }
+    // A jump asked for while a batch is being prepared is turned away: ask again next frame.
+    if (Engine::IsPreparing()) return;
+    jumped_ = true;
+    const OptionalId destination = target;
+    Engine::Jump(destination, true, nullptr);
+}
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,106 @@
+#pragma once
+// QTE: the engine module of the story's timed mini-games. A Count game asks the reader to press
+// the screen (or the Space key) at least `count` times before `time` seconds have passed; a
+// Rythm game has no rules of its own here and counts as passed at its first frame, so a chapter
+// never stays held at it. When a game is over, the module asks the engine once to jump to the
+// command's nextID (passed) or failID (failed); a request the engine turns away because it is
+// preparing a batch is made again in the next frame. The module draws nothing.
+//
+// The component registers at the front of the engine's module list while enabled. Main thread
+// only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/component.h"
+#include "player/engine/engine.h"
+
+namespace Taleweave::Player {
+
+class QTE final : public Platform::Component, public Engine::IModule {
+public:
+    // A running mini-game.
+    class IGame {
+    public:
+        virtual ~IGame() = default;
+        // One frame of play: the frame's time step and whether the reader pressed in it.
+        virtual void Tick(float deltaTime, bool pressed) = 0;
+        virtual bool IsOver() = 0;
+        virtual bool IsSuccess() = 0;
+    };
+
+    class CountGame final : public IGame {
+    public:
+        CountGame(std::int32_t requiredPresses, float remainingTime)
+            : requiredPresses(requiredPresses), remainingTime(remainingTime) {}
+        void Tick(float deltaTime, bool pressed) override;
+        // Over once the time is up, not when the count is reached.
+        bool IsOver() override { return !(remainingTime > 0.0f); }
+        bool IsSuccess() override { return presses >= requiredPresses; }
+
+        std::int32_t requiredPresses;
+        float remainingTime;
+        std::int32_t presses = 0;
+    };
+
+    // Over at its first frame, passed.
+    class RythmGame final : public IGame {
+    public:
+        void Tick(float deltaTime, bool pressed) override;
+        bool IsOver() override { return ticked_; }
+        bool IsSuccess() override { return true; }
+
+    private:
+        bool ticked_ = false;
+    };
+
+    using ScreenSize = std::function<std::pair<std::int32_t, std::int32_t>()>;
+    using FrameRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
+
+    QTE();
+    QTE(const QTE& other);
+    ~QTE() override;
+
+    // The screen's size in pixels, for telling taps on it from taps beside it; without one no
+    // tap counts (the Space key still does).
+    static void SetScreenSize(ScreenSize screenSize);
+    // The texture loader a Rythm command's frames are preloaded with; without one they are not
+    // requested.
+    template <class L>
+    static void UseFrameLoader() {
+        SetFrameRequest([](IResourcePreloader& preloader, std::string_view name) {
+            preloader.Request<L>(name, {});
+        });
+    }
+    static void SetFrameRequest(FrameRequest request);
+
+    // Engine::IModule
+    void SetEnabled(bool enabled) override;
+    void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
+    void BeginBatch(Animator& animator, const Engine::CommandList& commands, IResourceSource& resources) override;
+    void UpdateModule(Animator& animator, float deltaTime) override;
+
+    // The running game (none when idle), for tests.
+    IGame* Game() const { return game_.get(); }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    void Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID);
+    bool WasPressed() const;
+
+    std::unique_ptr<IGame> game_;
+    OptionalId nextID_;
+    OptionalId failID_;
+    bool reported_ = false;  // the verdict was logged
+    bool jumped_ = false;    // the jump was made (or there was no target)
+};
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,115 @@
+#include "player/engine/modules/richtext/japanese_line_breaker.h"
+
+#include <unicode/uchar.h>
+
+#include "player/engine/modules/richtext/utf16.h"
+
+namespace Taleweave::Player::UI {
+namespace {
+
+constexpr std::u16string_view kNoStart = u"っ？！。、…：；）°ー〜";
+
+bool IsPunctuation(char16_t c) {
+    switch (u_charType(c)) {
+        case U_CONNECTOR_PUNCTUATION:
+        case U_DASH_PUNCTUATION:
+        case U_START_PUNCTUATION:
+        case U_END_PUNCTUATION:
+        case U_INITIAL_PUNCTUATION:
+        case U_FINAL_PUNCTUATION:
+        case U_OTHER_PUNCTUATION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsSeparatorOrNumber(char16_t c) {
+    switch (u_charType(c)) {
+        case U_SPACE_SEPARATOR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_DECIMAL_DIGIT_NUMBER:
+        case U_LETTER_NUMBER:
+        case U_OTHER_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool InJapaneseRange(char16_t c) {
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FBF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+void RemoveAll(std::u16string& text, char16_t c) { std::erase(text, c); }
+
+}  // namespace
+
+bool JapaneseLineBreaker::CanStartLine(char16_t c) {
+    // The second half of a surrogate pair never begins a line: the pair stays whole.
+    if (IsLowSurrogate(c)) return false;
+    return !IsPunctuation(c) && kNoStart.find(c) == std::u16string_view::npos;
+}
+
+bool JapaneseLineBreaker::IsJapaneseText(std::u16string_view text) {
+    std::int64_t japanese = 0;
+    std::int64_t other = 0;
+    for (const char16_t c : text) {
+        if (c < 0x21 || c == ZeroWidthSpace || IsSeparatorOrNumber(c) || IsPunctuation(c)) continue;
+        if (InJapaneseRange(c)) {
+            ++japanese;
+        } else {
+            ++other;
+        }
+    }
+    return other < 2 * japanese;
+}
+
+bool JapaneseLineBreaker::IsJapaneseText(std::string_view text) { return IsJapaneseText(ToUtf16(text)); }
+
+std::u16string JapaneseLineBreaker::BreakLines(std::u16string text, std::int32_t charsPerLine) {
+    if (charsPerLine < 1 || text.empty()) return text;
+    RemoveAll(text, ZeroWidthSpace);
+    std::u16string ellipsized;
+    ellipsized.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, u"...") == 0) {
+            ellipsized += u'…';
+            i += 2;
+        } else {
+            ellipsized += text[i];
+        }
+    }
+    text = std::move(ellipsized);
+    RemoveAll(text, u'\r');
+    RemoveAll(text, u'\n');
+
+    const auto n = static_cast<std::size_t>(charsPerLine);
+    std::size_t start = 0;
+    while (start + n < text.size()) {
+        std::size_t i = n;
+        while (!CanStartLine(text[start + i]) && i >= 1) {
+            --i;
+            if (i == 0) break;
+        }
+        // A line keeps at least half its width; a search that found nothing (i = 0) breaks at
+        // the full width too, which also keeps a width of 1 from breaking before the same
+        // character for ever.
+        std::size_t at = (i == 0 || i < n / 2) ? start + n : start + i;
+        if (IsLowSurrogate(text[at]) && IsHighSurrogate(text[at - 1])) {
+            at = at - 1 > start ? at - 1 : at + 1;
+        }
+        if (at >= text.size()) break;
+        text.insert(at, 1, u'\n');
+        start = at + 1;
+    }
+    return text;
+}
+
+std::string JapaneseLineBreaker::BreakLines(std::string_view text, std::int32_t charsPerLine) {
+    if (charsPerLine < 1 || text.empty()) return std::string(text);
+    return ToUtf8(BreakLines(ToUtf16(text), charsPerLine));
+}
+
+}  // namespace Taleweave::Player::UI

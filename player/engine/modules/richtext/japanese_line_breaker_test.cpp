@@ -1,0 +1,62 @@
+#include "player/engine/modules/richtext/japanese_line_breaker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Taleweave::Player::UI {
+namespace {
+
+struct BreakCase {
+    std::string text;
+    std::int32_t width;
+    std::string broken;
+};
+
+class BreakLinesTable : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakLinesTable, Breaks) {
+    const BreakCase& c = GetParam();
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines(c.text, c.width), c.broken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, BreakLinesTable,
+                         ::testing::Values(BreakCase{"あいうえおかきくけこ", 4, "あいうえ\nおかきく\nけこ"},
+                                           BreakCase{"あいう。えおか", 3, "あい\nう。え\nおか"},
+                                           BreakCase{"あいうえ、。おか", 4, "あいう\nえ、。お\nか"},
+                                           BreakCase{"あ。。。。い", 4, "あ。。。\n。い"},
+                                           BreakCase{"こんにちは...元気？", 4, "こんにち\nは…元\n気？"},
+                                           BreakCase{"ab\r\ncdefgh", 3, "abc\ndef\ngh"},
+                                           BreakCase{"あいうえおかき", 7, "あいうえおかき"},
+                                           BreakCase{"あいう", 0, "あいう"}, BreakCase{"", 4, ""},
+                                           BreakCase{"a\xE2\x80\x8B" "bcd", 2, "ab\ncd"}));
+
+TEST(JapaneseLineBreaker, NeverBreaksInsideASurrogatePair) {
+    // あ, U+20BB7 (a pair), い, う: a width of 2 units would cut the pair after あ and its
+    // first half.
+    const std::string text = "あ\xF0\xA0\xAE\xB7いう";
+    const std::string broken = JapaneseLineBreaker::BreakLines(text, 2);
+    EXPECT_EQ(broken.find("\xEF\xBF\xBD"), std::string::npos);
+    std::string joined = broken;
+    std::erase(joined, '\n');
+    EXPECT_EQ(joined, text);
+}
+
+TEST(JapaneseLineBreaker, WidthOneEnds) {
+    // A width of one with no-start characters would otherwise break before the same
+    // character for ever.
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines("あ。い", 1), "あ\n。\nい");
+}
+
+TEST(JapaneseLineBreaker, IsJapaneseText) {
+    EXPECT_TRUE(JapaneseLineBreaker::IsJapaneseText("こんにちは"));
+    EXPECT_TRUE(JapaneseLineBreaker::IsJapaneseText("ABCあい"));
+    EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText("Hello 世界"));
+    EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText("あいabcd"));
+    EXPECT_TRUE(JapaneseLineBreaker::IsJapaneseText("12345あ"));
+    EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText("！？。"));
+    EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText(""));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::UI

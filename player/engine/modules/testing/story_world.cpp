@@ -1,0 +1,87 @@
+#include "player/engine/modules/testing/story_world.h"
+
+#include "platform/core/guid.h"
+#include "player/engine/command_types.h"
+
+namespace Taleweave::Player::Testing {
+
+Chapter::CommandState State(std::string id, std::vector<std::shared_ptr<Command>> commands) {
+    Chapter::CommandState s;
+    s.id = std::move(id);
+    s.commands = std::move(commands);
+    return s;
+}
+
+std::shared_ptr<Chapter> MakeChapter(std::string id, std::vector<Chapter::CommandState> states) {
+    auto c = std::make_shared<Chapter>();
+    c->id = std::move(id);
+    c->states = std::move(states);
+    return c;
+}
+
+void StoryWorld::SetUp() {
+    RegisterCommandTypes();
+    Platform::WorldOptions options;
+    options.logSink = log;
+    options.guids = std::make_shared<Platform::SeededGuidSource>(7);
+    world = std::make_unique<Platform::World>(std::move(options));
+    Engine::SetInputSurface({[this] { return screen; }, [this] { return overUI; }});
+    Engine::SetProviderLookup(nullptr);
+    engine = &world->CreateObject("engine").AddComponent<Engine>();
+    ASSERT_EQ(Engine::Instance(), engine);
+    general = &world->CreateObject("general").AddComponent<General>();
+}
+
+void StoryWorld::TearDown() {
+    world.reset();
+    Engine::SetInputSurface({});
+    Engine::SetProviderLookup(nullptr);
+}
+
+void StoryWorld::RunFrame(Platform::InputSnapshot input, float seconds) {
+    BeforeFrame(seconds);
+    world->SetInput(std::move(input));
+    world->Tick(seconds);
+    world->SetInput({});
+    elapsed += seconds;
+}
+
+void StoryWorld::RunFor(float seconds, float step) {
+    const float end = elapsed + seconds;
+    while (elapsed + step * 0.5f < end) Frame(step);
+}
+
+int StoryWorld::RunUntil(const std::function<bool()>& done, int limit, float step) {
+    int frames = 0;
+    while (!done() && frames < limit) {
+        Frame(step);
+        ++frames;
+    }
+    return frames;
+}
+
+void StoryWorld::Tap(float x, float y, float seconds) {
+    Platform::InputSnapshot input;
+    input.buttons[0].down = true;
+    input.buttons[0].held = true;
+    input.buttons[0].x = x;
+    input.buttons[0].y = y;
+    input.pointerX = x;
+    input.pointerY = y;
+    input.pointerPresent = true;
+    RunFrame(std::move(input), seconds);
+}
+
+void StoryWorld::PressKey(int key, float seconds) {
+    Platform::InputSnapshot input;
+    input.keysDown.push_back(key);
+    input.keysHeld.push_back(key);
+    RunFrame(std::move(input), seconds);
+}
+
+void StoryWorld::Play(std::shared_ptr<Chapter> chapter) {
+    Engine::SetChapter(std::move(chapter), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+}
+
+}  // namespace Taleweave::Player::Testing

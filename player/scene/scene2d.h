@@ -1,0 +1,313 @@
+#pragma once
+// Scene2D: the engine module that owns the 2D scene of a drama: its layers fitted to the main
+// camera, the camera node that moves the layers by their influence, the scene objects that
+// the chapter's commands add, move, colour and remove, the registry of node types (keyed by
+// the exact class of the description each builds) and the registry of the loaded scene's
+// node descriptions. There is one shared instance; the static set-up operations act on it.
+//
+// The scene's own types are nested: Scene2D::Node (scene_node.h), the descriptions
+// (node_description.h), Scene2D::INodeType (node_type.h), Scene2D::ObjectNode
+// (object_node.h), Scene2D::CameraNode (camera_node.h), Scene2D::SceneObject
+// (scene_object.h), Scene2D::Layer (layer.h), Scene2D::Imposter (imposter.h).
+//
+// Coordinates: scene (canvas) units with (0, 0) at the lower left and y upwards; larger depth
+// is farther from the viewer.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "common/reflect/ordered_map.h"
+#include "platform/core/component.h"
+#include "player/engine/command.h"
+#include "player/engine/commands/scene2d.h"
+#include "player/engine/engine.h"
+#include "platform/core/handle.h"
+#include "platform/render/vector_math.h"
+
+namespace Taleweave::Platform {
+class Object;
+class RenderTexture;
+class Shader;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::Player {
+
+class SceneCamera;
+class SceneTransform;
+
+namespace Scene2DNodes {
+class TransformNodeInstance;
+}
+
+class Scene2D final : public Platform::Component,
+                      public Engine::IModule,
+                      public Engine::ICloneableModule,
+                      public Engine::IRenderable,
+                      public Engine::IStatefulModule,
+                      public Engine::IInputHandler {
+public:
+    class Node;
+    class NodeDescription;
+    class PlaceholderDescription;
+    class LayerDescription;
+    class INodeType;
+    class ObjectNode;
+    class CameraNode;
+    class SceneObject;
+    class Layer;
+    class Imposter;
+    class ImposterRenderer;
+    class IParticleSupport;
+    class IVideoSupport;
+    class SavedState;
+
+    // Where an object last settled, and the place and scale a move aims at.
+    struct Placement {
+        float x = 0.0f;
+        float y = 0.0f;
+        float scale = 1.0f;
+        friend bool operator==(const Placement&, const Placement&) = default;
+    };
+
+    // An object's variables: variable name to value text, in the order first set.
+    using Variables = Common::OrderedMap<std::string, std::string>;
+    using DescriptionPtr = std::shared_ptr<NodeDescription>;
+    using DescriptionList = std::vector<DescriptionPtr>;
+    using DescriptionMap = Common::OrderedMap<std::string, DescriptionPtr>;
+    using LayerDescriptionList = std::vector<std::shared_ptr<LayerDescription>>;
+    using LayerList = std::vector<std::shared_ptr<Layer>>;
+    using ObjectMap = Common::OrderedMap<std::string, std::shared_ptr<SceneObject>>;
+    using DragCallback = std::function<void(const std::string& objectId, Platform::Vector2 position)>;
+    using CommandList = Engine::CommandList;
+    using SetObjectVarsList = std::vector<std::shared_ptr<Commands::Scene2D::SetObjectVars>>;
+
+    // What a batch will need of one object: its description, the variables the batch gives it,
+    // the id numbers of every node its tree can produce under them, and its SetObjectVars.
+    struct PreparedObject {
+        DescriptionPtr description;
+        Variables variables;
+        std::set<int> nodeIndices;
+        SetObjectVarsList pendingVars;
+    };
+    using PreparedMap = Common::OrderedMap<std::string, PreparedObject>;
+
+    // Description trees deeper than this are cut off (a cycle in damaged scene data).
+    static constexpr int kMaxDescriptionDepth = 100;
+
+    Scene2D();
+    ~Scene2D() override;
+
+    // The shared instance: the first one made while no live one exists; none before.
+    static Scene2D* Instance();
+
+    // ---- settings (set with the component in the scene) ----
+    Platform::Handle<SceneTransform> _root;  // parent of every layer root
+    float _objectZSpacing = 1.0f;
+    std::shared_ptr<Platform::Shader> _objectFadeShader;
+    std::shared_ptr<SceneCamera> _mainCamera;
+    std::shared_ptr<SceneCamera> _imposterRenderCamera;
+    std::shared_ptr<SceneCamera> _sceneRenderCamera;
+    // The renderer side of imposters (the drawing hook-up gives it).
+    std::shared_ptr<ImposterRenderer> _imposterRenderer;
+
+    // ---- set-up from the scene data (static, on the shared instance) ----
+    // Stores the scene size in scene units (both 0 until set), then fits every layer.
+    static void SetCanvasSize(int width, int height);
+    static int CanvasWidth();
+    static int CanvasHeight();
+    static void SetSceneLayers(const std::optional<LayerDescriptionList>& layers);
+    // Replaces the description registry (none: no registry). With objects on screen they are
+    // updated in place or rebuilt (LiveUpdateDescriptions); otherwise the id-number table is
+    // emptied. `onFinish` runs once, when that is done.
+    static void SetDescriptions(const std::optional<DescriptionList>& descriptions,
+                                std::function<void()> onFinish = nullptr);
+
+    // Tears down every object, layer and the camera node, then builds a layer per named
+    // description and a new camera node, and fits the layers. None leaves no layers.
+    void BuildLayers(const std::optional<LayerDescriptionList>& layers);
+    void FitLayers();
+
+    // ---- node-type registry (static, shared by every instance) ----
+    // Adds T with `type` unless T is registered already (the first registration wins).
+    template <class T>
+    static void RegisterNodeType(INodeType* type) {
+        RegisterNodeType(typeid(T), type);
+    }
+    // Removes T only when it is registered with this very `type`.
+    template <class T>
+    static void UnregisterNodeType(INodeType* type) {
+        UnregisterNodeType(typeid(T), type);
+    }
+    static void RegisterNodeType(const std::type_info& descriptionType, INodeType* type);
+    static void UnregisterNodeType(const std::type_info& descriptionType, INodeType* type);
+    // The node type registered for the exact class of `description`; none for none.
+    static INodeType* FindNodeType(const NodeDescription* description);
+
+    // ---- video and particle nodes (static): installed by their components ----
+    static void SetParticleSupport(IParticleSupport* support);
+    static IParticleSupport* ParticleSupport();
+    static void SetVideoSupport(IVideoSupport* support);
+    static IVideoSupport* VideoSupport();
+
+    // ---- lookups ----
+    // None for a missing id or before the first batch.
+    std::shared_ptr<SceneObject> FindObject(std::string_view objectId) const;
+    DescriptionPtr FindDescription(std::string_view id) const;
+    const std::optional<ObjectMap>& Objects() const { return objects_; }
+    const std::shared_ptr<DescriptionMap>& Descriptions() const { return descriptions_; }
+    const std::shared_ptr<LayerList>& Layers() const { return layers_; }
+    const std::optional<LayerDescriptionList>& LayerDescriptions() const { return layerDescriptions_; }
+    const std::shared_ptr<CameraNode>& Camera() const { return cameraNode_; }
+    // Whether the scene has layer descriptions and a description registry: without them the
+    // module takes no command and leaves batches alone.
+    bool HasScene() const { return layerDescriptions_.has_value() && descriptions_ != nullptr; }
+
+    // ---- building ----
+    // Builds `description` under `parent`: an existing child of the same id is shown again
+    // and reused, otherwise its node type makes one; a grouping node's children are hidden
+    // and the child descriptions its type gives for `variables` are built below it. A failure
+    // ends the building of that description only.
+    static void CreateNodes(IResourceSource* resources, const DescriptionPtr& description,
+                            const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
+                            const Variables& variables);
+    // Walks a description tree through the node types: the id number of every node it
+    // reaches goes into `indices`, and `preloader` is asked for their resources (either may
+    // be none).
+    static void Preload(IResourcePreloader* preloader, std::set<int>* indices, const DescriptionPtr& description,
+                        const Variables& variables);
+
+    // ---- the engine's module operations ----
+    // Shows or hides the module's object, and with it every layer and node below it.
+    void SetEnabled(bool enabled) override;
+    // Asks for the node resources of the objects the batch adds, and for its particle
+    // bundles and videos.
+    void PrepareResources(const CommandList& commands, IResourcePreloader& preloader) override;
+    // The objects the batch's AddObject records name, with their SetObjectVars; none when no
+    // scene is loaded.
+    std::optional<PreparedMap> PrepareObjects(const CommandList& commands, IResourcePreloader* preloader);
+    // The batch start: objects the batch does not add are destroyed, the others hidden and
+    // pruned to what the batch can produce, new ones made hidden; layer tints and the camera
+    // are reset. Running it twice in a row gives the same scene.
+    void BeginBatch(Animator& animator, const CommandList& commands, IResourceSource& resources) override;
+    // Schedules a scene command on the batch's timeline; false for other commands or when no
+    // scene is loaded.
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
+    // The place and scale a move aims at, worked out anew on every call.
+    Placement ResolveTarget(const Commands::Scene2D::MoveObject& command) const;
+    // The camera placement a camera move aims at.
+    Placement ResolveTarget(const Commands::Scene2D::MoveCamera& command) const;
+
+    // ---- order, depth, colour ----
+    // Layer i of n gets depth spacing x (objects x (n - i)); objects are ranked by `order`
+    // (ties in table order), renumbered 0 to m - 1 and placed at -spacing x rank.
+    void UpdateDrawOrder();
+    // Spreads the drawing nodes of one object over one spacing: the j-th of k gets
+    // -spacing / k x j.
+    static void UpdateZORder(const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& node, float spacing);
+    // The tint of `object` in `layer`: colours multiplied, saturations multiplied.
+    static void ApplyColor(const Layer& layer, const SceneObject& object);
+    void ApplyColor(const Layer& layer);
+    void ApplyColor(const SceneObject& object);
+    // The colour moved from its grey (0.299 r + 0.587 g + 0.114 b, alpha 1) by `amount`,
+    // unclamped: 1 gives the colour, 0 the opaque grey.
+    static Platform::Color Saturate(Platform::Color color, float amount);
+
+    // ---- live description updates ----
+    // Brings every object onto the registry's description of the same id: in place when the
+    // change allows it, otherwise by a rebuild once the new resources are loaded.
+    void LiveUpdateDescriptions(std::function<void()> onFinish);
+    // True when the change from `before` to `after` was applied to `node` in place (or needs
+    // nothing), false when the object must be rebuilt.
+    static bool PartialUpdate(Node* node, const NodeDescription* before, const DescriptionPtr& after);
+    // The same exact class and the same JSON image.
+    static bool IsEqual(const NodeDescription* a, const NodeDescription* b);
+
+    // ---- camera ----
+    // Places the camera node for the camera point `position` and zoom `scale`; nothing for a
+    // scale below the smallest positive float.
+    void SetCamera(Platform::Vector2 position, float scale);
+    // Between two placements: linear when the scales are closer than 0.01, otherwise the
+    // scale geometric and the position on the mirrored curve.
+    void LerpCamera(Platform::Vector2 fromPosition, float fromScale, Platform::Vector2 toPosition, float toScale,
+                    float t);
+    const Placement& CameraTarget() const { return cameraTarget_; }
+
+    // ---- per frame, input ----
+    // Refits the layers when the screen size changed, advances every object, serves drag mode.
+    void UpdateModule(Animator& animator, float dt) override;
+    // A tap at screen pixel (x, y): the first shown object (in table order) with a jump target
+    // under the point takes it, once, and the story jumps there; true when one did.
+    bool OnInput(std::int32_t x, std::int32_t y, std::int32_t screenWidth, std::int32_t screenHeight) override;
+    // The scene never keeps taps from the other modules.
+    bool IsBlockingInput() override { return false; }
+
+    // ---- state, copies, rendering ----
+    // A SavedState holding the description registry itself (not a copy).
+    std::shared_ptr<Engine::ModuleState> SaveState() override;
+    // Takes the registry of a SavedState; other states are ignored. Objects are not touched.
+    void RestoreState(const std::shared_ptr<Engine::ModuleState>& state) override;
+    // A copy of the module (settings only) under `parent`, with its own root and layers built
+    // from this module's layer descriptions; the scene content is not copied.
+    Engine::IModule* CloneInto(Platform::Object& parent) override;
+    // The main camera's depth, truncated.
+    std::int32_t CameraDepth() override;
+    // Renders the whole scene once into `target` through the scene render camera.
+    void RenderTo(Platform::RenderTexture& target) override;
+    void SetVisible(bool visible) override;
+    void SetDragMode(bool enabled, DragCallback onDragged);
+    static void SetDragCallback(DragCallback onDragged);
+    // Through the shared instance's main camera.
+    static Platform::Vector2 ScreenToWorld(Platform::Vector2 screen);
+    Platform::Vector2 ScreenToCanvas(Platform::Vector2 screen) const;
+    bool DragEnabled() const { return dragEnabled_; }
+    const std::optional<std::string>& DraggedObjectID() const { return draggedObjectID_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Platform::Component> Clone() const override;
+
+private:
+    void ForEachObject(const std::function<void(const std::string&, SceneObject&)>& f);
+    static void PreloadAt(IResourcePreloader* preloader, std::set<int>* indices, const DescriptionPtr& description,
+                          const Variables& variables, int depth);
+    static void CreateNodesAt(IResourceSource* resources, const DescriptionPtr& description,
+                              const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
+                              const Variables& variables, int depth);
+    void ServeDrag();
+    Placement ResolveObjectTarget(const std::string& targetId, const std::string& anchor) const;
+    Placement ResolveCameraTarget(const std::string& targetId, const std::string& anchor) const;
+    void AddObjectStep(const Commands::Scene2D::AddObject& command, IResourceSource* resources);
+    void SetObjectVarsStep(const Commands::Scene2D::SetObjectVars& command, IResourceSource* resources);
+    void ScheduleColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::SetObjectColor>& command);
+    void ScheduleCameraColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::CameraColor>& command);
+    void ParticlesStep(const Commands::Scene2D::Particles& command, const std::string& objectId,
+                       IResourceSource* resources);
+    void VideoStep(const Commands::Scene2D::Video& command, const std::string& objectId, IResourceSource* resources);
+    void FitFor(int width, int height);
+    std::shared_ptr<SceneObject> MakeEffectObject(const std::string& objectId);
+
+    std::optional<ObjectMap> objects_;
+    std::shared_ptr<DescriptionMap> descriptions_;
+    std::shared_ptr<LayerList> layers_;
+    std::optional<LayerDescriptionList> layerDescriptions_;
+    std::shared_ptr<CameraNode> cameraNode_;
+    Placement cameraTarget_;
+    IResourceSource* resources_ = nullptr;  // of the batch last applied
+    int renderWidth_ = 0;
+    int renderHeight_ = 0;
+    bool dragEnabled_ = false;
+    std::optional<std::string> draggedObjectID_;
+    Platform::Vector2 dragOffset_;
+    DragCallback onObjectDragged_;
+};
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,111 @@
+// Scene2D: the preparation of a batch and its start, which decides which objects live on.
+
+#include "player/scene/camera_node.h"
+#include "player/scene/effect_support.h"
+#include "player/scene/imposter.h"
+#include "player/scene/layer.h"
+#include "player/scene/node_description.h"
+#include "player/scene/scene2d.h"
+#include "player/scene/scene_object.h"
+
+namespace Taleweave::Player {
+
+using namespace Commands::Scene2D;
+
+namespace {
+Scene2D::IParticleSupport* g_particleSupport = nullptr;
+Scene2D::IVideoSupport* g_videoSupport = nullptr;
+}  // namespace
+
+void Scene2D::SetParticleSupport(IParticleSupport* support) { g_particleSupport = support; }
+Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return g_particleSupport; }
+void Scene2D::SetVideoSupport(IVideoSupport* support) { g_videoSupport = support; }
+Scene2D::IVideoSupport* Scene2D::VideoSupport() { return g_videoSupport; }
+
+std::optional<Scene2D::PreparedMap> Scene2D::PrepareObjects(const CommandList& commands,
+                                                            IResourcePreloader* preloader) {
+    PreparedMap prepared;
+    for (const auto& command : commands) {
+        if (!command) continue;
+        if (const auto* add = dynamic_cast<const AddObject*>(command.get())) {
+            if (!HasScene()) return std::nullopt;
+            if (add->objectID.empty()) continue;
+            PreparedObject entry;
+            entry.description = FindDescription(add->descriptionID);
+            if (entry.description) {
+                Preload(preloader, &entry.nodeIndices, entry.description, entry.variables);
+            } else {
+                entry.description = std::make_shared<PlaceholderDescription>(add->descriptionID);
+            }
+            prepared.insert_or_assign(add->objectID, std::move(entry));
+        } else if (auto vars = std::dynamic_pointer_cast<SetObjectVars>(command)) {
+            auto it = prepared.find(vars->objectID);
+            if (it == prepared.end()) continue;
+            PreparedObject& entry = it->second;
+            for (const auto& [name, value] : vars->variables) entry.variables.insert_or_assign(name, value);
+            entry.pendingVars.push_back(vars);
+            Preload(preloader, &entry.nodeIndices, entry.description, entry.variables);
+        }
+    }
+    return prepared;
+}
+
+void Scene2D::PrepareResources(const CommandList& commands, IResourcePreloader& preloader) {
+    PrepareObjects(commands, &preloader);
+    for (const auto& command : commands) {
+        if (!command) continue;
+        if (const auto* particles = dynamic_cast<const Particles*>(command.get())) {
+            if (g_particleSupport != nullptr) g_particleSupport->Request(preloader, particles->path, particles->atlasPath);
+        } else if (const auto* video = dynamic_cast<const Video*>(command.get())) {
+            if (g_videoSupport != nullptr) g_videoSupport->Request(preloader, video->path);
+        }
+    }
+}
+
+void Scene2D::BeginBatch(Animator&, const CommandList& commands, IResourceSource& resources) {
+    resources_ = &resources;
+    if (!HasScene()) return;
+    if (!objects_) objects_.emplace();
+    if (layers_) {
+        for (const auto& layer : *layers_) {
+            layer->color = layer->fromColor = Platform::Color::White();
+            layer->saturation = layer->fromSaturation = 1.0f;
+            ApplyColor(*layer);
+        }
+    }
+    const std::optional<PreparedMap> prepared = PrepareObjects(commands, nullptr);
+    for (const auto& [id, object] : ObjectMap(*objects_)) {
+        const PreparedObject* entry = nullptr;
+        if (prepared) {
+            auto found = prepared->find(id);
+            if (found != prepared->end()) entry = &found->second;
+        }
+        if (entry == nullptr) {
+            object->Destroy();
+            objects_->erase(id);
+            continue;
+        }
+        object->SetActive(false);
+        object->root->PruneChildren(entry->nodeIndices);
+        if (object->imposter) {
+            object->imposter->Destroy();
+            object->imposter.reset();
+        }
+    }
+    if (prepared) {
+        for (const auto& [id, entry] : *prepared) {
+            auto it = objects_->find(id);
+            if (it == objects_->end()) {
+                auto object = std::make_shared<SceneObject>(id, cameraNode_);
+                object->SetActive(false);
+                it = objects_->insert_or_assign(id, std::move(object)).first;
+            }
+            it->second->variableCommands = entry.pendingVars;
+        }
+    }
+    UpdateDrawOrder();
+    cameraTarget_ = Placement{};
+    SetCamera({0.0f, 0.0f}, 1.0f);
+}
+
+}  // namespace Taleweave::Player

@@ -1,0 +1,315 @@
+#include "player/scene/transform_node.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/world.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+// ---- the factory ----
+
+std::optional<Scene2D::DescriptionList> TransformNode::Expand(const Scene2D::DescriptionPtr& description,
+                                                              const Scene2D::Variables*) {
+    const auto* transform = dynamic_cast<const Description*>(description.get());
+    if (transform == nullptr) return std::nullopt;
+    return transform->children;
+}
+
+void TransformNode::Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) {}
+
+std::shared_ptr<Scene2D::Node> TransformNode::Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
+                                                     const std::shared_ptr<TransformNodeInstance>& parent) {
+    const auto* transform = dynamic_cast<const Description*>(description.get());
+    if (transform == nullptr) return nullptr;
+    auto node = TransformNodeInstance::Create(transform->id, parent);
+    node->SetX(transform->x);
+    node->SetY(transform->y);
+    node->SetScale(transform->scale);
+    return node;
+}
+
+void TransformNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
+void TransformNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
+
+void TransformNode::Description::AddChild(Scene2D::DescriptionPtr child) {
+    if (!children) children.emplace();
+    children->push_back(std::move(child));
+}
+
+// ---- the live node ----
+
+TransformNodeInstance::TransformNodeInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
+    : Scene2D::Node(id), _parent(parent), _hasParent(parent != nullptr) {}
+
+TransformNodeInstance::~TransformNodeInstance() = default;
+
+std::shared_ptr<TransformNodeInstance> TransformNodeInstance::Create(std::string_view id,
+                                                                     const std::shared_ptr<TransformNodeInstance>& parent) {
+    return Attach(std::make_shared<TransformNodeInstance>(id, parent), parent);
+}
+
+void TransformNodeInstance::ThrowChildrenChanged() {
+    throw std::logic_error("the children of a scene node changed while they were walked");
+}
+
+void TransformNodeInstance::SetX(float x) {
+    _position.x = x;
+    ApplyPosition();
+}
+
+void TransformNodeInstance::SetY(float y) {
+    _position.y = y;
+    ApplyPosition();
+}
+
+void TransformNodeInstance::SetPosition(Platform::Vector2 position) {
+    _position.x = position.x;
+    _position.y = position.y;
+    ApplyPosition();
+}
+
+void TransformNodeInstance::SetRotation(float degrees) {
+    _rotation.z = degrees;
+    for (const auto& [name, handle] : _layers) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalEulerAngles(_rotation);
+    }
+}
+
+void TransformNodeInstance::SetScale(float scale) {
+    _scale.y = scale;
+    ApplyScale();
+}
+
+void TransformNodeInstance::SetFlip(bool flip) {
+    _flip = flip;
+    ApplyScale();
+}
+
+void TransformNodeInstance::ApplyPosition() {
+    for (const auto& [name, handle] : _layers) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalPosition(_position);
+    }
+}
+
+void TransformNodeInstance::ApplyScale() {
+    _scale.x = _flip ? -_scale.y : _scale.y;
+    _scale.z = 1.0f;
+    for (const auto& [name, handle] : _layers) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalScale(_scale);
+    }
+}
+
+void TransformNodeInstance::SetZ(float z) {
+    _position.z = z;
+    ApplyPosition();
+}
+
+void TransformNodeInstance::SetActive(bool active) {
+    _active = active;
+    for (const auto& [name, handle] : _layers) {
+        if (SceneTransform* t = handle.Get()) t->SetActive(active);
+    }
+}
+
+void TransformNodeInstance::ResetTransform() {
+    _position.x = 0.0f;
+    _position.y = 0.0f;
+    ApplyPosition();
+    SetRotation(0.0f);
+    _scale.y = 1.0f;
+    ApplyScale();
+    _flip = false;
+    ApplyScale();
+}
+
+const TransformNodeInstance::ChildList& TransformNodeInstance::Children() const {
+    static const ChildList kEmpty;
+    return _children ? *_children : kEmpty;
+}
+
+void TransformNodeInstance::AddChild(const std::shared_ptr<Scene2D::Node>& child) {
+    if (!_children) _children.emplace();
+    _children->push_back(child);
+    ++_childrenVersion;
+}
+
+void TransformNodeInstance::RemoveChild(const std::shared_ptr<Scene2D::Node>& child) {
+    if (!_children) return;
+    auto it = std::find(_children->begin(), _children->end(), child);
+    if (it == _children->end()) return;
+    _children->erase(it);
+    ++_childrenVersion;
+}
+
+std::shared_ptr<TransformNodeInstance> TransformNodeInstance::Root() {
+    auto current = std::static_pointer_cast<TransformNodeInstance>(shared_from_this());
+    while (true) {
+        auto parent = current->Parent();
+        if (!parent || !parent->Parent()) return current;
+        current = std::move(parent);
+    }
+}
+
+namespace {
+
+std::shared_ptr<Scene2D::Node> FindByRid(const std::shared_ptr<Scene2D::Node>& node, int rid) {
+    if (!node) return nullptr;
+    if (node->rid == rid) return node;
+    const auto* group = dynamic_cast<const TransformNodeInstance*>(node.get());
+    if (group == nullptr) return nullptr;
+    for (const auto& child : group->Children()) {
+        if (auto found = FindByRid(child, rid)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Scene2D::Node> TransformNodeInstance::FindNode(std::string_view id) {
+    const int wanted = Scene2D::Node::GetRid(id, false);
+    if (wanted < 0) return nullptr;
+    return FindByRid(shared_from_this(), wanted);
+}
+
+std::shared_ptr<Scene2D::Node> TransformNodeInstance::FindChild(std::string_view id) const {
+    if (!_children) return nullptr;
+    const int wanted = Scene2D::Node::GetRid(id, false);
+    if (wanted < 0) return nullptr;
+    for (const auto& child : *_children) {
+        if (child && child->rid == wanted) return child;
+    }
+    return nullptr;
+}
+
+SceneTransform* TransformNodeInstance::FindLayerTransform(std::string_view layer) const {
+    if (layer.empty()) return nullptr;
+    auto it = _layers.find(layer);
+    return it == _layers.end() ? nullptr : it->second.Get();
+}
+
+void TransformNodeInstance::PruneChildren(const std::set<int>& keep) {
+    if (!_children) return;
+    for (std::size_t i = _children->size(); i-- > 0;) {
+        if (i >= _children->size()) continue;  // a destroyed child shortened the list
+        const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
+        if (child && keep.count(child->rid) != 0) {
+            if (auto* group = dynamic_cast<TransformNodeInstance*>(child.get())) group->PruneChildren(keep);
+            continue;
+        }
+        if (child) child->Destroy();
+        if (i < _children->size() && (*_children)[i] == child) {
+            _children->erase(_children->begin() + static_cast<std::ptrdiff_t>(i));
+            ++_childrenVersion;
+        }
+    }
+}
+
+SceneTransform* TransformNodeInstance::GetOrAdd(const std::string& layer) {
+    if (layer.empty()) return nullptr;
+    if (auto it = _layers.find(layer); it != _layers.end()) return it->second.Get();
+
+    SceneTransform* parentTransform = nullptr;
+    Platform::World* world = nullptr;
+    if (_hasParent) {
+        auto parent = _parent.lock();
+        if (!parent) return nullptr;
+        parentTransform = parent->GetOrAdd(layer);
+        if (parentTransform == nullptr) return nullptr;
+        world = &parentTransform->GetWorld();
+    } else {
+        world = Platform::World::Current();
+        if (world == nullptr) return nullptr;
+    }
+
+    SceneTransform& made = SceneTransform::Create(*world, std::string(), parentTransform);
+    if (parentTransform != nullptr) made.SetRenderLayer(parentTransform->RenderLayer());
+    made.SetActive(_active);
+    made.SetLocalPosition(_position);
+    made.SetLocalEulerAngles(_rotation);
+    made.SetLocalScale(_scale);
+    _layers.insert_or_assign(layer, Platform::Handle<SceneTransform>(&made));
+    return &made;
+}
+
+void TransformNodeInstance::SetLayerColor(const std::string& layer, Platform::Color color, float saturation) {
+    ForEachChild([&](Scene2D::Node& child) { child.SetLayerColor(layer, color, saturation); });
+}
+
+void TransformNodeInstance::Animate(const std::string& animation, float t) {
+    ForEachChild([&](Scene2D::Node& child) { child.Animate(animation, t); });
+}
+
+void TransformNodeInstance::SetVariables(const Scene2D::Variables& variables) {
+    ForEachChild([&](Scene2D::Node& child) { child.SetVariables(variables); });
+}
+
+void TransformNodeInstance::Update(float dt) {
+    if (!_active) return;
+    ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
+}
+
+bool TransformNodeInstance::GetBounds(Platform::Bounds& bounds) {
+    bounds = Platform::Bounds{};
+    bool any = false;
+    ForEachChild([&](Scene2D::Node& child) {
+        Platform::Bounds box;
+        if (!child.GetBounds(box)) return;
+        bounds = any ? Encapsulate(bounds, box) : box;
+        any = true;
+    });
+    return any;
+}
+
+bool TransformNodeInstance::HitTest(Platform::Vector2 point) {
+    if (!_children) return false;
+    const std::uint64_t version = _childrenVersion;
+    const std::size_t count = _children->size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (_childrenVersion != version) ThrowChildrenChanged();
+        const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
+        if (child && child->HitTest(point)) return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
+    std::optional<std::vector<std::string>> result;
+    ForEachChild([&](Scene2D::Node& child) {
+        auto names = child.GetLayers();
+        if (!names) return;
+        if (!result) result.emplace();
+        for (auto& name : *names) {
+            if (std::find(result->begin(), result->end(), name) == result->end()) result->push_back(std::move(name));
+        }
+    });
+    return result;
+}
+
+void TransformNodeInstance::Destroy() {
+    SetActive(false);
+    ForEachChild([](Scene2D::Node& child) { child.Destroy(); });
+    if (_children && !_children->empty()) {
+        _children->clear();
+        ++_childrenVersion;
+    }
+    for (const auto& [name, handle] : _layers) {
+        if (SceneTransform* t = handle.Get()) {
+            t->SetActive(false);
+            t->DestroyObject();
+        }
+    }
+    _layers.clear();
+}
+
+void Describe(Common::ClassBuilder<TransformNode::Description>& b) {
+    b.Name("Taleweave.Player.Scene2DNodes.TransformNode+Description")
+        .Alias("Taleweave.Player.TransformNode+Description")
+        .Base<Scene2D::NodeDescription>()
+        .Field("x", &TransformNode::Description::x)
+        .Field("y", &TransformNode::Description::y)
+        .Field("scale", &TransformNode::Description::scale)
+        .Field("children", &TransformNode::Description::children);
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,178 @@
+#pragma once
+// TransformNode: the node component that builds grouping nodes. A TransformNode::Description
+// in the scene data becomes a TransformNode::Instance that only places, scales and groups the
+// nodes built from its `children`.
+//
+// TransformNode::Instance (TransformNodeInstance) is the live grouping node of the scene tree
+// and the base of every grouping node: object roots, the camera node, sequences, anchors. It
+// owns one engine transform per layer name that something below it asked for, each under the
+// parent node's transform of that name, so the node tree is mirrored once per layer and every
+// copy carries the same position, rotation, scale, mirroring and shown state. Scene-wide
+// operations (variables, animations, the per-frame update, layer colours, bounds, hit tests,
+// destruction) reach the drawing nodes by being passed on through grouping nodes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reflect/ordered_map.h"
+#include "common/reflect/reflect.h"
+#include "platform/core/handle.h"
+#include "player/scene/node_description.h"
+#include "player/scene/node_type.h"
+#include "player/scene/scene_node.h"
+#include "player/scene/scene_transform.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+class TransformNodeInstance;
+
+class TransformNode final : public Platform::Component, public Scene2D::INodeType {
+public:
+    class Description;
+    using Instance = TransformNodeInstance;
+
+    // The description's `children` when it is a TransformNode::Description, else none.
+    std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr& description,
+                                                   const Scene2D::Variables* variables) override;
+    // A transform needs no resources.
+    void Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) override;
+    // A new node with the description's id under `parent`, at its `x`, `y` and `scale`; none
+    // for another kind of description.
+    std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
+                                          const std::shared_ptr<TransformNodeInstance>& parent) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+};
+
+class TransformNode::Description : public Scene2D::NodeDescription {
+public:
+    // Appends `child`, making the list first when there is none.
+    void AddChild(Scene2D::DescriptionPtr child);
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 1.0f;
+    std::optional<Scene2D::DescriptionList> children;
+};
+
+class TransformNodeInstance : public Scene2D::Node {
+public:
+    using ChildList = std::vector<std::shared_ptr<Scene2D::Node>>;
+    using LayerMap = Common::OrderedMap<std::string, Platform::Handle<SceneTransform>>;
+
+    // Made through Create (or a subclass's), which appends the finished node to `parent`.
+    TransformNodeInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent);
+    ~TransformNodeInstance() override;
+
+    static std::shared_ptr<TransformNodeInstance> Create(std::string_view id,
+                                                         const std::shared_ptr<TransformNodeInstance>& parent);
+    // The second step of making any node: appends it to `parent` (through the parent's virtual
+    // AddChild, so a parent of a subclass reacts to its new child) and runs its OnAttached.
+    template <class T>
+    static std::shared_ptr<T> Attach(std::shared_ptr<T> node, const std::shared_ptr<TransformNodeInstance>& parent) {
+        if (parent) parent->AddChild(node);
+        node->OnAttached();
+        return node;
+    }
+
+    // ---- transform: the setters apply to every layer transform at once ----
+    float X() const { return _position.x; }
+    void SetX(float x);
+    float Y() const { return _position.y; }
+    void SetY(float y);
+    Platform::Vector2 Position() const { return {_position.x, _position.y}; }
+    void SetPosition(Platform::Vector2 position);
+    float Z() const { return _position.z; }
+    float Rotation() const { return _rotation.z; }  // degrees about the view axis
+    void SetRotation(float degrees);
+    float Scale() const { return _scale.y; }  // never negated by mirroring
+    void SetScale(float scale);
+    bool Flip() const { return _flip; }
+    void SetFlip(bool flip);
+    bool Active() const { return _active; }
+    // None for a node without a parent.
+    std::shared_ptr<TransformNodeInstance> Parent() const { return _parent.lock(); }
+
+    // ---- tree ----
+    // The children in list order; empty when the node has no list.
+    const ChildList& Children() const;
+    bool HasChildList() const { return _children.has_value(); }
+    // The ancestor directly below the top of the tree (the node itself when it is the top or
+    // directly below it): in the scene, the root node of the node's scene object.
+    std::shared_ptr<TransformNodeInstance> Root();
+    // The first node with that id in this subtree (this node included), depth first, parents
+    // before children; leaf nodes are not looked into. None for an id never registered.
+    std::shared_ptr<Scene2D::Node> FindNode(std::string_view id);
+    // The first direct child with that id, or none.
+    std::shared_ptr<Scene2D::Node> FindChild(std::string_view id) const;
+    // This node's existing transform for the layer, or none; never makes one.
+    SceneTransform* FindLayerTransform(std::string_view layer) const;
+    const LayerMap& LayerTransforms() const { return _layers; }
+    // Destroys and removes, from the last child to the first, every child whose rid is not
+    // in `keep`; kept grouping children are pruned with the same set.
+    void PruneChildren(const std::set<int>& keep);
+
+    // ---- the node operations ----
+    void SetZ(float z) override;
+    void SetActive(bool active) override;
+    void SetLayerColor(const std::string& layer, Platform::Color color, float saturation) override;
+    void Animate(const std::string& animation, float t) override;
+    void SetVariables(const Scene2D::Variables& variables) override;
+    bool GetBounds(Platform::Bounds& bounds) override;
+    bool HitTest(Platform::Vector2 point) override;
+    std::optional<std::vector<std::string>> GetLayers() override;
+    void Update(float dt) override;
+    void Destroy() override;
+
+    // The node's engine transform for `layer`, made on first request under the parent's
+    // transform of that name; none for an empty name or a layer no ancestor can supply.
+    virtual SceneTransform* GetOrAdd(const std::string& layer);
+    // Position x and y 0 (z kept), rotation 0, scale 1, mirroring off.
+    virtual void ResetTransform();
+    // Removes the first entry of `child`; the child keeps its parent link and engine objects.
+    virtual void RemoveChild(const std::shared_ptr<Scene2D::Node>& child);
+    // Appends `child` (duplicates are allowed).
+    virtual void AddChild(const std::shared_ptr<Scene2D::Node>& child);
+
+protected:
+    virtual void ApplyScale();
+    virtual void ApplyPosition();
+
+    // Calls `f` on every child in list order; a change of the list during the walk ends it
+    // with a std::logic_error.
+    template <class F>
+    void ForEachChild(F&& f) const {
+        if (!_children) return;
+        const std::uint64_t version = _childrenVersion;
+        const std::size_t count = _children->size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (_childrenVersion != version) ThrowChildrenChanged();
+            const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
+            if (child) f(*child);
+        }
+    }
+    [[noreturn]] static void ThrowChildrenChanged();
+
+    Platform::Vector3 _position{};
+    Platform::Vector3 _rotation{};
+    Platform::Vector3 _scale{1.0f, 1.0f, 1.0f};
+    bool _flip = false;
+    std::weak_ptr<TransformNodeInstance> _parent;
+    bool _hasParent = false;
+    bool _active = true;
+    LayerMap _layers;
+    std::optional<ChildList> _children;
+    std::uint64_t _childrenVersion = 0;
+};
+
+void Describe(Common::ClassBuilder<TransformNode::Description>& b);
+
+}  // namespace Taleweave::Player::Scene2DNodes

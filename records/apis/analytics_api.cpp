@@ -1,0 +1,18 @@
+#include "records/apis/analytics_api.h"
+
+#include "records/formatting/invariant_text.h"
+
+namespace Taleweave::Records {
+
+void Describe(Common::ClassBuilder<AnalyticsUploadParams>& b) {
+    b.Name("Taleweave.Records.AnalyticsUploadParams")
+        .Field("id", &AnalyticsUploadParams::id).ReadOnly()
+        .Field("json", &AnalyticsUploadParams::json);
+}
+
+void Describe(Common::ClassBuilder<AnalyticsAckBase>& b) {
+    b.Name("Taleweave.Records.AnalyticsAckBase")
+        .Field("acknowledged_ids", &AnalyticsAckBase::acknowledged_ids).Key("011002");
+}
+
+}  // namespace Taleweave::Records

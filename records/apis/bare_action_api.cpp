@@ -1,0 +1,21 @@
+#include "records/apis/bare_action_api.h"
+
+#include "records/formatting/invariant_text.h"
+
+namespace Taleweave::Records {
+
+void Describe(Common::ClassBuilder<BareActionParams>& b) {
+    b.Name("Taleweave.Records.BareActionParams")
+        .Field("id", &BareActionParams::id).ReadOnly();
+}
+
+void Describe(Common::ClassBuilder<BareActionRequest>& b) {
+    b.Name("Taleweave.Records.BareActionRequest")
+        .Field("params", &BareActionRequest::params);
+}
+
+void Describe(Common::ClassBuilder<BareActionResponse>& b) {
+    b.Name("Taleweave.Records.BareActionResponse");
+}
+
+}  // namespace Taleweave::Records

@@ -1,0 +1,32 @@
+#include "records/apis/package_url_api.h"
+
+#include "records/formatting/invariant_text.h"
+
+namespace Taleweave::Records {
+
+void Describe(Common::ClassBuilder<PackageUrlParams>& b) {
+    b.Name("Taleweave.Records.PackageUrlParams")
+        .Field("id", &PackageUrlParams::id).ReadOnly()
+        .Field("package_name", &PackageUrlParams::package_name);
+}
+
+void Describe(Common::ClassBuilder<PackageUrlRequest>& b) {
+    b.Name("Taleweave.Records.PackageUrlRequest")
+        .Field("params", &PackageUrlRequest::params);
+}
+
+void Describe(Common::ClassBuilder<PackageUrlResult>& b) {
+    b.Name("Taleweave.Records.PackageUrlResult")
+        .Field("url", &PackageUrlResult::url);
+}
+
+void Describe(Common::ClassBuilder<PackageUrlResponse>& b) {
+    b.Name("Taleweave.Records.PackageUrlResponse")
+        .Field("result", &PackageUrlResponse::result).Key("010003");
+}
+
+void PackageUrlRequest::SetPackageName(String packageName) {
+    EnsureEntry(params).package_name = std::move(packageName);
+}
+
+}  // namespace Taleweave::Records

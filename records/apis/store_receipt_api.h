@@ -1,0 +1,59 @@
+#pragma once
+// StoreReceiptApi (API id "060005"): the receipt upload under its second API id (sent by no flow).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/reflect/reflect.h"
+#include "records/apis/user_status_api.h"
+#include "records/formatting/invariant_text.h"
+#include "records/formatting/record_forms.h"
+#include "records/formatting/record_types.h"
+
+namespace Taleweave::Records {
+
+// The store receipt with the currency code and localized price of the product.
+struct StoreReceiptParams {
+    String id = "060005";
+    String receipt;
+    String currency_code;
+    String localized_price;
+};
+
+// The receipt upload; the store product id is not part of it.
+struct StoreReceiptRequest {
+    Nullable<StoreReceiptParams> params = StoreReceiptParams{};
+    Nullable<UserStatusParams> user_status = UserStatusParams{};
+
+    void SetReceipt(String receipt);
+    void SetCurrencyCode(String currencyCode);
+    // The decimal as invariant text, trailing zeros of its scale kept (1.50).
+    void SetLocalizedPrice(Decimal price);
+};
+
+// The transaction identifiers and the status after the purchase.
+struct StoreReceiptResponse {
+    List<String> transaction_ids;
+    Nullable<UserStatus> user_status;
+};
+
+// Uploads a store receipt (sent by no flow).
+struct StoreReceiptApi {
+    static constexpr std::string_view kRequiredHeaders[] = {
+        "X-appVersion", "X-osType", "X-versionCheck", "X-adid", "X-analytics"};
+    static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
+    using Request = StoreReceiptRequest;
+    using Response = StoreReceiptResponse;
+};
+
+void Describe(Common::ClassBuilder<StoreReceiptParams>& b);
+void Describe(Common::ClassBuilder<StoreReceiptRequest>& b);
+void Describe(Common::ClassBuilder<StoreReceiptResponse>& b);
+
+using StoreReceiptParamsFormatter = MapKeyedFormatter<StoreReceiptParams>;
+using StoreReceiptRequestFormatter = ArrayKeyedFormatter<StoreReceiptRequest>;
+using StoreReceiptResponseFormatter = MapKeyedFormatter<StoreReceiptResponse>;
+
+}  // namespace Taleweave::Records

@@ -1,0 +1,24 @@
+#include "records/apis/video_bonus_api.h"
+
+#include "records/formatting/invariant_text.h"
+
+namespace Taleweave::Records {
+
+void Describe(Common::ClassBuilder<VideoBonusParams>& b) {
+    b.Name("Taleweave.Records.VideoBonusParams")
+        .Field("id", &VideoBonusParams::id).ReadOnly();
+}
+
+void Describe(Common::ClassBuilder<VideoBonusRequest>& b) {
+    b.Name("Taleweave.Records.VideoBonusRequest")
+        .Field("bonus", &VideoBonusRequest::bonus)
+        .Field("user_status", &VideoBonusRequest::user_status);
+}
+
+void Describe(Common::ClassBuilder<VideoBonusResponse>& b) {
+    b.Name("Taleweave.Records.VideoBonusResponse")
+        .Field("granted", &VideoBonusResponse::granted).Key("050018")
+        .Field("user_status", &VideoBonusResponse::user_status).Key("050001");
+}
+
+}  // namespace Taleweave::Records

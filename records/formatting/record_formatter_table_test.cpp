@@ -1,0 +1,129 @@
+#include "records/formatting/record_formatter_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <typeindex>
+
+#include "records/apis/analytics_api.h"
+#include "records/apis/drama_search_api.h"
+#include "records/apis/user_status_api.h"
+#include "records/formatting/record_test_support.h"
+
+namespace Taleweave::Records {
+namespace {
+
+using Common::TypeKind;
+
+// A reflected record type derived from one with a row, without a row of its own.
+struct DerivedStatus : UserStatus {};
+void Describe(Common::ClassBuilder<DerivedStatus>& b) { b.Name("Taleweave.Records.Testing.DerivedStatus"); }
+
+// Every type that writing or reading values of `type` asks a resolver for must resolve, and
+// the formatter found must be for that very type. Collects what does not.
+void Walk(const Common::TypeInfo& type, std::set<const Common::TypeInfo*>& seen, std::vector<std::string>& missing) {
+    if (!seen.insert(&type).second) return;
+    switch (type.Kind()) {
+        case TypeKind::Bool:
+        case TypeKind::Int32:
+        case TypeKind::String: return;  // written directly
+        case TypeKind::Optional: Walk(*type.Element(), seen, missing); return;
+        case TypeKind::Struct:
+        case TypeKind::List:
+        case TypeKind::Map:
+        case TypeKind::Enum: break;
+        default: missing.push_back(std::string(type.FullName()) + " (no wire form)"); return;
+    }
+    const IFormatter* formatter = RecordResolver::Shared().Find(type);
+    if (!formatter || &formatter->ValueType() != &type) {
+        missing.push_back(std::string(type.FullName()));
+        return;
+    }
+    if (type.Kind() == TypeKind::List) Walk(*type.Element(), seen, missing);
+    if (type.Kind() == TypeKind::Map) {
+        Walk(*type.Key(), seen, missing);
+        Walk(*type.Value(), seen, missing);
+    }
+    if (type.Kind() == TypeKind::Struct) {
+        for (const Common::FieldInfo& field : type.Class()->Fields()) Walk(field.Type(), seen, missing);
+    }
+}
+
+TEST(RecordFormatterTable, EveryFieldTypeOfEveryRowResolves) {
+    std::vector<const Common::TypeInfo*> rows = RecordFormatterTable::RowTypes();
+    ASSERT_EQ(rows.size(), RecordFormatterTable::kTypeCount);
+    std::set<std::type_index> distinct;
+    for (const Common::TypeInfo* row : rows) distinct.insert(std::type_index(row->CppType()));
+    EXPECT_EQ(distinct.size(), rows.size()) << "a type has two rows";
+
+    std::set<const Common::TypeInfo*> seen;
+    std::vector<std::string> missing;
+    for (const Common::TypeInfo* row : rows) Walk(*row, seen, missing);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+TEST(RecordFormatterTable, EveryRowRoundTripsItsDefaultValue) {
+    const RecordResolver& resolver = RecordResolver::Shared();
+    for (const Common::TypeInfo* row : RecordFormatterTable::RowTypes()) {
+        const IFormatter& formatter = RequireFormatter(resolver, *row);
+        Common::TempValue original(*row);
+        ByteBuffer first;
+        MessagePackWriter writer(first, 0);
+        formatter.Write(writer, original.Get(), resolver);
+        first.resize(writer.Written());
+
+        Common::TempValue decoded(*row);
+        MessagePackReader reader(first);
+        formatter.Read(reader, decoded.Get(), resolver);
+        EXPECT_EQ(reader.Position(), first.size()) << row->FullName();
+        ByteBuffer second;
+        MessagePackWriter again(second, 0);
+        formatter.Write(again, decoded.Get(), resolver);
+        second.resize(again.Written());
+        EXPECT_EQ(Testing::ToHex(second), Testing::ToHex(first)) << row->FullName();
+        EXPECT_EQ(Testing::OracleRepacked(first), Testing::ToHex(first)) << row->FullName();
+    }
+}
+
+TEST(RecordFormatterTable, LookupMatchesExactTypesOnly) {
+    // Types without a row: the platform's own, a derived type, a list no formatter writes.
+    EXPECT_EQ(RecordFormatterTable::GetFormatter(typeid(int32_t)), nullptr);
+    EXPECT_EQ(RecordFormatterTable::GetFormatter(typeid(std::string)), nullptr);
+    EXPECT_EQ(RecordFormatterTable::GetFormatter(typeid(std::vector<int32_t>)), nullptr);
+    EXPECT_EQ(RecordFormatterTable::GetFormatter(typeid(Nullable<UserStatus>)), nullptr);
+    EXPECT_EQ(RecordFormatterTable::GetFormatter(typeid(DerivedStatus)), nullptr);
+    EXPECT_EQ(RecordFormatterTable::GetFormatter(typeid(std::vector<Nullable<DramaSummary>>)), nullptr);
+
+    // A derived record and its base have rows, and formatters, of their own.
+    auto params = RecordFormatterTable::GetFormatter(typeid(UserStatusParams));
+    auto base = RecordFormatterTable::GetFormatter(typeid(AnalyticsAckBase));
+    ASSERT_TRUE(params && base);
+    EXPECT_NE(std::type_index(typeid(*params)), std::type_index(typeid(*base)));
+    EXPECT_EQ(std::type_index(typeid(*params)), std::type_index(typeid(UserStatusParamsFormatter)));
+}
+
+TEST(RecordFormatterTable, TheTableMakesNewInstancesAndTheResolverKeepsOne) {
+    auto first = RecordFormatterTable::GetFormatter(typeid(UserStatus));
+    auto second = RecordFormatterTable::GetFormatter(typeid(UserStatus));
+    EXPECT_NE(first.get(), second.get());
+    const RecordResolver& resolver = RecordResolver::Shared();
+    const IFormatter* once = resolver.Find(Common::TypeOf<UserStatus>());
+    EXPECT_NE(once, nullptr);
+    EXPECT_EQ(resolver.Find(Common::TypeOf<UserStatus>()), once);
+    EXPECT_EQ(resolver.Find(Common::TypeOf<int32_t>()), nullptr);
+}
+
+TEST(RecordFormatterTable, AnUnregisteredTypeFailsWithTheResolversName) {
+    try {
+        RequireFormatter(RecordResolver::Shared(), Common::TypeOf<DerivedStatus>());
+        FAIL() << "no failure";
+    } catch (const MessagePackError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message, NotRegisteredMessage(Common::TypeOf<DerivedStatus>(), "Taleweave.Records.RecordResolver"));
+        EXPECT_NE(message.find(" is not registered in this resolver. resolver:Taleweave.Records.RecordResolver"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace Taleweave::Records
