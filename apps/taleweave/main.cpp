@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -11,7 +12,8 @@
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/input_script.h"
-#include "platform/host/test_scene.h"
+#include "platform/render/render_device.h"
+#include "platform/render/sprite_test_scene.h"
 
 namespace {
 
@@ -74,9 +76,20 @@ int main(int argc, char** argv) {
                      std::to_string(host.DrawableWidth()) + "x" + std::to_string(host.DrawableHeight()) + ", " +
                      host.Renderer());
 
+    // Made after the host and so destroyed before it, while the GL context is still there.
+    Platform::RenderDevice::Created render = Platform::RenderDevice::Create({}, &world.Log());
+    if (!render.device) {
+        return Fail(kExitFailure, render.error);
+    }
+    // Until the story scene draws, the renderer's test picture shows that the frame loop runs.
+    std::unique_ptr<Platform::SpriteTestScene> scene = Platform::SpriteTestScene::Create(*render.device);
+    if (!scene) {
+        return Fail(kExitFailure, "the test scene could not be made");
+    }
+
     Platform::RunOptions run;
     run.maxFrames = options.FrameLimit(host.Headless());
-    run.draw = Platform::DrawTestScene;
+    run.draw = [&scene](const Platform::FrameInfo& frame) { scene->Draw(frame.time, frame.width, frame.height); };
     run.keepLastFrame = !options.screenshotDir.empty();
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(world, run);

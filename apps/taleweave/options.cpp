@@ -114,7 +114,7 @@ std::string HelpText(std::string_view program) {
             "\n"
             "Plays illustrated dramas in a window (SDL2, OpenGL ES 3.0), or headless on an\n"
             "offscreen surface when asked or when there is no display. For now it shows\n"
-            "the host's test scene.\n"
+            "a test scene drawn by the renderer.\n"
             "\n"
             "Options:\n"
             "  -h, --help          Show this text and exit.\n"
