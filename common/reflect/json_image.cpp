@@ -228,7 +228,9 @@ const ClassInfo& ClassNamed(const JsonImage& json, const ClassInfo& declared, bo
 
 void ReadFields(const JsonImage& json, void* object, const ClassInfo& classInfo, int depth) {
     CheckDepth(depth);
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        const JsonImage& value = item.value();
         if (key == kTypeKey) continue;
         const FieldInfo* field = classInfo.FindField(key);
         if (!field) Fail("unknown field '" + key + "' of " + std::string(classInfo.Name()));
@@ -295,7 +297,9 @@ void ReadValue(const JsonImage& json, void* out, const TypeInfo& type, int depth
             ops.clear(out);
             if (json.is_object()) {
                 ops.reserve(out, json.size());
-                for (const auto& [key, value] : json.items()) {
+                for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        const JsonImage& value = item.value();
                     AtField(key, [&] { ReadMapEntry(JsonImage(key), value, out, type, depth); });
                 }
                 return;

@@ -253,6 +253,21 @@ TEST(AnimatorSections, RemainingTime) {
     EXPECT_FLOAT_EQ(a.EndTime(), 1.999f);
 }
 
+TEST(AnimatorSections, ACurrentSectionEndingAtZeroReportsThePosition) {
+    // The second section holds only a lerp that lies before tick 0, so its end stays 0. A jump
+    // to it from a callback leaves the pass's own end as the position.
+    Animator a;
+    a.AddEvent("go", 1.0f, [&](float) { a.Jump("past", true); });
+    a.BeginSection();
+    a.AddLerp("past", -2.0f, 1.0f, nullptr);
+    EXPECT_EQ(a.SectionAt(1).endTime, 0);
+    a.Tick(0.0f);
+    a.Tick(SecondsFor(1100));
+    EXPECT_EQ(a.SectionIndex(), 1u);
+    EXPECT_EQ(a.Position(), 999);
+    EXPECT_FLOAT_EQ(a.RemainingTime(), 0.999f);
+}
+
 // Three sections: [a0@0, b0@1.0] | [a1@1.5, b1@2.0, c1@2.0] | [a2@2.5]
 class AnimatorJump : public ::testing::Test {
 protected:

@@ -59,7 +59,8 @@ AssetLoader* ResourceCache::FetchLoader(const std::vector<std::string>& paths) {
     // loader valid whatever happens to the map.
     const std::shared_ptr<Entry> entry = found->second;
     if (limits_ && entry->loader) {
-        auto list = limits_->find(std::type_index(typeid(*entry->loader)));
+        const AssetLoader& loader = *entry->loader;
+        auto list = limits_->find(std::type_index(typeid(loader)));
         if (list != limits_->end()) Touch(list->second, key);
     }
     return entry->loader.get();
