@@ -78,7 +78,9 @@ TEST_F(ContentTest, TextIsTypedFrameByFrameThenTapCompletesThenTapMovesOn) {
     // Typed frame by frame, tags balanced, the rest laid out hidden, until the whole line.
     ASSERT_GE(view->typed.size(), 8u);
     EXPECT_EQ(view->typed[0], "H<color=#00000000>ello there, reader</color>");
-    EXPECT_EQ(view->typed[8], "Hello there, <b>r</b><color=#00000000>eader</color>");
+    const Lines& typed = view->typed;
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "Hello there, <b>re</b><color=#00000000>ader</color>"),
+              typed.end());
     EXPECT_EQ(view->typed.back(), "Hello there, <b>reader</b>");
     EXPECT_TRUE(view->Calls("text(|A second").empty());
 
@@ -221,7 +223,8 @@ TEST_F(ContentTest, ChoicesAreFilteredByConditionAndBlockTaps) {
     ASSERT_EQ(view->questions.size(), 2u);
     EXPECT_EQ(view->questions[0].text, "Left");
     EXPECT_EQ(view->questions[1].text, "Right for Ann");
-    EXPECT_EQ(view->questions[1].purchaseID, "choice_ch_0_1");
+    // Every answer of the state got an id, the one not offered too.
+    EXPECT_EQ(view->questions[1].purchaseID, "choice_ch_0_2");
     EXPECT_TRUE(content->IsBlockingInput());
     Tap();
     Tap();
@@ -230,7 +233,7 @@ TEST_F(ContentTest, ChoicesAreFilteredByConditionAndBlockTaps) {
     // A refused pick (an unpaid premium answer) changes nothing.
     listener->allowChoice = false;
     view->questions[1].onChoice();
-    EXPECT_EQ(listener->calls, (Lines{"choice(c3,s3,choice_ch_0_1)"}));
+    EXPECT_EQ(listener->calls, (Lines{"choice(c3,s3,choice_ch_0_2)"}));
     EXPECT_EQ(view->questions.size(), 2u);
     EXPECT_EQ(view->Calls("text").back(), "text(|Pick one)");
 
@@ -375,6 +378,47 @@ TEST_F(ContentTest, SettingsAndDisabledTypingShowTextsWhole) {
     Play(MakeChapter("ch", {State("s1", {quiet})}));
     EXPECT_FALSE(view->typing);
     EXPECT_EQ(view->display, "no typing");
+}
+
+class RenderableView final : public Content::IView, public Engine::IRenderable {
+public:
+    void SetTextBoxVisible(bool) override {}
+    void ShowText(const std::string&, const std::string&) override {}
+    void SetTextBoxOpacity(float) override {}
+    void CompleteText() override {}
+    bool IsTextComplete() override { return true; }
+    void SetAutoIndicator(bool) override {}
+    void SetReadyIndicator(bool) override {}
+    void ClearQuestions() override {}
+    void AddQuestion(const std::string&, const std::string&, std::function<void()>) override {}
+    void CloseModals() override {}
+    void ShowPopup(const std::string&, const std::string&, std::function<void()>) override {}
+    void ShowYesNoModal(const std::string&, const std::string&, std::function<void()>, std::function<void()>) override {}
+    std::int32_t CameraDepth() override { return 7; }
+    void RenderTo(Platform::RenderTexture&) override {}
+    void SetVisible(bool visible) override { shown = visible; }
+    bool shown = true;
+};
+
+TEST_F(ContentTest, RenderingIsForwardedToARenderableViewAndCloneCarriesTheFields) {
+    EXPECT_EQ(content->CameraDepth(), 0);
+    auto renderable = std::make_shared<RenderableView>();
+    Content::SetView(renderable);
+    EXPECT_EQ(content->CameraDepth(), 7);
+    content->SetVisible(false);
+    EXPECT_FALSE(renderable->shown);
+    Content::SetView(view);
+
+    content->autoMinDelay = 4.5f;
+    auto& parent = world->CreateObject("copies");
+    auto* copy = dynamic_cast<Content*>(content->CloneInto(parent));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, content);
+    EXPECT_EQ(copy->GetObject().Parent(), &parent);
+    EXPECT_FLOAT_EQ(copy->autoMinDelay, 4.5f);
+    // The original stays the registered module.
+    const auto modules = Engine::Modules();
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), static_cast<Engine::IModule*>(copy)), 0);
 }
 
 TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {

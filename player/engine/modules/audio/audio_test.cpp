@@ -1,0 +1,212 @@
+#include "player/engine/modules/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "player/engine/commands/audio.h"
+#include "player/engine/commands/flow.h"
+#include "player/engine/modules/audio/testing/recording_audio_source.h"
+#include "player/engine/modules/extra/extra_command.h"
+#include "player/engine/modules/testing/story_world.h"
+
+namespace Taleweave::Player::Testing {
+namespace {
+
+using namespace Commands::Audio;
+using Lines = std::vector<std::string>;
+
+// The clips the fake loaders can load, by name, with their lengths in seconds.
+std::map<std::string, float>& Bank() {
+    static std::map<std::string, float> bank;
+    return bank;
+}
+Lines& LoadLog() {
+    static Lines log;
+    return log;
+}
+
+template <const char* Kind>
+class FakeClipLoader final : public TypedAssetLoader<Platform::AudioClip> {
+public:
+    void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override {
+        const std::string& name = names.front();
+        LoadLog().push_back(std::string(Kind) + ":" + name);
+        if (auto it = Bank().find(name); it != Bank().end()) asset = MakeClip(name, it->second);
+        onComplete();
+    }
+    void Release() override { asset.reset(); }
+};
+constexpr char kStreamed[] = "streamed";
+constexpr char kDecoded[] = "decoded";
+using StreamedLoader = FakeClipLoader<kStreamed>;
+using DecodedLoader = FakeClipLoader<kDecoded>;
+
+template <class T>
+std::shared_ptr<T> Sound(std::string id, float time, std::string name, float fade = 0.0f) {
+    auto c = Cmd<T>(std::move(id), time);
+    if constexpr (std::is_base_of_v<PlayCommand, T>) c->name = std::move(name);
+    if constexpr (requires { c->fadeTime; }) c->fadeTime = fade;
+    return c;
+}
+std::shared_ptr<Commands::Expression> Expr(std::string id, float time, std::string expression) {
+    auto c = Cmd<Commands::Expression>(std::move(id), time);
+    c->expression = std::move(expression);
+    return c;
+}
+int CountOf(const Lines& calls, const std::string& call) {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+class AudioTest : public StoryWorld {
+protected:
+    void SetUp() override {
+        StoryWorld::SetUp();
+        Bank() = {{"theme", 60.0f}, {"rain", 60.0f}, {"boom", 2.0f}, {"hello", 1.0f}, {"bye", 1.0f}};
+        LoadLog().clear();
+        Audio::UseLoaders<StreamedLoader, DecodedLoader>();
+        Audio::SetVideoVolumeSink([this](float v) { videoVolume = v; });
+        mixer.ExposeMasterLevel("Master");
+        audio = &world->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient, bgm, sfx, voice, &mixer, "Master"});
+    }
+    void TearDown() override {
+        StoryWorld::TearDown();
+        Audio::SetClipRequests(nullptr, nullptr);
+        Audio::SetVideoVolumeSink(nullptr);
+    }
+
+    std::shared_ptr<RecordingAudioSource> ambient = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> bgm = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> sfx = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> voice = std::make_shared<RecordingAudioSource>();
+    Platform::AudioMixer mixer;
+    Audio* audio = nullptr;
+    float videoVolume = -1.0f;
+};
+
+TEST_F(AudioTest, RequestsMusicStreamedAndEffectsDecoded) {
+    Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m", 0.0f, "theme"), Sound<PlayAmbient>("a", 0.0f, "rain"),
+                                         Sound<PlaySFX>("s", 0.0f, "boom"), Sound<PlayVoice>("v", 0.0f, "hello"),
+                                         Sound<StopAllSFX>("x", 0.0f, ""), Sound<StopAllVoices>("y", 0.0f, "bye")}),
+                            State("s2", {})}));
+    EXPECT_EQ(LoadLog(), (Lines{"streamed:theme", "streamed:rain", "decoded:boom", "decoded:hello", "decoded:bye"}));
+    // The next batch plays nothing, but holds the clips on the looping sources.
+    LoadLog().clear();
+    Engine::Jump("s2", true, nullptr);
+    EXPECT_TRUE(LoadLog().empty());  // taken over, not loaded again
+    EXPECT_EQ(bgm->Clip()->Name(), "theme");
+}
+
+TEST_F(AudioTest, EffectsPlayOnceAndNotWhenAlreadyTooLate) {
+    auto jumpOn = Cmd<Commands::Jump>("j", 3.0f);
+    jumpOn->nextID = "m";
+    // Resuming at m, in the section after the break at 3 s, replays the first section late:
+    // "boom" (2 s) would have ended, "hello" (1 s) at 2.5 s would still sound.
+    Engine::SetChapter(MakeChapter("ch", {State("s1", {Sound<PlaySFX>("early", 0.0f, "boom"),
+                                                       Sound<PlayVoice>("recent", 2.5f, "hello"), jumpOn,
+                                                       Expr("m", 3.0f, "at++")})}),
+                       nullptr);
+    Engine::Load("m", nullptr);
+    Frames(2);
+    EXPECT_EQ(Engine::Variables().at("at"), "1");
+    EXPECT_EQ(CountOf(sfx->calls, "OneShot(boom)"), 0);
+    EXPECT_EQ(CountOf(voice->calls, "OneShot(hello)"), 1);
+}
+
+// Counts the passes of the timeline over its time (a command without an id runs every time).
+class Probe final : public Command {};
+
+TEST_F(AudioTest, VoicePassedAgainPlaysOncePerPreparation) {
+    int passes = 0;
+    RegisterExtraCommand<Probe>(nullptr, [&passes](Probe&) { ++passes; });
+    auto chapter = MakeChapter("ch", {State("s1", {Sound<PlayVoice>("v", 0.1f, "hello"), Cmd<Probe>("", 0.2f)})});
+    Engine::SetChapter(chapter, nullptr);
+    Engine::SetSpan(0.0f, 0.5f, true, nullptr);  // the timeline loops: v's event runs every 0.5 s
+    RunFor(2.0f);
+    EXPECT_GE(passes, 3);
+    EXPECT_EQ(CountOf(voice->calls, "OneShot(hello)"), 1);
+    audio->StopAll();
+    RunFor(0.6f);
+    EXPECT_EQ(CountOf(voice->calls, "OneShot(hello)"), 2);
+    RegisterExtraCommand<Probe>(nullptr, nullptr);
+}
+
+TEST_F(AudioTest, VoicesOverlapUntilStopAllVoices) {
+    Play(MakeChapter("ch", {State("s1", {Sound<PlayVoice>("v1", 0.0f, "hello"), Sound<PlayVoice>("v2", 0.0f, "bye"),
+                                         Sound<StopAllVoices>("stop", 0.5f, ""), Sound<StopAllSFX>("stopFx", 0.5f, "")})}));
+    EXPECT_EQ(voice->OneShotCount(), 2u);
+    sfx->Take();
+    RunFor(0.6f);
+    EXPECT_EQ(voice->OneShotCount(), 0u);
+    EXPECT_EQ(CountOf(sfx->calls, "Stop"), 1);  // a stop-all without a name still stops
+    EXPECT_EQ(CountOf(LoadLog(), "decoded:"), 0);
+}
+
+TEST_F(AudioTest, MusicGoesOnOnlyWhenTheNextBatchPlaysItAgain) {
+    Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m1", 0.0f, "theme")}),
+                            State("s2", {Sound<PlayBGM>("m2", 0.0f, "theme", 1.0f)}), State("s3", {})}));
+    EXPECT_TRUE(bgm->IsPlaying());
+    Frames(2);
+    bgm->Take();
+    Engine::Jump("s2", true, nullptr);
+    Frames(3);
+    EXPECT_TRUE(bgm->Take().empty());  // no gap, no restart
+    EXPECT_TRUE(bgm->IsPlaying());
+
+    Engine::Jump("s3", true, nullptr);
+    EXPECT_TRUE(bgm->IsPlaying());  // until the first update after time 0
+    Frame();
+    EXPECT_FALSE(bgm->IsPlaying());
+    EXPECT_EQ(audio->Bgm().ClipName(), std::optional<std::string>("theme"));
+}
+
+TEST_F(AudioTest, MissingClipFadesTheMusicOutOverHalfTheFadeTime) {
+    Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m1", 0.0f, "theme"), Sound<PlayBGM>("m2", 0.5f, "lost", 2.0f)})}));
+    RunUntil([&] { return audio->Bgm().FadingOut(); });
+    ASSERT_TRUE(audio->Bgm().FadingOut());
+    const float start = elapsed;
+    RunUntil([&] { return !audio->Bgm().Playing(); });
+    EXPECT_NEAR(elapsed - start, 1.0f, 3 * kFrame);
+    EXPECT_EQ(audio->Bgm().ClipName(), std::nullopt);
+}
+
+TEST_F(AudioTest, StopAllCutsMusicAndAmbienceAtOnce) {
+    Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m", 0.0f, "theme", 2.0f),
+                                         Sound<PlayAmbient>("a", 0.0f, "rain", 2.0f),
+                                         Sound<PlaySFX>("s", 0.0f, "boom")})}));
+    Frames(5);
+    audio->StopAll();
+    EXPECT_FALSE(bgm->IsPlaying());
+    EXPECT_EQ(bgm->Clip(), nullptr);
+    EXPECT_EQ(ambient->Clip(), nullptr);
+    EXPECT_EQ(sfx->OneShotCount(), 0u);
+    EXPECT_FALSE(audio->Bgm().HoldsFade());
+}
+
+TEST_F(AudioTest, VolumeSettingSetsTheMasterLevelAndTheVideoVolume) {
+    EngineSettings settings;
+    settings.mainVolume = 0.0f;
+    Engine::ApplySettings(&settings);
+    float level = 0.0f;
+    ASSERT_TRUE(mixer.GetFloat("Master", level));
+    EXPECT_NEAR(level, 20.0f * std::log10(std::numeric_limits<float>::denorm_min()), 0.01f);
+    EXPECT_NEAR(level, -897.0f, 0.5f);
+    EXPECT_EQ(videoVolume, 0.0f);
+
+    settings.mainVolume = 0.5f;
+    Engine::ApplySettings(&settings);
+    ASSERT_TRUE(mixer.GetFloat("Master", level));
+    EXPECT_NEAR(level, -6.0206f, 1e-3f);
+
+    settings.mainVolume = 1.0f;
+    Engine::ApplySettings(&settings);
+    ASSERT_TRUE(mixer.GetFloat("Master", level));
+    EXPECT_EQ(level, 0.0f);
+    EXPECT_EQ(videoVolume, 1.0f);
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Testing

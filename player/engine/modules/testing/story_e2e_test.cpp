@@ -1,0 +1,196 @@
+// A chapter stored as an object image, read back by the content loader and played through the
+// real engine with the story modules: typed text and taps, a choice, music kept and changed
+// across states, a timed press game and the chapter's end, seen through a recording view,
+// listener and audio sources.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/binary_serializer.h"
+#include "common/content_loader.h"
+#include "common/user_data_archive.h"
+#include "player/engine/command_types.h"
+#include "player/engine/commands/audio.h"
+#include "player/engine/commands/flow.h"
+#include "player/engine/commands/qte.h"
+#include "player/engine/commands/ui.h"
+#include "player/engine/modules/audio/audio.h"
+#include "player/engine/modules/audio/testing/recording_audio_source.h"
+#include "player/engine/modules/backlog/backlog.h"
+#include "player/engine/modules/backlog/backlog_key.h"
+#include "player/engine/modules/content/content.h"
+#include "player/engine/modules/content/testing_view.h"
+#include "player/engine/modules/minigames/qte.h"
+#include "player/engine/modules/testing/story_world.h"
+
+namespace Taleweave::Player::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class ClipLoader final : public TypedAssetLoader<Platform::AudioClip> {
+public:
+    void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override {
+        asset = MakeClip(names.front(), 30.0f);
+        onComplete();
+    }
+    void Release() override { asset.reset(); }
+};
+
+std::shared_ptr<Commands::Content> Say(std::string id, float time, std::string speaker, std::string text) {
+    auto c = Cmd<Commands::Content>(std::move(id), time);
+    c->speaker = std::move(speaker);
+    c->text = std::move(text);
+    return c;
+}
+std::shared_ptr<Commands::Audio::PlayBGM> Music(std::string id, float time, std::string name, float fade) {
+    auto c = Cmd<Commands::Audio::PlayBGM>(std::move(id), time);
+    c->name = std::move(name);
+    c->fadeTime = fade;
+    return c;
+}
+std::shared_ptr<Commands::UI::Choice> Pick(std::string id, std::string text, std::string next) {
+    auto c = Cmd<Commands::UI::Choice>(std::move(id), 0.0f);
+    c->SetText(std::move(text));
+    c->nextID = std::move(next);
+    return c;
+}
+
+std::vector<std::uint8_t> StoredChapter() {
+    auto rain = Cmd<Commands::Audio::PlayAmbient>("rain", 0.0f);
+    rain->name = "rain";
+    auto game = Cmd<Commands::QTE::Count>("game", 0.5f);
+    game->count = 3;
+    game->time = 1.0f;
+    game->nextID = "won";
+    game->failID = "lost";
+    auto text = Cmd<Commands::UI::Text>("prompt", 0.0f);
+    text->text = "Tap fast!";
+    auto cheer = Cmd<Commands::Audio::PlaySFX>("cheer", 0.0f);
+    cheer->name = "cheer";
+    auto chapter = MakeChapter(
+        "tale",
+        {State("intro", {Music("m1", 0.0f, "theme", 0.0f), rain, Say("l1", 0.0f, "Guide", "Welcome, <variable player/>."),
+                         Say("l2", 0.5f, "Guide", "A stranger blocks the road.")}),
+         State("ask", {Music("m2", 0.0f, "theme", 1.0f), Pick("fight", "Fight", "duel"), Pick("run", "Run", "flee")}),
+         State("duel", {Music("m3", 0.0f, "battle", 1.0f), text, game}),
+         State("won", {cheer, Say("w1", 0.0f, "", "You won!"), Cmd<Commands::UI::ChapterEnd>("end", 0.0f)}),
+         State("lost", {Say("x1", 0.0f, "", "You lost."), Cmd<Commands::UI::ChapterEnd>("end2", 0.0f)}),
+         State("flee", {Say("f1", 0.0f, "", "You ran."), Cmd<Commands::UI::EpisodeEnd>("end3", 0.0f)})});
+    auto bytes = Common::BinarySerializer::Serialize(chapter, {false, Common::Compression::DeflateCompression});
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or(std::vector<std::uint8_t>{});
+}
+
+class StoryEndToEnd : public StoryWorld {
+protected:
+    void SetUp() override {
+        StoryWorld::SetUp();
+        dir = fs::temp_directory_path() / ("tw_story_e2e_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        Common::UserDataArchive::SetPersistentDataPath(dir);
+        Content::SetView(view);
+        Content::SetListener(listener);
+        Audio::UseLoaders<ClipLoader, ClipLoader>();
+        QTE::SetScreenSize([this] { return screen; });
+        content = &world->CreateObject("content").AddComponent<Content>();
+        qte = &world->CreateObject("qte").AddComponent<QTE>();
+        audio = &world->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient, bgm, sfx, voice, nullptr, {}});
+        Engine::RegisterModule<Backlog>(backlog, true, 0);
+        backlog.Load(*BacklogStorageKey("en", 1));
+    }
+    void TearDown() override {
+        Engine::UnregisterModule(backlog);
+        StoryWorld::TearDown();
+        Content::SetView(nullptr);
+        Content::SetListener(nullptr);
+        Audio::SetClipRequests(nullptr, nullptr);
+        QTE::SetScreenSize(nullptr);
+        Common::UserDataArchive::SetPersistentDataPath({});
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    void BeforeFrame(float seconds) override { view->Type(seconds); }
+
+    fs::path dir;
+    std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
+    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+    std::shared_ptr<RecordingAudioSource> ambient = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> bgm = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> sfx = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> voice = std::make_shared<RecordingAudioSource>();
+    Content* content = nullptr;
+    QTE* qte = nullptr;
+    Audio* audio = nullptr;
+    Backlog backlog;
+};
+
+TEST_F(StoryEndToEnd, ChapterWithTextChoicesMusicAndAMiniGame) {
+    const auto image = StoredChapter();
+    const Common::ContentLoader loader(ChapterContentTypes());
+    auto chapter = loader.LoadChapter<Chapter>(&image);
+    ASSERT_TRUE(chapter);
+    ASSERT_EQ(chapter->states.size(), 6u);
+
+    Engine::SetChapter(chapter, nullptr);
+    Engine::Variables().insert_or_assign("player", "Ann");
+    Engine::Load(std::nullopt, nullptr);
+
+    // The first line types out, with the music and the rain playing.
+    EXPECT_EQ(view->Calls("text"), (Lines{"text(Guide|Welcome, Ann.)"}));
+    EXPECT_TRUE(bgm->IsPlaying());
+    EXPECT_TRUE(ambient->IsPlaying());
+    RunFor(0.3f);
+    EXPECT_EQ(view->typed.back(), "Welcome, Ann.");
+    EXPECT_TRUE(view->readyShown);
+
+    // Tap: on to the second line, which types; tap completes it; tap goes on to the choice.
+    Tap();
+    EXPECT_EQ(view->Calls("text").back(), "text(Guide|A stranger blocks the road.)");
+    Frames(2);
+    EXPECT_TRUE(view->typing);
+    Tap();
+    EXPECT_FALSE(view->typing);
+    Tap();
+    EXPECT_EQ(listener->calls, (Lines{"input(l2)", "input(ask)"}));
+    Frames(2);
+    ASSERT_EQ(view->questions.size(), 2u);
+    EXPECT_EQ(view->questions[0].text, "Fight");
+    // The music goes on without a restart; the rain, not played again, has stopped.
+    EXPECT_EQ(bgm->plays, 1);
+    EXPECT_TRUE(bgm->IsPlaying());
+    EXPECT_FALSE(ambient->IsPlaying());
+
+    // Fight: the music changes with a cross-fade and the press game starts.
+    view->questions[0].onChoice();
+    EXPECT_EQ(listener->calls.back(), "choice(fight,duel,choice_tale_0_0)");
+    EXPECT_TRUE(view->questions.empty());
+    RunFor(0.6f);
+    ASSERT_NE(dynamic_cast<QTE::CountGame*>(qte->Game()), nullptr);
+    Tap();
+    Tap();
+    Tap();
+    RunUntil([&] { return !view->Calls("text(|You won!)").empty(); }, 200);
+    EXPECT_EQ(view->Calls("text").back(), "text(|You won!)");
+    EXPECT_EQ(log->Count("finished! True"), 1u);
+    EXPECT_EQ(bgm->Clip()->Name(), "battle");
+    EXPECT_EQ(sfx->OneShotCount(), 1u);  // the cheer
+    // The last line waits for a tap; then the chapter's end reaches the app flow.
+    Frames(20);
+    Tap();
+    EXPECT_EQ(listener->calls.back(), "chapterEnd(end)");
+
+    // The backlog holds every line shown so far, and the finished batches are stored.
+    EXPECT_EQ(backlog.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\nYou won!\n");
+    backlog.Save();
+    Backlog reader;
+    reader.Load("en/backlog");
+    EXPECT_EQ(reader.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\n");
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Testing
