@@ -1,6 +1,7 @@
 #include "common/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Taleweave::Common {
 namespace {
@@ -38,10 +39,22 @@ int SequenceAt(std::string_view s, std::size_t i) {
     return need + 1;
 }
 
+// Index of the first non-ASCII byte at or after `i`, eight bytes at a time (hot for decoders).
+std::size_t SkipAscii(std::string_view s, std::size_t i) {
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+    }
+    while (i < s.size() && static_cast<std::uint8_t>(s[i]) < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = SkipAscii(text, 0); i < text.size(); i = SkipAscii(text, i)) {
         const int n = SequenceAt(text, i);
         if (n < 0) return false;
         i += static_cast<std::size_t>(n);
@@ -53,6 +66,11 @@ std::string SanitizeUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t end = SkipAscii(text, i); end > i) {
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
         const int n = SequenceAt(text, i);
         if (n > 0) {
             out.append(text.substr(i, static_cast<std::size_t>(n)));

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "common/utf8.h"
 
 namespace Taleweave::Records {
 
@@ -29,54 +32,6 @@ int32_t SaturateToInt32(double value) {
 // far below what a hostile count or a run of empty maps could otherwise make us allocate.
 constexpr size_t kBudgetPerInputByte = 64;
 constexpr size_t kBudgetBase = size_t{1} << 20;
-
-// Index of the first byte that does not begin a valid UTF-8 sequence (the size when all is valid).
-size_t ValidUtf8Prefix(const uint8_t* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        // Eight ASCII bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        uint8_t b = s[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t need;
-        uint8_t lo = 0x80, hi = 0xbf;
-        if (b >= 0xc2 && b <= 0xdf) {
-            need = 1;
-        } else if (b == 0xe0) {
-            need = 2, lo = 0xa0;
-        } else if ((b >= 0xe1 && b <= 0xec) || b == 0xee || b == 0xef) {
-            need = 2;
-        } else if (b == 0xed) {
-            need = 2, hi = 0x9f;
-        } else if (b == 0xf0) {
-            need = 3, lo = 0x90;
-        } else if (b >= 0xf1 && b <= 0xf3) {
-            need = 3;
-        } else if (b == 0xf4) {
-            need = 3, hi = 0x8f;
-        } else {
-            return i;
-        }
-        if (i + need >= n) return i;  // the sequence is cut off
-        if (s[i + 1] < lo || s[i + 1] > hi) return i;
-        for (size_t k = 2; k <= need; ++k) {
-            if (s[i + k] < 0x80 || s[i + k] > 0xbf) return i;
-        }
-        i += need + 1;
-    }
-    return n;
-}
-
-void AppendReplacement(std::string& out) { out.append("\xEF\xBF\xBD"); }
 
 }  // namespace
 
@@ -111,44 +66,6 @@ MessagePackType MessagePackTypeOf(uint8_t code) {
         case 0xde:
         case 0xdf: return MessagePackType::Map;
         default: return MessagePackType::Integer;  // 0xcc-0xd3
-    }
-}
-
-void AppendUtf8Repaired(std::string& out, std::span<const uint8_t> bytes) {
-    const uint8_t* s = bytes.data();
-    size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        size_t valid = ValidUtf8Prefix(s + i, n - i);
-        out.append(reinterpret_cast<const char*>(s + i), valid);
-        i += valid;
-        if (i >= n) break;
-        // One U+FFFD for the maximal subpart of an ill-formed sequence starting at i.
-        uint8_t b = s[i];
-        size_t need = 0;
-        uint8_t lo = 0x80, hi = 0xbf;
-        if (b >= 0xc2 && b <= 0xdf) {
-            need = 1;
-        } else if (b == 0xe0) {
-            need = 2, lo = 0xa0;
-        } else if ((b >= 0xe1 && b <= 0xec) || b == 0xee || b == 0xef) {
-            need = 2;
-        } else if (b == 0xed) {
-            need = 2, hi = 0x9f;
-        } else if (b == 0xf0) {
-            need = 3, lo = 0x90;
-        } else if (b >= 0xf1 && b <= 0xf3) {
-            need = 3;
-        } else if (b == 0xf4) {
-            need = 3, hi = 0x8f;
-        }
-        size_t j = i + 1;
-        if (need > 0 && j < n && s[j] >= lo && s[j] <= hi) {
-            ++j;
-            for (size_t k = 2; k <= need && j < n && s[j] >= 0x80 && s[j] <= 0xbf; ++k) ++j;
-        }
-        AppendReplacement(out);
-        i = j;
     }
 }
 
@@ -295,13 +212,9 @@ std::optional<std::span<const uint8_t>> MessagePackReader::ReadStringSegment() {
 std::optional<std::string> MessagePackReader::ReadString() {
     std::optional<std::span<const uint8_t>> segment = ReadStringSegment();
     if (!segment) return std::nullopt;
-    const uint8_t* s = segment->data();
-    size_t n = segment->size();
-    if (ValidUtf8Prefix(s, n) == n) return std::string(reinterpret_cast<const char*>(s), n);
-    std::string repaired;
-    repaired.reserve(n + 8);
-    AppendUtf8Repaired(repaired, *segment);
-    return repaired;
+    const std::string_view text(reinterpret_cast<const char*>(segment->data()), segment->size());
+    if (Common::IsValidUtf8(text)) return std::string(text);
+    return Common::SanitizeUtf8(text);
 }
 
 MessagePackReader::Integer MessagePackReader::ReadInteger() {

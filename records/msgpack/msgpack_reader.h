@@ -129,7 +129,4 @@ private:
     size_t budget_;
 };
 
-// Appends `bytes` to `out`, each invalid UTF-8 sequence replaced by U+FFFD (maximal subparts).
-void AppendUtf8Repaired(std::string& out, std::span<const uint8_t> bytes);
-
 }  // namespace Taleweave::Records
