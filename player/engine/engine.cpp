@@ -280,9 +280,16 @@ bool Engine::Paused() {
     return !e || !e->playing_;
 }
 
+namespace {
+std::uint64_t pauseChanges = 0;
+}
+
 void Engine::SetPaused(bool paused) {
+    ++pauseChanges;
     if (Engine* e = Instance()) e->playing_ = !paused;
 }
+
+std::uint64_t Engine::PauseChanges() { return pauseChanges; }
 
 bool Engine::IsPreparing() {
     Engine* e = Instance();

@@ -174,6 +174,9 @@ public:
     static void SetEnabled(bool enabled);
     static bool Paused();
     static void SetPaused(bool paused);
+    // Raised by every SetPaused call, so that code that paused the story can tell whether
+    // someone else (a menu) paused or resumed it since.
+    static std::uint64_t PauseChanges();
     static bool IsPreparing();
     static bool IsPlaying();
 

@@ -15,6 +15,7 @@
 #include "player/scene/node_type.h"
 #include "player/scene/scene_camera.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_transform.h"
 
 namespace Taleweave::Player {
 
@@ -54,6 +55,8 @@ std::unique_ptr<Platform::Component> Scene2D::Clone() const {
     copy->_imposterRenderer = _imposterRenderer;
     return copy;
 }
+
+void Scene2D::RemapReferences(const Platform::ReferenceMap& map) { map.Remap(_root); }
 
 // ---- node-type registry ----
 
@@ -141,12 +144,6 @@ Scene2D::DescriptionPtr Scene2D::FindDescription(std::string_view id) const {
     if (!descriptions_) return nullptr;
     auto it = descriptions_->find(id);
     return it == descriptions_->end() ? nullptr : it->second;
-}
-
-void Scene2D::ForEachObject(const std::function<void(const std::string&, SceneObject&)>& f) {
-    if (!objects_) return;
-    const ObjectMap snapshot = *objects_;  // callbacks may change the table
-    for (const auto& [id, object] : snapshot) f(id, *object);
 }
 
 // ---- order and colour ----

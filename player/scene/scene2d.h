@@ -274,11 +274,12 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     std::unique_ptr<Platform::Component> Clone() const override;
+    void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:
-    void ForEachObject(const std::function<void(const std::string&, SceneObject&)>& f);
     static void PreloadAt(IResourcePreloader* preloader, std::set<int>* indices, const DescriptionPtr& description,
                           const Variables& variables, int depth);
+    static bool PartialUpdateAt(Node* node, const NodeDescription* before, const DescriptionPtr& after, int depth);
     static void CreateNodesAt(IResourceSource* resources, const DescriptionPtr& description,
                               const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
                               const Variables& variables, int depth);

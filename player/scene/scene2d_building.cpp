@@ -108,6 +108,11 @@ bool Scene2D::IsEqual(const NodeDescription* a, const NodeDescription* b) {
 }
 
 bool Scene2D::PartialUpdate(Node* node, const NodeDescription* before, const DescriptionPtr& after) {
+    return PartialUpdateAt(node, before, after, 0);
+}
+
+bool Scene2D::PartialUpdateAt(Node* node, const NodeDescription* before, const DescriptionPtr& after, int depth) {
+    if (depth > kMaxDescriptionDepth) return false;
     if (!after || before == nullptr || before->id != after->id) return false;
 
     const auto* oldTransform = dynamic_cast<const TransformNode::Description*>(before);
@@ -127,7 +132,7 @@ bool Scene2D::PartialUpdate(Node* node, const NodeDescription* before, const Des
             const DescriptionPtr& oldChild = (*oldTransform->children)[i];
             std::shared_ptr<Node> childNode;
             if (group != nullptr && newChild) childNode = group->FindChild(newChild->id);
-            if (!PartialUpdate(childNode.get(), oldChild.get(), newChild)) return false;
+            if (!PartialUpdateAt(childNode.get(), oldChild.get(), newChild, depth + 1)) return false;
         }
         return true;
     }
@@ -145,7 +150,7 @@ bool Scene2D::PartialUpdate(Node* node, const NodeDescription* before, const Des
             if (oldEntry == oldVariants->values->end()) return false;
             std::shared_ptr<Node> childNode;
             if (group != nullptr && newEntry) childNode = group->FindChild(newEntry->id);
-            if (!PartialUpdate(childNode.get(), oldEntry->second.get(), newEntry)) return false;
+            if (!PartialUpdateAt(childNode.get(), oldEntry->second.get(), newEntry, depth + 1)) return false;
         }
         return true;
     }

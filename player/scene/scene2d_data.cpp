@@ -24,4 +24,11 @@ void RegisterScene2DTypes() {
                      VideoNodeDescription>();
 }
 
+Common::ContentLoader::Types SceneContentTypes() {
+    RegisterScene2DTypes();
+    Common::ContentLoader::Types types;
+    types.scene2DData = &Common::ClassOf<Scene2DData>();
+    return types;
+}
+
 }  // namespace Taleweave::Player

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/content_loader.h"
 #include "common/reflect/reflect.h"
 #include "player/scene/node_description.h"
 
@@ -28,5 +29,9 @@ public:
 void Describe(Common::ClassBuilder<Scene2DData>& b);
 
 void RegisterScene2DTypes();
+
+// The scene data's share of the content loader's types: the class made for the older stored
+// name of the scene data (the chapter's share is the engine's).
+Common::ContentLoader::Types SceneContentTypes();
 
 }  // namespace Taleweave::Player

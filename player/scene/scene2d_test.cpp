@@ -8,8 +8,10 @@
 #include "player/engine/easing.h"
 #include "player/scene/anchor_node.h"
 #include "player/scene/camera_node.h"
+#include "player/scene/effect_support.h"
 #include "player/scene/engine_link.h"
 #include "player/scene/layer.h"
+#include "player/scene/saved_state.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_test_support.h"
 #include "player/scene/variants_node.h"
@@ -161,6 +163,20 @@ TEST(Scene2DBatchTest, ABatchKeepsPrunesAndRemovesObjects) {
     // A batch without AddObject removes every object.
     f.RunBatch({});
     EXPECT_TRUE(f.scene2d->Objects()->empty());
+}
+
+TEST(Scene2DBatchTest, ADescriptionThatContainsItselfIsCutOff) {
+    SceneFixture f;
+    auto loop = MakeTransform("loop");
+    loop->AddChild(MakeLeaf("loop.leaf", "fg"));
+    loop->AddChild(loop);  // damaged scene data
+    f.SetDescriptions({loop});
+    f.RunBatch({Add("o", "loop")});
+    ASSERT_TRUE(f.Object("o"));
+    EXPECT_TRUE(f.Object("o")->Active());
+    EXPECT_FALSE(f.Leaves("o").empty());
+    EXPECT_FALSE(Scene2D::PartialUpdate(nullptr, loop.get(), loop));
+    loop->children->pop_back();  // lets the test's records go
 }
 
 TEST(Scene2DBatchTest, PreparationFollowsTheLastAddObjectOfAnId) {
@@ -784,6 +800,232 @@ TEST(Scene2DPartialUpdateTest, TheKindsOfChange) {
     EXPECT_FALSE(Scene2D::PartialUpdate(nullptr, base().get(), nullptr));
     EXPECT_TRUE(Scene2D::IsEqual(MakeLeaf("l", "fg").get(), MakeLeaf("l", "fg").get()));
     EXPECT_FALSE(Scene2D::IsEqual(MakeLeaf("l", "fg").get(), MakeTransform("l").get()));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player
+
+namespace Taleweave::Player {
+namespace {
+
+TEST(Scene2DStateTest, SaveAndRestoreHandOverTheRegistryItself) {
+    SceneFixture f;
+    f.SetDescriptions(Character("hero"));
+    f.RunBatch({Add("hero", "hero")});
+    const auto registry = f.scene2d->Descriptions();
+    auto saved = std::dynamic_pointer_cast<Scene2D::SavedState>(f.scene2d->SaveState());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->descriptions, registry);  // the same map, not a copy
+
+    // A chapter change brings another registry; restoring gives the old one back without
+    // rebuilding any object.
+    const auto body = f.Leaves("hero")[0];
+    f.SetDescriptions({MakeTransform("other")});
+    EXPECT_NE(f.scene2d->Descriptions(), registry);
+    f.scene2d->RestoreState(saved);
+    EXPECT_EQ(f.scene2d->Descriptions(), registry);
+    EXPECT_EQ(f.Leaves("hero")[0], body);
+
+    // Another module's state, or none, changes nothing.
+    f.scene2d->RestoreState(std::make_shared<Engine::ModuleState>());
+    f.scene2d->RestoreState(nullptr);
+    EXPECT_EQ(f.scene2d->Descriptions(), registry);
+}
+
+TEST(Scene2DModuleTest, RegistersWithTheEngineAndShowsOrHidesItsObject) {
+    SceneFixture f;
+    const auto modules = Engine::Modules();
+    EXPECT_NE(std::find(modules.begin(), modules.end(), static_cast<Engine::IModule*>(f.scene2d)), modules.end());
+    f.scene2d->SetVisible(false);
+    EXPECT_FALSE(f.scene2d->GetObject().ActiveSelf());
+    const auto hidden = Engine::Modules();
+    EXPECT_EQ(std::find(hidden.begin(), hidden.end(), static_cast<Engine::IModule*>(f.scene2d)), hidden.end());
+    f.scene2d->SetEnabled(true);
+    EXPECT_TRUE(f.scene2d->GetObject().ActiveSelf());
+    f.camera->SetDepth(-3.7f);
+    EXPECT_EQ(f.scene2d->CameraDepth(), -3);
+    EXPECT_EQ(Scene2D::Instance(), f.scene2d);
+}
+
+TEST(Scene2DModuleTest, ACloneGetsItsOwnLayersAndNoContent) {
+    SceneFixture f;
+    f.SetDescriptions(Character("hero"));
+    f.RunBatch({Add("hero", "hero")});
+    SceneTransform* root = f.scene2d->_root.Get();
+    Platform::Object& parent = f.scene.world().CreateObject("copies");
+    auto* copy = dynamic_cast<Scene2D*>(f.scene2d->CloneInto(parent));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetObject().Parent(), &parent);
+    EXPECT_EQ(f.scene2d->_root.Get(), root);  // the original keeps its root
+    ASSERT_TRUE(copy->_root);
+    EXPECT_NE(copy->_root.Get(), root);
+    EXPECT_EQ(copy->_root->Name(), "root");
+    EXPECT_EQ(copy->Layers()->size(), 2u);
+    EXPECT_EQ(copy->Layers()->at(0)->Root()->Parent(), copy->_root.Get());
+    EXPECT_FALSE(copy->Objects().has_value());
+    EXPECT_FALSE(copy->Descriptions());  // until a saved state is restored into it
+    copy->RestoreState(f.scene2d->SaveState());
+    EXPECT_TRUE(copy->HasScene());
+    EXPECT_EQ(Scene2D::Instance(), f.scene2d);
+    EXPECT_TRUE(f.Object("hero"));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player
+
+namespace Taleweave::Player {
+namespace {
+
+// Stands in for the particles node's component.
+class FakeParticles final : public Scene2D::IParticleSupport {
+public:
+    class World final : public ParticleWorld {
+    public:
+        void SetX(float v) override { x = v; }
+        void SetY(float v) override { y = v; }
+        void SetScale(float v) override { scale = v; }
+        void SetRotation(float radians) override { rotation = radians; }
+        float x = 0, y = 0, scale = 0, rotation = 0;
+    };
+    class Bundle final : public ParticleBundle {
+    public:
+        std::shared_ptr<ParticleWorld> Spawn(const std::string& emitter, SceneTransform& parent) override {
+            if (emitter != "sparks") return nullptr;
+            under = &parent;
+            spawned = std::make_shared<World>();
+            return spawned;
+        }
+        SceneTransform* under = nullptr;
+        std::shared_ptr<World> spawned;
+    };
+
+    void Request(IResourcePreloader&, const std::string& path, const std::string& atlasPath) override {
+        requests.push_back(path + "@" + atlasPath);
+    }
+    std::shared_ptr<ParticleBundle> Get(IResourceSource&, const std::string& path, const std::string&) override {
+        return path == "fx" ? bundle : nullptr;
+    }
+    std::shared_ptr<Scene2D::Node> MakeNode(const std::string& id, const std::shared_ptr<Scene2D::ObjectNode>& parent,
+                                            std::shared_ptr<ParticleWorld>, const std::string& layer) override {
+        made.push_back(id + "/" + layer);
+        return Scene2DNodes::TransformNodeInstance::Create(id, parent);
+    }
+
+    std::shared_ptr<Bundle> bundle = std::make_shared<Bundle>();
+    std::vector<std::string> requests;
+    std::vector<std::string> made;
+};
+
+class FakeVideo final : public Scene2D::IVideoSupport {
+public:
+    void Request(IResourcePreloader&, const std::string& path) override { requests.push_back(path); }
+    std::vector<std::string> requests;
+};
+
+// The video node type: records the description it was asked to build.
+class RecordingVideoType final : public Platform::Component, public Scene2D::INodeType {
+public:
+    std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override {
+        return std::nullopt;
+    }
+    void Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) override {}
+    std::shared_ptr<Scene2D::Node> Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
+                                          const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) override {
+        built = std::dynamic_pointer_cast<Scene2DNodes::VideoNodeDescription>(description);
+        return Testing::TestLeafNode::Create(description->id, parent, built->layer);
+    }
+    std::shared_ptr<Scene2DNodes::VideoNodeDescription> built;
+
+protected:
+    void OnEnable() override { Scene2D::RegisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
+    void OnDisable() override { Scene2D::UnregisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+};
+
+class Scene2DEffectsTest : public ::testing::Test {
+protected:
+    Scene2DEffectsTest() {
+        Scene2D::SetParticleSupport(&particles);
+        Scene2D::SetVideoSupport(&video);
+    }
+    ~Scene2DEffectsTest() override {
+        Scene2D::SetParticleSupport(nullptr);
+        Scene2D::SetVideoSupport(nullptr);
+    }
+    FakeParticles particles;
+    FakeVideo video;
+};
+
+TEST_F(Scene2DEffectsTest, ParticlesBecomeObjectsOfTheirOwnInFront) {
+    SceneFixture f;
+    f.SetDescriptions(Character("hero"));
+    auto sparks = At<Particles>(0.0f);
+    sparks->path = "fx";
+    sparks->atlasPath = "fx.atlas";
+    sparks->emitter = "sparks";
+    sparks->layer = "fg";
+    sparks->x = 10;
+    sparks->y = 20;
+    sparks->scale = 3;
+    sparks->rotation = 90;
+    auto again = std::make_shared<Particles>(*sparks);  // identical fields: a second effect
+    auto missing = At<Particles>(0.0f);
+    missing->path = "nothing";
+    f.scene2d->PrepareResources({Add("hero", "hero"), sparks, missing}, f.resources);
+    EXPECT_EQ(particles.requests, (std::vector<std::string>{"fx@fx.atlas", "nothing@"}));
+
+    f.RunBatch({Add("hero", "hero"), sparks, again, missing});
+    ASSERT_EQ(particles.made.size(), 2u);
+    EXPECT_NE(particles.made[0], particles.made[1]);
+    const std::string id = particles.made[0].substr(0, particles.made[0].find('/'));
+    EXPECT_EQ(id.rfind("particle_", 0), 0u);
+    auto effect = f.Object(id);
+    ASSERT_TRUE(effect);
+    // The last effect was spawned under its own object's transform in the command's layer.
+    const auto second = f.Object(particles.made[1].substr(0, particles.made[1].find('/')));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(particles.bundle->under, second->root->FindLayerTransform("fg"));
+    const auto& world = *particles.bundle->spawned;
+    EXPECT_EQ(world.x, 10.0f);
+    EXPECT_EQ(world.scale, 3.0f);
+    EXPECT_FLOAT_EQ(world.rotation, 1.5707964f);  // the command's degrees in radians
+    EXPECT_EQ(f.scene2d->Objects()->size(), 3u);  // the missing bundle made no object
+    EXPECT_GT(effect->order, f.Object("hero")->order);
+
+    // The next batch does not add them: they are removed.
+    f.RunBatch({Add("hero", "hero")});
+    EXPECT_EQ(f.scene2d->Objects()->size(), 1u);
+}
+
+TEST_F(Scene2DEffectsTest, AVideoIsBuiltAcrossTheCanvasThroughTheVideoNodeType) {
+    SceneFixture f;
+    auto& type = f.scene.typesObject().AddComponent<RecordingVideoType>();
+    f.SetDescriptions(Character("hero"));
+    auto clip = At<Video>(0.0f);
+    clip->path = "intro.mp4";
+    clip->layer = "fg";
+    auto nowhere = At<Video>(0.0f);
+    nowhere->path = "lost.mp4";
+    nowhere->layer = "void";
+    f.scene2d->PrepareResources({clip}, f.resources);
+    EXPECT_EQ(video.requests, (std::vector<std::string>{"intro.mp4"}));
+    f.RunBatch({Add("hero", "hero"), clip, nowhere});
+    ASSERT_TRUE(type.built);
+    EXPECT_EQ(type.built->path, "intro.mp4");
+    EXPECT_FALSE(type.built->loop);
+    EXPECT_EQ(type.built->x, 540.0f);
+    EXPECT_EQ(type.built->y, 0.0f);
+    EXPECT_EQ(type.built->w, 0.0f);
+    EXPECT_EQ(type.built->h, 1920.0f);
+    EXPECT_EQ(type.built->separateAlpha, Scene2DNodes::SeparateAlpha::Interleaved);
+    // The video object comes in front; the one with no such layer stays empty in the table.
+    std::shared_ptr<Scene2D::SceneObject> shown;
+    for (const auto& [id, object] : *f.scene2d->Objects()) {
+        if (id.rfind("video_", 0) == 0 && !object->root->Children().empty()) shown = object;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shown->order, f.Object("hero")->order);
+    EXPECT_EQ(f.scene2d->Objects()->size(), 3u);
 }
 
 }  // namespace

@@ -162,5 +162,13 @@ TEST(SceneTypesTest, SceneDataRoundTripsThroughTheObjectImage) {
     ASSERT_TRUE(std::dynamic_pointer_cast<Scene2DNodes::VariantsNode::Description>(readRoot->children->at(0)));
 }
 
+// Scene data stored under its older name reads as today's record.
+TEST(SceneTypesTest, TheOlderStoredNameOfTheSceneDataMakesTodaysRecord) {
+    const Common::ContentLoader loader(SceneContentTypes());
+    const auto made = loader.SceneDataOptions().typeResolver(Common::ContentLoader::kOldScene2DDataName);
+    EXPECT_TRUE(made.As<Scene2DData>());
+    EXPECT_FALSE(loader.SceneDataOptions().typeResolver("Taleweave.Player.DramaApp.Other"));
+}
+
 }  // namespace
 }  // namespace Taleweave::Player

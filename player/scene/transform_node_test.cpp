@@ -195,12 +195,14 @@ TEST_F(TransformNodeTest, DuplicateChildEntriesReceiveEveryCallTwice) {
 // A child that changes its parent's list while the parent walks it.
 class MeddlingNode final : public Scene2D::Node {
 public:
-    MeddlingNode(std::string_view id, std::shared_ptr<TransformNodeInstance> parent)
-        : Scene2D::Node(id), parent_(std::move(parent)) {}
-    void Update(float) override { parent_->AddChild(nullptr); }
+    MeddlingNode(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
+        : Scene2D::Node(id), parent_(parent) {}
+    void Update(float) override {
+        if (auto parent = parent_.lock()) parent->AddChild(nullptr);
+    }
 
 private:
-    std::shared_ptr<TransformNodeInstance> parent_;
+    std::weak_ptr<TransformNodeInstance> parent_;
 };
 
 TEST_F(TransformNodeTest, ChangingTheChildrenDuringAWalkEndsItWithAnError) {

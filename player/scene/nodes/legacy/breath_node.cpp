@@ -1,0 +1,135 @@
+#include "player/scene/nodes/legacy/breath_node.h"
+
+#include <cmath>
+
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/render/shader.h"
+#include "player/engine/resource_cache.h"
+#include "player/scene/nodes/image_shaders.h"
+#include "player/scene/nodes/texture_loader.h"
+
+namespace Taleweave::Player::Scene2DNodes::Legacy {
+
+namespace {
+
+Platform::RandomSource& SharedRandom() {
+    if (Platform::World* world = Platform::World::Current()) return world->Random();
+    static Platform::SystemRandom fallback;
+    return fallback;
+}
+
+}  // namespace
+
+// ---- the factory ----
+
+BreathNode::BreathNode() : _shader(FindNodeShader(kBreathShaderName)) {}
+
+void BreathNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
+void BreathNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
+
+std::optional<Scene2D::DescriptionList> BreathNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+    return std::nullopt;
+}
+
+void BreathNode::Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) {
+    const auto* desc = dynamic_cast<const Description*>(description.get());
+    if (desc == nullptr || desc->heightmap.empty()) return;
+    preloader.Request<TextureLoader>({desc->heightmap});
+}
+
+std::shared_ptr<Scene2D::Node> BreathNode::Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
+                                                  const std::shared_ptr<TransformNodeInstance>& parent) {
+    auto desc = std::dynamic_pointer_cast<const Description>(description);
+    if (!desc || !parent || resources == nullptr || desc->heightmap.empty()) return nullptr;
+    std::shared_ptr<Platform::Texture2D> texture = resources->Get<Platform::Texture2D>({desc->heightmap});
+    if (!texture) return nullptr;
+    texture->SetWrapMode(Platform::TextureWrapMode::Clamp);
+    return BreathNodeInstance::Create(parent, std::move(desc), std::move(texture), _shader);
+}
+
+// ---- the live node ----
+
+BreathNodeInstance::BreathNodeInstance(const std::shared_ptr<TransformNodeInstance>& parent,
+                                       std::shared_ptr<const BreathNode::Description> desc,
+                                       std::shared_ptr<Platform::Texture> texture,
+                                       std::shared_ptr<Platform::Shader> shader, Platform::RandomSource* random)
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
+      _desc(std::move(desc)),
+      _root(parent ? parent->Root() : nullptr),
+      _texture(std::move(texture)),
+      _breathShader(std::move(shader)),
+      _offsetRGId(Platform::ShaderPropertyId("_OffsetRG")),
+      _offsetBAId(Platform::ShaderPropertyId("_OffsetBA")) {
+    if (!_desc) throw std::invalid_argument("a breath node needs its description");
+    const BreathNode::Description& d = *_desc;
+    _weightsRG = {d.weightRX, d.weightRY, d.weightGX, d.weightGY};
+    _weightsBA = {d.weightBX, d.weightBY, d.weightAX, d.weightAY};
+    Platform::RandomSource& source = random != nullptr ? *random : SharedRandom();
+    _phase.x = source.Range(0.0f, 10.0f);
+    _phase.y = source.Range(0.0f, 10.0f);
+    _phase.z = source.Range(0.0f, 10.0f);
+    _phase.w = source.Range(0.0f, 10.0f);
+    _speed = {d.speedR * 2.0f, d.speedG * 2.0f, d.speedB * 2.0f, d.speedA * 2.0f};
+}
+
+std::shared_ptr<BreathNodeInstance> BreathNodeInstance::Create(const std::shared_ptr<TransformNodeInstance>& parent,
+                                                               std::shared_ptr<const BreathNode::Description> desc,
+                                                               std::shared_ptr<Platform::Texture> texture,
+                                                               std::shared_ptr<Platform::Shader> shader,
+                                                               Platform::RandomSource* random) {
+    return TransformNodeInstance::Attach(std::make_shared<BreathNodeInstance>(parent, std::move(desc),
+                                                                              std::move(texture), std::move(shader),
+                                                                              random),
+                                         parent);
+}
+
+void BreathNodeInstance::OnAttached() { SetActive(true); }
+
+void BreathNodeInstance::SetActive(bool active) {
+    if (!active || _materials) return;
+    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
+    if (!root) return;
+    const auto image = std::dynamic_pointer_cast<ImageNodeInstance>(root->FindNode(_desc->target));
+    if (!image) return;
+    if (_breathShader) image->ReplaceShader(_breathShader);
+    _materials = image->GetMaterials();
+    if (!_materials) return;
+    for (const auto& material : *_materials) material->SetTexture("_HeightTex", _texture);
+}
+
+void BreathNodeInstance::Update(float dt) {
+    if (!_materials) return;
+    _time += dt;
+    const Platform::Vector4 v{std::sin(_phase.x + _time * _speed.x), std::sin(_phase.y + _time * _speed.y),
+                              std::sin(_phase.z + _time * _speed.z), std::sin(_phase.w + _time * _speed.w)};
+    const Platform::Vector4 rg{_weightsRG.x * v.x, _weightsRG.y * v.y, _weightsRG.z * v.z, _weightsRG.w * v.w};
+    const Platform::Vector4 ba{_weightsBA.x * v.x, _weightsBA.y * v.y, _weightsBA.z * v.z, _weightsBA.w * v.w};
+    for (const auto& material : *_materials) {
+        material->SetVector(_offsetRGId, rg);
+        material->SetVector(_offsetBAId, ba);
+    }
+}
+
+void Describe(Common::ClassBuilder<BreathNode::Description>& b) {
+    using D = BreathNode::Description;
+    b.Name("Taleweave.Player.Scene2DNodes.Legacy.BreathNode+Description")
+        .Alias("Taleweave.Player.BreathNode+Description")
+        .Base<Scene2D::NodeDescription>()
+        .Field("target", &D::target)
+        .Field("heightmap", &D::heightmap)
+        .Field("weightRX", &D::weightRX)
+        .Field("weightRY", &D::weightRY)
+        .Field("speedR", &D::speedR)
+        .Field("weightGX", &D::weightGX)
+        .Field("weightGY", &D::weightGY)
+        .Field("speedG", &D::speedG)
+        .Field("weightBX", &D::weightBX)
+        .Field("weightBY", &D::weightBY)
+        .Field("speedB", &D::speedB)
+        .Field("weightAX", &D::weightAX)
+        .Field("weightAY", &D::weightAY)
+        .Field("speedA", &D::speedA);
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes::Legacy

@@ -1,0 +1,215 @@
+// Headless drawing tests of the scene on the renderer: a layer's fit puts an object's drawing
+// where the camera sees it, and an imposter captures an object into pooled render textures
+// and draws it in its place.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shader.h"
+#include "player/scene/camera_node.h"
+#include "player/scene/imposter.h"
+#include "player/scene/layer.h"
+#include "player/scene/render_binding.h"
+#include "player/scene/renderer_imposter.h"
+#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/scene_object.h"
+#include "player/scene/scene_test_support.h"
+
+namespace Taleweave::Player {
+namespace {
+
+using Platform::Vector3;
+
+constexpr int kWidth = 108;
+constexpr int kHeight = 192;
+
+// A drawing node: a solid w x h rectangle from its origin, in one layer.
+class QuadNode final : public Scene2D::Node {
+public:
+    QuadNode(std::string_view id, std::string layer, SceneTransform& drawing, float w, float h)
+        : Scene2D::Node(id), layer_(std::move(layer)), drawing_(&drawing), w_(w), h_(h) {}
+
+    static std::shared_ptr<QuadNode> Create(std::string_view id,
+                                            const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
+                                            std::string layer, float w, float h, Platform::Color color) {
+        SceneTransform* under = parent->GetOrAdd(layer);
+        if (under == nullptr) return nullptr;
+        SceneTransform& drawing = SceneTransform::Create(under->GetWorld(), std::string(id), under);
+        drawing.SetRenderLayer(under->RenderLayer());
+        auto mesh = std::make_shared<Platform::Mesh>();
+        mesh->SetVertices({{0, 0, 0}, {w, 0, 0}, {0, h, 0}, {w, h, 0}});
+        mesh->SetColors({color, color, color, color});
+        mesh->SetIndices({0, 2, 1, 2, 3, 1});
+        auto renderer = std::make_shared<Platform::MeshRenderer>();
+        renderer->SetMesh(std::move(mesh));
+        renderer->SetSharedMaterial(std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Color")));
+        drawing.GetObject().AddComponent<RenderBinding>(std::move(renderer));
+        return Scene2DNodes::TransformNodeInstance::Attach(
+            std::make_shared<QuadNode>(id, std::move(layer), drawing, w, h), parent);
+    }
+
+    void SetActive(bool active) override {
+        if (SceneTransform* d = drawing_.Get()) d->SetActive(active);
+    }
+    bool GetBounds(Platform::Bounds& bounds) override {
+        bounds = {};
+        SceneTransform* d = drawing_.Get();
+        if (d == nullptr || !d->ActiveInHierarchy()) return false;
+        const Vector3 low = d->TransformPoint({0, 0, 0});
+        const Vector3 high = d->TransformPoint({w_, h_, 0});
+        bounds.center = (low + high) * 0.5f;
+        bounds.extents = (high - low) * 0.5f;
+        return true;
+    }
+    std::optional<std::vector<std::string>> GetLayers() override { return std::vector<std::string>{layer_}; }
+    void Destroy() override {
+        if (SceneTransform* d = drawing_.Get()) d->DestroyObject();
+    }
+
+private:
+    std::string layer_;
+    Platform::Handle<SceneTransform> drawing_;
+    float w_;
+    float h_;
+};
+
+Platform::Host& TestHost() {
+    static std::unique_ptr<Platform::Host> host = [] {
+        Platform::HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.headless = true;
+        auto created = Platform::Host::Create(options);
+        if (!created.host) {
+            ADD_FAILURE() << "no headless host: " << created.error;
+            std::abort();
+        }
+        return std::move(created.host);
+    }();
+    return *host;
+}
+
+class SceneRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestHost();
+        auto created = Platform::RenderDevice::Create();
+        ASSERT_TRUE(created.device) << created.error;
+        device = std::move(created.device);
+        device->SetScreenSize(kWidth, kHeight);
+
+        target = device->RenderTextures().GetTemporary(kWidth, kHeight);
+        ASSERT_TRUE(target);
+        mainCamera = std::make_shared<Platform::Camera>();
+        mainCamera->SetOrthographicSize(9.6f);
+        mainCamera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+        mainCamera->SetBackgroundColor(Platform::Color::Clear());
+        mainCamera->SetCullingMask(1u << 0);
+        mainCamera->SetEnabled(false);  // drawn by hand
+        main = std::make_shared<RendererSceneCamera>(mainCamera);
+
+        Scene2D::SetCanvasSize(1080, 1920);
+        sceneRoot = &SceneTransform::Create(scene.world(), "scene", nullptr);
+        layers->push_back(std::make_shared<Scene2D::Layer>("bg", main, sceneRoot));
+        cameraNode = Scene2D::CameraNode::Create(layers);
+    }
+    void TearDown() override {
+        Scene2D::SetCanvasSize(0, 0);
+        cameraNode.reset();
+        layers.reset();
+        if (target) device->RenderTextures().ReleaseTemporary(target);
+        scene.world().Tick(0.0f);  // frees destroyed objects (and their renderers) before the device
+        mainCamera.reset();
+        device.reset();
+    }
+
+    // What the main camera draws into the target, bottom row first.
+    Platform::PixelImage Draw() {
+        main->RenderInto(target.get());
+        return device->ReadPixels(target.get());
+    }
+    // The pixel at (x, y) from the lower-left corner, as (r, g, b, a).
+    static std::array<int, 4> At(const Platform::PixelImage& image, int x, int y) {
+        const int row = image.height - 1 - y;
+        const uint8_t* p = image.rgba.data() + (static_cast<size_t>(row) * static_cast<size_t>(image.width) +
+                                                static_cast<size_t>(x)) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    Testing::SceneWorld scene;
+    std::unique_ptr<Platform::RenderDevice> device;
+    std::shared_ptr<Platform::RenderTexture> target;
+    std::shared_ptr<Platform::Camera> mainCamera;
+    std::shared_ptr<RendererSceneCamera> main;
+    SceneTransform* sceneRoot = nullptr;
+    std::shared_ptr<Scene2D::LayerList> layers = std::make_shared<Scene2D::LayerList>();
+    std::shared_ptr<Scene2D::CameraNode> cameraNode;
+};
+
+constexpr std::array<int, 4> kRed{255, 0, 0, 255};
+constexpr std::array<int, 4> kNone{0, 0, 0, 0};
+
+TEST_F(SceneRenderTest, TheLayerFitPutsCanvasUnitsOntoTheScreen) {
+    Scene2D::SceneObject object("hero", cameraNode);
+    ASSERT_TRUE(QuadNode::Create("body", object.root, "bg", 540, 960, {1, 0, 0, 1}));
+
+    Platform::PixelImage image = Draw();
+    EXPECT_EQ(At(image, 10, 10), kRed);  // the lower-left quarter of the canvas
+    EXPECT_EQ(At(image, 53, 95), kRed);
+    EXPECT_EQ(At(image, 60, 100), kNone);
+
+    object.root->SetPosition({540, 960});  // to the upper-right quarter
+    image = Draw();
+    EXPECT_EQ(At(image, 10, 10), kNone);
+    EXPECT_EQ(At(image, 100, 180), kRed);
+
+    object.SetActive(false);
+    EXPECT_EQ(At(Draw(), 100, 180), kNone);
+}
+
+TEST_F(SceneRenderTest, AnImposterCapturesTheObjectAndDrawsItInItsPlace) {
+    auto captureCamera = std::make_shared<Platform::Camera>();
+    captureCamera->SetOrthographicSize(9.6f);
+    captureCamera->SetCullingMask(1u << 31);
+    captureCamera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+    captureCamera->SetBackgroundColor(Platform::Color::Clear());
+    captureCamera->SetEnabled(false);
+    RendererSceneCamera capture(captureCamera, 31);
+    RendererImposterRenderer renderer;
+    auto material = std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Sprite"));
+
+    Scene2D::SceneObject object("hero", cameraNode);
+    ASSERT_TRUE(QuadNode::Create("body", object.root, "bg", 540, 960, {1, 0, 0, 1}));
+    const size_t poolBefore = device->RenderTextures().InUseCount();
+    {
+        Scene2D::Imposter imposter("hero", object, material, &capture, false, renderer);
+        ASSERT_TRUE(imposter.Texture());
+        EXPECT_EQ(imposter.TextureCount(), 1u);
+        EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore + 1);
+        const Platform::PixelImage captured = device->ReadPixels(imposter.Texture().get());
+        EXPECT_EQ(At(captured, 1, 1), kRed);
+        EXPECT_EQ(At(captured, captured.width / 2, captured.height / 2), kRed);
+        EXPECT_EQ(captureCamera->OrthographicSize(), 9.6f);  // given back
+
+        // The object hidden, its imposter draws the picture in its place.
+        object.SetActive(false);
+        const Platform::PixelImage image = Draw();
+        EXPECT_EQ(At(image, 10, 10), kRed);
+        EXPECT_EQ(At(image, 60, 100), kNone);
+
+        imposter.Destroy();
+        EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore);
+        scene.world().Tick(0.0f);
+        EXPECT_EQ(At(Draw(), 10, 10), kNone);
+    }
+}
+
+}  // namespace
+}  // namespace Taleweave::Player
