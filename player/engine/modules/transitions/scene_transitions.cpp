@@ -1,0 +1,311 @@
+#include "player/engine/modules/transitions/scene_transitions.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/shader.h"
+#include "platform/render/texture.h"
+#include "player/engine/commands/scene_transition.h"
+#include "player/engine/modules/transitions/render_texture_util.h"
+#include "player/engine/modules/transitions/transition_shaders.h"
+
+namespace Taleweave::Player {
+
+namespace ST = Commands::SceneTransition;
+
+namespace {
+
+SceneTransitions::MaskRequest& MaskRequestSlot() {
+    static SceneTransitions::MaskRequest request = nullptr;
+    return request;
+}
+
+}  // namespace
+
+SceneTransitions::SceneTransitions(const Setup& setup)
+    : _root(setup.root),
+      _fadeTransition(setup.fadeTransition),
+      _maskTransition(setup.maskTransition),
+      _blendTransition(setup.blendTransition),
+      _shaderTransition(setup.shaderTransition) {
+    SetScene(setup.scene);
+}
+
+SceneTransitions::SceneTransitions(const SceneTransitions& other)
+    : Component(other),
+      IModule(other),
+      _scene2D(other._scene2D),
+      _root(other._root),
+      _fadeTransition(other._fadeTransition),
+      _maskTransition(other._maskTransition),
+      _blendTransition(other._blendTransition),
+      _shaderTransition(other._shaderTransition),
+      shaderCache(other.shaderCache),
+      finder_(other.finder_) {}
+
+SceneTransitions::~SceneTransitions() = default;
+
+std::unique_ptr<Platform::Component> SceneTransitions::Clone() const { return CloneAs(*this); }
+
+void SceneTransitions::RemapReferences(const Platform::ReferenceMap& map) {
+    _scene2D.Remap(map);
+    _root.Remap(map);
+    _fadeTransition.Remap(map);
+    _maskTransition.Remap(map);
+    _blendTransition.Remap(map);
+    _shaderTransition.Remap(map);
+}
+
+SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Object* parent,
+                                           Platform::Component* scene, int overlayLayer) {
+    RegisterTransitionShaders();
+    Platform::Object& root = world.CreateObject("SceneTransitions", parent);
+    auto overlay = [&](const char* name, std::string_view shader) {
+        Platform::Object& object = world.CreateObject(name, &root);
+        auto& component = object.AddComponent<SceneTransitionOverlay>(Platform::Shader::Find(shader), overlayLayer);
+        object.SetActive(false);
+        return &component;
+    };
+    Setup setup;
+    setup.scene = scene;
+    setup.root = &root;
+    setup.fadeTransition = overlay("Fade", kFadeTransitionShader);
+    setup.maskTransition = overlay("Mask", kMaskTransitionShader);
+    setup.blendTransition = overlay("Blend", kBlendTransitionShader);
+    setup.shaderTransition = overlay("Shader", kBlendTransitionShader);
+    return root.AddComponent<SceneTransitions>(setup);
+}
+
+void SceneTransitions::SetMaskRequest(MaskRequest request) { MaskRequestSlot() = request; }
+
+void SceneTransitions::SetScene(Platform::Component* scene) { _scene2D = scene; }
+
+void SceneTransitions::OnEnable() { Engine::RegisterModule<SceneTransitions>(*this, false, 0); }
+
+void SceneTransitions::OnDisable() { Engine::UnregisterModule(*this); }
+
+void SceneTransitions::OnDestroy() { ReleaseAll(); }
+
+void SceneTransitions::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
+
+void SceneTransitions::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
+    const MaskRequest request = MaskRequestSlot();
+    if (request == nullptr) return;
+    for (const auto& command : commands) {
+        if (auto mask = std::dynamic_pointer_cast<ST::Mask>(command)) request(preloader, mask->maskTexture);
+    }
+}
+
+void SceneTransitions::UpdateModule(Animator& /*animator*/, float /*deltaTime*/) {}
+
+void SceneTransitions::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/,
+                                  IResourceSource& /*resources*/) {
+    if (Platform::Object* root = _root.Get()) {
+        for (Platform::Object* child : root->Children()) child->SetActive(false);
+    }
+    ReleaseAll();
+}
+
+void SceneTransitions::ReleaseAll() {
+    const auto textures = std::move(renderTextures);
+    renderTextures.clear();
+    for (const auto& texture : textures) RenderTextureUtil::Release(texture);
+}
+
+std::shared_ptr<Platform::RenderTexture> SceneTransitions::RenderToTexture() {
+    Platform::RenderDevice* device = Platform::RenderDevice::Current();
+    if (device == nullptr) return nullptr;
+    auto texture = RenderTextureUtil::Create(device->ScreenWidth(), device->ScreenHeight(), true, false, false);
+    if (!texture) return nullptr;
+    renderTextures.push_back(texture);
+    if (auto* scene = dynamic_cast<Engine::IRenderable*>(_scene2D.Get())) {
+        scene->RenderTo(*texture);
+    } else {
+        // A pooled texture keeps what it last held.
+        device->Blit(device->BlackTexture(), texture);
+    }
+    return texture;
+}
+
+void SceneTransitions::ReleaseRT(std::shared_ptr<Platform::RenderTexture>& texture) {
+    if (!texture) return;
+    // Only a texture still listed is ours to give back: one a new batch already returned may
+    // belong to another caller by now.
+    const auto found = std::find(renderTextures.begin(), renderTextures.end(), texture);
+    if (found != renderTextures.end()) {
+        renderTextures.erase(found);
+        RenderTextureUtil::Release(texture);
+    }
+    texture.reset();
+}
+
+std::shared_ptr<Platform::Shader> SceneTransitions::FindShader(const std::string& name) {
+    const auto cached = shaderCache.find(name);
+    if (cached != shaderCache.end()) return cached->second;
+    RegisterTransitionShaders();
+    std::shared_ptr<Platform::Shader> shader = finder_ ? finder_(name) : Platform::Shader::Find(name);
+    shaderCache.emplace(name, shader);
+    if (!shader) GetWorld().Log().Warning("no transition shader \"" + name + "\"; a blend plays in its place");
+    return shader;
+}
+
+void SceneTransitions::Schedule(Animator& animator, const std::shared_ptr<Command>& command, Step start, Step lerp,
+                                Step end) {
+    const auto& transition = static_cast<const ST::TransitionCommand&>(*command);
+    auto snapshots = std::make_shared<Snapshots>();
+    Platform::Handle<SceneTransitions> self(this);
+    auto call = [self, snapshots](const Step& step) {
+        return [self, snapshots, step](float value) {
+            if (SceneTransitions* module = self.Get()) step(*module, *snapshots, value);
+        };
+    };
+    animator.AddEvent(std::nullopt, transition.startTime, call(start));
+    animator.AddLerp(command->id, transition.startTime, transition.time, transition.easing, call(lerp));
+    animator.AddEvent(std::nullopt, transition.startTime + transition.time, call(end));
+}
+
+void SceneTransitions::SetBlendTransition(Animator& animator, const std::shared_ptr<Command>& command) {
+    Schedule(
+        animator, command,
+        [](SceneTransitions& m, Snapshots& s, float) {
+            SceneTransitionOverlay* overlay = m._blendTransition.Get();
+            if (overlay == nullptr) return;
+            s.rt = m.RenderToTexture();
+            overlay->SetMainTexture(s.rt);
+            overlay->SetShown(true);
+        },
+        [](SceneTransitions& m, Snapshots&, float k) {
+            if (SceneTransitionOverlay* overlay = m._blendTransition.Get()) overlay->SetProgress(k);
+        },
+        [](SceneTransitions& m, Snapshots& s, float) {
+            if (SceneTransitionOverlay* overlay = m._blendTransition.Get()) {
+                overlay->SetShown(false);
+                overlay->SetMainTexture(nullptr);
+            }
+            m.ReleaseRT(s.rt);
+        });
+}
+
+void SceneTransitions::SetTransitionLibraryTransition(Animator& animator, const std::shared_ptr<Command>& command,
+                                                      const std::string& name) {
+    std::shared_ptr<Platform::Shader> shader = FindShader(name);
+    if (!shader) {
+        SetBlendTransition(animator, command);
+        return;
+    }
+    Schedule(
+        animator, command,
+        [shader](SceneTransitions& m, Snapshots& s, float) {
+            SceneTransitionOverlay* overlay = m._shaderTransition.Get();
+            if (overlay == nullptr) return;
+            overlay->SetShader(shader, "progress");
+            s.prevRT = m.RenderToTexture();
+            overlay->SetMainTexture(s.prevRT);
+            overlay->SetShown(true);
+        },
+        [](SceneTransitions& m, Snapshots& s, float k) {
+            SceneTransitionOverlay* overlay = m._shaderTransition.Get();
+            if (overlay == nullptr) return;
+            if (overlay->UsesToTexture()) {
+                m.ReleaseRT(s.nextRT);
+                s.nextRT = m.RenderToTexture();
+                overlay->SetToTexture(s.nextRT);
+            }
+            overlay->SetProgress(k);
+        },
+        [](SceneTransitions& m, Snapshots& s, float) {
+            if (SceneTransitionOverlay* overlay = m._shaderTransition.Get()) {
+                overlay->SetShown(false);
+                overlay->SetMainTexture(nullptr);
+                overlay->SetToTexture(nullptr);
+            }
+            m.ReleaseRT(s.prevRT);
+            m.ReleaseRT(s.nextRT);
+        });
+}
+
+bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) {
+    if (!command) return false;
+    if (auto fade = std::dynamic_pointer_cast<ST::Fade>(command)) {
+        const Platform::Vector4 color{fade->r, fade->g, fade->b, 1.0f};
+        Schedule(
+            animator, command,
+            [color](SceneTransitions& m, Snapshots& s, float) {
+                SceneTransitionOverlay* overlay = m._fadeTransition.Get();
+                if (overlay == nullptr) return;
+                s.rt = m.RenderToTexture();
+                overlay->SetMainTexture(s.rt);
+                overlay->SetParameter("Color", color);
+                overlay->SetShown(true);
+            },
+            [](SceneTransitions& m, Snapshots&, float k) {
+                if (SceneTransitionOverlay* overlay = m._fadeTransition.Get()) overlay->SetProgress(k);
+            },
+            [](SceneTransitions& m, Snapshots& s, float) {
+                if (SceneTransitionOverlay* overlay = m._fadeTransition.Get()) {
+                    overlay->SetShown(false);
+                    overlay->SetMainTexture(nullptr);
+                }
+                m.ReleaseRT(s.rt);
+            });
+        return true;
+    }
+    if (auto mask = std::dynamic_pointer_cast<ST::Mask>(command)) {
+        // The batch's resources are loaded before any command is applied, so whether the mask
+        // is there is known now; a missing mask is scheduled as a blend from the start, and
+        // nothing is added to the timeline while it plays.
+        std::shared_ptr<Platform::Texture2D> texture = resources.Get<Platform::Texture2D>(mask->maskTexture, {});
+        if (!texture) {
+            SetBlendTransition(animator, command);
+            return true;
+        }
+        const float soft = mask->soft;
+        Schedule(
+            animator, command,
+            [texture, soft](SceneTransitions& m, Snapshots& s, float) {
+                SceneTransitionOverlay* overlay = m._maskTransition.Get();
+                if (overlay == nullptr) return;
+                s.rt = m.RenderToTexture();
+                overlay->SetMainTexture(s.rt);
+                overlay->SetTextureParameter("Mask", texture);
+                overlay->SetParameter("Soft", soft);
+                overlay->SetShown(true);
+            },
+            [](SceneTransitions& m, Snapshots&, float k) {
+                if (SceneTransitionOverlay* overlay = m._maskTransition.Get()) overlay->SetProgress(k);
+            },
+            [](SceneTransitions& m, Snapshots& s, float) {
+                if (SceneTransitionOverlay* overlay = m._maskTransition.Get()) {
+                    overlay->SetShown(false);
+                    overlay->SetMainTexture(nullptr);
+                }
+                m.ReleaseRT(s.rt);
+            });
+        return true;
+    }
+    if (std::dynamic_pointer_cast<ST::Blend>(command)) {
+        SetBlendTransition(animator, command);
+        return true;
+    }
+    if (auto shader = std::dynamic_pointer_cast<ST::Shader>(command)) {
+        SetTransitionLibraryTransition(animator, command, shader->name);
+        return true;
+    }
+    if (std::dynamic_pointer_cast<ST::PageCurl>(command)) {
+        SetTransitionLibraryTransition(animator, command, std::string(kPageCurlShader));
+        return true;
+    }
+    if (std::dynamic_pointer_cast<ST::WaterDrop>(command)) {
+        SetTransitionLibraryTransition(animator, command, std::string(kWaterDropShader));
+        return true;
+    }
+    if (std::dynamic_pointer_cast<ST::Zoom>(command)) {
+        SetTransitionLibraryTransition(animator, command, std::string(kSimpleZoomShader));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace Taleweave::Player
