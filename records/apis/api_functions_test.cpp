@@ -36,7 +36,7 @@ TEST(Minigame, PrizeSymbols) {
         std::optional<std::string_view> second;
     };
     const Case cases[] = {
-        {1, "cherry", "heart"}, {2, "lemon", "rabbit"}, {3, "Vantor", "Vantor"}, {4, "kun", "chan"},
+        {1, "cherry", "heart"}, {2, "lemon", "rabbit"}, {3, "vantor", "vantor"}, {4, "kun", "chan"},
         {5, "seven", "seven"},  {0, std::nullopt, std::nullopt}, {6, std::nullopt, std::nullopt},
         {-1, std::nullopt, std::nullopt},
     };

@@ -56,7 +56,7 @@ void Describe(Common::ClassBuilder<MinigameAdBonusResponse>& b) {
 std::span<const std::string_view> PrizeSymbols(int32_t prize) {
     static constexpr std::string_view kOne[] = {"cherry", "heart"};
     static constexpr std::string_view kTwo[] = {"lemon", "rabbit"};
-    static constexpr std::string_view kThree[] = {"Vantor"};
+    static constexpr std::string_view kThree[] = {"vantor"};
     static constexpr std::string_view kFour[] = {"kun", "chan"};
     static constexpr std::string_view kFive[] = {"seven"};
     switch (prize) {

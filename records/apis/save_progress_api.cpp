@@ -83,7 +83,9 @@ void SaveProgressRequest::SetCommandId(int32_t commandId) { EnsureEntry(progress
 void SaveProgressRequest::SetSaveSlot(int32_t saveSlot) { EnsureEntry(progress).save_slot = IntegerText(saveSlot); }
 void SaveProgressRequest::SetData(String data) { EnsureEntry(progress).data = std::move(data); }
 void SaveProgressRequest::SetNickname(String nickname) { EnsureEntry(nickname_params).nickname = std::move(nickname); }
-void SaveProgressRequest::SetSystemVolume(float volume) { EnsureEntry(volume_params).systemvol = FloatText(volume); }
-void SaveProgressRequest::SetAppVolume(float volume) { EnsureEntry(volume_params).appvol = FloatText(volume); }
+void SaveProgressRequest::SetSystemVolume(float volume) {
+    EnsureEntry(volume_params).systemvol = GeneralFloatText(volume);
+}
+void SaveProgressRequest::SetAppVolume(float volume) { EnsureEntry(volume_params).appvol = GeneralFloatText(volume); }
 
 }  // namespace Taleweave::Records

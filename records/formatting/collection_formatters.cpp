@@ -52,14 +52,11 @@ void DictionaryForm::Read(MessagePackReader& reader, void* map, const FormatterR
     ops.reserve(map, count);
     Common::TempValue key(key_.Type());
     for (uint32_t i = 0; i < count; ++i) {
-        if (reader.TryReadNil()) {  // a nil key names no entry
-            reader.Skip();
-            continue;
-        }
-        key_.Read(reader, key.Get(), resolver);
+        key_.Read(reader, key.Get(), resolver);  // a nil key fails here: a dictionary key is a value
         bool inserted = false;
         void* value = ops.tryEmplace(map, key.Get(), &inserted);
-        value_.Read(reader, value, resolver);  // a repeated key takes the later value
+        if (!inserted) throw MessagePackError("a MessagePack dictionary holds one key twice");
+        value_.Read(reader, value, resolver);
     }
     reader.LeaveNesting();
 }

@@ -2,7 +2,7 @@
 // The generic formatters of the collections and enumerations that record fields hold:
 // - a list: an array header with the element count, then each element (nil for a null one);
 // - a dictionary: a map header with the entry count, then each key and value in insertion
-//   order; on reading, a nil key's entry is skipped and a repeated key's later value kept;
+//   order; on reading, a nil key or a key that the dictionary already holds fails the read;
 // - an enumeration: its value as a 32-bit integer in the shortest form, any number accepted.
 
 #include <cstdint>

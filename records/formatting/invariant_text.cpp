@@ -9,25 +9,11 @@ namespace Taleweave::Records {
 
 namespace {
 
-// Formats the shortest round-trip digits of a finite value, in plain notation while the
-// decimal exponent is in [-4, fixedLimit), else in scientific notation.
-template <class T>
-std::string ShortestText(T value, int fixedLimit) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    char buffer[64];
-    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative) text.remove_prefix(1);
-    size_t e = text.find('e');
-    std::string digits;
-    for (char c : text.substr(0, e)) {
-        if (c != '.') digits.push_back(c);
-    }
-    int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+// Writes significant `digits` (no leading zeros, at least one digit) of a value whose decimal
+// exponent is `exponent`: plain notation while the exponent is in [-4, fixedLimit), else
+// scientific with a signed exponent of at least two digits.
+std::string Compose(bool negative, std::string digits, int exponent, int fixedLimit) {
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
     std::string out;
     if (negative) out.push_back('-');
     if (digits == "0") {
@@ -63,6 +49,36 @@ std::string ShortestText(T value, int fixedLimit) {
     return out;
 }
 
+// Splits a finite value written by to_chars in scientific form into sign, digits and exponent.
+struct Scientific {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+Scientific Split(std::string_view text) {
+    Scientific out;
+    out.negative = !text.empty() && text[0] == '-';
+    if (out.negative) text.remove_prefix(1);
+    size_t e = text.find('e');
+    for (char c : text.substr(0, e)) {
+        if (c != '.') out.digits.push_back(c);
+    }
+    out.exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    return out;
+}
+
+// Formats the shortest round-trip digits of a finite value, in plain notation while the
+// decimal exponent is in [-4, fixedLimit), else in scientific notation.
+template <class T>
+std::string ShortestText(T value, int fixedLimit) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    char buffer[64];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    Scientific parts = Split(std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
+    return Compose(parts.negative, std::move(parts.digits), parts.exponent, fixedLimit);
+}
+
 }  // namespace
 
 std::string IntegerText(int64_t value) {
@@ -74,6 +90,36 @@ std::string IntegerText(int64_t value) {
 std::string FloatText(float value) { return ShortestText(value, 7); }
 
 std::string DoubleText(double value) { return ShortestText(value, 15); }
+
+std::string GeneralFloatText(float value) {
+    constexpr size_t kSignificant = 7;
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    // Every float has an exact decimal expansion of fewer than 120 significant digits, so these
+    // digits are exact and the rounding below sees the true value.
+    char buffer[160];
+    std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 120);
+    Scientific parts = Split(std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
+    if (parts.digits.size() > kSignificant) {
+        bool up = parts.digits[kSignificant] >= '5';  // half away from zero
+        parts.digits.resize(kSignificant);
+        for (size_t i = kSignificant; up && i-- > 0;) {
+            if (parts.digits[i] == '9') {
+                parts.digits[i] = '0';
+            } else {
+                ++parts.digits[i];
+                up = false;
+            }
+        }
+        if (up) {  // 9999999.5 and the like carry into a new leading digit
+            parts.digits.insert(parts.digits.begin(), '1');
+            parts.digits.pop_back();
+            ++parts.exponent;
+        }
+    }
+    return Compose(parts.negative, std::move(parts.digits), parts.exponent, static_cast<int>(kSignificant));
+}
 
 std::string DecimalText(Decimal value) {
     bool negative = value.units < 0;

@@ -16,6 +16,10 @@ std::string IntegerText(int64_t value);
 std::string FloatText(float value);
 // The same for a double, plain digits for exponents from -4 to 14.
 std::string DoubleText(double value);
+// The general number text of a float with at most seven significant digits (rounded half away
+// from zero), plain digits while the decimal exponent lies from -4 to 6, else "d.ddddddE+XX":
+// 1 gives "1", 0.25 "0.25", 1/3 "0.3333333". The volume settings carry volumes in this form.
+std::string GeneralFloatText(float value);
 
 // A decimal number: `units` × 10^−scale (1.50 is {150, 2}).
 struct Decimal {

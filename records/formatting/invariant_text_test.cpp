@@ -33,6 +33,28 @@ TEST(InvariantText, FloatsAreTheShortestRoundTripText) {
     EXPECT_EQ(DoubleText(0.1), "0.1");
 }
 
+TEST(InvariantText, GeneralFloatTextKeepsAtMostSevenSignificantDigits) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0f, "1"},
+        {0.25f, "0.25"},
+        {0.1f, "0.1"},
+        {-1.5f, "-1.5"},
+        {1.0f / 3.0f, "0.3333333"},             // the shortest round trip would be 0.33333334
+        {1234567.5f, "1234568"},                // an exact half rounds away from zero
+        {0.29999998f, "0.3"},                   // the rounding carries
+        {9.9999997e-05f, "0.0001"},             // into a new leading digit and exponent
+        {16777216.0f, "1.677722E+07"},
+        {0.00001f, "1E-05"},
+        {0.0f, "0"},
+        {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GeneralFloatText(c.value), c.text) << c.value;
+}
+
 TEST(InvariantText, DecimalsKeepTheirScale) {
     struct Case {
         Decimal value;

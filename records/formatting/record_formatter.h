@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "common/reflect/type_info.h"
@@ -55,8 +56,11 @@ public:
         readSize = static_cast<int32_t>(reader.Position() - static_cast<size_t>(offset));
         return value;
     }
+    // An enumeration is never nil: nil fails its read like any other value that is no integer.
     std::optional<T> Deserialize(MessagePackReader& reader, const FormatterResolver& resolver) const {
-        if (reader.TryReadNil()) return std::nullopt;
+        if constexpr (!std::is_enum_v<T>) {
+            if (reader.TryReadNil()) return std::nullopt;
+        }
         std::optional<T> value(std::in_place);
         Read(reader, &*value, resolver);
         return value;
