@@ -26,10 +26,11 @@ public:
     // Sets `key`, keeping its place when present.
     void Set(std::string key, JsonValue value);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    // Defined below JsonValue, which must be complete for them.
+    std::size_t size() const;
+    bool empty() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     bool operator==(const JsonObject& other) const;
 
@@ -81,6 +82,11 @@ public:
 private:
     Storage value_;
 };
+
+inline std::size_t JsonObject::size() const { return entries_.size(); }
+inline bool JsonObject::empty() const { return entries_.empty(); }
+inline std::vector<JsonObject::Entry>::const_iterator JsonObject::begin() const { return entries_.begin(); }
+inline std::vector<JsonObject::Entry>::const_iterator JsonObject::end() const { return entries_.end(); }
 
 // The JSON reader. Parse never throws: a missing text, text that is not exactly one JSON
 // value (surrounding white space allowed), and nesting deeper than kMaxDepth give none, as
