@@ -57,7 +57,8 @@ Scene2D::Imposter::Imposter(const std::string& objectId, SceneObject& instance,
         if (pixelHeight > 0) {
             camera->SetOrthographicSize(cameraSize * static_cast<float>(height) / static_cast<float>(pixelHeight));
         }
-        camera->RenderInto(texture.get());
+        // No texture (the pool refused one): nothing is captured rather than the screen drawn.
+        if (texture) camera->RenderInto(texture.get());
         camera->SetOrthographicSize(cameraSize);
         camera->SetPosition(cameraPosition);
 
@@ -72,7 +73,11 @@ Scene2D::Imposter::Imposter(const std::string& objectId, SceneObject& instance,
     if (!wasShown) root.SetActive(false);
 }
 
-Scene2D::Imposter::~Imposter() = default;
+// An imposter dropped without Destroy (its object torn down with the scene) still gives its
+// textures back to the pool.
+Scene2D::Imposter::~Imposter() {
+    for (const auto& texture : _textures) renderer_.ReturnTexture(texture);
+}
 
 void Scene2D::Imposter::SetProgress(float value) {
     if (!_materials) return;

@@ -52,6 +52,7 @@ public:
     // no bounds, bounds under 0.01 across) leaves the imposter empty.
     Imposter(const std::string& objectId, SceneObject& instance, const std::shared_ptr<Platform::Material>& material,
              SceneCamera* camera, bool screenBound, ImposterRenderer& renderer);
+    // Gives back the textures Destroy has not (the renderer must outlive the imposter).
     ~Imposter();
     Imposter(const Imposter&) = delete;
     Imposter& operator=(const Imposter&) = delete;

@@ -6,6 +6,7 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
+#include "player/engine/modules/transitions/render_texture_util.h"
 #include "player/scene/render_binding.h"
 #include "player/scene/scene_transform.h"
 
@@ -29,12 +30,12 @@ void RendererImposterRenderer::SetMainTexture(const std::shared_ptr<Platform::Ma
 }
 
 std::shared_ptr<Platform::RenderTexture> RendererImposterRenderer::TakeTexture(int width, int height) {
-    Platform::RenderDevice* device = Platform::RenderDevice::Current();
-    return device != nullptr ? device->RenderTextures().GetTemporary(width, height) : nullptr;
+    // Within the device's limits, with alpha, at the device's usual precision.
+    return RenderTextureUtil::Create(width, height, false, false, true);
 }
 
 void RendererImposterRenderer::ReturnTexture(const std::shared_ptr<Platform::RenderTexture>& texture) {
-    if (Platform::RenderDevice* device = Platform::RenderDevice::Current()) device->RenderTextures().ReleaseTemporary(texture);
+    RenderTextureUtil::Release(texture);
 }
 
 void RendererImposterRenderer::AddRectangle(SceneTransform& owner, Platform::Vector2 low, Platform::Vector2 high,

@@ -1,7 +1,7 @@
 #pragma once
-// RendererImposterRenderer: what imposters ask of the renderer, done with its materials, its
-// pool of render textures (of the current render device) and mesh renderers bound to the
-// imposter's layer objects.
+// RendererImposterRenderer: what imposters ask of the renderer, done with its materials,
+// pooled render textures (RenderTextureUtil: within the current device's limits) and mesh
+// renderers bound to the imposter's layer objects.
 
 #include "player/scene/imposter.h"
 

@@ -7,12 +7,15 @@
 #include <unordered_map>
 
 #include "platform/core/world.h"
+#include "platform/render/shader.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/engine_link.h"
 #include "player/scene/imposter.h"
 #include "player/scene/layer.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
+#include "player/scene/object_transition_shaders.h"
+#include "player/scene/renderer_imposter.h"
 #include "player/scene/scene_camera.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_transform.h"
@@ -37,6 +40,9 @@ constexpr float kSmallestPositiveFloat = std::numeric_limits<float>::denorm_min(
 
 Scene2D::Scene2D() {
     if (!g_instance) g_instance = this;
+    RegisterObjectTransitionShaders();
+    _objectFadeShader = Platform::Shader::Find(kObjectFadeShader);
+    _imposterRenderer = std::make_shared<RendererImposterRenderer>();
 }
 
 Scene2D::~Scene2D() = default;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,7 @@
 #include "platform/render/vector_math.h"
 
 namespace Taleweave::Platform {
+class Material;
 class Object;
 class RenderTexture;
 class Shader;
@@ -88,6 +90,11 @@ public:
     using DragCallback = std::function<void(const std::string& objectId, Platform::Vector2 position)>;
     using CommandList = Engine::CommandList;
     using SetObjectVarsList = std::vector<std::shared_ptr<Commands::Scene2D::SetObjectVars>>;
+    // Resolves a shader name; the built-in shader registry (Platform::Shader::Find) unless
+    // replaced.
+    using ShaderLookup = std::function<std::shared_ptr<Platform::Shader>(std::string_view name)>;
+    // Shader name to shader, misses (null) included.
+    using ShaderMap = std::map<std::string, std::shared_ptr<Platform::Shader>, std::less<>>;
 
     // What a batch will need of one object: its description, the variables the batch gives it,
     // the id numbers of every node its tree can produce under them, and its SetObjectVars.
@@ -111,11 +118,11 @@ public:
     // ---- settings (set with the component in the scene) ----
     Platform::Handle<SceneTransform> _root;  // parent of every layer root
     float _objectZSpacing = 1.0f;
-    std::shared_ptr<Platform::Shader> _objectFadeShader;
+    std::shared_ptr<Platform::Shader> _objectFadeShader;  // the built-in object fade unless set
     std::shared_ptr<SceneCamera> _mainCamera;
     std::shared_ptr<SceneCamera> _imposterRenderCamera;
     std::shared_ptr<SceneCamera> _sceneRenderCamera;
-    // The renderer side of imposters (the drawing hook-up gives it).
+    // The renderer side of imposters: the renderer's own unless replaced.
     std::shared_ptr<ImposterRenderer> _imposterRenderer;
 
     // ---- set-up from the scene data (static, on the shared instance) ----
@@ -169,6 +176,14 @@ public:
     // Whether the scene has layer descriptions and a description registry: without them the
     // module takes no command and leaves batches alone.
     bool HasScene() const { return layerDescriptions_.has_value() && descriptions_ != nullptr; }
+
+    // ---- object-transition shaders ----
+    // Where the shader names of object transitions are looked up; none restores the registry.
+    void SetShaderLookup(ShaderLookup lookup);
+    // Every name looked up so far (each once), with what was found.
+    const ShaderMap& ShaderCache() const { return shaderCache_; }
+    // A new material on the shader of that name, or none when there is no such shader.
+    std::shared_ptr<Platform::Material> CreateMaterial(std::string_view shaderName);
 
     // ---- building ----
     // Builds `description` under `parent`: an existing child of the same id is shown again
@@ -289,6 +304,11 @@ private:
     void AddObjectStep(const Commands::Scene2D::AddObject& command, IResourceSource* resources);
     void SetObjectVarsStep(const Commands::Scene2D::SetObjectVars& command, IResourceSource* resources);
     void ScheduleColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::SetObjectColor>& command);
+    void ScheduleObjectTransition(Animator& animator,
+                                  const std::shared_ptr<Commands::Scene2D::ObjectTransition>& command);
+    void PopObject(SceneObject& object, Platform::Vector2 direction, Platform::Vector2 offset) const;
+    void BeginMaterialTransition(const std::string& objectId, SceneObject& object,
+                                 const std::shared_ptr<Platform::Material>& material);
     void ScheduleCameraColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::CameraColor>& command);
     void ParticlesStep(const Commands::Scene2D::Particles& command, const std::string& objectId,
                        IResourceSource* resources);
@@ -309,6 +329,8 @@ private:
     std::optional<std::string> draggedObjectID_;
     Platform::Vector2 dragOffset_;
     DragCallback onObjectDragged_;
+    ShaderLookup shaderLookup_;
+    ShaderMap shaderCache_;
 };
 
 }  // namespace Taleweave::Player

@@ -178,6 +178,10 @@ bool Scene2D::Apply(Animator& animator, const std::shared_ptr<Command>& command,
         ScheduleColor(animator, color);
         return true;
     }
+    if (auto transition = std::dynamic_pointer_cast<ObjectTransition>(command)) {
+        ScheduleObjectTransition(animator, transition);
+        return true;
+    }
     if (auto animate = std::dynamic_pointer_cast<AnimateObject>(command)) {
         const bool instant = IsInstant(animate->time);
         auto step = [self, animate, instant](float t) {

@@ -1,8 +1,12 @@
 // Headless drawing tests of the scene on the renderer: a layer's fit puts an object's drawing
-// where the camera sees it, and an imposter captures an object into pooled render textures
-// and draws it in its place.
+// where the camera sees it, an imposter captures an object into pooled render textures and
+// draws it in its place, and an object transition looks as it should half way through.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/core/world.h"
 #include "platform/host/host.h"
@@ -13,9 +17,14 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
+#include "player/engine/animator.h"
+#include "player/engine/resource_cache.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/imposter.h"
 #include "player/scene/layer.h"
+#include "player/scene/node_description.h"
+#include "player/scene/node_type.h"
+#include "player/scene/object_transition_shaders.h"
 #include "player/scene/render_binding.h"
 #include "player/scene/renderer_imposter.h"
 #include "player/scene/renderer_scene_camera.h"
@@ -78,6 +87,34 @@ private:
     Platform::Handle<SceneTransform> drawing_;
     float w_;
     float h_;
+};
+
+// A description of a QuadNode, and the node type that builds it.
+class QuadDescription final : public Scene2D::NodeDescription {
+public:
+    std::string layer;
+    float w = 0.0f;
+    float h = 0.0f;
+    Platform::Color color = Platform::Color::White();
+};
+
+class QuadType final : public Platform::Component, public Scene2D::INodeType {
+public:
+    std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override {
+        return std::nullopt;
+    }
+    void Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) override {}
+    std::shared_ptr<Scene2D::Node> Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
+                                          const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) override {
+        const auto* quad = dynamic_cast<const QuadDescription*>(description.get());
+        if (quad == nullptr) return nullptr;
+        return QuadNode::Create(quad->id, parent, quad->layer, quad->w, quad->h, quad->color);
+    }
+
+protected:
+    void OnEnable() override { Scene2D::RegisterNodeType<QuadDescription>(this); }
+    void OnDisable() override { Scene2D::UnregisterNodeType<QuadDescription>(this); }
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 Platform::Host& TestHost() {
@@ -209,6 +246,94 @@ TEST_F(SceneRenderTest, AnImposterCapturesTheObjectAndDrawsItInItsPlace) {
         scene.world().Tick(0.0f);
         EXPECT_EQ(At(Draw(), 10, 10), kNone);
     }
+}
+
+// The scene module on the renderer, playing a left wipe of a red 540 x 960 object at the
+// lower left of the canvas (54 x 96 pixels here); half way through, the left part is shown
+// and the rest is not, with the soft edge between them that the wipe shader draws.
+TEST_F(SceneRenderTest, HalfWayThroughAWipeTheLeftPartOfTheObjectIsShown) {
+    auto captureCamera = std::make_shared<Platform::Camera>();
+    captureCamera->SetOrthographicSize(9.6f);
+    captureCamera->SetCullingMask(1u << 31);
+    captureCamera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+    captureCamera->SetBackgroundColor(Platform::Color::Clear());
+    captureCamera->SetEnabled(false);
+
+    Platform::Object& holder = scene.world().CreateObject("scene2d");
+    holder.AddComponent<QuadType>();
+    Scene2D& module = holder.AddComponent<Scene2D>();
+    module._root = &SceneTransform::Create(scene.world(), "scene2d root", nullptr);
+    module._mainCamera = main;
+    module._imposterRenderCamera = std::make_shared<RendererSceneCamera>(captureCamera, 31);
+    auto bg = std::make_shared<Scene2D::LayerDescription>();
+    bg->name = "bg";
+    Scene2D::SetSceneLayers(Scene2D::LayerDescriptionList{bg});
+    Scene2D::SetCanvasSize(1080, 1920);
+    auto quad = std::make_shared<QuadDescription>();
+    quad->id = "hero";
+    quad->layer = "bg";
+    quad->w = 540;
+    quad->h = 960;
+    quad->color = {1, 0, 0, 1};
+    Scene2D::SetDescriptions(Scene2D::DescriptionList{quad});
+
+    auto add = std::make_shared<Commands::Scene2D::AddObject>();
+    add->objectID = "hero";
+    add->descriptionID = "hero";
+    auto wipe = std::make_shared<Commands::Scene2D::ObjectTransition>();
+    wipe->objectID = "hero";
+    wipe->type = Commands::Scene2D::ObjectTransition::Type::WipeLeft;
+    wipe->time = 2.0f;
+    const Scene2D::CommandList commands{add, wipe};
+    ResourceCache resources;
+    auto animator = std::make_shared<Animator>();
+    Animator* timeline = animator.get();
+    animator->AddEvent(std::nullopt, 0.0f, [&module, timeline, commands, &resources](float) {
+        module.BeginBatch(*timeline, commands, resources);
+    });
+    for (const auto& command : commands) ASSERT_TRUE(module.Apply(*animator, command, resources));
+    const size_t poolBefore = device->RenderTextures().InUseCount();
+    animator->Tick(0.0f);
+    animator->Tick(1.0005f);  // 1000 of the timeline's 2000 milliseconds
+    ASSERT_TRUE(module.FindObject("hero")->imposter);
+    EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore + 1);
+
+    // Expected: the snapshot (opaque red) times the wipe's cover at each pixel's centre.
+    const Platform::PixelImage image = Draw();
+    const float k = 0.5f;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            int expected = 0;
+            if (x < 54 && y < 96) {
+                const float s = (static_cast<float>(x) + 0.5f) / 54.0f;
+                const float a = std::clamp((k * (1.0f + kObjectWipeSoftness) - s) / kObjectWipeSoftness, 0.0f, 1.0f);
+                expected = static_cast<int>(std::lround(a * 255.0f));
+            }
+            const auto got = At(image, x, y);
+            const int tolerance = 4;
+            if (std::abs(got[0] - expected) > tolerance || got[1] > tolerance || got[2] > tolerance ||
+                std::abs(got[3] - expected) > tolerance) {
+                if (++wrong <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << got[0] << " " << got[1] << " " << got[2]
+                                  << " " << got[3] << ", expected red and alpha " << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // The covered part is really the object's, the uncovered really empty.
+    EXPECT_EQ(At(image, 5, 50), kRed);
+    EXPECT_EQ(At(image, 40, 50), kNone);
+
+    animator->Tick(1.5f);  // the end: the object is back, its imposter given back
+    EXPECT_FALSE(module.FindObject("hero")->imposter);
+    EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore);
+    scene.world().Tick(0.0f);
+    EXPECT_EQ(At(Draw(), 40, 50), kRed);
+
+    Scene2D::SetDescriptions(std::nullopt);
+    Scene2D::SetSceneLayers(std::nullopt);
 }
 
 }  // namespace

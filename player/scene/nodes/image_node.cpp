@@ -76,13 +76,13 @@ bool IsWhiteTexture(const Platform::Texture* texture) {
 }
 
 // Alpha of the texel under texture coordinate (u, v), from the CPU copy when the texture
-// keeps one, else drawn into a 1 x 1 target and read back.
+// keeps one, else drawn into a 1 x 1 target (sampled at the texel's centre) and read back.
 float TexelAlpha(const std::shared_ptr<Platform::Texture>& texture, float u, float v) {
     const int w = texture->Width();
     const int h = texture->Height();
+    const int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(w))), 0, w - 1);
+    const int y = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(h))), 0, h - 1);
     if (const auto* t2d = dynamic_cast<const Platform::Texture2D*>(texture.get()); t2d != nullptr && t2d->IsReadable()) {
-        const int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(w))), 0, w - 1);
-        const int y = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(h))), 0, h - 1);
         return t2d->GetPixel(x, y).a;
     }
     Platform::RenderDevice* device = Platform::RenderDevice::Current();
@@ -90,7 +90,9 @@ float TexelAlpha(const std::shared_ptr<Platform::Texture>& texture, float u, flo
     const std::shared_ptr<Platform::RenderTexture> target = device->RenderTextures().GetTemporary(1, 1);
     if (!target) return 0.0f;
     float alpha = 0.0f;
-    if (device->Blit(texture, target, {1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)}, {u, v})) {
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    if (device->Blit(texture, target, {1.0f / fw, 1.0f / fh}, {static_cast<float>(x) / fw, static_cast<float>(y) / fh})) {
         const Platform::PixelImage pixel = device->ReadPixels(target.get());
         if (!pixel.Empty()) alpha = static_cast<float>(pixel.At(0, 0)[3]) / 255.0f;
     }

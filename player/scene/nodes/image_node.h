@@ -130,7 +130,8 @@ public:
     void SetZ(float z) override;
     void SetActive(bool active) override;
     // Tints the materials' red, green and blue with `color` x the saturated description tint
-    // when `layer` is the image's layer; the alpha of each material stays.
+    // when `layer` is the image's layer; the alpha of each material stays. The sprites keep
+    // only the description's alpha from then on, the tint being in the materials' colour.
     void SetLayerColor(const std::string& layer, Platform::Color color, float saturation) override;
     // The sprite's world box (the second pass not included); true while shown in the hierarchy.
     bool GetBounds(Platform::Bounds& bounds) override;

@@ -1,6 +1,7 @@
 #include "player/scene/nodes/legacy/breath_node.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/core/random.h"
 #include "platform/core/world.h"

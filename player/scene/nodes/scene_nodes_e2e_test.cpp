@@ -1,0 +1,390 @@
+// A stored scene (testdata/e2e/scene.bin) of three layers with images in several blend modes,
+// a scrolling image, a camera-faded image and a text node, read through the content loader
+// and played by a short chapter on the real story engine; the headless frame at its end must
+// match testdata/e2e/expected.png.
+//
+// TW_UPDATE_TESTDATA=1 writes the scene, its pictures and the expected frame anew.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/binary_serializer.h"
+#include "common/content_loader.h"
+#include "common/file_io.h"
+#include "common/resource_source.h"
+#include "app/content/png_texture_loader.h"
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/host/png_file.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_device.h"
+#include "platform/text/font_library.h"
+#include "player/engine/chapter.h"
+#include "player/engine/command_types.h"
+#include "player/engine/commands/scene2d.h"
+#include "player/engine/engine.h"
+#include "player/engine/general.h"
+#include "player/scene/nodes/image_node.h"
+#include "player/scene/nodes/image_scroll_node.h"
+#include "player/scene/nodes/legacy/camera_alpha_node.h"
+#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/nodes/text_node.h"
+#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/scene2d.h"
+#include "player/scene/scene2d_data.h"
+#include "player/scene/scene_node.h"
+#include "player/scene/scene_object.h"
+#include "player/scene/scene_transform.h"
+#include "player/scene/transform_node.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+using Commands::Scene2D::AddObject;
+using Commands::Scene2D::MoveCameraXY;
+using Commands::Scene2D::MoveObjectXY;
+using Commands::Scene2D::SetObjectColor;
+using Commands::Scene2D::SetObjectVars;
+
+constexpr int kScreenWidth = 180;
+constexpr int kScreenHeight = 320;
+
+std::filesystem::path DataFolder() {
+    const char* root = std::getenv("TW_TEST_DATA");
+    return std::filesystem::path(root != nullptr ? root : "testdata") / "e2e";
+}
+
+bool Regenerating() {
+    const char* update = std::getenv("TW_UPDATE_TESTDATA");
+    return update != nullptr && std::string(update) == "1";
+}
+
+// ---- the scene as stored (written only when regenerating) ----
+
+using Rgba = std::array<int, 4>;
+
+template <class F>
+Platform::PixelImage Picture(int width, int height, F colorAt) {
+    Platform::PixelImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = colorAt(x, y);
+            for (int v : c) image.rgba.push_back(static_cast<uint8_t>(v));
+        }
+    }
+    return image;
+}
+
+void WritePictures(const std::filesystem::path& folder) {
+    // A sky from blue at the top to a warm glow at the bottom.
+    ASSERT_EQ(Platform::WritePng((folder / "sky.png").string(), Picture(9, 16, [](int, int y) {
+                  const float t = static_cast<float>(y) / 15.0f;
+                  return Rgba{static_cast<int>(70 + 180 * t), static_cast<int>(120 + 80 * t),
+                              static_cast<int>(220 - 70 * t), 255};
+              })), "");
+    ASSERT_EQ(Platform::WritePng((folder / "sun.png").string(), Picture(16, 16, [](int x, int y) {
+                  const float dx = static_cast<float>(x) - 7.5f;
+                  const float dy = static_cast<float>(y) - 7.5f;
+                  return dx * dx + dy * dy < 56.0f ? Rgba{255, 230, 120, 255} : Rgba{0, 0, 0, 0};
+              })), "");
+    ASSERT_EQ(Platform::WritePng((folder / "clouds.png").string(), Picture(8, 2, [](int x, int y) {
+                  return (x + y) % 3 == 0 ? Rgba{200, 200, 210, 255} : Rgba{0, 0, 0, 0};
+              })), "");
+    // A figure: a round head over a body, transparent around them.
+    ASSERT_EQ(Platform::WritePng((folder / "hero.png").string(), Picture(20, 40, [](int x, int y) {
+                  const float dx = static_cast<float>(x) - 9.5f;
+                  const float dy = static_cast<float>(y) - 7.5f;
+                  if (dx * dx + dy * dy < 36.0f) return Rgba{240, 200, 170, 255};
+                  if (y >= 14 && y < 38 && x >= 3 && x < 17) return Rgba{60, 90, 160, 255};
+                  return Rgba{0, 0, 0, 0};
+              })), "");
+}
+
+std::shared_ptr<ImageNode::Description> ImageDesc(std::string id, std::string layer, std::string path, float x,
+                                                  float y, float w, float h,
+                                                  ImageNode::BlendMode mode = ImageNode::BlendMode::Normal) {
+    auto d = std::make_shared<ImageNode::Description>();
+    d->id = std::move(id);
+    d->layer = std::move(layer);
+    d->path = std::move(path);
+    d->x = x;
+    d->y = y;
+    d->w = w;
+    d->h = h;
+    d->blendMode = mode;
+    return d;
+}
+
+Scene2DData StoredScene() {
+    Scene2DData data;
+    data.width = 1080;
+    data.height = 1920;
+    Scene2D::LayerDescriptionList layers;
+    for (const char* name : {"bg", "chara", "ui"}) {
+        auto layer = std::make_shared<Scene2D::LayerDescription>();
+        layer->name = name;
+        layers.push_back(layer);
+    }
+    layers[0]->influence = 0.5f;
+    data.layers = layers;
+
+    auto background = std::make_shared<TransformNode::Description>();
+    background->id = "background";
+    background->AddChild(ImageDesc("sky", "bg", "sky.png", 0, 0, 1080, 1920));
+    background->AddChild(ImageDesc("sun", "bg", "sun.png", 700, 1400, 240, 240));
+    auto clouds = std::make_shared<ImageScrollNode::Description>();
+    clouds->id = "clouds";
+    clouds->layer = "bg";
+    clouds->path = "clouds.png";
+    clouds->y = 1100;
+    clouds->w = 1080;
+    clouds->h = 240;
+    clouds->blendMode = ImageNode::BlendMode::Screen;
+    clouds->speedx = 0.2f;
+    background->AddChild(clouds);
+    auto fade = std::make_shared<Legacy::CameraAlphaNode::Description>();
+    fade->id = "sun.fade";
+    fade->targets = std::vector<std::string>{"sun"};
+    fade->scaleFrom = 1.0f;
+    fade->scaleAlphaFrom = 1.0f;
+    fade->scaleTo = 1.2f;
+    fade->scaleAlphaTo = 0.0f;
+    background->AddChild(fade);
+
+    auto hero = std::make_shared<TransformNode::Description>();
+    hero->id = "hero";
+    hero->AddChild(ImageDesc("hero.body", "chara", "hero.png", -200, 100, 400, 800));
+    auto shade = ImageDesc("hero.shade", "chara", "", -300, 100, 600, 200, ImageNode::BlendMode::Multiply);
+    shade->r = 0.5f;
+    shade->g = 0.45f;
+    shade->b = 0.7f;
+    hero->AddChild(shade);
+    auto glow = ImageDesc("hero.glow", "chara", "sun.png", -250, 650, 500, 500, ImageNode::BlendMode::Overlay);
+    hero->AddChild(glow);
+
+    auto caption = std::make_shared<TransformNode::Description>();
+    caption->id = "caption";
+    caption->x = 540;
+    caption->y = 260;
+    auto panel = ImageDesc("caption.panel", "ui", "", -480, -110, 960, 220);
+    panel->r = 0.08f;
+    panel->g = 0.08f;
+    panel->b = 0.16f;
+    panel->a = 0.8f;
+    caption->AddChild(panel);
+    auto text = std::make_shared<TextNode::Description>();
+    text->id = "caption.text";
+    text->layer = "ui";
+    text->variable = "name";
+    text->fontSize = 28;
+    text->r = text->g = text->b = 1.0f;
+    caption->AddChild(text);
+
+    data.descriptions = Scene2D::DescriptionList{background, hero, caption};
+    return data;
+}
+
+// ---- the chapter ----
+
+template <class C>
+std::shared_ptr<C> At(std::string id, float start) {
+    auto c = std::make_shared<C>();
+    c->id = std::move(id);
+    c->startTime = start;
+    return c;
+}
+
+std::shared_ptr<Chapter> ShortChapter() {
+    auto addBackground = At<AddObject>("add-background", 0.0f);
+    addBackground->objectID = addBackground->descriptionID = "background";
+    auto addHero = At<AddObject>("add-hero", 0.0f);
+    addHero->objectID = addHero->descriptionID = "hero";
+    auto addCaption = At<AddObject>("add-caption", 0.0f);
+    addCaption->objectID = addCaption->descriptionID = "caption";
+    auto name = At<SetObjectVars>("name", 0.1f);
+    name->objectID = "caption";
+    name->variables.insert_or_assign("name", "Mira");
+    auto walk = At<MoveObjectXY>("walk", 0.0f);
+    walk->objectID = "hero";
+    walk->x = 540;
+    walk->y = 0;
+    walk->time = 0.5f;
+    auto dusk = At<SetObjectColor>("dusk", 0.2f);
+    dusk->objectID = "background";
+    dusk->r = 1.0f;
+    dusk->g = 0.85f;
+    dusk->b = 0.8f;
+    dusk->saturation = 0.6f;
+    auto zoom = At<MoveCameraXY>("zoom", 0.3f);
+    zoom->scale = 1.1f;
+    zoom->time = 0.4f;
+    Chapter::CommandState state;
+    state.id = "main";
+    state.commands = {addBackground, addHero, addCaption, name, walk, dusk, zoom};
+    auto chapter = std::make_shared<Chapter>();
+    chapter->states = {state};
+    return chapter;
+}
+
+// ---- the test ----
+
+class SceneNodesEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::HostOptions options;
+        options.width = kScreenWidth;
+        options.height = kScreenHeight;
+        options.headless = true;
+        Platform::Host::Created host = Platform::Host::Create(options);
+        ASSERT_TRUE(host.host) << host.error;
+        host_ = std::move(host.host);
+        Platform::WorldOptions worldOptions;
+        worldOptions.logSink = log_;
+        worldOptions.random = std::make_shared<Platform::SeededRandom>(5);
+        world_ = std::make_unique<Platform::World>(std::move(worldOptions));
+        auto device = Platform::RenderDevice::Create();
+        ASSERT_TRUE(device.device) << device.error;
+        device_ = std::move(device.device);
+        device_->SetScreenSize(kScreenWidth, kScreenHeight);
+
+        RegisterCommandTypes();
+        RegisterSceneNodeTypes();
+        Scene2D::Node::ClearRidTable();
+        Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(kScreenWidth, kScreenHeight); },
+                                 nullptr});
+        Engine::SetProviderLookup(nullptr);
+        world_->CreateObject("engine").AddComponent<Engine>();
+        world_->CreateObject("general").AddComponent<General>();
+
+        target_ = device_->RenderTextures().GetTemporary(kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(target_);
+        camera_ = std::make_shared<Platform::Camera>();
+        camera_->SetOrthographicSize(9.6f);
+        camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+        camera_->SetBackgroundColor(Platform::Color::Black());
+        camera_->SetTargetTexture(target_);
+        camera_->SetEnabled(false);
+        Platform::Object& holder = world_->CreateObject("scene");
+        scene_ = &holder.AddComponent<Scene2D>();
+        scene_->_root = &SceneTransform::Create(*world_, "root", nullptr);
+        scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
+        Platform::Object& types = world_->CreateObject("node types");
+        types.AddComponent<TransformNode>();
+        AddSceneNodeTypes(types);
+
+        folder_ = DataFolder();
+        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder_));
+    }
+
+    void TearDown() override {
+        App::PngTextureLoader::SetDefaultSource(nullptr);
+        Engine::SetInputSurface({});
+        if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);
+        camera_.reset();
+        world_.reset();
+        Scene2D::SetCanvasSize(0, 0);
+        Scene2D::Node::ClearRidTable();
+        target_.reset();
+        device_.reset();
+        host_.reset();
+    }
+
+    void Frame(float seconds) {
+        world_->SetInput({});
+        world_->Tick(seconds);
+    }
+
+    Platform::PixelImage Screenshot() {
+        scene_->_mainCamera->RenderInto(target_.get());
+        return device_->ReadPixels(target_.get());
+    }
+
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    std::unique_ptr<Platform::Host> host_;
+    std::unique_ptr<Platform::World> world_;
+    std::unique_ptr<Platform::RenderDevice> device_;
+    std::shared_ptr<Platform::RenderTexture> target_;
+    std::shared_ptr<Platform::Camera> camera_;
+    Scene2D* scene_ = nullptr;
+    std::filesystem::path folder_;
+};
+
+TEST_F(SceneNodesEndToEndTest, AStoredSceneIsDrawnByItsNodesAsTheChapterPlays) {
+    Common::FolderResourceSource source(folder_);
+    if (Regenerating()) {
+        std::filesystem::create_directories(folder_);
+        WritePictures(folder_);
+        const auto bytes = Common::BinarySerializer::Serialize(StoredScene());
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(Common::WriteWholeFileDurable(folder_ / "scene.bin", *bytes));
+    }
+
+    // The scene data as the app flow reads it.
+    Common::ContentLoader loader(Common::ContentLoader::Types{&Common::ClassOf<Scene2DData>()});
+    std::shared_ptr<Scene2DData> data;
+    loader.LoadScene2DData<Scene2DData>(&source, "scene.bin", [&](std::shared_ptr<Scene2DData> read) { data = read; });
+    ASSERT_TRUE(data) << "no scene data in " << folder_;
+    Scene2D::SetCanvasSize(data->width, data->height);
+    Scene2D::SetSceneLayers(data->layers);
+    Scene2D::SetDescriptions(data->descriptions);
+
+    bool ready = false;
+    Engine::SetChapter(ShortChapter(), [] {});
+    Engine::Load(std::nullopt, [&] { ready = true; });
+    ASSERT_TRUE(ready);
+    for (int i = 0; i < 12; ++i) Frame(0.1f);
+
+    // The story got where it should: nodes built from the stored descriptions.
+    const auto caption = scene_->FindObject("caption");
+    const auto hero = scene_->FindObject("hero");
+    const auto background = scene_->FindObject("background");
+    ASSERT_TRUE(caption && hero && background);
+    const auto text = std::dynamic_pointer_cast<TextNodeInstance>(caption->root->FindNode("caption.text"));
+    ASSERT_TRUE(text && text->Label());
+    EXPECT_EQ(text->Label()->Text(), "Mira");
+    EXPECT_EQ(hero->root->X(), 540.0f);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ImageScrollNodeInstance>(background->root->FindNode("clouds")));
+    const auto sun = std::dynamic_pointer_cast<ImageNodeInstance>(background->root->FindNode("sun"));
+    ASSERT_TRUE(sun);
+    EXPECT_NEAR(sun->GetMaterials()->front()->MainColor().a, 0.5f, 0.02f);  // zoomed to 1.1
+    const auto glow = std::dynamic_pointer_cast<ImageNodeInstance>(hero->root->FindNode("hero.glow"));
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(glow->GetMaterials()->size(), 2u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error), 0u);
+
+    const Platform::PixelImage frame = Screenshot();
+    ASSERT_EQ(frame.width, kScreenWidth);
+    const std::filesystem::path expectedPath = folder_ / "expected.png";
+    if (Regenerating()) {
+        ASSERT_EQ(Platform::WritePng(expectedPath.string(), frame), "");
+    }
+
+    Platform::PixelImage expected;
+    ASSERT_EQ(Platform::ReadPng(expectedPath.string(), expected), "");
+    ASSERT_EQ(expected.width, frame.width);
+    ASSERT_EQ(expected.height, frame.height);
+    // Every channel within 6, except for a few pixels of text edges (at most 0.5 %).
+    int off = 0;
+    int worst = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int{frame.rgba[i + c]} - int{expected.rgba[i + c]}));
+        worst = std::max(worst, d);
+        if (d > 6) ++off;
+    }
+    const int allowed = kScreenWidth * kScreenHeight / 200;
+    if (off > allowed) {
+        const auto actualPath = std::filesystem::temp_directory_path() / "tw_scene_nodes_e2e_actual.png";
+        Platform::WritePng(actualPath.string(), frame);
+        ADD_FAILURE() << off << " pixels differ by more than 6 (worst " << worst << "); this frame is in "
+                      << actualPath;
+    }
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,161 @@
+#include "player/scene/nodes/testing/node_test_support.h"
+
+#include <cstdlib>
+
+#include "platform/core/guid.h"
+#include "platform/core/random.h"
+#include "player/scene/render_binding.h"
+#include "player/scene/scene2d.h"
+#include "player/scene/scene_node.h"
+
+namespace Taleweave::Player::Scene2DNodes::Testing {
+
+namespace {
+
+class HostEnvironment final : public ::testing::Environment {
+public:
+    void TearDown() override { host.reset(); }
+    std::unique_ptr<Platform::Host> host;
+};
+
+HostEnvironment* g_environment = nullptr;
+
+}  // namespace
+
+Platform::Host& TestHost() {
+    if (g_environment == nullptr) {
+        auto environment = std::make_unique<HostEnvironment>();
+        g_environment = environment.get();
+        ::testing::AddGlobalTestEnvironment(environment.release());  // GoogleTest owns it from here
+    }
+    if (!g_environment->host) {
+        Platform::HostOptions options;
+        options.width = 64;
+        options.height = 64;
+        options.headless = true;
+        Platform::Host::Created created = Platform::Host::Create(options);
+        if (!created.host) {
+            ADD_FAILURE() << "no headless host: " << created.error;
+            std::abort();
+        }
+        g_environment->host = std::move(created.host);
+    }
+    return *g_environment->host;
+}
+
+Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y) {
+    const auto p = image.At(x, image.height - 1 - y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance) {
+    for (size_t i = 0; i < 4; ++i) {
+        if (std::abs(actual[i] - expected[i]) > tolerance) {
+            return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
+                                                 << actual[3] << ") is not (" << expected[0] << ", " << expected[1]
+                                                 << ", " << expected[2] << ", " << expected[3] << ") within "
+                                                 << tolerance;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+struct Holder final : TypedAssetLoader<Platform::Texture2D> {
+    void Load(const std::vector<std::string>&, std::function<void()> onComplete) override {
+        if (onComplete) onComplete();
+    }
+    void Release() override {}
+};
+}  // namespace
+
+void FakeResources::Add(const std::string& path, std::shared_ptr<Platform::Texture2D> texture) {
+    auto holder = std::make_unique<Holder>();
+    holder->asset = std::move(texture);
+    entries_[path] = std::move(holder);
+}
+
+AssetLoader* FakeResources::FetchLoader(const std::vector<std::string>& paths) {
+    ++fetches;
+    const auto found = entries_.find(IResourcePreloader::JoinKey(paths));
+    return found != entries_.end() ? found->second.get() : nullptr;
+}
+
+void RecordingPreloader::RequestLoader(const std::vector<std::string>& paths, LoaderFactory) {
+    requested.push_back(JoinKey(paths));
+}
+
+void RecordingPreloader::SetLoaderRetention(std::type_index loader, std::int32_t limit) {
+    retention.emplace_back(loader.name(), limit);
+}
+
+void NodeTest::SetUp() {
+    TestHost();
+    Platform::WorldOptions options;
+    options.logSink = log;
+    options.random = std::make_shared<Platform::SeededRandom>(11);
+    options.guids = std::make_shared<Platform::SeededGuidSource>(11);
+    world = std::make_unique<Platform::World>(std::move(options));
+    auto created = Platform::RenderDevice::Create();
+    ASSERT_TRUE(created.device) << created.error;
+    device = std::move(created.device);
+    device->SetScreenSize(kWidth, kHeight);
+    RegisterSceneNodeTypes();
+    Scene2D::Node::ClearRidTable();
+
+    target = device->RenderTextures().GetTemporary(kWidth, kHeight);
+    ASSERT_TRUE(target);
+    camera = std::make_shared<Platform::Camera>();
+    // 100 pixels a world unit: the canvas of kHeight units fills the view.
+    camera->SetOrthographicSize(static_cast<float>(kHeight) / 200.0f);
+    camera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Platform::Color::Clear());
+    camera->SetEnabled(false);  // drawn by hand
+    sceneCamera = std::make_shared<RendererSceneCamera>(camera);
+
+    Scene2D::SetCanvasSize(kWidth, kHeight);
+    sceneRoot = &SceneTransform::Create(*world, "scene", nullptr);
+    layers->push_back(std::make_shared<Scene2D::Layer>("bg", sceneCamera, sceneRoot));
+    layers->push_back(std::make_shared<Scene2D::Layer>("fg", sceneCamera, sceneRoot));
+    (*layers)[0]->SetZ(2.0f);
+    (*layers)[1]->SetZ(1.0f);
+    cameraNode = Scene2D::CameraNode::Create(layers);
+    object = std::make_unique<Scene2D::SceneObject>("object", cameraNode);
+
+    types = AddSceneNodeTypes(world->CreateObject("node types"));
+}
+
+void NodeTest::TearDown() {
+    object.reset();
+    cameraNode.reset();
+    layers.reset();
+    if (target && device) device->RenderTextures().ReleaseTemporary(target);
+    target.reset();
+    world.reset();
+    Scene2D::SetCanvasSize(0, 0);
+    Scene2D::Node::ClearRidTable();
+    camera.reset();
+    sceneCamera.reset();
+    device.reset();
+}
+
+std::shared_ptr<Platform::Texture2D> NodeTest::MakeTexture(const Platform::PixelImage& image, bool readable) {
+    Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, readable);
+    EXPECT_TRUE(created.texture) << created.error;
+    if (created.texture) created.texture->SetFilterMode(Platform::FilterMode::Point);
+    return created.texture;
+}
+
+Platform::PixelImage NodeTest::Draw() {
+    sceneCamera->RenderInto(target.get());
+    return device->ReadPixels(target.get());
+}
+
+Platform::Vector2 NodeTest::World(float x, float y) const {
+    const float s = 2.0f * camera->OrthographicSize() / static_cast<float>(kHeight);
+    return {x * s - s * static_cast<float>(kWidth) / 2.0f, y * s - s * static_cast<float>(kHeight) / 2.0f};
+}
+
+void NodeTest::EndFrame() { world->Tick(0.0f); }
+
+}  // namespace Taleweave::Player::Scene2DNodes::Testing

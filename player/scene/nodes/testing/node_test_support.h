@@ -1,0 +1,113 @@
+#pragma once
+// Test support for the node kinds: a headless render device, a world with the node
+// components, two scene layers ("bg" behind "fg") fitted to a camera that draws into a small
+// render texture (one canvas unit per pixel, 100 pixels per world unit, as the app's scene),
+// a scene object to build nodes in, and a resource source fed with textures made in code.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_device.h"
+#include "platform/render/texture.h"
+#include "player/engine/resource_cache.h"
+#include "player/scene/camera_node.h"
+#include "player/scene/layer.h"
+#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/scene_object.h"
+
+namespace Taleweave::Player::Scene2DNodes::Testing {
+
+// The headless host of the test program, made on first use and closed at its end.
+Platform::Host& TestHost();
+
+using Rgba = std::array<int, 4>;
+
+// A picture made in code: colorAt(x, y) with y from the top.
+template <class F>
+Platform::PixelImage MakeImage(int width, int height, F colorAt) {
+    Platform::PixelImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = colorAt(x, y);
+            for (size_t i = 0; i < 4; ++i) {
+                image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + i] =
+                    static_cast<uint8_t>(c[i]);
+            }
+        }
+    }
+    return image;
+}
+
+// Pixel (x, y) of a picture, y from the bottom (as canvas units run).
+Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y);
+::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance);
+
+// Textures by resource path, fetched as a batch's resources are.
+class FakeResources final : public IResourceSource {
+public:
+    void Add(const std::string& path, std::shared_ptr<Platform::Texture2D> texture);
+    int fetches = 0;
+
+protected:
+    AssetLoader* FetchLoader(const std::vector<std::string>& paths) override;
+
+private:
+    std::map<std::string, std::unique_ptr<TypedAssetLoader<Platform::Texture2D>>> entries_;
+};
+
+// What a factory asks of the preloader.
+class RecordingPreloader final : public IResourcePreloader {
+public:
+    std::vector<std::string> requested;                   // keys
+    std::vector<std::pair<std::string, int>> retention;  // loader type name, limit
+
+protected:
+    void RequestLoader(const std::vector<std::string>& paths, LoaderFactory make) override;
+    void SetLoaderRetention(std::type_index loader, std::int32_t limit) override;
+};
+
+class NodeTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A texture of the picture, point-sampled, keeping its pixels when `readable`.
+    std::shared_ptr<Platform::Texture2D> MakeTexture(const Platform::PixelImage& image, bool readable = true);
+    // The frame as the camera draws it now.
+    Platform::PixelImage Draw();
+    // The world point of a canvas point.
+    Platform::Vector2 World(float x, float y) const;
+    // Ends the frame: destroyed objects go.
+    void EndFrame();
+
+    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
+    std::unique_ptr<Platform::World> world;
+    std::unique_ptr<Platform::RenderDevice> device;
+    std::shared_ptr<Platform::RenderTexture> target;
+    std::shared_ptr<Platform::Camera> camera;
+    std::shared_ptr<RendererSceneCamera> sceneCamera;
+    SceneTransform* sceneRoot = nullptr;
+    std::shared_ptr<Scene2D::LayerList> layers = std::make_shared<Scene2D::LayerList>();
+    std::shared_ptr<Scene2D::CameraNode> cameraNode;
+    std::unique_ptr<Scene2D::SceneObject> object;
+    SceneNodeTypes types;
+    FakeResources resources;
+};
+
+}  // namespace Taleweave::Player::Scene2DNodes::Testing
