@@ -6,12 +6,12 @@
 
 #include "records/apis/chapter_end_api.h"
 #include "records/apis/chapter_jump_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kFreshChapter =
     "84 a2 69 64 a6 30 35 30 30 31 37 a8 64 72 61 6d 61 5f 69 64 c0 aa 65 70 69 73 6f 64 65 5f 69 64 c0 "

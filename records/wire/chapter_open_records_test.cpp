@@ -6,12 +6,12 @@
 
 #include "records/apis/progress_load_api.h"
 #include "records/apis/restart_chapter_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kOpen7 =
     "85 A2 69 64 A6 30 35 30 30 30 38 A8 64 72 61 6D 61 5F 69 64 A1 37 AA 65 70 69 73 6F 64 65 5F 69 64 A4 31 32 30 "

@@ -6,12 +6,12 @@
 
 #include "records/apis/reset_game_progress_api.h"
 #include "records/apis/restart_chapter_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kRestart12 =
     "85 A2 69 64 A6 30 35 30 30 30 39 A8 64 72 61 6D 61 5F 69 64 A2 31 32 AA 65 70 69 73 6F 64 65 5F 69 64 A3 33 34 "

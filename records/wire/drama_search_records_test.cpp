@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "records/apis/drama_search_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kKeywordAbc = "82 A2 69 64 A6 30 32 30 30 30 35 A7 6B 65 79 77 6F 72 64 A3 61 62 63";
 constexpr const char* kNoKeyword = "82 A2 69 64 A6 30 32 30 30 30 35 A7 6B 65 79 77 6F 72 64 C0";

@@ -6,12 +6,12 @@
 #include "records/apis/request_error_report_api.h"
 #include "records/apis/ticket_refill_api.h"
 #include "records/msgpack/msgpack_json.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 // The refused request of the example: a ticket refill as the client sends it.
 constexpr const char* kRefused =

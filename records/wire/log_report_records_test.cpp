@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "records/apis/log_report_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kFreshEntry =
     "84 a2 69 64 a6 30 31 31 30 30 35 a9 63 6f 6e 64 69 74 69 6f 6e c0 a4 74 79 70 65 c0 a5 74 72 61 63 65 c0";

@@ -7,12 +7,12 @@
 #include <climits>
 
 #include "records/apis/resource_list_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kRequest12 =
     "91 83 a2 69 64 a6 30 32 30 30 30 37 a8 64 72 61 6d 61 5f 69 64 a2 31 32 a6 73 65 72 69 61 6c a1 33";

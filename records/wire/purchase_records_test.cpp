@@ -6,12 +6,12 @@
 
 #include "records/apis/purchase_complete_api.h"
 #include "records/apis/store_receipt_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kStatusEntry = "82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0";
 constexpr const char* kComplete =

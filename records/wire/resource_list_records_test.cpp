@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "records/apis/resource_list_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kEntry = "95 a1 61 c0 a0 c0 cd 01 2c";  // url "a", hash "", size 300
 constexpr const char* kEmptyEntry = "95 c0 c0 c0 c0 00";

@@ -7,12 +7,12 @@
 #include "records/apis/exchange_api.h"
 #include "records/apis/shop_catalog_api.h"
 #include "records/apis/shop_product_api.h"
-#include "records/wire/wire_b_cases.h"
+#include "records/wire/record_cases.h"
 
 namespace Taleweave::Records {
 namespace {
 
-using namespace WireTesting;
+using namespace Testing;
 
 constexpr const char* kStatusEntry = "82 a2 69 64 a6 30 35 30 30 30 31 a6 30 31 31 30 30 32 c0";
 constexpr const char* kProductsEntry = "81 a2 69 64 a6 30 36 30 30 30 31";

@@ -170,18 +170,6 @@ std::shared_ptr<Commands::Audio::PlaySFX> Sfx(std::string id, float time, std::s
     c->name = std::move(name);
     return c;
 }
-Chapter::CommandState State(std::string id, std::vector<std::shared_ptr<Command>> commands) {
-    Chapter::CommandState s;
-    s.id = std::move(id);
-    s.commands = std::move(commands);
-    return s;
-}
-std::shared_ptr<Chapter> MakeChapter(std::string id, std::vector<Chapter::CommandState> states) {
-    auto c = std::make_shared<Chapter>();
-    c->id = std::move(id);
-    c->states = std::move(states);
-    return c;
-}
 
 void EngineTest::SetUp() {
     RegisterCommandTypes();

@@ -18,6 +18,7 @@
 #include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/testing/chapter_builders.h"
 
 namespace Taleweave::Player::Testing {
 
@@ -110,14 +111,7 @@ protected:
 using ModuleA = FakeOf<1>;
 using ModuleB = FakeOf<2>;
 
-// ---- chapter builders ----
-template <class T>
-std::shared_ptr<T> Cmd(std::string id, float time) {
-    auto c = std::make_shared<T>();
-    c->id = std::move(id);
-    c->startTime = time;
-    return c;
-}
+// ---- chapter builders (Cmd, State and MakeChapter: chapter_builders.h) ----
 std::shared_ptr<Commands::UI::Text> Show(std::string id, float time, std::string text);
 std::shared_ptr<Commands::UI::WaitInput> Wait(std::string id, float time, OptionalId next);
 std::shared_ptr<Commands::Jump> JumpCmd(std::string id, float time, OptionalId next);
@@ -125,8 +119,6 @@ std::shared_ptr<Commands::Expression> ExprCmd(std::string id, float time, std::s
 std::shared_ptr<Commands::Condition> CondCmd(std::string id, float time, std::string condition, OptionalId next,
                                              OptionalId otherwise);
 std::shared_ptr<Commands::Audio::PlaySFX> Sfx(std::string id, float time, std::string name);
-Chapter::CommandState State(std::string id, std::vector<std::shared_ptr<Command>> commands);
-std::shared_ptr<Chapter> MakeChapter(std::string id, std::vector<Chapter::CommandState> states);
 
 // A world with an engine, a General module and module A, driven frame by frame.
 class EngineTest : public ::testing::Test {

@@ -5,20 +5,6 @@
 
 namespace Taleweave::Player::Testing {
 
-Chapter::CommandState State(std::string id, std::vector<std::shared_ptr<Command>> commands) {
-    Chapter::CommandState s;
-    s.id = std::move(id);
-    s.commands = std::move(commands);
-    return s;
-}
-
-std::shared_ptr<Chapter> MakeChapter(std::string id, std::vector<Chapter::CommandState> states) {
-    auto c = std::make_shared<Chapter>();
-    c->id = std::move(id);
-    c->states = std::move(states);
-    return c;
-}
-
 void StoryWorld::SetUp() {
     RegisterCommandTypes();
     Platform::WorldOptions options;

@@ -15,18 +15,10 @@
 #include "player/engine/chapter.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/testing/chapter_builders.h"
 
 namespace Taleweave::Player::Testing {
 
-template <class T>
-std::shared_ptr<T> Cmd(std::string id, float time) {
-    auto c = std::make_shared<T>();
-    c->id = std::move(id);
-    c->startTime = time;
-    return c;
-}
-Chapter::CommandState State(std::string id, std::vector<std::shared_ptr<Command>> commands);
-std::shared_ptr<Chapter> MakeChapter(std::string id, std::vector<Chapter::CommandState> states);
 
 class StoryWorld : public ::testing::Test {
 protected:
