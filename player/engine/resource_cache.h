@@ -16,9 +16,14 @@
 #include <vector>
 
 #include "common/reflect/ordered_map.h"
-#include "player/engine/asset_loader.h"
+#include "app/content/asset_loader.h"
 
 namespace Taleweave::Player {
+
+// The loader contract belongs to the content layer; the story code names it as its own.
+using AssetLoader = App::AssetLoader;
+template <class T>
+using TypedAssetLoader = App::TypedAssetLoader<T>;
 
 class IResourcePreloader {
 public:

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/content/asset_loader.h"
 #include "platform/render/texture.h"
-#include "player/engine/asset_loader.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
-class TextureLoader final : public TypedAssetLoader<Platform::Texture2D> {
+class TextureLoader final : public App::TypedAssetLoader<Platform::Texture2D> {
 public:
     TextureLoader() = default;
 

@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace Taleweave::Player {
+namespace Taleweave::App {
 
 class AssetLoader {
 public:
@@ -41,4 +41,4 @@ protected:
     TypedAssetLoader() = default;
 };
 
-}  // namespace Taleweave::Player
+}  // namespace Taleweave::App

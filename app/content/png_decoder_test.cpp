@@ -1,0 +1,81 @@
+// PNG decoding from memory: colour forms, damaged and oversized files.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/content/png_decoder.h"
+
+namespace Taleweave::App {
+namespace {
+
+// A PNG of `pixels` (rows from the top) in the given libpng format, written to memory.
+std::vector<std::uint8_t> Encode(int width, int height, png_uint_32 format, const std::vector<std::uint8_t>& pixels,
+                                 const std::vector<std::uint8_t>* palette = nullptr) {
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format;
+    if (palette != nullptr) image.colormap_entries = static_cast<png_uint_32>(palette->size() / 4);
+    png_alloc_size_t size = 0;
+    EXPECT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0,
+                                        palette != nullptr ? palette->data() : nullptr),
+              0);
+    std::vector<std::uint8_t> bytes(size);
+    EXPECT_NE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0,
+                                        palette != nullptr ? palette->data() : nullptr),
+              0);
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(PngDecoderTest, EveryColourFormComesOutAsRgba) {
+    const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
+    Platform::PixelImage out;
+    ASSERT_EQ(DecodePng(Encode(2, 2, PNG_FORMAT_RGBA, rgba), out), "");
+    EXPECT_EQ(out.width, 2);
+    EXPECT_EQ(out.height, 2);
+    EXPECT_EQ(out.rgba, rgba);
+
+    ASSERT_EQ(DecodePng(Encode(3, 1, PNG_FORMAT_GRAY, {0, 128, 255}), out), "");
+    EXPECT_EQ(out.rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
+
+    const std::vector<std::uint8_t> palette{255, 255, 0, 255, 0, 0, 0, 0};
+    ASSERT_EQ(DecodePng(Encode(2, 1, PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, {1, 0}, &palette), out), "");
+    EXPECT_EQ(out.rgba, (std::vector<std::uint8_t>{0, 0, 0, 0, 255, 255, 0, 255}));
+}
+
+TEST(PngDecoderTest, BadDataIsRefusedWithAMessage) {
+    Platform::PixelImage untouched;
+    untouched.width = 7;
+    EXPECT_NE(DecodePng({}, untouched), "");
+    const std::vector<std::uint8_t> text{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+    EXPECT_EQ(DecodePng(text, untouched), "the data is not a PNG image");
+
+    std::vector<std::uint8_t> good = Encode(4, 4, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(64, 200));
+    for (size_t cut : {size_t{8}, size_t{20}, good.size() / 2, good.size() - 13}) {
+        SCOPED_TRACE(cut);
+        std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_NE(DecodePng(truncated, untouched), "");
+    }
+    std::vector<std::uint8_t> corrupt = good;
+    corrupt[good.size() / 2] ^= 0xFF;  // inside the compressed pixels
+    EXPECT_NE(DecodePng(corrupt, untouched), "");
+    EXPECT_EQ(untouched.width, 7);
+    EXPECT_TRUE(untouched.rgba.empty());
+}
+
+TEST(PngDecoderTest, OversizedImagesAreRefusedBeforeDecoding) {
+    const int wide = 16385;
+    const auto bytes = Encode(wide, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(static_cast<size_t>(wide), 1));
+    Platform::PixelImage out;
+    EXPECT_EQ(DecodePng(bytes, out), "the PNG image size 16385x1 is out of range");
+}
+
+}  // namespace
+}  // namespace Taleweave::App

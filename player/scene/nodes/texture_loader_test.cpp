@@ -1,0 +1,68 @@
+// The texture resource kind in a batch's resource cache: loaded through the content layer's
+// PNG loader, fetched as textures, freed with the cache.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/content/png_texture_loader.h"
+#include "common/resource_source.h"
+#include "platform/host/png_file.h"
+#include "player/engine/resource_cache.h"
+#include "player/scene/nodes/testing/node_test_support.h"
+#include "player/scene/nodes/texture_loader.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+class TextureLoaderTest : public Testing::NodeTest {
+protected:
+    void SetUp() override {
+        NodeTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / "tw_texture_loader_test";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(Platform::WritePng((folder / "a.png").string(),
+                                     Testing::MakeImage(3, 2, [](int, int) { return Testing::Rgba{9, 8, 7, 255}; })),
+                  "");
+        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+    }
+    void TearDown() override {
+        App::PngTextureLoader::SetDefaultSource(nullptr);
+        std::filesystem::remove_all(folder);
+        NodeTest::TearDown();
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(TextureLoaderTest, TexturesLoadThroughTheCacheAndGoWithIt) {
+    ResourceCache cache;
+    cache.Request<TextureLoader>({"a.png"});
+    cache.Request<TextureLoader>({"missing.png"});
+    int completions = 0;
+    cache.Load([&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    const auto texture = cache.Get<Platform::Texture2D>({"a.png"});
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Name(), "a.png");
+    EXPECT_EQ(texture->Width(), 3);
+    EXPECT_TRUE(texture->IsReadable());
+    EXPECT_EQ(cache.Get<Platform::Texture2D>({"a.png"}), texture);
+    EXPECT_FALSE(cache.Get<Platform::Texture2D>({"missing.png"}));
+    EXPECT_FALSE(cache.Get<Platform::Texture>({"a.png"}));  // fetched as what the loader makes only
+    cache.Release();
+    EXPECT_TRUE(texture->IsDestroyed());
+}
+
+TEST_F(TextureLoaderTest, ALoadWithoutANameCompletesEmpty) {
+    TextureLoader loader;
+    int completions = 0;
+    loader.Load({}, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(loader.asset);
+    loader.Release();  // nothing to free
+    EXPECT_EQ(loader.AssetType(), typeid(Platform::Texture2D));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes
