@@ -8,8 +8,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev --target taleweave
 app=build/dev/apps/taleweave/taleweave
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$app" "$@"
+  exec "$app" --content content/demo "$@"
 fi
 mkdir -p build/screenshots
-"$app" --headless --frames 120 --screenshot build/screenshots "$@"
+"$app" --headless --frames 120 --content content/demo --screenshot build/screenshots "$@"
 echo "headless run: screenshot in build/screenshots/"

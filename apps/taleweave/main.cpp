@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/taleweave/content_scene.h"
 #include "apps/taleweave/options.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
@@ -58,6 +59,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The content is read before any window opens, so that a bad folder fails at once.
+    App::ContentScene::Content content;
+    if (!options.contentDir.empty()) {
+        content = App::ContentScene::Read(options.contentDir);
+        if (!content.error.empty()) {
+            return Fail(kExitFailure, content.error);
+        }
+    }
+
     Platform::World world;
     // The frame pacing the start-up sets; here until the start-up flow runs in the world.
     world.SetVSyncCount(-1);
@@ -81,15 +91,33 @@ int main(int argc, char** argv) {
     if (!render.device) {
         return Fail(kExitFailure, render.error);
     }
-    // Until the story scene draws, the renderer's test picture shows that the frame loop runs.
-    std::unique_ptr<Platform::SpriteTestScene> scene = Platform::SpriteTestScene::Create(*render.device);
-    if (!scene) {
-        return Fail(kExitFailure, "the test scene could not be made");
+    // With content, its stored scene plays; else the renderer's test picture shows that the
+    // frame loop runs.
+    std::unique_ptr<App::ContentScene> story;
+    std::unique_ptr<Platform::SpriteTestScene> testScene;
+    if (!options.contentDir.empty()) {
+        App::ContentScene::Created started = App::ContentScene::Start(content, world, *render.device,
+                                                                      host.DrawableWidth(), host.DrawableHeight());
+        if (!started.scene) {
+            return Fail(kExitFailure, started.error);
+        }
+        story = std::move(started.scene);
+    } else {
+        testScene = Platform::SpriteTestScene::Create(*render.device);
+        if (!testScene) {
+            return Fail(kExitFailure, "the test scene could not be made");
+        }
     }
 
     Platform::RunOptions run;
     run.maxFrames = options.FrameLimit(host.Headless());
-    run.draw = [&scene](const Platform::FrameInfo& frame) { scene->Draw(frame.time, frame.width, frame.height); };
+    run.draw = [&](const Platform::FrameInfo& frame) {
+        if (story) {
+            story->Draw(frame.width, frame.height);
+        } else {
+            testScene->Draw(frame.time, frame.width, frame.height);
+        }
+    };
     run.keepLastFrame = !options.screenshotDir.empty();
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(world, run);

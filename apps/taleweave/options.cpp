@@ -65,7 +65,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             }
             continue;
         }
-        const bool valued = name == "--frames" || name == "--screenshot" || name == "--size" || name == "--input";
+        const bool valued = name == "--frames" || name == "--screenshot" || name == "--size" || name == "--input" ||
+                            name == "--content";
         if (!valued) {
             parsed.error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
                            std::string(args[i]);
@@ -99,6 +100,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             return parsed;
         } else if (name == "--screenshot") {
             options.screenshotDir = std::string(value);
+        } else if (name == "--content") {
+            options.contentDir = std::string(value);
         } else {
             options.inputFile = std::string(value);
         }
@@ -113,8 +116,9 @@ std::string HelpText(std::string_view program) {
     text += " [options]\n"
             "\n"
             "Plays illustrated dramas in a window (SDL2, OpenGL ES 3.0), or headless on an\n"
-            "offscreen surface when asked or when there is no display. For now it shows\n"
-            "a test scene drawn by the renderer.\n"
+            "offscreen surface when asked or when there is no display. It shows the stored\n"
+            "scene of a content folder as its chapter plays (--content), else a test scene\n"
+            "drawn by the renderer.\n"
             "\n"
             "Options:\n"
             "  -h, --help          Show this text and exit.\n"
@@ -130,6 +134,9 @@ std::string HelpText(std::string_view program) {
             "                      if missing) and print its path.\n"
             "  --size WxH          Window or offscreen size in pixels, each side from 16 to\n"
             "                      8192. Default: 540x960.\n"
+            "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
+            "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
+            "                      names. A missing or damaged folder ends the app (status 1).\n"
             "  --input FILE        Scripted input, one event a line, applied at the start of\n"
             "                      the numbered frame (frame 1 is the first); positions are\n"
             "                      pixels from the bottom-left corner; '#' starts a comment:\n"
@@ -140,8 +147,8 @@ std::string HelpText(std::string_view program) {
             "                        frame 21 key space up    return, escape, back, tab, ...)\n"
             "\n"
             "Options take their value as \"--frames 3\" or \"--frames=3\".\n"
-            "Exit status: 0 on success, 1 when the app cannot start or a file cannot be\n"
-            "written, 2 for a bad command line.\n";
+            "Exit status: 0 on success, 1 when the app cannot start, the content cannot\n"
+            "be read or a file cannot be written, 2 for a bad command line.\n";
     return text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of taleweave: what to run and how (window or headless, frame limit,
-// screenshot, size, scripted input). ParseCommandLine never exits; main decides.
+// screenshot, size, scripted input, content). ParseCommandLine never exits; main decides.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,7 @@ struct CommandLineOptions {
     int width = 540;
     int height = 960;
     std::string inputFile;          // scripted input; empty: none
+    std::string contentDir;         // a stored scene and chapter to play; empty: the test scene
 
     // Frames to run: the --frames value; without it, unlimited in a window (0) and
     // kHeadlessFrames headless.

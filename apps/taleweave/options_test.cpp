@@ -13,6 +13,7 @@ TEST(CommandLine, GoodCommandLines) {
         std::string screenshot;
         int width, height;
         std::string input;
+        std::string content = "";
     } cases[] = {
         {{}, false, false, std::nullopt, "", 540, 960, ""},
         {{"--help"}, true, false, std::nullopt, "", 540, 960, ""},
@@ -25,6 +26,8 @@ TEST(CommandLine, GoodCommandLines) {
         {{"--frames", "2", "--frames", "5"}, false, false, 5, "", 540, 960, ""},
         // A value may itself start with dashes when given after the option.
         {{"--screenshot", "--odd"}, false, false, std::nullopt, "--odd", 540, 960, ""},
+        {{"--content", "content/demo", "--headless"}, false, true, std::nullopt, "", 540, 960, "", "content/demo"},
+        {{"--content=my story"}, false, false, std::nullopt, "", 540, 960, "", "my story"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(c.args);
@@ -37,6 +40,7 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(parsed.options.width, c.width) << label;
         EXPECT_EQ(parsed.options.height, c.height) << label;
         EXPECT_EQ(parsed.options.inputFile, c.input) << label;
+        EXPECT_EQ(parsed.options.contentDir, c.content) << label;
     }
 }
 
@@ -64,6 +68,8 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
         {{"--size", "+540x960"}, "--size needs WIDTHxHEIGHT with each side from 16 to 8192, not \"+540x960\""},
         {{"--screenshot="}, "--screenshot needs a non-empty value"},
         {{"--input"}, "--input needs a value"},
+        {{"--content"}, "--content needs a value"},
+        {{"--content="}, "--content needs a non-empty value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--help=1"}, "--help takes no value"},
     };
@@ -84,7 +90,8 @@ TEST(CommandLine, FrameLimitDefaultsDependOnTheMode) {
 TEST(CommandLine, HelpDescribesEveryOption) {
     const std::string help = HelpText("taleweave");
     EXPECT_EQ(help.rfind("Usage: taleweave [options]\n", 0), 0u);
-    for (const char* option : {"--help", "--headless", "--frames N", "--screenshot DIR", "--size WxH", "--input FILE"}) {
+    for (const char* option :
+         {"--help", "--headless", "--frames N", "--screenshot DIR", "--size WxH", "--input FILE", "--content DIR"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,6 +134,71 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         EXPECT_EQ(outcome.err.rfind(c.error, 0), 0u) << c.args << ": " << outcome.err;
         EXPECT_TRUE(outcome.out.empty()) << c.args;
     }
+}
+
+TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
+    const std::string shots = Dir("show");
+    const Outcome outcome =
+        Run("--headless --frames 60 --content '" + std::string(TW_DEMO_CONTENT) + "' --screenshot '" + shots + "'");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string path = shots + "/frame-000060.png";
+    EXPECT_EQ(outcome.out, path + "\n");
+    PixelImage image;
+    ASSERT_EQ(ReadPng(path, image), "");
+    ASSERT_EQ(image.width, 540);
+    ASSERT_EQ(image.height, 960);
+    // A sky, a sun, clouds, a figure and a caption: many colours, not the test scene's few.
+    std::set<std::array<uint8_t, 4>> colours;
+    for (int y = 0; y < image.height; y += 4) {
+        for (int x = 0; x < image.width; x += 4) {
+            colours.insert(image.At(x, y));
+        }
+    }
+    EXPECT_GE(colours.size(), 50u);
+    // The sky is bluish at the top and warm at the bottom; the figure's body, walked to the
+    // middle, is blue. (ReadPng rows run from the top.)
+    const auto top = image.At(20, 20);
+    const auto bottom = image.At(20, 950);
+    const auto body = image.At(270, 720);
+    EXPECT_GT(top[2], top[0]) << "top of the sky";
+    EXPECT_GT(bottom[0], bottom[2]) << "bottom of the sky";
+    EXPECT_GT(body[2], body[0] + 60) << "the figure's body";
+}
+
+TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
+    const fs::path bad = dir_ / "bad";
+    fs::create_directories(bad);
+    for (const auto& entry : fs::directory_iterator(TW_DEMO_CONTENT)) {
+        fs::copy_file(entry.path(), bad / entry.path().filename());
+    }
+    const std::string chapter = ReadBytes((bad / "chapter.bin").string());
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string folder;
+        std::string error;
+    } cases[] = {
+        {"no folder", [] {}, Dir("none"),
+         "taleweave: the content folder " + Dir("none") + " is missing or not a folder\n"},
+        {"cut chapter", [&] { std::ofstream(bad / "chapter.bin", std::ios::binary) << chapter.substr(0, 100); },
+         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+        {"scene in place of the chapter",
+         [&] { fs::copy_file(bad / "scene.bin", bad / "chapter.bin", fs::copy_options::overwrite_existing); },
+         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+        {"garbage scene", [&] { std::ofstream(bad / "scene.bin") << "not a scene"; }, bad.string(),
+         "taleweave: " + (bad / "scene.bin").string() + " is damaged or not a stored scene\n"},
+        {"no scene", [&] { fs::remove(bad / "scene.bin"); }, bad.string(),
+         "taleweave: the content folder " + bad.string() + " has no scene.bin\n"},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        const Outcome outcome =
+            Run("--headless --frames 2 --content '" + c.folder + "' --screenshot '" + Dir("shots") + "'");
+        EXPECT_EQ(outcome.exitCode, 1) << c.what;
+        EXPECT_EQ(outcome.err, c.error) << c.what;
+        EXPECT_TRUE(outcome.out.empty()) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(Dir("shots") + "/frame-000002.png"));
 }
 
 TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {

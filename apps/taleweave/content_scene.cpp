@@ -1,0 +1,154 @@
+#include "apps/taleweave/content_scene.h"
+
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/content/png_texture_loader.h"
+#include "common/binary_serializer.h"
+#include "common/content_loader.h"
+#include "common/file_io.h"
+#include "common/resource_source.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_device.h"
+#include "player/engine/chapter.h"
+#include "player/engine/command_types.h"
+#include "player/engine/engine.h"
+#include "player/engine/general.h"
+#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/scene2d.h"
+#include "player/scene/scene2d_data.h"
+#include "player/scene/scene_node.h"
+#include "player/scene/scene_transform.h"
+#include "player/scene/transform_node.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+// Scene units per canvas pixel: the camera's half height is half the canvas height in units.
+constexpr float kPixelsPerUnit = 100.0f;
+
+// The bytes of folder/name, or an error naming the file.
+std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem::path& folder, const char* name,
+                                                         std::string& error) {
+    const std::filesystem::path path = folder / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "the content folder " + folder.string() + " has no " + name;
+        return std::nullopt;
+    }
+    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes);
+    if (!bytes) error = "cannot read " + path.string();
+    return bytes;
+}
+
+template <class T, class LoadFn>
+std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name, const char* what, LoadFn load,
+                          std::string& error) {
+    const auto bytes = ReadContentFile(folder, name, error);
+    if (!bytes) return nullptr;
+    std::shared_ptr<T> value;
+    try {
+        value = load(&*bytes);
+    } catch (const Common::DeserializationError&) {
+        value = nullptr;
+    }
+    if (!value) error = (folder / name).string() + " is damaged or not a stored " + what;
+    return value;
+}
+
+}  // namespace
+
+ContentScene::ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera)
+    : device_(device), camera_(std::move(camera)) {}
+
+ContentScene::~ContentScene() { App::PngTextureLoader::SetDefaultSource(nullptr); }
+
+ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
+    Content content;
+    content.folder = folder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        content.error = "the content folder " + folder.string() + " is missing or not a folder";
+        return content;
+    }
+    Player::RegisterCommandTypes();
+    Player::Scene2DNodes::RegisterSceneNodeTypes();
+    const Common::ContentLoader sceneLoader(Common::ContentLoader::Types{&Common::ClassOf<Player::Scene2DData>()});
+    content.scene = Decode<Player::Scene2DData>(
+        folder, kSceneFile, "scene",
+        [&](const std::vector<std::uint8_t>* bytes) { return sceneLoader.LoadScene2DData<Player::Scene2DData>(bytes); },
+        content.error);
+    if (!content.scene) return content;
+    if (content.scene->width <= 0 || content.scene->height <= 0) {
+        content.error = (folder / kSceneFile).string() + " has no canvas size";
+        content.scene.reset();
+        return content;
+    }
+    const Common::ContentLoader chapterLoader(Player::ChapterContentTypes());
+    content.chapter = Decode<Player::Chapter>(
+        folder, kChapterFile, "chapter",
+        [&](const std::vector<std::uint8_t>* bytes) { return chapterLoader.LoadChapter<Player::Chapter>(bytes); },
+        content.error);
+    if (!content.chapter) content.scene.reset();
+    return content;
+}
+
+ContentScene::Created ContentScene::Start(const Content& content, Platform::World& world,
+                                          Platform::RenderDevice& device, int width, int height) {
+    Created created;
+    const std::shared_ptr<Player::Scene2DData>& data = content.scene;
+    const std::filesystem::path& folder = content.folder;
+    if (!data || !content.chapter) {
+        created.error = content.error.empty() ? "no content was read" : content.error;
+        return created;
+    }
+
+    Player::Scene2D::Node::ClearRidTable();
+    Player::Engine::SetInputSurface(
+        {[width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); }, nullptr});
+    Player::Engine::SetProviderLookup(nullptr);
+    world.CreateObject("engine").AddComponent<Player::Engine>();
+    world.CreateObject("general").AddComponent<Player::General>();
+
+    auto camera = std::make_shared<Platform::Camera>();
+    camera->SetOrthographicSize(static_cast<float>(data->height) / (2.0f * kPixelsPerUnit));
+    camera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Platform::Color::Black());
+    camera->SetEnabled(false);  // drawn by Draw, once a frame
+    Platform::Object& holder = world.CreateObject("scene");
+    Player::Scene2D& scene = holder.AddComponent<Player::Scene2D>();
+    scene._root = &Player::SceneTransform::Create(world, "root", nullptr);
+    scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(camera);
+    Platform::Object& types = world.CreateObject("node types");
+    types.AddComponent<Player::Scene2DNodes::TransformNode>();
+    Player::Scene2DNodes::AddSceneNodeTypes(types);
+    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+
+    Player::Scene2D::SetCanvasSize(data->width, data->height);
+    Player::Scene2D::SetSceneLayers(data->layers);
+    Player::Scene2D::SetDescriptions(data->descriptions);
+    bool ready = false;
+    Player::Engine::SetChapter(content.chapter, [] {});
+    Player::Engine::Load(std::nullopt, [&ready] { ready = true; });
+    created.scene.reset(new ContentScene(device, std::move(camera)));
+    if (!ready) {
+        created.scene.reset();
+        created.error = "the chapter in " + (folder / kChapterFile).string() + " could not start";
+    }
+    return created;
+}
+
+void ContentScene::Draw(int width, int height) {
+    device_.SetScreenSize(width, height);
+    if (Player::Scene2D* scene = Player::Scene2D::Instance(); scene && scene->_mainCamera) {
+        scene->_mainCamera->RenderInto(nullptr);
+    }
+}
+
+}  // namespace Taleweave::App

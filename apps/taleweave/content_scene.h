@@ -1,0 +1,64 @@
+#pragma once
+// ContentScene: the stored scene ("scene.bin") and chapter ("chapter.bin") of a content
+// folder, played on the story engine in the world and drawn each frame by the scene's camera.
+// The folder also holds the pictures the scene names.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Taleweave::Platform {
+class Camera;
+class RenderDevice;
+class World;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::Player {
+class Chapter;
+struct Scene2DData;
+}  // namespace Taleweave::Player
+
+namespace Taleweave::App {
+
+class ContentScene {
+public:
+    static constexpr const char* kSceneFile = "scene.bin";
+    static constexpr const char* kChapterFile = "chapter.bin";
+    // Larger content files are refused as damaged.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
+
+    // What a content folder holds, read and checked.
+    struct Content {
+        std::filesystem::path folder;
+        std::shared_ptr<Player::Scene2DData> scene;
+        std::shared_ptr<Player::Chapter> chapter;
+        std::string error;  // one line when the folder is missing or damaged
+    };
+    // Reads the stored scene and chapter of `folder` (no window or GL context needed).
+    static Content Read(const std::filesystem::path& folder);
+
+    struct Created {
+        std::unique_ptr<ContentScene> scene;
+        std::string error;  // one line when there is no scene
+    };
+    // Starts the chapter of `content` (read without error) in `world` on a screen of
+    // width x height pixels. Call once per process, after the render device exists.
+    static Created Start(const Content& content, Platform::World& world, Platform::RenderDevice& device, int width,
+                         int height);
+
+    ~ContentScene();
+    ContentScene(const ContentScene&) = delete;
+    ContentScene& operator=(const ContentScene&) = delete;
+
+    // Draws the scene through its camera to the screen of that size.
+    void Draw(int width, int height);
+
+private:
+    ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera);
+
+    Platform::RenderDevice& device_;
+    std::shared_ptr<Platform::Camera> camera_;
+};
+
+}  // namespace Taleweave::App
