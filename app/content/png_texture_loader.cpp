@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/content/png_decoder.h"
+#include "platform/host/png_file.h"
 
 namespace Taleweave::App {
 
@@ -61,7 +61,7 @@ std::shared_ptr<Platform::Texture2D> PngTextureLoader::FromBytes(std::span<const
     };
     if (data.size() < kMinImageBytes) return fail("the image data is too short");
     Platform::PixelImage image;
-    if (std::string decodeError = DecodePng(data, image); !decodeError.empty()) return fail(std::move(decodeError));
+    if (std::string decodeError = Platform::DecodePng(data, image); !decodeError.empty()) return fail(std::move(decodeError));
     Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, true);
     if (!created.texture) return fail(std::move(created.error));
     created.texture->SetName(std::string(name));

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace Taleweave::Platform {
 
@@ -42,21 +44,40 @@ std::string WritePng(const std::string& path, const PixelImage& image) {
 }
 
 std::string ReadPng(const std::string& path, PixelImage& out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "cannot read " + path + ": the file cannot be opened";
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    // A PNG within the pixel limit is far smaller than this; larger files are refused unread.
+    constexpr std::streamoff kMaxFileBytes = kMaxPngPixels * 4 + (1 << 20);
+    if (size < 0 || size > kMaxFileBytes) return "cannot read " + path + ": the file is too large";
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return "cannot read " + path;
+    if (std::string error = DecodePng(bytes, out); !error.empty()) return "cannot read " + path + ": " + error;
+    return {};
+}
+
+bool IsPng(std::span<const std::uint8_t> data) {
+    return data.size() >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
+}
+
+std::string DecodePng(std::span<const std::uint8_t> data, PixelImage& out) {
+    if (!IsPng(data)) return "the data is not a PNG image";
     PngImageGuard guard;
-    if (png_image_begin_read_from_file(&guard.image, path.c_str()) == 0) {
-        return "cannot read " + path + ": " + guard.image.message;
+    if (png_image_begin_read_from_memory(&guard.image, data.data(), data.size()) == 0) {
+        return std::string("the PNG image cannot be read: ") + guard.image.message;
     }
     const long long width = guard.image.width;
     const long long height = guard.image.height;
     if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide ||
         width * height > kMaxPngPixels) {
-        return "cannot read " + path + ": image size " + std::to_string(width) + "x" +
-               std::to_string(height) + " is out of range";
+        return "the PNG image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
     }
     guard.image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(guard.image));
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(guard.image));
     if (png_image_finish_read(&guard.image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return "cannot read " + path + ": " + guard.image.message;
+        return std::string("the PNG image cannot be decoded: ") + guard.image.message;
     }
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);

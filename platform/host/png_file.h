@@ -1,7 +1,10 @@
 #pragma once
-// PNG files: write a PixelImage as an 8-bit RGBA PNG, read a PNG into a PixelImage.
-// Both return an empty string on success and a one-line error text otherwise.
+// PNG files: write a PixelImage as an 8-bit RGBA PNG, read a PNG file or a PNG held in memory
+// (any bit depth, palette, grey or alpha form) into an 8-bit RGBA PixelImage.
+// All return an empty string on success and a one-line error text otherwise (`out` unchanged).
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/host/pixel_image.h"
@@ -15,5 +18,9 @@ inline constexpr long long kMaxPngPixels = 64LL * 1024 * 1024;
 
 std::string WritePng(const std::string& path, const PixelImage& image);
 std::string ReadPng(const std::string& path, PixelImage& out);
+
+// The PNG signature: 89 'P' 'N' 'G' 0D 0A 1A 0A (the first four bytes decide).
+bool IsPng(std::span<const std::uint8_t> data);
+std::string DecodePng(std::span<const std::uint8_t> data, PixelImage& out);
 
 }  // namespace Taleweave::Platform

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/content/png_decoder.h"
+#include "platform/host/png_file.h"
 
-namespace Taleweave::App {
+namespace Taleweave::Platform {
 namespace {
 
 // A PNG of `pixels` (rows from the top) in the given libpng format, written to memory.
@@ -78,4 +78,4 @@ TEST(PngDecoderTest, OversizedImagesAreRefusedBeforeDecoding) {
 }
 
 }  // namespace
-}  // namespace Taleweave::App
+}  // namespace Taleweave::Platform
