@@ -27,6 +27,7 @@
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/render_binding.h"
 #include "player/scene/renderer_imposter.h"
+#include "player/scene/render_test_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_test_support.h"
@@ -39,83 +40,9 @@ using Platform::Vector3;
 constexpr int kWidth = 108;
 constexpr int kHeight = 192;
 
-// A drawing node: a solid w x h rectangle from its origin, in one layer.
-class QuadNode final : public Scene2D::Node {
-public:
-    QuadNode(std::string_view id, std::string layer, SceneTransform& drawing, float w, float h)
-        : Scene2D::Node(id), layer_(std::move(layer)), drawing_(&drawing), w_(w), h_(h) {}
-
-    static std::shared_ptr<QuadNode> Create(std::string_view id,
-                                            const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
-                                            std::string layer, float w, float h, Platform::Color color) {
-        SceneTransform* under = parent->GetOrAdd(layer);
-        if (under == nullptr) return nullptr;
-        SceneTransform& drawing = SceneTransform::Create(under->GetWorld(), std::string(id), under);
-        drawing.SetRenderLayer(under->RenderLayer());
-        auto mesh = std::make_shared<Platform::Mesh>();
-        mesh->SetVertices({{0, 0, 0}, {w, 0, 0}, {0, h, 0}, {w, h, 0}});
-        mesh->SetColors({color, color, color, color});
-        mesh->SetIndices({0, 2, 1, 2, 3, 1});
-        auto renderer = std::make_shared<Platform::MeshRenderer>();
-        renderer->SetMesh(std::move(mesh));
-        renderer->SetSharedMaterial(std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Color")));
-        drawing.GetObject().AddComponent<RenderBinding>(std::move(renderer));
-        return Scene2DNodes::TransformNodeInstance::Attach(
-            std::make_shared<QuadNode>(id, std::move(layer), drawing, w, h), parent);
-    }
-
-    void SetActive(bool active) override {
-        if (SceneTransform* d = drawing_.Get()) d->SetActive(active);
-    }
-    bool GetBounds(Platform::Bounds& bounds) override {
-        bounds = {};
-        SceneTransform* d = drawing_.Get();
-        if (d == nullptr || !d->ActiveInHierarchy()) return false;
-        const Vector3 low = d->TransformPoint({0, 0, 0});
-        const Vector3 high = d->TransformPoint({w_, h_, 0});
-        bounds.center = (low + high) * 0.5f;
-        bounds.extents = (high - low) * 0.5f;
-        return true;
-    }
-    std::optional<std::vector<std::string>> GetLayers() override { return std::vector<std::string>{layer_}; }
-    void Destroy() override {
-        if (SceneTransform* d = drawing_.Get()) d->DestroyObject();
-    }
-
-private:
-    std::string layer_;
-    Platform::Handle<SceneTransform> drawing_;
-    float w_;
-    float h_;
-};
-
-// A description of a QuadNode, and the node type that builds it.
-class QuadDescription final : public Scene2D::NodeDescription {
-public:
-    std::string layer;
-    float w = 0.0f;
-    float h = 0.0f;
-    Platform::Color color = Platform::Color::White();
-};
-
-class QuadType final : public Platform::Component, public Scene2D::INodeType {
-public:
-    std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override {
-        return std::nullopt;
-    }
-    void Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) override {}
-    std::shared_ptr<Scene2D::Node> Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
-                                          const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) override {
-        const auto* quad = dynamic_cast<const QuadDescription*>(description.get());
-        if (quad == nullptr) return nullptr;
-        return QuadNode::Create(quad->id, parent, quad->layer, quad->w, quad->h, quad->color);
-    }
-
-protected:
-    void OnEnable() override { Scene2D::RegisterNodeType<QuadDescription>(this); }
-    void OnDisable() override { Scene2D::UnregisterNodeType<QuadDescription>(this); }
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
-};
+using Testing::QuadDescription;
+using Testing::QuadNode;
+using Testing::QuadType;
 
 Platform::Host& TestHost() {
     static std::unique_ptr<Platform::Host> host = [] {

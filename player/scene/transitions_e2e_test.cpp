@@ -25,12 +25,14 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/testing/story_world.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/engine/modules/transitions/testing/transition_chapter.h"
 #include "player/scene/imposter.h"
 #include "player/scene/layer.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/render_binding.h"
+#include "player/scene/render_test_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_node.h"
@@ -50,85 +52,6 @@ constexpr int kWidth = 54;  // the 1080 x 1920 canvas at a twentieth
 constexpr int kHeight = 96;
 constexpr int kOverlayLayer = 30;
 constexpr int kCaptureLayer = 31;
-
-// A drawing node: a solid w x h rectangle from its origin, in one layer.
-class QuadNode final : public Scene2D::Node {
-public:
-    QuadNode(std::string_view id, std::string layer, SceneTransform& drawing)
-        : Scene2D::Node(id), layer_(std::move(layer)), drawing_(&drawing) {}
-
-    static std::shared_ptr<QuadNode> Create(std::string_view id,
-                                            const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
-                                            std::string layer, float w, float h, Platform::Color color) {
-        SceneTransform* under = parent->GetOrAdd(layer);
-        if (under == nullptr) return nullptr;
-        SceneTransform& drawing = SceneTransform::Create(under->GetWorld(), std::string(id), under);
-        drawing.SetRenderLayer(under->RenderLayer());
-        auto mesh = std::make_shared<Platform::Mesh>();
-        mesh->SetVertices({{0, 0, 0}, {w, 0, 0}, {0, h, 0}, {w, h, 0}});
-        mesh->SetColors({color, color, color, color});
-        mesh->SetIndices({0, 2, 1, 2, 3, 1});
-        auto renderer = std::make_shared<Platform::MeshRenderer>();
-        renderer->SetMesh(std::move(mesh));
-        renderer->SetSharedMaterial(std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Color")));
-        drawing.GetObject().AddComponent<RenderBinding>(std::move(renderer));
-        auto node = std::make_shared<QuadNode>(id, std::move(layer), drawing);
-        node->w_ = w;
-        node->h_ = h;
-        return Scene2DNodes::TransformNodeInstance::Attach(node, parent);
-    }
-
-    void SetActive(bool active) override {
-        if (SceneTransform* d = drawing_.Get()) d->SetActive(active);
-    }
-    bool GetBounds(Platform::Bounds& bounds) override {
-        bounds = {};
-        SceneTransform* d = drawing_.Get();
-        if (d == nullptr || !d->ActiveInHierarchy()) return false;
-        const Platform::Vector3 low = d->TransformPoint({0, 0, 0});
-        const Platform::Vector3 high = d->TransformPoint({w_, h_, 0});
-        bounds.center = (low + high) * 0.5f;
-        bounds.extents = (high - low) * 0.5f;
-        return true;
-    }
-    std::optional<std::vector<std::string>> GetLayers() override { return std::vector<std::string>{layer_}; }
-    void Destroy() override {
-        if (SceneTransform* d = drawing_.Get()) d->DestroyObject();
-    }
-
-private:
-    std::string layer_;
-    Platform::Handle<SceneTransform> drawing_;
-    float w_ = 0.0f;
-    float h_ = 0.0f;
-};
-
-class QuadDescription final : public Scene2D::NodeDescription {
-public:
-    std::string layer;
-    float w = 0.0f;
-    float h = 0.0f;
-    Platform::Color color = Platform::Color::White();
-};
-
-class QuadType final : public Platform::Component, public Scene2D::INodeType {
-public:
-    std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override {
-        return std::nullopt;
-    }
-    void Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) override {}
-    std::shared_ptr<Scene2D::Node> Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
-                                          const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) override {
-        const auto* quad = dynamic_cast<const QuadDescription*>(description.get());
-        if (quad == nullptr) return nullptr;
-        return QuadNode::Create(quad->id, parent, quad->layer, quad->w, quad->h, quad->color);
-    }
-
-protected:
-    void OnEnable() override { Scene2D::RegisterNodeType<QuadDescription>(this); }
-    void OnDisable() override { Scene2D::UnregisterNodeType<QuadDescription>(this); }
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
-};
 
 std::shared_ptr<QuadDescription> Quad(std::string id, std::string layer, float w, float h, Platform::Color color) {
     auto d = std::make_shared<QuadDescription>();
@@ -156,40 +79,10 @@ std::shared_ptr<S2::AddObject> Add(std::string id, float time, std::string objec
     c->descriptionID = std::move(object);
     return c;
 }
-std::shared_ptr<Commands::Expression> Expr(std::string id, float time, std::string expression) {
-    auto c = Cmd<Commands::Expression>(std::move(id), time);
-    c->expression = std::move(expression);
-    return c;
-}
-std::shared_ptr<Commands::Jump> JumpTo(std::string id, float time, std::string next) {
-    auto c = Cmd<Commands::Jump>(std::move(id), time);
-    c->nextID = std::move(next);
-    return c;
-}
-template <class T>
-std::shared_ptr<T> Transition(std::string id, float start, float time) {
-    auto c = Cmd<T>(std::move(id), start);
-    c->time = time;
-    return c;
-}
-
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kGreen{0, 255, 0, 255};
 const Rgba kWhite{255, 255, 255, 255};
-
-Rgba Mix(Rgba a, Rgba b, float t) {
-    Rgba out{};
-    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<int>(std::lround(a[i] + (b[i] - a[i]) * t));
-    return out;
-}
-
-bool Near(Rgba a, Rgba b, int tolerance) {
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::abs(a[i] - b[i]) > tolerance) return false;
-    }
-    return true;
-}
 
 std::string Show(Rgba c) {
     return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + " " + std::to_string(c[3]);

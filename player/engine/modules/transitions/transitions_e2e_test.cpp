@@ -15,6 +15,7 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/testing/story_world.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/engine/modules/transitions/testing/transition_chapter.h"
 #include "player/engine/modules/transitions/testing/transition_scene.h"
 
 namespace Taleweave::Player::Testing {
@@ -30,23 +31,6 @@ const std::map<std::string, Rgba> kPalette = {
     {"", {0, 0, 0, 255}},       {"1", {255, 0, 0, 255}},     {"2", {0, 255, 0, 255}},
     {"3", {0, 0, 255, 255}},    {"4", {255, 255, 255, 255}},
 };
-
-std::shared_ptr<Commands::Expression> Expr(std::string id, float time, std::string expression) {
-    auto c = Cmd<Commands::Expression>(std::move(id), time);
-    c->expression = std::move(expression);
-    return c;
-}
-std::shared_ptr<Commands::Jump> JumpTo(std::string id, float time, std::string next) {
-    auto c = Cmd<Commands::Jump>(std::move(id), time);
-    c->nextID = std::move(next);
-    return c;
-}
-template <class T>
-std::shared_ptr<T> Transition(std::string id, float start, float time) {
-    auto c = Cmd<T>(std::move(id), start);
-    c->time = time;
-    return c;
-}
 
 class TransitionsE2E : public StoryWorld {
 protected:
@@ -98,19 +82,6 @@ protected:
     std::shared_ptr<Platform::RenderTexture> frame;
     std::unique_ptr<Platform::Camera> overlayCamera;
 };
-
-Rgba Mix(Rgba a, Rgba b, float t) {
-    Rgba out{};
-    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<int>(std::lround(a[i] + (b[i] - a[i]) * t));
-    return out;
-}
-
-bool Near(Rgba a, Rgba b, int tolerance) {
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::abs(a[i] - b[i]) > tolerance) return false;
-    }
-    return true;
-}
 
 TEST_F(TransitionsE2E, AChapterChangesStateThroughSeveralTransitions) {
     auto fade = Transition<ST::Fade>("fade", 0.0f, 0.5f);
