@@ -3,38 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/content/png_texture_loader.h"
-#include "platform/host/host.h"
 #include "platform/host/png_file.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_test_support.h"
 
 namespace Taleweave::App {
 namespace {
 
-Platform::Host& TestHost() {
-    static std::unique_ptr<Platform::Host> host = [] {
-        Platform::HostOptions options;
-        options.width = 32;
-        options.height = 32;
-        options.headless = true;
-        auto created = Platform::Host::Create(options);
-        if (!created.host) {
-            ADD_FAILURE() << "no headless host: " << created.error;
-            std::abort();
-        }
-        return std::move(created.host);
-    }();
-    return *host;
-}
-
 class PngTextureLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestHost();
+        Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();
         ASSERT_TRUE(created.device) << created.error;
         device = std::move(created.device);
