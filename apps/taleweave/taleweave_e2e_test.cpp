@@ -65,6 +65,17 @@ protected:
     fs::path dir_;
 };
 
+// Distinct colours among every fourth pixel of every fourth row.
+size_t DistinctColours(const PixelImage& image) {
+    std::set<std::array<uint8_t, 4>> colours;
+    for (int y = 0; y < image.height; y += 4) {
+        for (int x = 0; x < image.width; x += 4) {
+            colours.insert(image.At(x, y));
+        }
+    }
+    return colours.size();
+}
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;
@@ -84,13 +95,8 @@ TEST_F(TaleweaveRun, HeadlessScreenshotIsWrittenAndNamed) {
     EXPECT_EQ(image.height, 960);
     // The renderer's test scene draws sprites and squares over its background: the picture
     // holds more than one or two colours.
-    std::set<std::array<uint8_t, 4>> colours;
-    for (int y = 0; y < image.height; y += 4) {
-        for (int x = 0; x < image.width; x += 4) {
-            colours.insert(image.At(x, y));
-        }
-    }
-    EXPECT_GE(colours.size(), 4u);
+    const size_t colours = DistinctColours(image);
+    EXPECT_GE(colours, 4u);
 }
 
 TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
@@ -148,13 +154,8 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     ASSERT_EQ(image.width, 540);
     ASSERT_EQ(image.height, 960);
     // A sky, a sun, clouds, a figure and a caption: many colours, not the test scene's few.
-    std::set<std::array<uint8_t, 4>> colours;
-    for (int y = 0; y < image.height; y += 4) {
-        for (int x = 0; x < image.width; x += 4) {
-            colours.insert(image.At(x, y));
-        }
-    }
-    EXPECT_GE(colours.size(), 50u);
+    const size_t colours = DistinctColours(image);
+    EXPECT_GE(colours, 50u);
     // The sky is bluish at the top and warm at the bottom; the figure's body, walked to the
     // middle, is blue. (ReadPng rows run from the top.)
     const auto top = image.At(20, 20);
