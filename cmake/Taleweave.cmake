@@ -6,8 +6,9 @@ function(tw_layer_rank dir out)
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
   set(rank -1)
   foreach(pair
-      "platform/=0" "common/=1" "records/=2" "app/content/=3" "player/engine/=4"
-      "player/scene/=5" "player/ui/=6" "app/flow/=7" "apps/=8" "tools/=8" "bench/=9")
+      "platform/=0" "common/=1" "records/=2" "assets/=3" "player/skeletal/=4"
+      "player/particles/=4" "player/engine/=5" "player/scene/=6" "player/ui/=7" "app/=8"
+      "apps/=9" "tools/=9" "bench/=10")
     string(REPLACE "=" ";" kv "${pair}")
     list(GET kv 0 prefix)
     list(GET kv 1 value)
@@ -17,9 +18,6 @@ function(tw_layer_rank dir out)
       break()
     endif()
   endforeach()
-  if(rank EQUAL -1 AND rel STREQUAL "common")
-    set(rank 1)
-  endif()
   set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 

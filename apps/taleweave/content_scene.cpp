@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/content/png_texture_loader.h"
+#include "assets/png_texture_loader.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/file_io.h"

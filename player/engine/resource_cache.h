@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/reflect/ordered_map.h"
-#include "app/content/asset_loader.h"
+#include "assets/asset_loader.h"
 
 namespace Taleweave::Player {
 

@@ -15,7 +15,7 @@
 #include "common/content_loader.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
-#include "app/content/png_texture_loader.h"
+#include "assets/png_texture_loader.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/png_file.h"

@@ -1,6 +1,6 @@
 #include "player/scene/nodes/texture_loader.h"
 
-#include "app/content/png_texture_loader.h"
+#include "assets/png_texture_loader.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::Player::Scene2DNodes {

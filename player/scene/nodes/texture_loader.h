@@ -1,14 +1,14 @@
 #pragma once
 // TextureLoader: the resource kind of textures in the batches' resource cache. One loader
 // loads the texture of its first resource name as a PNG through the content layer's loader
-// (app/content/png_texture_loader.h), keeping the pixels readable, and frees it on Release.
+// (assets/png_texture_loader.h), keeping the pixels readable, and frees it on Release.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/content/asset_loader.h"
+#include "assets/asset_loader.h"
 #include "platform/render/texture.h"
 
 namespace Taleweave::Player::Scene2DNodes {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/content/png_texture_loader.h"
+#include "assets/png_texture_loader.h"
 #include "common/resource_source.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"

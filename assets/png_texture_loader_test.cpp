@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/content/png_texture_loader.h"
+#include "assets/png_texture_loader.h"
 #include "platform/host/png_file.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"

@@ -1,4 +1,4 @@
-#include "app/content/png_texture_loader.h"
+#include "assets/png_texture_loader.h"
 
 #include <mutex>
 
