@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/file_io.h"
@@ -67,7 +67,7 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
 ContentScene::ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera)
     : device_(device), camera_(std::move(camera)) {}
 
-ContentScene::~ContentScene() { App::PngTextureLoader::SetDefaultSource(nullptr); }
+ContentScene::~ContentScene() { App::SetDefaultResourceSource(nullptr); }
 
 ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
     Content content;
@@ -128,7 +128,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Platform::Object& types = world.CreateObject("node types");
     types.AddComponent<Player::Scene2DNodes::TransformNode>();
     Player::Scene2DNodes::AddSceneNodeTypes(types);
-    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);

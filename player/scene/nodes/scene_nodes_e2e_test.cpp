@@ -15,7 +15,7 @@
 #include "common/content_loader.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/png_file.h"
@@ -278,11 +278,11 @@ protected:
         AddSceneNodeTypes(types);
 
         folder_ = DataFolder();
-        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder_));
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder_));
     }
 
     void TearDown() override {
-        App::PngTextureLoader::SetDefaultSource(nullptr);
+        App::SetDefaultResourceSource(nullptr);
         Engine::SetInputSurface({});
         if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);
         camera_.reset();

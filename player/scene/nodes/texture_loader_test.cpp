@@ -1,11 +1,11 @@
 // The texture resource kind in a batch's resource cache: loaded through the content layer's
-// PNG loader, fetched as textures, freed with the cache.
+// texture loader, fetched as textures, freed with the cache.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
 #include "common/resource_source.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
@@ -25,10 +25,10 @@ protected:
         ASSERT_EQ(Platform::WritePng((folder / "a.png").string(),
                                      Testing::MakeImage(3, 2, [](int, int) { return Testing::Rgba{9, 8, 7, 255}; })),
                   "");
-        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
     }
     void TearDown() override {
-        App::PngTextureLoader::SetDefaultSource(nullptr);
+        App::SetDefaultResourceSource(nullptr);
         std::filesystem::remove_all(folder);
         NodeTest::TearDown();
     }
@@ -46,7 +46,7 @@ TEST_F(TextureLoaderTest, TexturesLoadThroughTheCacheAndGoWithIt) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Name(), "a.png");
     EXPECT_EQ(texture->Width(), 3);
-    EXPECT_TRUE(texture->IsReadable());
+    EXPECT_FALSE(texture->IsReadable());  // uploaded without a CPU copy
     EXPECT_EQ(cache.Get<Platform::Texture2D>({"a.png"}), texture);
     EXPECT_FALSE(cache.Get<Platform::Texture2D>({"missing.png"}));
     EXPECT_FALSE(cache.Get<Platform::Texture>({"a.png"}));  // fetched as what the loader makes only

@@ -1,0 +1,321 @@
+#include "assets/bmp_decoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+#include "assets/raw_texture.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+constexpr std::uint16_t kBmpType = 19778;  // "BM"
+
+std::uint32_t LowBits(std::uint32_t count) {
+    if (count == 0) return 0;
+    if (count >= 32) return 0xFFFFFFFFu;
+    return (1u << count) - 1;
+}
+
+std::uint8_t Channel(std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    return static_cast<std::uint8_t>((value & mask) >> std::countr_zero(mask));
+}
+
+std::int64_t RowStride(const BitmapInfoHeader& info) {
+    return (info.AbsWidth() * info.bitCount + 31) / 32 * 4;
+}
+
+}  // namespace
+
+std::string BitmapCompressionName(std::int32_t compression) {
+    switch (static_cast<BitmapCompression>(compression)) {
+        case BitmapCompression::RGB: return "RGB";
+        case BitmapCompression::RLE8: return "RLE8";
+        case BitmapCompression::RLE4: return "RLE4";
+        case BitmapCompression::BITFIELDS: return "BITFIELDS";
+        case BitmapCompression::JPEG: return "JPEG";
+        case BitmapCompression::PNG: return "PNG";
+        case BitmapCompression::ALPHABITFIELDS: return "ALPHABITFIELDS";
+        case BitmapCompression::CMYK: return "CMYK";
+        case BitmapCompression::CMYKRLE8: return "CMYKRLE8";
+        case BitmapCompression::CMYKRLE4: return "CMYKRLE4";
+    }
+    return std::to_string(compression);
+}
+
+std::uint32_t BitReader::ReadBit() {
+    if (unread_ > 0) {
+        --unread_;
+        return (current_ >> unread_) & 1u;
+    }
+    std::uint8_t next = 0;
+    reader_.U8(next);
+    current_ = next;
+    unread_ = 7;
+    return (current_ >> 7) & 1u;
+}
+
+std::uint32_t BitReader::ReadBits(int aCount) {
+    if (aCount < 1 || aCount > 32) throw std::out_of_range("aCount: aCount must be between 1 and 32 inclusive");
+    std::uint32_t value = 0;
+    for (int i = 0; i < aCount; ++i) value = (value << 1) | ReadBit();
+    return value;
+}
+
+void BitReader::Flush() {
+    current_ = 0;
+    unread_ = 0;
+}
+
+std::optional<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t> data) {
+    lastError.clear();
+    auto fail = [this](std::string message) -> std::optional<DecodedBitmap> {
+        lastError = std::move(message);
+        return std::nullopt;
+    };
+    ByteReader in(data);
+    DecodedBitmap bmp;
+    BitmapFileHeader& file = bmp.fileHeader;
+    if (!in.U16(file.type) || file.type != kBmpType) return fail("Not a BMP file");
+    in.U32(file.fileSize);
+    in.U32(file.reserved);
+    in.U32(file.pixelDataOffset);
+    BitmapInfoHeader& info = bmp.infoHeader;
+    in.U32(info.headerSize);
+    if (in.Overrun()) return fail("Unexpected end of file.");
+    if (info.headerSize < 40) return fail("Unsupported header format");
+    in.I32(info.width);
+    in.I32(info.height);
+    in.U16(info.planes);
+    in.U16(info.bitCount);
+    in.I32(info.compression);
+    in.U32(info.imageSize);
+    in.I32(info.xResolution);
+    in.I32(info.yResolution);
+    in.U32(info.colorsUsed);
+    in.U32(info.importantColors);
+    if (in.Overrun()) return fail("Unexpected end of file.");
+
+    using C = BitmapCompression;
+    const auto compression = static_cast<C>(info.compression);
+    const bool masked = compression == C::RGB || compression == C::BITFIELDS || compression == C::ALPHABITFIELDS;
+    if (!masked && compression != C::RLE8 && compression != C::RLE4) {
+        return fail("Unsupported image format: " + BitmapCompressionName(info.compression));
+    }
+    if (info.AbsWidth() > kMaxTextureSide || info.AbsHeight() > kMaxTextureSide ||
+        info.AbsWidth() * info.AbsHeight() > kMaxTexturePixels) {
+        return fail("Unsupported image size");
+    }
+    if (!in.Seek(14 + static_cast<std::uint64_t>(info.headerSize))) return fail("Unexpected end of file.");
+    if (info.bitCount <= 23) {
+        bmp.redMask = 0x7C00;
+        bmp.greenMask = 0x03E0;
+        bmp.blueMask = 0x001F;
+    }
+    if (compression == C::BITFIELDS || compression == C::ALPHABITFIELDS) {
+        in.U32(bmp.redMask);
+        in.U32(bmp.greenMask);
+        in.U32(bmp.blueMask);
+    }
+    if (deriveAlphaMask) bmp.alphaMask = LowBits(info.bitCount) ^ (bmp.redMask | bmp.greenMask | bmp.blueMask);
+    if (compression == C::ALPHABITFIELDS) in.U32(bmp.alphaMask);
+    if (in.Overrun()) return fail("Unexpected end of file.");
+    if (info.colorsUsed != 0 || info.bitCount <= 8) {
+        if (!ReadPalette(in, bmp, usePaletteAlpha || deriveAlphaMask)) return fail("Unexpected end of file.");
+    }
+    if (!in.Seek(file.pixelDataOffset)) return fail("Unexpected end of file.");
+
+    const bool hasPalette = bmp.palette.has_value();
+    try {
+        if (masked && info.bitCount == 32) {
+            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
+            Decode32(in, bmp);
+        } else if (masked && (info.bitCount == 24 || info.bitCount == 16)) {
+            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
+            DecodeMasked(in, bmp, info.bitCount / 8);
+        } else if (compression == C::RLE8 && info.bitCount == 8 && hasPalette) {
+            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
+            DecodeRle(in, bmp, false);
+        } else if (compression == C::RLE4 && info.bitCount == 4 && hasPalette) {
+            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
+            DecodeRle(in, bmp, true);
+        } else if (masked && info.bitCount <= 8 && hasPalette) {
+            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
+            DecodeIndexed(in, bmp);
+        } else {
+            return fail("Unsupported file format: " + BitmapCompressionName(info.compression) +
+                        " BPP: " + std::to_string(info.bitCount));
+        }
+    } catch (const std::out_of_range& error) {
+        // A bit count of 0 in the indexed path.
+        return fail(error.what());
+    }
+    return bmp;
+}
+
+bool BitmapDecoder::ReadPalette(ByteReader& in, DecodedBitmap& bmp, bool takeAlpha) {
+    const std::uint64_t count =
+        bmp.infoHeader.colorsUsed != 0 ? bmp.infoHeader.colorsUsed : std::uint64_t{1} << (bmp.infoHeader.bitCount % 32);
+    if (count * 4 > in.Remaining()) return false;
+    std::vector<BitmapColor> palette(static_cast<std::size_t>(count));
+    for (BitmapColor& color : palette) {
+        const auto entry = in.Bytes(4);
+        color = {entry[2], entry[1], entry[0], takeAlpha ? entry[3] : std::uint8_t{255}};
+    }
+    bmp.palette = std::move(palette);
+    return true;
+}
+
+void BitmapDecoder::Decode32(ByteReader& in, DecodedBitmap& bmp) {
+    if (in.Remaining() < bmp.pixels.size() * 4) {
+        lastError = "Unexpected end of file.";
+        return;
+    }
+    for (BitmapColor& pixel : bmp.pixels) {
+        std::uint32_t value = 0;
+        in.U32(value);
+        pixel = {Channel(value, bmp.redMask), Channel(value, bmp.greenMask), Channel(value, bmp.blueMask),
+                 bmp.alphaMask != 0 ? Channel(value, bmp.alphaMask) : std::uint8_t{255}};
+    }
+}
+
+bool BitmapDecoder::EnoughForRows(ByteReader& in, const DecodedBitmap& bmp) {
+    const std::uint64_t need = static_cast<std::uint64_t>(RowStride(bmp.infoHeader) * bmp.infoHeader.AbsHeight());
+    if (in.Remaining() >= need) return true;
+    lastError = "Unexpected end of file. (Have " + std::to_string(in.Size()) + " bytes, expected " +
+                std::to_string(in.Position() + need) + " bytes)";
+    return false;
+}
+
+void BitmapDecoder::DecodeMasked(ByteReader& in, DecodedBitmap& bmp, int bytesPerPixel) {
+    if (!EnoughForRows(in, bmp)) return;
+    const std::int64_t width = bmp.infoHeader.AbsWidth();
+    const std::int64_t height = bmp.infoHeader.AbsHeight();
+    const std::uint64_t padding = static_cast<std::uint64_t>(RowStride(bmp.infoHeader) - bytesPerPixel * width);
+    std::size_t at = 0;
+    for (std::int64_t row = 0; row < height; ++row) {
+        for (std::int64_t column = 0; column < width; ++column) {
+            const auto bytes = in.Bytes(static_cast<std::uint64_t>(bytesPerPixel));
+            std::uint32_t value = 0;
+            for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(i)]) << (8 * i);
+            const std::uint8_t alpha =
+                bytesPerPixel == 2 && bmp.alphaMask != 0 ? Channel(value, bmp.alphaMask) : std::uint8_t{255};
+            bmp.pixels[at++] = {Channel(value, bmp.redMask), Channel(value, bmp.greenMask), Channel(value, bmp.blueMask), alpha};
+        }
+        in.Skip(padding);
+    }
+}
+
+void BitmapDecoder::DecodeIndexed(ByteReader& in, DecodedBitmap& bmp) {
+    if (!EnoughForRows(in, bmp)) return;
+    const std::vector<BitmapColor>& palette = *bmp.palette;
+    const int bits = bmp.infoHeader.bitCount;
+    const std::int64_t width = bmp.infoHeader.AbsWidth();
+    const std::int64_t height = bmp.infoHeader.AbsHeight();
+    const std::uint64_t padding = static_cast<std::uint64_t>(RowStride(bmp.infoHeader) - (width * bits + 7) / 8);
+    BitReader reader(in);
+    std::size_t at = 0;
+    for (std::int64_t row = 0; row < height; ++row) {
+        for (std::int64_t column = 0; column < width; ++column) {
+            const std::uint32_t index = reader.ReadBits(bits);
+            if (index >= palette.size()) {
+                lastError = "Indexed bitmap has indices greater than it's color palette";
+                return;
+            }
+            bmp.pixels[at++] = palette[index];
+        }
+        reader.Flush();
+        in.Skip(padding);
+    }
+}
+
+void BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit) {
+    const std::vector<BitmapColor>& palette = *bmp.palette;
+    const std::uint64_t width = static_cast<std::uint64_t>(bmp.infoHeader.AbsWidth());
+    std::uint64_t row = 0;
+    std::uint64_t column = 0;
+    // Writes one pixel at the cursor; runs, deltas and rows that leave the picture write nothing.
+    auto put = [&](std::uint32_t index) -> bool {
+        if (index >= palette.size()) {
+            lastError = "Indexed bitmap has indices greater than it's color palette";
+            return false;
+        }
+        const std::uint64_t at = row * width + column;
+        if (at < bmp.pixels.size()) bmp.pixels[static_cast<std::size_t>(at)] = palette[index];
+        ++column;
+        return true;
+    };
+    while (in.Remaining() >= 2) {
+        std::uint8_t count = 0;
+        std::uint8_t value = 0;
+        in.U8(count);
+        in.U8(value);
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) {
+                const std::uint32_t index = fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value;
+                if (!put(index)) return;
+            }
+        } else if (value == 0) {
+            column = 0;
+            ++row;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            std::uint8_t dx = 0;
+            std::uint8_t dy = 0;
+            if (!in.U8(dx) || !in.U8(dy)) return;
+            column += dx;
+            row += dy;
+        } else {
+            const std::uint64_t bytes = fourBit ? (value + 1u) / 2 : value;
+            const auto run = in.Bytes(bytes);
+            if (in.Overrun()) return;
+            for (int i = 0; i < value; ++i) {
+                const std::uint8_t byte = run[static_cast<std::size_t>(fourBit ? i / 2 : i)];
+                const std::uint32_t index = fourBit ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
+                if (!put(index)) return;
+            }
+            if (bytes % 2 == 1 && !in.Skip(1)) return;
+        }
+    }
+}
+
+std::shared_ptr<Platform::Texture2D> DecodedBitmap::ToTexture() {
+    const std::int64_t width = infoHeader.AbsWidth();
+    const std::int64_t height = infoHeader.AbsHeight();
+    if (!TextureSizeAllowed(width, height) || pixels.size() != static_cast<std::size_t>(width * height)) return nullptr;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    if (infoHeader.height < 0) {
+        for (std::size_t r = 0; r < h / 2; ++r) {
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(r * w),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((r + 1) * w),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((h - 1 - r) * w));
+        }
+        infoHeader.height = static_cast<std::int32_t>(height);
+    }
+    Platform::Texture2D::Created created = Platform::Texture2D::Create(static_cast<int>(w), static_cast<int>(h),
+                                                                       Platform::PixelFormat::Rgba32, true);
+    if (!created.texture) return nullptr;
+    // Pixel 0 is the bottom-left one; the image takes rows from the top.
+    Platform::PixelImage image;
+    image.width = static_cast<int>(w);
+    image.height = static_cast<int>(h);
+    image.rgba.resize(w * h * 4);
+    for (std::size_t y = 0; y < h; ++y) {
+        const BitmapColor* source = pixels.data() + (h - 1 - y) * w;
+        std::uint8_t* target = image.rgba.data() + y * w * 4;
+        for (std::size_t x = 0; x < w; ++x) {
+            target[x * 4] = source[x].r;
+            target[x * 4 + 1] = source[x].g;
+            target[x * 4 + 2] = source[x].b;
+            target[x * 4 + 3] = source[x].a;
+        }
+    }
+    if (!created.texture->SetPixels(image) || !created.texture->Apply(true, false)) return nullptr;
+    return created.texture;
+}
+
+}  // namespace Taleweave::App

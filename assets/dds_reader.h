@@ -1,0 +1,34 @@
+#pragma once
+// DdsReader: textures from DirectDraw Surface files: DXT1 and DXT5 blocks, 8-bit alpha or
+// luminance, 16-bit 5-6-5 and 4-4-4-4 colour, 24- and 32-bit colour in either channel order.
+// Everything behind the 128-byte header is handed to the GPU as the levels of one texture.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "assets/raw_texture.h"
+
+namespace Taleweave::App::DdsReader {
+
+// "DDS " at the start.
+bool IsDds(std::span<const std::uint8_t> data);
+// The first four bytes equal the four characters of `tag`.
+bool MatchesTag(std::span<const std::uint8_t> bytes, std::string_view tag);
+
+struct DdsTexture {
+    RawTexture raw;
+    // Block formats whose reduced size would not be whole blocks are made at full size: the
+    // global mipmap limit is set to 0 while the texture is created.
+    bool ignoreMipmapLimit = false;
+};
+
+// The levels and format, or none when the file is refused. `mipmapLimit` is the global limit
+// the texture will be created under.
+std::optional<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapLimit);
+// A texture of the file, or none. The global mipmap limit is the same afterwards.
+std::shared_ptr<Platform::Texture2D> ReadDds(std::span<const std::uint8_t> data);
+
+}  // namespace Taleweave::App::DdsReader

@@ -1,0 +1,28 @@
+#pragma once
+// The image decoder for JPEG (libjpeg-turbo) and PNG (libpng, through the host's reader), and
+// the header scan that reads their pixel size without decoding.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/host/pixel_image.h"
+
+namespace Taleweave::App {
+
+// Bytes 0-2 are FF D8 FF.
+bool IsJpeg(std::span<const std::uint8_t> data);
+// Byte 0 is 0x89 and bytes 1-3 are "PNG".
+bool IsPngSignature(std::span<const std::uint8_t> data);
+
+// The pixel size from a JPEG start-of-frame segment or a PNG IHDR chunk; false with both 0
+// otherwise. The JPEG scan steps from segment to segment by their lengths.
+bool GetResolution(std::span<const std::uint8_t> data, int& width, int& height);
+
+// Decodes a baseline or progressive JPEG (grey, YCbCr or RGB) into RGBA rows from the top.
+// Empty string on success, else a one-line error (`out` unchanged).
+std::string DecodeJpeg(std::span<const std::uint8_t> data, Platform::PixelImage& out);
+// JPEG or PNG by the first bytes; anything else fails.
+std::string DecodeImage(std::span<const std::uint8_t> data, Platform::PixelImage& out);
+
+}  // namespace Taleweave::App

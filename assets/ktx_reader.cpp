@@ -1,0 +1,118 @@
+#include "assets/ktx_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "assets/byte_reader.h"
+
+namespace Taleweave::App::KtxReader {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 12> kIdentifier = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31,
+                                                      0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::uint32_t kLittleEndian = 0x04030201;
+constexpr std::uint32_t kGlRgb = 0x1907;
+
+}  // namespace
+
+bool IsKtx(std::span<const std::uint8_t> data) {
+    return data.size() >= kIdentifier.size() && std::equal(kIdentifier.begin(), kIdentifier.end(), data.begin());
+}
+
+std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat) {
+    using Platform::PixelFormat;
+    switch (glInternalFormat) {
+        case 0x1907: return PixelFormat::Rgb24;
+        case 0x1908: return PixelFormat::Rgba32;
+        case 0x8056: return PixelFormat::Rgba4444;
+        case 0x8D62: return PixelFormat::Rgb565;
+        case 0x83F1: return PixelFormat::Dxt1;
+        case 0x83F3: return PixelFormat::Dxt5;
+        case 0x8C00: return PixelFormat::PvrtcRgb4;
+        case 0x8C01: return PixelFormat::PvrtcRgb2;
+        case 0x8C02: return PixelFormat::PvrtcRgba4;
+        case 0x8C03: return PixelFormat::PvrtcRgba2;
+        case 0x8D64: return PixelFormat::Etc1Rgb;
+        case 0x9274: return PixelFormat::Etc2Rgb;
+        case 0x9276: return PixelFormat::Etc2Rgba1;
+        case 0x9278: return PixelFormat::Etc2Rgba8;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
+    if (!IsKtx(data)) return std::nullopt;
+    ByteReader in(data);
+    in.Skip(kIdentifier.size());
+    std::uint32_t endianness = 0;
+    if (!in.U32(endianness) || endianness != kLittleEndian) return std::nullopt;
+    std::uint32_t glType = 0, glTypeSize = 0, glFormat = 0, glInternalFormat = 0, glBaseInternalFormat = 0;
+    std::int32_t width = 0, height = 0, keyValueBytes = 0;
+    std::uint32_t depth = 0, arrayElements = 0, faces = 0, levels = 0;
+    in.U32(glType);
+    in.U32(glTypeSize);
+    in.U32(glFormat);
+    in.U32(glInternalFormat);
+    in.U32(glBaseInternalFormat);
+    in.I32(width);
+    in.I32(height);
+    in.U32(depth);
+    in.U32(arrayElements);
+    in.U32(faces);
+    in.U32(levels);
+    in.I32(keyValueBytes);
+    if (in.Overrun()) return std::nullopt;
+    if (keyValueBytes > 0 && !in.Skip(static_cast<std::uint64_t>(keyValueBytes))) return std::nullopt;
+    const std::optional<Platform::PixelFormat> format = FormatOf(glInternalFormat);
+    if (!format || !TextureSizeAllowed(width, height)) return std::nullopt;
+
+    // The bytes behind the key/value data, less one size field per level.
+    const std::int64_t bufferBytes = static_cast<std::int64_t>(in.Remaining()) - 4 * static_cast<std::int64_t>(levels);
+    if (bufferBytes < 0) return std::nullopt;
+    RawTexture raw;
+    raw.width = width;
+    raw.height = height;
+    raw.format = *format;
+    raw.mipChain = levels > 1;
+    raw.data.resize(static_cast<std::size_t>(bufferBytes));
+    if (levels == 0) {
+        // No level is read: the platform gets everything behind the key/value data as it stands.
+        const auto rest = in.Bytes(in.Remaining());
+        std::copy(rest.begin(), rest.end(), raw.data.begin());
+    }
+    std::uint64_t offset = 0;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        std::int32_t imageSize = 0;
+        if (!in.I32(imageSize) || imageSize < 0) return std::nullopt;
+        const std::uint64_t size = static_cast<std::uint64_t>(imageSize);
+        if (size > raw.data.size() - offset) return std::nullopt;
+        const auto bytes = in.Bytes(size);
+        if (in.Overrun()) return std::nullopt;
+        std::copy(bytes.begin(), bytes.end(), raw.data.begin() + static_cast<std::ptrdiff_t>(offset));
+        offset += size;
+    }
+
+    // 24-bit rows are padded to 4 bytes in the file; the GPU takes them tightly packed. Only the
+    // first level is repacked.
+    if (glInternalFormat == kGlRgb && height >= 2) {
+        const std::uint64_t rowBytes = static_cast<std::uint64_t>(width) * 3;
+        const std::uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
+        if (rowBytes != paddedRowBytes) {
+            const std::uint64_t rows = static_cast<std::uint64_t>(height);
+            if ((rows - 1) * paddedRowBytes + rowBytes > raw.data.size()) return std::nullopt;
+            for (std::uint64_t r = 1; r < rows; ++r) {
+                std::memmove(raw.data.data() + r * rowBytes, raw.data.data() + r * paddedRowBytes, rowBytes);
+            }
+        }
+    }
+    return raw;
+}
+
+std::shared_ptr<Platform::Texture2D> ReadKtx(std::span<const std::uint8_t> data) {
+    const std::optional<RawTexture> raw = Decode(data);
+    return raw ? UploadRawTexture(*raw) : nullptr;
+}
+
+}  // namespace Taleweave::App::KtxReader

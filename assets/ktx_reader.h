@@ -1,0 +1,24 @@
+#pragma once
+// KtxReader: textures from KTX 1.1 files (little-endian only). The level data goes to the GPU
+// as stored, apart from the row padding of 24-bit RGB data, which is removed. Unlisted GL
+// internal formats, big-endian files and files whose sizes do not fit the data are refused.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "assets/raw_texture.h"
+
+namespace Taleweave::App::KtxReader {
+
+// The 12-byte identifier at the start of every KTX 1.1 file.
+bool IsKtx(std::span<const std::uint8_t> data);
+// The pixel format of a GL internal format, or none when it is not one we load.
+std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat);
+// The levels as the GPU takes them, or none when the data is refused.
+std::optional<RawTexture> Decode(std::span<const std::uint8_t> data);
+// A texture of the file, or none.
+std::shared_ptr<Platform::Texture2D> ReadKtx(std::span<const std::uint8_t> data);
+
+}  // namespace Taleweave::App::KtxReader

@@ -1,0 +1,162 @@
+#include "assets/texture_loader.h"
+
+#include "assets/bmp_decoder.h"
+#include "assets/dds_reader.h"
+#include "assets/default_source.h"
+#include "assets/heic_probe.h"
+#include "assets/image_decoder.h"
+#include "assets/ktx_reader.h"
+#include "assets/raw_texture.h"
+#include "assets/tga_decoder.h"
+#include "assets/webp_reader.h"
+#include "platform/core/world.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+std::string_view ContainerName(TextureContainer container) {
+    switch (container) {
+        case TextureContainer::None: return "none";
+        case TextureContainer::JpegOrPng: return "JPEG/PNG";
+        case TextureContainer::WebP: return "WebP";
+        case TextureContainer::Heic: return "HEIC";
+        case TextureContainer::Ktx: return "KTX";
+        case TextureContainer::Dds: return "DDS";
+        case TextureContainer::Bmp: return "BMP";
+        case TextureContainer::Tga: return "TGA";
+        case TextureContainer::Other: return "unknown";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+void TextureLoader::Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source) {
+    std::shared_ptr<Common::IResourceSource> keep;  // the default source lives through the read
+    if (source == nullptr) {
+        keep = DefaultResourceSource();
+        source = keep.get();
+    }
+    const std::string resource(name);
+    auto called = std::make_shared<bool>(false);
+    Common::IResourceSource::LoadData(
+        source, resource,
+        [resource, onLoaded = std::move(onLoaded), called](const std::uint8_t* data, std::int32_t size,
+                                                           std::function<void()> release) {
+            if (*called) return;
+            *called = true;
+            std::shared_ptr<Platform::Texture2D> texture;
+            if (data != nullptr && size > 0) {
+                texture = DetectAndDecode(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource);
+            }
+            if (release) release();
+            if (onLoaded) onLoaded(std::move(texture));
+        });
+}
+
+TextureContainer TextureLoader::Detect(std::span<const std::uint8_t> data) {
+    if (data.size() < kMinImageBytes) return TextureContainer::None;
+    if (IsJpeg(data) || IsPngSignature(data)) return TextureContainer::JpegOrPng;
+    if (WebPReader::IsWebP(data)) return TextureContainer::WebP;
+    if (HeicProbe::IsHeic(data)) return TextureContainer::Heic;
+    if (KtxReader::IsKtx(data)) return TextureContainer::Ktx;
+    if (DdsReader::IsDds(data)) return TextureContainer::Dds;
+    if (data[0] == 'B' && data[1] == 'M') return TextureContainer::Bmp;
+    if (TgaDecoder::IsTarga(data)) return TextureContainer::Tga;
+    return TextureContainer::Other;
+}
+
+std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<const std::uint8_t> data,
+                                                                    std::string_view name) {
+    const TextureContainer container = Detect(data);
+    std::shared_ptr<Platform::Texture2D> texture;
+    std::string error;
+    switch (container) {
+        case TextureContainer::None: return nullptr;
+        case TextureContainer::JpegOrPng:
+        case TextureContainer::Other: texture = LoadImageTexture(data, &error); break;
+        case TextureContainer::WebP: texture = WebPReader::ReadWebP(data); break;
+        case TextureContainer::Heic: return HeicProbe::Decode(data);  // logs on its own
+        case TextureContainer::Ktx: texture = KtxReader::ReadKtx(data); break;
+        case TextureContainer::Dds: texture = DdsReader::ReadDds(data); break;
+        case TextureContainer::Bmp: texture = LoadBmpTexture(data, &error); break;
+        case TextureContainer::Tga: texture = TgaDecoder::Decode(data); break;
+    }
+    if (!texture) {
+        std::string line = "Cannot load texture \"" + std::string(name) + "\" (" + std::string(ContainerName(container)) + ")";
+        if (!error.empty()) line += ": " + error;
+        LogAssetWarning(line);
+        return nullptr;
+    }
+    texture->SetName(std::string(name));
+    return texture;
+}
+
+std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<const std::uint8_t> data, std::string* error) {
+    Platform::PixelImage image;
+    if (std::string failure = DecodeImage(data, image); !failure.empty()) {
+        *error = std::move(failure);
+        return nullptr;
+    }
+    // A decoder may leave an 8 x 8 placeholder for data it cannot read: such a picture counts
+    // only when its header says 8 x 8 too.
+    if (image.width == 8 && image.height == 8) {
+        int width = 0;
+        int height = 0;
+        if (!GetResolution(data, width, height) || width != 8 || height != 8) {
+            *error = "an 8 x 8 picture whose header gives another size";
+            return nullptr;
+        }
+    }
+    Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
+    if (!created.texture) *error = std::move(created.error);
+    return created.texture;
+}
+
+std::shared_ptr<Platform::Texture2D> TextureLoader::LoadBmpTexture(std::span<const std::uint8_t> data, std::string* error) {
+    BitmapDecoder decoder;
+    decoder.deriveAlphaMask = true;
+    std::optional<DecodedBitmap> bitmap = decoder.Decode(data);
+    if (!bitmap) {
+        *error = decoder.lastError;
+        return nullptr;
+    }
+    return bitmap->ToTexture();
+}
+
+bool TextureLoader::GetResolution(std::span<const std::uint8_t> data, int& width, int& height) {
+    return App::GetResolution(data, width, height);
+}
+
+void TextureLoader::DestroyTexture(const std::shared_ptr<Platform::Texture>& texture, Platform::Logger* log) {
+    if (!texture) return;
+    if (texture->IsBuiltin()) {
+        if (log != nullptr) {
+            log->Error("Tried to destroy built-in texture");
+        } else {
+            LogAssetError("Tried to destroy built-in texture");
+        }
+        return;
+    }
+    texture->Destroy();
+}
+
+void TextureLoader::Load(const std::vector<std::string>& names, std::function<void()> onComplete) {
+    if (names.empty()) {
+        asset.reset();
+        if (onComplete) onComplete();
+        return;
+    }
+    std::weak_ptr<TextureLoader*> self = self_;
+    Load(names.front(), [self, onComplete = std::move(onComplete)](std::shared_ptr<Platform::Texture2D> texture) {
+        const std::shared_ptr<TextureLoader*> alive = self.lock();
+        if (!alive) return;
+        (*alive)->asset = std::move(texture);
+        if (onComplete) onComplete();
+    });
+}
+
+void TextureLoader::Release() { DestroyTexture(asset); }
+
+}  // namespace Taleweave::App

@@ -1,0 +1,147 @@
+#include "assets/webp_reader.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "assets/byte_reader.h"
+
+namespace Taleweave::App::WebPReader {
+
+namespace {
+
+using DecodeRgbaInto = std::uint8_t* (*)(const std::uint8_t* data, std::size_t dataSize, std::uint8_t* output,
+                                         std::size_t outputSize, int outputStride);
+
+struct Library {
+    std::mutex mutex;
+    std::string soname = "libwebp.so.7";
+    void* handle = nullptr;
+    DecodeRgbaInto decode = nullptr;
+};
+
+Library& Lib() {
+    static Library library;
+    return library;
+}
+
+std::string LoaderMessage() {
+    const char* message = dlerror();
+    return message != nullptr ? message : "unknown error";
+}
+
+// The decoding function, looked up on first use; none (logged) while it cannot be found.
+DecodeRgbaInto Function() {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    if (lib.decode != nullptr) return lib.decode;
+    if (lib.handle == nullptr) {
+        lib.handle = dlopen(lib.soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (lib.handle == nullptr) {
+            LogAssetError("WebP Library not found: " + LoaderMessage());
+            return nullptr;
+        }
+    }
+    dlerror();
+    void* symbol = dlsym(lib.handle, "WebPDecodeRGBAInto");
+    if (symbol == nullptr) {
+        LogAssetError("LoadWebP function not found in WebP library: " + LoaderMessage());
+        return nullptr;
+    }
+    lib.decode = reinterpret_cast<DecodeRgbaInto>(symbol);
+    return lib.decode;
+}
+
+bool CodeAt(std::span<const std::uint8_t> data, std::uint64_t at, const char* code) {
+    if (at + 4 > data.size()) return false;
+    return std::memcmp(data.data() + at, code, 4) == 0;
+}
+
+}  // namespace
+
+bool IsWebP(std::span<const std::uint8_t> data) {
+    return data.size() >= 16 && CodeAt(data, 0, "RIFF") && CodeAt(data, 8, "WEBP");
+}
+
+bool GetWebPSize(std::span<const std::uint8_t> data, int& width, int& height) {
+    width = 0;
+    height = 0;
+    const std::uint64_t length = data.size();
+    auto byte = [&](std::uint64_t at) -> std::uint32_t { return data[static_cast<std::size_t>(at)]; };
+    std::uint64_t pos = 12;
+    while (length > 8 && pos < length - 8) {
+        const std::uint64_t size = ByteReader::PeekLE(data, pos + 4, 4);
+        if (CodeAt(data, pos, "VP8L") && length > 12 && pos < length - 12) {
+            const int w = static_cast<int>((byte(pos + 9) | ((byte(pos + 10) & 0x3F) << 8)) + 1);
+            const int h = static_cast<int>(((byte(pos + 10) >> 6) | (byte(pos + 11) << 2) | ((byte(pos + 12) & 0x0F) << 10)) + 1);
+            if (w > 0) {
+                width = w;
+                height = h;
+                return true;
+            }
+        } else if (CodeAt(data, pos, "VP8 ") && length > 17 && pos < length - 17) {
+            const int w = static_cast<int>(byte(pos + 14) | ((byte(pos + 15) & 0x3F) << 8));
+            const int h = static_cast<int>(byte(pos + 16) | ((byte(pos + 17) & 0x3F) << 8));
+            if (w > 0 && h != 0) {
+                width = w;
+                height = h;
+                return true;
+            }
+        }
+        pos += size + (size & 1) + 8;  // 64-bit: a huge size ends the scan instead of wrapping
+    }
+    return false;
+}
+
+void FlipRows(std::span<std::uint8_t> buffer, std::size_t rowBytes, std::size_t rows) {
+    if (rowBytes == 0 || rows > buffer.size() / rowBytes) return;
+    for (std::size_t i = 0; i < rows / 2; ++i) {
+        std::swap_ranges(buffer.begin() + static_cast<std::ptrdiff_t>(i * rowBytes),
+                         buffer.begin() + static_cast<std::ptrdiff_t>((i + 1) * rowBytes),
+                         buffer.begin() + static_cast<std::ptrdiff_t>((rows - 1 - i) * rowBytes));
+    }
+}
+
+bool DecodeRgba(std::span<const std::uint8_t> data, RawTexture& out) {
+    int width = 0;
+    int height = 0;
+    if (data.empty() || !GetWebPSize(data, width, height) || !TextureSizeAllowed(width, height)) return false;
+    const DecodeRgbaInto decode = Function();
+    if (decode == nullptr) return false;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    out.data.assign(stride * static_cast<std::size_t>(height), 0);
+    if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) == nullptr) {
+        return false;
+    }
+    FlipRows(out.data, stride, static_cast<std::size_t>(height));
+    out.width = width;
+    out.height = height;
+    out.format = Platform::PixelFormat::Rgba32;
+    out.mipChain = false;
+    return true;
+}
+
+std::shared_ptr<Platform::Texture2D> ReadWebP(std::span<const std::uint8_t> data) {
+    RawTexture raw;
+    if (!DecodeRgba(data, raw)) return nullptr;
+    return UploadRawTexture(raw);
+}
+
+void SetLibraryName(std::string soname) {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    if (lib.handle != nullptr) dlclose(lib.handle);
+    lib.handle = nullptr;
+    lib.decode = nullptr;
+    lib.soname = std::move(soname);
+}
+
+std::string LibraryName() {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    return lib.soname;
+}
+
+}  // namespace Taleweave::App::WebPReader
