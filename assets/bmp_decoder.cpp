@@ -114,13 +114,27 @@ std::optional<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t>
         bmp.greenMask = 0x03E0;
         bmp.blueMask = 0x001F;
     }
-    if (compression == C::BITFIELDS || compression == C::ALPHABITFIELDS) {
+    // Headers of 52 bytes and more carry the masks inside them; a 40-byte header is followed
+    // by them.
+    const bool fields = compression == C::BITFIELDS || compression == C::ALPHABITFIELDS;
+    const bool masksInHeader = info.headerSize >= 52;
+    if (fields && masksInHeader) {
+        bmp.redMask = ByteReader::PeekLE(data, 54, 4);
+        bmp.greenMask = ByteReader::PeekLE(data, 58, 4);
+        bmp.blueMask = ByteReader::PeekLE(data, 62, 4);
+    } else if (fields) {
         in.U32(bmp.redMask);
         in.U32(bmp.greenMask);
         in.U32(bmp.blueMask);
     }
     if (deriveAlphaMask) bmp.alphaMask = LowBits(info.bitCount) ^ (bmp.redMask | bmp.greenMask | bmp.blueMask);
-    if (compression == C::ALPHABITFIELDS) in.U32(bmp.alphaMask);
+    if (compression == C::ALPHABITFIELDS) {
+        if (info.headerSize >= 56) {
+            bmp.alphaMask = ByteReader::PeekLE(data, 66, 4);
+        } else {
+            in.U32(bmp.alphaMask);
+        }
+    }
     if (in.Overrun()) return fail("Unexpected end of file.");
     if (info.colorsUsed != 0 || info.bitCount <= 8) {
         if (!ReadPalette(in, bmp, usePaletteAlpha || deriveAlphaMask)) return fail("Unexpected end of file.");
@@ -296,25 +310,39 @@ std::shared_ptr<Platform::Texture2D> DecodedBitmap::ToTexture() {
         }
         infoHeader.height = static_cast<std::int32_t>(height);
     }
+    // Level 0 is the pixel array as it stands (row 0 at the bottom); each further level
+    // averages 2 x 2 pixels of the one before (a lone last row or column counts twice).
+    std::vector<std::uint8_t> levels;
+    levels.reserve(w * h * 4 * 4 / 3 + 16);
+    for (const BitmapColor& p : pixels) levels.insert(levels.end(), {p.r, p.g, p.b, p.a});
+    std::size_t at = 0;
+    std::size_t lw = w;
+    std::size_t lh = h;
+    const int count = Platform::FullMipCount(static_cast<int>(w), static_cast<int>(h));
+    for (int level = 1; level < count; ++level) {
+        const std::size_t nw = std::max<std::size_t>(1, lw / 2);
+        const std::size_t nh = std::max<std::size_t>(1, lh / 2);
+        const std::size_t next = levels.size();
+        levels.resize(next + nw * nh * 4);
+        for (std::size_t y = 0; y < nh; ++y) {
+            for (std::size_t x = 0; x < nw; ++x) {
+                const std::size_t x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
+                const std::size_t y0 = std::min(2 * y, lh - 1), y1 = std::min(2 * y + 1, lh - 1);
+                for (std::size_t c = 0; c < 4; ++c) {
+                    const unsigned sum = levels[at + (y0 * lw + x0) * 4 + c] + levels[at + (y0 * lw + x1) * 4 + c] +
+                                         levels[at + (y1 * lw + x0) * 4 + c] + levels[at + (y1 * lw + x1) * 4 + c];
+                    levels[next + (y * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        at = next;
+        lw = nw;
+        lh = nh;
+    }
     Platform::Texture2D::Created created = Platform::Texture2D::Create(static_cast<int>(w), static_cast<int>(h),
                                                                        Platform::PixelFormat::Rgba32, true);
     if (!created.texture) return nullptr;
-    // Pixel 0 is the bottom-left one; the image takes rows from the top.
-    Platform::PixelImage image;
-    image.width = static_cast<int>(w);
-    image.height = static_cast<int>(h);
-    image.rgba.resize(w * h * 4);
-    for (std::size_t y = 0; y < h; ++y) {
-        const BitmapColor* source = pixels.data() + (h - 1 - y) * w;
-        std::uint8_t* target = image.rgba.data() + y * w * 4;
-        for (std::size_t x = 0; x < w; ++x) {
-            target[x * 4] = source[x].r;
-            target[x * 4 + 1] = source[x].g;
-            target[x * 4 + 2] = source[x].b;
-            target[x * 4 + 3] = source[x].a;
-        }
-    }
-    if (!created.texture->SetPixels(image) || !created.texture->Apply(true, false)) return nullptr;
+    if (!created.texture->LoadRawTextureData(levels) || !created.texture->Apply(false, false)) return nullptr;
     return created.texture;
 }
 

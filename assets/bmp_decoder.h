@@ -74,7 +74,8 @@ struct DecodedBitmap {
     // AbsWidth x AbsHeight pixels, row 0 the first row stored in the file.
     std::vector<BitmapColor> pixels;
 
-    // A readable RGBA texture with a mip chain, its bottom-left pixel index 0 of `pixels` (rows
+    // A readable RGBA texture with a mip chain (levels averaged here), its bottom-left pixel
+    // index 0 of `pixels` (rows
     // of a top-down file are put in order first, once); none without a render device or for
     // an empty picture.
     std::shared_ptr<Platform::Texture2D> ToTexture();

@@ -1,0 +1,73 @@
+#include "assets/fuzz/picture_fuzz_body.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "assets/audio_clip_loader.h"
+#include "assets/bmp_decoder.h"
+#include "assets/dds_reader.h"
+#include "assets/heic_probe.h"
+#include "assets/image_decoder.h"
+#include "assets/ktx_reader.h"
+#include "assets/texture_loader.h"
+#include "assets/tga_decoder.h"
+#include "assets/webp_reader.h"
+
+namespace Taleweave::App::Fuzz {
+
+void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    int width = 0;
+    int height = 0;
+    switch (reader) {
+        case Reader::Sniffing:
+            TextureLoader::Detect(bytes);
+            TextureLoader::GetResolution(bytes, width, height);
+            break;
+        case Reader::JpegPng: {
+            Platform::PixelImage image;
+            DecodeImage(bytes, image);
+            GetResolution(bytes, width, height);
+            break;
+        }
+        case Reader::WebP: {
+            RawTexture raw;
+            WebPReader::GetWebPSize(bytes, width, height);
+            WebPReader::DecodeRgba(bytes, raw);
+            break;
+        }
+        case Reader::Ktx: KtxReader::Decode(bytes); break;
+        case Reader::Dds:
+            DdsReader::Decode(bytes, 0);
+            DdsReader::Decode(bytes, 1);
+            break;
+        case Reader::Bmp: {
+            BitmapDecoder decoder;
+            decoder.deriveAlphaMask = true;
+            decoder.Decode(bytes);
+            break;
+        }
+        case Reader::Tga: TgaDecoder::DecodeRaw(bytes); break;
+        case Reader::Heic:
+            HeicProbe::IsHeic(bytes);
+            HeicProbe::TryGetSize(bytes, width, height);
+            break;
+        case Reader::AudioSniffing: {
+            const AudioFormat format = AudioClipLoader::DetectAudioFormat(bytes);
+            std::string error;
+            auto whole = DecodeAudio(std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+                                     format, "fuzz", false, &error);
+            auto streamed = DecodeAudio(std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+                                        format, "fuzz", true, &error);
+            if (streamed && streamed->Stream() != nullptr) {
+                std::vector<float> out(4096 * 2);
+                for (int i = 0; i < 4 && streamed->Stream()->Read(out) > 0; ++i) {
+                }
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace Taleweave::App::Fuzz

@@ -1,0 +1,239 @@
+// The texture loader on a headless render device: pictures of every format, made by the tools
+// people use, load through a resource source into named textures that draw what the tools
+// decode; failures give none with the callback still called once; built-in textures stay.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "assets/default_source.h"
+#include "assets/testing/asset_test_support.h"
+#include "assets/texture_loader.h"
+#include "platform/core/world.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_test_support.h"
+#include "platform/render/render_texture.h"
+
+namespace Taleweave::App {
+namespace {
+
+using Platform::PixelImage;
+using Testing::Bytes;
+using Testing::PutU32;
+
+PixelImage Flipped(PixelImage image) {
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(image.height) / 2; ++y) {
+        std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row), image.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         image.rgba.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
+    }
+    return image;
+}
+
+class TextureLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::Testing::TestHost();
+        auto created = Platform::RenderDevice::Create();
+        ASSERT_TRUE(created.device) << created.error;
+        device = std::move(created.device);
+        source = std::make_shared<LocalFolderSource>(dir.Path());
+        SetDefaultResourceSource(source);
+    }
+    void TearDown() override {
+        SetDefaultResourceSource(nullptr);
+        Platform::Texture2D::SetGlobalMipmapLimit(0);
+        device.reset();
+    }
+
+    std::shared_ptr<Platform::Texture2D> LoadNow(const std::string& name) {
+        int calls = 0;
+        std::shared_ptr<Platform::Texture2D> result;
+        TextureLoader::Load(name, [&](std::shared_ptr<Platform::Texture2D> t) {
+            ++calls;
+            result = std::move(t);
+        });
+        EXPECT_EQ(calls, 1) << name;
+        return result;
+    }
+
+    // What the texture draws, one screen pixel per texel.
+    PixelImage Drawn(const std::shared_ptr<Platform::Texture2D>& texture) {
+        const auto target = device->RenderTextures().GetTemporary(texture->Width(), texture->Height());
+        EXPECT_TRUE(device->Blit(texture, target));
+        PixelImage image = device->ReadPixels(target.get());
+        device->RenderTextures().ReleaseTemporary(target);
+        return image;
+    }
+
+    void Make(const std::string& command) { ASSERT_TRUE(Testing::Run(command)); }
+
+    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
+    Platform::World world{log};
+    Testing::ScratchFolder dir{"texture_loader"};
+    std::unique_ptr<Platform::RenderDevice> device;
+    std::shared_ptr<LocalFolderSource> source;
+};
+
+TEST_F(TextureLoaderTest, EveryFormatDrawsWhatItsToolDecodes) {
+    Testing::WriteSourcePng(dir / "src.png", 24, 16, true);
+    const std::string src = "'" + dir / "src.png" + "'";
+    Make("convert " + src + " -alpha off -quality 92 '" + dir / "a.jpg" + "'");
+    Make("djpeg -ppm -outfile '" + dir / "a.jpg.ppm" + "' '" + dir / "a.jpg" + "'");
+    Make("cwebp -quiet -lossless " + src + " -o '" + dir / "a.webp" + "'");
+    Make("cwebp -quiet -q 75 " + src + " -o '" + dir / "b.webp" + "'");
+    Make("dwebp -quiet -pam '" + dir / "a.webp" + "' -o '" + dir / "a.webp.pam" + "'");
+    Make("dwebp -quiet -pam '" + dir / "b.webp" + "' -o '" + dir / "b.webp.pam" + "'");
+    Make("convert " + src + " -define dds:compression=dxt1 -define dds:mipmaps=0 '" + dir / "a.dds" + "'");
+    Make("convert " + src + " -define dds:compression=dxt5 '" + dir / "b.dds" + "'");
+    Make("convert " + src + " -alpha off -type TrueColor BMP3:'" + dir / "a.bmp" + "'");
+    Make("convert " + src + " -type TrueColorAlpha -compress RLE '" + dir / "a.tga" + "'");
+    struct Case {
+        const char* name;
+        PixelImage expected;
+        int tolerance;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"src.png", Testing::ConvertToRgba(dir / "src.png"), 0, false},
+        {"a.jpg", Testing::ReadNetpbm(dir / "a.jpg.ppm"), 1, false},
+        {"a.webp", Testing::ReadNetpbm(dir / "a.webp.pam"), 0, false},
+        {"b.webp", Testing::ReadNetpbm(dir / "b.webp.pam"), 0, false},
+        // DDS data goes to the GPU as stored, its top row first: it draws upside down.
+        {"a.dds", Flipped(Testing::ConvertToRgba(dir / "a.dds")), 12, false},
+        {"b.dds", Flipped(Testing::ConvertToRgba(dir / "b.dds")), 12, false},
+        {"a.bmp", Testing::ConvertToRgba(dir / "a.bmp"), 0, true},
+        {"a.tga", Testing::FfmpegToRgba(dir / "a.tga"), 0, false},
+    };
+    for (const Case& c : cases) {
+        const auto texture = LoadNow(c.name);
+        ASSERT_TRUE(texture) << c.name;
+        EXPECT_EQ(texture->Name(), c.name);
+        EXPECT_EQ(texture->Width(), 24) << c.name;
+        EXPECT_EQ(texture->Height(), 16) << c.name;
+        EXPECT_EQ(texture->IsReadable(), c.readable) << c.name;
+        PixelImage drawn = Drawn(texture);
+        PixelImage expected = c.expected;
+        if (std::string(c.name) == "a.bmp") {
+            // A 24-bit bitmap derives an alpha mask of 0: opaque.
+            for (std::size_t i = 3; i < expected.rgba.size(); i += 4) expected.rgba[i] = 255;
+        }
+        EXPECT_LE(Testing::MaxChannelDifference(drawn, expected, std::string(c.name) != "a.jpg"), c.tolerance) << c.name;
+    }
+    EXPECT_EQ(log->Count(), 0u);
+}
+
+TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
+    auto header = [](std::uint32_t format, int width, int height, std::uint32_t levels) {
+        Bytes out = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+        PutU32(out, 0x04030201);
+        for (std::uint32_t v : {0u, 0u, 0u, format, 0u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0u, 0u, 1u, levels, 0u}) PutU32(out, v);
+        return out;
+    };
+    // 5 x 3 RGB, rows padded to 16 bytes; pixel (x, row) = (40x, 80row, 7).
+    Bytes rgb = header(0x1907, 5, 3, 1);
+    PutU32(rgb, 48);
+    for (int row = 0; row < 3; ++row) {
+        for (int x = 0; x < 5; ++x) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(80 * row), 7});
+        rgb.push_back(0xEE);
+    }
+    Testing::WriteBytes(dir / "rgb.ktx", rgb);
+    const auto texture = LoadNow("rgb.ktx");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Format(), Platform::PixelFormat::Rgb24);
+    const PixelImage drawn = Drawn(texture);
+    for (int row = 0; row < 3; ++row) {
+        for (int x = 0; x < 5; ++x) {
+            const auto p = drawn.At(x, 2 - row);  // the first stored row is the bottom one
+            EXPECT_EQ(p[0], 40 * x);
+            EXPECT_EQ(p[1], 80 * row);
+            EXPECT_EQ(p[2], 7);
+        }
+    }
+    // A full chain of RGBA levels; a chain that stops early is refused by the device.
+    Bytes chain = header(0x1908, 4, 2, 3);
+    for (std::uint32_t size : {32u, 8u, 4u}) {
+        PutU32(chain, size);
+        chain.resize(chain.size() + size, 200);
+    }
+    Testing::WriteBytes(dir / "chain.ktx", chain);
+    const auto mipped = LoadNow("chain.ktx");
+    ASSERT_TRUE(mipped);
+    EXPECT_EQ(mipped->MipCount(), 3);
+    chain.resize(chain.size() - 8);
+    Testing::WriteBytes(dir / "short-chain.ktx", chain);
+    EXPECT_FALSE(LoadNow("short-chain.ktx"));
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture \"short-chain.ktx\" (KTX)"), 1u);
+}
+
+TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) {
+    Testing::WriteSourcePng(dir / "src.png", 20, 20, false);
+    Make("convert '" + dir / "src.png" + "' -define dds:compression=dxt1 '" + dir / "a.dds" + "'");
+    Platform::Texture2D::SetGlobalMipmapLimit(1);
+    const auto texture = LoadNow("a.dds");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(Platform::Texture2D::GlobalMipmapLimit(), 1);
+    EXPECT_EQ(Drawn(texture).width, 20);
+}
+
+TEST_F(TextureLoaderTest, FailuresGiveNoTextureAndTheCallbackOnce) {
+    Testing::WriteBytes(dir / "short.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D'});
+    Testing::WriteBytes(dir / "text.png", Bytes(40, 'x'));
+    Bytes damaged = {0xFF, 0xD8, 0xFF, 0xE0};
+    damaged.resize(100, 0x42);
+    Testing::WriteBytes(dir / "damaged.jpg", damaged);
+    EXPECT_FALSE(LoadNow("missing.png"));
+    EXPECT_FALSE(LoadNow("short.png"));
+    EXPECT_FALSE(LoadNow("text.png"));
+    EXPECT_FALSE(LoadNow("damaged.jpg"));
+    EXPECT_FALSE(LoadNow("../outside.png"));
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture"), 2u);  // data present, not a picture
+    EXPECT_EQ(log->Count("damaged.jpg"), 1u);
+}
+
+TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
+    Testing::WriteSourcePng(dir / "a.png", 8, 8, false);
+    TextureLoader loader;
+    EXPECT_EQ(loader.AssetType(), typeid(Platform::Texture2D));
+    int completions = 0;
+    loader.Load({"a.png", "ignored.png"}, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    ASSERT_TRUE(loader.asset);  // a genuine 8 x 8 picture
+    EXPECT_EQ(loader.asset->Name(), "a.png");
+    const auto texture = loader.asset;
+    loader.Release();
+    EXPECT_TRUE(texture->IsDestroyed());
+    EXPECT_EQ(loader.asset, texture);  // the field keeps its value
+
+    TextureLoader failed;
+    failed.Load({"missing.png"}, [&] { ++completions; });
+    EXPECT_EQ(completions, 2);
+    EXPECT_FALSE(failed.asset);
+    failed.Release();
+
+    TextureLoader::DestroyTexture(device->WhiteTexture());
+    EXPECT_FALSE(device->WhiteTexture()->IsDestroyed());
+    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "Tried to destroy built-in texture"), 1u);
+}
+
+TEST_F(TextureLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
+    // A source that answers later, as a download does.
+    class LaterSource final : public Common::IResourceSource {
+    public:
+        void LoadData(std::string_view, BytesCallback onLoaded) override { pending = std::move(onLoaded); }
+        BytesCallback pending;
+    };
+    auto later = std::make_shared<LaterSource>();
+    SetDefaultResourceSource(later);
+    int completions = 0;
+    {
+        TextureLoader loader;
+        loader.Load({"a.png"}, [&] { ++completions; });
+    }
+    ASSERT_TRUE(later->pending);
+    later->pending(nullptr, 0, {});
+    EXPECT_EQ(completions, 0);
+}
+
+}  // namespace
+}  // namespace Taleweave::App
