@@ -75,9 +75,8 @@ struct DecodedBitmap {
     std::vector<BitmapColor> pixels;
 
     // A readable RGBA texture with a mip chain (levels averaged here), its bottom-left pixel
-    // index 0 of `pixels` (rows
-    // of a top-down file are put in order first, once); none without a render device or for
-    // an empty picture.
+    // index 0 of `pixels` (rows of a top-down file are put in order first, once); none without
+    // a render device or for an empty picture.
     std::shared_ptr<Platform::Texture2D> ToTexture();
 };
 

@@ -1,0 +1,267 @@
+// The audio clip loaders: WAV, AIFF, Ogg Vorbis and MP3 files made by sox and ffmpeg decode to
+// the samples the tools decode, whole or streamed (from the open file or from memory); the
+// format comes from the first bytes (web addresses: the extension); a streamed file stays open
+// until Release; failures give no clip, with the completion still called once.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "assets/audio_clip_loader.h"
+#include "assets/default_source.h"
+#include "assets/testing/asset_test_support.h"
+#include "platform/core/world.h"
+
+namespace Taleweave::App {
+namespace {
+
+using Testing::Bytes;
+
+std::vector<std::int16_t> ReadS16(const std::string& path) {
+    const Bytes bytes = Testing::ReadBytes(path);
+    std::vector<std::int16_t> out(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return out;
+}
+
+// All samples of a clip as 16-bit values (a streamed clip is read to its end).
+std::vector<std::int16_t> SamplesOf(const Platform::AudioClip& clip) {
+    if (!clip.IsStreamed()) return {clip.Int16Samples().begin(), clip.Int16Samples().end()};
+    std::vector<std::int16_t> out;
+    clip.Stream()->Seek(0);
+    std::vector<float> buffer(1024 * static_cast<std::size_t>(clip.Channels()));
+    for (std::size_t frames; (frames = clip.Stream()->Read(buffer)) > 0;) {
+        for (std::size_t i = 0; i < frames * static_cast<std::size_t>(clip.Channels()); ++i) {
+            out.push_back(static_cast<std::int16_t>(std::lround(std::clamp(buffer[i], -1.0f, 1.0f) * 32767.0f)));
+        }
+    }
+    return out;
+}
+
+int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+    if (a.size() != b.size()) return 1 << 20;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+class AudioClipLoaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new Testing::ScratchFolder("audio");
+        const std::string tone = "'" + *dir / "tone.wav" + "'";
+        ASSERT_TRUE(Testing::Run("sox -n -r 22050 -c 2 -b 16 " + tone + " synth 0.5 sine 440 sine 660 gain -3"));
+        ASSERT_TRUE(Testing::Run("sox " + tone + " '" + *dir / "tone.aiff" + "'"));
+        ASSERT_TRUE(Testing::Run("sox " + tone + " -C 5 '" + *dir / "tone.ogg" + "'"));
+        ASSERT_TRUE(Testing::Run("ffmpeg -loglevel error -y -i " + tone + " -c:a libmp3lame -b:a 160k '" + *dir / "tone.mp3" + "'"));
+        ASSERT_TRUE(Testing::Run("sox -n -r 8000 -c 1 -b 16 '" + *dir / "mono.wav" + "' synth 0.2 sine 300"));
+        // The tools' own decodes, as 16-bit samples.
+        for (const char* file : {"tone.wav", "tone.aiff", "tone.ogg", "mono.wav"}) {
+            ASSERT_TRUE(Testing::Run("sox '" + *dir / file + "' -t s16 -e signed -L '" + *dir / (std::string(file) + ".raw") + "'"));
+        }
+        ASSERT_TRUE(Testing::Run("ffmpeg -loglevel error -y -i '" + *dir / "tone.mp3" + "' -f s16le '" + *dir / "tone.mp3.raw" + "'"));
+        Testing::WriteBytes(*dir / "three.wav", Testing::Bytes{'R', 'I', 'F'});
+        Bytes damaged = {'R', 'I', 'F', 'F'};
+        damaged.resize(200, 0x33);
+        Testing::WriteBytes(*dir / "damaged.wav", damaged);
+        Testing::WriteBytes(*dir / "flac-looking.mp3", Bytes{'f', 'L', 'a', 'C', 0, 0, 0, 34, 1, 2, 3, 4, 5, 6, 7, 8});
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void TearDown() override {
+        SetDefaultResourceSource(nullptr);
+        AudioClipLoader::SetWebRequest(nullptr);
+    }
+
+    template <class Loader>
+    std::shared_ptr<Platform::AudioClip> LoadWith(Loader& loader, std::vector<std::string> names) {
+        int completions = 0;
+        loader.Load(names, [&] { ++completions; });
+        EXPECT_EQ(completions, 1);
+        return loader.asset;
+    }
+
+    static Testing::ScratchFolder* dir;
+    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
+    Platform::World world{log};
+};
+
+Testing::ScratchFolder* AudioClipLoaderTest::dir = nullptr;
+
+TEST_F(AudioClipLoaderTest, TheFirstBytesTellTheFormat) {
+    struct Case {
+        Bytes data;
+        AudioFormat format;
+    };
+    const Case cases[] = {
+        {{'O', 'g', 'g', 'S', 0}, AudioFormat::OggVorbis},
+        {{'R', 'I', 'F', 'F', 0}, AudioFormat::Wav},
+        {{'F', 'O', 'R', 'M', 0}, AudioFormat::Aiff},
+        {{'I', 'D', '3', 4, 0}, AudioFormat::Mp3},
+        {{0xFF, 0xFB, 0x90, 0x64}, AudioFormat::Mp3},
+        {{'R', 'I', 'F'}, AudioFormat::Mp3},
+        {{}, AudioFormat::Mp3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AudioClipLoader::DetectAudioFormat(c.data), c.format);
+    EXPECT_TRUE(AudioClipLoader::StartsWithMagic({}, ""));
+    EXPECT_TRUE(AudioClipLoader::IsUrl("https://a/b"));
+    EXPECT_TRUE(AudioClipLoader::IsUrl("http://a/b"));
+    EXPECT_FALSE(AudioClipLoader::IsUrl("HTTPS://a/b"));
+    EXPECT_FALSE(AudioClipLoader::IsUrl("/cache/a.ogg"));
+}
+
+TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
+    struct Case {
+        const char* file;
+        int channels, rate;
+        int wholeTolerance, streamTolerance;
+    };
+    const Case cases[] = {
+        {"tone.wav", 2, 22050, 0, 1},  {"tone.aiff", 2, 22050, 0, 1}, {"tone.ogg", 2, 22050, 2, 2},
+        {"tone.mp3", 2, 22050, 40, 40}, {"mono.wav", 1, 8000, 0, 1},
+    };
+    for (bool located : {false, true}) {
+        if (located) {
+            SetDefaultResourceSource(std::make_shared<LocalFolderSource>(dir->Path()));
+        } else {
+            SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(dir->Path()));
+        }
+        for (const Case& c : cases) {
+            const auto expected = ReadS16(*dir / (std::string(c.file) + ".raw"));
+            ASSERT_FALSE(expected.empty());
+            AudioClipLoader whole;
+            const auto clip = LoadWith(whole, {c.file});
+            ASSERT_TRUE(clip) << c.file;
+            EXPECT_FALSE(clip->IsStreamed());
+            EXPECT_FALSE(whole.HasOpenFile());  // without streaming a file is read through the source
+            EXPECT_EQ(clip->Name(), c.file);
+            EXPECT_EQ(clip->Channels(), c.channels);
+            EXPECT_EQ(clip->SampleRate(), c.rate);
+            EXPECT_LE(MaxDifference(SamplesOf(*clip), expected), c.wholeTolerance) << c.file;
+
+            StreamingAudioFileLoader streaming;
+            const auto streamed = LoadWith(streaming, {c.file});
+            ASSERT_TRUE(streamed) << c.file;
+            EXPECT_TRUE(streamed->IsStreamed());
+            EXPECT_EQ(streaming.HasOpenFile(), located) << c.file;  // from the open file, else from memory
+            EXPECT_EQ(streamed->Name(), c.file);
+            EXPECT_EQ(streamed->Samples(), expected.size() / static_cast<std::size_t>(c.channels)) << c.file;
+            EXPECT_LE(MaxDifference(SamplesOf(*streamed), expected), c.streamTolerance) << c.file;
+            streaming.Release();
+            EXPECT_FALSE(streaming.asset);
+            EXPECT_FALSE(streaming.HasOpenFile());
+            std::vector<float> buffer(64);
+            EXPECT_EQ(streamed->Stream()->Read(buffer), 0u);  // a clip kept past Release just ends
+        }
+    }
+    EXPECT_EQ(log->Count(), 0u);
+}
+
+TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
+    SetDefaultResourceSource(std::make_shared<LocalFolderSource>(dir->Path()));
+    StreamingAudioFileLoader tooShort;
+    EXPECT_FALSE(LoadWith(tooShort, {"three.wav"}));
+    EXPECT_FALSE(tooShort.HasOpenFile());
+    // A file that fails to decode stays open until Release.
+    StreamingAudioFileLoader damaged;
+    EXPECT_FALSE(LoadWith(damaged, {"damaged.wav"}));
+    EXPECT_TRUE(damaged.HasOpenFile());
+    damaged.Release();
+    EXPECT_FALSE(damaged.HasOpenFile());
+    damaged.Release();  // twice is harmless
+    AudioClipLoader missing;
+    missing.Release();  // before any load too
+    EXPECT_FALSE(LoadWith(missing, {"missing.ogg"}));
+    AudioClipLoader whole;
+    EXPECT_FALSE(LoadWith(whole, {"damaged.wav"}));
+    // Leading bytes that announce no format are taken as MP3, so a FLAC file does not decode.
+    EXPECT_FALSE(LoadWith(whole, {"flac-looking.mp3"}));
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"damaged.wav\""), 2u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"flac-looking.mp3\""), 1u);
+    EXPECT_EQ(AudioClipLoader().AssetType(), typeid(Platform::AudioClip));
+}
+
+// A source that places its resources on the web.
+class WebSource final : public Common::IResourceSource, public IResourceLocator {
+public:
+    void LoadData(std::string_view, BytesCallback onLoaded) override {
+        ++loads;
+        onLoaded(nullptr, 0, {});
+    }
+    bool GetUrl(std::string_view name, std::string& location) override {
+        location = "https://cdn.example/" + std::string(name);
+        return true;
+    }
+    int loads = 0;
+};
+
+TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
+    auto source = std::make_shared<WebSource>();
+    SetDefaultResourceSource(source);
+    std::vector<std::pair<std::string, AudioFormat>> requests;
+    AudioClipLoader::SetWebRequest([&](const std::string& url, AudioFormat format, AudioClipLoader::Callback onLoaded) {
+        requests.emplace_back(url, format);
+        onLoaded(Platform::AudioClip::FromPcm16("downloaded", 1, 8000, {1, 2, 3}));
+    });
+    struct Case {
+        const char* name;
+        bool streaming;
+        AudioFormat format;
+    };
+    const Case cases[] = {
+        {"Music.MP3", false, AudioFormat::Mp3}, {"Music.MP3", true, AudioFormat::Mp3},
+        {"voice.wav", false, AudioFormat::Wav}, {"sound.aiff", true, AudioFormat::Aiff},
+        {"bgm.ogg", true, AudioFormat::OggVorbis}, {"bgm/noextension", false, AudioFormat::OggVorbis},
+        {"a.mp3?v=2", false, AudioFormat::Mp3},
+    };
+    for (const Case& c : cases) {
+        requests.clear();
+        std::shared_ptr<Platform::AudioClip> clip;
+        if (c.streaming) {
+            StreamingAudioFileLoader loader;
+            clip = LoadWith(loader, {c.name, "extra", "more"});
+            EXPECT_FALSE(loader.HasOpenFile());
+        } else {
+            AudioClipLoader loader;
+            clip = LoadWith(loader, {c.name, "extra"});
+        }
+        ASSERT_EQ(requests.size(), 1u) << c.name;
+        EXPECT_EQ(requests[0].first, "https://cdn.example/" + std::string(c.name));
+        EXPECT_EQ(requests[0].second, c.format) << c.name;
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->Name(), "https://cdn.example/" + std::string(c.name));
+    }
+    EXPECT_EQ(source->loads, 0);
+    // Without a web request there is no clip, and a line says why.
+    AudioClipLoader::SetWebRequest(nullptr);
+    AudioClipLoader loader;
+    EXPECT_FALSE(LoadWith(loader, {"x.ogg"}));
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
+}
+
+TEST_F(AudioClipLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
+    class LaterSource final : public Common::IResourceSource {
+    public:
+        void LoadData(std::string_view, BytesCallback onLoaded) override { pending = std::move(onLoaded); }
+        BytesCallback pending;
+    };
+    auto later = std::make_shared<LaterSource>();
+    SetDefaultResourceSource(later);
+    int completions = 0;
+    {
+        AudioClipLoader loader;
+        loader.Load({"a.ogg"}, [&] { ++completions; });
+        EXPECT_EQ(completions, 0);  // loading ends later, after a download
+    }
+    ASSERT_TRUE(later->pending);
+    const Bytes wav = Testing::ReadBytes(*dir / "mono.wav");
+    later->pending(wav.data(), static_cast<std::int32_t>(wav.size()), {});
+    EXPECT_EQ(completions, 0);
+}
+
+}  // namespace
+}  // namespace Taleweave::App
