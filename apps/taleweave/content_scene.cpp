@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
+#include "platform/audio/audio_device.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
@@ -18,6 +20,7 @@
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/modules/audio/audio.h"
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
@@ -60,6 +63,12 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
     }
     if (!value) error = (folder / name).string() + " is damaged or not a stored " + what;
     return value;
+}
+
+// The sound output of the process: it outlives the world's sources, which play through it.
+std::unique_ptr<Platform::AudioDevice>& AudioOutput() {
+    static std::unique_ptr<Platform::AudioDevice> device;
+    return device;
 }
 
 }  // namespace
@@ -128,7 +137,19 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Platform::Object& types = world.CreateObject("node types");
     types.AddComponent<Player::Scene2DNodes::TransformNode>();
     Player::Scene2DNodes::AddSceneNodeTypes(types);
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
+    App::SetDefaultResourceSource(std::make_shared<App::LocalFolderSource>(folder));
+
+    // The story's sound: music and ambient sound streamed from their files, effects and voices
+    // decoded whole.
+    if (!AudioOutput()) {
+        std::string audioError;
+        AudioOutput() = Platform::OpenAudioDeviceOrSilent({}, audioError);
+        if (!audioError.empty()) world.Log().Info("audio: " + audioError + "; playing silently");
+    }
+    Platform::AudioDevice& audio = *AudioOutput();
+    Player::Audio::UseLoaders<App::StreamingAudioFileLoader, App::AudioClipLoader>();
+    world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
+        audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), &audio.Mixer(), {}});
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);
@@ -145,6 +166,9 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
 }
 
 void ContentScene::Draw(int width, int height) {
+    if (Platform::World* world = Platform::World::Current(); world != nullptr && AudioOutput()) {
+        AudioOutput()->Update(world->UnscaledDeltaTime());
+    }
     device_.SetScreenSize(width, height);
     if (Player::Scene2D* scene = Player::Scene2D::Instance(); scene && scene->_mainCamera) {
         scene->_mainCamera->RenderInto(nullptr);
