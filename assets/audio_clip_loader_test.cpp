@@ -185,6 +185,31 @@ TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
     EXPECT_EQ(AudioClipLoader().AssetType(), typeid(Platform::AudioClip));
 }
 
+TEST_F(AudioClipLoaderTest, CutAndHostileFilesDecodeSafely) {
+    for (const char* file : {"tone.wav", "tone.aiff", "tone.ogg", "tone.mp3"}) {
+        const Bytes data = Testing::ReadBytes(*dir / file);
+        const AudioFormat format = AudioClipLoader::DetectAudioFormat(data);
+        for (std::size_t cut = 0; cut < data.size(); cut += cut < 256 ? 7 : 509) {
+            for (bool streaming : {false, true}) {
+                std::string error;
+                const auto clip = DecodeAudio(std::make_shared<MemoryAudioStream>(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut))),
+                                              format, file, streaming, &error);
+                if (cut < 12) {
+                    EXPECT_FALSE(clip) << file << " cut at " << cut;
+                }
+                if (clip && clip->IsStreamed()) {
+                    EXPECT_EQ(SamplesOf(*clip).size() % static_cast<std::size_t>(clip->Channels()), 0u);
+                }
+            }
+        }
+        // A header whose sizes and counts are all 0xFF.
+        Bytes hostile = data;
+        for (std::size_t at = 4; at < std::min<std::size_t>(hostile.size(), 64); ++at) hostile[at] = 0xFF;
+        std::string error;
+        DecodeAudio(std::make_shared<MemoryAudioStream>(hostile), format, file, false, &error);
+    }
+}
+
 // A source that places its resources on the web.
 class WebSource final : public Common::IResourceSource, public IResourceLocator {
 public:
