@@ -269,12 +269,7 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
 }
 
 TEST_F(AudioClipLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
-    class LaterSource final : public Common::IResourceSource {
-    public:
-        void LoadData(std::string_view, BytesCallback onLoaded) override { pending = std::move(onLoaded); }
-        BytesCallback pending;
-    };
-    auto later = std::make_shared<LaterSource>();
+    auto later = std::make_shared<Testing::LaterSource>();
     SetDefaultResourceSource(later);
     int completions = 0;
     {

@@ -58,6 +58,24 @@ PixelImage FromBottomRows(const Bytes& data, int width, int height, int channels
     return image;
 }
 
+// A size read from a header: whether it is found, and what it is (both 0 when not).
+struct SizeCase {
+    const char* what;
+    Bytes data;
+    bool ok;
+    int width, height;
+};
+
+void ExpectSizes(bool (*read)(std::span<const std::uint8_t>, int&, int&), const std::vector<SizeCase>& cases) {
+    for (const SizeCase& c : cases) {
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(read(c.data, width, height), c.ok) << c.what;
+        EXPECT_EQ(width, c.width) << c.what;
+        EXPECT_EQ(height, c.height) << c.what;
+    }
+}
+
 // ---- sniffing ----
 
 Bytes KtxHeader(std::uint32_t endianness, std::uint32_t glInternalFormat, int width, int height, std::uint32_t levels,
@@ -148,18 +166,12 @@ TEST(TextureSniffing, GetResolutionReadsJpegAndPngHeaders) {
     Testing::ScratchFolder dir("resolution");
     Testing::WriteSourcePng(dir / "p.png", 13, 7, false);
     ASSERT_TRUE(Testing::Run("convert '" + dir / "p.png" + "' '" + dir / "p.jpg" + "'"));
-    struct Case {
-        const char* what;
-        Bytes data;
-        bool ok;
-        int width, height;
-    };
     // A JPEG whose first segment is followed by a start of frame inside the last 8 bytes.
     Bytes lateFrame = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
     lateFrame.resize(4 + 0x10, 0);
     for (std::uint8_t b : {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x07, 0x00}) lateFrame.push_back(b);
     Bytes zeroSegment = Padded({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00}, 40);
-    const Case cases[] = {
+    ExpectSizes(TextureLoader::GetResolution, {
         {"PNG", Testing::ReadBytes(dir / "p.png"), true, 13, 7},
         {"JPEG", Testing::ReadBytes(dir / "p.jpg"), true, 13, 7},
         {"JPEG frame in the last 8 bytes", lateFrame, false, 0, 0},
@@ -167,14 +179,7 @@ TEST(TextureSniffing, GetResolutionReadsJpegAndPngHeaders) {
         {"23 bytes", Padded({0x89, 'P', 'N', 'G'}, 23), false, 0, 0},
         {"PNG without IHDR", Padded({0x89, 'P', 'N', 'G'}, 40), false, 0, 0},
         {"no picture", Padded(Text("GIF89a"), 40), false, 0, 0},
-    };
-    for (const Case& c : cases) {
-        int width = -1;
-        int height = -1;
-        EXPECT_EQ(TextureLoader::GetResolution(c.data, width, height), c.ok) << c.what;
-        EXPECT_EQ(width, c.width) << c.what;
-        EXPECT_EQ(height, c.height) << c.what;
-    }
+    });
 }
 
 // ---- JPEG and PNG ----
@@ -273,18 +278,12 @@ Bytes WebPWith(std::vector<std::pair<std::string, Bytes>> chunks) {
 }
 
 TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
-    struct Case {
-        const char* what;
-        Bytes data;
-        bool ok;
-        int width, height;
-    };
     // Lossless: 14-bit width-1 and height-1 fields behind the signature byte.
     const Bytes oneByOne = {0x2F, 0x00, 0x00, 0x00, 0x00, 0, 0, 0};
     const Bytes lossless = {0x2F, 0x63, 0xC0, 0x10, 0x03, 0, 0, 0};  // width 100, height 2 + 0x40 + 0x3000...
     // Lossy: frame tag (3), start code (3), then 16-bit sizes whose top two bits scale.
     const Bytes lossy = {0, 0, 0, 0x9D, 0x01, 0x2A, 0x40, 0xC1, 0x20, 0x40, 0, 0};
-    const Case cases[] = {
+    ExpectSizes(WebPReader::GetWebPSize, {
         {"lossless 1 x 1", WebPWith({{"VP8L", oneByOne}}), true, 1, 1},
         {"lossless", WebPWith({{"VP8L", lossless}}), true, 100, ((0xC0 >> 6) | (0x10 << 2) | ((0x03 & 0x0F) << 10)) + 1},
         {"lossy, scaling bits dropped", WebPWith({{"VP8 ", lossy}}), true, 0x140, 0x20},
@@ -296,14 +295,7 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
              b[16] = b[17] = b[18] = b[19] = 0xFF;
              return b;
          }(), false, 0, 0},
-    };
-    for (const Case& c : cases) {
-        int width = -1;
-        int height = -1;
-        EXPECT_EQ(WebPReader::GetWebPSize(c.data, width, height), c.ok) << c.what;
-        EXPECT_EQ(width, c.width) << c.what;
-        EXPECT_EQ(height, c.height) << c.what;
-    }
+    });
 }
 
 TEST_F(WebPTest, FlipRowsKeepsAMiddleRow) {

@@ -217,13 +217,7 @@ TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
 }
 
 TEST_F(TextureLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
-    // A source that answers later, as a download does.
-    class LaterSource final : public Common::IResourceSource {
-    public:
-        void LoadData(std::string_view, BytesCallback onLoaded) override { pending = std::move(onLoaded); }
-        BytesCallback pending;
-    };
-    auto later = std::make_shared<LaterSource>();
+    auto later = std::make_shared<Testing::LaterSource>();
     SetDefaultResourceSource(later);
     int completions = 0;
     {

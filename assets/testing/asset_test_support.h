@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/resource_source.h"
 #include "platform/host/pixel_image.h"
 
 namespace Taleweave::App::Testing {
@@ -44,6 +45,13 @@ Platform::PixelImage WriteSourcePng(const std::string& path, int width, int heig
 
 // Largest difference of any channel (-1 when the sizes differ); `compareAlpha` false ignores alpha.
 int MaxChannelDifference(const Platform::PixelImage& a, const Platform::PixelImage& b, bool compareAlpha = true);
+
+// A source that answers later, as a download does: the last request waits in `pending`.
+class LaterSource final : public Common::IResourceSource {
+public:
+    void LoadData(std::string_view, BytesCallback onLoaded) override { pending = std::move(onLoaded); }
+    BytesCallback pending;
+};
 
 // Little-endian appends for building headers in tests.
 void PutU16(Bytes& out, std::uint32_t value);
