@@ -112,6 +112,7 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
             return;
         }
         if (streaming) {
+            if (fileStream_) fileStream_->Close();  // the file of an earlier load of this loader
             fileStream_ = FileAudioStream::Open(location);
             std::uint8_t magic[4] = {};
             if (!fileStream_ || fileStream_->Read(magic, 4) < 4 || fileStream_->Seek(0, SEEK_SET) != 0) {

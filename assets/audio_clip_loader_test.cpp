@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
 #include "platform/core/world.h"
+#include "platform/net/http_client.h"
 
 namespace Taleweave::App {
 namespace {
@@ -213,15 +218,19 @@ TEST_F(AudioClipLoaderTest, CutAndHostileFilesDecodeSafely) {
 // A source that places its resources on the web.
 class WebSource final : public Common::IResourceSource, public IResourceLocator {
 public:
+    explicit WebSource(std::string base = "https://cdn.example/") : base_(std::move(base)) {}
     void LoadData(std::string_view, BytesCallback onLoaded) override {
         ++loads;
         onLoaded(nullptr, 0, {});
     }
     bool GetUrl(std::string_view name, std::string& location) override {
-        location = "https://cdn.example/" + std::string(name);
+        location = base_ + std::string(name);
         return true;
     }
     int loads = 0;
+
+private:
+    std::string base_;
 };
 
 TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
@@ -266,6 +275,43 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
     AudioClipLoader loader;
     EXPECT_FALSE(LoadWith(loader, {"x.ogg"}));
     EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
+}
+
+TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) {
+    httplib::Server server;
+    const Bytes wav = Testing::ReadBytes(*dir / "mono.wav");
+    server.Get("/voice.wav", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+    });
+    server.Get("/voice.ogg", [&](const httplib::Request&, httplib::Response& res) {  // WAV bytes named .ogg
+        res.set_content(std::string(wav.begin(), wav.end()), "audio/ogg");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    SetDefaultResourceSource(std::make_shared<WebSource>(base));
+    auto client = std::make_shared<Platform::HttpClient>();
+    AudioClipLoader::SetWebRequest(AudioClipLoader::HttpWebRequest(client));
+    struct Case {
+        const char* name;
+        bool decodes;
+    };
+    for (const Case& c : {Case{"voice.wav", true}, Case{"voice.ogg", false}, Case{"missing.wav", false}}) {
+        AudioClipLoader loader;
+        int completions = 0;
+        loader.Load({c.name}, [&] { ++completions; });
+        for (int i = 0; i < 500 && completions == 0; ++i) client->Poll(std::chrono::milliseconds(10));
+        EXPECT_EQ(completions, 1) << c.name;
+        EXPECT_EQ(static_cast<bool>(loader.asset), c.decodes) << c.name;
+        if (loader.asset) {
+            EXPECT_EQ(loader.asset->Name(), base + c.name);
+            EXPECT_EQ(SamplesOf(*loader.asset), ReadS16(*dir / "mono.wav.raw"));
+        }
+    }
+    server.stop();
+    thread.join();
 }
 
 TEST_F(AudioClipLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
