@@ -193,8 +193,9 @@ void NativeVideoPlayer_VLC::Update() {
         texture_ = std::move(made.texture);
         created = true;
     }
-    // The buffer's first row is the picture's bottom row, as GL takes rows.
-    texture_->UploadRgba(rgba_, false);
+    // libVLC 3 leaves RV24 pictures unflipped (its transform filter takes no packed RGB), so
+    // the buffer holds the top row first.
+    texture_->UploadRgba(rgba_, true);
     if (created && mediaPlayer_ != nullptr) api_->pause(static_cast<libvlc_media_player_t*>(mediaPlayer_));
 }
 

@@ -49,6 +49,9 @@ public:
     // libVLC's volume for a player volume: clamped to 0..2 (NaN: 0), x 100, cut toward zero.
     static int LibVlcVolume(float volume);
 
+    // The last frame copied into the texture: RGBA rows, the top row first.
+    const std::vector<std::uint8_t>& LastFrame() const { return rgba_; }
+
     // libVLC's callbacks; public so that the C trampolines reach them.
     unsigned OnFormat(char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines);
     void* OnLock(void** planes);
