@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/md5.h"
+#include "platform/audio/audio_device.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
@@ -130,6 +131,49 @@ TEST_F(CorvaneTest, ADamagedFileCallsBackWithoutATexture) {
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "WaitForPrepare "), 1u);
     Tick(0.1f);
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "WaitForPrepare "), 1u);
+}
+
+TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
+    Platform::AudioDeviceOptions options;
+    options.loopback = true;
+    options.sampleRate = 44100;
+    std::string error;
+    std::shared_ptr<Platform::AudioDevice> device = Platform::OpenAudioDevice(options, error);
+    if (!device) GTEST_SKIP() << error;
+    Platform::VideoPlayer::SetSoundOutput(device);
+    const std::string tone = (root_ / "tone.mp4").string();
+    ASSERT_EQ(Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
+    NativeVideoPlayer player;
+    int calls = 0;
+    ASSERT_TRUE(player.Load(tone, false, [&] { ++calls; }));
+    player.Play();
+    UntilLoaded(calls);
+    ASSERT_TRUE(Engine(player).Sound());
+    // The peak of a fifth of a second of the mix, after one mix (a gain change may glide over it).
+    auto peak = [&] {
+        std::vector<float> mix(44100 / 5 * 2);
+        device->Update(0.01f);
+        EXPECT_TRUE(device->Render(std::span<float>(mix).first(882)));
+        for (size_t done = 0; done < mix.size(); done += 882) {
+            device->Update(0.01f);
+            const size_t n = std::min<size_t>(882, mix.size() - done);
+            EXPECT_TRUE(device->Render(std::span<float>(mix).subspan(done, n)));
+        }
+        float p = 0.0f;
+        for (float v : mix) p = std::max(p, std::fabs(v));
+
+        return p;
+    };
+    const float full = peak();
+    EXPECT_GT(full, 0.1f);
+    NativeVideoPlayer::SetGlobalVolume(0.5f);
+    EXPECT_FLOAT_EQ(Engine(player).Sound()->Volume(), 0.5f);
+    EXPECT_NEAR(peak() / full, 0.5f, 0.03f);
+    player.Pause();
+    EXPECT_TRUE(Engine(player).Sound()->IsPaused());
+    player.Release();
+    Platform::VideoPlayer::SetSoundOutput(nullptr);
+    NativeVideoPlayer::SetGlobalVolume(1.0f);
 }
 
 TEST_F(CorvaneTest, ExtensionAndUrlRules) {
