@@ -1,10 +1,11 @@
 #pragma once
 // VideoPlayer: the engine's video-player component. It plays the video of a local file into
-// an RGBA texture of the renderer, stepped by the frame loop: each Update advances playback
-// by the frame's unscaled time (or call Step with an explicit time), so that playback is the
-// same on every run. Preparing happens in the next step after Prepare (or Play): the file is
-// opened and its first frame decoded and shown, then prepareCompleted fires (errorReceived
-// instead when the file is missing or damaged). One decoded picture is held at a time.
+// an RGBA texture of the renderer, stepped by the frame loop: each Update advances playback by
+// the frame's unscaled time (or call Step with an explicit time), so that playback is the same
+// on every run; the pictures are decoded on a worker thread a few frames ahead. Preparing
+// happens in the next step after Prepare (or Play): the file is opened and its first frame
+// decoded and shown, then prepareCompleted fires (errorReceived instead when the file is
+// missing or damaged).
 // The sound track plays through the process's sound output (SetSoundOutput) as a streamed
 // clip at the volume of track 0, started, paused, moved and stopped with the picture; without
 // a sound output, or for a video without sound, nothing is heard.
@@ -19,7 +20,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/core/component.h"
 #include "platform/render/texture.h"
-#include "platform/video/video_decoder.h"
+#include "platform/video/frame_prefetcher.h"
 
 namespace Taleweave::Platform {
 
@@ -138,7 +139,7 @@ private:
     bool playOnAwake_ = true;
     std::vector<float> volumes_;
 
-    VideoDecoder decoder_;
+    FramePrefetcher decoder_;  // decodes on a worker thread, a few frames ahead
     std::shared_ptr<Texture2D> texture_;
     bool prepareRequested_ = false;
     bool prepared_ = false;
