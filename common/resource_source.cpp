@@ -1,6 +1,8 @@
 #include "common/resource_source.h"
 
 #include <memory>
+#include <mutex>
+#include <system_error>
 
 #include "common/file_io.h"
 #include "common/safe_path.h"
@@ -13,6 +15,35 @@ void IResourceSource::LoadData(IResourceSource* source, std::string_view name, B
         return;
     }
     source->LoadData(name, std::move(onLoaded));
+}
+
+namespace {
+
+struct CurrentSlot {
+    std::mutex mutex;
+    std::shared_ptr<IResourceSource> source;
+};
+
+CurrentSlot& Slot() {
+    static CurrentSlot slot;
+    return slot;
+}
+
+}  // namespace
+
+bool IResourceSource::TryGetFilePath(std::string_view, std::string& location) {
+    location.clear();
+    return false;
+}
+
+void IResourceSource::SetCurrent(std::shared_ptr<IResourceSource> source) {
+    std::lock_guard lock(Slot().mutex);
+    Slot().source = std::move(source);
+}
+
+std::shared_ptr<IResourceSource> IResourceSource::Current() {
+    std::lock_guard lock(Slot().mutex);
+    return Slot().source;
 }
 
 FolderResourceSource::FolderResourceSource(std::filesystem::path root) : root_(std::move(root)) {}
@@ -33,6 +64,20 @@ void FolderResourceSource::LoadData(std::string_view name, BytesCallback onLoade
     const auto size = static_cast<std::int32_t>(buffer->size());
     static const std::uint8_t kEmpty = 0;
     onLoaded(size ? data : &kEmpty, size, [buffer]() mutable { buffer->clear(), buffer->shrink_to_fit(); });
+}
+
+}  // namespace Taleweave::Common
+
+namespace Taleweave::Common {
+
+bool FolderResourceSource::TryGetFilePath(std::string_view name, std::string& location) {
+    location.clear();
+    if (!IsSafeRelativePath(name)) return false;
+    const std::filesystem::path path = root_ / std::filesystem::path(std::string(name));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    location = path.string();
+    return true;
 }
 
 }  // namespace Taleweave::Common

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace Taleweave::Common {
@@ -23,6 +25,14 @@ public:
     // Calls `onLoaded` exactly once.
     virtual void LoadData(std::string_view name, BytesCallback onLoaded) = 0;
 
+    // A location the resource can be opened from directly (a local file path), in `location`;
+    // false when the source has none for the name (the bytes may still be there).
+    virtual bool TryGetFilePath(std::string_view name, std::string& location);
+
+    // The source the app reads resources from (none until set).
+    static void SetCurrent(std::shared_ptr<IResourceSource> source);
+    static std::shared_ptr<IResourceSource> Current();
+
     // Through `source`; without a source or with an empty name, calls back at once with no
     // data, size 0 and no release action.
     static void LoadData(IResourceSource* source, std::string_view name, BytesCallback onLoaded);
@@ -36,6 +46,8 @@ public:
 
     explicit FolderResourceSource(std::filesystem::path root);
     void LoadData(std::string_view name, BytesCallback onLoaded) override;
+    // The file's path when the name is safe and a regular file is there.
+    bool TryGetFilePath(std::string_view name, std::string& location) override;
 
 private:
     std::filesystem::path root_;

@@ -1,5 +1,7 @@
 #include "platform/video/video_decoder.h"
 
+#include "platform/video/ffmpeg_input.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -17,36 +19,7 @@ namespace Taleweave::Platform {
 
 namespace {
 
-// Demuxers of the video containers the app plays; playlists, image sequences and other
-// formats that open further files are not among them.
 constexpr int64_t kMaxCountedPackets = 10'000'000;
-constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mpeg,mpegts,ogg,flv,asf,mjpeg";
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
-
-// A file path from a location: a plain path or a "file:" URL; empty for other schemes.
-bool LocalPath(const std::string& location, std::string& path) {
-    if (location.rfind("file://", 0) == 0) {
-        path = location.substr(7);
-        return !path.empty();
-    }
-    if (location.rfind("file:", 0) == 0) {
-        path = location.substr(5);
-        return !path.empty();
-    }
-    const auto scheme = location.find("://");
-    if (scheme != std::string::npos) {
-        const bool letters = std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(scheme),
-                                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; });
-        if (letters && scheme > 0) return false;
-    }
-    path = location;
-    return !path.empty();
-}
 
 }  // namespace
 
@@ -88,24 +61,12 @@ void VideoDecoder::Close() {
 }
 
 std::string VideoDecoder::Open(const std::string& location) {
-    // FFmpeg's own console lines would repeat what the returned errors say.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     Close();
     lastError_.clear();
     std::string path;
-    if (!LocalPath(location, path)) return "only local video files can be played, not " + location;
-
     auto s = std::make_unique<State>();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    const std::string url = "file:" + path;
-    int rc = avformat_open_input(&s->format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) return "cannot open the video " + path + ": " + AvError(rc);
-    rc = avformat_find_stream_info(s->format, nullptr);
-    if (rc < 0) return "cannot read the video " + path + ": " + AvError(rc);
+    if (std::string error = VideoInput::Open(location, &s->format, path); !error.empty()) return error;
+    int rc = 0;
     const AVCodec* decoder = nullptr;
     s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (s->stream < 0 || decoder == nullptr) return "the file " + path + " has no video stream that can be decoded";
@@ -122,7 +83,7 @@ std::string VideoDecoder::Open(const std::string& location) {
     }
     s->codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     rc = avcodec_open2(s->codec, decoder, nullptr);
-    if (rc < 0) return "cannot open the " + std::string(decoder->name) + " decoder for " + path + ": " + AvError(rc);
+    if (rc < 0) return "cannot open the " + std::string(decoder->name) + " decoder for " + path + ": " + VideoInput::AvError(rc);
     s->frame = av_frame_alloc();
     s->packet = av_packet_alloc();
     if (s->frame == nullptr || s->packet == nullptr) return "out of memory opening " + path;
@@ -172,7 +133,7 @@ bool VideoDecoder::Receive() {
             return false;
         }
         if (rc != AVERROR(EAGAIN)) {
-            lastError_ = AvError(rc);
+            lastError_ = VideoInput::AvError(rc);
             s.ended = true;
             return false;
         }
@@ -197,7 +158,7 @@ bool VideoDecoder::Receive() {
             av_packet_unref(s.packet);
             if (rc < 0 && rc != AVERROR(EAGAIN)) {
                 // A damaged packet: skip it, as players do, and try the next.
-                lastError_ = AvError(rc);
+                lastError_ = VideoInput::AvError(rc);
                 continue;
             }
             break;

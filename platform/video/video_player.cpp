@@ -3,9 +3,23 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/render/render_device.h"
+#include "platform/video/video_sound.h"
 
 namespace Taleweave::Platform {
+
+namespace {
+
+std::shared_ptr<AudioDevice>& SoundOutputSlot() {
+    static std::shared_ptr<AudioDevice> device;
+    return device;
+}
+
+}  // namespace
+
+void VideoPlayer::SetSoundOutput(std::shared_ptr<AudioDevice> device) { SoundOutputSlot() = std::move(device); }
+std::shared_ptr<AudioDevice> VideoPlayer::SoundOutput() { return SoundOutputSlot(); }
 
 VideoPlayer::VideoPlayer(const VideoPlayer& other)
     : Component(other),
@@ -26,6 +40,12 @@ void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
     if (track < 0 || track > 63) return;
     if (volumes_.size() <= static_cast<size_t>(track)) volumes_.resize(static_cast<size_t>(track) + 1, 1.0f);
     volumes_[static_cast<size_t>(track)] = volume;
+    if (track == 0 && sound_) sound_->SetVolume(volume);
+}
+
+void VideoPlayer::SetLooping(bool looping) {
+    looping_ = looping;
+    if (sound_) sound_->SetLoop(looping);
 }
 
 float VideoPlayer::GetDirectAudioVolume(int track) const {
@@ -33,6 +53,9 @@ float VideoPlayer::GetDirectAudioVolume(int track) const {
 }
 
 void VideoPlayer::Release() {
+    if (sound_) sound_->Stop();
+    sound_.reset();
+    soundDevice_.reset();
     decoder_.Close();
     texture_.reset();
     prepareRequested_ = false;
@@ -57,16 +80,19 @@ void VideoPlayer::Play() {
     }
     if (playing_) return;
     playing_ = true;
+    StartSound();
     started.Invoke(*this);
 }
 
 void VideoPlayer::Pause() {
     playWanted_ = false;
     playing_ = false;
+    if (sound_ && sound_->IsPlaying()) sound_->Pause();
 }
 
 void VideoPlayer::Stop() {
     Pause();
+    if (sound_) sound_->Stop();
     if (prepared_) {
         SetTime(0.0);
     } else {
@@ -90,6 +116,7 @@ void VideoPlayer::SetTime(double seconds) {
         return;
     }
     time_ = std::min(seconds, Length());
+    if (sound_) sound_->SetTime(static_cast<float>(time_));
     const auto frame = static_cast<int64_t>(std::floor(time_ * FrameRate() + 1e-6));
     ShowFrame(std::min(frame, FrameCount() - 1));
 }
@@ -134,6 +161,7 @@ void VideoPlayer::DoPrepare() {
         texture_->SetWrapMode(TextureWrapMode::Clamp);
     }
     prepared_ = true;
+    OpenSound();
     shownFrame_ = decoder_.FrameIndex();
     Upload();
     if (pendingTime_ >= 0.0) {
@@ -148,6 +176,7 @@ void VideoPlayer::DoPrepare() {
     frameReady.Invoke(*this, shownFrame_);
     if (prepared_ && playWanted_ && !playing_) {
         playing_ = true;
+        StartSound();
         started.Invoke(*this);
     }
 }
@@ -192,10 +221,44 @@ void VideoPlayer::Step(double seconds) {
         time_ = length;
         playing_ = false;
         playWanted_ = false;
+        if (sound_) sound_->Stop();
         ShowFrame(FrameCount() - 1);
         loopPointReached.Invoke(*this);
         return;
     }
+}
+
+void VideoPlayer::OpenSound() {
+    std::shared_ptr<AudioDevice> device = SoundOutput();
+    if (!device) return;
+    auto track = std::make_unique<VideoSound>();
+    if (!track->Open(url_).empty()) return;  // no sound track, or one that cannot be decoded
+    const int channels = track->Channels();
+    const int rate = track->SampleRate();
+    std::uint64_t length = track->LengthFrames();
+    if (length == 0) length = static_cast<std::uint64_t>(std::ceil(Length() * static_cast<double>(rate)));
+    std::string error;
+    std::shared_ptr<AudioClip> clip = AudioClip::Streamed(url_, channels, rate, length, std::move(track), &error);
+    if (!clip) {
+        GetWorld().Log().Warning("video player: the sound of " + url_ + " cannot play: " + error);
+        return;
+    }
+    sound_ = device->CreateSource();
+    if (!sound_) return;
+    soundDevice_ = std::move(device);
+    sound_->SetClip(std::move(clip));
+    sound_->SetLoop(looping_);
+    sound_->SetVolume(GetDirectAudioVolume(0));
+}
+
+void VideoPlayer::StartSound() {
+    if (!sound_) return;
+    if (sound_->IsPaused()) {
+        sound_->UnPause();
+        return;
+    }
+    sound_->SetTime(static_cast<float>(time_));
+    sound_->Play();
 }
 
 void VideoPlayer::OnEnable() {

@@ -1,11 +1,14 @@
 #pragma once
 // VideoPlayer: the engine's video-player component. It plays the video of a local file into
-// an RGBA texture of the renderer, stepped by the frame loop: each Update advances playback
-// by the frame's unscaled time (or call Step with an explicit time), so that playback is the
-// same on every run. Preparing happens in the next step after Prepare (or Play): the file is
-// opened and its first frame decoded and shown, then prepareCompleted fires (errorReceived
-// instead when the file is missing or damaged). One decoded picture is held at a time.
-// The sound of a video is not played; the per-track volumes are only kept.
+// an RGBA texture of the renderer, stepped by the frame loop: each Update advances playback by
+// the frame's unscaled time (or call Step with an explicit time), so that playback is the same
+// on every run; the pictures are decoded on a worker thread a few frames ahead. Preparing
+// happens in the next step after Prepare (or Play): the file is opened and its first frame
+// decoded and shown, then prepareCompleted fires (errorReceived instead when the file is
+// missing or damaged).
+// The sound track plays through the process's sound output (SetSoundOutput) as a streamed
+// clip at the volume of track 0, started, paused, moved and stopped with the picture; without
+// a sound output, or for a video without sound, nothing is heard.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,9 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_device.h"
 #include "platform/core/component.h"
 #include "platform/render/texture.h"
-#include "platform/video/video_decoder.h"
+#include "platform/video/frame_prefetcher.h"
 
 namespace Taleweave::Platform {
 
@@ -61,7 +65,7 @@ public:
     const std::string& Url() const { return url_; }
     void SetUrl(std::string url);
     bool IsLooping() const { return looping_; }
-    void SetLooping(bool looping) { looping_ = looping; }
+    void SetLooping(bool looping);
     // Play as soon as the component is enabled (default true).
     bool PlayOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
@@ -108,6 +112,12 @@ public:
     // Advances by `seconds` of playback time (negative or not finite: 0).
     void Step(double seconds);
 
+    // Where every video's sound plays (none: no sound). Main thread.
+    static void SetSoundOutput(std::shared_ptr<AudioDevice> device);
+    static std::shared_ptr<AudioDevice> SoundOutput();
+    // The source playing the sound track; none without sound.
+    const std::shared_ptr<AudioSource>& Sound() const { return sound_; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -121,13 +131,15 @@ private:
     void ShowFrame(int64_t frame);
     void Upload();
     void Fail(const std::string& message);
+    void OpenSound();
+    void StartSound();
 
     std::string url_;
     bool looping_ = false;
     bool playOnAwake_ = true;
     std::vector<float> volumes_;
 
-    VideoDecoder decoder_;
+    FramePrefetcher decoder_;  // decodes on a worker thread, a few frames ahead
     std::shared_ptr<Texture2D> texture_;
     bool prepareRequested_ = false;
     bool prepared_ = false;
@@ -137,6 +149,8 @@ private:
     double pendingTime_ = -1.0;
     int64_t shownFrame_ = -1;
     std::string lastError_;
+    std::shared_ptr<AudioDevice> soundDevice_;  // kept while its source lives
+    std::shared_ptr<AudioSource> sound_;
 };
 
 }  // namespace Taleweave::Platform

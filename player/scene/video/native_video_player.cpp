@@ -1,0 +1,227 @@
+#include "player/scene/video/native_video_player.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/md5.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/texture.h"
+#include "player/scene/video/native_video_player_android.h"
+#include "player/scene/video/native_video_player_corvane.h"
+#include "player/scene/video/native_video_player_vlc.h"
+#include "player/scene/video/video_cache.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+namespace {
+
+struct StaticState {
+    bool initialized = false;
+    NativeVideoPlayer::BackendFactory factory;
+    bool isSupported = false;
+    std::vector<NativeVideoPlayer*> instances;
+    float globalVolume = 1.0f;
+};
+
+StaticState& State() {
+    static StaticState state;
+    return state;
+}
+
+void LogInfo(const std::string& text) {
+    if (Platform::World* world = Platform::World::Current()) world->Log().Info(text);
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+template <class Kind>
+NativeVideoPlayer::BackendFactory FactoryOf() {
+    return [] { return std::make_unique<Kind>(); };
+}
+
+}  // namespace
+
+NativeVideoPlayer::~NativeVideoPlayer() {
+    Release();
+    std::erase(State().instances, this);
+}
+
+bool NativeVideoPlayer::StaticInit() {
+    StaticState& s = State();
+    if (s.initialized) return s.isSupported;
+    s.initialized = true;
+    if (NativeVideoPlayer_Apple::IsAvailable()) {
+        LogInfo("NativeVideoPlayer: using Apple implementation");
+        s.factory = FactoryOf<NativeVideoPlayer_Apple>();
+    } else if (NativeVideoPlayer_Android::IsAvailable()) {
+        LogInfo("NativeVideoPlayer: using Android implementation");
+        s.factory = FactoryOf<NativeVideoPlayer_Android>();
+    } else if (NativeVideoPlayer_VLC::IsAvailable()) {
+        LogInfo("NativeVideoPlayer: using VLC implementation");
+        s.factory = FactoryOf<NativeVideoPlayer_VLC>();
+    }
+    if (!s.factory && NativeVideoPlayer_Corvane::IsAvailable()) {
+        LogInfo("NativeVideoPlayer: using Corvane implementation");
+        s.factory = FactoryOf<NativeVideoPlayer_Corvane>();
+    }
+    s.isSupported = static_cast<bool>(s.factory);
+    return s.isSupported;
+}
+
+std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create() {
+    return State().factory ? State().factory() : nullptr;
+}
+
+void NativeVideoPlayer::ResetForTesting(BackendFactory factory) {
+    StaticState& s = State();
+    s.initialized = static_cast<bool>(factory);
+    s.isSupported = static_cast<bool>(factory);
+    s.factory = std::move(factory);
+    s.globalVolume = 1.0f;
+}
+
+std::string NativeVideoPlayer::GetMd5Hex(const std::vector<std::uint8_t>& data) { return Common::Md5Hex(data); }
+
+float NativeVideoPlayer::GlobalVolume() { return State().globalVolume; }
+
+void NativeVideoPlayer::SetGlobalVolume(float volume) {
+    State().globalVolume = volume;
+    // A snapshot: a back end may not change the list, but be safe against it.
+    const std::vector<NativeVideoPlayer*> players = State().instances;
+    for (NativeVideoPlayer* player : players) {
+        if (std::find(State().instances.begin(), State().instances.end(), player) != State().instances.end()) {
+            player->ApplyVolume();
+        }
+    }
+}
+
+bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoaded) {
+    Release();
+    if (path.empty() || !StaticInit()) return false;
+    if (StartsWith(path, "http://") || StartsWith(path, "https://")) {
+        backend_ = Create();
+        if (!backend_ || !backend_->LoadUrl(path, loop)) {
+            LogInfo(std::string("NativeVideoPlayer: LoadUrl is not implemented by ") +
+                    (backend_ ? backend_->KindName() : "none") + ", using fallback");
+            backend_.reset();
+            if (onLoaded) onLoaded();
+            return false;
+        }
+        return Succeed(std::move(onLoaded));
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (onLoaded) onLoaded();
+        return false;
+    }
+    backend_ = Create();
+    if (!backend_ || !backend_->LoadLocal(path, loop)) {
+        backend_.reset();
+        if (onLoaded) onLoaded();
+        return false;
+    }
+    return Succeed(std::move(onLoaded));
+}
+
+bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, Callback onLoaded) {
+    Release();
+    if (!StaticInit()) {
+        if (onLoaded) onLoaded();
+        return false;
+    }
+    backend_ = Create();
+    if (backend_ && backend_->LoadData(data, loop)) return Succeed(std::move(onLoaded));
+    LogInfo(std::string("NativeVideoPlayer: LoadData is not implemented by ") +
+            (backend_ ? backend_->KindName() : "none") + ", using fallback");
+    std::string error;
+    const std::optional<std::string> file = EnsureVideoCacheFile(data, error);
+    if (!file) {
+        isReady_ = true;
+        if (onLoaded) onLoaded();
+        return false;
+    }
+    Load(*file, loop, std::move(onLoaded));
+    return backend_ != nullptr;
+}
+
+bool NativeVideoPlayer::Succeed(Callback onLoaded) {
+    ApplyVolume();
+    isReady_ = false;
+    State().instances.push_back(this);
+    onLoaded_ = std::move(onLoaded);
+    if (Platform::World* world = Platform::World::Current()) {
+        Platform::Object& host = world->CreateObject("VideoPlayer");
+        host.AddComponent<NativeVideoPlayerUpdater>().player = this;
+        hostObject_ = Platform::Handle<Platform::Object>(&host);
+    }
+    return true;
+}
+
+void NativeVideoPlayer::Update() {
+    if (!backend_) return;
+    backend_->Update();
+    if (isReady_ || !backend_->IsPrepared()) return;
+    std::shared_ptr<Platform::Texture> texture = backend_->GetTexture();
+    texture_ = texture;
+    if (texture) {
+        isReady_ = true;
+        if (isPlaying_) backend_->Play();
+    }
+    InvokeLoaded();
+}
+
+void NativeVideoPlayer::Play() {
+    if (isPlaying_ || !backend_) return;
+    isPlaying_ = true;
+    if (isReady_) backend_->Play();
+}
+
+void NativeVideoPlayer::Pause() {
+    if (!isPlaying_ || !backend_) return;
+    isPlaying_ = false;
+    if (isReady_) backend_->Pause();
+}
+
+void NativeVideoPlayer::Release() {
+    if (!backend_) return;
+    std::erase(State().instances, this);
+    if (isPlaying_) backend_->Stop();
+    backend_->Release();
+    backend_.reset();
+    isPlaying_ = false;
+    isReady_ = true;
+    if (Platform::Object* host = hostObject_.Get()) {
+        host->SetActive(false);
+        if (auto* updater = host->GetComponent<NativeVideoPlayerUpdater>()) updater->player = nullptr;
+        host->GetWorld().Destroy(host);
+    }
+    hostObject_.Reset();
+    InvokeLoaded();
+}
+
+int NativeVideoPlayer::Width() const {
+    const auto texture = texture_.lock();
+    return texture ? texture->Width() : 0;
+}
+
+int NativeVideoPlayer::Height() const {
+    const auto texture = texture_.lock();
+    return texture ? texture->Height() : 0;
+}
+
+void NativeVideoPlayer::ApplyVolume() {
+    if (backend_) backend_->SetVolume(State().globalVolume);
+}
+
+void NativeVideoPlayer::InvokeLoaded() {
+    if (!onLoaded_) return;
+    Callback callback = std::move(onLoaded_);
+    onLoaded_ = nullptr;
+    callback();
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,118 @@
+#pragma once
+// NativeVideoPlayer: plays one video (a local file, an http(s) URL, or a whole file held in
+// memory) and hands its picture to the scene as a texture. The decoding is done by a back end
+// of the one kind chosen per process (StaticInit): the Apple placeholder, the Android player,
+// libVLC, or the engine's own player, asked in that order. A successful load makes an object
+// "VideoPlayer" at the scene root whose NativeVideoPlayerUpdater steps the player each frame;
+// the load callback comes at most once, from the Update in which the back end is first found
+// prepared or from Release, and may come without a texture. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "player/scene/video/video_backend.h"
+
+namespace Taleweave::Platform {
+class Object;
+class Texture;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::Player::Scene2DNodes {
+
+class NativeVideoPlayer {
+public:
+    using Callback = std::function<void()>;
+    using BackendFactory = std::function<std::unique_ptr<IVideoBackend>()>;
+
+    NativeVideoPlayer() = default;
+    ~NativeVideoPlayer();
+    NativeVideoPlayer(const NativeVideoPlayer&) = delete;
+    NativeVideoPlayer& operator=(const NativeVideoPlayer&) = delete;
+
+    // A local file, or a URL when `path` starts with "http://" or "https://".
+    bool Load(const std::string& path, bool loop, Callback onLoaded);
+    // A whole video file in memory; a kind that cannot play from memory gets it through a
+    // cache file named by the data's MD5 digest.
+    bool Load(const std::vector<std::uint8_t>& data, bool loop, Callback onLoaded);
+    void Play();
+    void Pause();
+    void Release();
+
+    // The texture's size in pixels; 0 while there is none.
+    int Width() const;
+    int Height() const;
+    std::shared_ptr<Platform::Texture> CurrentTexture() const { return texture_.lock(); }
+
+    // The per-frame step (called by the player's NativeVideoPlayerUpdater).
+    void Update();
+
+    static float GlobalVolume();
+    static void SetGlobalVolume(float volume);
+    // Chooses the kind at the first call; whether one was chosen.
+    static bool StaticInit();
+    static std::unique_ptr<IVideoBackend> Create();
+    // 32 lower-case hexadecimal digits of the data's MD5 digest.
+    static std::string GetMd5Hex(const std::vector<std::uint8_t>& data);
+
+    // Tests: forget the chosen kind (so the next StaticInit chooses again), or choose
+    // `factory` as the kind. Only with no player loaded.
+    static void ResetForTesting(BackendFactory factory = {});
+
+    // For tests and the log: the back end of the current load (none when idle).
+    IVideoBackend* Backend() const { return backend_.get(); }
+    bool IsPlaying() const { return isPlaying_; }
+
+private:
+    bool Succeed(Callback onLoaded);
+    void ApplyVolume();
+    void InvokeLoaded();
+
+    std::unique_ptr<IVideoBackend> backend_;
+    Platform::Handle<Platform::Object> hostObject_;
+    std::weak_ptr<Platform::Texture> texture_;
+    bool isPlaying_ = false;
+    bool isReady_ = true;
+    Callback onLoaded_;
+};
+
+// The per-frame component that drives one player.
+class NativeVideoPlayerUpdater final : public Platform::Component {
+public:
+    NativeVideoPlayer* player = nullptr;
+
+protected:
+    void Update() override {
+        if (player != nullptr) player->Update();
+    }
+    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<NativeVideoPlayerUpdater>(); }
+};
+
+// The placeholder of the Apple kind, which is never available here.
+class NativeVideoPlayer_Apple final : public IVideoBackend {
+public:
+    static bool IsAvailable() { return false; }
+
+    std::shared_ptr<Platform::Texture> GetTexture() override { return texture_; }
+    bool LoadLocal(const std::string&, bool) override { return nativeHandle_ >= 0; }
+    bool LoadUrl(const std::string&, bool) override { return nativeHandle_ >= 0; }
+    bool LoadData(const std::vector<std::uint8_t>&, bool) override { return nativeHandle_ >= 0; }
+    bool IsPrepared() override { return texture_ != nullptr; }
+    void SetVolume(float) override {}
+    void Play() override {}
+    void Pause() override {}
+    void Stop() override {}
+    void Update() override {}
+    void Release() override { texture_.reset(); }
+    const char* KindName() const override { return "NativeVideoPlayer_Apple"; }
+
+private:
+    std::int32_t nativeHandle_ = -1;
+    std::shared_ptr<Platform::Texture> texture_;
+};
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,158 @@
+#include "player/scene/video/native_video_player_corvane.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/file_io.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/texture.h"
+#include "platform/video/video_player.h"
+#include "player/scene/video/video_cache.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+namespace {
+
+constexpr std::uint64_t kMaxVideoBytes = std::uint64_t{4} << 30;
+
+void LogError(const std::string& text) {
+    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
+}
+
+}  // namespace
+
+// ---- WaitForPrepare ----
+
+void WaitForPrepare::Attach(Platform::VideoPlayer& player) {
+    if (enginePlayer_) return;
+    enginePlayer_ = &player;
+    errorSubscription_ = player.errorReceived.Subscribe(
+        [this](Platform::VideoPlayer&, const std::string& message) { OnEngineError(message); });
+}
+
+void WaitForPrepare::Update() {
+    if (!enginePlayer_) {
+        auto* player = GetObject().GetComponent<Platform::VideoPlayer>();
+        if (player == nullptr) return;
+        Attach(*player);
+    }
+    if (enginePlayer_->IsPrepared()) {
+        std::function<void()> action = std::move(onPrepared);
+        onPrepared = nullptr;
+        SetEnabled(false);
+        if (action) action();
+    }
+}
+
+void WaitForPrepare::OnEngineError(const std::string& message) {
+    LogError("WaitForPrepare " + message);
+    if (Platform::VideoPlayer* player = enginePlayer_.Get()) player->errorReceived.Unsubscribe(errorSubscription_);
+    errorSubscription_ = 0;
+    // Kept: should the player become prepared later, the texture still reaches the front.
+    if (onPrepared) {
+        std::function<void()> action = onPrepared;
+        action();
+    }
+}
+
+void WaitForPrepare::OnDestroy() {
+    if (Platform::VideoPlayer* player = enginePlayer_.Get(); player != nullptr && errorSubscription_ != 0) {
+        player->errorReceived.Unsubscribe(errorSubscription_);
+    }
+    onPrepared = nullptr;
+}
+
+// ---- the back end ----
+
+std::string NativeVideoPlayer_Corvane::Extension(const std::string& location) {
+    const size_t slash = location.find_last_of('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = location.find_last_of('.');
+    if (dot == std::string::npos || dot < start) return {};
+    return location.substr(dot);
+}
+
+NativeVideoPlayer_Corvane::~NativeVideoPlayer_Corvane() { Release(); }
+
+void NativeVideoPlayer_Corvane::Load(const std::string& location, bool loop) {
+    isReady_ = false;
+    Platform::World* world = Platform::World::Current();
+    if (world == nullptr) return;
+    Platform::Object& host = world->CreateObject("VideoPlayer");
+    hostObject_ = &host;
+    auto& player = host.AddComponent<Platform::VideoPlayer>();
+    enginePlayer_ = &player;
+    auto& wait = host.AddComponent<WaitForPrepare>();
+    wait.Attach(player);
+    std::weak_ptr<NativeVideoPlayer_Corvane*> self = self_;
+    wait.onPrepared = [self]() {
+        const auto alive = self.lock();
+        if (!alive) return;
+        NativeVideoPlayer_Corvane& backend = **alive;
+        if (Platform::VideoPlayer* engine = backend.enginePlayer_.Get()) backend.texture_ = engine->GetTexture();
+        backend.isReady_ = true;
+    };
+    player.SetPlayOnAwake(false);
+    player.SetUrl(location);
+    player.SetLooping(loop);
+    player.Prepare();
+}
+
+bool NativeVideoPlayer_Corvane::LoadLocal(const std::string& path, bool loop) {
+    if (Extension(path) == ".mp4") {
+        Load(path, loop);
+        return true;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    const auto bytes = Common::ReadWholeFile(path, kMaxVideoBytes);
+    if (!bytes || bytes->empty()) return false;
+    std::string error;
+    const std::optional<std::string> cache = EnsureVideoCacheFile(*bytes, error);
+    if (!cache) {
+        LogError("NativeVideoPlayer_Corvane unable to copy video" + error);
+        return false;
+    }
+    Load(*cache, loop);
+    return true;
+}
+
+bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
+    // Only https reaches the player; plain http is refused like any unplayable URL.
+    if (url.rfind("https://", 0) != 0 || Extension(url) != ".mp4") return false;
+    Load(url, loop);
+    return true;
+}
+
+void NativeVideoPlayer_Corvane::SetVolume(float volume) {
+    if (Platform::VideoPlayer* player = enginePlayer_.Get()) player->SetDirectAudioVolume(0, volume);
+}
+
+void NativeVideoPlayer_Corvane::Play() {
+    if (Platform::VideoPlayer* player = enginePlayer_.Get()) player->Play();
+}
+
+void NativeVideoPlayer_Corvane::Pause() {
+    if (Platform::VideoPlayer* player = enginePlayer_.Get()) player->Pause();
+}
+
+void NativeVideoPlayer_Corvane::Stop() {
+    if (Platform::VideoPlayer* player = enginePlayer_.Get()) {
+        player->Pause();
+        player->SetTime(0.0);
+    }
+}
+
+void NativeVideoPlayer_Corvane::Release() {
+    if (Platform::VideoPlayer* player = enginePlayer_.Get()) player->Stop();
+    enginePlayer_.Reset();
+    if (Platform::Object* host = hostObject_.Get()) {
+        host->SetActive(false);
+        host->GetWorld().Destroy(host);
+    }
+    hostObject_.Reset();
+    texture_.reset();
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,79 @@
+#pragma once
+// NativeVideoPlayer_Corvane: the back end on the engine's own video player (platform/video's
+// VideoPlayer, FFmpeg). It hands the engine player only ".mp4" locations: a local file with
+// another extension plays from a cache copy named by its MD5 digest; other URLs are refused,
+// and so are URLs that are not https. Data in memory is refused (the front then plays it
+// from a cache file). The engine player decodes into its own texture, handed on unchanged.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "player/scene/video/video_backend.h"
+
+namespace Taleweave::Platform {
+class Object;
+class Texture;
+class VideoPlayer;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::Player::Scene2DNodes {
+
+// Watches the engine player on its own object until it is prepared (or reports an error).
+class WaitForPrepare final : public Platform::Component {
+public:
+    std::function<void()> onPrepared;
+
+    // Watches `player` from now on, so that an error in its first step is not missed.
+    void Attach(Platform::VideoPlayer& player);
+
+protected:
+    void Update() override;
+    void OnDestroy() override;
+    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<WaitForPrepare>(); }
+
+private:
+    void OnEngineError(const std::string& message);
+
+    Platform::Handle<Platform::VideoPlayer> enginePlayer_;
+    int errorSubscription_ = 0;
+};
+
+class NativeVideoPlayer_Corvane final : public IVideoBackend {
+public:
+    static bool IsAvailable() { return true; }
+    // The part of the last path segment from its last "." on (empty when there is none).
+    static std::string Extension(const std::string& location);
+
+    NativeVideoPlayer_Corvane() = default;
+    ~NativeVideoPlayer_Corvane() override;
+
+    std::shared_ptr<Platform::Texture> GetTexture() override { return texture_.lock(); }
+    bool LoadLocal(const std::string& path, bool loop) override;
+    bool LoadUrl(const std::string& url, bool loop) override;
+    bool LoadData(const std::vector<std::uint8_t>&, bool) override { return false; }
+    bool IsPrepared() override { return isReady_; }
+    void SetVolume(float volume) override;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void Update() override {}
+    void Release() override;
+    const char* KindName() const override { return "NativeVideoPlayer_Corvane"; }
+
+    // For tests: the engine player of the current load.
+    Platform::VideoPlayer* EnginePlayer() const { return enginePlayer_.Get(); }
+
+private:
+    void Load(const std::string& location, bool loop);
+
+    bool isReady_ = true;
+    Platform::Handle<Platform::Object> hostObject_;
+    Platform::Handle<Platform::VideoPlayer> enginePlayer_;
+    std::weak_ptr<Platform::Texture> texture_;
+    // Read by the prepared action, which may outlive this object on a destroyed host.
+    std::shared_ptr<NativeVideoPlayer_Corvane*> self_ = std::make_shared<NativeVideoPlayer_Corvane*>(this);
+};
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,216 @@
+// The engine back end through the real front, on clips written at test time: size, the two
+// halves' colours (flips and swapped channels show), frames on the world's clock, pause,
+// stop, loop, a damaged file, the extension and URL rules and the cache copy.
+#include "player/scene/video/native_video_player_corvane.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/md5.h"
+#include "platform/audio/audio_device.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/render_test_support.h"
+#include "platform/render/texture.h"
+#include "platform/video/video_player.h"
+#include "player/scene/video/native_video_player.h"
+#include "player/scene/video/testing/video_clips.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+using Testing::BottomColor;
+using Testing::ClipRgb;
+using Testing::TopColor;
+
+::testing::AssertionResult NearRgb(const std::vector<uint8_t>& rgba, int width, int x, int y, ClipRgb expected) {
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    for (size_t k = 0; k < 3; ++k) {
+        if (std::abs(static_cast<int>(rgba[at + k]) - expected[k]) > 4) {
+            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(rgba[at]) << ","
+                                                 << int(rgba[at + 1]) << "," << int(rgba[at + 2]) << ", expected "
+                                                 << expected[0] << "," << expected[1] << "," << expected[2];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class CorvaneTest : public Platform::Testing::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        root_ = std::filesystem::temp_directory_path() / ("tw_corvane_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root_);
+        Platform::WorldOptions options;
+        options.logSink = log_;
+        options.paths = Platform::AppPaths::UnderRoot(root_);
+        world_ = std::make_unique<Platform::World>(std::move(options));
+        NativeVideoPlayer::ResetForTesting();
+        clip_ = (root_ / "clip.mp4").string();
+        ASSERT_EQ(Testing::WriteClip(clip_, {}), "");
+    }
+    void TearDown() override {
+        world_.reset();
+        NativeVideoPlayer::ResetForTesting();
+        std::filesystem::remove_all(root_);
+        RenderTest::TearDown();
+    }
+    void Tick(float seconds) { world_->Tick(seconds); }
+    // Frames until the callback came (at most 5).
+    void UntilLoaded(const int& calls) {
+        for (int i = 0; i < 5 && calls == 0; ++i) Tick(0.0f);
+    }
+    static Platform::VideoPlayer& Engine(NativeVideoPlayer& player) {
+        return *static_cast<NativeVideoPlayer_Corvane*>(player.Backend())->EnginePlayer();
+    }
+    void ExpectHalves(NativeVideoPlayer& player, int frame) {
+        const std::vector<uint8_t>& rgba = Engine(player).FramePixels();
+        ASSERT_EQ(rgba.size(), 72u * 40u * 4u);
+        EXPECT_TRUE(NearRgb(rgba, 72, 36, 5, TopColor(frame))) << "frame " << frame;
+        EXPECT_TRUE(NearRgb(rgba, 72, 36, 34, BottomColor(frame))) << "frame " << frame;
+    }
+
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    std::filesystem::path root_;
+    std::unique_ptr<Platform::World> world_;
+    std::string clip_;
+};
+
+TEST_F(CorvaneTest, PlaysOnTheWorldClockWithPauseAndStop) {
+    NativeVideoPlayer player;
+    int calls = 0;
+    ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
+    player.Play();
+    UntilLoaded(calls);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(player.CurrentTexture());
+    EXPECT_EQ(player.Width(), 72);
+    EXPECT_EQ(player.Height(), 40);
+    ExpectHalves(player, 0);
+    Tick(0.1f);
+    ExpectHalves(player, 1);
+    Tick(0.1f);
+    ExpectHalves(player, 2);
+    player.Pause();
+    Tick(0.2f);
+    ExpectHalves(player, 2);
+    player.Play();
+    Tick(0.1f);
+    ExpectHalves(player, 3);
+    // Stop goes back to the start; play goes on from there.
+    auto* backend = static_cast<NativeVideoPlayer_Corvane*>(player.Backend());
+    backend->Stop();
+    ExpectHalves(player, 0);
+    backend->Play();
+    Tick(0.1f);
+    ExpectHalves(player, 1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CorvaneTest, LoopingStartsAgain) {
+    NativeVideoPlayer player;
+    int calls = 0;
+    ASSERT_TRUE(player.Load(clip_, true, [&] { ++calls; }));
+    player.Play();
+    UntilLoaded(calls);
+    for (int i = 0; i < 7; ++i) Tick(0.1f);  // 0.7 s into a 0.6 s clip
+    ExpectHalves(player, 1);
+}
+
+TEST_F(CorvaneTest, ADamagedFileCallsBackWithoutATexture) {
+    const std::string damaged = (root_ / "damaged.mp4").string();
+    std::ofstream(damaged) << "this is no video at all";
+    NativeVideoPlayer player;
+    int calls = 0;
+    ASSERT_TRUE(player.Load(damaged, false, [&] { ++calls; }));
+    UntilLoaded(calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(player.CurrentTexture());
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "WaitForPrepare "), 1u);
+    Tick(0.1f);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "WaitForPrepare "), 1u);
+}
+
+TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
+    Platform::AudioDeviceOptions options;
+    options.loopback = true;
+    options.sampleRate = 44100;
+    std::string error;
+    std::shared_ptr<Platform::AudioDevice> device = Platform::OpenAudioDevice(options, error);
+    if (!device) GTEST_SKIP() << error;
+    Platform::VideoPlayer::SetSoundOutput(device);
+    const std::string tone = (root_ / "tone.mp4").string();
+    ASSERT_EQ(Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
+    NativeVideoPlayer player;
+    int calls = 0;
+    ASSERT_TRUE(player.Load(tone, false, [&] { ++calls; }));
+    player.Play();
+    UntilLoaded(calls);
+    ASSERT_TRUE(Engine(player).Sound());
+    // The peak of a fifth of a second of the mix, after one mix (a gain change may glide over it).
+    auto peak = [&] {
+        std::vector<float> mix(44100 / 5 * 2);
+        device->Update(0.01f);
+        EXPECT_TRUE(device->Render(std::span<float>(mix).first(882)));
+        for (size_t done = 0; done < mix.size(); done += 882) {
+            device->Update(0.01f);
+            const size_t n = std::min<size_t>(882, mix.size() - done);
+            EXPECT_TRUE(device->Render(std::span<float>(mix).subspan(done, n)));
+        }
+        float p = 0.0f;
+        for (float v : mix) p = std::max(p, std::fabs(v));
+
+        return p;
+    };
+    const float full = peak();
+    EXPECT_GT(full, 0.1f);
+    NativeVideoPlayer::SetGlobalVolume(0.5f);
+    EXPECT_FLOAT_EQ(Engine(player).Sound()->Volume(), 0.5f);
+    EXPECT_NEAR(peak() / full, 0.5f, 0.03f);
+    player.Pause();
+    EXPECT_TRUE(Engine(player).Sound()->IsPaused());
+    player.Release();
+    Platform::VideoPlayer::SetSoundOutput(nullptr);
+    NativeVideoPlayer::SetGlobalVolume(1.0f);
+}
+
+TEST_F(CorvaneTest, ExtensionAndUrlRules) {
+    EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("a/b.c/d.mp4"), ".mp4");
+    EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("a/b.c/d"), "");
+    EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("https://x/v.mp4?t=1"), ".mp4?t=1");
+
+    NativeVideoPlayer_Corvane backend;
+    EXPECT_FALSE(backend.LoadData({1, 2}, false));
+    EXPECT_FALSE(backend.LoadUrl("http://host/v.mp4", false));   // https only
+    EXPECT_FALSE(backend.LoadUrl("https://host/v.mov", false));  // .mp4 only
+    EXPECT_TRUE(backend.LoadUrl("https://host/v.mp4", false));
+    EXPECT_FALSE(backend.IsPrepared());
+    backend.Release();
+    backend.Release();
+    backend.Play();  // nothing loaded: nothing happens
+
+    // Another extension plays from a cache copy named by the content's digest, written once.
+    const std::filesystem::path upper = root_ / "clip.MP4";
+    std::filesystem::copy_file(clip_, upper);
+    ASSERT_TRUE(backend.LoadLocal(upper.string(), false));
+    std::ifstream in(upper, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::filesystem::path cache = world_->Paths().cache / "videos" / (Common::Md5Hex(bytes) + ".mp4");
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    EXPECT_EQ(backend.EnginePlayer()->Url(), cache.string());
+    const auto written = std::filesystem::last_write_time(cache);
+    backend.Release();
+    ASSERT_TRUE(backend.LoadLocal(upper.string(), false));
+    EXPECT_EQ(std::filesystem::last_write_time(cache), written);
+    backend.Release();
+    // ".mp4" plays in place; a missing file with another extension is refused.
+    ASSERT_TRUE(backend.LoadLocal(clip_, false));
+    EXPECT_EQ(backend.EnginePlayer()->Url(), clip_);
+    backend.Release();
+    EXPECT_FALSE(backend.LoadLocal((root_ / "missing.mov").string(), false));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,19 @@
+#pragma once
+// The cache copies of videos: "<cache>/<md5hex>.mp4", written atomically (a temporary file
+// renamed into place) and reused while their content still matches their name.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Taleweave::Player::Scene2DNodes {
+
+// The app's cache folder for videos (the world's cache folder; none without a world).
+std::optional<std::string> VideoCacheFolder();
+
+// The cache file of `data`: its path, or none with `error` set when a read or write failed.
+// A file already there whose MD5 digest matches is used as it is.
+std::optional<std::string> EnsureVideoCacheFile(const std::vector<std::uint8_t>& data, std::string& error);
+
+}  // namespace Taleweave::Player::Scene2DNodes

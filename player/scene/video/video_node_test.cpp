@@ -1,0 +1,162 @@
+// The video node in a scene layer, on clips written at test time: the loader a description
+// asks for, the quad sized to the video and drawn with the video's picture (top stays on top),
+// pausing while hidden, hit tests, separate alpha, and a node released before its video was
+// ready.
+#include "player/scene/video/video_node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/resource_source.h"
+#include "platform/render/material.h"
+#include "player/engine/resource_cache.h"
+#include "player/scene/nodes/testing/node_test_support.h"
+#include "player/scene/video/native_video_player.h"
+#include "player/scene/video/testing/video_clips.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+using Testing::Near;
+using Testing::PixelFromBottom;
+using Testing::Rgba;
+
+Rgba Opaque(Testing::ClipRgb c) { return {c[0], c[1], c[2], 255}; }
+
+class VideoNodeTest : public Testing::NodeTest {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("tw_video_node_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "content");
+        ::setenv("TW_HOME", (dir_ / "home").c_str(), 1);
+        NodeTest::SetUp();
+        NativeVideoPlayer::ResetForTesting();
+        Common::IResourceSource::SetCurrent(std::make_shared<Common::FolderResourceSource>(dir_ / "content"));
+        node_ = &world->CreateObject("video node type").AddComponent<VideoNode>();
+        ASSERT_EQ(Testing::WriteClip((dir_ / "content" / "clip.mp4").string(), {.width = 32, .height = 16, .frames = 4}),
+                  "");
+        ASSERT_EQ(Testing::WriteClip((dir_ / "content" / "alpha.mp4").string(),
+                                     {.width = 32, .height = 16, .frames = 2, .alphaOnRight = true}),
+                  "");
+    }
+    void TearDown() override {
+        cache_.Release();
+        Common::IResourceSource::SetCurrent(nullptr);
+        NodeTest::TearDown();
+        NativeVideoPlayer::ResetForTesting();
+        ::unsetenv("TW_HOME");
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::shared_ptr<VideoNode::Description> Describe(const std::string& path, float x, float y, float w, float h) {
+        auto d = std::make_shared<VideoNode::Description>();
+        d->id = "video";
+        d->path = path;
+        d->layer = "fg";
+        d->x = x, d->y = y, d->w = w, d->h = h;
+        return d;
+    }
+    std::shared_ptr<Scene2D::Node> Build(const std::shared_ptr<VideoNode::Description>& d) {
+        node_->Preload(cache_, d);
+        bool loaded = false;
+        cache_.Load([&] { loaded = true; });
+        EXPECT_TRUE(loaded);
+        return node_->Create(&cache_, d, object->root);
+    }
+    void Frames(int n, float seconds = 0.0f) {
+        for (int i = 0; i < n; ++i) world->Tick(seconds);
+    }
+
+    std::filesystem::path dir_;
+    VideoNode* node_ = nullptr;
+    ResourceCache cache_;
+};
+
+TEST_F(VideoNodeTest, LoopingVideosLoadTheirBytesOthersALocation) {
+    auto once = Describe("clip.mp4", 0, 0, 10, 10);
+    auto looping = Describe("alpha.mp4", 0, 0, 10, 10);
+    looping->loop = true;
+    node_->Preload(cache_, once);
+    node_->Preload(cache_, looping);
+    node_->Preload(cache_, Describe("", 0, 0, 1, 1));  // nothing for an empty path
+    ASSERT_EQ(cache_.Count(), 2u);
+    cache_.Load({});
+    auto a = cache_.Get<VideoResource>({"clip.mp4"});
+    auto b = cache_.Get<VideoResource>({"alpha.mp4"});
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->filePath, (dir_ / "content" / "clip.mp4").string());
+    EXPECT_FALSE(a->data);
+    EXPECT_FALSE(b->HasFilePath());
+    ASSERT_TRUE(b->data);
+    EXPECT_GT(b->data->size(), 100u);
+    // A missing file gives no resource and no node.
+    auto missing = Describe("missing.mp4", 0, 0, 10, 10);
+    EXPECT_FALSE(Build(missing));
+}
+
+TEST_F(VideoNodeTest, DrawsThePictureInItsQuadAndPausesWhileHidden) {
+    // The height follows the aspect: 32 x 16 drawn 32 wide and 16 high from (16, 8).
+    auto node = Build(Describe("clip.mp4", 16, 24, 32, 0));
+    ASSERT_TRUE(node);
+    auto* video = std::static_pointer_cast<VideoNodeInstance>(node)->Video();
+    Platform::Bounds bounds;
+    EXPECT_FALSE(node->GetBounds(bounds));  // not prepared yet
+    Frames(3);
+    ASSERT_TRUE(video->CurrentTexture());
+    ASSERT_TRUE(node->GetBounds(bounds));
+    Platform::PixelImage frame = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 28), Opaque(Testing::TopColor(0)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 19), Opaque(Testing::BottomColor(0)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 8, 24), {0, 0, 0, 0}, 0));  // outside the quad
+    EXPECT_TRUE(node->HitTest(World(32, 24)));
+    EXPECT_FALSE(node->HitTest(World(8, 24)));
+
+    Frames(1, 0.1f);
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), Opaque(Testing::TopColor(1)), 6));
+    node->SetActive(false);
+    Frames(2, 0.1f);
+    EXPECT_FALSE(node->HitTest(World(32, 24)));
+    node->SetActive(true);
+    Frames(1, 0.1f);
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), Opaque(Testing::TopColor(2)), 6));
+
+    node->SetZ(0.5f);
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<VideoNodeInstance>(node)->Drawing()->LocalPosition().z, 0.5f);
+    node->Destroy();
+    node->Destroy();
+    EndFrame();
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), {0, 0, 0, 0}, 0));
+}
+
+TEST_F(VideoNodeTest, SeparateAlphaTakesTheAlphaFromTheRightHalf) {
+    auto d = Describe("alpha.mp4", 0, 0, 48, 32);
+    d->separateAlpha = SeparateAlpha::AlphaOnRight;
+    auto node = Build(d);
+    ASSERT_TRUE(node);
+    const auto& material = std::static_pointer_cast<VideoNodeInstance>(node)->Material();
+    EXPECT_TRUE(material->IsKeywordEnabled("SEPARATE_ALPHA"));
+    EXPECT_EQ(material->GetInt("_SrcBlend"), 5);
+    Frames(3);
+    const Platform::PixelImage frame = Draw();
+    // Alpha rises from left to right across the quad, over a clear background.
+    const Rgba left = PixelFromBottom(frame, 4, 24);
+    const Rgba right = PixelFromBottom(frame, 44, 24);
+    EXPECT_LT(left[3], 40);
+    EXPECT_GT(right[3], 180);
+    EXPECT_GT(right[0], 150);  // the colour half's top is red
+    EXPECT_LT(right[1], 40);
+}
+
+TEST_F(VideoNodeTest, ReleasedBeforeTheVideoIsReady) {
+    auto node = Build(Describe("clip.mp4", 0, 0, 0, 16));
+    ASSERT_TRUE(node);
+    node->Destroy();  // the player's callback runs now and finds nothing to draw on
+    Frames(3);
+    EndFrame();
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 8, 8), {0, 0, 0, 0}, 0));
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes
