@@ -8,8 +8,6 @@
 
 #include <fstream>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "assets/delivery/testing/temp_folder.h"
@@ -25,15 +23,16 @@ std::filesystem::path WriteZip(const std::filesystem::path& path, const std::vec
                                bool store = false) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    std::vector<std::string> contents;  // read by zip_close
+    contents.reserve(files.size());
     EXPECT_TRUE(archive != nullptr);
     for (const auto& [name, content] : files) {
         if (name.ends_with('/')) {
             zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
             continue;
         }
-        auto* copy = static_cast<char*>(malloc(content.size() + 1));
-        std::memcpy(copy, content.data(), content.size());
-        zip_source_t* source = zip_source_buffer(archive, copy, content.size(), 1);
+        const std::string& copy = contents.emplace_back(content);
+        zip_source_t* source = zip_source_buffer(archive, copy.data(), copy.size(), 0);
         const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
         EXPECT_GE(index, 0);
         if (store) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
@@ -135,7 +134,9 @@ TEST(ZipResProvider, DamagedEntriesEndTheLoadWithNoData) {
     ASSERT_NE(central, lying.end());
     const auto sizeAt = static_cast<std::size_t>(central - lying.begin()) + 24;
     lying[sizeAt] = 0xFF, lying[sizeAt + 1] = 0xFF, lying[sizeAt + 2] = 0xFF, lying[sizeAt + 3] = 0x7F;
-    ZipResProvider zip(lying);
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    ZipResProvider zip(lying, &log);
     if (zip.IsOpen()) {
         EXPECT_FALSE(Load(zip, "a.txt"));
     }
