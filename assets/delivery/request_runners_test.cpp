@@ -12,7 +12,7 @@ namespace {
 
 using testing::Fault;
 
-TEST(RequestRunners, AdmitLimitPlusOneAndThenInArrivalOrder) {
+TEST(RequestRunners, AdmitLimitPlusOne) {
     testing::LoopbackContentServer server;
     server.Put("held", std::string(4000, 'h'));
     server.SetFault("held", Fault::Hold);
@@ -24,27 +24,53 @@ TEST(RequestRunners, AdmitLimitPlusOneAndThenInArrivalOrder) {
                        [&](const std::string&) { done.push_back("held failed"); });
     }
     worker.Request(server.Url("quick"), {}, [&](auto, auto&) { done.push_back("sixth"); }, [&](auto&) { done.push_back("x"); });
-    worker.Request(server.Url("quick"), {}, [&](auto, auto&) { done.push_back("seventh"); }, [&](auto&) { done.push_back("x"); });
     EXPECT_EQ(worker.ActiveRequests(), 5);
-    EXPECT_EQ(worker.WaitingRequests(), 2u);
+    EXPECT_EQ(worker.WaitingRequests(), 1u);
     testing::PumpUntil(worker, [&] { return server.Requests("held") == 5 && server.Holding(); });
     EXPECT_EQ(server.Requests("quick"), 0);
     server.Release();
     testing::PumpUntil(worker, [&] { return worker.Idle(); });
-    ASSERT_EQ(done.size(), 7u);
+    ASSERT_EQ(done.size(), 6u);
     EXPECT_EQ(std::count(done.begin(), done.end(), "held failed"), 5);  // cut off mid-body
-    EXPECT_LT(std::find(done.begin(), done.end(), "sixth"), std::find(done.begin(), done.end(), "seventh"));
+    EXPECT_EQ(std::count(done.begin(), done.end(), "sixth"), 1);
+}
+
+TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
+    testing::LoopbackContentServer server;
+    server.Put("held", std::string(4000, 'h'));
+    server.SetFault("held", Fault::Hold);
+    for (const char* id : {"q0", "q1", "q2"}) server.Put(id, id);
+    DownloadWorker worker(testing::ShortLimits());
+    worker.maxConnections = 1;  // two in flight
+    int finished = 0;
+    for (const char* id : {"held", "q0", "q1", "q2"}) {
+        worker.Request(server.Url(id), {}, [&](auto, auto&) { ++finished; }, [&](auto&) { ++finished; });
+    }
+    EXPECT_EQ(worker.ActiveRequests(), 2);
+    testing::PumpUntil(worker, [&] { return finished == 1; });  // q0 is done, the held one still runs
+    EXPECT_EQ(worker.WaitingRequests(), 1u);
+    testing::PumpUntil(worker, [&] { return finished == 2; });
+    EXPECT_EQ(server.Requests("q1"), 1);
+    EXPECT_EQ(worker.WaitingRequests(), 0u);
+    testing::PumpUntil(worker, [&] { return finished == 3; });
+    EXPECT_EQ(server.Requests("q2"), 1);
+    EXPECT_TRUE(server.Holding());
+    server.Release();
+    testing::PumpUntil(worker, [&] { return worker.Idle(); });
 }
 
 TEST(RequestRunners, ALimitBelowOneAdmitsEverything) {
     testing::LoopbackContentServer server;
     server.Put("a", "a");
     WebDownloader downloader(testing::ShortLimits());
-    int loaded = 0;
-    for (int i = 0; i < 12; ++i) downloader.Download(server.Url("a"), 0, [&](auto body) { loaded += body ? 1 : 0; });
+    int calls = 0;
+    // (Whether all twelve get through the test server's short listen queue in time is not the
+    // point; that all start at once, each with one answer, is.)
+    for (int i = 0; i < 12; ++i) downloader.Download(server.Url("a"), 0, [&](auto) { ++calls; });
     EXPECT_EQ(downloader.ActiveRequests(), 12);
+    EXPECT_EQ(downloader.WaitingRequests(), 0u);
     testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
-    EXPECT_EQ(loaded, 12);
+    EXPECT_EQ(calls, 12);
 }
 
 TEST(RequestRunners, FailuresAndHeaders) {

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "assets/delivery/cache_cipher.h"
+#include "assets/delivery/delivery_support.h"
 #include "assets/delivery/digest.h"
 #include "assets/delivery/shared_read_buffer.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
-#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -21,21 +21,8 @@ namespace fs = std::filesystem;
 const std::uint8_t kNoBytes = 0;
 constexpr std::uint64_t kMaxRootCopyBytes = std::uint64_t{1} << 31;
 
-Platform::Logger& FallbackLog() {
-    static Platform::Logger log;
-    return log;
-}
-
 std::int32_t ClampKb(std::int64_t kb) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(kb, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // The customer keys go only where nobody on the way can read them: https, or this machine.
@@ -135,7 +122,7 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
         fs::create_directories(localCachePath_, error);
         if (error || !fs::is_directory(localCachePath_, error)) localCachePath_.clear();
     }
-    Platform::Logger& log = options_.log ? *options_.log : FallbackLog();
+    Platform::Logger& log = options_.log ? *options_.log : DeliveryFallbackLog();
     for (auto& entry : info) {
         auto hash = Common::NormalizeContentHash(entry.hash);
         if (!hash) {

@@ -4,24 +4,11 @@
 
 #include <system_error>
 
-#include "platform/core/log.h"
+#include "assets/delivery/delivery_support.h"
 
 namespace Taleweave::App {
 
 namespace {
-
-Platform::Logger& FallbackLog() {
-    static Platform::Logger log;
-    return log;
-}
-
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 zip_t* Archive(void* archive) { return static_cast<zip_t*>(archive); }
 
@@ -39,7 +26,7 @@ constexpr std::uint64_t kMaxExpansion = 1100;
 }  // namespace
 
 ZipResProvider::ZipResProvider(const std::filesystem::path& path, Platform::Logger* log) {
-    Platform::Logger& out = log ? *log : FallbackLog();
+    Platform::Logger& out = log ? *log : DeliveryFallbackLog();
     std::error_code sizeError;
     archiveBytes_ = std::filesystem::file_size(path, sizeError);
     int code = 0;
@@ -54,7 +41,7 @@ ZipResProvider::ZipResProvider(const std::filesystem::path& path, Platform::Logg
 
 ZipResProvider::ZipResProvider(std::vector<std::uint8_t> bytes, Platform::Logger* log)
     : bytes_(std::make_shared<std::vector<std::uint8_t>>(std::move(bytes))) {
-    Platform::Logger& out = log ? *log : FallbackLog();
+    Platform::Logger& out = log ? *log : DeliveryFallbackLog();
     archiveBytes_ = bytes_->size();
     zip_error_t error;
     zip_error_init(&error);

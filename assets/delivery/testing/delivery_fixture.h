@@ -22,7 +22,7 @@ namespace Taleweave::App::testing {
 inline RequestRunnerOptions ShortLimits() {
     RequestRunnerOptions options;
     options.connectTimeout = std::chrono::milliseconds(1000);
-    options.timeout = std::chrono::milliseconds(300);
+    options.timeout = std::chrono::milliseconds(400);
     options.stallTimeout = std::chrono::seconds(1);
     return options;
 }

@@ -78,7 +78,7 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
                                          [this, shared, fault](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                              const std::size_t half = shared->size() / 2;
                                              if (fault == Fault::Slow) {
-                                                 std::this_thread::sleep_for(15ms);
+                                                 std::this_thread::sleep_for(5ms);
                                                  const std::size_t n = std::min<std::size_t>(1024, shared->size() - offset);
                                                  return sink.write(shared->data() + offset, n);
                                              }
@@ -96,6 +96,8 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
     });
     // Short keep-alive, so that stopping does not wait long for idle connections.
     server_->set_keep_alive_timeout(1);
+    // One request per connection: a connection never ties up a server thread while idle.
+    server_->set_keep_alive_max_count(1);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(1ms);
