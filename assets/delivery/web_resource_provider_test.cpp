@@ -153,6 +153,25 @@ TEST_F(WebResourceProviderTest, FaultsEndInTheRightNumberOfTriesAndNeverInAHalfF
     }
 }
 
+TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
+    const ResourceEntry entry = Entry("w", "w.bin", "written", 1);
+    fs::create_directories(Cache() / entry.hash);  // the copy's name is taken by a folder
+    auto provider = Provider({entry});
+    EXPECT_EQ(Load(*provider, "w.bin"), "written");
+    EXPECT_TRUE(fs::is_directory(Cache() / entry.hash));
+    EXPECT_FALSE(fs::exists(Cache() / (entry.hash + ".tmp")));
+
+    // A cache folder that cannot be made: no cache, loads still download, runs are out of space.
+    std::ofstream(dir.path() / "blocked") << "a file";
+    WebResourceProviderOptions options;
+    options.worker = &worker;
+    WebResourceProvider blocked({entry}, true, dir.path() / "blocked" / "cache", {}, options);
+    EXPECT_TRUE(blocked.LocalCachePath().empty());
+    EXPECT_EQ(Load(blocked, "w.bin"), "written");
+    EXPECT_EQ(RunDownload(blocked, {"w.bin"}), (std::vector<Progress>{{0, 1, true, true}}));
+    EXPECT_EQ(server.Requests("w"), 2);
+}
+
 TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {
     auto provider = Provider({Entry("1", "one", Body('1', 100), 10), Entry("2", "two", Body('2', 100), 10),
                               Entry("3", "three", Body('3', 100), 10)});
