@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/delivery_fixture.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace Taleweave::App {
 namespace {
@@ -113,6 +118,28 @@ TEST(RequestRunners, FailuresAndHeaders) {
         testing::PumpUntil(worker, [&] { return failed; });
     }
     EXPECT_EQ(server.Requests("a"), 1);
+}
+
+TEST(RequestRunners, TheSharedRunnersMoveOncePerFrameOfTheWorld) {
+    testing::LoopbackContentServer server;
+    server.Put("a", "framed");
+    Platform::WorldOptions options;
+    options.logSink = std::make_shared<Platform::CaptureSink>();
+    Platform::World world(options);
+    RequestRunnerHost& host = RequestRunnerHost::Ensure(world);
+    EXPECT_EQ(&RequestRunnerHost::Ensure(world), &host);
+    EXPECT_EQ(host.GetObject().Name(), "WebResProvider");
+    std::optional<std::string> body;
+    WebDownloader::Shared().Download(server.Url("a"), 8, [&](auto bytes) {
+        if (bytes) body = std::string(bytes->begin(), bytes->end());
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!body && std::chrono::steady_clock::now() < deadline) {
+        world.Tick(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(body, "framed");
+    EXPECT_TRUE(WebDownloader::Shared().Idle());
 }
 
 }  // namespace
