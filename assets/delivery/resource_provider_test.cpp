@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "assets/delivery/disk_space.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "common/safe_path.h"
 
@@ -183,6 +184,16 @@ TEST(SafePath, HashesPackagesAndFileNames) {
     EXPECT_FALSE(Common::IsDirectlyInside("/cache", "/cache/a/b"));
     EXPECT_FALSE(Common::IsDirectlyInside("/cache", "/cache"));
     EXPECT_FALSE(Common::IsDirectlyInside("/cache", "/etc/x"));
+}
+
+TEST(DiskSpace, StatvfsOrAnInstalledSource) {
+    testing::TempFolder dir;
+    EXPECT_GE(DiskSpace::StatvfsMb(dir.path()), 0);
+    EXPECT_EQ(DiskSpace::StatvfsMb(dir.path() / "missing"), -1);
+    DiskSpace::SetSource([](const std::filesystem::path&) { return 42; });
+    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.path()), 42);
+    DiskSpace::SetSource({});
+    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.path() / "missing"), -1);
 }
 
 }  // namespace

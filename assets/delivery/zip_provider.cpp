@@ -30,7 +30,7 @@ ZipResProvider::ZipResProvider(const std::filesystem::path& path, Platform::Logg
     std::error_code sizeError;
     archiveBytes_ = std::filesystem::file_size(path, sizeError);
     int code = 0;
-    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive_) {
         out.Error("Unable to read zip file " + path.string() + " error: " + ErrorText(code));
         return;
@@ -47,7 +47,7 @@ ZipResProvider::ZipResProvider(std::vector<std::uint8_t> bytes, Platform::Logger
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &error);
     if (source) {
-        archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!archive_) zip_source_free(source);
     }
     if (!archive_) out.Error(std::string("Unable to read zip, error: ") + zip_error_strerror(&error));

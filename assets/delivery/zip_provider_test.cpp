@@ -137,9 +137,9 @@ TEST(ZipResProvider, DamagedEntriesEndTheLoadWithNoData) {
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(sink);
     ZipResProvider zip(lying, &log);
-    if (zip.IsOpen()) {
-        EXPECT_FALSE(Load(zip, "a.txt"));
-    }
+    ASSERT_TRUE(zip.IsOpen());
+    EXPECT_FALSE(Load(zip, "a.txt"));
+    EXPECT_EQ(Load(zip, "b.txt"), "bee");
 }
 
 }  // namespace
