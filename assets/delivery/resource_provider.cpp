@@ -85,14 +85,13 @@ void ResourceProvider::LoadDataImplementation(std::string_view name, BytesCallba
                            }));
 }
 
-bool ResourceProvider::ListImplementation(std::string_view, ListCallback onReady) {
-    onReady(std::nullopt);
-    return false;
+// The defaults are the interface's own.
+bool ResourceProvider::ListImplementation(std::string_view subPath, ListCallback onReady) {
+    return Common::IResourceSource::List(subPath, std::move(onReady));
 }
 
-bool ResourceProvider::GetUrlImplementation(std::string_view, std::string& url) {
-    url.clear();
-    return false;
+bool ResourceProvider::GetUrlImplementation(std::string_view name, std::string& url) {
+    return Common::IResourceSource::GetUrl(name, url);
 }
 
 void ResourceProvider::LoadData(std::string_view name, BytesCallback onLoaded) {
