@@ -105,8 +105,7 @@ AudioClipLoader::WebRequest AudioClipLoader::HttpWebRequest(std::shared_ptr<Plat
 void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streaming, Callback onLoaded) {
     const std::shared_ptr<Common::IResourceSource> source = DefaultResourceSource();
     std::string location;
-    auto* locator = dynamic_cast<IResourceLocator*>(source.get());
-    if (locator != nullptr && locator->GetUrl(name, location) && !location.empty()) {
+    if (source != nullptr && source->GetUrl(name, location) && !location.empty()) {
         if (IsUrl(location)) {
             LoadFromUrl(location, std::move(onLoaded));
             return;

@@ -119,6 +119,16 @@ TEST_F(AudioClipLoaderTest, TheFirstBytesTellTheFormat) {
     EXPECT_FALSE(AudioClipLoader::IsUrl("/cache/a.ogg"));
 }
 
+// The files of a folder as bytes only: it cannot tell where they live.
+class BytesOnlySource final : public Common::IResourceSource {
+public:
+    explicit BytesOnlySource(std::filesystem::path root) : files_(std::move(root)) {}
+    void LoadData(std::string_view name, BytesCallback onLoaded) override { files_.LoadData(name, std::move(onLoaded)); }
+
+private:
+    Common::FolderResourceSource files_;
+};
+
 TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
     struct Case {
         const char* file;
@@ -131,9 +141,9 @@ TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
     };
     for (bool located : {false, true}) {
         if (located) {
-            SetDefaultResourceSource(std::make_shared<LocalFolderSource>(dir->Path()));
-        } else {
             SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(dir->Path()));
+        } else {
+            SetDefaultResourceSource(std::make_shared<BytesOnlySource>(dir->Path()));
         }
         for (const Case& c : cases) {
             const auto expected = ReadS16(*dir / (std::string(c.file) + ".raw"));
@@ -167,7 +177,7 @@ TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
 }
 
 TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
-    SetDefaultResourceSource(std::make_shared<LocalFolderSource>(dir->Path()));
+    SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(dir->Path()));
     StreamingAudioFileLoader tooShort;
     EXPECT_FALSE(LoadWith(tooShort, {"three.wav"}));
     EXPECT_FALSE(tooShort.HasOpenFile());
@@ -216,7 +226,7 @@ TEST_F(AudioClipLoaderTest, CutAndHostileFilesDecodeSafely) {
 }
 
 // A source that places its resources on the web.
-class WebSource final : public Common::IResourceSource, public IResourceLocator {
+class WebSource final : public Common::IResourceSource {
 public:
     explicit WebSource(std::string base = "https://cdn.example/") : base_(std::move(base)) {}
     void LoadData(std::string_view, BytesCallback onLoaded) override {

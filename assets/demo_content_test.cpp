@@ -16,7 +16,7 @@ TEST(DemoContent, TheWebPPictureAndTheOggMusicLoad) {
     Platform::Testing::TestHost();
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;
-    SetDefaultResourceSource(std::make_shared<LocalFolderSource>(TW_DEMO_CONTENT));
+    SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(TW_DEMO_CONTENT));
 
     TextureLoader picture;
     picture.Load({"sky.webp"}, [] {});

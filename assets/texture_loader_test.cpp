@@ -37,7 +37,7 @@ protected:
         auto created = Platform::RenderDevice::Create();
         ASSERT_TRUE(created.device) << created.error;
         device = std::move(created.device);
-        source = std::make_shared<LocalFolderSource>(dir.Path());
+        source = std::make_shared<Common::FolderResourceSource>(dir.Path());
         SetDefaultResourceSource(source);
     }
     void TearDown() override {
@@ -72,7 +72,7 @@ protected:
     Platform::World world{log};
     Testing::ScratchFolder dir{"texture_loader"};
     std::unique_ptr<Platform::RenderDevice> device;
-    std::shared_ptr<LocalFolderSource> source;
+    std::shared_ptr<Common::FolderResourceSource> source;
 };
 
 TEST_F(TextureLoaderTest, EveryFormatDrawsWhatItsToolDecodes) {

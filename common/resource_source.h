@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Taleweave::Common {
 
@@ -20,16 +22,23 @@ public:
     using BytesCallback =
         std::function<void(const std::uint8_t* data, std::int32_t size, std::function<void()> release)>;
 
+    // Resource names; none when the source cannot list.
+    using ListCallback = std::function<void(std::optional<std::vector<std::string>> names)>;
+
     virtual ~IResourceSource() = default;
 
     // Calls `onLoaded` exactly once.
     virtual void LoadData(std::string_view name, BytesCallback onLoaded) = 0;
 
-    // A location the resource can be opened from directly (a local file path), in `location`;
-    // false when the source has none for the name (the bytes may still be there).
-    virtual bool TryGetFilePath(std::string_view name, std::string& location);
+    // Names of the resources below `subPath` (all of them for an empty one), through `onReady`,
+    // called exactly once. The default lists nothing: none, and false.
+    virtual bool List(std::string_view subPath, ListCallback onReady);
 
-    // The source the app reads resources from (none until set).
+    // A place the resource can be read from directly (a local file path or an http(s)
+    // address), for consumers that stream. The default: empty, and false.
+    virtual bool GetUrl(std::string_view name, std::string& url);
+
+    // The source the app reads resources from when a reader is given none (none until set).
     static void SetCurrent(std::shared_ptr<IResourceSource> source);
     static std::shared_ptr<IResourceSource> Current();
 
@@ -46,8 +55,15 @@ public:
 
     explicit FolderResourceSource(std::filesystem::path root);
     void LoadData(std::string_view name, BytesCallback onLoaded) override;
-    // The file's path when the name is safe and a regular file is there.
-    bool TryGetFilePath(std::string_view name, std::string& location) override;
+
+    // Every file below root/subPath at any depth: within a folder its files first, in the
+    // file system's order, then each sub-folder's. A name is the file's path with the listed
+    // folder's path cut off, so it starts with "/" ("/images/a.png"). Folders that are missing
+    // or unreadable, and a `subPath` that would leave the root, add nothing. Always true.
+    bool List(std::string_view subPath, ListCallback onReady) override;
+
+    // root/name when that regular file exists, else empty. Always true.
+    bool GetUrl(std::string_view name, std::string& url) override;
 
 private:
     std::filesystem::path root_;

@@ -137,7 +137,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Platform::Object& types = world.CreateObject("node types");
     types.AddComponent<Player::Scene2DNodes::TransformNode>();
     Player::Scene2DNodes::AddSceneNodeTypes(types);
-    App::SetDefaultResourceSource(std::make_shared<App::LocalFolderSource>(folder));
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
     // decoded whole.

@@ -46,7 +46,7 @@ void VideoFileLoader::Load(const std::vector<std::string>& names, std::function<
     asset.reset();
     const std::shared_ptr<Common::IResourceSource> source = Common::IResourceSource::Current();
     std::string location;
-    if (source && !names.empty() && !names.front().empty() && source->TryGetFilePath(names.front(), location) &&
+    if (source && !names.empty() && !names.front().empty() && source->GetUrl(names.front(), location) &&
         !location.empty()) {
         asset = std::make_shared<VideoResource>();
         asset->filePath = std::move(location);

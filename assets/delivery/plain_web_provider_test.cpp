@@ -1,0 +1,88 @@
+// The plain web provider and the cached URL provider against the loopback content server.
+
+#include "assets/delivery/plain_web_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "assets/delivery/testing/delivery_fixture.h"
+
+namespace Taleweave::App {
+namespace {
+
+using ByteVector = std::vector<std::uint8_t>;
+
+class PlainWebProviderTest : public ::testing::Test {
+protected:
+    testing::LoopbackContentServer server;
+    testing::TempFolder dir;
+    WebDownloader downloader{testing::ShortLimits()};
+
+    std::optional<std::string> Load(PlainWebProvider& provider, std::string_view name) {
+        std::optional<std::string> out;
+        int calls = 0;
+        provider.LoadDataImplementation(name, OwnedBytesCallback([&](std::optional<ByteVector> data) {
+                                            ++calls;
+                                            if (data) out = std::string(data->begin(), data->end());
+                                        }));
+        testing::PumpUntil(downloader, [&] { return calls > 0 && downloader.Idle(); });
+        EXPECT_EQ(calls, 1);
+        return out;
+    }
+};
+
+TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
+    server.Put("img/a.png", "picture");
+    PlainWebProvider bare(&downloader);
+    EXPECT_EQ(Load(bare, server.Url("img/a.png")), "picture");
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/files";
+    PlainWebProvider closed(base, false, &downloader);
+    EXPECT_EQ(closed.BaseUrl(), base);
+    EXPECT_EQ(Load(closed, "img/a.png"), "picture");
+    EXPECT_EQ(Load(closed, "/img/a.png"), "picture");
+    EXPECT_FALSE(Load(closed, "http://other.invalid/img/a.png"));
+    EXPECT_FALSE(Load(closed, "../files/img/a.png"));
+    EXPECT_FALSE(Load(closed, ""));
+    EXPECT_EQ(server.Requests("img/a.png"), 3);
+
+    PlainWebProvider open(base, true, &downloader);
+    EXPECT_EQ(Load(open, "http://localhost:" + std::to_string(server.Port()) + "/files/img/a.png"), "picture");
+    PlainWebProvider notABase("not a uri", false, &downloader);
+    EXPECT_EQ(notABase.BaseUrl(), "");
+
+    server.SetFault("img/a.png", testing::Fault::Status500);
+    EXPECT_FALSE(Load(bare, server.Url("img/a.png")));
+    EXPECT_EQ(server.Requests("img/a.png"), 5);  // one try, no second
+}
+
+TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
+    server.Put("banner.png", "banner");
+    const auto cache = dir.path() / "adbanners";
+    CachedUrlResProvider cached(cache, &downloader);
+    const std::string url = server.Url("banner.png");
+    EXPECT_EQ(Load(cached, url), "banner");
+    EXPECT_EQ(Load(cached, url), "banner");
+    EXPECT_EQ(server.Requests("banner.png"), 1);
+    EXPECT_TRUE(std::filesystem::exists(cache / CachedUrlResProvider::CacheFileName(url)));
+    EXPECT_FALSE(std::filesystem::exists(cache / (CachedUrlResProvider::CacheFileName(url) + "_")));
+
+    EXPECT_FALSE(Load(cached, server.Url("missing.png")));
+    EXPECT_FALSE(Load(cached, ""));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1);
+
+    // Names whose Base64 holds "/" or is too long for a file name get the name's MD5.
+    EXPECT_EQ(CachedUrlResProvider::CacheFileName("a"), "YQ==");
+    const std::string slashy = "\xff\xff\xff";
+    EXPECT_EQ(CachedUrlResProvider::CacheFileName(slashy), "md5-" + Md5Hex(slashy));
+    const std::string longName(300, 'u');
+    EXPECT_EQ(CachedUrlResProvider::CacheFileName(longName), "md5-" + Md5Hex(longName));
+    server.Put(std::string(250, 'l'), "long");
+    EXPECT_EQ(Load(cached, server.Url(std::string(250, 'l'))), "long");
+    EXPECT_EQ(Load(cached, server.Url(std::string(250, 'l'))), "long");
+    EXPECT_EQ(server.Requests(std::string(250, 'l')), 1);
+}
+
+}  // namespace
+}  // namespace Taleweave::App

@@ -1,0 +1,28 @@
+#pragma once
+// RequestRunnerHost: the engine object "WebResProvider" whose component advances the app's two
+// shared request runners once per frame. The providers' classes make it on first use; a world
+// that lost it gets a new one, while the runners (and their requests) live on.
+
+#include <memory>
+
+#include "platform/core/component.h"
+
+namespace Taleweave::Platform {
+class World;
+}
+
+namespace Taleweave::App {
+
+class RequestRunnerHost final : public Platform::Component {
+public:
+    static constexpr const char* kObjectName = "WebResProvider";
+
+    // The host in `world`, made (on a new root object) when there is none.
+    static RequestRunnerHost& Ensure(Platform::World& world);
+
+protected:
+    void Update() override;
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+}  // namespace Taleweave::App

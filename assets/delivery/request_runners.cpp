@@ -1,0 +1,111 @@
+#include "assets/delivery/request_runners.h"
+
+#include <string_view>
+#include <utility>
+
+namespace Taleweave::App {
+
+RequestRunner::RequestRunner(RequestRunnerOptions options)
+    : options_(std::move(options)),
+      client_(std::make_unique<Platform::HttpClient>(options_.client)),
+      alive_(std::make_shared<bool>(true)) {}
+
+RequestRunner::~RequestRunner() = default;
+
+void RequestRunner::Enqueue(Platform::HttpRequest request, std::int32_t limit, Done done) {
+    request.connectTimeout = options_.connectTimeout;
+    request.timeout = options_.timeout;
+    request.stallTimeout = options_.stallTimeout;
+    request.maxResponseBytes = options_.maxResponseBytes;
+    Waiting waiting{std::move(request), limit, std::move(done)};
+    // First come, first served: nobody overtakes a request that is already waiting.
+    if (waiting_.empty() && Admits(active_, limit)) {
+        Start(std::move(waiting));
+    } else {
+        waiting_.push_back(std::move(waiting));
+    }
+}
+
+void RequestRunner::Start(Waiting waiting) {
+    ++active_;
+    std::weak_ptr<bool> alive = alive_;
+    client_->Send(std::move(waiting.request), [this, alive, done = std::move(waiting.done)](Platform::HttpResponse response) {
+        done(std::move(response));
+        if (!alive.expired()) --active_;
+    });
+}
+
+void RequestRunner::Admit() {
+    while (!waiting_.empty() && Admits(active_, waiting_.front().limit)) {
+        Waiting next = std::move(waiting_.front());
+        waiting_.pop_front();
+        Start(std::move(next));
+    }
+}
+
+void RequestRunner::Update() {
+    std::weak_ptr<bool> alive = alive_;
+    client_->Poll();
+    if (!alive.expired()) Admit();
+}
+
+void RequestRunner::Update(std::chrono::milliseconds maxWait) {
+    std::weak_ptr<bool> alive = alive_;
+    client_->Poll(maxWait);
+    if (!alive.expired()) Admit();
+}
+
+DownloadWorker& DownloadWorker::Shared() {
+    // Kept for the whole run of the app, so that no request outlives its worker.
+    static DownloadWorker* const worker = new DownloadWorker();
+    return *worker;
+}
+
+void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string, std::optional<std::string>>> headers,
+                             LoadedCallback onLoaded, FailCallback onFail) {
+    Platform::HttpHeaders requestHeaders;
+    bool refused = false;
+    for (auto& [name, value] : headers) {
+        std::string text = value.value_or(std::string());
+        if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) refused = true;
+        requestHeaders.Add(std::move(name), std::move(text));
+    }
+    auto request = Platform::HttpRequest::Get(std::move(url), std::move(requestHeaders));
+    if (refused) {
+        // Sent as an invalid request, so that the failure still arrives on a later frame.
+        request.url.clear();
+    }
+    Enqueue(std::move(request), maxConnections,
+            [onLoaded = std::move(onLoaded), onFail = std::move(onFail), refused](Platform::HttpResponse response) {
+                if (refused) {
+                    onFail("refused header value");
+                } else if (response.Succeeded()) {
+                    onLoaded(std::move(response.body), response.headers);
+                } else {
+                    onFail(response.ErrorMessage());
+                }
+            });
+}
+
+WebDownloader& WebDownloader::Shared() {
+    static WebDownloader* const downloader = new WebDownloader();
+    return *downloader;
+}
+
+void WebDownloader::Download(std::string name, std::int32_t maxConnections, LoadedCallback onLoaded) {
+    Enqueue(Platform::HttpRequest::Get(std::move(name)), maxConnections,
+            [onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
+                if (response.Succeeded()) {
+                    onLoaded(std::move(response.body));
+                } else {
+                    onLoaded(std::nullopt);
+                }
+            });
+}
+
+void UpdateSharedRequestRunners() {
+    DownloadWorker::Shared().Update();
+    WebDownloader::Shared().Update();
+}
+
+}  // namespace Taleweave::App

@@ -1,0 +1,146 @@
+// The request runners: admission (limit + 1 in flight, first come first served, no limit below
+// 1), failures, and request headers.
+
+#include "assets/delivery/request_runners.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "assets/delivery/request_runner_host.h"
+#include "assets/delivery/testing/delivery_fixture.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace Taleweave::App {
+namespace {
+
+using testing::Fault;
+
+TEST(RequestRunners, AdmitLimitPlusOne) {
+    testing::LoopbackContentServer server;
+    server.Put("held", std::string(4000, 'h'));
+    server.SetFault("held", Fault::Hold);
+    server.Put("quick", "q");
+    DownloadWorker worker(testing::ShortLimits());
+    std::vector<std::string> done;
+    for (int i = 0; i < 5; ++i) {
+        worker.Request(server.Url("held"), {}, [&](auto, auto&) { done.push_back("held"); },
+                       [&](const std::string&) { done.push_back("held failed"); });
+    }
+    worker.Request(server.Url("quick"), {}, [&](auto, auto&) { done.push_back("sixth"); }, [&](auto&) { done.push_back("x"); });
+    EXPECT_EQ(worker.ActiveRequests(), 5);
+    EXPECT_EQ(worker.WaitingRequests(), 1u);
+    testing::PumpUntil(worker, [&] { return server.Requests("held") == 5 && server.Holding(); });
+    EXPECT_EQ(server.Requests("quick"), 0);
+    server.Release();
+    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    ASSERT_EQ(done.size(), 6u);
+    EXPECT_EQ(std::count(done.begin(), done.end(), "held failed"), 5);  // cut off mid-body
+    EXPECT_EQ(std::count(done.begin(), done.end(), "sixth"), 1);
+}
+
+TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
+    testing::LoopbackContentServer server;
+    server.Put("held", std::string(4000, 'h'));
+    server.SetFault("held", Fault::Hold);
+    for (const char* id : {"q0", "q1", "q2"}) server.Put(id, id);
+    DownloadWorker worker(testing::ShortLimits());
+    worker.maxConnections = 1;  // two in flight
+    int finished = 0;
+    for (const char* id : {"held", "q0", "q1", "q2"}) {
+        worker.Request(server.Url(id), {}, [&](auto, auto&) { ++finished; }, [&](auto&) { ++finished; });
+    }
+    EXPECT_EQ(worker.ActiveRequests(), 2);
+    testing::PumpUntil(worker, [&] { return finished == 1; });  // q0 is done, the held one still runs
+    EXPECT_EQ(worker.WaitingRequests(), 1u);
+    testing::PumpUntil(worker, [&] { return finished == 2; });
+    EXPECT_EQ(server.Requests("q1"), 1);
+    EXPECT_EQ(worker.WaitingRequests(), 0u);
+    testing::PumpUntil(worker, [&] { return finished == 3; });
+    EXPECT_EQ(server.Requests("q2"), 1);
+    EXPECT_TRUE(server.Holding());
+    server.Release();
+    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+}
+
+TEST(RequestRunners, ALimitBelowOneAdmitsEverything) {
+    testing::LoopbackContentServer server;
+    server.Put("a", "a");
+    WebDownloader downloader(testing::ShortLimits());
+    int calls = 0;
+    // (Whether all twelve get through the test server's short listen queue in time is not the
+    // point; that all start at once, each with one answer, is.)
+    for (int i = 0; i < 12; ++i) downloader.Download(server.Url("a"), 0, [&](auto) { ++calls; });
+    EXPECT_EQ(downloader.ActiveRequests(), 12);
+    EXPECT_EQ(downloader.WaitingRequests(), 0u);
+    testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
+    EXPECT_EQ(calls, 12);
+}
+
+TEST(RequestRunners, FailuresAndHeaders) {
+    testing::LoopbackContentServer server;
+    server.Put("a", "body");
+    DownloadWorker worker(testing::ShortLimits());
+    std::string failure;
+    worker.Request(server.Url("missing"), {}, [](auto, auto&) { ADD_FAILURE(); }, [&](const std::string& e) { failure = e; });
+    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    EXPECT_EQ(failure, "HTTP 404 Not Found");
+
+    WebDownloader downloader(testing::ShortLimits());
+    int calls = 0;
+    downloader.Download(server.Url("missing"), 8, [&](auto body) {
+        ++calls;
+        EXPECT_FALSE(body);
+        EXPECT_EQ(downloader.ActiveRequests(), 1);  // dropped after the callback
+    });
+    testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
+    EXPECT_EQ(calls, 1);
+
+    std::string seen;
+    worker.Request(server.Url("a"), {{"X-Empty", std::nullopt}, {"X-Value", std::string("v")}},
+                   [&](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
+                       seen = std::string(body.begin(), body.end());
+                       EXPECT_TRUE(headers.Contains("x-amz-meta-customhash"));  // sent as X-Amz-Meta-Customhash
+                   },
+                   [](auto&) { ADD_FAILURE(); });
+    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    EXPECT_EQ(seen, "body");
+    // (The test server's parser drops empty header lines, so only the valued one shows here;
+    // the client's own tests check that an empty value goes out as "X-Empty;".)
+    EXPECT_EQ(server.LastHeaders("a").at("x-value"), "v");
+
+    // A value that would split the header is never sent.
+    for (const std::string& bad : {std::string("a\r\nX-Injected: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
+        bool failed = false;
+        worker.Request(server.Url("a"), {{"X-Bad", bad}}, [](auto, auto&) { ADD_FAILURE(); },
+                       [&](const std::string&) { failed = true; });
+        testing::PumpUntil(worker, [&] { return failed; });
+    }
+    EXPECT_EQ(server.Requests("a"), 1);
+}
+
+TEST(RequestRunners, TheSharedRunnersMoveOncePerFrameOfTheWorld) {
+    testing::LoopbackContentServer server;
+    server.Put("a", "framed");
+    Platform::WorldOptions options;
+    options.logSink = std::make_shared<Platform::CaptureSink>();
+    Platform::World world(options);
+    RequestRunnerHost& host = RequestRunnerHost::Ensure(world);
+    EXPECT_EQ(&RequestRunnerHost::Ensure(world), &host);
+    EXPECT_EQ(host.GetObject().Name(), "WebResProvider");
+    std::optional<std::string> body;
+    WebDownloader::Shared().Download(server.Url("a"), 8, [&](auto bytes) {
+        if (bytes) body = std::string(bytes->begin(), bytes->end());
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!body && std::chrono::steady_clock::now() < deadline) {
+        world.Tick(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(body, "framed");
+    EXPECT_TRUE(WebDownloader::Shared().Idle());
+}
+
+}  // namespace
+}  // namespace Taleweave::App

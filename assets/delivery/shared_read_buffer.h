@@ -1,0 +1,50 @@
+#pragma once
+// SharedReadBuffer: reads of cached files of up to 4 MiB borrow one app-wide array (whole MiB
+// long, only ever grown) instead of allocating per read; bigger reads, and reads while the
+// array is lent out, get an array of their own. Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Taleweave::App {
+
+class SharedReadBuffer {
+public:
+    static constexpr std::int64_t kMaxSharedBytes = 4'194'304;
+    static constexpr std::int64_t kSharedStep = 1'048'576;
+
+    // A buffer for `requiredSize` bytes; a negative size gives one without an array.
+    explicit SharedReadBuffer(std::int64_t requiredSize);
+    ~SharedReadBuffer();
+    SharedReadBuffer(const SharedReadBuffer&) = delete;
+    SharedReadBuffer& operator=(const SharedReadBuffer&) = delete;
+
+    // The array; only the first size() bytes are the file's. Null without an array.
+    std::uint8_t* data() const { return array_ ? array_->data() : nullptr; }
+    std::int32_t size() const { return size_; }
+    void setSize(std::int32_t size) { size_ = size; }
+    // Length of the array (may exceed size()).
+    std::size_t capacity() const { return array_ ? array_->size() : 0; }
+    bool ownsShared() const { return ownsShared_; }
+
+    // Gives the shared array back (and drops this buffer's hold on it); harmless twice.
+    void Dispose();
+
+    // Length of the app-wide array (0 before the first small read), and whether it is lent.
+    static std::size_t SharedLength();
+    static bool SharedInUse();
+
+    // The file at `path` read into a buffer; none when it is missing, unreadable or above
+    // 2 GiB. A file that shrinks while read gives the bytes that were there.
+    static std::unique_ptr<SharedReadBuffer> ReadFile(const std::filesystem::path& path);
+
+private:
+    std::shared_ptr<std::vector<std::uint8_t>> array_;
+    std::int32_t size_ = 0;
+    bool ownsShared_ = false;
+};
+
+}  // namespace Taleweave::App

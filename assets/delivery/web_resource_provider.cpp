@@ -1,0 +1,410 @@
+#include "assets/delivery/web_resource_provider.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "assets/delivery/cache_cipher.h"
+#include "assets/delivery/delivery_support.h"
+#include "assets/delivery/digest.h"
+#include "assets/delivery/shared_read_buffer.h"
+#include "common/file_io.h"
+#include "common/safe_path.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::uint8_t kNoBytes = 0;
+constexpr std::uint64_t kMaxRootCopyBytes = std::uint64_t{1} << 31;
+
+std::int32_t ClampKb(std::int64_t kb) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(kb, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The customer keys go only where nobody on the way can read them: https, or this machine.
+bool MayCarryCustomerKey(std::string_view url) {
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return false;
+    const std::string scheme = AsciiLower(url.substr(0, schemeEnd));
+    if (scheme == "https") return true;
+    if (scheme != "http") return false;
+    std::string_view host = url.substr(schemeEnd + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        return close != std::string_view::npos && host.substr(1, close - 1) == "::1";
+    }
+    host = host.substr(0, host.find(':'));
+    const std::string lower = AsciiLower(host);
+    if (lower == "localhost") return true;
+    // 127.0.0.0/8 in dotted form.
+    if (!lower.starts_with("127.")) return false;
+    int dots = 0;
+    for (const char c : lower) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
+}
+
+// One file's fetch with its tries; it holds no reference to the provider, so it may finish
+// after the provider is gone.
+struct Fetch {
+    DownloadWorker* worker;
+    std::string url;
+    std::string hash;
+    std::vector<std::pair<std::string, std::optional<std::string>>> headers;
+    int retryCount;
+    std::function<void(std::optional<Bytes>)> onLoaded;
+
+    static void Attempt(const std::shared_ptr<Fetch>& fetch) {
+        fetch->worker->maxConnections = WebResourceProvider::kMaxConnections;
+        fetch->worker->Request(
+            fetch->url, fetch->headers,
+            [fetch](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
+                const std::string md5 = Md5Hex(body);
+                // Every "x-amz-meta-customhash" line must name the body's digest, exactly.
+                const auto custom = headers.GetAll(WebResourceProvider::kCustomHashHeader);
+                const bool headerMismatch =
+                    std::any_of(custom.begin(), custom.end(), [&](const std::string& value) { return value != md5; });
+                if (headerMismatch || md5 != fetch->hash) {
+                    Failed(fetch);
+                    return;
+                }
+                fetch->onLoaded(std::move(body));
+            },
+            [fetch](const std::string&) { Failed(fetch); });
+    }
+
+    static void Failed(const std::shared_ptr<Fetch>& fetch) {
+        if (--fetch->retryCount < 0) {
+            fetch->onLoaded(std::nullopt);
+            return;
+        }
+        Attempt(fetch);
+    }
+};
+
+// Writes a cache copy under a temporary name, flushed and renamed. Failures lose the copy only.
+void SaveLocal(const fs::path& cacheFolder, const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (cacheFolder.empty() || path.empty() || !Common::IsDirectlyInside(cacheFolder, path)) return;
+    std::error_code error;
+    fs::create_directories(cacheFolder, error);
+    Common::ReplaceFileAtomically(path, bytes, ".tmp");
+}
+
+}  // namespace
+
+struct WebResourceProvider::Run {
+    WebResourceProvider* provider;
+    std::weak_ptr<bool> alive;
+    std::vector<ResourceEntry> plan;
+    ProgressCallback onProgress;
+    std::int64_t totalKb = 0;
+    std::int32_t preserveExtraSpaceMb = 0;
+    std::unordered_map<std::string, fs::path> rootCopies;
+};
+
+WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool loadFromWeb, fs::path localCachePath,
+                                         fs::path localCacheRoot, WebResourceProviderOptions options)
+    : loadFromWeb_(loadFromWeb),
+      localCachePath_(std::move(localCachePath)),
+      localCacheRoot_(std::move(localCacheRoot)),
+      options_(std::move(options)),
+      alive_(std::make_shared<bool>(true)) {
+    if (!localCachePath_.empty()) {
+        std::error_code error;
+        fs::create_directories(localCachePath_, error);
+        if (error || !fs::is_directory(localCachePath_, error)) localCachePath_.clear();
+    }
+    Platform::Logger& log = options_.log ? *options_.log : DeliveryFallbackLog();
+    for (auto& entry : info) {
+        auto hash = Common::NormalizeContentHash(entry.hash);
+        if (!hash) {
+            log.Warning("Resource entry dropped, its hash is not 32 hexadecimal digits: " + entry.name);
+            continue;
+        }
+        entry.hash = std::move(*hash);
+        std::string key = NormalizeName(entry.name);
+        if (const auto found = index_.find(key); found != index_.end()) {
+            entries_[found->second].second = std::move(entry);
+        } else {
+            index_.emplace(key, entries_.size());
+            entries_.emplace_back(std::move(key), std::move(entry));
+        }
+    }
+}
+
+WebResourceProvider::~WebResourceProvider() = default;
+
+std::optional<fs::path> WebResourceProvider::CacheFolderFor(const fs::path& dataFolder, std::string_view package) {
+    if (!Common::IsReverseDomainName(package)) return std::nullopt;
+    return dataFolder / std::string(package);
+}
+
+std::string WebResourceProvider::NormalizeName(std::string_view name) {
+    std::string out = AsciiLower(name);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+const ResourceEntry* WebResourceProvider::FindEntry(std::string_view name) const {
+    const auto found = index_.find(NormalizeName(name));
+    return found == index_.end() ? nullptr : &entries_[found->second].second;
+}
+
+fs::path WebResourceProvider::LocalPathOf(const ResourceEntry& entry) const {
+    if (localCachePath_.empty()) return {};
+    return localCachePath_ / (fs::path(entry.name).extension() == ".mp4" ? entry.hash + ".mp4" : entry.hash);
+}
+
+DownloadWorker& WebResourceProvider::Worker() const {
+    return options_.worker ? *options_.worker : DownloadWorker::Shared();
+}
+
+void WebResourceProvider::LoadDataImplementation(std::string_view name, OwnedBytesCallback onLoaded) {
+    Load(name, loadFromWeb_,
+         [onLoaded = std::move(onLoaded)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+             if (!data) {
+                 onLoaded(std::nullopt);
+                 return;
+             }
+             Bytes copy(data, data + size);
+             if (release) release();
+             onLoaded(std::move(copy));
+         });
+}
+
+void WebResourceProvider::LoadDataImplementation(std::string_view name, BytesCallback onLoaded) {
+    Load(name, loadFromWeb_, std::move(onLoaded));
+}
+
+void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallback onLoaded) {
+    const ResourceEntry* entry = FindEntry(name);
+    if (!entry) {
+        onLoaded(nullptr, 0, {});
+        return;
+    }
+    const bool encryptLocal = entry->encryptLocal && !entry->encryptionKey.empty();
+    const fs::path localPath = LocalPathOf(*entry);
+    if (!localPath.empty()) {
+        if (std::shared_ptr<SharedReadBuffer> buffer = SharedReadBuffer::ReadFile(localPath)) {
+            if (!encryptLocal) {
+                const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
+                onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
+                buffer->Dispose();
+                return;
+            }
+            auto plain = CacheCipher::Decrypt(std::span(buffer->data(), static_cast<std::size_t>(buffer->size())),
+                                              CacheCipher::CacheIv(), entry->encryptionKey, CipherWidth::Bits256);
+            buffer->Dispose();
+            if (plain) {
+                onLoaded(plain->empty() ? &kNoBytes : plain->data(), static_cast<std::int32_t>(plain->size()), {});
+                return;
+            }
+        }
+    }
+    if (!fromWeb) {
+        onLoaded(nullptr, 0, {});
+        return;
+    }
+    auto fetch = std::make_shared<Fetch>();
+    fetch->worker = &Worker();
+    fetch->url = entry->url;
+    fetch->hash = entry->hash;
+    fetch->retryCount = kRetryCount;
+    if (!entry->encryptionKey.empty()) {
+        if (!MayCarryCustomerKey(entry->url)) {
+            // The key would cross the network in the clear: no request at all.
+            onLoaded(nullptr, 0, {});
+            return;
+        }
+        fetch->headers = {
+            {"x-amz-server-side-encryption-customer-algorithm", std::string("AES256")},
+            {"x-amz-server-side-encryption-customer-key", Base64(entry->encryptionKey)},
+            {"x-amz-server-side-encryption-customer-key-MD5", Base64(std::span<const std::uint8_t>(Md5(entry->encryptionKey)))},
+        };
+    }
+    fetch->onLoaded = [cacheFolder = localCachePath_, localPath, encryptLocal, key = entry->encryptionKey,
+                       onLoaded = std::move(onLoaded)](std::optional<Bytes> body) {
+        if (!body) {
+            onLoaded(nullptr, 0, {});
+            return;
+        }
+        if (!localPath.empty()) {
+            if (encryptLocal) {
+                if (auto sealed = CacheCipher::Encrypt(*body, CacheCipher::CacheIv(), key, CipherWidth::Bits256)) {
+                    SaveLocal(cacheFolder, localPath, *sealed);
+                }
+            } else {
+                SaveLocal(cacheFolder, localPath, *body);
+            }
+        }
+        onLoaded(body->empty() ? &kNoBytes : body->data(), static_cast<std::int32_t>(body->size()), {});
+    };
+    Fetch::Attempt(fetch);
+}
+
+bool WebResourceProvider::GetUrlImplementation(std::string_view name, std::string& url) {
+    url.clear();
+    const ResourceEntry* entry = FindEntry(name);
+    if (!entry) return true;
+    const fs::path localPath = LocalPathOf(*entry);
+    std::error_code error;
+    if (!localPath.empty() && fs::exists(localPath, error)) {
+        url = localPath.string();
+    } else if (loadFromWeb_ && entry->encryptionKey.empty()) {
+        url = entry->url;
+    }
+    return true;
+}
+
+bool WebResourceProvider::ListImplementation(std::string_view subPath, ListCallback onReady) {
+    std::vector<std::string> names;
+    const std::string prefix = NormalizeName(subPath);
+    for (const auto& [key, entry] : entries_) {
+        if (key.starts_with(prefix)) names.push_back(key.substr(prefix.size()));
+    }
+    onReady(std::move(names));
+    return true;
+}
+
+std::int32_t WebResourceProvider::GetDownloadSizeKb(const std::vector<std::string>& names) const {
+    std::int64_t total = 0;
+    for (const auto& name : names) {
+        const ResourceEntry* entry = FindEntry(name);
+        if (!entry) continue;
+        const fs::path localPath = LocalPathOf(*entry);
+        std::error_code error;
+        if (localPath.empty() || !fs::exists(localPath, error)) total += std::max(0, entry->sizeKb);
+    }
+    return ClampKb(total);
+}
+
+bool WebResourceProvider::IsOutOfSpace(std::int64_t totalKb, std::int32_t preserveExtraSpaceMb) const {
+    std::int64_t available = 0;
+    if (!localCachePath_.empty()) {
+        available = options_.freeSpaceMb ? options_.freeSpaceMb(localCachePath_)
+                                         : DiskSpace::AvailableSpaceMb(localCachePath_);
+    }
+    if (available < 0) return false;
+    const std::int64_t needed = std::max<std::int64_t>(0, preserveExtraSpaceMb) + (totalKb + 1023) / 1024;
+    return needed >= available;
+}
+
+std::unordered_map<std::string, fs::path> WebResourceProvider::EnumerateRoot() const {
+    std::unordered_map<std::string, fs::path> found;
+    const std::string own = localCachePath_.lexically_normal().string();
+    std::vector<fs::path> pending{localCacheRoot_};
+    while (!pending.empty()) {
+        const fs::path folder = pending.back();
+        pending.pop_back();
+        if (folder.lexically_normal().string().starts_with(own)) continue;
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        if (error) continue;
+        std::vector<fs::path> folders;
+        for (const fs::directory_iterator end; it != end; it.increment(error)) {
+            if (error) break;
+            const auto status = it->symlink_status(error);
+            if (error) continue;
+            if (fs::is_directory(status)) {
+                folders.push_back(it->path());
+            } else if (fs::is_regular_file(status)) {
+                found[it->path().stem().string()] = it->path();
+            }
+        }
+        // Depth first, in the order the file system listed the sub-folders.
+        pending.insert(pending.end(), folders.rbegin(), folders.rend());
+    }
+    return found;
+}
+
+void WebResourceProvider::Download(const std::vector<std::string>& names, ProgressCallback onProgress,
+                                   std::int32_t preserveExtraSpaceMb) {
+    auto run = std::make_shared<Run>();
+    run->provider = this;
+    run->alive = alive_;
+    run->onProgress = std::move(onProgress);
+    run->preserveExtraSpaceMb = preserveExtraSpaceMb;
+    for (const auto& name : names) {
+        const ResourceEntry* entry = FindEntry(name);
+        if (!entry) continue;
+        const fs::path localPath = LocalPathOf(*entry);
+        std::error_code error;
+        if (localPath.empty() || !fs::exists(localPath, error)) {
+            run->plan.push_back(*entry);
+            run->totalKb += std::max(0, entry->sizeKb);
+        }
+    }
+    if (IsOutOfSpace(run->totalKb, preserveExtraSpaceMb)) {
+        run->onProgress(0, ClampKb(run->totalKb), true, true);
+        return;
+    }
+    if (!localCacheRoot_.empty() && !localCachePath_.empty()) run->rootCopies = EnumerateRoot();
+    DownloadNext(run, 0, 0);
+}
+
+void WebResourceProvider::DownloadNext(const std::shared_ptr<Run>& run, std::size_t index, std::int64_t doneKb) {
+    // Copies found on the device continue in this loop; a fetch continues from its callback.
+    while (true) {
+        const bool finished = index == run->plan.size();
+        if (!finished && run->alive.expired()) {
+            run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), false, true);
+            return;
+        }
+        run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), false, finished);
+        if (finished) return;
+        const ResourceEntry& entry = run->plan[index];
+        WebResourceProvider& provider = *run->provider;
+        if (const auto copy = run->rootCopies.find(entry.hash); copy != run->rootCopies.end()) {
+            const auto bytes = Common::ReadWholeFile(copy->second, kMaxRootCopyBytes);
+            if (bytes && Md5Hex(*bytes) == entry.hash) {
+                SaveLocal(provider.localCachePath_, provider.LocalPathOf(entry), *bytes);
+                doneKb += std::max(0, entry.sizeKb);
+                ++index;
+                continue;
+            }
+        }
+        provider.Load(entry.name, true,
+                      [run, index, doneKb, sizeKb = std::max(0, entry.sizeKb)](const std::uint8_t* data, std::int32_t,
+                                                                               const std::function<void()>&) {
+                          if (data) {
+                              DownloadNext(run, index + 1, doneKb + sizeKb);
+                              return;
+                          }
+                          const bool outOfSpace =
+                              !run->alive.expired() && run->provider->IsOutOfSpace(run->totalKb, run->preserveExtraSpaceMb);
+                          run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), outOfSpace, true);
+                      });
+        return;
+    }
+}
+
+void WebResourceProvider::RemoveStaleFiles(std::set<std::string>* keep) {
+    if (localCachePath_.empty()) return;
+    std::error_code error;
+    fs::directory_iterator it(localCachePath_, error);
+    if (error) return;
+    std::set<std::string> own;
+    std::set<std::string>& names = keep ? *keep : own;
+    for (const auto& [key, entry] : entries_) names.insert(LocalPathOf(entry).filename().string());
+    std::vector<fs::path> stale;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        const auto status = it->symlink_status(error);
+        if (error || fs::is_directory(status)) continue;
+        const fs::path path = it->path();
+        if (!names.contains(path.filename().string()) && Common::IsDirectlyInside(localCachePath_, path)) {
+            stale.push_back(path);
+        }
+    }
+    for (const auto& path : stale) fs::remove(path, error);
+}
+
+}  // namespace Taleweave::App

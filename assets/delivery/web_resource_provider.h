@@ -1,0 +1,114 @@
+#pragma once
+// WebResourceProvider: the provider of a drama's resource files. Built from the drama's
+// resources list, it answers from its cache folder, else downloads the file (with the storage
+// service's customer-key headers when the entry has a key), accepts it only when its MD5
+// matches the entry's hash (and the "x-amz-meta-customhash" header when sent), stores it under
+// a temporary name, flushed and renamed, and answers with it. `Download` brings a chapter's
+// files into the cache one after another with progress and a free-space test.
+//
+// Names from the server become file names, so an entry whose hash is not 32 hexadecimal digits
+// is dropped, and nothing is written or deleted anywhere but directly in the cache folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "assets/delivery/disk_space.h"
+#include "assets/delivery/request_runners.h"
+#include "assets/delivery/resource_provider.h"
+
+namespace Taleweave::Platform {
+class Logger;
+}
+
+namespace Taleweave::App {
+
+// One downloadable file of the drama, as the app flow builds it from the resources list.
+struct ResourceEntry {
+    std::string name;  // the resource path content uses
+    std::string hash;  // MD5 of the file as hexadecimal digits; also its cache file name
+    std::string url;
+    std::string encryptionKey;  // the storage service's customer key; empty for none
+    bool encryptLocal = false;  // keep the cached copy enciphered (needs a key)
+    std::int32_t sizeKb = 0;
+};
+
+struct WebResourceProviderOptions {
+    // The worker requests go through; the app's shared one when null.
+    DownloadWorker* worker = nullptr;
+    // Free megabytes of the cache's storage; DiskSpace::AvailableSpaceMb when empty.
+    DiskSpace::Source freeSpaceMb;
+    // Where dropped entries are reported; a stderr log when null.
+    Platform::Logger* log = nullptr;
+};
+
+class WebResourceProvider final : public ResourceProvider {
+public:
+    // Kilobytes done, kilobytes of the run, out of space, last call.
+    using ProgressCallback = std::function<void(std::int32_t sizeKb, std::int32_t totalKb, bool isOutOfSpace, bool finished)>;
+
+    static constexpr std::int32_t kMaxConnections = 4;
+    // Tries after the first one.
+    static constexpr int kRetryCount = 4;
+    static constexpr std::string_view kCustomHashHeader = "x-amz-meta-customhash";
+    // What the app flow shows when a run stops: lack of space, else a download error.
+    static constexpr std::string_view kOutOfSpaceMessage = "NOT_ENOUGH_AVAILABLE_SPACE";
+    static constexpr std::string_view kDownloadErrorMessage = "resource download error";
+
+    // Creates `localCachePath` (with its parents) when given; when that fails the provider
+    // keeps no cache.
+    WebResourceProvider(std::vector<ResourceEntry> info, bool loadFromWeb, std::filesystem::path localCachePath,
+                        std::filesystem::path localCacheRoot = {}, WebResourceProviderOptions options = {});
+    ~WebResourceProvider() override;
+
+    // The cache folder of a drama: dataFolder/package, or none when `package` is not a
+    // reverse-domain name.
+    static std::optional<std::filesystem::path> CacheFolderFor(const std::filesystem::path& dataFolder,
+                                                               std::string_view package);
+    // Backslashes become "/", then ASCII letters are lower-cased.
+    static std::string NormalizeName(std::string_view name);
+
+    using ResourceProvider::LoadDataImplementation;
+    void LoadDataImplementation(std::string_view name, OwnedBytesCallback onLoaded) override;
+    void LoadDataImplementation(std::string_view name, BytesCallback onLoaded) override;
+    bool GetUrlImplementation(std::string_view name, std::string& url) override;
+    bool ListImplementation(std::string_view subPath, ListCallback onReady) override;
+
+    // Brings every named resource the cache lacks into it, one at a time; the outcome comes
+    // through `onProgress`, whose last call has `finished` true.
+    void Download(const std::vector<std::string>& names, ProgressCallback onProgress, std::int32_t preserveExtraSpaceMb);
+    // Kilobytes that Download would fetch for `names`.
+    std::int32_t GetDownloadSizeKb(const std::vector<std::string>& names) const;
+    // Deletes the files directly in the cache folder that no entry names (nor `keep`).
+    void RemoveStaleFiles(std::set<std::string>* keep = nullptr);
+
+    const std::filesystem::path& LocalCachePath() const { return localCachePath_; }
+    // Where an entry's copy lives (empty without a cache folder).
+    std::filesystem::path LocalPathOf(const ResourceEntry& entry) const;
+    const ResourceEntry* FindEntry(std::string_view name) const;
+
+private:
+    struct Run;
+    void Load(std::string_view name, bool fromWeb, BytesCallback onLoaded);
+    bool IsOutOfSpace(std::int64_t totalKb, std::int32_t preserveExtraSpaceMb) const;
+    std::unordered_map<std::string, std::filesystem::path> EnumerateRoot() const;
+    static void DownloadNext(const std::shared_ptr<Run>& run, std::size_t index, std::int64_t doneKb);
+    DownloadWorker& Worker() const;
+
+    bool loadFromWeb_;
+    std::filesystem::path localCachePath_;
+    std::filesystem::path localCacheRoot_;
+    WebResourceProviderOptions options_;
+    std::vector<std::pair<std::string, ResourceEntry>> entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace Taleweave::App

@@ -1,0 +1,383 @@
+// The web resource provider against the loopback content server: a season's download with its
+// progress calls and a cached re-run, the fault table with its tries, the out-of-space rule,
+// hostile names, the customer-key headers, enciphered copies, copies found on the device, and a
+// download cut off mid-file that the next start finishes.
+
+#include "assets/delivery/web_resource_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "assets/delivery/cache_cipher.h"
+#include "assets/delivery/shared_read_buffer.h"
+#include "assets/delivery/testing/delivery_fixture.h"
+#include "platform/core/log.h"
+
+namespace Taleweave::App {
+namespace {
+
+using testing::Fault;
+using testing::Progress;
+using ByteVector = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+std::string Body(char fill, std::size_t size) {
+    std::string body(size, fill);
+    for (std::size_t i = 0; i < size; i += 97) body[i] = static_cast<char>('a' + i % 26);
+    return body;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WebResourceProviderTest : public testing::DeliveryTest {
+protected:
+    // Loads `name` through the lending form and returns the bytes (none for no data).
+    std::optional<std::string> Load(WebResourceProvider& provider, std::string_view name) {
+        std::optional<std::string> out;
+        bool called = false;
+        provider.LoadData(name, [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+            called = true;
+            if (data) out = std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+            if (release) release();
+        });
+        testing::PumpUntil(worker, [&] { return called; });
+        return out;
+    }
+};
+
+TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNextTime) {
+    const std::vector<ResourceEntry> entries = {Entry("a", "Images\\Bg.PNG", Body('a', 10 * 1024), 10),
+                                                Entry("b", "video/op.mp4", Body('b', 10 * 1024 - 3), 10),
+                                                Entry("c", "Movies\\Intro.MP4", Body('c', 9000), 10)};
+    const std::vector<std::string> names = {"images/bg.png", "VIDEO/OP.MP4", "movies/intro.mp4", "not/listed.png"};
+    {
+        auto provider = Provider(entries);
+        EXPECT_EQ(provider->GetDownloadSizeKb(names), 30);
+        EXPECT_EQ(RunDownload(*provider, names),
+                  (std::vector<Progress>{{0, 30, false, false}, {10, 30, false, false}, {20, 30, false, false}, {30, 30, false, true}}));
+        EXPECT_EQ(server.TotalRequests(), 3);
+    }
+    // The extension test is exact: only the lower-case ".mp4" keeps its extension.
+    std::vector<std::string> expected{Md5Hex(Body('a', 10 * 1024)), Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4",
+                                      Md5Hex(Body('c', 9000))};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(CacheFiles(), expected);
+
+    auto again = Provider(entries);
+    EXPECT_EQ(again->GetDownloadSizeKb(names), 0);
+    EXPECT_EQ(RunDownload(*again, names), (std::vector<Progress>{{0, 0, false, true}}));
+    EXPECT_EQ(Load(*again, "images/BG.png"), Body('a', 10 * 1024));
+    EXPECT_EQ(server.TotalRequests(), 3);  // nothing fetched again
+    std::string url;
+    EXPECT_TRUE(again->GetUrl("video/op.mp4", url));
+    EXPECT_EQ(url, (Cache() / (Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4")).string());
+    std::vector<std::string> listed;
+    again->List("images/", [&](std::optional<std::vector<std::string>> result) {
+        ASSERT_TRUE(result);
+        listed = std::move(*result);
+    });
+    EXPECT_EQ(listed, (std::vector<std::string>{"bg.png"}));
+}
+
+TEST_F(WebResourceProviderTest, CachedReadsLendTheSharedBufferAndZeroByteFilesCount) {
+    auto provider = Provider({Entry("big", "big.bin", Body('z', 2'500'000), 2442), Entry("empty", "empty.bin", "", 0)});
+    EXPECT_EQ(RunDownload(*provider, {"big.bin", "empty.bin"}).back(), (Progress{2442, 2442, false, true}));
+    EXPECT_EQ(CacheFiles().size(), 2u);
+    EXPECT_EQ(ReadFile(Cache() / Md5Hex(std::string())), "");
+
+    bool outer = false;
+    provider->LoadData("big.bin", [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+        outer = true;
+        ASSERT_TRUE(data);
+        EXPECT_EQ(size, 2'500'000);
+        EXPECT_TRUE(SharedReadBuffer::SharedInUse());
+        EXPECT_GE(SharedReadBuffer::SharedLength(), 3'145'728u);
+        // A load inside this one gets its own array, and the lent view stays intact.
+        EXPECT_EQ(Load(*provider, "empty.bin"), "");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 20), Body('z', 20));
+        release();
+        release();
+    });
+    EXPECT_TRUE(outer);
+    EXPECT_FALSE(SharedReadBuffer::SharedInUse());
+}
+
+TEST_F(WebResourceProviderTest, FaultsEndInTheRightNumberOfTriesAndNeverInAHalfFile) {
+    struct Case {
+        Fault fault;
+        int faultyTries;  // -1: every try
+        bool customHash;
+        int expectedRequests;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {Fault::WrongBody, -1, false, 5, false},      // no header: the entry's own hash catches it
+        {Fault::WrongBody, -1, true, 5, false},
+        {Fault::WrongHeaderHash, -1, true, 5, false},
+        {Fault::UpperHeaderHash, -1, true, 5, false},  // the header comparison is exact
+        {Fault::Dropped, -1, true, 5, false},
+        {Fault::Status500, -1, true, 5, false},
+        {Fault::Stalled, -1, true, 5, false},
+        {Fault::Truncated, -1, false, 5, false},
+        {Fault::Slow, -1, true, 1, true},
+        {Fault::None, 0, false, 1, true},  // no header: accepted by the entry's hash
+        {Fault::Dropped, 2, true, 3, true},
+        {Fault::Status500, 4, true, 5, true},
+        {Fault::WrongBody, 5, true, 5, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = "f" + std::to_string(++n);
+        SCOPED_TRACE(id);
+        const std::string body = Body('f', 6000 + static_cast<std::size_t>(n));
+        const ResourceEntry entry = Entry(id, id + ".bin", body, 6, c.customHash);
+        server.SetFault(id, c.fault, c.faultyTries);
+        auto provider = Provider({entry});
+        const auto loaded = Load(*provider, id + ".bin");
+        EXPECT_EQ(server.Requests(id), c.expectedRequests);
+        EXPECT_EQ(loaded.has_value(), c.delivered);
+        if (loaded) {
+            EXPECT_EQ(*loaded, body);
+        }
+        const fs::path real = provider->LocalPathOf(*provider->FindEntry(id + ".bin"));
+        EXPECT_EQ(fs::exists(real), c.delivered);
+        if (c.delivered) {
+            EXPECT_EQ(ReadFile(real), body);
+        }
+        EXPECT_FALSE(fs::exists(real.string() + ".tmp"));
+    }
+}
+
+TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
+    const ResourceEntry entry = Entry("w", "w.bin", "written", 1);
+    fs::create_directories(Cache() / entry.hash);  // the copy's name is taken by a folder
+    auto provider = Provider({entry});
+    EXPECT_EQ(Load(*provider, "w.bin"), "written");
+    EXPECT_TRUE(fs::is_directory(Cache() / entry.hash));
+    EXPECT_FALSE(fs::exists(Cache() / (entry.hash + ".tmp")));
+
+    // A cache folder that cannot be made: no cache, loads still download, runs are out of space.
+    std::ofstream(dir.path() / "blocked") << "a file";
+    WebResourceProviderOptions options;
+    options.worker = &worker;
+    WebResourceProvider blocked({entry}, true, dir.path() / "blocked" / "cache", {}, options);
+    EXPECT_TRUE(blocked.LocalCachePath().empty());
+    EXPECT_EQ(Load(blocked, "w.bin"), "written");
+    EXPECT_EQ(RunDownload(blocked, {"w.bin"}), (std::vector<Progress>{{0, 1, true, true}}));
+    EXPECT_EQ(server.Requests("w"), 2);
+}
+
+TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {
+    auto provider = Provider({Entry("1", "one", Body('1', 100), 10), Entry("2", "two", Body('2', 100), 10),
+                              Entry("3", "three", Body('3', 100), 10)});
+    server.SetFault("2", Fault::Status500);
+    EXPECT_EQ(RunDownload(*provider, {"one", "two", "three"}),
+              (std::vector<Progress>{{0, 30, false, false}, {10, 30, false, false}, {10, 30, false, true}}));
+    EXPECT_EQ(server.Requests("2"), 5);
+    EXPECT_EQ(server.Requests("3"), 0);
+    // The free-space test after a failure measures the whole run, at that moment.
+    freeSpaceMb = 1;
+    EXPECT_EQ(RunDownload(*provider, {"two", "three"}).back(), (Progress{0, 20, true, true}));
+}
+
+TEST_F(WebResourceProviderTest, OutOfSpaceFollowsTheFormula) {
+    struct Case {
+        std::int32_t freeMb;
+        std::int32_t totalKb;
+        std::int32_t preserveMb;
+        bool outOfSpace;
+    };
+    const Case cases[] = {
+        {100, 102'400, 0, true},  {100, 101'376, 0, false}, {1, 1, 0, true},     {2, 1, 0, false},
+        {2, 1024, 0, false},      {2, 1025, 0, true},       {3, 1025, 0, false}, {11, 1024, 10, true},
+        {12, 1024, 10, false},    {2, 1024, -50, false},    {-1, 1'000'000, 0, false},
+        {0, 0, 0, true},  // an exact fit counts as out of space
+        {1, 0, 0, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.freeMb << " MB free, " << c.totalKb << " KB, keep " << c.preserveMb);
+        freeSpaceMb = c.freeMb;
+        const std::string id = "s" + std::to_string(++n);
+        auto provider = Provider({Entry(id, id, id, c.totalKb)});
+        const int before = server.TotalRequests();
+        const auto calls = RunDownload(*provider, c.totalKb ? std::vector<std::string>{id} : std::vector<std::string>{}, c.preserveMb);
+        if (c.outOfSpace) {
+            EXPECT_EQ(calls, (std::vector<Progress>{{0, c.totalKb, true, true}}));
+            EXPECT_EQ(server.TotalRequests(), before);
+        } else {
+            EXPECT_EQ(calls.back(), (Progress{c.totalKb, c.totalKb, false, true}));
+        }
+    }
+    // Without a cache folder the available space is 0: every run is out of space.
+    auto noCache = Provider({Entry("n", "n", "x", 1)}, false);
+    EXPECT_EQ(RunDownload(*noCache, {}), (std::vector<Progress>{{0, 0, true, true}}));
+}
+
+TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder) {
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    std::vector<ResourceEntry> entries;
+    for (const char* hash : {"../x", "/etc/x", "a/b", "0123456789abcdef0123456789abcdef0", "..\\..\\x"}) {
+        ResourceEntry entry = Entry("h", std::string("hostile/") + hash, "payload", 1);
+        entry.hash = hash;
+        entries.push_back(entry);
+    }
+    const ResourceEntry good = Entry("g", "Good.png", "good", 1);
+    ResourceEntry upper = Entry("u", "upper.png", "upper", 1);
+    for (char& c : upper.hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entries.push_back(good);
+    entries.push_back(upper);
+
+    WebResourceProviderOptions options;
+    options.worker = &worker;
+    options.freeSpaceMb = [](const fs::path&) { return 1000; };
+    options.log = &log;
+    WebResourceProvider provider(entries, true, Cache(), {}, options);
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "hash is not 32 hexadecimal digits"), 5u);
+    EXPECT_EQ(provider.FindEntry("hostile/../x"), nullptr);
+    EXPECT_EQ(provider.FindEntry("upper.png")->hash, Md5Hex(std::string("upper")));  // lower-cased
+
+    std::vector<std::string> names{"good.png", "upper.png"};
+    for (std::size_t i = 0; i + 2 < entries.size(); ++i) names.push_back(entries[i].name);
+    EXPECT_EQ(RunDownload(provider, names).back(), (Progress{2, 2, false, true}));
+    EXPECT_EQ(server.Requests("h"), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "x"));
+    EXPECT_FALSE(fs::exists(Cache() / "a"));
+
+    // Clean-up deletes only files directly in the cache folder that no entry names.
+    std::ofstream(dir.path() / "data" / "outside.txt") << "keep";
+    fs::create_directories(Cache() / "sub");
+    std::ofstream(Cache() / "sub" / "inner") << "keep";
+    std::ofstream(Cache() / (good.hash + ".tmp")) << "half";
+    std::ofstream(Cache() / "stale") << "old";
+    provider.RemoveStaleFiles();
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "outside.txt"));
+    EXPECT_TRUE(fs::exists(Cache() / "sub" / "inner"));
+    std::vector<std::string> expected{Md5Hex(std::string("good")), Md5Hex(std::string("upper")), "sub"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(CacheFiles(), expected);
+    std::set<std::string> keep{"extra"};
+    std::ofstream(Cache() / "extra") << "kept";
+    provider.RemoveStaleFiles(&keep);
+    EXPECT_TRUE(fs::exists(Cache() / "extra"));
+    EXPECT_TRUE(keep.contains(good.hash));
+
+    for (const char* package : {"../x", "/etc/x", "a/b", "", "com..x"}) {
+        EXPECT_FALSE(WebResourceProvider::CacheFolderFor(dir.path() / "data", package)) << package;
+    }
+    EXPECT_EQ(WebResourceProvider::CacheFolderFor(dir.path() / "data", "com.example.drama"), Cache());
+}
+
+TEST_F(WebResourceProviderTest, CustomerKeysGoOnlyToHttpsOrLoopbackAndOnlyWithAKey) {
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    ResourceEntry keyed = Entry("k", "keyed.png", "secret picture", 1);
+    keyed.encryptionKey = key;
+    const ResourceEntry plain = Entry("p", "plain.png", "plain picture", 1);
+    ResourceEntry remote = keyed;
+    remote.name = "remote.png";
+    remote.url = "http://198.51.100.7/files/k";
+    auto provider = Provider({keyed, plain, remote}, false);
+
+    EXPECT_EQ(Load(*provider, "keyed.png"), "secret picture");
+    const auto headers = server.LastHeaders("k");
+    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-algorithm"), "AES256");
+    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key"), Base64(key));
+    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key-md5"), Base64(std::span<const std::uint8_t>(Md5(key))));
+    EXPECT_EQ(Load(*provider, "plain.png"), "plain picture");
+    EXPECT_FALSE(server.LastHeaders("p").contains("x-amz-server-side-encryption-customer-key"));
+
+    // Over plain http to another host the key would travel in the clear: no request.
+    bool called = false;
+    provider->LoadData("remote.png", [&](const std::uint8_t* data, std::int32_t, std::function<void()>) {
+        called = true;
+        EXPECT_EQ(data, nullptr);
+    });
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(worker.Idle());
+    EXPECT_EQ(server.Requests("k"), 1);
+
+    std::string url;
+    EXPECT_TRUE(provider->GetUrl("plain.png", url));
+    EXPECT_EQ(url, plain.url);
+    EXPECT_TRUE(provider->GetUrl("keyed.png", url));
+    EXPECT_EQ(url, "");
+    EXPECT_TRUE(provider->GetUrl("nothing.png", url));
+    EXPECT_EQ(url, "");
+}
+
+TEST_F(WebResourceProviderTest, EncipheredCopiesAreStoredSealedAndReadBackPlain) {
+    ResourceEntry entry = Entry("e", "chapter.bin", "chapter commands", 1);
+    entry.encryptionKey = "0123456789abcdef0123456789abcdef";
+    entry.encryptLocal = true;
+    {
+        auto provider = Provider({entry});
+        EXPECT_EQ(Load(*provider, "chapter.bin"), "chapter commands");
+    }
+    const std::string stored = ReadFile(Cache() / entry.hash);
+    ASSERT_EQ(stored.size(), 32u);
+    EXPECT_EQ(stored.find("chapter"), std::string::npos);
+    auto provider = Provider({entry});
+    const auto loaded = Load(*provider, "chapter.bin");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->substr(0, 16), "chapter commands");  // the zero padding stays
+    EXPECT_EQ(loaded->size(), 32u);
+    EXPECT_EQ(server.Requests("e"), 1);
+}
+
+TEST_F(WebResourceProviderTest, CopiesUnderTheRootAreReusedWhenTheirDigestMatches) {
+    const ResourceEntry same = Entry("r1", "one.png", "one", 4);
+    const ResourceEntry changed = Entry("r2", "two.png", "two", 4);
+    const fs::path root = dir.path() / "data";
+    fs::create_directories(root / "com.other.drama" / "deep");
+    std::ofstream(root / "com.other.drama" / "deep" / (same.hash + ".png")) << "one";
+    std::ofstream(root / "com.other.drama" / changed.hash) << "not two";
+    auto provider = Provider({same, changed}, true, root);
+    EXPECT_EQ(RunDownload(*provider, {"one.png", "two.png"}),
+              (std::vector<Progress>{{0, 8, false, false}, {4, 8, false, false}, {8, 8, false, true}}));
+    EXPECT_EQ(server.Requests("r1"), 0);
+    EXPECT_EQ(server.Requests("r2"), 1);
+    EXPECT_EQ(ReadFile(Cache() / same.hash), "one");
+}
+
+TEST_F(WebResourceProviderTest, ADownloadCutOffMidFileIsFinishedOnTheNextStart) {
+    const std::string first = Body('1', 50'000), second = Body('2', 200'000), third = Body('3', 30'000);
+    std::vector<ResourceEntry> entries{Entry("1", "1.bin", first, 49), Entry("2", "2.bin", second, 196),
+                                       Entry("3", "3.bin", third, 30)};
+    server.SetFault("2", Fault::Hold);
+    std::vector<Progress> calls;
+    {
+        auto provider = Provider(entries);
+        provider->Download({"1.bin", "2.bin", "3.bin"},
+                           [&](std::int32_t s, std::int32_t t, bool o, bool f) { calls.push_back({s, t, o, f}); }, 0);
+        testing::PumpUntil(worker, [&] { return server.Holding(); });
+        server.Stop();  // the server dies with half of the second file sent
+        testing::PumpUntil(worker, [&] { return !calls.empty() && calls.back().finished; });
+    }
+    EXPECT_EQ(calls.back(), (Progress{49, 275, false, true}));
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{entries[0].hash}));
+    // A crash while writing would have left a temporary file; the next start removes it.
+    std::ofstream(Cache() / (entries[1].hash + ".tmp")) << second.substr(0, 1000);
+
+    testing::LoopbackContentServer restarted;
+    for (auto& entry : entries) {
+        const std::string id = entry.name.substr(0, 1);
+        restarted.Put(id, id == "1" ? first : id == "2" ? second : third);
+        entry.url = restarted.Url(id);
+    }
+    auto provider = Provider(entries);
+    provider->RemoveStaleFiles();
+    EXPECT_EQ(RunDownload(*provider, {"1.bin", "2.bin", "3.bin"}).back(), (Progress{226, 226, false, true}));
+    EXPECT_EQ(restarted.Requests("1"), 0);
+    EXPECT_EQ(ReadFile(Cache() / entries[1].hash), second);
+    EXPECT_EQ(ReadFile(Cache() / entries[2].hash), third);
+    EXPECT_EQ(CacheFiles().size(), 3u);
+}
+
+}  // namespace
+}  // namespace Taleweave::App
