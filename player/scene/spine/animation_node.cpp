@@ -24,28 +24,16 @@ std::shared_ptr<Scene2D::Node> AnimationNode::Create(IResourceSource*, const Sce
 
 AnimationNodeInstance::AnimationNodeInstance(std::shared_ptr<const AnimationNode::Description> desc,
                                              const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _desc(std::move(desc)) {
-    if (!_desc || !parent) throw std::invalid_argument("an animation node needs its description and a parent");
-    _root = parent->Root();
+    : SpineModifierInstance(desc ? std::string_view(desc->id) : std::string_view(), parent), _desc(std::move(desc)) {
+    if (!_desc) throw std::invalid_argument("an animation node needs its description");
 }
 
 std::shared_ptr<AnimationNodeInstance> AnimationNodeInstance::Create(
     std::shared_ptr<const AnimationNode::Description> desc, const std::shared_ptr<TransformNodeInstance>& parent) {
-    auto node = TransformNodeInstance::Attach(std::make_shared<AnimationNodeInstance>(std::move(desc), parent), parent);
-    node->SetActive(true);
-    return node;
+    return AttachAndShow(std::make_shared<AnimationNodeInstance>(std::move(desc), parent), parent);
 }
 
-std::shared_ptr<Scene2D::Node> AnimationNodeInstance::FindTarget() const {
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
-    if (!root || !_desc->targetID) return nullptr;
-    return root->FindNode(*_desc->targetID);
-}
-
-void AnimationNodeInstance::SetActive(bool active) {
-    if (active == _visible) return;
-    _visible = active;
-    if (!active) return;
+void AnimationNodeInstance::OnShown() {
     const auto target = std::dynamic_pointer_cast<SpineNodeInstance>(FindTarget());
     if (!target) return;
     target->Animate(_desc->animation, _desc->track, _desc->weight, _desc->speed, _desc->mix, _desc->loop);

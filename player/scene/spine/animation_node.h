@@ -13,7 +13,7 @@
 #include "platform/core/component.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
-#include "player/scene/scene_node.h"
+#include "player/scene/spine/spine_modifier.h"
 #include "player/scene/transform_node.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -50,7 +50,7 @@ public:
     bool loop = true;
 };
 
-class AnimationNodeInstance : public Scene2D::Node {
+class AnimationNodeInstance : public SpineModifierInstance {
 public:
     AnimationNodeInstance(std::shared_ptr<const AnimationNode::Description> desc,
                           const std::shared_ptr<TransformNodeInstance>& parent);
@@ -59,16 +59,15 @@ public:
     static std::shared_ptr<AnimationNodeInstance> Create(std::shared_ptr<const AnimationNode::Description> desc,
                                                          const std::shared_ptr<TransformNodeInstance>& parent);
 
-    // On a change from hidden to shown: the track form of the target's Animate.
-    void SetActive(bool active) override;
     // The node with the description's `targetID` below the root, searched anew.
-    std::shared_ptr<Scene2D::Node> FindTarget() const;
-    bool Visible() const { return _visible; }
+    std::shared_ptr<Scene2D::Node> FindTarget() const { return FindBelowRoot(_desc->targetID); }
+
+protected:
+    // The track form of the target's Animate, when the target is a Spine node.
+    void OnShown() override;
 
 private:
     std::shared_ptr<const AnimationNode::Description> _desc;
-    std::weak_ptr<TransformNodeInstance> _root;
-    bool _visible = false;
 };
 
 void Describe(Common::ClassBuilder<AnimationNode::Description>& b);

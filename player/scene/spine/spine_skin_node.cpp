@@ -24,28 +24,20 @@ std::shared_ptr<Scene2D::Node> SpineSkinNode::Create(IResourceSource*, const Sce
 
 SpineSkinNodeInstance::SpineSkinNodeInstance(std::shared_ptr<const SpineSkinNode::Description> desc,
                                              const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _desc(std::move(desc)) {
-    if (!_desc || !parent) throw std::invalid_argument("a Spine skin node needs its description and a parent");
-    _root = parent->Root();
+    : SpineModifierInstance(desc ? std::string_view(desc->id) : std::string_view(), parent), _desc(std::move(desc)) {
+    if (!_desc) throw std::invalid_argument("a Spine skin node needs its description");
 }
 
 std::shared_ptr<SpineSkinNodeInstance> SpineSkinNodeInstance::Create(
     std::shared_ptr<const SpineSkinNode::Description> desc, const std::shared_ptr<TransformNodeInstance>& parent) {
-    auto node = TransformNodeInstance::Attach(std::make_shared<SpineSkinNodeInstance>(std::move(desc), parent), parent);
-    node->SetActive(true);
-    return node;
+    return AttachAndShow(std::make_shared<SpineSkinNodeInstance>(std::move(desc), parent), parent);
 }
 
 std::shared_ptr<SpineNodeInstance> SpineSkinNodeInstance::FindTarget() const {
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
-    if (!root || !_desc->spineID) return nullptr;
-    return std::dynamic_pointer_cast<SpineNodeInstance>(root->FindNode(*_desc->spineID));
+    return std::dynamic_pointer_cast<SpineNodeInstance>(FindBelowRoot(_desc->spineID));
 }
 
-void SpineSkinNodeInstance::SetActive(bool active) {
-    if (active == _visible) return;
-    _visible = active;
-    if (!active) return;
+void SpineSkinNodeInstance::OnShown() {
     if (const std::shared_ptr<SpineNodeInstance> target = FindTarget()) target->SetSkin(_desc->skin);
 }
 

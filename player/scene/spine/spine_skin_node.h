@@ -11,7 +11,7 @@
 #include "platform/core/component.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
-#include "player/scene/scene_node.h"
+#include "player/scene/spine/spine_modifier.h"
 #include "player/scene/transform_node.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -44,7 +44,7 @@ public:
     std::optional<std::string> skin;
 };
 
-class SpineSkinNodeInstance : public Scene2D::Node {
+class SpineSkinNodeInstance : public SpineModifierInstance {
 public:
     SpineSkinNodeInstance(std::shared_ptr<const SpineSkinNode::Description> desc,
                           const std::shared_ptr<TransformNodeInstance>& parent);
@@ -53,17 +53,16 @@ public:
     static std::shared_ptr<SpineSkinNodeInstance> Create(std::shared_ptr<const SpineSkinNode::Description> desc,
                                                          const std::shared_ptr<TransformNodeInstance>& parent);
 
-    // On a change from hidden to shown: the target's SetSkin with the description's skin.
-    void SetActive(bool active) override;
     // The Spine node with the description's `spineID` below the root, searched anew; none
     // when missing or of another kind.
     std::shared_ptr<SpineNodeInstance> FindTarget() const;
-    bool Visible() const { return _visible; }
+
+protected:
+    // The target's SetSkin with the description's skin.
+    void OnShown() override;
 
 private:
     std::shared_ptr<const SpineSkinNode::Description> _desc;
-    std::weak_ptr<TransformNodeInstance> _root;
-    bool _visible = false;
 };
 
 void Describe(Common::ClassBuilder<SpineSkinNode::Description>& b);

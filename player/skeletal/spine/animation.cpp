@@ -20,15 +20,24 @@ int SearchTimes(const std::vector<float>& times, float time) {
 
 float LastTime(const std::vector<float>& times) { return times.empty() ? 0.0f : times.back(); }
 
+// Appends a key of a discrete timeline; keys must come in time order.
+template <class T>
+void AppendKey(std::vector<float>& times, std::vector<T>& values, float time, T value) {
+    if (!std::isfinite(time)) throw SpineError("a key time is not a finite number");
+    if (!times.empty() && time < times.back()) throw SpineError("keys out of time order");
+    times.push_back(time);
+    values.push_back(std::move(value));
+}
+
 }  // namespace
 
 // ---- PoseBase ----
 
 void PoseBase::Capture(const Skeleton& skeleton) {
-    const std::vector<Bone>& bones_ = skeleton.Bones();
-    bones.resize(bones_.size());
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        const Bone& b = bones_[i];
+    const std::vector<Bone>& source = skeleton.Bones();
+    bones.resize(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Bone& b = source[i];
         bones[i] = {b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY};
     }
     const std::vector<Slot>& slots = skeleton.Slots();
@@ -116,7 +125,7 @@ BoneTimeline::BoneTimeline(int bone, BoneProperty first) : bone_(bone), properti
 BoneTimeline::BoneTimeline(int bone, BoneProperty first, BoneProperty second)
     : bone_(bone), properties_{first, second}, frames_(2) {}
 
-float BoneTimeline::Duration() const { return frames_.FrameCount() > 0 ? frames_.Time(frames_.FrameCount() - 1) : 0.0f; }
+float BoneTimeline::Duration() const { return frames_.Duration(); }
 
 void BoneTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const {
     const int frame = frames_.Search(time);
@@ -147,7 +156,7 @@ void BoneTimeline::Apply(Skeleton& skeleton, float time, float weight, const Pos
 ColorTimeline::ColorTimeline(int slot, Channels channels)
     : slot_(slot), channels_(channels), frames_(channels == Channels::Rgba ? 4 : (channels == Channels::Rgb ? 3 : 1)) {}
 
-float ColorTimeline::Duration() const { return frames_.FrameCount() > 0 ? frames_.Time(frames_.FrameCount() - 1) : 0.0f; }
+float ColorTimeline::Duration() const { return frames_.Duration(); }
 
 void ColorTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const {
     const int frame = frames_.Search(time);
@@ -166,9 +175,7 @@ void ColorTimeline::Apply(Skeleton& skeleton, float time, float weight, const Po
 // ---- AttachmentTimeline ----
 
 void AttachmentTimeline::AddFrame(float time, std::optional<std::string> name) {
-    if (!times_.empty() && time < times_.back()) throw SpineError("keys out of time order");
-    times_.push_back(time);
-    names_.push_back(std::move(name));
+    AppendKey(times_, names_, time, std::move(name));
 }
 
 float AttachmentTimeline::Duration() const { return LastTime(times_); }
@@ -196,7 +203,7 @@ void DeformTimeline::SetBezier(int frame, float cx1, float cy1, float cx2, float
     curve_.SetBezier(frame, 0, cx1, key + cy1, cx2, key + cy2);
 }
 
-float DeformTimeline::Duration() const { return curve_.FrameCount() > 0 ? curve_.Time(curve_.FrameCount() - 1) : 0.0f; }
+float DeformTimeline::Duration() const { return curve_.Duration(); }
 
 void DeformTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const {
     const int frame = curve_.Search(time);
@@ -230,9 +237,7 @@ void DeformTimeline::Apply(Skeleton& skeleton, float time, float weight, const P
 // ---- DrawOrderTimeline ----
 
 void DrawOrderTimeline::AddFrame(float time, std::optional<std::vector<int>> order) {
-    if (!times_.empty() && time < times_.back()) throw SpineError("keys out of time order");
-    times_.push_back(time);
-    orders_.push_back(std::move(order));
+    AppendKey(times_, orders_, time, std::move(order));
 }
 
 float DrawOrderTimeline::Duration() const { return LastTime(times_); }

@@ -51,6 +51,8 @@ public:
 
     int ValueCount() const { return valueCount_; }
     int FrameCount() const { return static_cast<int>(times_.size()); }
+    // The last key's time (0 without keys).
+    float Duration() const { return times_.empty() ? 0.0f : times_.back(); }
     float Time(int frame) const { return times_[static_cast<size_t>(frame)]; }
     float KeyValue(int frame, int value) const { return values_[static_cast<size_t>(frame * valueCount_ + value)]; }
 
