@@ -21,13 +21,14 @@
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/png_file.h"
+#include "platform/render/render_test_support.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
-#include "player/engine/general.h"
+#include "player/engine/modules/testing/story_world.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
@@ -164,73 +165,48 @@ std::shared_ptr<Chapter> TwoStateChapter() {
 
 // ---- the test ----
 
-class SpineEndToEndTest : public ::testing::Test {
+class SpineEndToEndTest : public Testing::StoryWorld {
 protected:
     void SetUp() override {
-        Platform::HostOptions options;
-        options.width = kScreenWidth;
-        options.height = kScreenHeight;
-        options.headless = true;
-        Platform::Host::Created host = Platform::Host::Create(options);
-        ASSERT_TRUE(host.host) << host.error;
-        host_ = std::move(host.host);
-        Platform::WorldOptions worldOptions;
-        worldOptions.logSink = log_;
-        worldOptions.random = std::make_shared<Platform::SeededRandom>(5);
-        world_ = std::make_unique<Platform::World>(std::move(worldOptions));
-        auto device = Platform::RenderDevice::Create();
-        ASSERT_TRUE(device.device) << device.error;
-        device_ = std::move(device.device);
+        StoryWorld::SetUp();
+        Platform::Testing::TestHost();
+        auto created = Platform::RenderDevice::Create();
+        ASSERT_TRUE(created.device) << created.error;
+        device_ = std::move(created.device);
         device_->SetScreenSize(kScreenWidth, kScreenHeight);
-
-        RegisterCommandTypes();
-        RegisterSceneNodeTypes();
-        RegisterSpineNodeTypes();
-        Scene2D::Node::ClearRidTable();
-        Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(kScreenWidth, kScreenHeight); },
-                                 nullptr});
-        Engine::SetProviderLookup(nullptr);
-        world_->CreateObject("engine").AddComponent<Engine>();
-        world_->CreateObject("general").AddComponent<General>();
-
         target_ = device_->RenderTextures().GetTemporary(kScreenWidth, kScreenHeight);
         ASSERT_TRUE(target_);
         camera_ = std::make_shared<Platform::Camera>();
         camera_->SetOrthographicSize(9.6f);
         camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
         camera_->SetBackgroundColor(Platform::Color::Black());
-        camera_->SetTargetTexture(target_);
         camera_->SetEnabled(false);
-        Platform::Object& holder = world_->CreateObject("scene");
-        scene_ = &holder.AddComponent<Scene2D>();
-        scene_->_root = &SceneTransform::Create(*world_, "root", nullptr);
+
+        RegisterSceneNodeTypes();
+        RegisterSpineNodeTypes();
+        Scene2D::Node::ClearRidTable();
+        scene_ = &world->CreateObject("scene").AddComponent<Scene2D>();
+        scene_->_root = &SceneTransform::Create(*world, "root", nullptr);
         scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
-        Platform::Object& types = world_->CreateObject("node types");
+        Platform::Object& types = world->CreateObject("node types");
         types.AddComponent<TransformNode>();
         AddSceneNodeTypes(types);
         AddSpineNodeTypes(types);
-
-        folder_ = DataFolder();
-        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder_));
+        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(DataFolder()));
     }
 
     void TearDown() override {
         App::PngTextureLoader::SetDefaultSource(nullptr);
-        Engine::SetInputSurface({});
-        if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);
-        camera_.reset();
-        world_.reset();
+        Scene2D::SetDescriptions(std::nullopt);
+        Scene2D::SetSceneLayers(std::nullopt);
         Scene2D::SetCanvasSize(0, 0);
-        Scene2D::Node::ClearRidTable();
+        if (target_) device_->RenderTextures().ReleaseTemporary(target_);
         target_.reset();
-        device_.reset();
-        host_.reset();
+        StoryWorld::TearDown();
+        Scene2D::Node::ClearRidTable();
         SpineNode::Loader::shader.reset();
-    }
-
-    void Frame(float seconds) {
-        world_->SetInput({});
-        world_->Tick(seconds);
+        camera_.reset();
+        device_.reset();
     }
 
     Platform::PixelImage Screenshot() {
@@ -238,38 +214,32 @@ protected:
         return device_->ReadPixels(target_.get());
     }
 
-    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
-    std::unique_ptr<Platform::Host> host_;
-    std::unique_ptr<Platform::World> world_;
     std::unique_ptr<Platform::RenderDevice> device_;
     std::shared_ptr<Platform::RenderTexture> target_;
     std::shared_ptr<Platform::Camera> camera_;
     Scene2D* scene_ = nullptr;
-    std::filesystem::path folder_;
 };
 
 TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
-    Common::FolderResourceSource source(folder_);
+    const std::filesystem::path folder = DataFolder();
+    Common::FolderResourceSource source(folder);
     if (Regenerating()) {
-        ASSERT_EQ(Platform::WritePng((folder_ / "dancer.png").string(), PagePicture()), "");
+        ASSERT_EQ(Platform::WritePng((folder / "dancer.png").string(), PagePicture()), "");
         const auto bytes = Common::BinarySerializer::Serialize(StoredScene());
         ASSERT_TRUE(bytes);
-        ASSERT_TRUE(Common::WriteWholeFileDurable(folder_ / "scene.bin", *bytes));
+        ASSERT_TRUE(Common::WriteWholeFileDurable(folder / "scene.bin", *bytes));
     }
 
     Common::ContentLoader loader(Common::ContentLoader::Types{&Common::ClassOf<Scene2DData>()});
     std::shared_ptr<Scene2DData> data;
     loader.LoadScene2DData<Scene2DData>(&source, "scene.bin", [&](std::shared_ptr<Scene2DData> read) { data = read; });
-    ASSERT_TRUE(data) << "no scene data in " << folder_;
+    ASSERT_TRUE(data) << "no scene data in " << folder;
     Scene2D::SetCanvasSize(data->width, data->height);
     Scene2D::SetSceneLayers(data->layers);
     Scene2D::SetDescriptions(data->descriptions);
 
-    bool ready = false;
-    Engine::SetChapter(TwoStateChapter(), [] {});
-    Engine::Load(std::string("main"), [&] { ready = true; });
-    ASSERT_TRUE(ready);
-    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    Play(TwoStateChapter());
+    Frames(10, 0.1f);
 
     const auto stage = scene_->FindObject("stage");
     ASSERT_TRUE(stage);
@@ -282,31 +252,18 @@ TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
     EXPECT_EQ(state.GetCurrent(0)->GetAnimation().Name(), "idle");
     EXPECT_EQ(state.GetCurrent(1)->GetAnimation().Name(), "wave");
     EXPECT_GT(state.GetCurrent(1)->trackTime, 0.5f);  // it has been playing by itself
-    EXPECT_EQ(log_->Count(Platform::LogLevel::Error), 0u);
-    EXPECT_EQ(log_->Count("Unable"), 0u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
+    EXPECT_EQ(log->Count("Unable"), 0u);
 
     const Platform::PixelImage frame = Screenshot();
     ASSERT_EQ(frame.width, kScreenWidth);
-    const std::filesystem::path expectedPath = folder_ / "expected.png";
+    const std::filesystem::path expectedPath = folder / "expected.png";
     if (Regenerating()) {
         ASSERT_EQ(Platform::WritePng(expectedPath.string(), frame), "");
     }
     Platform::PixelImage expected;
     ASSERT_EQ(Platform::ReadPng(expectedPath.string(), expected), "");
-    ASSERT_EQ(expected.width, frame.width);
-    ASSERT_EQ(expected.height, frame.height);
-    // Every channel within 6, except for a few pixels of edges (at most 0.5 %).
-    int off = 0;
-    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
-        int d = 0;
-        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int{frame.rgba[i + c]} - int{expected.rgba[i + c]}));
-        if (d > 6) ++off;
-    }
-    if (off > kScreenWidth * kScreenHeight / 200) {
-        const auto actualPath = std::filesystem::temp_directory_path() / "tw_spine_e2e_actual.png";
-        Platform::WritePng(actualPath.string(), frame);
-        ADD_FAILURE() << off << " pixels differ by more than 6; this frame is in " << actualPath;
-    }
+    EXPECT_TRUE(Platform::Testing::ImagesNear(frame, expected, 6));
     // The night torso shows in the frame: some pixels of its purple.
     int night = 0;
     for (size_t i = 0; i < frame.rgba.size(); i += 4) {
@@ -320,10 +277,10 @@ TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
     // the old batch, while its data stays loaded for the batches to come (the three most
     // recently used Spine data sets are kept).
     const std::shared_ptr<Platform::Texture> page = dancer->Materials().front()->MainTexture();
-    ready = false;
+    bool ready = false;
     Engine::Load(std::string("later"), [&] { ready = true; });
     ASSERT_TRUE(ready);
-    for (int i = 0; i < 5; ++i) Frame(0.1f);
+    Frames(5, 0.1f);
     EXPECT_FALSE(scene_->FindObject("stage"));
     EXPECT_EQ(dancer->Armature(), nullptr);
     EXPECT_FALSE(page->IsDestroyed());
