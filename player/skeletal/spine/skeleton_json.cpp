@@ -231,7 +231,20 @@ void Reader::ReadBones(const JsonObject& root) {
         bone.shearY = Number(o, "shearY", 0.0f);
         std::optional<std::string> inherit = String(o, "inherit");
         if (!inherit) inherit = String(o, "transform");
-        if (inherit) bone.inherit = ParseInherit(*inherit);
+        if (inherit) {
+            bone.inherit = ParseInherit(*inherit);
+        } else {
+            // The oldest 3.x documents say it with two flags.
+            const bool rotation = Bool(o, "inheritRotation", true);
+            const bool scale = Bool(o, "inheritScale", true);
+            if (!rotation && !scale) {
+                bone.inherit = Inherit::OnlyTranslation;
+            } else if (!rotation) {
+                bone.inherit = Inherit::NoRotationOrReflection;
+            } else if (!scale) {
+                bone.inherit = Inherit::NoScale;
+            }
+        }
         data_->bones.push_back(std::move(bone));
     }
 }
@@ -301,7 +314,10 @@ const AtlasRegion* Reader::FindRegion(const std::string& path) const {
 std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const std::string& key, int slot,
                                                    const std::string& skin) {
     const std::string name = String(o, "name").value_or(key);
-    const std::string type = String(o, "type").value_or("region");
+    std::string type = String(o, "type").value_or("region");
+    // Names of the oldest 3.x documents.
+    if (type == "skinnedmesh" || type == "weightedmesh") type = "mesh";
+    if (type == "weightedlinkedmesh") type = "linkedmesh";
     if (type == "region") {
         auto region = std::make_shared<RegionAttachment>();
         region->name = name;

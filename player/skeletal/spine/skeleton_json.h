@@ -1,7 +1,8 @@
 #pragma once
 // Reading skeleton JSON documents of the 3.x and 4.x export lines into SkeletonData.
 //   version      "skeleton" -> "spine" must name major version 3 or 4
-//   bones        inherit mode from "transform" (or "inherit")
+//   bones        inherit mode from "transform" (or "inherit", or the flags "inheritRotation"
+//                and "inheritScale")
 //   skins        the array form ({"name", "attachments"}) and the older object form
 //   attachments  region, mesh (weighted or not), linked mesh; bounding box, point, path and
 //                clipping are kept but draw nothing

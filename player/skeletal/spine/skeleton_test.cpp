@@ -14,9 +14,11 @@ namespace {
 
 constexpr float kTolerance = 1e-4f;
 
+// `inherit` is a mode name, or the keys of the older flags when it starts with a quote.
 std::string TwoBones(const std::string& parent, const std::string& inherit) {
-    return R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "p", )" + parent +
-           R"(}, {"name": "c", "parent": "p", "x": 10, "transform": ")" + inherit + R"("}]})";
+    const std::string mode = inherit.front() == '"' ? inherit : R"("transform": ")" + inherit + R"(")";
+    return R"({"skeleton": {"spine": "3.4.02"}, "bones": [{"name": "p", )" + parent +
+           R"(}, {"name": "c", "parent": "p", "x": 10, )" + mode + "}]}";
 }
 
 struct InheritCase {
@@ -54,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                     20},
         InheritCase{"no_scale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noScale", 0, -1, 1, 0, 0, 20},
         InheritCase{"no_scale_or_reflection", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noScaleOrReflection", 0, -1,
+                    1, 0, 0, 20},
+        InheritCase{"flags_no_rotation_or_scale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)",
+                    R"("inheritRotation": false, "inheritScale": false)", 1, 0, 0, 1, 0, 20},
+        InheritCase{"flags_no_scale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", R"("inheritScale": false)", 0, -1,
                     1, 0, 0, 20},
         InheritCase{"mirrored_normal", R"("scaleX": -1)", "normal", -1, 0, 0, 1, -10, 0},
         InheritCase{"mirrored_no_rotation", R"("scaleX": -1)", "noRotationOrReflection", 1, 0, 0, 1, -10, 0},
