@@ -29,15 +29,13 @@ void SkeletonAnimation::RebuildMesh() {
     mesh_->SetColors(built_.Colors());
     mesh_->SetIndices(built_.Indices(), 0, true);
     const std::vector<Spine::SkeletonMesh::Batch>& batches = built_.Batches();
-    const std::vector<std::shared_ptr<Platform::Material>>& pages = data_->Materials();
     std::vector<std::shared_ptr<Platform::Material>> materials;
     materials.reserve(batches.size());
     mesh_->SetSubMeshCount(static_cast<int>(std::max<size_t>(batches.size(), 1)));
     for (size_t i = 0; i < batches.size(); ++i) {
         const Spine::SkeletonMesh::Batch& batch = batches[i];
         mesh_->SetSubMesh(static_cast<int>(i), {batch.indexStart, batch.indexCount});
-        const size_t page = static_cast<size_t>(batch.page);
-        materials.push_back(page < pages.size() ? pages[page] : nullptr);
+        materials.push_back(data_->MaterialFor(batch.page, batch.blend));
     }
     if (batches.empty()) mesh_->SetSubMesh(0, {0, 0});
     renderer_->SetSharedMaterials(std::move(materials));

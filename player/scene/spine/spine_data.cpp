@@ -5,6 +5,7 @@
 
 #include "assets/png_texture_loader.h"
 #include "platform/core/world.h"
+#include "player/scene/nodes/image_node.h"
 #include "player/skeletal/spine/skeleton_json.h"
 #include "player/skeletal/spine/spine_error.h"
 
@@ -51,10 +52,44 @@ std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
         data->materials_.push_back(std::move(material));
     }
     data->skeleton_ = Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
+
+    // The blend copies, for the blends the slots use, with the image shader's passes of the
+    // nearest image blend modes: additive as linear dodge, multiply, screen.
+    std::array<bool, 4> used{};
+    for (const Spine::SlotData& slot : data->skeleton_->slots) used[static_cast<size_t>(slot.blend)] = true;
+    data->allMaterials_ = data->materials_;
+    data->blendMaterials_.resize(data->materials_.size());
+    for (size_t page = 0; page < data->materials_.size(); ++page) {
+        data->blendMaterials_[page][static_cast<size_t>(Spine::BlendMode::Normal)] = data->materials_[page];
+        const bool pma = atlas.pages[page].pma;
+        for (const auto& [blend, mode] : {std::pair{Spine::BlendMode::Additive, ImageNode::BlendMode::LinearDodge},
+                                         std::pair{Spine::BlendMode::Multiply, ImageNode::BlendMode::Multiply},
+                                         std::pair{Spine::BlendMode::Screen, ImageNode::BlendMode::Screen}}) {
+            if (!used[static_cast<size_t>(blend)]) continue;
+            const ImageNode::BlendSetup* setup = ImageNode::FindBlendSetup(static_cast<std::int32_t>(mode));
+            auto material = std::make_shared<Platform::Material>(*data->materials_[page]);
+            if (!setup->first.keyword.empty()) material->EnableKeyword(setup->first.keyword);
+            // A premultiplied page adds its colour as it is.
+            material->SetInt("_SrcBlend", pma && blend == Spine::BlendMode::Additive ? 1 : setup->first.source);
+            material->SetInt("_DstBlend", setup->first.destination);
+            material->SetInt("_BlendOp", setup->first.operation);
+            data->blendMaterials_[page][static_cast<size_t>(blend)] = material;
+            data->allMaterials_.push_back(std::move(material));
+        }
+    }
     return data;
 }
 
+std::shared_ptr<Platform::Material> SpineData::MaterialFor(int page, Spine::BlendMode blend) const {
+    if (page < 0 || static_cast<size_t>(page) >= blendMaterials_.size()) return nullptr;
+    const auto& byBlend = blendMaterials_[static_cast<size_t>(page)];
+    const std::shared_ptr<Platform::Material>& material = byBlend[static_cast<size_t>(blend)];
+    return material ? material : byBlend[static_cast<size_t>(Spine::BlendMode::Normal)];
+}
+
 SpineData::~SpineData() {
+    allMaterials_.clear();
+    blendMaterials_.clear();
     materials_.clear();
     Platform::World* world = Platform::World::Current();
     for (const auto& texture : textures_) {

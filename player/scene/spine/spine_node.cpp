@@ -274,7 +274,7 @@ SpineNodeInstance::SpineNodeInstance(SceneTransform& go, SkeletonAnimation& arma
       _data(std::move(data)),
       _desc(std::move(desc)) {
     if (!_desc || !_data) throw std::invalid_argument("a Spine node needs its description and data");
-    _materials = _data->Materials();
+    _materials = _data->AllMaterials();
 }
 
 std::shared_ptr<SpineNodeInstance> SpineNodeInstance::Create(const std::shared_ptr<TransformNodeInstance>& parent,

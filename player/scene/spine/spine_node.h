@@ -120,8 +120,8 @@ public:
 
     void SetZ(float z) override;
     void SetActive(bool active) override;
-    // For the node's layer: every page material takes the colour's red, green and blue (its
-    // own alpha stays) and the saturation; "SATURATION" is switched on the first time a
+    // For the node's layer: every material of the data takes the colour's red, green and blue
+    // (its own alpha stays) and the saturation; "SATURATION" is switched on the first time a
     // saturation away from 1 comes.
     void SetLayerColor(const std::string& layer, Platform::Color color, float saturation) override;
     // Empty: every track cleared. t below 0: looping on track 0. Otherwise a still pose at
@@ -146,6 +146,7 @@ public:
     SkeletonAnimation* Armature() const { return _armature.Get(); }
     SceneTransform* Drawing() const { return _go.Get(); }
     const std::shared_ptr<Spine::TrackEntry>& TrackEntry() const { return _trackEntry; }
+    // The data's materials, the page materials first (SpineData::AllMaterials).
     const MaterialList& Materials() const { return _materials; }
     bool SaturationEnabled() const { return _saturationEnabled; }
     const SpineNode::Description& Desc() const { return *_desc; }

@@ -449,5 +449,36 @@ TEST_F(SpineNodeTest, PosedCharacterDrawn) {
     EXPECT_TRUE(Near(PixelFromBottom(frame, 40, 20), Rgba{0, 0, 0, 0}, 0));
 }
 
+TEST_F(SpineNodeTest, BlendingSlotsDrawWithTheirPagesBlendCopies) {
+    WriteFile("chars/glow.json", R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}],
+        "slots": [{"name": "base", "bone": "root", "attachment": "upper"},
+                  {"name": "glow", "bone": "root", "attachment": "badge-blue", "blend": "additive"}],
+        "skins": [{"name": "default", "attachments": {
+          "base": {"upper": {"x": 50, "width": 100, "height": 20}},
+          "glow": {"badge-blue": {"x": 20, "width": 10, "height": 10}}}}]})");
+    auto d = Arm("glow");
+    d->path = "chars/glow.json";
+    LoadBatch({d});
+    const auto node = Build(d);
+    ASSERT_TRUE(node);
+    // The two pages and an additive copy of each; a tint reaches all four.
+    ASSERT_EQ(node->Materials().size(), 4u);
+    const auto& drawn = node->Armature()->Renderer()->SharedMaterials();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], node->Materials()[0]);
+    EXPECT_EQ(drawn[1], node->Materials()[2]);
+    EXPECT_EQ(drawn[1]->GetInt("_SrcBlend"), 5);
+    EXPECT_EQ(drawn[1]->GetInt("_DstBlend"), 1);
+    EXPECT_EQ(drawn[1]->MainTexture(), drawn[0]->MainTexture());
+    EXPECT_EQ(node->Materials()[3]->GetInt("_SrcBlend"), 1);  // the premultiplied page
+
+    object->root->SetPosition({10.0f, 20.0f});
+    object->root->SetScale(0.4f);
+    world->Tick(0.0f);
+    const Platform::PixelImage frame = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 18, 20), Rgba{255, 0, 255, 255}, 8));  // red + blue
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 30, 20), Testing::kUpper, 8));
+}
+
 }  // namespace
 }  // namespace Taleweave::Player::Scene2DNodes
