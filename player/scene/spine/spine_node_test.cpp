@@ -11,6 +11,7 @@
 #include "player/scene/spine/skeleton_animation.h"
 #include "player/scene/spine/spine_skin_node.h"
 #include "player/scene/spine/testing/spine_test_support.h"
+#include "player/skeletal/spine/spine_error.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -68,6 +69,27 @@ TEST_F(SpineNodeTest, BothSyntaxesLoadOncePerPairAndShareMaterials) {
     }
     EXPECT_EQ(source->reads["chars/arm.png"], 2);  // once per atlas
     EXPECT_EQ(LogCount("Unable"), 0);
+}
+
+TEST_F(SpineNodeTest, PagesTakeTheTextureOfTheirNameIgnoringCase) {
+    auto texture = [this](const std::string& name) {
+        auto t = MakeTexture(Testing::MakeImage(4, 4, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+        t->SetName(name);
+        return t;
+    };
+    const std::string atlas = "Arm.PNG\nr\nbounds: 0, 0, 2, 2\n\nsub/arm2.png\nq\nbounds: 0, 0, 2, 2\n";
+    const std::string skeleton = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}]})";
+    const Platform::Material base(spineTypes.spine->_shader);
+    const auto data = SpineData::Create(atlas, {texture("ARM2"), texture("arm")}, base, skeleton);
+    ASSERT_EQ(data->Materials().size(), 2u);
+    EXPECT_EQ(data->Materials()[0]->MainTexture()->Name(), "arm");
+    EXPECT_EQ(data->Materials()[1]->MainTexture()->Name(), "ARM2");
+    // Pages without a size take their picture's.
+    EXPECT_EQ(data->Atlas().pages[0].width, 4);
+    EXPECT_FLOAT_EQ(data->Atlas().regions[0].u2, 0.5f);
+    const auto lone = texture("arm");
+    EXPECT_THROW(SpineData::Create(atlas, {lone}, base, skeleton), Spine::SpineError);
+    EXPECT_TRUE(lone->IsDestroyed());  // a failed build lets go of its textures
 }
 
 TEST_F(SpineNodeTest, MissingOrRefusedPicturesArePlaceholders) {
