@@ -228,8 +228,8 @@ void Atlas::ResolveCoordinates(AtlasRegion& region) const {
     const int footprintH = region.Rotated() ? region.width : region.height;
     region.u = static_cast<float>(region.x) / pw;
     region.v = static_cast<float>(region.y) / ph;
-    region.u2 = static_cast<float>(region.x + footprintW) / pw;
-    region.v2 = static_cast<float>(region.y + footprintH) / ph;
+    region.u2 = (static_cast<float>(region.x) + static_cast<float>(footprintW)) / pw;
+    region.v2 = (static_cast<float>(region.y) + static_cast<float>(footprintH)) / ph;
 }
 
 }  // namespace Taleweave::Player::Spine

@@ -364,7 +364,8 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
             mesh->triangles.push_back(static_cast<std::uint16_t>(t));
         }
         if (mesh->triangles.size() % 3 != 0) Fail("mesh \"" + name + "\" has an incomplete triangle");
-        mesh->hullLength = static_cast<int>(Number(o, "hull", 0.0f)) * 2;
+        const float hull = Number(o, "hull", 0.0f);
+        mesh->hullLength = hull > 0.0f && hull <= static_cast<float>(mesh->vertexCount) ? static_cast<int>(hull) * 2 : 0;
         SetMeshUVs(*mesh, FindRegion(mesh->path));
         return mesh;
     }
@@ -390,7 +391,8 @@ void Reader::ReadMeshVertices(const JsonObject& o, MeshAttachment& mesh) {
     for (size_t vertex = 0; vertex < count; ++vertex) {
         if (i >= vertices.size()) Fail("mesh \"" + mesh.name + "\" has fewer weighted vertices than texture coordinates");
         const float n = vertices[i++];
-        if (n < 1.0f || n != std::floor(n) || i + static_cast<size_t>(n) * 4 > vertices.size()) {
+        if (n < 1.0f || n != std::floor(n) || n > static_cast<float>(vertices.size()) ||
+            i + static_cast<size_t>(n) * 4 > vertices.size()) {
             Fail("mesh \"" + mesh.name + "\" has a malformed weighted vertex");
         }
         mesh.boneCounts.push_back(static_cast<int>(n));
@@ -687,7 +689,7 @@ void Reader::ReadDeform(const JsonObject& skins, bool nested, std::vector<std::u
                     std::vector<float> offsets(length, 0.0f);
                     const std::vector<float> given = Floats(key, "vertices");
                     const float start = Number(key, "offset", 0.0f);
-                    if (start < 0.0f || start != std::floor(start) ||
+                    if (start < 0.0f || start != std::floor(start) || start > static_cast<float>(length) ||
                         static_cast<size_t>(start) + given.size() > length) {
                         Fail("deform key of \"" + attachmentName + "\" runs past its vertices");
                     }
@@ -749,7 +751,8 @@ void Reader::ReadDrawOrder(const JsonValue::List& keys, std::vector<std::unique_
             if (slot < next) Fail("draw order offsets are not in slot order");
             while (next < slot) rest.push_back(next++);
             const float offset = Number(o, "offset", 0.0f);
-            const int place = slot + static_cast<int>(offset);
+            const bool inRange = std::fabs(offset) <= static_cast<float>(slotCount);
+            const int place = inRange ? slot + static_cast<int>(offset) : -1;
             if (place < 0 || place >= slotCount || order[static_cast<size_t>(place)] != -1) {
                 Fail("draw order offset of slot \"" + *slotName + "\" leaves the slots");
             }
