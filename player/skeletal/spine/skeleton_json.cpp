@@ -563,7 +563,6 @@ void Reader::ReadCurveKeys(const JsonValue::List& keys, CurveFrames& frames, con
 }
 
 void Reader::ReadBoneTimelines(const JsonObject& bones, std::vector<std::unique_ptr<Timeline>>& out) {
-    const bool v4 = data_->majorVersion >= 4;
     for (const auto& [boneName, timelines] : bones) {
         const int bone = data_->BoneIndex(boneName);
         if (bone < 0) Fail("animated bone not found: " + boneName);
@@ -574,11 +573,16 @@ void Reader::ReadBoneTimelines(const JsonObject& bones, std::vector<std::unique_
             if (type == "rotate") {
                 timeline = std::make_unique<BoneTimeline>(bone, BoneProperty::Rotate);
                 // The angle is "value" in newer documents, "angle" in older ones.
+                bool hasAngle = false;
                 bool hasValue = false;
                 for (const JsonValue& k : *keys) {
-                    if (const JsonObject* o = k.AsObject(); o != nullptr && o->Contains("value")) hasValue = true;
+                    if (const JsonObject* o = k.AsObject()) {
+                        hasAngle = hasAngle || o->Contains("angle");
+                        hasValue = hasValue || o->Contains("value");
+                    }
                 }
-                ReadCurveKeys(*keys, timeline->Frames(), {v4 || hasValue ? "value" : "angle"}, 0.0f, 1.0f);
+                const bool angle = hasAngle && !hasValue;
+                ReadCurveKeys(*keys, timeline->Frames(), {angle ? "angle" : "value"}, 0.0f, 1.0f);
             } else if (type == "translate") {
                 timeline = std::make_unique<BoneTimeline>(bone, BoneProperty::X, BoneProperty::Y);
                 ReadCurveKeys(*keys, timeline->Frames(), {"x", "y"}, 0.0f, scale_);
