@@ -1,5 +1,6 @@
 #include "player/skeletal/spine/skeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -138,9 +139,71 @@ void Skeleton::SetToSetupPose() {
 }
 
 void Skeleton::UpdateWorldTransform() {
-    for (Bone& bone : bones_) {
-        const float rx = bone.rotation + bone.shearX;
-        const float ry = bone.rotation + 90.0f + bone.shearY;
+    for (Bone& bone : bones_) bone.ikRotation = 0.0f;
+    UpdateBones(0);
+    for (const IkConstraintData& ik : data_->ikConstraints) ApplyIk(ik);
+}
+
+void Skeleton::TurnBone(int index, float degrees) {
+    Bone& bone = bones_[static_cast<size_t>(index)];
+    // A mirrored parent turns its children the other way round.
+    float turn = degrees;
+    if (bone.data->parent >= 0) {
+        const Bone& p = bones_[static_cast<size_t>(bone.data->parent)];
+        if (p.a * p.d - p.b * p.c < 0.0f && bone.data->inherit != Inherit::OnlyTranslation &&
+            bone.data->inherit != Inherit::NoRotationOrReflection && bone.data->inherit != Inherit::NoScaleOrReflection) {
+            turn = -turn;
+        }
+    }
+    bone.ikRotation += turn;
+    UpdateBones(static_cast<size_t>(index));
+}
+
+void Skeleton::ApplyIk(const IkConstraintData& ik) {
+    if (ik.mix <= 0.0f || ik.bones.empty()) return;
+    const Bone& target = bones_[static_cast<size_t>(ik.target)];
+    const float tx = target.worldX;
+    const float ty = target.worldY;
+    if (ik.bones.size() == 1) {
+        const Bone& bone = bones_[static_cast<size_t>(ik.bones[0])];
+        const float want = std::atan2(ty - bone.worldY, tx - bone.worldX) * kRadiansToDegrees;
+        const float delta = want - bone.WorldRotationX();
+        TurnBone(ik.bones[0], (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * ik.mix);
+        return;
+    }
+    const int parentIndex = ik.bones[0];
+    const int childIndex = ik.bones[1];
+    const Bone& parent = bones_[static_cast<size_t>(parentIndex)];
+    const Bone& child = bones_[static_cast<size_t>(childIndex)];
+    // The two sides of the triangle the chain makes with the target (law of cosines).
+    const float l1 = std::hypot(child.worldX - parent.worldX, child.worldY - parent.worldY);
+    const float l2 = child.data->length * child.WorldScaleX();
+    const float dx = tx - parent.worldX;
+    const float dy = ty - parent.worldY;
+    const float d = std::hypot(dx, dy);
+    float inner = 0.0f;  // the angle at the parent between the target line and the upper side
+    if (l1 > 1e-6f && d > 1e-6f) {
+        const float c = std::clamp((d * d + l1 * l1 - l2 * l2) / (2.0f * d * l1), -1.0f, 1.0f);
+        inner = std::acos(c) * kRadiansToDegrees;
+    }
+    const float bend = ik.bendPositive ? 1.0f : -1.0f;
+    const float toTarget = std::atan2(dy, dx) * kRadiansToDegrees;
+    const float upper = std::atan2(child.worldY - parent.worldY, child.worldX - parent.worldX) * kRadiansToDegrees;
+    float delta = toTarget - bend * inner - upper;
+    TurnBone(parentIndex, (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * ik.mix);
+    // The child then points at the target from where the parent put it.
+    const Bone& moved = bones_[static_cast<size_t>(childIndex)];
+    const float want = std::atan2(ty - moved.worldY, tx - moved.worldX) * kRadiansToDegrees;
+    delta = want - moved.WorldRotationX();
+    TurnBone(childIndex, (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * ik.mix);
+}
+
+void Skeleton::UpdateBones(size_t first) {
+    for (size_t i = first; i < bones_.size(); ++i) {
+        Bone& bone = bones_[i];
+        const float rotation = bone.rotation + bone.ikRotation;
+        const float rx = rotation + bone.shearX;
+        const float ry = rotation + 90.0f + bone.shearY;
         const float la = CosDeg(rx) * bone.scaleX;
         const float lb = CosDeg(ry) * bone.scaleY;
         const float lc = SinDeg(rx) * bone.scaleX;

@@ -24,6 +24,9 @@ struct Bone {
     float scaleY = 1.0f;
     float shearX = 0.0f;
     float shearY = 0.0f;
+    // The turn that inverse kinematics adds on top of `rotation` for the world transform;
+    // worked out anew by each UpdateWorldTransform.
+    float ikRotation = 0.0f;
     // World transform.
     float a = 1.0f;
     float b = 0.0f;
@@ -90,7 +93,8 @@ public:
     void SetSlotsToSetupPose();
     void SetToSetupPose();
 
-    // Works out every bone's world transform from the local ones, parents first.
+    // Works out every bone's world transform from the local ones, parents first, then lets
+    // each IK constraint turn its bones towards its target.
     void UpdateWorldTransform();
 
     Platform::Color color = Platform::Color::White();
@@ -99,6 +103,11 @@ public:
 
 private:
     void CacheSetupAttachments();
+    // The world transforms of the bones from `first` on (descendants come after parents).
+    void UpdateBones(size_t first);
+    void ApplyIk(const IkConstraintData& ik);
+    // Turns `bone` by `degrees` of world rotation and updates it and the bones after it.
+    void TurnBone(int bone, float degrees);
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<Bone> bones_;

@@ -53,6 +53,18 @@ struct SlotData {
     BlendMode blend = BlendMode::Normal;
 };
 
+// Turns one bone, or a bone and its child, so that the chain reaches the target bone's
+// origin. `mix` 0..1 blends from the pose to the reach; with `bendPositive` a two-bone
+// chain turns counter-clockwise at its joint, otherwise clockwise.
+struct IkConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;  // one bone, or a parent and its child
+    int target = 0;
+    float mix = 1.0f;
+    bool bendPositive = true;
+};
+
 enum class AttachmentType : std::uint8_t { Region, Mesh, BoundingBox, Point, Path, Clipping };
 
 struct Attachment {
@@ -148,6 +160,7 @@ public:
 
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
+    std::vector<IkConstraintData> ikConstraints;  // in the order they apply
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;  // the skin named "default", or none
     std::vector<std::unique_ptr<Animation>> animations;

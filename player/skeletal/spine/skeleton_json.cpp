@@ -1,5 +1,6 @@
 #include "player/skeletal/spine/skeleton_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -142,6 +143,7 @@ private:
     void ReadVersion(const JsonObject& root);
     void ReadBones(const JsonObject& root);
     void ReadSlots(const JsonObject& root);
+    void ReadIk(const JsonObject& root);
     void ReadSkins(const JsonObject& root);
     void ReadSkin(std::string name, const JsonObject& slots);
     std::shared_ptr<Attachment> ReadAttachment(const JsonObject& o, const std::string& key, int slot, const std::string& skin);
@@ -176,6 +178,7 @@ std::shared_ptr<SkeletonData> Reader::Read(std::string_view text) {
     data_->atlas = atlas_;
     ReadVersion(root);
     ReadBones(root);
+    ReadIk(root);
     ReadSlots(root);
     ReadSkins(root);
     if (const JsonObject* animations = Object(root, "animations")) {
@@ -247,6 +250,38 @@ void Reader::ReadBones(const JsonObject& root) {
         }
         data_->bones.push_back(std::move(bone));
     }
+}
+
+void Reader::ReadIk(const JsonObject& root) {
+    const JsonValue::List* constraints = List(root, "ik");
+    if (constraints == nullptr) return;
+    for (const JsonValue& value : *constraints) {
+        const JsonObject& o = AsObject(value, "an IK constraint");
+        IkConstraintData ik;
+        ik.name = String(o, "name").value_or("");
+        const float order = Number(o, "order", 0.0f);
+        ik.order = std::fabs(order) < 1e6f ? static_cast<int>(order) : 0;
+        if (const JsonValue::List* bones = List(o, "bones")) {
+            for (const JsonValue& bone : *bones) {
+                const std::string* name = bone.AsString();
+                const int index = name != nullptr ? data_->BoneIndex(*name) : -1;
+                if (index < 0) Fail("IK bone not found in constraint \"" + ik.name + "\"");
+                ik.bones.push_back(index);
+            }
+        }
+        if (ik.bones.empty() || ik.bones.size() > 2) Fail("IK constraint \"" + ik.name + "\" needs one or two bones");
+        if (ik.bones.size() == 2 && data_->bones[static_cast<size_t>(ik.bones[1])].parent != ik.bones[0]) {
+            Fail("IK constraint \"" + ik.name + "\": the second bone is not a child of the first");
+        }
+        const std::optional<std::string> target = String(o, "target");
+        ik.target = target ? data_->BoneIndex(*target) : -1;
+        if (ik.target < 0) Fail("IK target not found in constraint \"" + ik.name + "\"");
+        ik.mix = std::clamp(Number(o, "mix", 1.0f), 0.0f, 1.0f);
+        ik.bendPositive = Bool(o, "bendPositive", true);
+        data_->ikConstraints.push_back(std::move(ik));
+    }
+    std::stable_sort(data_->ikConstraints.begin(), data_->ikConstraints.end(),
+                     [](const IkConstraintData& a, const IkConstraintData& b) { return a.order < b.order; });
 }
 
 void Reader::ReadSlots(const JsonObject& root) {

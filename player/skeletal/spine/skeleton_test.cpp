@@ -80,6 +80,47 @@ TEST(SkeletonTest, LocalShearAndScale) {
     EXPECT_NEAR(bone.worldY, 4.0f, kTolerance);
 }
 
+TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
+    struct Case {
+        const char* label;
+        const char* bones;  // the constraint's bone list
+        float tx, ty;       // the target bone's position
+        const char* extra;  // further constraint keys
+        float upper;        // expected world rotation of the upper bone
+        float lower;        // and of the lower one
+    };
+    // The upper bone (length 100) starts turned 30 degrees, the lower (length 50) at its end.
+    const Case cases[] = {
+        {"two bones", R"(["upper", "lower"])", 100, 50, "", 0.0f, 90.0f},
+        {"two bones bent the other way", R"(["upper", "lower"])", 100, 50, R"(, "bendPositive": false)", 53.1301f,
+         -36.8699f},
+        {"out of reach: straight", R"(["upper", "lower"])", 300, 0, "", 0.0f, 0.0f},
+        {"one bone", R"(["upper"])", 0, 100, "", 90.0f, 120.0f},
+        {"one bone half mixed", R"(["upper"])", 0, 100, R"(, "mix": 0.5)", 60.0f, 90.0f},
+        {"no mix", R"(["upper", "lower"])", 100, 50, R"(, "mix": 0)", 30.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        const std::string json = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"},
+            {"name": "upper", "parent": "root", "length": 100, "rotation": 30},
+            {"name": "lower", "parent": "upper", "length": 50, "x": 100, "rotation": 30},
+            {"name": "target", "parent": "root", "x": )" + std::to_string(c.tx) + R"(, "y": )" + std::to_string(c.ty) +
+                                 R"(}], "ik": [{"name": "reach", "bones": )" + c.bones + R"(, "target": "target")" + c.extra +
+                                 "}]}";
+        Skeleton skeleton(SkeletonJson::Read(json, nullptr));
+        skeleton.UpdateWorldTransform();
+        skeleton.UpdateWorldTransform();  // the same pose again: the turn is not added twice
+        EXPECT_NEAR(skeleton.FindBone("upper")->WorldRotationX(), c.upper, 1e-2f) << c.label;
+        EXPECT_NEAR(skeleton.FindBone("lower")->WorldRotationX(), c.lower, 1e-2f) << c.label;
+        EXPECT_FLOAT_EQ(skeleton.FindBone("upper")->rotation, 30.0f) << c.label;  // the local pose stays
+    }
+    const std::string head = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}, {"name": "a", "parent": "root"},
+        {"name": "b", "parent": "root"}], "ik": [)";
+    for (const char* broken : {R"({"bones": ["a", "b"], "target": "root"})", R"({"bones": ["a"], "target": "nope"})",
+                               R"({"bones": [], "target": "root"})"}) {
+        EXPECT_THROW(SkeletonJson::Read(head + broken + "]}", nullptr), SpineError) << broken;
+    }
+}
+
 class ArmTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ArmTest, SetupPoseMeshAndBounds) {
