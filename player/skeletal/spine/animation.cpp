@@ -47,6 +47,9 @@ void PoseBase::Capture(const Skeleton& skeleton) {
         colors[i] = slots[i].color;
         deforms[i].assign(slots[i].deform.begin(), slots[i].deform.end());
     }
+    const std::vector<IkState>& ik = skeleton.IkStates();
+    ikMixes.resize(ik.size());
+    for (size_t i = 0; i < ik.size(); ++i) ikMixes[i] = ik[i].mix;
 }
 
 // ---- CurveFrames ----
@@ -232,6 +235,16 @@ void DeformTimeline::Apply(Skeleton& skeleton, float time, float weight, const P
         const float target = va + (vb - va) * fraction;
         slot.deform[i] += (target - (hasFrom ? from[i] : 0.0f)) * weight;
     }
+}
+
+// ---- IkTimeline ----
+
+void IkTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const {
+    const int frame = frames_.Search(time);
+    if (frame < 0 || weight <= 0.0f) return;
+    IkState& state = skeleton.IkStates()[static_cast<size_t>(constraint_)];
+    state.mix += (frames_.Sample(frame, 0, time) - base.ikMixes[static_cast<size_t>(constraint_)]) * weight;
+    if (weight >= 0.5f && static_cast<size_t>(frame) < bends_.size()) state.bendPositive = bends_[static_cast<size_t>(frame)];
 }
 
 // ---- DrawOrderTimeline ----

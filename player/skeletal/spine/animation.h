@@ -38,6 +38,7 @@ struct PoseBase {
     std::vector<BoneLocal> bones;
     std::vector<Platform::Color> colors;
     std::vector<std::vector<float>> deforms;
+    std::vector<float> ikMixes;
     // Copies the skeleton's values, reusing the storage of an earlier capture.
     void Capture(const Skeleton& skeleton);
 };
@@ -158,6 +159,23 @@ private:
     const MeshAttachment* attachment_;
     CurveFrames curve_{1};  // key i has the value i: the fraction is the value minus the key
     std::vector<std::vector<float>> offsets_;
+};
+
+// The mix and bend direction of one IK constraint; the bend direction switches at its keys.
+class IkTimeline final : public Timeline {
+public:
+    explicit IkTimeline(int constraint) : constraint_(constraint) {}
+    CurveFrames& Frames() { return frames_; }
+    // After the key of the same index is added to Frames().
+    void AddBend(bool bendPositive) { bends_.push_back(bendPositive); }
+
+    float Duration() const override { return frames_.Duration(); }
+    void Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const override;
+
+private:
+    int constraint_;
+    CurveFrames frames_{1};
+    std::vector<bool> bends_;
 };
 
 // The drawing order of the slots (none at a key: the setup order).

@@ -39,6 +39,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     slots_.resize(data_->slots.size());
     for (size_t i = 0; i < slots_.size(); ++i) slots_[i].data = &data_->slots[i];
     setupAttachments_.resize(slots_.size(), nullptr);
+    ik_.resize(data_->ikConstraints.size());
     CacheSetupAttachments();
     SetToSetupPose();
     UpdateWorldTransform();
@@ -120,6 +121,9 @@ void Skeleton::CacheSetupAttachments() {
 
 void Skeleton::SetBonesToSetupPose() {
     for (Bone& bone : bones_) bone.SetToSetupPose();
+    for (size_t i = 0; i < ik_.size(); ++i) {
+        ik_[i] = {data_->ikConstraints[i].mix, data_->ikConstraints[i].bendPositive};
+    }
 }
 
 void Skeleton::SetSlotsToSetupPose() {
@@ -141,7 +145,7 @@ void Skeleton::SetToSetupPose() {
 void Skeleton::UpdateWorldTransform() {
     for (Bone& bone : bones_) bone.ikRotation = 0.0f;
     UpdateBones(0);
-    for (const IkConstraintData& ik : data_->ikConstraints) ApplyIk(ik);
+    for (size_t i = 0; i < ik_.size(); ++i) ApplyIk(data_->ikConstraints[i], ik_[i]);
 }
 
 void Skeleton::TurnBone(int index, float degrees) {
@@ -159,8 +163,9 @@ void Skeleton::TurnBone(int index, float degrees) {
     UpdateBones(static_cast<size_t>(index));
 }
 
-void Skeleton::ApplyIk(const IkConstraintData& ik) {
-    if (ik.mix <= 0.0f || ik.bones.empty()) return;
+void Skeleton::ApplyIk(const IkConstraintData& ik, const IkState& state) {
+    const float mix = std::clamp(state.mix, 0.0f, 1.0f);
+    if (mix <= 0.0f || ik.bones.empty()) return;
     const Bone& target = bones_[static_cast<size_t>(ik.target)];
     const float tx = target.worldX;
     const float ty = target.worldY;
@@ -168,7 +173,7 @@ void Skeleton::ApplyIk(const IkConstraintData& ik) {
         const Bone& bone = bones_[static_cast<size_t>(ik.bones[0])];
         const float want = std::atan2(ty - bone.worldY, tx - bone.worldX) * kRadiansToDegrees;
         const float delta = want - bone.WorldRotationX();
-        TurnBone(ik.bones[0], (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * ik.mix);
+        TurnBone(ik.bones[0], (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * mix);
         return;
     }
     const int parentIndex = ik.bones[0];
@@ -186,16 +191,16 @@ void Skeleton::ApplyIk(const IkConstraintData& ik) {
         const float c = std::clamp((d * d + l1 * l1 - l2 * l2) / (2.0f * d * l1), -1.0f, 1.0f);
         inner = std::acos(c) * kRadiansToDegrees;
     }
-    const float bend = ik.bendPositive ? 1.0f : -1.0f;
+    const float bend = state.bendPositive ? 1.0f : -1.0f;
     const float toTarget = std::atan2(dy, dx) * kRadiansToDegrees;
     const float upper = std::atan2(child.worldY - parent.worldY, child.worldX - parent.worldX) * kRadiansToDegrees;
     float delta = toTarget - bend * inner - upper;
-    TurnBone(parentIndex, (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * ik.mix);
+    TurnBone(parentIndex, (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * mix);
     // The child then points at the target from where the parent put it.
     const Bone& moved = bones_[static_cast<size_t>(childIndex)];
     const float want = std::atan2(ty - moved.worldY, tx - moved.worldX) * kRadiansToDegrees;
     delta = want - moved.WorldRotationX();
-    TurnBone(childIndex, (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * ik.mix);
+    TurnBone(childIndex, (delta - 360.0f * std::floor(delta / 360.0f + 0.5f)) * mix);
 }
 
 void Skeleton::UpdateBones(size_t first) {

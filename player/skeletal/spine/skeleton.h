@@ -53,6 +53,12 @@ struct Slot {
     std::vector<float> deform;
 };
 
+// What an animation may change of an IK constraint.
+struct IkState {
+    float mix = 1.0f;
+    bool bendPositive = true;
+};
+
 class Skeleton {
 public:
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
@@ -67,6 +73,10 @@ public:
     // Slot indices, first drawn first.
     std::vector<int>& DrawOrder() { return drawOrder_; }
     const std::vector<int>& DrawOrder() const { return drawOrder_; }
+
+    // One per IK constraint of the data, in its order.
+    std::vector<IkState>& IkStates() { return ik_; }
+    const std::vector<IkState>& IkStates() const { return ik_; }
 
     Bone* FindBone(std::string_view name);
     Slot* FindSlot(std::string_view name);
@@ -89,6 +99,7 @@ public:
     // The setup pose's attachment of a slot under the current skin.
     const Attachment* SetupAttachment(int slot) const { return setupAttachments_[static_cast<size_t>(slot)]; }
 
+    // Bones and IK constraints.
     void SetBonesToSetupPose();
     void SetSlotsToSetupPose();
     void SetToSetupPose();
@@ -105,7 +116,7 @@ private:
     void CacheSetupAttachments();
     // The world transforms of the bones from `first` on (descendants come after parents).
     void UpdateBones(size_t first);
-    void ApplyIk(const IkConstraintData& ik);
+    void ApplyIk(const IkConstraintData& ik, const IkState& state);
     // Turns `bone` by `degrees` of world rotation and updates it and the bones after it.
     void TurnBone(int bone, float degrees);
 
@@ -113,6 +124,7 @@ private:
     std::vector<Bone> bones_;
     std::vector<Slot> slots_;
     std::vector<int> drawOrder_;
+    std::vector<IkState> ik_;
     std::vector<const Attachment*> setupAttachments_;
     const Skin* skin_ = nullptr;
 };

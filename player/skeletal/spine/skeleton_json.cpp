@@ -158,6 +158,7 @@ private:
     void ReadSlotTimelines(const JsonObject& slots, std::vector<std::unique_ptr<Timeline>>& out);
     void ReadDeform(const JsonObject& skins, bool nested, std::vector<std::unique_ptr<Timeline>>& out);
     void ReadDrawOrder(const JsonValue::List& keys, std::vector<std::unique_ptr<Timeline>>& out);
+    void ReadIkTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out);
     // Fills `frames` from the keys: `names` the value keys, `fallback` their default, each
     // value multiplied by `factor`; then the curves.
     void ReadCurveKeys(const JsonValue::List& keys, CurveFrames& frames, const std::vector<std::string_view>& names,
@@ -807,8 +808,25 @@ void Reader::ReadDrawOrder(const JsonValue::List& keys, std::vector<std::unique_
     out.push_back(std::move(timeline));
 }
 
+void Reader::ReadIkTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out) {
+    for (const auto& [name, keysValue] : constraints) {
+        int index = -1;
+        for (size_t i = 0; i < data_->ikConstraints.size(); ++i) {
+            if (data_->ikConstraints[i].name == name) index = static_cast<int>(i);
+        }
+        if (index < 0) Fail("animated IK constraint not found: " + name);
+        const JsonValue::List* keys = keysValue.AsList();
+        if (keys == nullptr) Fail("IK timeline \"" + name + "\" is not a list");
+        auto timeline = std::make_unique<IkTimeline>(index);
+        ReadCurveKeys(*keys, timeline->Frames(), {"mix"}, 1.0f, 1.0f);
+        for (const JsonValue& k : *keys) timeline->AddBend(Bool(*k.AsObject(), "bendPositive", true));
+        out.push_back(std::move(timeline));
+    }
+}
+
 void Reader::ReadAnimation(const std::string& name, const JsonObject& o) {
     std::vector<std::unique_ptr<Timeline>> timelines;
+    if (const JsonObject* ik = Object(o, "ik")) ReadIkTimelines(*ik, timelines);
     if (const JsonObject* bones = Object(o, "bones")) ReadBoneTimelines(*bones, timelines);
     if (const JsonObject* slots = Object(o, "slots")) ReadSlotTimelines(*slots, timelines);
     if (const JsonObject* deform = Object(o, "deform")) ReadDeform(*deform, false, timelines);

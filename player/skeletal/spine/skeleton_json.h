@@ -10,9 +10,9 @@
 //                attachment and colour ("color"; "rgba", "rgb", "alpha"), deform (under
 //                "deform" or "attachments"), draw order; curves linear, "stepped" or bezier
 //                (normalised control points in 3.x, absolute ones in 4.x)
-//   ik           one- and two-bone constraints with their setup mix and bend direction
-// Events, IK timelines, transform and path constraints, clipping and two-colour tint are
-// not read.
+//   ik           one- and two-bone constraints with their mix and bend direction, also
+//                keyed by animations
+// Events, transform and path constraints, clipping and two-colour tint are not read.
 
 #include <memory>
 #include <string_view>

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "player/skeletal/spine/animation_state.h"
 #include "player/skeletal/spine/skeleton_json.h"
 #include "player/skeletal/spine/skeleton_mesh.h"
 #include "player/skeletal/spine/spine_error.h"
@@ -113,6 +114,31 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
         EXPECT_NEAR(skeleton.FindBone("lower")->WorldRotationX(), c.lower, 1e-2f) << c.label;
         EXPECT_FLOAT_EQ(skeleton.FindBone("upper")->rotation, 30.0f) << c.label;  // the local pose stays
     }
+    // Keyed: the mix rises from 0 to 1 over a second, the bend turns over at 1 s.
+    const auto keyed = SkeletonJson::Read(R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"},
+        {"name": "upper", "parent": "root", "length": 100, "rotation": 30},
+        {"name": "lower", "parent": "upper", "length": 50, "x": 100, "rotation": 30},
+        {"name": "target", "parent": "root", "x": 100, "y": 50}],
+        "ik": [{"name": "reach", "bones": ["upper", "lower"], "target": "target"}],
+        "animations": {"a": {"ik": {"reach": [{"mix": 0}, {"time": 1, "bendPositive": false}]}}}})",
+                                          nullptr);
+    Skeleton skeleton(keyed);
+    AnimationState state(keyed);
+    state.SetAnimation(0, "a", false);
+    state.Update(0.5f);
+    state.Apply(skeleton);
+    skeleton.UpdateWorldTransform();
+    EXPECT_NEAR(skeleton.IkStates()[0].mix, 0.5f, 1e-4f);
+    EXPECT_NEAR(skeleton.FindBone("upper")->WorldRotationX(), 15.0f, 1e-2f);
+    state.Update(0.5f);
+    state.Apply(skeleton);
+    skeleton.UpdateWorldTransform();
+    EXPECT_FALSE(skeleton.IkStates()[0].bendPositive);
+    EXPECT_NEAR(skeleton.FindBone("upper")->WorldRotationX(), 53.1301f, 1e-2f);
+    state.ClearTracks();
+    state.Apply(skeleton);
+    EXPECT_TRUE(skeleton.IkStates()[0].bendPositive);  // back to the setup values
+
     const std::string head = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}, {"name": "a", "parent": "root"},
         {"name": "b", "parent": "root"}], "ik": [)";
     for (const char* broken : {R"({"bones": ["a", "b"], "target": "root"})", R"({"bones": ["a"], "target": "nope"})",
