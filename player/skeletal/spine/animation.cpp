@@ -37,8 +37,7 @@ void PoseBase::Capture(const Skeleton& skeleton) {
     const std::vector<Bone>& source = skeleton.Bones();
     bones.resize(source.size());
     for (size_t i = 0; i < source.size(); ++i) {
-        const Bone& b = source[i];
-        bones[i] = {b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY};
+        bones[i] = source[i];
     }
     const std::vector<Slot>& slots = skeleton.Slots();
     colors.resize(slots.size());

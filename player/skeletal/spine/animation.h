@@ -23,16 +23,6 @@ namespace Taleweave::Player::Spine {
 
 class Skeleton;
 
-struct BoneLocal {
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float shearX = 0.0f;
-    float shearY = 0.0f;
-};
-
 // The animated values of a skeleton at one moment, the starting point of a blend.
 struct PoseBase {
     std::vector<BoneLocal> bones;

@@ -18,15 +18,7 @@ float SinDeg(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 
 }  // namespace
 
-void Bone::SetToSetupPose() {
-    x = data->x;
-    y = data->y;
-    rotation = data->rotation;
-    scaleX = data->scaleX;
-    scaleY = data->scaleY;
-    shearX = data->shearX;
-    shearY = data->shearY;
-}
+void Bone::SetToSetupPose() { static_cast<BoneLocal&>(*this) = *data; }
 
 float Bone::WorldRotationX() const { return std::atan2(c, a) * kRadiansToDegrees; }
 float Bone::WorldScaleX() const { return std::sqrt(a * a + c * c); }

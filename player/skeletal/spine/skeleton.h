@@ -15,15 +15,8 @@
 
 namespace Taleweave::Player::Spine {
 
-struct Bone {
+struct Bone : BoneLocal {
     const BoneData* data = nullptr;
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float shearX = 0.0f;
-    float shearY = 0.0f;
     // The turn that inverse kinematics adds on top of `rotation` for the world transform;
     // worked out anew by each UpdateWorldTransform.
     float ikRotation = 0.0f;

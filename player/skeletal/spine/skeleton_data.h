@@ -29,11 +29,8 @@ enum class Inherit : std::uint8_t {
 
 enum class BlendMode : std::uint8_t { Normal, Additive, Multiply, Screen };
 
-struct BoneData {
-    std::string name;
-    int index = 0;
-    int parent = -1;  // index of the parent bone, which comes earlier; -1 for a root
-    float length = 0.0f;
+// A bone's local transform: what the setup pose and the animations set.
+struct BoneLocal {
     float x = 0.0f;
     float y = 0.0f;
     float rotation = 0.0f;  // degrees, counter-clockwise
@@ -41,6 +38,14 @@ struct BoneData {
     float scaleY = 1.0f;
     float shearX = 0.0f;  // degrees
     float shearY = 0.0f;
+};
+
+// A bone of the data with its setup pose.
+struct BoneData : BoneLocal {
+    std::string name;
+    int index = 0;
+    int parent = -1;  // index of the parent bone, which comes earlier; -1 for a root
+    float length = 0.0f;
     Inherit inherit = Inherit::Normal;
 };
 
