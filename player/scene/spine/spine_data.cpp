@@ -1,0 +1,100 @@
+#include "player/scene/spine/spine_data.h"
+
+#include <cctype>
+#include <string>
+
+#include "assets/png_texture_loader.h"
+#include "platform/core/world.h"
+#include "player/scene/nodes/image_node.h"
+#include "player/skeletal/spine/skeleton_json.h"
+#include "player/skeletal/spine/spine_error.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
+                                             std::vector<std::shared_ptr<Platform::Texture2D>> textures,
+                                             const Platform::Material& templateMaterial, std::string_view skeletonText) {
+    std::shared_ptr<SpineData> data(new SpineData());
+    // From here the data owns the textures: a failure below destroys them with it.
+    data->textures_ = std::move(textures);
+    data->atlas_ = std::make_shared<Spine::Atlas>(Spine::Atlas::Parse(atlasText));
+    Spine::Atlas& atlas = *data->atlas_;
+    for (size_t page = 0; page < atlas.pages.size(); ++page) {
+        const Spine::AtlasPage& entry = atlas.pages[page];
+        const std::string name = entry.TextureName();
+        std::shared_ptr<Platform::Texture2D> texture;
+        for (const auto& candidate : data->textures_) {
+            if (candidate && EqualsIgnoreCase(candidate->Name(), name)) {
+                texture = candidate;
+                break;
+            }
+        }
+        if (!texture) throw Spine::SpineError("no texture for atlas page " + entry.name);
+        atlas.SetPageSize(static_cast<int>(page), texture->Width(), texture->Height());
+        texture->SetFilterMode(entry.linearFilter ? Platform::FilterMode::Bilinear : Platform::FilterMode::Point);
+        texture->SetWrapMode(entry.repeat ? Platform::TextureWrapMode::Repeat : Platform::TextureWrapMode::Clamp);
+        auto material = std::make_shared<Platform::Material>(templateMaterial);
+        material->SetMainTexture(texture);
+        // Premultiplied pages add their colour as it is (see SkeletonMesh).
+        if (atlas.pages[page].pma) material->SetInt("_SrcBlend", 1);
+        data->materials_.push_back(std::move(material));
+    }
+    data->skeleton_ = Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
+
+    // The blend copies, for the blends the slots use, with the image shader's passes of the
+    // nearest image blend modes: additive as linear dodge, multiply, screen.
+    std::array<bool, 4> used{};
+    for (const Spine::SlotData& slot : data->skeleton_->slots) used[static_cast<size_t>(slot.blend)] = true;
+    data->allMaterials_ = data->materials_;
+    data->blendMaterials_.resize(data->materials_.size());
+    for (size_t page = 0; page < data->materials_.size(); ++page) {
+        data->blendMaterials_[page][static_cast<size_t>(Spine::BlendMode::Normal)] = data->materials_[page];
+        const bool pma = atlas.pages[page].pma;
+        for (const auto& [blend, mode] : {std::pair{Spine::BlendMode::Additive, ImageNode::BlendMode::LinearDodge},
+                                         std::pair{Spine::BlendMode::Multiply, ImageNode::BlendMode::Multiply},
+                                         std::pair{Spine::BlendMode::Screen, ImageNode::BlendMode::Screen}}) {
+            if (!used[static_cast<size_t>(blend)]) continue;
+            const ImageNode::BlendSetup* setup = ImageNode::FindBlendSetup(static_cast<std::int32_t>(mode));
+            auto material = std::make_shared<Platform::Material>(*data->materials_[page]);
+            if (!setup->first.keyword.empty()) material->EnableKeyword(setup->first.keyword);
+            // A premultiplied page adds its colour as it is.
+            material->SetInt("_SrcBlend", pma && blend == Spine::BlendMode::Additive ? 1 : setup->first.source);
+            material->SetInt("_DstBlend", setup->first.destination);
+            material->SetInt("_BlendOp", setup->first.operation);
+            data->blendMaterials_[page][static_cast<size_t>(blend)] = material;
+            data->allMaterials_.push_back(std::move(material));
+        }
+    }
+    return data;
+}
+
+std::shared_ptr<Platform::Material> SpineData::MaterialFor(int page, Spine::BlendMode blend) const {
+    if (page < 0 || static_cast<size_t>(page) >= blendMaterials_.size()) return nullptr;
+    const auto& byBlend = blendMaterials_[static_cast<size_t>(page)];
+    const std::shared_ptr<Platform::Material>& material = byBlend[static_cast<size_t>(blend)];
+    return material ? material : byBlend[static_cast<size_t>(Spine::BlendMode::Normal)];
+}
+
+SpineData::~SpineData() {
+    allMaterials_.clear();
+    blendMaterials_.clear();
+    materials_.clear();
+    Platform::World* world = Platform::World::Current();
+    for (const auto& texture : textures_) {
+        App::PngTextureLoader::DestroyTexture(texture, world != nullptr ? &world->Log() : nullptr);
+    }
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

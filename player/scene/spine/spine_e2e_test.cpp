@@ -1,0 +1,291 @@
+// A stored scene (testdata/e2e/scene.bin) with a Spine character (testdata/e2e/dancer.*)
+// whose description sets the day skin and a looping idle; below it a skin node switches it
+// to the night skin and an animation node waves on track 1. A chapter on the real story
+// engine loads it through the batch's resources, plays it, and the headless frame must match
+// testdata/e2e/expected.png; then the chapter moves on to a state without the character
+// while it animates, which destroys it with the old batch.
+//
+// TW_UPDATE_TESTDATA=1 writes the scene, the page picture and the expected frame anew.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "assets/png_texture_loader.h"
+#include "common/binary_serializer.h"
+#include "common/content_loader.h"
+#include "common/file_io.h"
+#include "common/resource_source.h"
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/host/png_file.h"
+#include "platform/render/render_test_support.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_device.h"
+#include "player/engine/chapter.h"
+#include "player/engine/command_types.h"
+#include "player/engine/commands/scene2d.h"
+#include "player/engine/engine.h"
+#include "player/engine/modules/testing/story_world.h"
+#include "player/scene/nodes/image_node.h"
+#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/scene2d.h"
+#include "player/scene/scene2d_data.h"
+#include "player/scene/scene_node.h"
+#include "player/scene/scene_object.h"
+#include "player/scene/scene_transform.h"
+#include "player/scene/spine/animation_node.h"
+#include "player/scene/spine/skeleton_animation.h"
+#include "player/scene/spine/spine_node.h"
+#include "player/scene/spine/spine_nodes.h"
+#include "player/scene/spine/spine_skin_node.h"
+#include "player/scene/transform_node.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+using Commands::Scene2D::AddObject;
+
+constexpr int kScreenWidth = 180;
+constexpr int kScreenHeight = 320;
+
+std::filesystem::path DataFolder() {
+    const char* root = std::getenv("TW_TEST_DATA");
+    return std::filesystem::path(root != nullptr ? root : "testdata") / "e2e";
+}
+
+bool Regenerating() {
+    const char* update = std::getenv("TW_UPDATE_TESTDATA");
+    return update != nullptr && std::string(update) == "1";
+}
+
+// ---- the scene as stored (written only when regenerating) ----
+
+using Rgba = std::array<int, 4>;
+
+Platform::PixelImage PagePicture() {
+    Platform::PixelImage image;
+    image.width = 64;
+    image.height = 32;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            Rgba c{0, 0, 0, 0};
+            const float hx = static_cast<float>(x) - 37.5f;
+            const float hy = static_cast<float>(y) - 5.5f;
+            if (y < 4 && x < 16) c = {40, 50, 110, 255};                      // leg
+            if (y >= 8 && y < 18 && x < 16) c = {235, 140, 40, 255};          // torso, day
+            if (y >= 8 && y < 18 && x >= 16 && x < 32) c = {120, 60, 170, 255};  // torso, night
+            if (x >= 32 && x < 44 && y < 12 && hx * hx + hy * hy < 36.0f) c = {245, 205, 175, 255};  // head
+            if (y >= 20 && y < 24 && x < 16) c = {220, 180, 140, 255};        // arm
+            if (y < 4 && x >= 48) c = {60, 170, 110, 255};                    // sleeve
+            for (int v : c) image.rgba.push_back(static_cast<uint8_t>(v));
+        }
+    }
+    return image;
+}
+
+Scene2DData StoredScene() {
+    Scene2DData data;
+    data.width = 1080;
+    data.height = 1920;
+    Scene2D::LayerDescriptionList layers;
+    for (const char* name : {"bg", "chara"}) {
+        auto layer = std::make_shared<Scene2D::LayerDescription>();
+        layer->name = name;
+        layers.push_back(layer);
+    }
+    data.layers = layers;
+
+    auto background = std::make_shared<TransformNode::Description>();
+    background->id = "background";
+    auto wall = std::make_shared<ImageNode::Description>();
+    wall->id = "wall";
+    wall->layer = "bg";
+    wall->w = 1080;
+    wall->h = 1920;
+    wall->r = 0.55f;
+    wall->g = 0.7f;
+    wall->b = 0.85f;
+    background->AddChild(wall);
+
+    auto dancer = std::make_shared<TransformNode::Description>();
+    dancer->id = "stage";
+    dancer->x = 540;
+    dancer->y = 500;
+    dancer->scale = 1.4f;
+    auto spine = std::make_shared<SpineNode::Description>();
+    spine->id = "dancer";
+    spine->path = "dancer.json";
+    spine->atlasPath = "dancer.atlas";
+    spine->layer = "chara";
+    spine->skin = "day";
+    spine->animation = "idle";
+    dancer->AddChild(spine);
+    auto night = std::make_shared<SpineSkinNode::Description>();
+    night->id = "dancer.night";
+    night->spineID = "dancer";
+    night->skin = "night";
+    dancer->AddChild(night);
+    auto wave = std::make_shared<AnimationNode::Description>();
+    wave->id = "dancer.wave";
+    wave->targetID = "dancer";
+    wave->animation = "wave";
+    wave->track = 1;
+    wave->mix = 0.2f;
+    dancer->AddChild(wave);
+
+    data.descriptions = Scene2D::DescriptionList{background, dancer};
+    return data;
+}
+
+// ---- the chapter: "main" shows both objects, "later" the background alone ----
+
+std::shared_ptr<AddObject> Add(std::string id, std::string object) {
+    auto c = std::make_shared<AddObject>();
+    c->id = std::move(id);
+    c->objectID = object;
+    c->descriptionID = std::move(object);
+    return c;
+}
+
+std::shared_ptr<Chapter> TwoStateChapter() {
+    Chapter::CommandState main;
+    main.id = "main";
+    main.commands = {Add("main-background", "background"), Add("main-stage", "stage")};
+    Chapter::CommandState later;
+    later.id = "later";
+    later.commands = {Add("later-background", "background")};
+    auto chapter = std::make_shared<Chapter>();
+    chapter->states = {main, later};
+    return chapter;
+}
+
+// ---- the test ----
+
+class SpineEndToEndTest : public Testing::StoryWorld {
+protected:
+    void SetUp() override {
+        StoryWorld::SetUp();
+        Platform::Testing::TestHost();
+        auto created = Platform::RenderDevice::Create();
+        ASSERT_TRUE(created.device) << created.error;
+        device_ = std::move(created.device);
+        device_->SetScreenSize(kScreenWidth, kScreenHeight);
+        target_ = device_->RenderTextures().GetTemporary(kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(target_);
+        camera_ = std::make_shared<Platform::Camera>();
+        camera_->SetOrthographicSize(9.6f);
+        camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+        camera_->SetBackgroundColor(Platform::Color::Black());
+        camera_->SetEnabled(false);
+
+        RegisterSceneNodeTypes();
+        RegisterSpineNodeTypes();
+        Scene2D::Node::ClearRidTable();
+        scene_ = &world->CreateObject("scene").AddComponent<Scene2D>();
+        scene_->_root = &SceneTransform::Create(*world, "root", nullptr);
+        scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
+        Platform::Object& types = world->CreateObject("node types");
+        types.AddComponent<TransformNode>();
+        AddSceneNodeTypes(types);
+        AddSpineNodeTypes(types);
+        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(DataFolder()));
+    }
+
+    void TearDown() override {
+        App::PngTextureLoader::SetDefaultSource(nullptr);
+        Scene2D::SetDescriptions(std::nullopt);
+        Scene2D::SetSceneLayers(std::nullopt);
+        Scene2D::SetCanvasSize(0, 0);
+        if (target_) device_->RenderTextures().ReleaseTemporary(target_);
+        target_.reset();
+        StoryWorld::TearDown();
+        Scene2D::Node::ClearRidTable();
+        SpineNode::Loader::shader.reset();
+        camera_.reset();
+        device_.reset();
+    }
+
+    Platform::PixelImage Screenshot() {
+        scene_->_mainCamera->RenderInto(target_.get());
+        return device_->ReadPixels(target_.get());
+    }
+
+    std::unique_ptr<Platform::RenderDevice> device_;
+    std::shared_ptr<Platform::RenderTexture> target_;
+    std::shared_ptr<Platform::Camera> camera_;
+    Scene2D* scene_ = nullptr;
+};
+
+TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
+    const std::filesystem::path folder = DataFolder();
+    Common::FolderResourceSource source(folder);
+    if (Regenerating()) {
+        ASSERT_EQ(Platform::WritePng((folder / "dancer.png").string(), PagePicture()), "");
+        const auto bytes = Common::BinarySerializer::Serialize(StoredScene());
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(Common::WriteWholeFileDurable(folder / "scene.bin", *bytes));
+    }
+
+    Common::ContentLoader loader(Common::ContentLoader::Types{&Common::ClassOf<Scene2DData>()});
+    std::shared_ptr<Scene2DData> data;
+    loader.LoadScene2DData<Scene2DData>(&source, "scene.bin", [&](std::shared_ptr<Scene2DData> read) { data = read; });
+    ASSERT_TRUE(data) << "no scene data in " << folder;
+    Scene2D::SetCanvasSize(data->width, data->height);
+    Scene2D::SetSceneLayers(data->layers);
+    Scene2D::SetDescriptions(data->descriptions);
+
+    Play(TwoStateChapter());
+    Frames(10, 0.1f);
+
+    const auto stage = scene_->FindObject("stage");
+    ASSERT_TRUE(stage);
+    const auto dancer = std::dynamic_pointer_cast<SpineNodeInstance>(stage->root->FindNode("dancer"));
+    ASSERT_TRUE(dancer && dancer->Armature());
+    Spine::Skeleton& skeleton = dancer->Armature()->Skeleton();
+    EXPECT_EQ(skeleton.CurrentSkin()->Name(), "night");
+    Spine::AnimationState& state = dancer->Armature()->State();
+    ASSERT_TRUE(state.GetCurrent(0) && state.GetCurrent(1));
+    EXPECT_EQ(state.GetCurrent(0)->GetAnimation().Name(), "idle");
+    EXPECT_EQ(state.GetCurrent(1)->GetAnimation().Name(), "wave");
+    EXPECT_GT(state.GetCurrent(1)->trackTime, 0.5f);  // it has been playing by itself
+    EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
+    EXPECT_EQ(log->Count("Unable"), 0u);
+
+    const Platform::PixelImage frame = Screenshot();
+    ASSERT_EQ(frame.width, kScreenWidth);
+    const std::filesystem::path expectedPath = folder / "expected.png";
+    if (Regenerating()) {
+        ASSERT_EQ(Platform::WritePng(expectedPath.string(), frame), "");
+    }
+    Platform::PixelImage expected;
+    ASSERT_EQ(Platform::ReadPng(expectedPath.string(), expected), "");
+    EXPECT_TRUE(Platform::Testing::ImagesNear(frame, expected, 6));
+    // The night torso shows in the frame: some pixels of its purple.
+    int night = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        if (std::abs(frame.rgba[i] - 120) < 8 && std::abs(frame.rgba[i + 1] - 60) < 8 && std::abs(frame.rgba[i + 2] - 170) < 8) {
+            ++night;
+        }
+    }
+    EXPECT_GT(night, 50);
+
+    // The chapter moves on while the character animates: the character is destroyed with
+    // the old batch, while its data stays loaded for the batches to come (the three most
+    // recently used Spine data sets are kept).
+    const std::shared_ptr<Platform::Texture> page = dancer->Materials().front()->MainTexture();
+    bool ready = false;
+    Engine::Load(std::string("later"), [&] { ready = true; });
+    ASSERT_TRUE(ready);
+    Frames(5, 0.1f);
+    EXPECT_FALSE(scene_->FindObject("stage"));
+    EXPECT_EQ(dancer->Armature(), nullptr);
+    EXPECT_FALSE(page->IsDestroyed());
+    (void)Screenshot();
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes

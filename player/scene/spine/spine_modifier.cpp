@@ -1,0 +1,25 @@
+#include "player/scene/spine/spine_modifier.h"
+
+#include <stdexcept>
+
+namespace Taleweave::Player::Scene2DNodes {
+
+SpineModifierInstance::SpineModifierInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
+    : Scene2D::Node(id) {
+    if (!parent) throw std::invalid_argument("a node acting on a Spine node needs a parent");
+    _root = parent->Root();
+}
+
+void SpineModifierInstance::SetActive(bool active) {
+    if (active == _visible) return;
+    _visible = active;
+    if (active) OnShown();
+}
+
+std::shared_ptr<Scene2D::Node> SpineModifierInstance::FindBelowRoot(const std::optional<std::string>& id) const {
+    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
+    if (!root || !id) return nullptr;
+    return root->FindNode(*id);
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

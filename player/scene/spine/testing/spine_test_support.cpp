@@ -1,0 +1,97 @@
+#include "player/scene/spine/testing/spine_test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "assets/png_texture_loader.h"
+#include "platform/host/png_file.h"
+
+namespace Taleweave::Player::Scene2DNodes::Testing {
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(TW_SPINE_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+void CountingSource::LoadData(std::string_view name, BytesCallback onLoaded) {
+    ++reads[std::string(name)];
+    folder_.LoadData(name, std::move(onLoaded));
+}
+
+void SpineTest::SetUp() {
+    NodeTest::SetUp();
+    RegisterSpineNodeTypes();
+    spineTypes = AddSpineNodeTypes(world->CreateObject("spine node types"));
+    folder = std::filesystem::temp_directory_path() /
+             ("tw_spine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "chars");
+    for (const char* name : {"arm-4.json", "arm-3.json", "arm-4.atlas", "arm-3.atlas"}) {
+        WriteFile(std::string("chars/") + name, ReadFixture(name));
+    }
+    const Platform::PixelImage page1 = MakeImage(128, 64, [](int x, int y) -> Rgba {
+        if (y < 20 && x < 100) return kUpper;
+        if (y < 10 && x < 110) return kRedBadge;
+        if (y < 10 && x < 120) return kBlueBadge;
+        return {0, 0, 0, 0};
+    });
+    const Platform::PixelImage page2 = MakeImage(64, 64, [](int x, int y) -> Rgba {
+        // The lower arm's picture runs from the elbow (its left) to the far end (its right);
+        // turned a quarter counter-clockwise, its left lies at the footprint's bottom.
+        if (y < 50 && x < 10) return y >= 25 ? kElbow : kForearm;
+        if (y < 50 && x < 20) return kBlueLower;
+        if (y < 20 && x >= 20 && x < 40) return {255, 255, 0, 255};
+        return {0, 0, 0, 0};
+    });
+    ASSERT_EQ(Platform::WritePng((folder / "chars/arm.png").string(), page1), "");
+    ASSERT_EQ(Platform::WritePng((folder / "chars/arm2.png").string(), page2), "");
+    source = std::make_shared<CountingSource>(folder);
+    App::PngTextureLoader::SetDefaultSource(source);
+    cache = std::make_unique<ResourceCache>();
+}
+
+void SpineTest::TearDown() {
+    if (object) object->root->Destroy();
+    EndFrame();
+    if (cache) cache->Release();
+    cache.reset();
+    App::PngTextureLoader::SetDefaultSource(nullptr);
+    SpineNode::Loader::shader.reset();
+    NodeTest::TearDown();
+    std::filesystem::remove_all(folder);
+}
+
+void SpineTest::WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out << text;
+}
+
+std::shared_ptr<SpineNode::Description> SpineTest::Arm(std::string id, const std::string& syntax) {
+    auto d = std::make_shared<SpineNode::Description>();
+    d->id = std::move(id);
+    d->path = "chars/" + syntax + ".json";
+    d->atlasPath = "chars/" + syntax + ".atlas";
+    d->layer = "fg";
+    return d;
+}
+
+void SpineTest::LoadBatch(const std::vector<Scene2D::DescriptionPtr>& descriptions) {
+    for (const auto& d : descriptions) spineTypes.spine->Preload(*cache, d);
+    bool done = false;
+    cache->Load([&done] { done = true; });
+    ASSERT_TRUE(done);
+}
+
+std::shared_ptr<SpineNodeInstance> SpineTest::Build(const std::shared_ptr<SpineNode::Description>& d) {
+    return std::dynamic_pointer_cast<SpineNodeInstance>(spineTypes.spine->Create(cache.get(), d, object->root));
+}
+
+int SpineTest::LogCount(const std::string& text) const { return static_cast<int>(log->Count(text)); }
+
+}  // namespace Taleweave::Player::Scene2DNodes::Testing

@@ -1,0 +1,125 @@
+#pragma once
+// Skeleton: one posed instance of skeleton data. Bones carry a local transform (position,
+// rotation, scale, shear) and the world transform worked out from it: a 2 x 2 matrix
+// [a b; c d] and an origin (worldX, worldY) in skeleton space. Slots carry the colour, the
+// attachment and the deform (vertex offsets of a mesh) that animations set. A skin decides
+// which attachment a name gives in a slot; names the skin lacks fall back to the data's
+// default skin.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/vector_math.h"
+#include "player/skeletal/spine/skeleton_data.h"
+
+namespace Taleweave::Player::Spine {
+
+struct Bone : BoneLocal {
+    const BoneData* data = nullptr;
+    // The turn that inverse kinematics adds on top of `rotation` for the world transform;
+    // worked out anew by each UpdateWorldTransform.
+    float ikRotation = 0.0f;
+    // World transform.
+    float a = 1.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 1.0f;
+    float worldX = 0.0f;
+    float worldY = 0.0f;
+
+    void SetToSetupPose();
+    // A point of the bone's space in skeleton space.
+    Platform::Vector2 LocalToWorld(float lx, float ly) const { return {a * lx + b * ly + worldX, c * lx + d * ly + worldY}; }
+    // The world rotation of the bone's x axis, degrees.
+    float WorldRotationX() const;
+    float WorldScaleX() const;
+    float WorldScaleY() const;
+};
+
+struct Slot {
+    const SlotData* data = nullptr;
+    Platform::Color color = Platform::Color::White();
+    const Attachment* attachment = nullptr;
+    // Offsets added to the attachment's vertices (empty: none); MeshAttachment::DeformLength
+    // floats when set.
+    std::vector<float> deform;
+};
+
+// What an animation may change of an IK constraint.
+struct IkState {
+    float mix = 1.0f;
+    bool bendPositive = true;
+};
+
+class Skeleton {
+public:
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+
+    const SkeletonData& Data() const { return *data_; }
+    const std::shared_ptr<const SkeletonData>& DataPtr() const { return data_; }
+
+    std::vector<Bone>& Bones() { return bones_; }
+    const std::vector<Bone>& Bones() const { return bones_; }
+    std::vector<Slot>& Slots() { return slots_; }
+    const std::vector<Slot>& Slots() const { return slots_; }
+    // Slot indices, first drawn first.
+    std::vector<int>& DrawOrder() { return drawOrder_; }
+    const std::vector<int>& DrawOrder() const { return drawOrder_; }
+
+    // One per IK constraint of the data, in its order.
+    std::vector<IkState>& IkStates() { return ik_; }
+    const std::vector<IkState>& IkStates() const { return ik_; }
+
+    Bone* FindBone(std::string_view name);
+    Slot* FindSlot(std::string_view name);
+
+    // The skin by name; throws SpineArgumentError when the data has no such skin (also for
+    // the empty name). See SetSkin(const Skin*).
+    void SetSkin(std::string_view name);
+    // Changes the skin: where a slot shows an attachment of the old skin, the new skin's
+    // attachment of the same name replaces it (the slot keeps the old one when the new skin
+    // has none). Without an old skin, each slot takes its setup attachment from the new skin
+    // when it has one. None keeps only the default skin.
+    void SetSkin(const Skin* skin);
+    const Skin* CurrentSkin() const { return skin_; }
+
+    // The attachment of that name for the slot: the skin's, else the default skin's.
+    const Attachment* GetAttachment(int slot, std::string_view name) const;
+    // Sets a slot's attachment by name (none or empty: no attachment); throws
+    // SpineArgumentError for a name neither skin holds.
+    void SetAttachment(std::string_view slot, std::string_view name);
+    // The setup pose's attachment of a slot under the current skin.
+    const Attachment* SetupAttachment(int slot) const { return setupAttachments_[static_cast<size_t>(slot)]; }
+
+    // Bones and IK constraints.
+    void SetBonesToSetupPose();
+    void SetSlotsToSetupPose();
+    void SetToSetupPose();
+
+    // Works out every bone's world transform from the local ones, parents first, then lets
+    // each IK constraint turn its bones towards its target.
+    void UpdateWorldTransform();
+
+    Platform::Color color = Platform::Color::White();
+    float x = 0.0f;  // the root bones' origin
+    float y = 0.0f;
+
+private:
+    void CacheSetupAttachments();
+    // The world transforms of the bones from `first` on (descendants come after parents).
+    void UpdateBones(size_t first);
+    void ApplyIk(const IkConstraintData& ik, const IkState& state);
+    // Turns `bone` by `degrees` of world rotation and updates it and the bones after it.
+    void TurnBone(int bone, float degrees);
+
+    std::shared_ptr<const SkeletonData> data_;
+    std::vector<Bone> bones_;
+    std::vector<Slot> slots_;
+    std::vector<int> drawOrder_;
+    std::vector<IkState> ik_;
+    std::vector<const Attachment*> setupAttachments_;
+    const Skin* skin_ = nullptr;
+};
+
+}  // namespace Taleweave::Player::Spine

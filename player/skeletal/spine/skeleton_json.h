@@ -1,0 +1,35 @@
+#pragma once
+// Reading skeleton JSON documents of the 3.x and 4.x export lines into SkeletonData.
+//   version      "skeleton" -> "spine" must name major version 3 or 4
+//   bones        inherit mode from "transform" (or "inherit", or the flags "inheritRotation"
+//                and "inheritScale")
+//   skins        the array form ({"name", "attachments"}) and the older object form
+//   attachments  region, mesh (weighted or not), linked mesh; bounding box, point, path and
+//                clipping are kept but draw nothing
+//   animations   bone rotate / translate / scale / shear (also split per axis), slot
+//                attachment and colour ("color"; "rgba", "rgb", "alpha"), deform (under
+//                "deform" or "attachments"), draw order; curves linear, "stepped" or bezier
+//                (normalised control points in 3.x, absolute ones in 4.x)
+//   ik           one- and two-bone constraints with their mix and bend direction, also
+//                keyed by animations
+// Events, transform and path constraints, clipping and two-colour tint are not read.
+
+#include <memory>
+#include <string_view>
+
+#include "player/skeletal/spine/atlas.h"
+#include "player/skeletal/spine/skeleton_data.h"
+
+namespace Taleweave::Player::Spine {
+
+class SkeletonJson {
+public:
+    // Throws SpineError for text that is no skeleton document, an unsupported version, a
+    // reference to a missing bone, slot, skin or parent mesh, or an attachment whose region
+    // the atlas lacks. Without an atlas, attachments keep texture coordinates of 0..1 over
+    // their own rectangle. `scale` multiplies every length.
+    static std::shared_ptr<SkeletonData> Read(std::string_view json, std::shared_ptr<const Atlas> atlas,
+                                              float scale = 1.0f);
+};
+
+}  // namespace Taleweave::Player::Spine
