@@ -3,7 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "platform/core/world.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/skeletal/spine/skeleton_json.h"
@@ -93,7 +94,7 @@ SpineData::~SpineData() {
     materials_.clear();
     Platform::World* world = Platform::World::Current();
     for (const auto& texture : textures_) {
-        App::PngTextureLoader::DestroyTexture(texture, world != nullptr ? &world->Log() : nullptr);
+        App::TextureLoader::DestroyTexture(texture, world != nullptr ? &world->Log() : nullptr);
     }
 }
 

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/file_io.h"
@@ -192,11 +193,11 @@ protected:
         types.AddComponent<TransformNode>();
         AddSceneNodeTypes(types);
         AddSpineNodeTypes(types);
-        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(DataFolder()));
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(DataFolder()));
     }
 
     void TearDown() override {
-        App::PngTextureLoader::SetDefaultSource(nullptr);
+        App::SetDefaultResourceSource(nullptr);
         Scene2D::SetDescriptions(std::nullopt);
         Scene2D::SetSceneLayers(std::nullopt);
         Scene2D::SetCanvasSize(0, 0);

@@ -4,7 +4,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "common/resource_source.h"
 #include "common/safe_path.h"
 #include "platform/core/world.h"
@@ -77,7 +78,7 @@ void LoadText(const std::string& path, std::function<void(std::optional<std::str
         onLoaded(std::nullopt);
         return;
     }
-    const std::shared_ptr<Common::IResourceSource> source = App::PngTextureLoader::DefaultSource();
+    const std::shared_ptr<Common::IResourceSource> source = App::DefaultResourceSource();
     Common::IResourceSource::LoadData(
         source.get(), path,
         [onLoaded = std::move(onLoaded)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {

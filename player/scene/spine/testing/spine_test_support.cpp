@@ -3,7 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "platform/host/png_file.h"
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
@@ -52,7 +53,7 @@ void SpineTest::SetUp() {
     ASSERT_EQ(Platform::WritePng((folder / "chars/arm.png").string(), page1), "");
     ASSERT_EQ(Platform::WritePng((folder / "chars/arm2.png").string(), page2), "");
     source = std::make_shared<CountingSource>(folder);
-    App::PngTextureLoader::SetDefaultSource(source);
+    App::SetDefaultResourceSource(source);
     cache = std::make_unique<ResourceCache>();
 }
 
@@ -61,7 +62,7 @@ void SpineTest::TearDown() {
     EndFrame();
     if (cache) cache->Release();
     cache.reset();
-    App::PngTextureLoader::SetDefaultSource(nullptr);
+    App::SetDefaultResourceSource(nullptr);
     SpineNode::Loader::shader.reset();
     NodeTest::TearDown();
     std::filesystem::remove_all(folder);
