@@ -216,7 +216,9 @@ void TextGenerator::Layout(const std::vector<StyledChar>& chars, const TextGener
         const bool wide = IsWideCharacter(c);
         if (wide && i > start) lastBreak = i;
         if (wrap && !IsSpace(c) && i > start && x + adv[i] > width + kSlack) {
-            const size_t at = lastBreak > start ? lastBreak : i;
+            const bool cut = lastBreak <= start;  // no break opportunity: the word is cut
+            const size_t at = cut ? i : lastBreak;
+            if (cut) fitted_ = false;
             ranges.push_back({start, at});
             start = at;
             rescan(start, i);
@@ -255,7 +257,7 @@ void TextGenerator::Layout(const std::vector<StyledChar>& chars, const TextGener
         widest = std::max(widest, visible);
     }
     textSize_ = {widest, total};
-    if (widest > boxW + kSlack) fitted_ = false;
+    if (wrap ? widest > boxW + kSlack : widest > boxW + kSlack && boxW > 0.0f) fitted_ = false;
 
     size_t shown = measured.size();
     float shownHeight = total;

@@ -102,7 +102,8 @@ public:
     int CharacterCountVisible() const { return static_cast<int>(glyphs_.size()); }
     // Width of the widest line and height of all lines (before truncation).
     Vector2 TextSize() const { return textSize_; }
-    // True when every line fitted the extents (nothing was truncated or overflowed).
+    // True when every line fitted the extents (nothing was truncated or overflowed, and no
+    // word had to be cut because it was wider than a line).
     bool Fitted() const { return fitted_; }
 
     // The laid-out text as a width x height picture: each glyph's coverage as alpha, in the

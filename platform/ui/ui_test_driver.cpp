@@ -147,6 +147,8 @@ PixelImage UiTestDriver::Screenshot(Color background) {
     }
     clear_->SetBackgroundColor(background);
     clear_->SetClearFlags(CameraClearFlags::SolidColor);
+    clear_->SetTargetTexture(target_);
+    for (Canvas* canvas : Canvas::RootCanvases(world_)) canvas->SetTargetTexture(target_);
     // One frame so that every canvas submits its meshes, then draw it.
     InputSnapshot input;
     input.pointerX = pointer_.x;
@@ -154,7 +156,7 @@ PixelImage UiTestDriver::Screenshot(Color background) {
     world_.SetInput(std::move(input));
     world_.Tick(1.0f / 60.0f);
     device->RenderFrame();
-    return device->ReadPixels(nullptr, 0, 0, width_, height_);
+    return device->ReadPixels(target_.get(), 0, 0, width_, height_);
 }
 
 }  // namespace Taleweave::Platform::UI

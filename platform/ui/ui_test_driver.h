@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/host/pixel_image.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_texture.h"
 #include "platform/ui/event_system.h"
 
 namespace Taleweave::Platform::UI {
@@ -45,9 +46,11 @@ public:
     void Type(std::string_view utf8);
     const std::string& LastError() const { return error_; }
 
-    // Draws a frame with the render device and reads the screen back (empty without a
-    // device). The screen is cleared to `background` first.
+    // Draws a frame with the render device and reads the screen (or the target, when set)
+    // back; empty without a device. The picture is cleared to `background` first.
     PixelImage Screenshot(Color background = Color::Black());
+    // Canvases draw into this texture instead of the screen (tests on a small host).
+    void SetTarget(std::shared_ptr<RenderTexture> target) { target_ = std::move(target); }
 
 private:
     void Frame(InputSnapshot input);
@@ -58,6 +61,7 @@ private:
     Vector2 pointer_;
     std::string error_;
     std::unique_ptr<Camera> clear_;
+    std::shared_ptr<RenderTexture> target_;
 };
 
 }  // namespace Taleweave::Platform::UI
