@@ -85,8 +85,7 @@ Toggle& MakeToggle(Object& parent, std::string name, std::string_view label, Tog
     toggle.SetGraphic(&mark);
     Text& text = Label(object, "Label", label);
     Fill(text.GetObject(), {26.0f, 0.0f});
-    text.SetAlignment(TextAnchor::MiddleLeft);
-    text.SetRaycastTarget(false);
+    text.SetAlignment(TextAnchor::MiddleLeft);  // a press on the label toggles too
     if (group != nullptr) toggle.SetGroup(group);
     return toggle;
 }
