@@ -102,6 +102,11 @@ bool EventSystem::IsPointerOverUIObject() const {
     return p.present && RaycastObject(p.position) != nullptr;
 }
 
+bool EventSystem::PointerOverUI() {
+    const EventSystem* current = Current();
+    return current != nullptr && current->IsPointerOverUIObject();
+}
+
 void EventSystem::SetSelected(Object* object) {
     if (selected_.Get() == object) return;
     if (Object* old = selected_.Get()) {

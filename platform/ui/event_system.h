@@ -102,6 +102,9 @@ public:
     // Whether the pointer, or a touch that began this frame, is over a raycast target (what
     // the story engine asks before taking a tap as its own).
     bool IsPointerOverUIObject() const;
+    // The same question of the current event system (false without one). This is what the
+    // app hands the story engine: Engine::SetInputSurface({screenSize, &EventSystem::PointerOverUI}).
+    static bool PointerOverUI();
 
     Object* Selected() const { return selected_.Get(); }
     void SetSelected(Object* object);
