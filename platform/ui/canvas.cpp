@@ -81,14 +81,14 @@ std::unique_ptr<Component> Canvas::Clone() const {
 
 void Canvas::OnEnable() {
     LiveCanvases().push_back(this);
-    MarkUiChanged();
+    MarkUiStructureChanged();
 }
 
 void Canvas::OnDisable() {
     auto& all = LiveCanvases();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     camera_.reset();
-    MarkUiChanged();
+    MarkUiStructureChanged();
 }
 
 void Canvas::SetSortingOrder(int order) {
@@ -192,13 +192,20 @@ void Canvas::Rebuild() {
 
 void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& pending) {
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
-    if (auto* mask = object.GetComponent<RectMask>(); mask != nullptr && mask->Enabled()) {
-        const Rect r = RectTransform::Of(object).CanvasRect();
+    const RectTransform* rect = object.GetComponent<RectTransform>();
+    if (rect == nullptr) {
+        for (Object* child : object.Children()) Collect(*child, clipped, clip, pending);
+        return;
+    }
+    const RectTransform::Parts& parts = rect->UiParts();
+    if (const RectMask* mask = parts.mask.Get(); mask != nullptr && mask->Enabled()) {
+        const Rect r = rect->CanvasRect();
         clip = clipped ? IntersectRects(clip, r) : r;
         clipped = true;
     }
-    for (Graphic* g : object.GetComponents<Graphic>()) {
-        if (!g->IsActiveAndEnabled()) continue;
+    for (const Handle<Graphic>& handle : parts.graphics) {
+        Graphic* g = handle.Get();
+        if (g == nullptr || !g->IsActiveAndEnabled()) continue;
         drawList_.push_back({g, clipped, clip});
         scratch_.clear();
         g->PopulateQuads(scratch_);
@@ -222,7 +229,9 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
             pending.push_back(q);
         }
     }
-    for (Object* child : object.Children()) Collect(*child, clipped, clip, pending);
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        if (Object* child = object.Child(i)) Collect(*child, clipped, clip, pending);
+    }
 }
 
 void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,

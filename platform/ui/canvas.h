@@ -53,8 +53,8 @@ public:
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
 
 private:
     template <class T>

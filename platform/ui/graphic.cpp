@@ -22,7 +22,12 @@ void Graphic::SetMaterial(std::shared_ptr<Material> material) {
     Changed();
 }
 
-RectTransform& Graphic::Rect() const { return RectTransform::Of(GetObject()); }
+RectTransform& Graphic::Rect() const {
+    if (RectTransform* rt = rect_.Get(); rt != nullptr && &rt->GetObject() == &GetObject()) return *rt;
+    RectTransform& rt = RectTransform::Of(GetObject());
+    rect_ = &rt;
+    return rt;
+}
 
 bool Graphic::Raycast(Vector2 canvasPoint) const { return RectContains(Rect().CanvasRect(), canvasPoint); }
 
@@ -202,11 +207,22 @@ const TextGenerator& Text::CachedTextGenerator() {
     return generator_;
 }
 
-float Text::PreferredWidth() const { return measure_.GetPreferredWidth(text16_, GetGenerationSettings({0.0f, 0.0f})); }
+float Text::PreferredWidth() const {
+    if (preferredWidthVersion_ != layoutVersion_) {
+        preferredWidth_ = measure_.GetPreferredWidth(text16_, GetGenerationSettings({0.0f, 0.0f}));
+        preferredWidthVersion_ = layoutVersion_;
+    }
+    return preferredWidth_;
+}
 
 float Text::PreferredHeight() const {
-    const Platform::Rect r = Rect().GetRect();
-    return measure_.GetPreferredHeight(text16_, GetGenerationSettings({r.width, 0.0f}));
+    const float width = Rect().GetRect().width;
+    if (preferredHeightVersion_ != layoutVersion_ || preferredHeightFor_ != width) {
+        preferredHeight_ = measure_.GetPreferredHeight(text16_, GetGenerationSettings({width, 0.0f}));
+        preferredHeightVersion_ = layoutVersion_;
+        preferredHeightFor_ = width;
+    }
+    return preferredHeight_;
 }
 
 void Text::PopulateQuads(std::vector<UIQuad>& out) {

@@ -50,8 +50,8 @@ public:
 
 protected:
     Graphic() = default;
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
     static void Changed() { MarkUiChanged(); }
     // Called after the colour changed.
     virtual void OnColorChanged() {}
@@ -60,6 +60,7 @@ private:
     Color color_ = Color::White();
     bool raycastTarget_ = true;
     std::shared_ptr<Material> material_;
+    mutable Handle<RectTransform> rect_;  // found on first use
 };
 
 class Image final : public Graphic, public ILayoutElement {
@@ -180,13 +181,18 @@ private:
     Vector2 pictureExtents_{-1.0f, -1.0f};
     std::shared_ptr<Texture2D> texture_;
     mutable TextGenerator measure_;
+    mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};
+    mutable float preferredWidth_ = 0.0f;
+    mutable uint64_t preferredHeightVersion_ = ~uint64_t{0};
+    mutable float preferredHeightFor_ = -1.0f;  // the width it was measured at
+    mutable float preferredHeight_ = 0.0f;
 };
 
 class RectMask final : public Component {
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
 };
 
 // A sprite of the whole texture, pivot at its centre, one pixel per unit.

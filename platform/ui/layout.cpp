@@ -9,8 +9,12 @@ namespace Taleweave::Platform::UI {
 namespace {
 
 bool Ignored(const RectTransform& rect) {
-    const auto* element = rect.GetComponent<LayoutElement>();
-    return element != nullptr && element->IsActiveAndEnabled() && element->IgnoreLayout();
+    for (const auto& [component, element] : rect.UiParts().layoutElements) {
+        const Component* c = component.Get();
+        if (c == nullptr || !c->IsActiveAndEnabled()) continue;
+        if (const auto* e = dynamic_cast<const LayoutElement*>(c); e != nullptr && e->IgnoreLayout()) return true;
+    }
+    return false;
 }
 
 // The winning answer of the object's layout elements: the highest priority that has a say
@@ -18,12 +22,9 @@ bool Ignored(const RectTransform& rect) {
 float Property(const RectTransform& rect, float (ILayoutElement::*get)() const, float fallback) {
     float value = fallback;
     int priority = -1000000;
-    const Object& object = rect.GetObject();
-    for (size_t i = 0; i < object.ComponentCount(); ++i) {
-        Component* c = object.ComponentAt(i);
-        if (c == nullptr || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
-        auto* element = dynamic_cast<ILayoutElement*>(c);
-        if (element == nullptr) continue;
+    for (const auto& [component, element] : rect.UiParts().layoutElements) {
+        const Component* c = component.Get();
+        if (c == nullptr || !c->IsActiveAndEnabled()) continue;
         const float v = (element->*get)();
         if (v < 0.0f) continue;
         const int p = element->LayoutPriority();
@@ -254,38 +255,41 @@ void ForActiveChildren(const Object& object, F&& f) {
     }
 }
 
+// Whether a layout component lives in the subtree (most branches have none: skipped).
+bool HasLayout(const RectTransform& rect) {
+    const RectTransform::Parts& parts = rect.UiParts();
+    if (!parts.groups.empty() || !parts.fitters.empty()) return true;
+    bool found = false;
+    ForActiveChildren(rect.GetObject(), [&found](RectTransform& child) { found = found || HasLayout(child); });
+    return found;
+}
+
 void CalculateAxis(RectTransform& rect, int axis) {
-    ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) { CalculateAxis(child, axis); });
-    for (LayoutGroup* group : rect.GetObject().GetComponents<LayoutGroup>()) {
-        if (group->IsActiveAndEnabled()) group->CalculateLayoutInput(axis);
+    ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) {
+        if (HasLayout(child)) CalculateAxis(child, axis);
+    });
+    for (const auto& handle : rect.UiParts().groups) {
+        if (LayoutGroup* group = handle.Get(); group != nullptr && group->IsActiveAndEnabled()) group->CalculateLayoutInput(axis);
     }
 }
 
 void SetAxis(RectTransform& rect, int axis) {
-    for (ContentSizeFitter* fitter : rect.GetObject().GetComponents<ContentSizeFitter>()) {
-        if (fitter->IsActiveAndEnabled()) fitter->SetLayout(axis);
+    for (const auto& handle : rect.UiParts().fitters) {
+        if (ContentSizeFitter* fitter = handle.Get(); fitter != nullptr && fitter->IsActiveAndEnabled()) fitter->SetLayout(axis);
     }
-    for (LayoutGroup* group : rect.GetObject().GetComponents<LayoutGroup>()) {
-        if (group->IsActiveAndEnabled()) group->SetLayout(axis);
+    for (const auto& handle : rect.UiParts().groups) {
+        if (LayoutGroup* group = handle.Get(); group != nullptr && group->IsActiveAndEnabled()) group->SetLayout(axis);
     }
-    ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) { SetAxis(child, axis); });
-}
-
-// Whether any layout component lives in the subtree (most screens have few; skip the rest).
-bool HasLayout(const Object& object) {
-    if (object.GetComponent<LayoutGroup>() != nullptr || object.GetComponent<ContentSizeFitter>() != nullptr) return true;
-    for (size_t i = 0; i < object.ChildCount(); ++i) {
-        const Object* child = object.Child(i);
-        if (child != nullptr && !child->IsDestroyed() && child->ActiveSelf() && HasLayout(*child)) return true;
-    }
-    return false;
+    ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) {
+        if (HasLayout(child)) SetAxis(child, axis);
+    });
 }
 
 }  // namespace
 
 namespace LayoutRebuilder {
 void ForceRebuildLayoutImmediate(RectTransform& root) {
-    if (!HasLayout(root.GetObject())) return;
+    if (!HasLayout(root)) return;
     for (int axis = 0; axis < 2; ++axis) {
         CalculateAxis(root, axis);
         SetAxis(root, axis);

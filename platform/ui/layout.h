@@ -54,8 +54,8 @@ public:
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
 
 private:
     void Set(float& field, float v) {
@@ -107,8 +107,8 @@ public:
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
 
 private:
     std::vector<RectTransform*> LayoutChildren() const;
@@ -158,8 +158,8 @@ public:
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
 
 private:
     std::array<FitMode, 2> fit_{FitMode::Unconstrained, FitMode::Unconstrained};

@@ -3,15 +3,23 @@
 #include <algorithm>
 
 #include "platform/core/object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 
 namespace Taleweave::Platform::UI {
 
 namespace {
 uint64_t g_generation = 1;
-}
+uint64_t g_structure = 1;
+}  // namespace
 
 uint64_t UiGeneration() { return g_generation; }
 void MarkUiChanged() { ++g_generation; }
+uint64_t UiStructureGeneration() { return g_structure; }
+void MarkUiStructureChanged() {
+    ++g_structure;
+    ++g_generation;
+}
 
 Rect IntersectRects(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x);
@@ -104,11 +112,25 @@ void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
 }
 
 RectTransform* RectTransform::ParentRect() const {
-    Object* parent = GetObject().Parent();
-    return parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
+    const Object* parent = GetObject().Parent();
+    if (parent != cache_.parentObject || cache_.parentStamp != UiStructureGeneration() ||
+        (parent != nullptr && parent->ComponentCount() != cache_.parentComponents)) {
+        cache_.parentObject = parent;
+        cache_.parentStamp = UiStructureGeneration();
+        cache_.parentComponents = parent != nullptr ? parent->ComponentCount() : 0;
+        cache_.parentRect = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
+    }
+    return cache_.parentRect.Get();
 }
 
-RectTransform::Frame RectTransform::ComputeFrame() const {
+bool RectTransform::FrameValid() const {
+    if (cache_.frameGeneration != UiGeneration() || cache_.frameParent != GetObject().Parent()) return false;
+    const RectTransform* parent = ParentRect();
+    return parent == nullptr || parent->FrameValid();
+}
+
+const RectTransform::Frame& RectTransform::ComputeFrame() const {
+    if (FrameValid()) return cache_.frame;
     const RectTransform* parent = ParentRect();
     Frame pf{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
     if (parent != nullptr) pf = parent->ComputeFrame();
@@ -122,7 +144,31 @@ RectTransform::Frame RectTransform::ComputeFrame() const {
     f.origin = {pf.origin.x + pf.scale.x * pivotInParent.x, pf.origin.y + pf.scale.y * pivotInParent.y};
     f.scale = {pf.scale.x * localScale_.x, pf.scale.y * localScale_.y};
     f.rect = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
-    return f;
+    cache_.frame = f;
+    cache_.frameGeneration = UiGeneration();
+    cache_.frameParent = GetObject().Parent();
+    return cache_.frame;
+}
+
+const RectTransform::Parts& RectTransform::UiParts() const {
+    const Object& object = GetObject();
+    if (cache_.partsStamp == UiStructureGeneration() && cache_.partsComponents == object.ComponentCount()) {
+        return cache_.parts;
+    }
+    Parts parts;
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if (c == nullptr || c->IsDestroyed()) continue;
+        if (auto* e = dynamic_cast<ILayoutElement*>(c)) parts.layoutElements.emplace_back(c, e);
+        if (auto* g = dynamic_cast<LayoutGroup*>(c)) parts.groups.emplace_back(g);
+        if (auto* f = dynamic_cast<ContentSizeFitter*>(c)) parts.fitters.emplace_back(f);
+        if (auto* g = dynamic_cast<Graphic*>(c)) parts.graphics.emplace_back(g);
+        if (auto* m = dynamic_cast<RectMask*>(c)) parts.mask = m;
+    }
+    cache_.parts = std::move(parts);
+    cache_.partsStamp = UiStructureGeneration();
+    cache_.partsComponents = object.ComponentCount();
+    return cache_.parts;
 }
 
 Rect RectTransform::GetRect() const { return ComputeFrame().rect; }

@@ -17,15 +17,27 @@
 // after something changed) and sets hasChanged, which stays set until cleared.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/render/vector_math.h"
 
 namespace Taleweave::Platform::UI {
 
+class ILayoutElement;
+class LayoutGroup;
+class ContentSizeFitter;
+class Graphic;
+class RectMask;
+
 // Raised by every change to UI state that can move or redraw something.
 uint64_t UiGeneration();
 void MarkUiChanged();
+// Raised (with the above) when UI components are enabled or disabled, so that cached lists of
+// an object's UI components are made again. UI components call it from OnEnable/OnDisable.
+uint64_t UiStructureGeneration();
+void MarkUiStructureChanged();
 
 class RectTransform final : public Component {
 public:
@@ -72,10 +84,21 @@ public:
     // The RectTransform of an object, added when it has none.
     static RectTransform& Of(Object& object);
 
+    // The UI components of its object, found once and kept until components are added,
+    // removed, enabled or disabled (check IsActiveAndEnabled before use).
+    struct Parts {
+        std::vector<std::pair<Handle<Component>, ILayoutElement*>> layoutElements;
+        std::vector<Handle<LayoutGroup>> groups;
+        std::vector<Handle<ContentSizeFitter>> fitters;
+        std::vector<Handle<Graphic>> graphics;
+        Handle<RectMask> mask;
+    };
+    const Parts& UiParts() const;
+
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void OnEnable() override { MarkUiChanged(); }
-    void OnDisable() override { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
 
 private:
     void Changed();
@@ -84,7 +107,9 @@ private:
         Vector2 scale;
         Rect rect;       // own rect, pivot at origin
     };
-    Frame ComputeFrame() const;
+    const Frame& ComputeFrame() const;
+    // The cached frame still holds: same generation and the same parents all the way up.
+    bool FrameValid() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
@@ -93,6 +118,24 @@ private:
     Vector2 sizeDelta_{100.0f, 100.0f};
     Vector2 localScale_{1.0f, 1.0f};
     bool hasChanged_ = true;
+
+    // Caches (never copied: a copy finds its own).
+    struct Cache {
+        const Object* parentObject = reinterpret_cast<const Object*>(1);
+        size_t parentComponents = 0;
+        uint64_t parentStamp = 0;
+        Handle<RectTransform> parentRect;
+        uint64_t frameGeneration = 0;
+        const Object* frameParent = nullptr;
+        Frame frame;
+        uint64_t partsStamp = 0;
+        size_t partsComponents = ~size_t{0};
+        Parts parts;
+        Cache() = default;
+        Cache(const Cache&) {}
+        Cache& operator=(const Cache&) { return *this; }
+    };
+    mutable Cache cache_;
 };
 
 // Whether canvas point `p` lies in `r` (edges included).
