@@ -208,7 +208,7 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
         if (g == nullptr || !g->IsActiveAndEnabled()) continue;
         drawList_.push_back({g, clipped, clip});
         scratch_.clear();
-        g->PopulateQuads(scratch_);
+        g->PopulateQuads(scratch_, scaleFactor_ * rect->CanvasScale());
         if (scratch_.empty()) continue;
         std::shared_ptr<Material> material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
         std::shared_ptr<Texture> texture = g->MainTexture();

@@ -199,10 +199,12 @@ TEST_F(ControlsTest, PointerOverUiAndBackKey) {
     touch.touches.push_back({1, TouchPhase::Began, 20, 20});
     world_.SetInput(touch);
     EXPECT_TRUE(events.IsPointerOverUIObject());
+    EXPECT_TRUE(EventSystem::PointerOverUI());
     InputSnapshot back;
     back.keysDown.push_back(Key::Back);
     world_.SetInput(back);
     EXPECT_TRUE(events.BackPressed());
+    EXPECT_FALSE(EventSystem::PointerOverUI());
 }
 
 TEST_F(ControlsTest, InputFieldAppliesLimitAndFilterToTypingAndPaste) {
@@ -364,6 +366,48 @@ TEST_F(ControlsTest, RecyclingListReusesRowViews) {
     driver_.Step();
     EXPECT_FLOAT_EQ(list.GetContentPosition(), -(60.0f * 20.0f - 200.0f));
     EXPECT_EQ(shownRows().back(), 59);
+}
+
+TEST_F(ControlsTest, CopiesOfATemplateReferToTheirOwnParts) {
+    Object& holder = Build::UiObject(Root(), "prototype root");
+    holder.SetActive(false);
+    Button& tile = Build::MakeButton(holder, "Tile", "Tile");
+    int persistent = 0;
+    int runtime = 0;
+    tile.OnClick().AddPersistentListener([&] { ++persistent; });
+    tile.OnClick().AddListener([&] { ++runtime; });
+    Toggle& toggle = Build::MakeToggle(holder, "Check", "Check");
+
+    Object& list = Build::UiObject(Root(), "List");
+    RectTransform::Of(list).Stretch();
+    Object* copy = world_.Instantiate(tile.GetObject(), &list);
+    Object* toggleCopy = world_.Instantiate(toggle.GetObject(), &list);
+    ASSERT_TRUE(copy && toggleCopy);
+    At(*copy->GetComponent<Button>(), {10, 10});
+    At(*toggleCopy->GetComponent<Toggle>(), {10, 60});
+    auto* copiedButton = copy->GetComponent<Button>();
+    EXPECT_EQ(copiedButton->TargetGraphic(), copy->GetComponent<Image>());
+    EXPECT_EQ(copiedButton->OnClick().RuntimeListenerCount(), 0u);
+    EXPECT_EQ(toggleCopy->GetComponent<Toggle>()->GetGraphic(),
+              toggleCopy->FindChild("Background/Checkmark")->GetComponent<Image>());
+
+    ASSERT_TRUE(driver_.Click("Canvas/List/Tile")) << driver_.LastError();
+    EXPECT_EQ(persistent, 1);
+    EXPECT_EQ(runtime, 0);
+    ASSERT_TRUE(driver_.Click("Canvas/List/Check"));
+    EXPECT_TRUE(toggleCopy->GetComponent<Toggle>()->IsOn());
+    EXPECT_FALSE(toggle.IsOn());
+}
+
+TEST_F(ControlsTest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
+    Image& image = Build::Panel(Root(), "Icon", Color::White());
+    At(image, {0, 0}, {100, 50});
+    // A sprite needs a texture; without a render device its rectangle stands in.
+    image.SetPreserveAspect(true);
+    std::vector<UIQuad> quads;
+    image.PopulateQuads(quads, 1.0f);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].rect, (Rect{0, 0, 100, 50}));  // no sprite: the whole rectangle
 }
 
 TEST_F(ControlsTest, NamedChildrenCheckReportsMissingOnes) {

@@ -49,7 +49,7 @@ std::shared_ptr<Texture> Image::MainTexture() const { return sprite_ ? sprite_->
 float Image::PreferredWidth() const { return sprite_ ? sprite_->TextureRect().width : 0.0f; }
 float Image::PreferredHeight() const { return sprite_ ? sprite_->TextureRect().height : 0.0f; }
 
-void Image::PopulateQuads(std::vector<UIQuad>& out) {
+void Image::PopulateQuads(std::vector<UIQuad>& out, float /*pixelsPerUnit*/) {
     UIQuad q;
     q.rect = Rect().CanvasRect();
     q.color = GetColor();
@@ -88,7 +88,7 @@ void RawImage::SetUvRect(Platform::Rect uv) {
     Changed();
 }
 
-void RawImage::PopulateQuads(std::vector<UIQuad>& out) {
+void RawImage::PopulateQuads(std::vector<UIQuad>& out, float /*pixelsPerUnit*/) {
     UIQuad q;
     q.rect = Rect().CanvasRect();
     q.uv = uv_;
@@ -225,19 +225,26 @@ float Text::PreferredHeight() const {
     return preferredHeight_;
 }
 
-void Text::PopulateQuads(std::vector<UIQuad>& out) {
-    const TextGenerator& generator = CachedTextGenerator();
+void Text::PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) {
+    const Platform::Rect local = Rect().GetRect();
     const Platform::Rect canvasRect = Rect().CanvasRect();
-    const Vector2 extents = generatedExtents_;
+    const Vector2 extents{local.width, local.height};
+    const float scale = std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f;
     // The colour lives in the picture (runs may have their own), so a new colour redraws it.
-    if (pictureVersion_ != layoutVersion_ || !(pictureExtents_ == extents)) {
+    if (pictureVersion_ != layoutVersion_ || !(pictureExtents_ == extents) || pictureScale_ != scale) {
         pictureVersion_ = layoutVersion_;
         pictureExtents_ = extents;
+        pictureScale_ = scale;
         texture_.reset();
-        const int w = static_cast<int>(std::ceil(extents.x));
-        const int h = static_cast<int>(std::ceil(extents.y));
-        if (font_ && RenderDevice::Current() != nullptr && generator.CharacterCountVisible() > 0) {
-            PixelImage picture = generator.Render(*font_, w, h);
+        // Laid out again in screen pixels: sizes and the box scaled, so glyphs are not stretched.
+        TextGenerationSettings settings = GetGenerationSettings({extents.x * scale, extents.y * scale});
+        settings.sizeScale = scale;
+        TextGenerator pixels;
+        pixels.Populate(text16_, settings);
+        const int w = static_cast<int>(std::ceil(extents.x * scale));
+        const int h = static_cast<int>(std::ceil(extents.y * scale));
+        if (font_ && RenderDevice::Current() != nullptr && pixels.CharacterCountVisible() > 0) {
+            PixelImage picture = pixels.Render(*font_, w, h);
             if (!picture.Empty()) {
                 Texture2D::Created made = Texture2D::FromImage(picture);
                 texture_ = made.texture;
@@ -247,11 +254,11 @@ void Text::PopulateQuads(std::vector<UIQuad>& out) {
     }
     if (!texture_) return;
     UIQuad q;
-    const float scale = extents.x > 0.0f ? canvasRect.width / extents.x : 1.0f;
-    q.rect = {canvasRect.x, canvasRect.y + canvasRect.height - static_cast<float>(texture_->Height()) * scale,
-              static_cast<float>(texture_->Width()) * scale, static_cast<float>(texture_->Height()) * scale};
-    // Rows of the picture run from the top; texture v runs from the bottom row uploaded first.
-    q.uv = {0.0f, 0.0f, 1.0f, 1.0f};
+    // The picture is whole pixels: its quad may reach a fraction of a pixel past the rectangle.
+    const float unitsPerPixel = canvasRect.width > 0.0f && extents.x > 0.0f ? canvasRect.width / (extents.x * scale) : 1.0f / scale;
+    const float width = static_cast<float>(texture_->Width()) * unitsPerPixel;
+    const float height = static_cast<float>(texture_->Height()) * unitsPerPixel;
+    q.rect = {canvasRect.x, canvasRect.y + canvasRect.height - height, width, height};
     q.color = Color::White();
     out.push_back(q);
 }

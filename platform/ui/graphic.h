@@ -6,7 +6,8 @@
 //   Image     a sprite (none: plain white) in the colour, optionally keeping the sprite's aspect
 //   RawImage  a texture with a UV rectangle
 //   Text      text laid out in its rectangle (text_generator.h), drawn from a picture of its own
-//             that is made again only when the text, its settings or its size change
+//             at the screen's pixel density, made again only when the text, its settings,
+//             its size or that density change
 //   RectMask  clips the graphics below it, and their hit tests, to its rectangle
 // Helpers make full-texture sprites and give the device's plain white and black textures.
 
@@ -43,8 +44,9 @@ public:
     RectTransform& Rect() const;
     // The texture its quads sample; none: the plain white texture.
     virtual std::shared_ptr<Texture> MainTexture() const { return nullptr; }
-    // Appends its quads (canvas units).
-    virtual void PopulateQuads(std::vector<UIQuad>& out) = 0;
+    // Appends its quads (canvas units); `pixelsPerUnit` is how many screen pixels one unit of
+    // its own rectangle covers, so that pictures made for it can be sharp.
+    virtual void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) = 0;
     // Whether a canvas point hits it (its rectangle by default).
     virtual bool Raycast(Vector2 canvasPoint) const;
 
@@ -71,7 +73,7 @@ public:
     void SetPreserveAspect(bool preserve);
 
     std::shared_ptr<Texture> MainTexture() const override;
-    void PopulateQuads(std::vector<UIQuad>& out) override;
+    void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
     // The sprite's size in pixels (0 without a sprite).
     float PreferredWidth() const override;
     float PreferredHeight() const override;
@@ -92,7 +94,7 @@ public:
     void SetUvRect(Platform::Rect uv);
 
     std::shared_ptr<Texture> MainTexture() const override { return texture_; }
-    void PopulateQuads(std::vector<UIQuad>& out) override;
+    void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
@@ -149,7 +151,7 @@ public:
     float PreferredHeight() const override;
 
     std::shared_ptr<Texture> MainTexture() const override { return texture_; }
-    void PopulateQuads(std::vector<UIQuad>& out) override;
+    void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
@@ -179,6 +181,7 @@ private:
     Vector2 generatedExtents_{-1.0f, -1.0f};
     uint64_t pictureVersion_ = ~uint64_t{0};
     Vector2 pictureExtents_{-1.0f, -1.0f};
+    float pictureScale_ = 0.0f;
     std::shared_ptr<Texture2D> texture_;
     mutable TextGenerator measure_;
     mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};

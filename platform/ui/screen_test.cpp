@@ -181,5 +181,41 @@ TEST_F(ScreenTest, ClippingAndBatchesOfAScrolledList) {
     EXPECT_GT(canvas.BatchCount(), 1u);
 }
 
+TEST_F(ScreenTest, TextIsDrawnAtThePixelDensityAndAgainWhenItsColourChanges) {
+    World world(logSink_);
+    UiTestDriver driver(world, kWidth, kHeight);
+    driver.SetTarget(Target(kWidth, kHeight));
+    Canvas& canvas = Build::MakeCanvas(world, "Half", {kWidth / 2.0f, kHeight / 2.0f});
+    Text& label = Build::Label(canvas.GetObject(), "Label", "Sharp 文字", 12);
+    RectTransform::Of(label.GetObject()).SetSizeDelta({100, 20});
+    driver.Step(2);
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2.0f);
+    auto texture = label.MainTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Width(), 200);
+    EXPECT_EQ(texture->Height(), 40);
+    driver.Step();
+    EXPECT_EQ(label.MainTexture(), texture);  // nothing changed: the same picture
+    label.SetColor({1, 0, 0, 1});
+    driver.Step();
+    EXPECT_NE(label.MainTexture(), texture);
+
+    // Image with a real sprite keeps the sprite's aspect inside its rectangle.
+    auto wide = Texture2D::FromImage(Testing::SolidImage(40, 10, {255, 255, 255, 255}));
+    Image& image = Build::Panel(canvas.GetObject(), "Wide", Color::White());
+    RectTransform::Of(image.GetObject()).Place({0, 0}, {0, 0}, {40, 40});
+    image.SetSprite(CreateSprite(wide.texture));
+    image.SetPreserveAspect(true);
+    std::vector<UIQuad> quads;
+    image.PopulateQuads(quads, 1.0f);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].rect, (Rect{0, 0, 40, 10}));  // placed by the pivot: the lower-left corner here
+    RectTransform::Of(image.GetObject()).SetPivot({0.5f, 0.5f});
+    quads.clear();
+    image.PopulateQuads(quads, 1.0f);
+    EXPECT_EQ(quads[0].rect, (Rect{-20, -5, 40, 10}));
+    EXPECT_FLOAT_EQ(image.PreferredWidth(), 40);
+}
+
 }  // namespace
 }  // namespace Taleweave::Platform::UI

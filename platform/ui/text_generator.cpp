@@ -110,7 +110,8 @@ char32_t DecodeAt(std::u16string_view text, size_t i, size_t& units) {
 
 }  // namespace
 
-std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle, Color baseColor) {
+std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle, Color baseColor,
+                                      float tagScale) {
     if (text.size() > kMaxTextUnits) text = text.substr(0, kMaxTextUnits);
     std::vector<StyledChar> out;
     out.reserve(text.size());
@@ -134,7 +135,9 @@ std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int b
                     break;
                 case TagKind::Size:
                     if (tag.closing) applied = !sizes.empty() && (sizes.pop_back(), true);
-                    else sizes.push_back(tag.size);
+                    else sizes.push_back(tagScale == 1.0f ? tag.size
+                                                          : Font::ClampPixelSize(static_cast<int>(
+                                                                std::lround(static_cast<float>(tag.size) * tagScale))));
                     break;
                 case TagKind::Color:
                     if (tag.closing) applied = !colors.empty() && (colors.pop_back(), true);
@@ -301,7 +304,25 @@ void TextGenerator::Layout(const std::vector<StyledChar>& chars, const TextGener
     }
 }
 
-bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSettings& s) {
+namespace {
+
+int Scaled(int size, float scale) {
+    if (scale == 1.0f) return size;
+    return Font::ClampPixelSize(static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+}
+
+std::vector<StyledChar> Parse(std::u16string_view text, const TextGenerationSettings& s, int baseSize) {
+    return ParseRichText(text, s.richText, baseSize, s.fontStyle, s.color, s.sizeScale);
+}
+
+}  // namespace
+
+bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSettings& settings) {
+    TextGenerationSettings s = settings;
+    if (!std::isfinite(s.sizeScale) || s.sizeScale <= 0.0f) s.sizeScale = 1.0f;
+    s.fontSize = Scaled(s.fontSize, s.sizeScale);
+    s.resizeTextMinSize = Scaled(s.resizeTextMinSize, s.sizeScale);
+    s.resizeTextMaxSize = Scaled(s.resizeTextMaxSize, s.sizeScale);
     font_ = s.font.get();
     characters_.clear();
     lines_.clear();
@@ -311,7 +332,7 @@ bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSetti
     const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
     if (!s.resizeTextForBestFit) {
         fontSizeUsed_ = Font::ClampPixelSize(s.fontSize);
-        Layout(ParseRichText(text, s.richText, fontSizeUsed_, s.fontStyle, s.color), s, wrap, s.generationExtents.x);
+        Layout(Parse(text, s, fontSizeUsed_), s, wrap, s.generationExtents.x);
         return true;
     }
     // Best fit: the largest size in [min, max] at which the whole text fits the extents.
@@ -323,7 +344,7 @@ bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSetti
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         trial.fontSize = mid;
-        Layout(ParseRichText(text, s.richText, mid, s.fontStyle, s.color), trial, wrap, s.generationExtents.x);
+        Layout(Parse(text, s, mid), trial, wrap, s.generationExtents.x);
         if (fitted_) {
             best = mid;
             lo = mid + 1;
@@ -334,7 +355,7 @@ bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSetti
     fontSizeUsed_ = best;
     trial = s;
     trial.fontSize = best;
-    Layout(ParseRichText(text, s.richText, best, s.fontStyle, s.color), trial, wrap, s.generationExtents.x);
+    Layout(Parse(text, s, best), trial, wrap, s.generationExtents.x);
     return true;
 }
 

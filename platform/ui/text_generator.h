@@ -44,6 +44,9 @@ struct TextGenerationSettings {
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
     Vector2 generationExtents;  // width and height of the box
+    // Every size (the font size, size tags, best-fit bounds) is multiplied by this and rounded:
+    // the same text laid out in device pixels rather than canvas units.
+    float sizeScale = 1.0f;
 };
 
 // One character of the visible text (tags removed).
@@ -80,8 +83,10 @@ struct StyledChar {
     Color color;
 };
 
-// Parses rich text (or, with `rich` false, takes every character literally).
-std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle, Color baseColor);
+// Parses rich text (or, with `rich` false, takes every character literally); the sizes of
+// size tags are multiplied by `tagScale` (and rounded).
+std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle, Color baseColor,
+                                      float tagScale = 1.0f);
 // The visible text of rich text, tags removed.
 std::u16string StripRichTextTags(std::u16string_view text);
 
