@@ -115,18 +115,39 @@ void Canvas::SetDefaultScreenSize(int width, int height) {
     MarkUiChanged();
 }
 
-int Canvas::ScreenWidth() const {
-    if (screenWidth_ > 0) return screenWidth_;
-    if (g_defaultWidth > 0) return g_defaultWidth;
-    if (RenderDevice* d = RenderDevice::Current(); d != nullptr && d->ScreenWidth() > 0) return d->ScreenWidth();
-    return 540;
+namespace {
+// A screen side: the canvas's own, else the default, else the device's, else the fallback.
+int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, int last) {
+    if (own > 0) return own;
+    if (fallbackDefault > 0) return fallbackDefault;
+    if (RenderDevice* d = RenderDevice::Current(); d != nullptr && (d->*side)() > 0) return (d->*side)();
+    return last;
+}
+}  // namespace
+
+int Canvas::ScreenWidth() const { return ScreenSide(screenWidth_, g_defaultWidth, &RenderDevice::ScreenWidth, 540); }
+int Canvas::ScreenHeight() const { return ScreenSide(screenHeight_, g_defaultHeight, &RenderDevice::ScreenHeight, 960); }
+
+void Canvas::SetWorldCamera(Camera* camera, int layer) {
+    worldCamera_ = camera;
+    worldLayer_ = layer;
+    MarkUiChanged();
 }
 
-int Canvas::ScreenHeight() const {
-    if (screenHeight_ > 0) return screenHeight_;
-    if (g_defaultHeight > 0) return g_defaultHeight;
-    if (RenderDevice* d = RenderDevice::Current(); d != nullptr && d->ScreenHeight() > 0) return d->ScreenHeight();
-    return 960;
+Vector2 Canvas::ScreenToCanvas(Vector2 screen) const {
+    if (worldCamera_ != nullptr) {
+        const Vector3 world = worldCamera_->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
+        return {world.x, world.y};
+    }
+    return {screen.x / scaleFactor_, screen.y / scaleFactor_};
+}
+
+Vector2 Canvas::CanvasToScreen(Vector2 canvas) const {
+    if (worldCamera_ != nullptr) {
+        const Vector3 screen = worldCamera_->WorldToScreenPoint({canvas.x, canvas.y, 0.0f});
+        return {screen.x, screen.y};
+    }
+    return {canvas.x * scaleFactor_, canvas.y * scaleFactor_};
 }
 
 void Canvas::SetTargetTexture(std::shared_ptr<RenderTexture> target) {
@@ -167,12 +188,17 @@ void Canvas::Rebuild() {
     const int h = ScreenHeight();
     const auto* scaler = GetComponent<CanvasScaler>();
     scaleFactor_ = scaler != nullptr && scaler->Enabled() ? scaler->ComputeScaleFactor(w, h) : 1.0f;
-    if (drivesRoot_ && !HasParentCanvas(GetObject())) {
+    vertexScale_ = worldCamera_ != nullptr ? 1.0f : scaleFactor_;
+    pixelsPerUnit_ = scaleFactor_;
+    if (worldCamera_ != nullptr && worldCamera_->OrthographicSize() > 0.0f) {
+        pixelsPerUnit_ = static_cast<float>(worldCamera_->PixelHeight()) / (2.0f * worldCamera_->OrthographicSize());
+    }
+    if (drivesRoot_ && worldCamera_ == nullptr && !HasParentCanvas(GetObject())) {
         const Vector2 size{static_cast<float>(w) / scaleFactor_, static_cast<float>(h) / scaleFactor_};
         root.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
         root.SetSizeDelta(size);
         root.SetAnchoredPosition({size.x * root.Pivot().x, size.y * root.Pivot().y});
-        root.SetLocalScale({1.0f, 1.0f});
+        root.SetLocalScale({1.0f, 1.0f, 1.0f});
     }
     LayoutRebuilder::ForceRebuildLayoutImmediate(root);
 
@@ -208,7 +234,7 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
         if (g == nullptr || !g->IsActiveAndEnabled()) continue;
         drawList_.push_back({g, clipped, clip});
         scratch_.clear();
-        g->PopulateQuads(scratch_, scaleFactor_ * rect->CanvasScale());
+        g->PopulateQuads(scratch_, pixelsPerUnit_ * rect->CanvasScale());
         if (scratch_.empty()) continue;
         std::shared_ptr<Material> material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
         std::shared_ptr<Texture> texture = g->MainTexture();
@@ -248,8 +274,8 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
         indices.reserve(count * 6);
         for (size_t i = 0; i < count; ++i) {
             const UIQuad& q = quads[start + i];
-            const float x0 = q.rect.x * scaleFactor_, y0 = q.rect.y * scaleFactor_;
-            const float x1 = (q.rect.x + q.rect.width) * scaleFactor_, y1 = (q.rect.y + q.rect.height) * scaleFactor_;
+            const float x0 = q.rect.x * vertexScale_, y0 = q.rect.y * vertexScale_;
+            const float x1 = (q.rect.x + q.rect.width) * vertexScale_, y1 = (q.rect.y + q.rect.height) * vertexScale_;
             const auto base = static_cast<uint16_t>(positions.size());
             positions.push_back({x0, y0, 0.0f});
             positions.push_back({x1, y0, 0.0f});
@@ -306,8 +332,19 @@ void Canvas::EnsureCamera() {
 }
 
 void Canvas::Submit() {
-    EnsureCamera();
     RenderDevice* device = RenderDevice::Current();
+    if (worldCamera_ != nullptr) {
+        camera_.reset();
+        if (device == nullptr) return;
+        // In the camera's world the batches lie on the canvas plane, each a hair nearer.
+        for (size_t i = 0; i < batches_.size(); ++i) {
+            const Batch& b = batches_[i];
+            const Matrix4x4 matrix = Matrix4x4::Translation({0.0f, 0.0f, -1e-4f * static_cast<float>(i)});
+            device->DrawMesh(b.mesh, matrix, b.material, worldLayer_, worldCamera_, 0, b.texture ? &b.block : nullptr);
+        }
+        return;
+    }
+    EnsureCamera();
     if (device == nullptr || !camera_) return;
     for (size_t i = 0; i < batches_.size(); ++i) {
         const Batch& b = batches_[i];

@@ -6,6 +6,11 @@
 // (then creation order); within one, graphics draw in tree order. A Canvas below another
 // Canvas belongs to the one above it (nested canvases are drawn by their root).
 //
+// With a world camera (SetWorldCamera) the canvas lives in that camera's world instead: one
+// canvas unit is one world unit, its root rectangle is what its offsets and scale make it
+// (nothing drives it), and it is drawn by that camera on the given layer, e.g. into a render
+// texture. Pointer events reach it through the camera's screen-to-world mapping.
+//
 // CanvasScaler picks the scale factor:
 //   ConstantPixelSize (0)     scaleFactor as set
 //   ScaleWithScreenSize (1)   from the reference resolution: match width or height (log-
@@ -99,10 +104,15 @@ public:
     // Draws into this texture instead of the screen (none: the screen).
     void SetTargetTexture(std::shared_ptr<RenderTexture> target);
 
+    // Draws with `camera` in its world on `layer` (null: over the screen again). The camera
+    // belongs to the caller and must outlive the canvas or be taken back with null first.
+    void SetWorldCamera(Camera* camera, int layer = kUiLayer);
+    Camera* WorldCamera() const { return worldCamera_; }
+
     float ScaleFactor() const { return scaleFactor_; }
     // Screen pixels (origin bottom-left) <-> canvas units.
-    Vector2 ScreenToCanvas(Vector2 screen) const { return {screen.x / scaleFactor_, screen.y / scaleFactor_}; }
-    Vector2 CanvasToScreen(Vector2 canvas) const { return {canvas.x * scaleFactor_, canvas.y * scaleFactor_}; }
+    Vector2 ScreenToCanvas(Vector2 screen) const;
+    Vector2 CanvasToScreen(Vector2 canvas) const;
 
     // Lays out and rebuilds now when anything changed since the last time.
     void EnsureUpToDate();
@@ -162,6 +172,10 @@ private:
     std::shared_ptr<RenderTexture> target_;
     std::unique_ptr<Camera> camera_;
     const void* cameraDevice_ = nullptr;
+    Camera* worldCamera_ = nullptr;
+    int worldLayer_ = kUiLayer;
+    float vertexScale_ = 1.0f;   // canvas units -> units of the camera's world
+    float pixelsPerUnit_ = 1.0f; // canvas units -> pixels of what is drawn into
 };
 
 }  // namespace Taleweave::Platform::UI

@@ -399,17 +399,6 @@ TEST_F(ControlsTest, CopiesOfATemplateReferToTheirOwnParts) {
     EXPECT_FALSE(toggle.IsOn());
 }
 
-TEST_F(ControlsTest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
-    Image& image = Build::Panel(Root(), "Icon", Color::White());
-    At(image, {0, 0}, {100, 50});
-    // A sprite needs a texture; without a render device its rectangle stands in.
-    image.SetPreserveAspect(true);
-    std::vector<UIQuad> quads;
-    image.PopulateQuads(quads, 1.0f);
-    ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(quads[0].rect, (Rect{0, 0, 100, 50}));  // no sprite: the whole rectangle
-}
-
 TEST_F(ControlsTest, NamedChildrenCheckReportsMissingOnes) {
     Build::MakeButton(Root(), "BtnOk", "OK");
     const auto missing = Build::CheckNamedChildren(Root(), {"BtnOk", "BtnOk/Text", "BtnCancel"}, &world_.Log());

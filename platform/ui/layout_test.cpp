@@ -44,7 +44,7 @@ TEST_F(LayoutTest, AnchorsPivotOffsetsAndScalePlaceRectangles) {
     RectTransform& c = RectTransform::Of(Build::UiObject(a.GetObject(), "C"));
     c.SetPivot({0, 0});
     c.SetSizeDelta({10, 10});
-    c.SetLocalScale({2, 2});
+    c.SetLocalScale({2, 2, 1});
     Layout();
 
     ExpectRect(a.CanvasRect(), {10, 20, 360, 240});

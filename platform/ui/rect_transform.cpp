@@ -71,7 +71,7 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     sizeDelta_ = v;
     Changed();
 }
-void RectTransform::SetLocalScale(Vector2 v) {
+void RectTransform::SetLocalScale(Vector3 v) {
     if (localScale_ == v) return;
     localScale_ = v;
     Changed();
@@ -113,8 +113,9 @@ void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
 
 RectTransform* RectTransform::ParentRect() const {
     const Object* parent = GetObject().Parent();
-    if (parent != cache_.parentObject || cache_.parentStamp != UiStructureGeneration() ||
+    if (!cache_.parentKnown || parent != cache_.parentObject || cache_.parentStamp != UiStructureGeneration() ||
         (parent != nullptr && parent->ComponentCount() != cache_.parentComponents)) {
+        cache_.parentKnown = true;
         cache_.parentObject = parent;
         cache_.parentStamp = UiStructureGeneration();
         cache_.parentComponents = parent != nullptr ? parent->ComponentCount() : 0;

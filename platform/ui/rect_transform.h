@@ -46,7 +46,8 @@ public:
     Vector2 Pivot() const { return pivot_; }
     Vector2 AnchoredPosition() const { return anchoredPosition_; }
     Vector2 SizeDelta() const { return sizeDelta_; }
-    Vector2 LocalScale() const { return localScale_; }
+    // x and y scale the rectangle; z is kept for a canvas placed in a 3D view.
+    Vector3 LocalScale() const { return localScale_; }
     Vector2 OffsetMin() const;
     Vector2 OffsetMax() const;
 
@@ -56,7 +57,7 @@ public:
     void SetPivot(Vector2 v);
     void SetAnchoredPosition(Vector2 v);
     void SetSizeDelta(Vector2 v);
-    void SetLocalScale(Vector2 v);
+    void SetLocalScale(Vector3 v);
     void SetOffsetMin(Vector2 v);
     void SetOffsetMax(Vector2 v);
     // Sets the size along one axis (0 x, 1 y) keeping the anchors.
@@ -116,12 +117,13 @@ private:
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 anchoredPosition_;
     Vector2 sizeDelta_{100.0f, 100.0f};
-    Vector2 localScale_{1.0f, 1.0f};
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
     bool hasChanged_ = true;
 
     // Caches (never copied: a copy finds its own).
     struct Cache {
-        const Object* parentObject = reinterpret_cast<const Object*>(1);
+        bool parentKnown = false;
+        const Object* parentObject = nullptr;
         size_t parentComponents = 0;
         uint64_t parentStamp = 0;
         Handle<RectTransform> parentRect;

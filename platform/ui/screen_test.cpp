@@ -217,5 +217,40 @@ TEST_F(ScreenTest, TextIsDrawnAtThePixelDensityAndAgainWhenItsColourChanges) {
     EXPECT_FLOAT_EQ(image.PreferredWidth(), 40);
 }
 
+TEST_F(ScreenTest, CanvasInACameraWorldDrawsThereAndTakesClicksThroughIt) {
+    World world(logSink_);
+    UiTestDriver driver(world, 160, 90);
+    auto target = Target(160, 90);
+    Camera camera;
+    camera.SetTargetTexture(target);
+    camera.SetOrthographicSize(5.0f);
+    camera.SetBackgroundColor(Color::Black());
+    Canvas& canvas = Build::MakeCanvas(world, "InGame", {160, 90}, CanvasScaler::ScaleMode::ConstantPixelSize);
+    canvas.SetWorldCamera(&camera);
+    // Sized for its 160 x 90 picture: offsets of half the picture, scale 10 / height.
+    RectTransform& root = RectTransform::Of(canvas.GetObject());
+    root.SetOffsetMin({-80, -45});
+    root.SetOffsetMax({80, 45});
+    root.SetLocalScale({10.0f / 90.0f, 10.0f / 90.0f, 0.0f});
+    Image& left = Build::Panel(canvas.GetObject(), "Left", {1, 0, 0, 1});
+    RectTransform::Of(left.GetObject()).SetAnchors({0, 0}, {0.5f, 1});
+    Button& button = Build::MakeButton(canvas.GetObject(), "BtnBacklog", "");
+    RectTransform::Of(button.GetObject()).Place({1, 0}, {-10, 10}, {40, 20});
+    int presses = 0;
+    button.OnClick().AddListener([&] { ++presses; });
+    driver.Step(2);
+    ASSERT_TRUE(driver.Click("InGame/BtnBacklog")) << driver.LastError();
+    EXPECT_EQ(presses, 1);
+    const auto centre = driver.ScreenCenter("InGame/BtnBacklog");
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x, 160 - 10 - 20, 0.5f);
+    EXPECT_NEAR(centre->y, 10 + 10, 0.5f);
+
+    driver.SetTarget(target);
+    const PixelImage shot = driver.Screenshot();
+    EXPECT_TRUE(Testing::PixelNear(shot, 20, 45, {255, 0, 0, 255}, 2));
+    EXPECT_TRUE(Testing::PixelNear(shot, 100, 45, {0, 0, 0, 255}, 2));
+}
+
 }  // namespace
 }  // namespace Taleweave::Platform::UI
