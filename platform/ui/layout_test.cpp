@@ -173,6 +173,27 @@ TEST_F(LayoutTest, ScalerModesGiveTheScaleFactor) {
     }
 }
 
+TEST_F(LayoutTest, MovingObjectsInTheTreeLaysOutAndDrawsAgain) {
+    Object& left = Build::UiObject(Root(), "Left");
+    RectTransform::Of(left).Place({0, 0}, {0, 0}, {100, 100});
+    Object& right = Build::UiObject(Root(), "Right");
+    RectTransform::Of(right).Place({0, 0}, {200, 0}, {100, 100});
+    Image& dot = Build::Panel(left, "Dot", Color::White());
+    Layout();
+    ExpectRect(RectTransform::Of(dot.GetObject()).CanvasRect(), {0, 0, 100, 100});
+    const int64_t rebuilds = canvas_->RebuildCount();
+    ASSERT_TRUE(SetUiParent(dot.GetObject(), &right));
+    canvas_->EnsureUpToDate();
+    EXPECT_EQ(canvas_->RebuildCount(), rebuilds + 1);
+    ExpectRect(RectTransform::Of(dot.GetObject()).CanvasRect(), {200, 0, 100, 100});
+    Image& cover = Build::Panel(Root(), "Cover", Color::White());
+    canvas_->EnsureUpToDate();
+    EXPECT_EQ(canvas_->RaycastTop({250, 50}), &cover);
+    SetUiSiblingIndex(cover.GetObject(), 0);
+    canvas_->EnsureUpToDate();
+    EXPECT_EQ(canvas_->RaycastTop({250, 50}), &dot);
+}
+
 TEST_F(LayoutTest, UnchangedCanvasIsNotRebuilt) {
     Build::Label(Root(), "Label", "abc");
     canvas_->EnsureUpToDate();

@@ -192,6 +192,17 @@ Rect RectTransform::CanvasRect() const {
 Vector2 RectTransform::CanvasOrigin() const { return ComputeFrame().origin; }
 float RectTransform::CanvasScale() const { return ComputeFrame().scale.x; }
 
+bool SetUiParent(Object& object, Object* parent, int index) {
+    if (!object.SetParent(parent, index)) return false;
+    MarkUiStructureChanged();
+    return true;
+}
+
+void SetUiSiblingIndex(Object& object, int index) {
+    object.SetSiblingIndex(index);
+    MarkUiChanged();
+}
+
 RectTransform& RectTransform::Of(Object& object) {
     if (auto* rt = object.GetComponent<RectTransform>()) return *rt;
     return object.AddComponent<RectTransform>();

@@ -140,6 +140,12 @@ private:
     mutable Cache cache_;
 };
 
+// Moving UI objects in the tree: Object::SetParent and SetSiblingIndex say nothing to the UI,
+// so canvases would keep their old layout and drawing order until the next UI change. These do
+// the same and tell the UI. Refused (false) as Object::SetParent refuses.
+bool SetUiParent(Object& object, Object* parent, int index = -1);
+void SetUiSiblingIndex(Object& object, int index);
+
 // Whether canvas point `p` lies in `r` (edges included).
 inline bool RectContains(const Rect& r, Vector2 p) {
     return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height;
