@@ -117,7 +117,7 @@ std::shared_ptr<const IFontMetric> Text::DefaultFont() {
     return slot;
 }
 
-Text::Text() : font_(DefaultFont()) {}
+Text::Text() { settings_.font = DefaultFont(); }
 
 void Text::Dirty() {
     ++layoutVersion_;
@@ -144,54 +144,33 @@ void Text::SetText16(std::u16string text) {
         field = value;                    \
         Dirty();                          \
     }
-TW_TEXT_SETTER(SetFontStyle, fontStyle_, unsigned)
-TW_TEXT_SETTER(SetAlignment, alignment_, TextAnchor)
-TW_TEXT_SETTER(SetSupportRichText, richText_, bool)
-TW_TEXT_SETTER(SetHorizontalOverflow, horizontal_, HorizontalWrapMode)
-TW_TEXT_SETTER(SetVerticalOverflow, vertical_, VerticalWrapMode)
-TW_TEXT_SETTER(SetLineSpacing, lineSpacing_, float)
-TW_TEXT_SETTER(SetResizeTextForBestFit, bestFit_, bool)
+TW_TEXT_SETTER(SetFontStyle, settings_.fontStyle, unsigned)
+TW_TEXT_SETTER(SetAlignment, settings_.alignment, TextAnchor)
+TW_TEXT_SETTER(SetSupportRichText, settings_.richText, bool)
+TW_TEXT_SETTER(SetHorizontalOverflow, settings_.horizontalOverflow, HorizontalWrapMode)
+TW_TEXT_SETTER(SetVerticalOverflow, settings_.verticalOverflow, VerticalWrapMode)
+TW_TEXT_SETTER(SetLineSpacing, settings_.lineSpacing, float)
+TW_TEXT_SETTER(SetResizeTextForBestFit, settings_.resizeTextForBestFit, bool)
+TW_TEXT_SETTER(SetResizeTextMinSize, settings_.resizeTextMinSize, int)
+TW_TEXT_SETTER(SetResizeTextMaxSize, settings_.resizeTextMaxSize, int)
 #undef TW_TEXT_SETTER
 
 void Text::SetFont(std::shared_ptr<const IFontMetric> font) {
-    if (font_ == font) return;
-    font_ = std::move(font);
+    if (settings_.font == font) return;
+    settings_.font = std::move(font);
     Dirty();
 }
 
 void Text::SetFontSize(int size) {
     size = Font::ClampPixelSize(size);
-    if (fontSize_ == size) return;
-    fontSize_ = size;
-    Dirty();
-}
-
-void Text::SetResizeTextMinSize(int size) {
-    if (minSize_ == size) return;
-    minSize_ = size;
-    Dirty();
-}
-
-void Text::SetResizeTextMaxSize(int size) {
-    if (maxSize_ == size) return;
-    maxSize_ = size;
+    if (settings_.fontSize == size) return;
+    settings_.fontSize = size;
     Dirty();
 }
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
-    TextGenerationSettings s;
-    s.font = font_;
-    s.fontSize = fontSize_;
-    s.fontStyle = fontStyle_;
+    TextGenerationSettings s = settings_;
     s.color = GetColor();
-    s.richText = richText_;
-    s.alignment = alignment_;
-    s.horizontalOverflow = horizontal_;
-    s.verticalOverflow = vertical_;
-    s.lineSpacing = lineSpacing_;
-    s.resizeTextForBestFit = bestFit_;
-    s.resizeTextMinSize = minSize_;
-    s.resizeTextMaxSize = maxSize_;
     s.generationExtents = extents;
     return s;
 }
@@ -243,8 +222,8 @@ void Text::PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) {
         pixels.Populate(text16_, settings);
         const int w = static_cast<int>(std::ceil(extents.x * scale));
         const int h = static_cast<int>(std::ceil(extents.y * scale));
-        if (font_ && RenderDevice::Current() != nullptr && pixels.CharacterCountVisible() > 0) {
-            PixelImage picture = pixels.Render(*font_, w, h);
+        if (settings_.font && RenderDevice::Current() != nullptr && pixels.CharacterCountVisible() > 0) {
+            PixelImage picture = pixels.Render(*settings_.font, w, h);
             if (!picture.Empty()) {
                 Texture2D::Created made = Texture2D::FromImage(picture);
                 texture_ = made.texture;

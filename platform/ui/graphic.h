@@ -118,26 +118,26 @@ public:
     void SetText(std::string_view text);
     void SetText16(std::u16string text);
 
-    const std::shared_ptr<const IFontMetric>& GetFont() const { return font_; }
+    const std::shared_ptr<const IFontMetric>& GetFont() const { return settings_.font; }
     void SetFont(std::shared_ptr<const IFontMetric> font);
-    int FontSize() const { return fontSize_; }
+    int FontSize() const { return settings_.fontSize; }
     void SetFontSize(int size);
-    unsigned FontStyle() const { return fontStyle_; }
+    unsigned FontStyle() const { return settings_.fontStyle; }
     void SetFontStyle(unsigned style);
-    TextAnchor Alignment() const { return alignment_; }
+    TextAnchor Alignment() const { return settings_.alignment; }
     void SetAlignment(TextAnchor alignment);
-    bool SupportRichText() const { return richText_; }
+    bool SupportRichText() const { return settings_.richText; }
     void SetSupportRichText(bool rich);
-    HorizontalWrapMode HorizontalOverflow() const { return horizontal_; }
+    HorizontalWrapMode HorizontalOverflow() const { return settings_.horizontalOverflow; }
     void SetHorizontalOverflow(HorizontalWrapMode mode);
-    VerticalWrapMode VerticalOverflow() const { return vertical_; }
+    VerticalWrapMode VerticalOverflow() const { return settings_.verticalOverflow; }
     void SetVerticalOverflow(VerticalWrapMode mode);
-    float LineSpacing() const { return lineSpacing_; }
+    float LineSpacing() const { return settings_.lineSpacing; }
     void SetLineSpacing(float spacing);
-    bool ResizeTextForBestFit() const { return bestFit_; }
+    bool ResizeTextForBestFit() const { return settings_.resizeTextForBestFit; }
     void SetResizeTextForBestFit(bool bestFit);
-    int ResizeTextMinSize() const { return minSize_; }
-    int ResizeTextMaxSize() const { return maxSize_; }
+    int ResizeTextMinSize() const { return settings_.resizeTextMinSize; }
+    int ResizeTextMaxSize() const { return settings_.resizeTextMaxSize; }
     void SetResizeTextMinSize(int size);
     void SetResizeTextMaxSize(int size);
 
@@ -162,17 +162,8 @@ private:
 
     std::string text_;
     std::u16string text16_;
-    std::shared_ptr<const IFontMetric> font_;
-    int fontSize_ = 14;
-    unsigned fontStyle_ = kStyleNormal;
-    TextAnchor alignment_ = TextAnchor::UpperLeft;
-    bool richText_ = true;
-    HorizontalWrapMode horizontal_ = HorizontalWrapMode::Wrap;
-    VerticalWrapMode vertical_ = VerticalWrapMode::Truncate;
-    float lineSpacing_ = 1.0f;
-    bool bestFit_ = false;
-    int minSize_ = 10;
-    int maxSize_ = 40;
+    // Everything but the colour (the graphic's) and the extents (the rectangle's).
+    TextGenerationSettings settings_;
 
     // Caches: the layout for a box size, the picture for that layout.
     TextGenerator generator_;

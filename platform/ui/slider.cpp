@@ -50,26 +50,49 @@ const RectTransform& AreaOf(const RectTransform* handle, const Component& self) 
 
 }  // namespace
 
+// ---- SlidingControl ----
+
+void SlidingControl::RemapReferences(const ReferenceMap& map) {
+    Selectable::RemapReferences(map);
+    map.Remap(handle_);
+}
+
+void SlidingControl::SetDirection(SlideDirection direction) {
+    direction_ = direction;
+    UpdateVisuals();
+}
+
+void SlidingControl::SetHandleRect(RectTransform* handle) {
+    handle_ = handle;
+    UpdateVisuals();
+}
+
+void SlidingControl::Set(float value, bool notify) {
+    const float v = Clamp(value);
+    if (value_ == v) return;
+    value_ = v;
+    UpdateVisuals();
+    if (notify) onValueChanged_.Invoke(v);
+}
+
+void SlidingControl::AnchorAlong(RectTransform& rect, float lo, float hi) const { SetAnchorsAlong(rect, direction_, lo, hi); }
+
+void SlidingControl::FromPointer(const PointerEventData& data) {
+    if (!IsInteractable()) return;
+    SetValue(ValueAt(Along(AreaOf(handle_.Get(), *this), data, direction_)));
+}
+
 // ---- Slider ----
 
 void Slider::RemapReferences(const ReferenceMap& map) {
-    Selectable::RemapReferences(map);
+    SlidingControl::RemapReferences(map);
     map.Remap(fill_);
-    map.Remap(handle_);
 }
 
 float Slider::Clamp(float value) const {
     float v = std::clamp(value, std::min(min_, max_), std::max(min_, max_));
     if (whole_) v = std::round(v);
     return v;
-}
-
-void Slider::Set(float value, bool notify) {
-    const float v = Clamp(value);
-    if (value_ == v) return;
-    value_ = v;
-    UpdateVisuals();
-    if (notify) onValueChanged_.Invoke(v);
 }
 
 void Slider::SetMinValue(float min) {
@@ -98,47 +121,31 @@ float Slider::NormalizedValue() const {
     return std::clamp((value_ - min_) / (max_ - min_), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float normalized) { SetValue(min_ + (max_ - min_) * std::clamp(normalized, 0.0f, 1.0f)); }
-
-void Slider::SetDirection(SlideDirection direction) {
-    direction_ = direction;
-    UpdateVisuals();
-}
+void Slider::SetNormalizedValue(float normalized) { SetValue(ValueAt(std::clamp(normalized, 0.0f, 1.0f))); }
 
 void Slider::SetFillRect(RectTransform* fill) {
     fill_ = fill;
     UpdateVisuals();
 }
 
-void Slider::SetHandleRect(RectTransform* handle) {
-    handle_ = handle;
-    UpdateVisuals();
-}
-
 void Slider::UpdateVisuals() {
     const float n = NormalizedValue();
-    if (RectTransform* fill = fill_.Get()) SetAnchorsAlong(*fill, direction_, 0.0f, n);
-    if (RectTransform* handle = handle_.Get()) SetAnchorsAlong(*handle, direction_, n, n);
+    if (RectTransform* fill = fill_.Get()) AnchorAlong(*fill, 0.0f, n);
+    if (RectTransform* handle = HandleRect()) AnchorAlong(*handle, n, n);
     MarkUiChanged();
 }
 
-void Slider::FromPointer(const PointerEventData& data) {
-    if (!IsInteractable()) return;
-    SetNormalizedValue(Along(AreaOf(handle_.Get(), *this), data, direction_));
-}
-
-void Slider::OnPointerDown(PointerEventData& data) { FromPointer(data); }
-void Slider::OnDrag(PointerEventData& data) { FromPointer(data); }
-
 // ---- Scrollbar ----
 
-void Scrollbar::Set(float value, bool notify) {
+float Scrollbar::Clamp(float value) const {
     float v = std::clamp(value, 0.0f, 1.0f);
     if (steps_ > 1) v = std::round(v * static_cast<float>(steps_ - 1)) / static_cast<float>(steps_ - 1);
-    if (value_ == v) return;
-    value_ = v;
-    UpdateVisuals();
-    if (notify) onValueChanged_.Invoke(v);
+    return v;
+}
+
+float Scrollbar::ValueAt(float along) const {
+    const float free = 1.0f - size_;
+    return free > 0.0f ? (along - size_ * 0.5f) / free : 0.0f;
 }
 
 void Scrollbar::SetSize(float size) {
@@ -153,33 +160,12 @@ void Scrollbar::SetNumberOfSteps(int steps) {
     Set(value_, true);
 }
 
-void Scrollbar::SetDirection(SlideDirection direction) {
-    direction_ = direction;
-    UpdateVisuals();
-}
-
-void Scrollbar::SetHandleRect(RectTransform* handle) {
-    handle_ = handle;
-    UpdateVisuals();
-}
-
 void Scrollbar::UpdateVisuals() {
-    if (RectTransform* handle = handle_.Get()) {
+    if (RectTransform* handle = HandleRect()) {
         const float lo = value_ * (1.0f - size_);
-        SetAnchorsAlong(*handle, direction_, lo, lo + size_);
+        AnchorAlong(*handle, lo, lo + size_);
     }
     MarkUiChanged();
 }
-
-void Scrollbar::FromPointer(const PointerEventData& data) {
-    if (!IsInteractable()) return;
-    const float t = Along(AreaOf(handle_.Get(), *this), data, direction_);
-    // The pointer holds the handle by its middle.
-    const float free = 1.0f - size_;
-    SetValue(free > 0.0f ? (t - size_ * 0.5f) / free : 0.0f);
-}
-
-void Scrollbar::OnPointerDown(PointerEventData& data) { FromPointer(data); }
-void Scrollbar::OnDrag(PointerEventData& data) { FromPointer(data); }
 
 }  // namespace Taleweave::Platform::UI

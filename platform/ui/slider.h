@@ -18,89 +18,92 @@ namespace Taleweave::Platform::UI {
 
 enum class SlideDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-class Slider final : public Selectable, public IPointerDownHandler, public IDragHandler {
+// What a slider and a scrollbar share: a value along a direction, its handle, its listeners,
+// and setting the value from where the pointer presses or drags along the handle's area.
+class SlidingControl : public Selectable, public IPointerDownHandler, public IDragHandler {
 public:
+    float Value() const { return value_; }
+    void SetValue(float value) { Set(value, true); }
+    void SetValueWithoutNotify(float value) { Set(value, false); }
+    SlideDirection Direction() const { return direction_; }
+    void SetDirection(SlideDirection direction);
+    UiEvent<float>& OnValueChanged() { return onValueChanged_; }
+    RectTransform* HandleRect() const { return handle_.Get(); }
+    void SetHandleRect(RectTransform* handle);
+
+    void OnPointerDown(PointerEventData& data) override { FromPointer(data); }
+    void OnDrag(PointerEventData& data) override { FromPointer(data); }
+
+protected:
+    explicit SlidingControl(SlideDirection direction) : direction_(direction) {}
+    void RemapReferences(const ReferenceMap& map) override;
+    // The value allowed for `value`.
+    virtual float Clamp(float value) const = 0;
+    // The value meant by a place `along` the handle's area (0 at its start, 1 at its end).
+    virtual float ValueAt(float along) const = 0;
+    virtual void UpdateVisuals() = 0;
+    void Set(float value, bool notify);
+    // Anchors `rect` along the direction from `lo` to `hi` (fractions).
+    void AnchorAlong(RectTransform& rect, float lo, float hi) const;
+
+    float value_ = 0.0f;
+
+private:
+    void FromPointer(const PointerEventData& data);
+
+    SlideDirection direction_;
+    Handle<RectTransform> handle_;
+    UiEvent<float> onValueChanged_;
+};
+
+class Slider final : public SlidingControl {
+public:
+    Slider() : SlidingControl(SlideDirection::LeftToRight) {}
     float MinValue() const { return min_; }
     float MaxValue() const { return max_; }
     void SetMinValue(float min);
     void SetMaxValue(float max);
     bool WholeNumbers() const { return whole_; }
     void SetWholeNumbers(bool whole);
-    float Value() const { return value_; }
-    void SetValue(float value) { Set(value, true); }
-    void SetValueWithoutNotify(float value) { Set(value, false); }
     float NormalizedValue() const;
     void SetNormalizedValue(float normalized);
-    SlideDirection Direction() const { return direction_; }
-    void SetDirection(SlideDirection direction);
-    UiEvent<float>& OnValueChanged() { return onValueChanged_; }
 
     RectTransform* FillRect() const { return fill_.Get(); }
     void SetFillRect(RectTransform* fill);
-    RectTransform* HandleRect() const { return handle_.Get(); }
-    void SetHandleRect(RectTransform* handle);
-
-    void OnPointerDown(PointerEventData& data) override;
-    void OnDrag(PointerEventData& data) override;
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override;
+    float Clamp(float value) const override;
+    float ValueAt(float along) const override { return min_ + (max_ - min_) * along; }
+    void UpdateVisuals() override;
 
 private:
-    float Clamp(float value) const;
-    void Set(float value, bool notify);
-    void UpdateVisuals();
-    void FromPointer(const PointerEventData& data);
-
     float min_ = 0.0f;
     float max_ = 1.0f;
     bool whole_ = false;
-    float value_ = 0.0f;
-    SlideDirection direction_ = SlideDirection::LeftToRight;
     Handle<RectTransform> fill_;
-    Handle<RectTransform> handle_;
-    UiEvent<float> onValueChanged_;
 };
 
-class Scrollbar final : public Selectable, public IPointerDownHandler, public IDragHandler {
+class Scrollbar final : public SlidingControl {
 public:
-    float Value() const { return value_; }
-    void SetValue(float value) { Set(value, true); }
-    void SetValueWithoutNotify(float value) { Set(value, false); }
+    Scrollbar() : SlidingControl(SlideDirection::BottomToTop) {}
     float Size() const { return size_; }
     void SetSize(float size);
     // 0: continuous; otherwise the value snaps to that many steps.
     int NumberOfSteps() const { return steps_; }
     void SetNumberOfSteps(int steps);
-    SlideDirection Direction() const { return direction_; }
-    void SetDirection(SlideDirection direction);
-    UiEvent<float>& OnValueChanged() { return onValueChanged_; }
-
-    RectTransform* HandleRect() const { return handle_.Get(); }
-    void SetHandleRect(RectTransform* handle);
-
-    void OnPointerDown(PointerEventData& data) override;
-    void OnDrag(PointerEventData& data) override;
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void RemapReferences(const ReferenceMap& map) override {
-        Selectable::RemapReferences(map);
-        map.Remap(handle_);
-    }
+    float Clamp(float value) const override;
+    // The pointer holds the handle by its middle.
+    float ValueAt(float along) const override;
+    void UpdateVisuals() override;
 
 private:
-    void Set(float value, bool notify);
-    void UpdateVisuals();
-    void FromPointer(const PointerEventData& data);
-
-    float value_ = 0.0f;
     float size_ = 0.2f;
     int steps_ = 0;
-    SlideDirection direction_ = SlideDirection::BottomToTop;
-    Handle<RectTransform> handle_;
-    UiEvent<float> onValueChanged_;
 };
 
 }  // namespace Taleweave::Platform::UI
