@@ -166,4 +166,14 @@ GlyphBitmap Font::Render(std::uint32_t glyph, int pixelSize) const {
     return out;
 }
 
+std::uint32_t Font::GlyphIndex(char32_t codePoint) const {
+    return FT_Get_Char_Index(impl_->face, static_cast<FT_ULong>(codePoint));
+}
+
+float Font::GlyphAdvance(std::uint32_t glyph, int pixelSize) const {
+    if (!impl_->SetFreeTypeSize(ClampPixelSize(pixelSize))) return 0.0f;
+    if (FT_Load_Glyph(impl_->face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return 0.0f;
+    return static_cast<float>(impl_->face->glyph->advance.x) / 64.0f;
+}
+
 }  // namespace Taleweave::Platform

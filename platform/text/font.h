@@ -70,6 +70,10 @@ public:
     std::vector<ShapedGlyph> Shape(std::string_view utf8, int pixelSize) const;
     // An empty bitmap for a glyph without ink (a space) or one the face cannot render.
     GlyphBitmap Render(std::uint32_t glyph, int pixelSize) const;
+    // The face's glyph for a code point; 0 when the face has none (the missing glyph).
+    std::uint32_t GlyphIndex(char32_t codePoint) const;
+    // The hinted advance of one glyph at a pixel size, in pixels (0 for an unknown glyph).
+    float GlyphAdvance(std::uint32_t glyph, int pixelSize) const;
 
     static int ClampPixelSize(int pixelSize);
 

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/text/font.h"
 #include "platform/text/font_library.h"
@@ -148,7 +151,8 @@ TEST_F(FontTest, OversizedPicturesAreRefusedAndLongTextIsCut) {
 }
 
 TEST_F(FontTest, FontsAreFoundOnTheSearchPathAndTheDefaultFallsBack) {
-    const auto root = std::filesystem::temp_directory_path() / "tw_font_library_test";
+    // A folder of this process's own: other checkouts may run the same test at the same time.
+    const auto root = std::filesystem::temp_directory_path() / ("tw_font_library_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "a" / "deep");
     std::filesystem::create_directories(root / "empty");

@@ -1,0 +1,372 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/render_device.h"
+#include "platform/render/shader.h"
+#include "platform/ui/layout.h"
+
+namespace Taleweave::Platform::UI {
+
+namespace {
+
+constexpr size_t kMaxQuadsPerMesh = 16383;  // 16-bit indices, four vertices a quad
+constexpr float kFarthestBatchZ = 900.0f;
+constexpr float kBatchZStep = 0.01f;
+int g_defaultWidth = 0;
+int g_defaultHeight = 0;
+uint64_t g_canvasSerial = 0;
+
+std::vector<Canvas*>& LiveCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+bool HasParentCanvas(const Object& object) {
+    const Object* parent = object.Parent();
+    return parent != nullptr && parent->GetComponentInParent<Canvas>() != nullptr;
+}
+
+}  // namespace
+
+// ---- CanvasScaler ----
+
+float CanvasScaler::ComputeScaleFactor(int screenWidth, int screenHeight) const {
+    float scale = 1.0f;
+    const auto w = static_cast<float>(std::max(1, screenWidth));
+    const auto h = static_cast<float>(std::max(1, screenHeight));
+    switch (mode_) {
+        case ScaleMode::ConstantPixelSize: scale = scaleFactor_; break;
+        case ScaleMode::ScaleWithScreenSize: {
+            const float rw = std::max(1.0f, reference_.x);
+            const float rh = std::max(1.0f, reference_.y);
+            switch (matchMode_) {
+                case ScreenMatchMode::MatchWidthOrHeight: {
+                    const float logWidth = std::log2(w / rw);
+                    const float logHeight = std::log2(h / rh);
+                    const float m = std::clamp(match_, 0.0f, 1.0f);
+                    scale = std::exp2(logWidth + (logHeight - logWidth) * m);
+                    break;
+                }
+                case ScreenMatchMode::Expand: scale = std::min(w / rw, h / rh); break;
+                case ScreenMatchMode::Shrink: scale = std::max(w / rw, h / rh); break;
+            }
+            break;
+        }
+        case ScaleMode::ConstantPhysicalSize: scale = (dpi_ > 0.0f ? dpi_ : 96.0f) / std::max(1.0f, spriteDpi_); break;
+    }
+    return std::isfinite(scale) && scale > 1e-4f ? scale : 1e-4f;
+}
+
+// ---- Canvas ----
+
+Canvas::Canvas() : serial_(++g_canvasSerial) {}
+Canvas::~Canvas() {
+    auto& all = LiveCanvases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::unique_ptr<Component> Canvas::Clone() const {
+    auto copy = std::make_unique<Canvas>();
+    copy->sortingOrder_ = sortingOrder_;
+    copy->drivesRoot_ = drivesRoot_;
+    copy->screenWidth_ = screenWidth_;
+    copy->screenHeight_ = screenHeight_;
+    copy->target_ = target_;
+    return copy;
+}
+
+void Canvas::OnEnable() {
+    LiveCanvases().push_back(this);
+    MarkUiStructureChanged();
+}
+
+void Canvas::OnDisable() {
+    auto& all = LiveCanvases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    camera_.reset();
+    MarkUiStructureChanged();
+}
+
+void Canvas::SetSortingOrder(int order) {
+    if (sortingOrder_ == order) return;
+    sortingOrder_ = order;
+    MarkUiChanged();
+}
+
+void Canvas::SetDrivesRoot(bool drives) {
+    if (drivesRoot_ == drives) return;
+    drivesRoot_ = drives;
+    MarkUiChanged();
+}
+
+void Canvas::SetScreenSize(int width, int height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+    MarkUiChanged();
+}
+
+void Canvas::SetDefaultScreenSize(int width, int height) {
+    g_defaultWidth = width;
+    g_defaultHeight = height;
+    MarkUiChanged();
+}
+
+namespace {
+// A screen side: the canvas's own, else the default, else the device's, else the fallback.
+int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, int last) {
+    if (own > 0) return own;
+    if (fallbackDefault > 0) return fallbackDefault;
+    if (RenderDevice* d = RenderDevice::Current(); d != nullptr && (d->*side)() > 0) return (d->*side)();
+    return last;
+}
+}  // namespace
+
+int Canvas::ScreenWidth() const { return ScreenSide(screenWidth_, g_defaultWidth, &RenderDevice::ScreenWidth, 540); }
+int Canvas::ScreenHeight() const { return ScreenSide(screenHeight_, g_defaultHeight, &RenderDevice::ScreenHeight, 960); }
+
+void Canvas::SetWorldCamera(Camera* camera, int layer) {
+    worldCamera_ = camera;
+    worldLayer_ = layer;
+    MarkUiChanged();
+}
+
+Vector2 Canvas::ScreenToCanvas(Vector2 screen) const {
+    if (worldCamera_ != nullptr) {
+        const Vector3 world = worldCamera_->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
+        return {world.x, world.y};
+    }
+    return {screen.x / scaleFactor_, screen.y / scaleFactor_};
+}
+
+Vector2 Canvas::CanvasToScreen(Vector2 canvas) const {
+    if (worldCamera_ != nullptr) {
+        const Vector3 screen = worldCamera_->WorldToScreenPoint({canvas.x, canvas.y, 0.0f});
+        return {screen.x, screen.y};
+    }
+    return {canvas.x * scaleFactor_, canvas.y * scaleFactor_};
+}
+
+void Canvas::SetTargetTexture(std::shared_ptr<RenderTexture> target) {
+    target_ = std::move(target);
+    if (camera_) camera_->SetTargetTexture(target_);
+}
+
+std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
+    std::vector<Canvas*> out;
+    for (Canvas* c : LiveCanvases()) {
+        if (c->IsDestroyed() || c->GetObject().IsDestroyed() || &c->GetWorld() != &world) continue;
+        if (!c->IsActiveAndEnabled() || HasParentCanvas(c->GetObject())) continue;
+        out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
+        return a->serial_ < b->serial_;
+    });
+    return out;
+}
+
+void Canvas::ForceUpdateCanvases(const World& world) {
+    // Laying out one canvas can change another's input; twice settles what the first changed.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Canvas* c : RootCanvases(world)) c->EnsureUpToDate();
+    }
+}
+
+void Canvas::EnsureUpToDate() {
+    if (builtGeneration_ == UiGeneration() && builtWidth_ == ScreenWidth() && builtHeight_ == ScreenHeight()) return;
+    Rebuild();
+}
+
+void Canvas::Rebuild() {
+    ++rebuilds_;
+    RectTransform& root = RectTransform::Of(GetObject());
+    const int w = ScreenWidth();
+    const int h = ScreenHeight();
+    const auto* scaler = GetComponent<CanvasScaler>();
+    scaleFactor_ = scaler != nullptr && scaler->Enabled() ? scaler->ComputeScaleFactor(w, h) : 1.0f;
+    vertexScale_ = worldCamera_ != nullptr ? 1.0f : scaleFactor_;
+    pixelsPerUnit_ = scaleFactor_;
+    if (worldCamera_ != nullptr && worldCamera_->OrthographicSize() > 0.0f) {
+        pixelsPerUnit_ = static_cast<float>(worldCamera_->PixelHeight()) / (2.0f * worldCamera_->OrthographicSize());
+    }
+    if (drivesRoot_ && worldCamera_ == nullptr && !HasParentCanvas(GetObject())) {
+        const Vector2 size{static_cast<float>(w) / scaleFactor_, static_cast<float>(h) / scaleFactor_};
+        root.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+        root.SetSizeDelta(size);
+        root.SetAnchoredPosition({size.x * root.Pivot().x, size.y * root.Pivot().y});
+        root.SetLocalScale({1.0f, 1.0f, 1.0f});
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+
+    drawList_.clear();
+    for (Batch& b : batches_) meshPool_.push_back(std::move(b.mesh));
+    batches_.clear();
+    if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
+    std::vector<UIQuad> pending;
+    pendingMaterial_ = nullptr;
+    pendingTexture_ = nullptr;
+    Collect(GetObject(), false, {}, pending);
+    Flush(pending, pendingMaterial_, pendingTexture_);
+    builtGeneration_ = UiGeneration();
+    builtWidth_ = w;
+    builtHeight_ = h;
+}
+
+void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& pending) {
+    if (object.IsDestroyed() || !object.ActiveSelf()) return;
+    const RectTransform* rect = object.GetComponent<RectTransform>();
+    if (rect == nullptr) {
+        for (Object* child : object.Children()) Collect(*child, clipped, clip, pending);
+        return;
+    }
+    const RectTransform::Parts& parts = rect->UiParts();
+    if (const RectMask* mask = parts.mask.Get(); mask != nullptr && mask->Enabled()) {
+        const Rect r = rect->CanvasRect();
+        clip = clipped ? IntersectRects(clip, r) : r;
+        clipped = true;
+    }
+    for (const Handle<Graphic>& handle : parts.graphics) {
+        Graphic* g = handle.Get();
+        if (g == nullptr || !g->IsActiveAndEnabled()) continue;
+        drawList_.push_back({g, clipped, clip});
+        scratch_.clear();
+        g->PopulateQuads(scratch_, pixelsPerUnit_ * rect->CanvasScale());
+        if (scratch_.empty()) continue;
+        std::shared_ptr<Material> material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
+        std::shared_ptr<Texture> texture = g->MainTexture();
+        if (material != pendingMaterial_ || texture != pendingTexture_) {
+            Flush(pending, pendingMaterial_, pendingTexture_);
+            pendingMaterial_ = std::move(material);
+            pendingTexture_ = std::move(texture);
+        }
+        for (UIQuad q : scratch_) {
+            if (clipped) {
+                const Rect r = IntersectRects(q.rect, clip);
+                if (r.width <= 0.0f || r.height <= 0.0f || q.rect.width <= 0.0f || q.rect.height <= 0.0f) continue;
+                const float u0 = q.uv.x + (r.x - q.rect.x) / q.rect.width * q.uv.width;
+                const float v0 = q.uv.y + (r.y - q.rect.y) / q.rect.height * q.uv.height;
+                q.uv = {u0, v0, r.width / q.rect.width * q.uv.width, r.height / q.rect.height * q.uv.height};
+                q.rect = r;
+            }
+            pending.push_back(q);
+        }
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        if (Object* child = object.Child(i)) Collect(*child, clipped, clip, pending);
+    }
+}
+
+void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
+                   const std::shared_ptr<Texture>& texture) {
+    for (size_t start = 0; start < quads.size(); start += kMaxQuadsPerMesh) {
+        const size_t count = std::min(kMaxQuadsPerMesh, quads.size() - start);
+        std::vector<Vector3> positions;
+        std::vector<Vector2> uvs;
+        std::vector<Color> colors;
+        std::vector<uint16_t> indices;
+        positions.reserve(count * 4);
+        uvs.reserve(count * 4);
+        colors.reserve(count * 4);
+        indices.reserve(count * 6);
+        for (size_t i = 0; i < count; ++i) {
+            const UIQuad& q = quads[start + i];
+            const float x0 = q.rect.x * vertexScale_, y0 = q.rect.y * vertexScale_;
+            const float x1 = (q.rect.x + q.rect.width) * vertexScale_, y1 = (q.rect.y + q.rect.height) * vertexScale_;
+            const auto base = static_cast<uint16_t>(positions.size());
+            positions.push_back({x0, y0, 0.0f});
+            positions.push_back({x1, y0, 0.0f});
+            positions.push_back({x0, y1, 0.0f});
+            positions.push_back({x1, y1, 0.0f});
+            uvs.push_back({q.uv.x, q.uv.y});
+            uvs.push_back({q.uv.x + q.uv.width, q.uv.y});
+            uvs.push_back({q.uv.x, q.uv.y + q.uv.height});
+            uvs.push_back({q.uv.x + q.uv.width, q.uv.y + q.uv.height});
+            for (int k = 0; k < 4; ++k) colors.push_back(q.color);
+            for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
+        }
+        Batch batch;
+        if (!meshPool_.empty()) {
+            batch.mesh = std::move(meshPool_.back());
+            meshPool_.pop_back();
+            batch.mesh->Clear();
+        } else {
+            batch.mesh = std::make_shared<Mesh>();
+        }
+        batch.mesh->SetVertices(std::move(positions));
+        batch.mesh->SetUVs(std::move(uvs));
+        batch.mesh->SetColors(std::move(colors));
+        batch.mesh->SetIndices(std::move(indices));
+        batch.material = material ? material : defaultMaterial_;
+        batch.texture = texture;
+        if (texture) batch.block.SetTexture("_MainTex", texture);
+        batches_.push_back(std::move(batch));
+    }
+    quads.clear();
+}
+
+void Canvas::EnsureCamera() {
+    RenderDevice* device = RenderDevice::Current();
+    if (device == nullptr) {
+        camera_.reset();
+        cameraDevice_ = nullptr;
+        return;
+    }
+    if (!camera_ || cameraDevice_ != device) {
+        camera_ = std::make_unique<Camera>();
+        cameraDevice_ = device;
+        camera_->SetClearFlags(CameraClearFlags::Nothing);
+        camera_->SetCullingMask(1u << kUiLayer);
+        camera_->SetClipPlanes(0.1f, 1000.0f);
+    }
+    camera_->SetTargetTexture(target_);
+    const auto w = static_cast<float>(target_ ? target_->Width() : ScreenWidth());
+    const auto h = static_cast<float>(target_ ? target_->Height() : ScreenHeight());
+    camera_->SetPosition({w * 0.5f, h * 0.5f, 0.0f});
+    camera_->SetOrthographicSize(h * 0.5f);
+    camera_->SetAspect(h > 0.0f ? w / h : 1.0f);
+    camera_->SetDepth(kCanvasCameraDepth + static_cast<float>(sortingOrder_));
+}
+
+void Canvas::Submit() {
+    RenderDevice* device = RenderDevice::Current();
+    if (worldCamera_ != nullptr) {
+        camera_.reset();
+        if (device == nullptr) return;
+        // In the camera's world the batches lie on the canvas plane, each a hair nearer.
+        for (size_t i = 0; i < batches_.size(); ++i) {
+            const Batch& b = batches_[i];
+            const Matrix4x4 matrix = Matrix4x4::Translation({0.0f, 0.0f, -1e-4f * static_cast<float>(i)});
+            device->DrawMesh(b.mesh, matrix, b.material, worldLayer_, worldCamera_, 0, b.texture ? &b.block : nullptr);
+        }
+        return;
+    }
+    EnsureCamera();
+    if (device == nullptr || !camera_) return;
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        const Batch& b = batches_[i];
+        const Matrix4x4 matrix = Matrix4x4::Translation({0.0f, 0.0f, kFarthestBatchZ - kBatchZStep * static_cast<float>(i)});
+        device->DrawMesh(b.mesh, matrix, b.material, kUiLayer, camera_.get(), 0, b.texture ? &b.block : nullptr);
+    }
+}
+
+void Canvas::LateUpdate() {
+    if (HasParentCanvas(GetObject())) return;
+    EnsureUpToDate();
+    Submit();
+}
+
+Graphic* Canvas::RaycastTop(Vector2 p) const {
+    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+        Graphic* g = it->graphic.Get();
+        if (g == nullptr || !g->IsActiveAndEnabled() || !g->RaycastTarget()) continue;
+        if (it->clipped && !RectContains(it->clip, p)) continue;
+        if (g->Raycast(p)) return g;
+    }
+    return nullptr;
+}
+
+}  // namespace Taleweave::Platform::UI

@@ -1,0 +1,181 @@
+#pragma once
+// Canvas: the root of a UI tree, drawn over everything else on the screen. It sizes its own
+// RectTransform to the screen in canvas units (screen pixels / scale factor), lays out the
+// tree and rebuilds its quads only after something in the UI changed (UiGeneration), and
+// hands the cached meshes to its own camera every frame. Canvases draw in sortingOrder
+// (then creation order); within one, graphics draw in tree order. A Canvas below another
+// Canvas belongs to the one above it (nested canvases are drawn by their root).
+//
+// With a world camera (SetWorldCamera) the canvas lives in that camera's world instead: one
+// canvas unit is one world unit, its root rectangle is what its offsets and scale make it
+// (nothing drives it), and it is drawn by that camera on the given layer, e.g. into a render
+// texture. Pointer events reach it through the camera's screen-to-world mapping.
+//
+// CanvasScaler picks the scale factor:
+//   ConstantPixelSize (0)     scaleFactor as set
+//   ScaleWithScreenSize (1)   from the reference resolution: match width or height (log-
+//                             interpolated by matchWidthOrHeight), expand or shrink
+//   ConstantPhysicalSize (2)  screen DPI / sprite DPI (DPI 96 unless set)
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_texture.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+
+namespace Taleweave::Platform::UI {
+
+// The render layer UI meshes are drawn on, and the depth of canvas cameras (plus sorting order).
+inline constexpr int kUiLayer = 5;
+inline constexpr float kCanvasCameraDepth = 100.0f;
+
+class CanvasScaler final : public Component {
+public:
+    enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+    ScaleMode UiScaleMode() const { return mode_; }
+    void SetUiScaleMode(ScaleMode mode) { Set(mode_, mode); }
+    float ScaleFactor() const { return scaleFactor_; }
+    void SetScaleFactor(float factor) { Set(scaleFactor_, factor); }
+    Vector2 ReferenceResolution() const { return reference_; }
+    void SetReferenceResolution(Vector2 resolution) { Set(reference_, resolution); }
+    ScreenMatchMode MatchMode() const { return matchMode_; }
+    void SetScreenMatchMode(ScreenMatchMode mode) { Set(matchMode_, mode); }
+    float MatchWidthOrHeight() const { return match_; }
+    void SetMatchWidthOrHeight(float match) { Set(match_, match); }
+    void SetScreenDpi(float dpi) { Set(dpi_, dpi); }
+    void SetDefaultSpriteDpi(float dpi) { Set(spriteDpi_, dpi); }
+
+    // The scale factor for a screen of that size in pixels (never below a small positive value).
+    float ComputeScaleFactor(int screenWidth, int screenHeight) const;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+
+private:
+    template <class T>
+    void Set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        MarkUiChanged();
+    }
+    ScaleMode mode_ = ScaleMode::ConstantPixelSize;
+    float scaleFactor_ = 1.0f;
+    Vector2 reference_{800.0f, 600.0f};
+    ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
+    float match_ = 0.0f;
+    float dpi_ = 96.0f;
+    float spriteDpi_ = 96.0f;
+};
+
+// A graphic in draw order with the clip rectangle of its masks.
+struct DrawEntry {
+    Handle<Graphic> graphic;
+    bool clipped = false;
+    Rect clip;
+};
+
+class Canvas final : public Component {
+public:
+    Canvas();
+    ~Canvas() override;
+
+    int SortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order);
+    // Whether it sizes its own RectTransform to the screen (default on).
+    bool DrivesRoot() const { return drivesRoot_; }
+    void SetDrivesRoot(bool drives);
+
+    // The screen size in pixels: set here, else the size every canvas uses by default
+    // (SetDefaultScreenSize), else the render device's screen, else 540 x 960.
+    void SetScreenSize(int width, int height);
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+    static void SetDefaultScreenSize(int width, int height);
+    // Draws into this texture instead of the screen (none: the screen).
+    void SetTargetTexture(std::shared_ptr<RenderTexture> target);
+
+    // Draws with `camera` in its world on `layer` (null: over the screen again). The camera
+    // belongs to the caller and must outlive the canvas or be taken back with null first.
+    void SetWorldCamera(Camera* camera, int layer = kUiLayer);
+    Camera* WorldCamera() const { return worldCamera_; }
+
+    float ScaleFactor() const { return scaleFactor_; }
+    // Screen pixels (origin bottom-left) <-> canvas units.
+    Vector2 ScreenToCanvas(Vector2 screen) const;
+    Vector2 CanvasToScreen(Vector2 canvas) const;
+
+    // Lays out and rebuilds now when anything changed since the last time.
+    void EnsureUpToDate();
+    // Lays out and rebuilds now, changed or not.
+    void Rebuild();
+    // Graphics in draw order (after EnsureUpToDate).
+    const std::vector<DrawEntry>& DrawList() const { return drawList_; }
+    // The topmost raycast target under a canvas point, honouring masks; null when none.
+    Graphic* RaycastTop(Vector2 canvasPoint) const;
+
+    // Counters for tests and benchmarks.
+    int64_t RebuildCount() const { return rebuilds_; }
+    size_t BatchCount() const { return batches_.size(); }
+    Camera* GetCamera() const { return camera_.get(); }
+
+    // Enabled canvases that are no child of another canvas, in drawing order.
+    static std::vector<Canvas*> RootCanvases(const World& world);
+    // Lays out and updates every root canvas of the world.
+    static void ForceUpdateCanvases(const World& world);
+
+protected:
+    std::unique_ptr<Component> Clone() const override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    struct Batch {
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        std::shared_ptr<Texture> texture;
+        MaterialPropertyBlock block;
+    };
+    void Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& quads);
+    void Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
+               const std::shared_ptr<Texture>& texture);
+    void EnsureCamera();
+    void Submit();
+
+    int sortingOrder_ = 0;
+    bool drivesRoot_ = true;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    float scaleFactor_ = 1.0f;
+    uint64_t builtGeneration_ = 0;
+    int builtWidth_ = 0;
+    int builtHeight_ = 0;
+    uint64_t serial_;
+    int64_t rebuilds_ = 0;
+    std::vector<DrawEntry> drawList_;
+    std::vector<Batch> batches_;
+    std::vector<std::shared_ptr<Mesh>> meshPool_;
+    std::vector<UIQuad> scratch_;
+    std::shared_ptr<Material> pendingMaterial_;
+    std::shared_ptr<Texture> pendingTexture_;
+    std::shared_ptr<Material> defaultMaterial_;
+    std::shared_ptr<RenderTexture> target_;
+    std::unique_ptr<Camera> camera_;
+    const void* cameraDevice_ = nullptr;
+    Camera* worldCamera_ = nullptr;
+    int worldLayer_ = kUiLayer;
+    float vertexScale_ = 1.0f;   // canvas units -> units of the camera's world
+    float pixelsPerUnit_ = 1.0f; // canvas units -> pixels of what is drawn into
+};
+
+}  // namespace Taleweave::Platform::UI

@@ -1,0 +1,410 @@
+// Controls and events driven through the headless driver: clicks go through real hit testing.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/ui/recycling_list.h"
+#include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_test_driver.h"
+
+namespace Taleweave::Platform::UI {
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Text::SetDefaultFont(FakeFontMetric::Shared());
+        canvas_ = &Build::MakeCanvas(world_, "Canvas", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize);
+        driver_.Step();
+    }
+    Object& Root() { return canvas_->GetObject(); }
+    static RectTransform& At(Component& c, Vector2 pos, Vector2 size = {100, 30}) {
+        RectTransform& rt = RectTransform::Of(c.GetObject());
+        rt.Place({0, 0}, pos, size);
+        return rt;
+    }
+
+    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
+    World world_{log_};
+    UiTestDriver driver_{world_, 400, 300};
+    Canvas* canvas_ = nullptr;
+};
+
+TEST_F(ControlsTest, ButtonKeepsScreenListenersWhenRuntimeOnesAreRemoved) {
+    Button& button = Build::MakeButton(Root(), "BtnOk", "OK");
+    At(button, {10, 10});
+    std::vector<std::string> calls;
+    button.OnClick().AddPersistentListener([&] { calls.push_back("screen"); });
+    const uint64_t id = button.OnClick().AddListener([&] { calls.push_back("first"); });
+    button.OnClick().AddListener([&] { calls.push_back("second"); });
+
+    ASSERT_TRUE(driver_.Click("Canvas/BtnOk")) << driver_.LastError();
+    EXPECT_EQ(calls, (std::vector<std::string>{"screen", "first", "second"}));
+
+    calls.clear();
+    button.OnClick().RemoveListener(id);
+    driver_.Click("Canvas/BtnOk");
+    EXPECT_EQ(calls, (std::vector<std::string>{"screen", "second"}));
+
+    calls.clear();
+    button.OnClick().RemoveAllListeners();
+    button.OnClick().AddListener([&] { calls.push_back("bound"); });
+    driver_.Click("Canvas/BtnOk");
+    EXPECT_EQ(calls, (std::vector<std::string>{"screen", "bound"}));
+
+    calls.clear();
+    button.SetInteractable(false);
+    driver_.Click("Canvas/BtnOk");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ControlsTest, HandlerMayDestroyItsOwnScreen) {
+    Object& screen = Build::UiObject(Root(), "Screen");
+    RectTransform::Of(screen).Stretch();
+    Button& close = Build::MakeButton(screen, "BtnClose", "Close");
+    At(close, {10, 10});
+    int later = 0;
+    close.OnClick().AddListener([&] {
+        world_.Destroy(&screen);
+        // Listeners added or removed now do not change this dispatch.
+        close.OnClick().RemoveAllListeners();
+    });
+    close.OnClick().AddListener([&] { ++later; });
+    Handle<Object> handle = &screen;
+    ASSERT_TRUE(driver_.Click("Canvas/Screen/BtnClose"));
+    EXPECT_EQ(later, 1);
+    EXPECT_FALSE(handle);
+    driver_.Step();
+    EXPECT_EQ(Root().FindChild("Screen"), nullptr);
+    EXPECT_FALSE(driver_.Click("Canvas/Screen/BtnClose"));
+}
+
+TEST_F(ControlsTest, ToggleGroupKeepsExactlyOneOn) {
+    Object& tabs = Build::UiObject(Root(), "Tabs");
+    RectTransform::Of(tabs).Stretch();
+    auto& group = tabs.AddComponent<ToggleGroup>();
+    std::vector<Toggle*> toggles;
+    std::vector<std::string> changes;
+    for (int i = 0; i < 3; ++i) {
+        Toggle& t = Build::MakeToggle(tabs, "Tab" + std::to_string(i), "Tab", &group);
+        At(t, {10.0f + 110.0f * static_cast<float>(i), 10});
+        t.OnValueChanged().AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        toggles.push_back(&t);
+    }
+    toggles[0]->SetIsOn(true);
+    EXPECT_EQ(changes, (std::vector<std::string>{"0+"}));
+
+    changes.clear();
+    ASSERT_TRUE(driver_.Click("Canvas/Tabs/Tab2"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"0-", "2+"}));
+    EXPECT_FALSE(toggles[0]->IsOn());
+    EXPECT_TRUE(toggles[2]->IsOn());
+    EXPECT_FALSE(toggles[0]->GetGraphic()->Enabled());
+    EXPECT_TRUE(toggles[2]->GetGraphic()->Enabled());
+
+    changes.clear();
+    driver_.Click("Canvas/Tabs/Tab2");  // the one that is on stays on
+    EXPECT_TRUE(toggles[2]->IsOn());
+    EXPECT_TRUE(changes.empty());
+
+    toggles[1]->SetIsOnWithoutNotify(true);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(group.ActiveToggles(), (std::vector<Toggle*>{toggles[1]}));
+
+    group.SetAllowSwitchOff(true);
+    driver_.Click("Canvas/Tabs/Tab1");
+    EXPECT_FALSE(group.AnyTogglesOn());
+
+    // Without a group a toggle simply flips.
+    Toggle& star = Build::MakeToggle(Root(), "Star", "");
+    At(star, {10, 200});
+    driver_.Click("Canvas/Star");
+    driver_.Click("Canvas/Star");
+    driver_.Click("Canvas/Star");
+    EXPECT_TRUE(star.IsOn());
+}
+
+TEST_F(ControlsTest, SliderClampsAndNotifiesWhenSet) {
+    Slider& slider = Build::MakeSlider(Root(), "SliderVolume", 0, 10);
+    At(slider, {0, 100}, {200, 30});
+    slider.SetWholeNumbers(true);
+    std::vector<float> values;
+    slider.OnValueChanged().AddListener([&](float v) { values.push_back(v); });
+
+    slider.SetValue(15);
+    slider.SetValue(10);  // unchanged: no call
+    slider.SetValue(2.4f);
+    slider.SetValueWithoutNotify(7);
+    slider.SetMaxValue(5);  // the value is clamped into the new range, and that notifies
+    EXPECT_EQ(values, (std::vector<float>{10, 2, 5}));
+    EXPECT_FLOAT_EQ(slider.NormalizedValue(), 1.0f);
+    EXPECT_FLOAT_EQ(slider.HandleRect()->AnchorMin().x, 1.0f);
+    EXPECT_FLOAT_EQ(slider.FillRect()->AnchorMax().x, 1.0f);
+
+    // Pressing sets the value from the pointer: a fifth of the way along is 1 of 0..5.
+    values.clear();
+    driver_.ClickAt({40, 115});
+    EXPECT_EQ(values, (std::vector<float>{1}));
+    ASSERT_TRUE(driver_.Drag("Canvas/SliderVolume", {100, 0}));
+    EXPECT_FLOAT_EQ(slider.Value(), 5);
+}
+
+TEST_F(ControlsTest, ModalLayerBlocksClicksBelowIt) {
+    Button& below = Build::MakeButton(Root(), "BtnShop", "Shop");
+    At(below, {10, 10});
+    int presses = 0;
+    below.OnClick().AddListener([&] { ++presses; });
+
+    Canvas& modalCanvas = Build::MakeCanvas(world_, "Modal", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 10);
+    Image& shade = Build::Panel(modalCanvas.GetObject(), "Shade", {0, 0, 0, 0.5f});
+    Button& ok = Build::MakeButton(shade.GetObject(), "BtnOk", "OK");
+    At(ok, {200, 200});
+    driver_.Step();
+
+    EXPECT_FALSE(driver_.Click("Canvas/BtnShop"));
+    EXPECT_NE(driver_.LastError().find("Shade"), std::string::npos) << driver_.LastError();
+    EXPECT_EQ(presses, 0);
+    EXPECT_TRUE(driver_.Click("Modal/Shade/BtnOk"));
+
+    // A shade that is no raycast target lets the click through; so does a closed modal.
+    shade.SetRaycastTarget(false);
+    EXPECT_TRUE(driver_.Click("Canvas/BtnShop"));
+    shade.SetRaycastTarget(true);
+    modalCanvas.GetObject().SetActive(false);
+    EXPECT_TRUE(driver_.Click("Canvas/BtnShop"));
+    EXPECT_EQ(presses, 2);
+
+    // Within one canvas a later sibling covers an earlier one.
+    Build::Panel(Root(), "Cover", {1, 1, 1, 1});
+    EXPECT_FALSE(driver_.Click("Canvas/BtnShop"));
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(ControlsTest, PointerOverUiAndBackKey) {
+    Button& button = Build::MakeButton(Root(), "Btn", "B");
+    At(button, {10, 10});
+    driver_.Step();
+    EventSystem& events = EventSystem::Ensure(world_);
+    InputSnapshot over;
+    over.pointerPresent = true;
+    over.pointerX = 20;
+    over.pointerY = 20;
+    world_.SetInput(over);
+    EXPECT_TRUE(events.IsPointerOverUIObject());
+    InputSnapshot away = over;
+    away.pointerX = 300;
+    world_.SetInput(away);
+    EXPECT_FALSE(events.IsPointerOverUIObject());
+    InputSnapshot touch;
+    touch.touches.push_back({1, TouchPhase::Began, 20, 20});
+    world_.SetInput(touch);
+    EXPECT_TRUE(events.IsPointerOverUIObject());
+    EXPECT_TRUE(EventSystem::PointerOverUI());
+    InputSnapshot back;
+    back.keysDown.push_back(Key::Back);
+    world_.SetInput(back);
+    EXPECT_TRUE(events.BackPressed());
+    EXPECT_FALSE(EventSystem::PointerOverUI());
+}
+
+TEST_F(ControlsTest, InputFieldAppliesLimitAndFilterToTypingAndPaste) {
+    InputField& field = Build::MakeInputField(Root(), "InputCode", "Code");
+    At(field, {10, 10}, {200, 30});
+    field.SetCharacterLimit(5);
+    field.SetOnValidateInput([](const std::u16string&, int, char16_t c) -> char16_t {
+        return c >= u'0' && c <= u'9' ? c : 0;
+    });
+    std::vector<std::string> changes;
+    std::vector<std::string> ended;
+    field.OnValueChanged().AddListener([&](const std::string& s) { changes.push_back(s); });
+    field.OnEndEdit().AddListener([&](const std::string& s) { ended.push_back(s); });
+    Text& shown = *Root().FindChild("InputCode/Text")->GetComponent<Text>();
+    Graphic& hint = *Root().FindChild("InputCode/Placeholder")->GetComponent<Graphic>();
+    EXPECT_TRUE(hint.Enabled());
+
+    driver_.Type("12");  // not focused: ignored
+    EXPECT_EQ(field.GetText(), "");
+    ASSERT_TRUE(driver_.Click("Canvas/InputCode"));
+    EXPECT_TRUE(field.IsFocused());
+    driver_.Type("1a2");
+    driver_.Type("34567");
+    EXPECT_EQ(field.GetText(), "12345");
+    EXPECT_EQ(shown.GetText(), "12345");
+    EXPECT_FALSE(hint.Enabled());
+    driver_.PressKey(Key::Backspace);
+    EXPECT_EQ(field.GetText(), "1234");
+    EXPECT_TRUE(field.Paste("x98"));
+    EXPECT_EQ(field.GetText(), "12349");
+    driver_.PressKey(Key::Return);
+    EXPECT_FALSE(field.IsFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"12349"}));
+    EXPECT_EQ(changes.back(), "12349");
+
+    field.SetText("7b8");  // from code: the same filter and limit
+    EXPECT_EQ(field.GetText(), "78");
+    // Clicking elsewhere ends the edit too.
+    driver_.Click("Canvas/InputCode");
+    driver_.ClickAt({390, 290});
+    EXPECT_FALSE(field.IsFocused());
+    EXPECT_EQ(ended.back(), "78");
+}
+
+TEST_F(ControlsTest, DropdownChoosesAnOptionThroughItsList) {
+    Dropdown& dropdown = Build::MakeDropdown(Root(), "DropdownLanguage", {"English", "Deutsch", "日本語"});
+    At(dropdown, {10, 200}, {150, 30});
+    std::vector<int> values;
+    dropdown.OnValueChanged().AddListener([&](int v) { values.push_back(v); });
+    EXPECT_EQ(dropdown.CaptionText()->GetText(), "English");
+
+    ASSERT_TRUE(driver_.Click("Canvas/DropdownLanguage"));
+    ASSERT_TRUE(dropdown.IsExpanded());
+    ASSERT_TRUE(driver_.Click("Canvas/Dropdown List/Item 2: 日本語")) << driver_.LastError();
+    EXPECT_EQ(values, (std::vector<int>{2}));
+    EXPECT_EQ(dropdown.CaptionText()->GetText(), "日本語");
+    driver_.Step();
+    EXPECT_EQ(Root().FindChild("Dropdown List"), nullptr);
+
+    // A click beside the open list closes it and changes nothing.
+    driver_.Click("Canvas/DropdownLanguage");
+    driver_.ClickAt({390, 10});
+    driver_.Step();
+    EXPECT_FALSE(dropdown.IsExpanded());
+    dropdown.SetValue(9);
+    EXPECT_EQ(dropdown.Value(), 2);
+    dropdown.SetValue(0);
+    EXPECT_EQ(values, (std::vector<int>{2, 0}));
+}
+
+TEST_F(ControlsTest, ScrollViewNormalizedPositionRunsFromBottomToTop) {
+    ScrollRect& scroll = Build::MakeScrollView(Root(), "Scroll");
+    At(scroll, {0, 0}, {200, 200});
+    RectTransform& content = *scroll.Content();
+    content.SetSizeDelta({0, 600});
+    driver_.Step();
+    EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1.0f);
+    scroll.SetVerticalNormalizedPosition(0.0f);
+    EXPECT_FLOAT_EQ(content.CanvasRect().y, 0.0f);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 400.0f);
+    scroll.SetVerticalNormalizedPosition(0.5f);
+    driver_.Step();
+    EXPECT_NEAR(scroll.VerticalScrollbar()->Value(), 0.5f, 1e-5f);
+    EXPECT_NEAR(scroll.VerticalScrollbar()->Size(), 1.0f / 3.0f, 1e-5f);
+
+    // The wheel away from the reader scrolls up; dragging is clamped at the ends.
+    driver_.Scroll("Canvas/Scroll", 2.0f);
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.5f + 40.0f / 400.0f, 1e-4f);
+    driver_.Drag("Canvas/Scroll/Viewport", {0, -1000});
+    EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1.0f);
+
+    // Moving the bar moves the content.
+    scroll.VerticalScrollbar()->SetValue(0.25f);
+    driver_.Step();
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.25f, 1e-4f);
+}
+
+class RowLabel final : public Component, public IDynamicListItem {
+public:
+    void UpdateItem(int index, RecyclingList& /*list*/) override {
+        GetComponent<Text>()->SetText("row " + std::to_string(index));
+        ++updates;
+    }
+    int updates = 0;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+class TestList final : public RecyclingList {
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+TEST_F(ControlsTest, RecyclingListReusesRowViews) {
+    ScrollRect& scroll = Build::MakeScrollView(Root(), "Backlog");
+    At(scroll, {0, 0}, {220, 200});
+    TestList& list = scroll.GetObject().AddComponent<TestList>();
+    Object& row = Build::UiObject(scroll.Content()->GetObject(), "Row", {200, 20});
+    row.AddComponent<Text>();
+    row.AddComponent<RowLabel>();
+    list.SetRowTemplate(&row);
+    list.SetRowCount(100);
+    driver_.Step();
+    list.Rebuild();
+    EXPECT_EQ(list.RowViewsCreated(), 12);  // 200 / 20 rows plus two
+    EXPECT_FALSE(row.ActiveSelf());
+    EXPECT_FLOAT_EQ(scroll.Content()->GetRect().height, 2000.0f);
+
+    const auto shownRows = [&] {
+        std::vector<int> rows;
+        for (const auto& view : list.RowViews()) {
+            if (view && view->ActiveSelf()) rows.push_back(list.RowOf(*view));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(shownRows().front(), 0);
+    list.SetContentPosition(-410.0f);  // 20.5 rows down
+    driver_.Step();
+    EXPECT_EQ(shownRows().front(), 20);
+    EXPECT_EQ(shownRows().back(), 31);
+    EXPECT_EQ(list.RowViewsCreated(), 12);
+    for (const auto& view : list.RowViews()) {
+        const int r = list.RowOf(*view);
+        EXPECT_EQ(view->GetComponent<Text>()->GetText(), "row " + std::to_string(r));
+        EXPECT_FLOAT_EQ(RectTransform::Of(*view).AnchoredPosition().y, -20.0f * static_cast<float>(r));
+    }
+
+    // Fewer rows than views: the rest are hidden. More rows while at the end: stays at the end.
+    list.SetRowCount(3);
+    list.SetContentPosition(0);
+    driver_.Step();
+    EXPECT_EQ(shownRows(), (std::vector<int>{0, 1, 2}));
+    list.SetRowCount(50);
+    list.SetContentPosition(-(50 * 20 - 200));
+    driver_.Step();
+    list.SetRowCount(60);
+    driver_.Step();
+    EXPECT_FLOAT_EQ(list.GetContentPosition(), -(60.0f * 20.0f - 200.0f));
+    EXPECT_EQ(shownRows().back(), 59);
+}
+
+TEST_F(ControlsTest, CopiesOfATemplateReferToTheirOwnParts) {
+    Object& holder = Build::UiObject(Root(), "prototype root");
+    holder.SetActive(false);
+    Button& tile = Build::MakeButton(holder, "Tile", "Tile");
+    int persistent = 0;
+    int runtime = 0;
+    tile.OnClick().AddPersistentListener([&] { ++persistent; });
+    tile.OnClick().AddListener([&] { ++runtime; });
+    Toggle& toggle = Build::MakeToggle(holder, "Check", "Check");
+
+    Object& list = Build::UiObject(Root(), "List");
+    RectTransform::Of(list).Stretch();
+    Object* copy = world_.Instantiate(tile.GetObject(), &list);
+    Object* toggleCopy = world_.Instantiate(toggle.GetObject(), &list);
+    ASSERT_TRUE(copy && toggleCopy);
+    At(*copy->GetComponent<Button>(), {10, 10});
+    At(*toggleCopy->GetComponent<Toggle>(), {10, 60});
+    auto* copiedButton = copy->GetComponent<Button>();
+    EXPECT_EQ(copiedButton->TargetGraphic(), copy->GetComponent<Image>());
+    EXPECT_EQ(copiedButton->OnClick().RuntimeListenerCount(), 0u);
+    EXPECT_EQ(toggleCopy->GetComponent<Toggle>()->GetGraphic(),
+              toggleCopy->FindChild("Background/Checkmark")->GetComponent<Image>());
+
+    ASSERT_TRUE(driver_.Click("Canvas/List/Tile")) << driver_.LastError();
+    EXPECT_EQ(persistent, 1);
+    EXPECT_EQ(runtime, 0);
+    ASSERT_TRUE(driver_.Click("Canvas/List/Check"));
+    EXPECT_TRUE(toggleCopy->GetComponent<Toggle>()->IsOn());
+    EXPECT_FALSE(toggle.IsOn());
+}
+
+TEST_F(ControlsTest, NamedChildrenCheckReportsMissingOnes) {
+    Build::MakeButton(Root(), "BtnOk", "OK");
+    const auto missing = Build::CheckNamedChildren(Root(), {"BtnOk", "BtnOk/Text", "BtnCancel"}, &world_.Log());
+    EXPECT_EQ(missing, (std::vector<std::string>{"BtnCancel"}));
+    EXPECT_EQ(log_->Count(LogLevel::Warning, "BtnCancel"), 1u);
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform::UI

@@ -1,0 +1,198 @@
+#pragma once
+// Graphics: what a canvas draws, in tree order (a child over its parent, a later sibling over
+// an earlier one). Each is a component on an object with a RectTransform and gives the canvas
+// axis-aligned quads in canvas units.
+//   Graphic   base: colour, material (none: the canvas's sprite material), raycast target
+//   Image     a sprite (none: plain white) in the colour, optionally keeping the sprite's aspect
+//   RawImage  a texture with a UV rectangle
+//   Text      text laid out in its rectangle (text_generator.h), drawn from a picture of its own
+//             at the screen's pixel density, made again only when the text, its settings,
+//             its size or that density change
+//   RectMask  clips the graphics below it, and their hit tests, to its rectangle
+// Helpers make full-texture sprites and give the device's plain white and black textures.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text_generator.h"
+
+namespace Taleweave::Platform::UI {
+
+// One quad: a rectangle in canvas units, its texture coordinates and colour.
+struct UIQuad {
+    Rect rect;
+    Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
+    Color color = Color::White();
+};
+
+class Graphic : public Component {
+public:
+    Color GetColor() const { return color_; }
+    void SetColor(Color color);
+    bool RaycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool target) { raycastTarget_ = target; }
+    const std::shared_ptr<Material>& GetMaterial() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> material);
+
+    RectTransform& Rect() const;
+    // The texture its quads sample; none: the plain white texture.
+    virtual std::shared_ptr<Texture> MainTexture() const { return nullptr; }
+    // Appends its quads (canvas units); `pixelsPerUnit` is how many screen pixels one unit of
+    // its own rectangle covers, so that pictures made for it can be sharp.
+    virtual void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) = 0;
+    // Whether a canvas point hits it (its rectangle by default).
+    virtual bool Raycast(Vector2 canvasPoint) const;
+
+protected:
+    Graphic() = default;
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+    static void Changed() { MarkUiChanged(); }
+    // Called after the colour changed.
+    virtual void OnColorChanged() {}
+
+private:
+    Color color_ = Color::White();
+    bool raycastTarget_ = true;
+    std::shared_ptr<Material> material_;
+    mutable Handle<RectTransform> rect_;  // found on first use
+};
+
+class Image final : public Graphic, public ILayoutElement {
+public:
+    const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<Sprite> sprite);
+    bool PreserveAspect() const { return preserveAspect_; }
+    void SetPreserveAspect(bool preserve);
+
+    std::shared_ptr<Texture> MainTexture() const override;
+    void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
+    // The sprite's size in pixels (0 without a sprite).
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    std::shared_ptr<Sprite> sprite_;
+    bool preserveAspect_ = false;
+};
+
+class RawImage final : public Graphic {
+public:
+    const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
+    void SetTexture(std::shared_ptr<Texture> texture);
+    Platform::Rect UvRect() const { return uv_; }
+    void SetUvRect(Platform::Rect uv);
+
+    std::shared_ptr<Texture> MainTexture() const override { return texture_; }
+    void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    std::shared_ptr<Texture> texture_;
+    Platform::Rect uv_{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+class Text final : public Graphic, public ILayoutElement {
+public:
+    Text();
+
+    // The font every new Text starts with (FontChain::Default() until set).
+    static void SetDefaultFont(std::shared_ptr<const IFontMetric> font);
+    static std::shared_ptr<const IFontMetric> DefaultFont();
+
+    // The text as UTF-8, and as UTF-16 (what positions and lengths count).
+    const std::string& GetText() const { return text_; }
+    const std::u16string& GetText16() const { return text16_; }
+    void SetText(std::string_view text);
+    void SetText16(std::u16string text);
+
+    const std::shared_ptr<const IFontMetric>& GetFont() const { return settings_.font; }
+    void SetFont(std::shared_ptr<const IFontMetric> font);
+    int FontSize() const { return settings_.fontSize; }
+    void SetFontSize(int size);
+    unsigned FontStyle() const { return settings_.fontStyle; }
+    void SetFontStyle(unsigned style);
+    TextAnchor Alignment() const { return settings_.alignment; }
+    void SetAlignment(TextAnchor alignment);
+    bool SupportRichText() const { return settings_.richText; }
+    void SetSupportRichText(bool rich);
+    HorizontalWrapMode HorizontalOverflow() const { return settings_.horizontalOverflow; }
+    void SetHorizontalOverflow(HorizontalWrapMode mode);
+    VerticalWrapMode VerticalOverflow() const { return settings_.verticalOverflow; }
+    void SetVerticalOverflow(VerticalWrapMode mode);
+    float LineSpacing() const { return settings_.lineSpacing; }
+    void SetLineSpacing(float spacing);
+    bool ResizeTextForBestFit() const { return settings_.resizeTextForBestFit; }
+    void SetResizeTextForBestFit(bool bestFit);
+    int ResizeTextMinSize() const { return settings_.resizeTextMinSize; }
+    int ResizeTextMaxSize() const { return settings_.resizeTextMaxSize; }
+    void SetResizeTextMinSize(int size);
+    void SetResizeTextMaxSize(int size);
+
+    // Settings for laying this text out in a box of `extents`.
+    TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+    // A generator populated for the current rectangle (laid out again when anything changed).
+    const TextGenerator& CachedTextGenerator();
+
+    // Width without wrapping; height wrapped at the current width.
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
+
+    std::shared_ptr<Texture> MainTexture() const override { return texture_; }
+    void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void OnColorChanged() override { ++layoutVersion_; }
+
+private:
+    void Dirty();
+
+    std::string text_;
+    std::u16string text16_;
+    // Everything but the colour (the graphic's) and the extents (the rectangle's).
+    TextGenerationSettings settings_;
+
+    // Caches: the layout for a box size, the picture for that layout.
+    TextGenerator generator_;
+    uint64_t layoutVersion_ = 0;  // raised by every change of text or settings
+    uint64_t generatedVersion_ = ~uint64_t{0};
+    Vector2 generatedExtents_{-1.0f, -1.0f};
+    uint64_t pictureVersion_ = ~uint64_t{0};
+    Vector2 pictureExtents_{-1.0f, -1.0f};
+    float pictureScale_ = 0.0f;
+    std::shared_ptr<Texture2D> texture_;
+    mutable TextGenerator measure_;
+    mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};
+    mutable float preferredWidth_ = 0.0f;
+    mutable uint64_t preferredHeightVersion_ = ~uint64_t{0};
+    mutable float preferredHeightFor_ = -1.0f;  // the width it was measured at
+    mutable float preferredHeight_ = 0.0f;
+};
+
+class RectMask final : public Component {
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+};
+
+// A sprite of the whole texture, pivot at its centre, one pixel per unit.
+std::shared_ptr<Sprite> CreateSprite(std::shared_ptr<Texture> texture);
+// The render device's plain textures (none without a device).
+std::shared_ptr<Texture2D> WhiteTexture();
+std::shared_ptr<Texture2D> BlackTexture();
+
+}  // namespace Taleweave::Platform::UI

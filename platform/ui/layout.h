@@ -1,0 +1,173 @@
+#pragma once
+// Layout: sizes that UI elements ask for and the components that arrange them.
+//   ILayoutElement        minimum, preferred and flexible sizes of an element (Text, Image,
+//                         layout groups and LayoutElement provide them; -1 means "no say")
+//   LayoutElement         explicit sizes that win over the others, or leaves the element out
+//   HorizontalLayoutGroup / VerticalLayoutGroup  place the active children in a row or column
+//                         with padding and spacing; optionally control their sizes and expand
+//                         them into the free space. Children are pinned at the group's top-left.
+//   ContentSizeFitter     sizes its own rectangle to the minimum or preferred size, per axis
+//   LayoutRebuilder       runs the layout of a subtree now: horizontal sizes bottom-up, then
+//                         placed top-down, then the same vertically (a text's height needs its
+//                         width). Canvases run it before drawing when something changed.
+
+#include <array>
+
+#include "platform/core/component.h"
+#include "platform/render/vector_math.h"
+#include "platform/ui/rect_transform.h"
+
+namespace Taleweave::Platform::UI {
+
+class ILayoutElement {
+public:
+    virtual ~ILayoutElement() = default;
+    virtual float MinWidth() const { return 0.0f; }
+    virtual float PreferredWidth() const { return -1.0f; }
+    virtual float FlexibleWidth() const { return -1.0f; }
+    virtual float MinHeight() const { return 0.0f; }
+    virtual float PreferredHeight() const { return -1.0f; }
+    virtual float FlexibleHeight() const { return -1.0f; }
+    // Higher priority answers win; LayoutElement answers with 1, the others with 0.
+    virtual int LayoutPriority() const { return 0; }
+};
+
+class LayoutElement final : public Component, public ILayoutElement {
+public:
+    bool IgnoreLayout() const { return ignoreLayout_; }
+    void SetIgnoreLayout(bool ignore);
+    // Negative: not set.
+    void SetMinWidth(float v) { Set(minWidth_, v); }
+    void SetMinHeight(float v) { Set(minHeight_, v); }
+    void SetPreferredWidth(float v) { Set(preferredWidth_, v); }
+    void SetPreferredHeight(float v) { Set(preferredHeight_, v); }
+    void SetFlexibleWidth(float v) { Set(flexibleWidth_, v); }
+    void SetFlexibleHeight(float v) { Set(flexibleHeight_, v); }
+
+    float MinWidth() const override { return minWidth_; }
+    float PreferredWidth() const override { return preferredWidth_; }
+    float FlexibleWidth() const override { return flexibleWidth_; }
+    float MinHeight() const override { return minHeight_; }
+    float PreferredHeight() const override { return preferredHeight_; }
+    float FlexibleHeight() const override { return flexibleHeight_; }
+    int LayoutPriority() const override { return 1; }
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+
+private:
+    void Set(float& field, float v) {
+        if (field == v) return;
+        field = v;
+        MarkUiChanged();
+    }
+    bool ignoreLayout_ = false;
+    float minWidth_ = -1, minHeight_ = -1, preferredWidth_ = -1, preferredHeight_ = -1, flexibleWidth_ = -1,
+          flexibleHeight_ = -1;
+};
+
+// Read the combined layout answers of an object (0 x, 1 y).
+namespace LayoutUtility {
+float GetMinSize(const RectTransform& rect, int axis);
+float GetPreferredSize(const RectTransform& rect, int axis);
+float GetFlexibleSize(const RectTransform& rect, int axis);
+}  // namespace LayoutUtility
+
+struct RectPadding {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+class LayoutGroup : public Component, public ILayoutElement {
+public:
+    const RectPadding& Padding() const { return padding_; }
+    void SetPadding(RectPadding padding);
+    float Spacing() const { return spacing_; }
+    void SetSpacing(float spacing);
+    // Where the children sit in free space: fractions (0, 0) top-left .. (1, 1) bottom-right.
+    Vector2 ChildAlignment() const { return alignment_; }
+    void SetChildAlignment(Vector2 alignment);
+    void SetChildControlSize(bool width, bool height);
+    void SetChildForceExpand(bool width, bool height);
+    bool ChildControlWidth() const { return controlWidth_; }
+    bool ChildControlHeight() const { return controlHeight_; }
+
+    // Computes the group's own sizes along `axis` from its children (bottom-up pass).
+    void CalculateLayoutInput(int axis);
+    // Places and sizes the children along `axis` (top-down pass).
+    void SetLayout(int axis);
+
+    float MinWidth() const override { return min_[0]; }
+    float PreferredWidth() const override { return preferred_[0]; }
+    float FlexibleWidth() const override { return flexible_[0]; }
+    float MinHeight() const override { return min_[1]; }
+    float PreferredHeight() const override { return preferred_[1]; }
+    float FlexibleHeight() const override { return flexible_[1]; }
+
+protected:
+    explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+
+private:
+    std::vector<RectTransform*> LayoutChildren() const;
+    void ChildSizes(RectTransform& child, int axis, float& min, float& preferred, float& flexible) const;
+    float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
+    static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
+    float PaddingAlong(int axis) const {
+        return axis == 0 ? static_cast<float>(padding_.left + padding_.right) : static_cast<float>(padding_.top + padding_.bottom);
+    }
+
+    bool vertical_;
+    RectPadding padding_;
+    float spacing_ = 0.0f;
+    Vector2 alignment_{0.0f, 0.0f};
+    bool controlWidth_ = true;
+    bool controlHeight_ = true;
+    bool expandWidth_ = true;
+    bool expandHeight_ = true;
+    std::array<float, 2> min_{0, 0}, preferred_{0, 0}, flexible_{0, 0};
+};
+
+class HorizontalLayoutGroup final : public LayoutGroup {
+public:
+    HorizontalLayoutGroup() : LayoutGroup(false) {}
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+class VerticalLayoutGroup final : public LayoutGroup {
+public:
+    VerticalLayoutGroup() : LayoutGroup(true) {}
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+class ContentSizeFitter final : public Component {
+public:
+    enum class FitMode { Unconstrained, MinSize, PreferredSize };
+    FitMode HorizontalFit() const { return fit_[0]; }
+    FitMode VerticalFit() const { return fit_[1]; }
+    void SetHorizontalFit(FitMode mode);
+    void SetVerticalFit(FitMode mode);
+    // Sizes the rectangle along `axis` as the mode says.
+    void SetLayout(int axis);
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+
+private:
+    std::array<FitMode, 2> fit_{FitMode::Unconstrained, FitMode::Unconstrained};
+};
+
+namespace LayoutRebuilder {
+// Lays out `root` and everything below it now.
+void ForceRebuildLayoutImmediate(RectTransform& root);
+}  // namespace LayoutRebuilder
+
+}  // namespace Taleweave::Platform::UI

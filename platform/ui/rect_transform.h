@@ -1,0 +1,155 @@
+#pragma once
+// RectTransform: the rectangle of a UI object, placed in its parent's rectangle.
+//   anchors (min, max)  fractions of the parent's rectangle; equal anchors pin a point,
+//                        different ones stretch between two points
+//   pivot                fraction of its own rectangle that is its origin
+//   anchoredPosition     the pivot's position from the anchors' reference point
+//                        (the anchors' rectangle at the pivot fractions)
+//   sizeDelta            its size minus the anchors' rectangle size
+//   offsetMin/offsetMax  the lower-left and upper-right corners from the anchors' corners
+//   localScale           scales the rectangle about its pivot (children too)
+// Rect() is the rectangle in its own units with the pivot at (0, 0); CanvasRect() the same
+// rectangle in canvas units (origin at the canvas's lower-left corner, y up). A root
+// rectangle (no parent with a RectTransform) is placed in an empty parent at (0, 0), so its
+// offsets are its corners; a Canvas drives its own root to the screen.
+//
+// Every change raises the UI's change counter (so that canvases lay out and draw again only
+// after something changed) and sets hasChanged, which stays set until cleared.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/render/vector_math.h"
+
+namespace Taleweave::Platform::UI {
+
+class ILayoutElement;
+class LayoutGroup;
+class ContentSizeFitter;
+class Graphic;
+class RectMask;
+
+// Raised by every change to UI state that can move or redraw something.
+uint64_t UiGeneration();
+void MarkUiChanged();
+// Raised (with the above) when UI components are enabled or disabled, so that cached lists of
+// an object's UI components are made again. UI components call it from OnEnable/OnDisable.
+uint64_t UiStructureGeneration();
+void MarkUiStructureChanged();
+
+class RectTransform final : public Component {
+public:
+    Vector2 AnchorMin() const { return anchorMin_; }
+    Vector2 AnchorMax() const { return anchorMax_; }
+    Vector2 Pivot() const { return pivot_; }
+    Vector2 AnchoredPosition() const { return anchoredPosition_; }
+    Vector2 SizeDelta() const { return sizeDelta_; }
+    // x and y scale the rectangle; z is kept for a canvas placed in a 3D view.
+    Vector3 LocalScale() const { return localScale_; }
+    Vector2 OffsetMin() const;
+    Vector2 OffsetMax() const;
+
+    void SetAnchorMin(Vector2 v);
+    void SetAnchorMax(Vector2 v);
+    void SetAnchors(Vector2 min, Vector2 max);
+    void SetPivot(Vector2 v);
+    void SetAnchoredPosition(Vector2 v);
+    void SetSizeDelta(Vector2 v);
+    void SetLocalScale(Vector3 v);
+    void SetOffsetMin(Vector2 v);
+    void SetOffsetMax(Vector2 v);
+    // Sets the size along one axis (0 x, 1 y) keeping the anchors.
+    void SetSizeWithCurrentAnchors(int axis, float size);
+
+    // Fills the parent: anchors (0,0)-(1,1), offsets zero.
+    void Stretch();
+    // Pinned at the point `anchor` of the parent (fractions) with a fixed size; the pivot is
+    // the same point of its own rectangle, so `position` moves that point from the parent's.
+    void Place(Vector2 anchor, Vector2 position, Vector2 size);
+
+    // The rectangle in its own units, the pivot at the origin.
+    Rect GetRect() const;
+    // The rectangle in canvas units.
+    Rect CanvasRect() const;
+    // Its own units -> canvas units: canvas = origin + scale * local.
+    Vector2 CanvasOrigin() const;
+    float CanvasScale() const;  // product of the local scales (x) up to the root
+    // The parent's RectTransform, if any.
+    RectTransform* ParentRect() const;
+
+    bool HasChanged() const { return hasChanged_; }
+    void SetHasChanged(bool changed) { hasChanged_ = changed; }
+
+    // The RectTransform of an object, added when it has none.
+    static RectTransform& Of(Object& object);
+
+    // The UI components of its object, found once and kept until components are added,
+    // removed, enabled or disabled (check IsActiveAndEnabled before use).
+    struct Parts {
+        std::vector<std::pair<Handle<Component>, ILayoutElement*>> layoutElements;
+        std::vector<Handle<LayoutGroup>> groups;
+        std::vector<Handle<ContentSizeFitter>> fitters;
+        std::vector<Handle<Graphic>> graphics;
+        Handle<RectMask> mask;
+    };
+    const Parts& UiParts() const;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void OnEnable() override { MarkUiStructureChanged(); }
+    void OnDisable() override { MarkUiStructureChanged(); }
+
+private:
+    void Changed();
+    struct Frame {
+        Vector2 origin;  // canvas position of this rectangle's pivot
+        Vector2 scale;
+        Rect rect;       // own rect, pivot at origin
+    };
+    const Frame& ComputeFrame() const;
+    // The cached frame still holds: same generation and the same parents all the way up.
+    bool FrameValid() const;
+
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    Vector2 anchoredPosition_;
+    Vector2 sizeDelta_{100.0f, 100.0f};
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    bool hasChanged_ = true;
+
+    // Caches (never copied: a copy finds its own).
+    struct Cache {
+        bool parentKnown = false;
+        const Object* parentObject = nullptr;
+        size_t parentComponents = 0;
+        uint64_t parentStamp = 0;
+        Handle<RectTransform> parentRect;
+        uint64_t frameGeneration = 0;
+        const Object* frameParent = nullptr;
+        Frame frame;
+        uint64_t partsStamp = 0;
+        size_t partsComponents = ~size_t{0};
+        Parts parts;
+        Cache() = default;
+        Cache(const Cache&) {}
+        Cache& operator=(const Cache&) { return *this; }
+    };
+    mutable Cache cache_;
+};
+
+// Moving UI objects in the tree: Object::SetParent and SetSiblingIndex say nothing to the UI,
+// so canvases would keep their old layout and drawing order until the next UI change. These do
+// the same and tell the UI. Refused (false) as Object::SetParent refuses.
+bool SetUiParent(Object& object, Object* parent, int index = -1);
+void SetUiSiblingIndex(Object& object, int index);
+
+// Whether canvas point `p` lies in `r` (edges included).
+inline bool RectContains(const Rect& r, Vector2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height;
+}
+Rect IntersectRects(const Rect& a, const Rect& b);
+
+}  // namespace Taleweave::Platform::UI

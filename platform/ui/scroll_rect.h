@@ -1,0 +1,73 @@
+#pragma once
+// ScrollRect: moves its content rectangle inside its viewport (its own rectangle unless set)
+// by dragging and by the wheel, kept within the content's bounds (no elastic overshoot).
+// verticalNormalizedPosition is 0 with the content's bottom at the viewport's bottom and 1
+// with its top at the viewport's top; a content no taller than the viewport reads 0. A linked
+// vertical scrollbar follows the position (and sets it when the reader moves the bar).
+// onValueChanged gets the normalized position (x, y) whenever it changes.
+
+#include "platform/core/component.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_event.h"
+
+namespace Taleweave::Platform::UI {
+
+class ScrollRect final : public Component,
+                         public IBeginDragHandler,
+                         public IDragHandler,
+                         public IEndDragHandler,
+                         public IScrollHandler {
+public:
+    RectTransform* Content() const { return content_.Get(); }
+    void SetContent(RectTransform* content) { content_ = content; }
+    RectTransform* Viewport() const { return viewport_.Get(); }
+    void SetViewport(RectTransform* viewport) { viewport_ = viewport; }
+    Scrollbar* VerticalScrollbar() const { return verticalBar_.Get(); }
+    void SetVerticalScrollbar(Scrollbar* bar) { verticalBar_ = bar; }
+    bool Horizontal() const { return horizontal_; }
+    void SetHorizontal(bool on) { horizontal_ = on; }
+    bool Vertical() const { return vertical_; }
+    void SetVertical(bool on) { vertical_ = on; }
+    // Canvas units moved per wheel step.
+    float ScrollSensitivity() const { return sensitivity_; }
+    void SetScrollSensitivity(float s) { sensitivity_ = s; }
+
+    float VerticalNormalizedPosition() const;
+    void SetVerticalNormalizedPosition(float value);
+    float HorizontalNormalizedPosition() const;
+    void SetHorizontalNormalizedPosition(float value);
+    UiEvent<Vector2>& OnValueChanged() { return onValueChanged_; }
+
+    // Moves the content by a canvas-unit delta (clamped), as a drag does.
+    void MoveContent(Vector2 canvasDelta);
+
+    void OnBeginDrag(PointerEventData& data) override;
+    void OnDrag(PointerEventData& data) override;
+    void OnEndDrag(PointerEventData& data) override;
+    void OnScroll(PointerEventData& data) override;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const ReferenceMap& map) override;
+    void LateUpdate() override;
+
+private:
+    const RectTransform& ViewRect() const;
+    float NormalizedOnAxis(int axis) const;
+    void SetNormalizedOnAxis(int axis, float value);
+    void Clamp();
+
+    Handle<RectTransform> content_;
+    Handle<RectTransform> viewport_;
+    Handle<Scrollbar> verticalBar_;
+    bool horizontal_ = false;
+    bool vertical_ = true;
+    float sensitivity_ = 20.0f;
+    float lastBarValue_ = -1.0f;
+    Vector2 lastNormalized_{-1.0f, -1.0f};
+    UiEvent<Vector2> onValueChanged_;
+};
+
+}  // namespace Taleweave::Platform::UI

@@ -1,0 +1,198 @@
+// Text layout with the fake metric (narrow characters half the size wide, wide ones the whole
+// size, lines one size high), and the real font chain.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/font_chain.h"
+#include "platform/ui/text_generator.h"
+
+namespace Taleweave::Platform::UI {
+namespace {
+
+TextGenerationSettings Fake(int size, float width, float height = 1000.0f) {
+    TextGenerationSettings s;
+    s.font = FakeFontMetric::Shared();
+    s.fontSize = size;
+    s.generationExtents = {width, height};
+    return s;
+}
+
+// The lines of a layout as UTF-16 strings of their characters.
+std::vector<std::u16string> Lines(const TextGenerator& g, std::u16string_view source) {
+    std::vector<std::u16string> out;
+    const auto& chars = g.Characters();
+    const auto& lines = g.Lines();
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const size_t end = l + 1 < lines.size() ? static_cast<size_t>(lines[l + 1].startCharIdx) : chars.size();
+        std::u16string line;
+        for (size_t c = static_cast<size_t>(lines[l].startCharIdx); c < end; ++c) {
+            const auto at = static_cast<size_t>(chars[c].sourceIndex);
+            const bool pair = source[at] >= 0xD800 && source[at] <= 0xDBFF;
+            line += source.substr(at, pair ? 2 : 1);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(TextWrapTest, BreaksAtSpacesNeverAtNoBreakSpacesAndAnywhereInCjk) {
+    struct Case {
+        std::u16string text;
+        float width;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {u"aa bb cc", 30, {u"aa bb ", u"cc"}},
+        {u"aa bb\u00A0cc", 30, {u"aa ", u"bb\u00A0cc"}},
+        {u"abcdefgh", 20, {u"abcd", u"efgh"}},  // a word wider than the line breaks inside
+        {u"あいうえお", 25, {u"あい", u"うえ", u"お"}},
+        {u"ab\u3042\u3044cd", 25, {u"ab\u3042", u"\u3044cd"}},
+        {u"one\ntwo", 1000, {u"one", u"two"}},
+        {u"aaa   bbb", 20, {u"aaa   ", u"bbb"}},  // spaces hang at the end of a line
+    };
+    for (const Case& c : cases) {
+        TextGenerator g;
+        ASSERT_TRUE(g.Populate(c.text, Fake(10, c.width)));
+        EXPECT_EQ(Lines(g, c.text), c.lines) << ToUtf8(c.text);
+    }
+}
+
+TEST(TextWrapTest, HangingSpacesTakeNoWidthAndAlignmentUsesTheRest) {
+    TextGenerator g;
+    TextGenerationSettings s = Fake(10, 40);
+    s.alignment = TextAnchor::UpperRight;
+    ASSERT_TRUE(g.Populate(u"aa bb", s));
+    ASSERT_EQ(g.Lines().size(), 1u);
+    EXPECT_FLOAT_EQ(g.Lines()[0].width, 25);
+    EXPECT_FLOAT_EQ(g.Characters()[0].cursorPos.x, 15);
+    s.alignment = TextAnchor::LowerCenter;
+    s.generationExtents = {40, 50};
+    ASSERT_TRUE(g.Populate(u"aa", s));
+    EXPECT_FLOAT_EQ(g.Characters()[0].cursorPos.x, 15);
+    EXPECT_FLOAT_EQ(g.Lines()[0].topY, 40);
+}
+
+TEST(RichTextTest, KnownTagsStyleAndOthersShowLiterally) {
+    const Color base{0.1f, 0.2f, 0.3f, 1.0f};
+    const auto parse = [&](std::u16string_view t) { return ParseRichText(t, true, 10, kStyleNormal, base); };
+
+    auto chars = parse(u"a<b>b</b><i>c</i>");
+    ASSERT_EQ(chars.size(), 3u);
+    EXPECT_EQ(chars[0].style, kStyleNormal);
+    EXPECT_EQ(chars[1].style, kStyleBold);
+    EXPECT_EQ(chars[2].style, kStyleItalic);
+    EXPECT_EQ(chars[2].sourceIndex, 12);  // UTF-16 index in the tagged source
+
+    chars = parse(u"<size=30>x</size>y<color=#FF000080>r</color><color=#00ff00>g</color>");
+    ASSERT_EQ(chars.size(), 4u);
+    EXPECT_EQ(chars[0].size, 30);
+    EXPECT_EQ(chars[1].size, 10);
+    EXPECT_EQ(chars[2].color, (Color{1, 0, 0, 128.0f / 255.0f}));
+    EXPECT_EQ(chars[3].color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(parse(u"<b><color=#FFFFFF>w</color>z</b>")[1].color, base);
+
+    for (std::u16string_view literal : {u"<u>x</u>", u"</b>x", u"<size=abc>", u"<color=red>", u"<color=#12345>", u"a<b"}) {
+        EXPECT_EQ(parse(literal).size(), literal.size()) << ToUtf8(literal);
+    }
+    EXPECT_EQ(ParseRichText(u"<b>x</b>", false, 10, 0, base).size(), 8u);
+    EXPECT_EQ(StripRichTextTags(u"<b>Hi</b> <i>there</i><u>!</u>"), u"Hi there<u>!</u>");
+
+    // A character outside the basic plane is one character of two units.
+    chars = parse(u"\U0001F600a");
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[0].character, U'\U0001F600');
+    EXPECT_EQ(chars[1].sourceIndex, 2);
+}
+
+TEST(RichTextTest, SizeTagsSetTheLineHeight) {
+    TextGenerator g;
+    ASSERT_TRUE(g.Populate(u"a<size=30>b</size>\nc", Fake(10, 1000)));
+    ASSERT_EQ(g.Lines().size(), 2u);
+    EXPECT_FLOAT_EQ(g.Lines()[0].height, 30);
+    EXPECT_FLOAT_EQ(g.Lines()[1].topY, 30);
+    EXPECT_FLOAT_EQ(g.Characters()[1].charWidth, 15);
+}
+
+TEST(BestFitTest, PicksTheLargestSizeThatFits) {
+    struct Case {
+        std::u16string text;
+        Vector2 box;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"abcd", {40, 100}, 20},      // four narrow characters of (s + 1) / 2; a word is never cut
+        {u"ab\ncd", {1000, 30}, 15},   // two lines of s
+        {u"aa aa", {30, 40}, 20},      // wraps to two lines: 2 x 20 <= 40, each line 20 wide
+        {u"abcd", {4, 4}, 5},          // nothing fits: the minimum
+        {u"a", {1000, 1000}, 40},      // everything fits: the maximum
+    };
+    for (const Case& c : cases) {
+        TextGenerationSettings s = Fake(14, c.box.x, c.box.y);
+        s.resizeTextForBestFit = true;
+        s.resizeTextMinSize = 5;
+        s.resizeTextMaxSize = 40;
+        TextGenerator g;
+        ASSERT_TRUE(g.Populate(c.text, s));
+        EXPECT_EQ(g.FontSizeUsedForBestFit(), c.expected) << ToUtf8(c.text);
+    }
+}
+
+TEST(TextSizeTest, PreferredSizesAndCharacterInfo) {
+    TextGenerator g;
+    EXPECT_FLOAT_EQ(g.GetPreferredWidth(u"ab cd", Fake(10, 15)), 25);
+    EXPECT_FLOAT_EQ(g.GetPreferredHeight(u"ab cd", Fake(10, 15)), 20);
+    EXPECT_FLOAT_EQ(g.GetPreferredWidth(u"<b>ab</b>\u3042", Fake(10, 0)), 20);
+
+    CharacterInfo info;
+    EXPECT_TRUE(FakeFontMetric::Shared()->GetCharacterInfo(U'a', info, 13));
+    EXPECT_EQ(info.advance, 7);
+    EXPECT_TRUE(FakeFontMetric::Shared()->GetCharacterInfo(U'\u3042', info, 13));
+    EXPECT_EQ(info.advance, 13);
+
+    TextGenerationSettings truncated = Fake(10, 100, 25);
+    ASSERT_TRUE(g.Populate(u"1\n2\n3", truncated));
+    EXPECT_EQ(g.Lines().size(), 2u);
+    EXPECT_FALSE(g.Fitted());
+    EXPECT_FALSE(g.Populate(u"x", TextGenerationSettings{}));  // no font
+}
+
+TEST(FontChainTest, FallsBackToTheJapaneseFace) {
+    auto chain = FontChain::Default();
+    ASSERT_TRUE(chain);
+    ASSERT_FALSE(chain->Faces().empty()) << "no UI fonts found";
+    for (char32_t c : {U'A', U'\u0416', U'\u3042', U'\u4E16'}) {
+        EXPECT_TRUE(chain->HasCharacter(c)) << static_cast<uint32_t>(c);
+        CharacterInfo info;
+        chain->GetCharacterInfo(c, info, 20);
+        EXPECT_GT(info.advance, 0);
+        EXPECT_FALSE(chain->Ink(c, 20, kStyleNormal).coverage.empty());
+    }
+    // A Japanese character is about a whole em wide; a Latin one about half.
+    EXPECT_NEAR(chain->Advance(U'\u3042', 20, kStyleNormal), 20, 1);
+    EXPECT_LT(chain->Advance(U'i', 20, kStyleNormal), 12);
+    EXPECT_EQ(chain->Advance(U'a', 20, kStyleBold) >= chain->Advance(U'a', 20, kStyleNormal), true);
+}
+
+TEST(TextRenderTest, PictureHoldsRunColours) {
+    TextGenerator g;
+    TextGenerationSettings s = Fake(10, 40, 10);
+    s.color = {0, 0, 1, 1};
+    ASSERT_TRUE(g.Populate(u"a<color=#FF0000>b</color>", s));
+    const PixelImage picture = g.Render(*FakeFontMetric::Shared(), 40, 10);
+    ASSERT_EQ(picture.width, 40);
+    // The fake ink is a box from the top of the ascender to the baseline, one pixel narrower
+    // than the advance.
+    EXPECT_EQ(picture.At(1, 5), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(picture.At(6, 5), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(picture.At(12, 5)[3], 0);
+}
+
+TEST(Utf16Test, ConvertsBothWaysAndRepairsBadBytes) {
+    EXPECT_EQ(ToUtf16("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80"), u"a\u00E9\u3042\U0001F600");
+    EXPECT_EQ(ToUtf8(u"a\u00E9\u3042\U0001F600"), "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
+    EXPECT_EQ(ToUtf16("a\xFF" "b\xE3\x81"), u"a\uFFFDb\uFFFD\uFFFD");
+    EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform::UI

@@ -1,0 +1,162 @@
+#include "platform/ui/ui_test_driver.h"
+
+#include "platform/render/render_device.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text_generator.h"
+
+namespace Taleweave::Platform::UI {
+
+UiTestDriver::UiTestDriver(World& world, int screenWidth, int screenHeight)
+    : world_(world), width_(screenWidth), height_(screenHeight) {
+    Canvas::SetDefaultScreenSize(screenWidth, screenHeight);
+    if (RenderDevice* device = RenderDevice::Current()) device->SetScreenSize(screenWidth, screenHeight);
+    EventSystem::Ensure(world_);
+}
+
+UiTestDriver::~UiTestDriver() { Canvas::SetDefaultScreenSize(0, 0); }
+
+void UiTestDriver::Frame(InputSnapshot input) {
+    input.pointerX = pointer_.x;
+    input.pointerY = pointer_.y;
+    input.pointerPresent = true;
+    world_.SetInput(std::move(input));
+    world_.Tick(1.0f / 60.0f);
+    if (RenderDevice* device = RenderDevice::Current()) device->EndFrame();
+}
+
+void UiTestDriver::Step(int frames, float delta) {
+    for (int i = 0; i < frames; ++i) {
+        InputSnapshot input;
+        input.pointerX = pointer_.x;
+        input.pointerY = pointer_.y;
+        input.pointerPresent = true;
+        world_.SetInput(std::move(input));
+        world_.Tick(delta);
+        if (RenderDevice* device = RenderDevice::Current()) device->EndFrame();
+    }
+}
+
+Object* UiTestDriver::Find(std::string_view path) const { return world_.Find(path); }
+
+std::optional<Vector2> UiTestDriver::ScreenCenter(std::string_view path) const {
+    Object* object = Find(path);
+    if (object == nullptr || !object->ActiveInHierarchy()) return std::nullopt;
+    auto* rect = object->GetComponent<RectTransform>();
+    if (rect == nullptr) return std::nullopt;
+    Canvas::ForceUpdateCanvases(world_);
+    Canvas* canvas = nullptr;
+    for (Object* o = object; o != nullptr; o = o->Parent()) {
+        if (auto* c = o->GetComponent<Canvas>()) canvas = c;
+    }
+    const Rect r = rect->CanvasRect();
+    const Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    return canvas != nullptr ? canvas->CanvasToScreen(centre) : centre;
+}
+
+void UiTestDriver::ClickAt(Vector2 screen) {
+    pointer_ = screen;
+    InputSnapshot press;
+    press.buttons[0] = {true, true, false, screen.x, screen.y};
+    Frame(press);
+    InputSnapshot release;
+    release.buttons[0] = {false, false, true, screen.x, screen.y};
+    Frame(release);
+}
+
+bool UiTestDriver::Click(std::string_view path) {
+    error_.clear();
+    const std::optional<Vector2> centre = ScreenCenter(path);
+    if (!centre) {
+        error_ = std::string("no active UI object at ") + std::string(path);
+        return false;
+    }
+    Object* target = Find(path);
+    EventSystem& events = EventSystem::Ensure(world_);
+    Object* hit = events.RaycastObject(*centre);
+    bool onTarget = false;
+    for (Object* o = hit; o != nullptr; o = o->Parent()) {
+        if (o == target) onTarget = true;
+    }
+    if (!onTarget) error_ = std::string(path) + " is covered by " + (hit != nullptr ? hit->Name() : std::string("nothing"));
+    ClickAt(*centre);
+    return onTarget;
+}
+
+bool UiTestDriver::Drag(std::string_view path, Vector2 delta, int steps) {
+    error_.clear();
+    const std::optional<Vector2> centre = ScreenCenter(path);
+    if (!centre) {
+        error_ = std::string("no active UI object at ") + std::string(path);
+        return false;
+    }
+    steps = steps < 1 ? 1 : steps;
+    pointer_ = *centre;
+    InputSnapshot press;
+    press.buttons[0] = {true, true, false, pointer_.x, pointer_.y};
+    Frame(press);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        pointer_ = {centre->x + delta.x * t, centre->y + delta.y * t};
+        InputSnapshot move;
+        move.buttons[0] = {false, true, false, pointer_.x, pointer_.y};
+        Frame(move);
+    }
+    InputSnapshot release;
+    release.buttons[0] = {false, false, true, pointer_.x, pointer_.y};
+    Frame(release);
+    return true;
+}
+
+bool UiTestDriver::Scroll(std::string_view path, float amount) {
+    const std::optional<Vector2> centre = ScreenCenter(path);
+    if (!centre) {
+        error_ = std::string("no active UI object at ") + std::string(path);
+        return false;
+    }
+    pointer_ = *centre;
+    InputSnapshot input;
+    input.scrollY = amount;
+    Frame(input);
+    return true;
+}
+
+void UiTestDriver::PressKey(int key) {
+    InputSnapshot down;
+    down.keysDown.push_back(key);
+    down.keysHeld.push_back(key);
+    Frame(down);
+    InputSnapshot up;
+    up.keysUp.push_back(key);
+    Frame(up);
+}
+
+void UiTestDriver::Type(std::string_view utf8) {
+    InputSnapshot input;
+    input.textInput = std::string(utf8);
+    Frame(input);
+}
+
+PixelImage UiTestDriver::Screenshot(Color background) {
+    RenderDevice* device = RenderDevice::Current();
+    if (device == nullptr) return {};
+    device->SetScreenSize(width_, height_);
+    if (!clear_) {
+        clear_ = std::make_unique<Camera>();
+        clear_->SetCullingMask(0);
+        clear_->SetDepth(-1000.0f);
+    }
+    clear_->SetBackgroundColor(background);
+    clear_->SetClearFlags(CameraClearFlags::SolidColor);
+    clear_->SetTargetTexture(target_);
+    for (Canvas* canvas : Canvas::RootCanvases(world_)) canvas->SetTargetTexture(target_);
+    // One frame so that every canvas submits its meshes, then draw it.
+    InputSnapshot input;
+    input.pointerX = pointer_.x;
+    input.pointerY = pointer_.y;
+    world_.SetInput(std::move(input));
+    world_.Tick(1.0f / 60.0f);
+    device->RenderFrame();
+    return device->ReadPixels(target_.get(), 0, 0, width_, height_);
+}
+
+}  // namespace Taleweave::Platform::UI
