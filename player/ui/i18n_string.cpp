@@ -1,0 +1,89 @@
+#include "player/ui/i18n_string.h"
+
+#include "platform/ui/graphic.h"
+
+namespace Taleweave::Player::UI {
+
+namespace {
+
+struct LocalizedText {
+    Platform::Handle<Platform::UI::Text> control;
+    I18NString i18n;
+};
+
+struct State {
+    std::optional<std::map<std::string, std::optional<std::string>, std::less<>>> table;
+    std::vector<LocalizedText> registered;
+};
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+std::string ExpandNewLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out.push_back('\n');
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+void Refresh() {
+    std::vector<LocalizedText>& registered = TheState().registered;
+    // A destroyed control's entry goes; the others are set in order of registration.
+    std::erase_if(registered, [](const LocalizedText& entry) { return !entry.control; });
+    for (const LocalizedText& entry : registered) {
+        if (Platform::UI::Text* text = entry.control.Get()) text->SetText(I18NString::Translate(entry.i18n));
+    }
+}
+
+}  // namespace
+
+std::string I18NString::Translate(const I18NString& s) {
+    if (!s._key) return {};
+    const auto& table = TheState().table;
+    if (!table) return *s._key;
+    const auto found = table->find(*s._key);
+    if (found != table->end() && found->second) return *found->second;
+    return *s._key;
+}
+
+void I18NString::Register(Platform::UI::Text* control) {
+    if (control == nullptr) return;
+    LocalizedText entry{Platform::Handle<Platform::UI::Text>(control), I18NString(control->GetText())};
+    control->SetText(Translate(entry.i18n));
+    TheState().registered.push_back(std::move(entry));
+}
+
+void I18NString::SetI18N(const Table& table) {
+    std::map<std::string, std::optional<std::string>, std::less<>> copy;
+    for (const auto& [key, text] : table) {
+        copy.insert_or_assign(key, text ? std::optional<std::string>(ExpandNewLines(*text)) : std::nullopt);
+    }
+    TheState().table = std::move(copy);
+    Refresh();
+}
+
+void I18NString::SetI18N(const std::map<std::string, std::string>& table) {
+    Table ordered;
+    for (const auto& [key, text] : table) ordered[key] = text;
+    SetI18N(ordered);
+}
+
+bool I18NString::HasKey(std::string_view key) {
+    const auto& table = TheState().table;
+    return table && table->find(key) != table->end();
+}
+
+void I18NString::ResetForTesting() { TheState() = State{}; }
+
+std::size_t I18NString::RegisteredCount() { return TheState().registered.size(); }
+
+}  // namespace Taleweave::Player::UI

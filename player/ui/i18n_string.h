@@ -1,0 +1,55 @@
+#pragma once
+// I18NString: the localization of every text the reader sees. An instance is a key naming one
+// text ("BUTTON_OK"); one process-wide table maps keys to the texts of the reader's language;
+// one process-wide registry holds the text controls whose text in the scene is a key, set
+// again whenever the table is replaced. A text missing from the table shows as its key.
+// Registrations of controls that were destroyed are dropped at the next refresh. Main thread.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reflect/ordered_map.h"
+#include "platform/core/handle.h"
+
+namespace Taleweave::Platform::UI {
+class Text;
+}
+
+namespace Taleweave::Player::UI {
+
+class I18NString {
+public:
+    // A table as the app flow hands it over: key to text (a text may be missing).
+    using Table = Common::OrderedMap<std::string, std::optional<std::string>>;
+
+    I18NString() = default;
+    explicit I18NString(std::optional<std::string> key) : _key(std::move(key)) {}
+
+    const std::optional<std::string>& Key() const { return _key; }
+
+    // The text of the key in the current language: empty for a missing key, the key itself
+    // when no table is installed or the table has no text for it.
+    static std::string Translate(const I18NString& s);
+    static std::string Translate(std::string_view key) { return Translate(I18NString(std::string(key))); }
+    // The control's current text becomes its key; it shows the key's text now and after every
+    // SetI18N. A missing or destroyed control does nothing.
+    static void Register(Platform::UI::Text* control);
+    // Installs a copy of the table ("\" followed by "n" becomes a line feed) and sets every
+    // registered control again, in order of registration.
+    static void SetI18N(const Table& table);
+    static void SetI18N(const std::map<std::string, std::string>& table);
+    // Whether the current table holds the key (false before any table).
+    static bool HasKey(std::string_view key);
+
+    // Tests: forget the table and every registration.
+    static void ResetForTesting();
+    static std::size_t RegisteredCount();
+
+private:
+    std::optional<std::string> _key;
+};
+
+}  // namespace Taleweave::Player::UI

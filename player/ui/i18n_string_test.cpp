@@ -1,0 +1,62 @@
+#include "player/ui/i18n_string.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/ui_builder.h"
+
+namespace Taleweave::Player::UI {
+namespace {
+
+using Platform::UI::Text;
+
+class I18NStringTest : public ::testing::Test {
+protected:
+    void SetUp() override { I18NString::ResetForTesting(); }
+    void TearDown() override { I18NString::ResetForTesting(); }
+    Platform::World world_;
+    Platform::UI::Canvas& canvas_ = Platform::UI::Build::MakeCanvas(world_, "Canvas");
+};
+
+TEST_F(I18NStringTest, TranslateAndHasKey) {
+    EXPECT_EQ(I18NString::Translate("BUTTON_OK"), "BUTTON_OK");  // no table yet
+    EXPECT_FALSE(I18NString::HasKey("BUTTON_OK"));
+    I18NString::Table table;
+    table["BUTTON_OK"] = "OK";
+    table["NULL_TEXT"] = std::nullopt;
+    table["EMPTY"] = "";
+    table["TWO_LINES"] = "first\\nsecond \\\\n";
+    table["HAS_LF"] = "a\nb";
+    I18NString::SetI18N(table);
+    table["BUTTON_OK"] = "changed later";  // the table was copied
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {"BUTTON_OK", "OK"},  {"button_ok", "button_ok"}, {"NULL_TEXT", "NULL_TEXT"}, {"EMPTY", ""},
+        {"TWO_LINES", "first\nsecond \\\n"}, {"HAS_LF", "a\nb"}, {std::nullopt, ""}, {"MISSING", "MISSING"},
+    };
+    for (const auto& [key, text] : cases) EXPECT_EQ(I18NString::Translate(I18NString(key)), text) << key.value_or("(none)");
+    EXPECT_TRUE(I18NString::HasKey("NULL_TEXT"));
+    EXPECT_FALSE(I18NString::HasKey("button_ok"));
+}
+
+TEST_F(I18NStringTest, RegisteredControlsFollowTheTableAndDestroyedOnesAreDropped) {
+    Text& caption = Platform::UI::Build::Label(canvas_.GetObject(), "Caption", "TITLE");
+    Text& gone = Platform::UI::Build::Label(canvas_.GetObject(), "Gone", "TITLE");
+    Text& translated = Platform::UI::Build::Label(canvas_.GetObject(), "Plain", "Hello");
+    I18NString::Register(&caption);
+    I18NString::Register(&gone);
+    I18NString::Register(&translated);
+    I18NString::Register(nullptr);
+    EXPECT_EQ(caption.GetText(), "TITLE");
+    I18NString::SetI18N(std::map<std::string, std::string>{{"TITLE", "Tales"}});
+    EXPECT_EQ(caption.GetText(), "Tales");
+    EXPECT_EQ(translated.GetText(), "Hello");  // a text that is no key stays as it is
+    world_.Destroy(&gone.GetObject());
+    world_.Tick(0.0f);
+    I18NString::SetI18N(std::map<std::string, std::string>{{"OTHER", "x"}});
+    EXPECT_EQ(caption.GetText(), "TITLE");  // the new table lacks the key
+    EXPECT_EQ(I18NString::RegisteredCount(), 2u);
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::UI
