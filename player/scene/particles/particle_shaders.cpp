@@ -65,10 +65,10 @@ void main() {
     vec2 size = vec2(textureSize(_MainTex, 0));
     v_uv = (b.zw + tw_TexCoord * b.xy) / size;
     // The packed colour is r + 256 g + 65536 b, exact in a highp float.
-    highp float packed = c.z;
-    highp float blue = floor(packed / 65536.0);
-    highp float green = floor((packed - blue * 65536.0) / 256.0);
-    highp float red = packed - blue * 65536.0 - green * 256.0;
+    highp float code = c.z;
+    highp float blue = floor(code / 65536.0);
+    highp float green = floor((code - blue * 65536.0) / 256.0);
+    highp float red = code - blue * 65536.0 - green * 256.0;
     v_color = vec4(red, green, blue, 255.0 * c.w) / 255.0;
     v_weight = c.y;
     gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(local, 0.0, 1.0));
