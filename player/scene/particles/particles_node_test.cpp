@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,8 @@
 #include "platform/render/render_test_support.h"
 #include "player/engine/resource_cache.h"
 #include "player/particles/testing/scripted_random.h"
+#include "player/scene/particles/mesh_update_renderer.h"
+#include "player/scene/render_binding.h"
 #include "player/scene/scene_transform.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -234,6 +238,78 @@ TEST_F(ParticlesNodeTest, TheDescriptionIsAStoredRecord) {
     EXPECT_NE(cls->FindField("atlasPath"), nullptr);
     EXPECT_EQ(ParticlesNode::Description().scale, 1.0f);
     EXPECT_EQ(Scene2D::ParticleSupport(), node_);
+}
+
+// The demo effect of the test data: falling petals whose emitter runs a sequence of two
+// sparkle rings.
+TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
+    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+    auto d = std::make_shared<ParticlesNode::Description>();
+    d->id = "petals";
+    d->path = "petals.json";
+    d->atlasPath = "petals_atlas.json";
+    d->emitter = "petals";
+    d->layer = "fg";
+    d->x = 32.0f;
+    d->y = 56.0f;
+    d->scale = 0.2f;
+    const auto nodes = Build({d});
+    auto* instance = dynamic_cast<ParticlesNodeInstance*>(nodes[0].get());
+    ASSERT_NE(instance, nullptr);
+    auto target = Target(64, 64);
+    auto camera = PixelCamera(target);
+    std::size_t mostEffects = 0;
+    for (int frame = 0; frame < 45; ++frame) {
+        Device().EndFrame();
+        instance->Update(1.0f / 30.0f);
+        mostEffects = std::max(mostEffects, instance->Effect()->Simulation().Effects().size());
+    }
+    EXPECT_GE(mostEffects, 3u);  // the petals, their sequence and a sparkle ring
+    EXPECT_GT(instance->Effect()->Simulation().Particles().size(), 5u);
+    ASSERT_TRUE(camera->Render());
+    const Platform::PixelImage image = Device().ReadPixels(target.get());
+    int lit = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) lit += Platform::Testing::PixelAt(image, x, y)[3] > 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 10);
+}
+
+// The two other renderers draw through the object's mesh renderer with their own shaders.
+TEST_F(ParticlesNodeTest, MeshUpdateAndDebugRenderersDrawRealPixels) {
+    auto bundle = cache_.Get<Particles::ParticleBundle>("fx/sparks.json", {"fx/atlas.json"});
+    EXPECT_FALSE(bundle);  // nothing requested yet
+    Build({Desc("reds", 8.0f, 16.0f)});
+    bundle = cache_.Get<Particles::ParticleBundle>("fx/sparks.json", {"fx/atlas.json"});
+    ASSERT_TRUE(bundle);
+    Particles::Testing::ScriptedRandom random;
+    Particles::ParticleSimulation sim(bundle->bundle, bundle->atlas, random);
+    sim.SpawnEmitter(2);
+    sim.Step(0.016f);
+    ASSERT_EQ(sim.Particles().size(), 1u);
+
+    SceneTransform& meshObject = SceneTransform::Create(world_, "mesh", nullptr);
+    meshObject.SetLocalPosition({8, 8, 0});
+    meshObject.SetLocalScale({2, 2, 1});
+    auto& mesh = meshObject.GetObject().AddComponent<Particles::MeshUpdateRenderer>();
+    mesh.Init(bundle->texture);
+    mesh.UpdateParticles(sim.Particles());
+    SceneTransform& pointObject = SceneTransform::Create(world_, "points", nullptr);
+    pointObject.SetLocalPosition({24, 24, 0});
+    auto& points = pointObject.GetObject().AddComponent<Particles::DebugPointRenderer>();
+    points.Init();
+    points.UpdateParticles(sim.Particles());
+    RenderBinding::SyncAll(world_);
+
+    auto target = Target(32, 32);
+    auto camera = PixelCamera(target);
+    ASSERT_TRUE(camera->Render());
+    const Platform::PixelImage image = Device().ReadPixels(target.get());
+    // Rows counted from the top: world (8, 8) is row 24, world (24, 24) row 8.
+    EXPECT_TRUE(PixelNear(image, 8, 24, {0, 255, 0, 255}, 8));
+    EXPECT_TRUE(PixelNear(image, 24, 8, {255, 255, 255, 255}, 8));
+    EXPECT_TRUE(PixelNear(image, 16, 8, {0, 0, 0, 0}, 0));
+    EXPECT_TRUE(PixelNear(image, 14, 24, {0, 0, 0, 0}, 0));
 }
 
 }  // namespace
