@@ -112,19 +112,12 @@ void MeshUpdateRenderer::UpdateParticles(const ParticleList& particles) {
     binding_->SetEnabled(true);
 }
 
-void MeshUpdateRenderer::SetVisible(bool visible) { GetObject().SetActive(visible); }
-
 void MeshUpdateRenderer::SetColor(Rgba tint, float saturation) {
     const std::shared_ptr<Platform::MeshRenderer> renderer = GetMeshRenderer();
     if (!renderer) return;
     for (const std::shared_ptr<Platform::Material>& material : renderer->SharedMaterials()) {
         if (material) ApplyParticleColor(*material, tint, saturation, saturationKeywordOn);
     }
-}
-
-void MeshUpdateRenderer::Destroy() {
-    if (IsDestroyed()) return;
-    GetWorld().Destroy(&GetObject());
 }
 
 void MeshUpdateRenderer::OnDestroy() {
@@ -173,13 +166,6 @@ void DebugPointRenderer::UpdateParticles(const ParticleList& particles) {
     mesh->RecalculateBounds();
     UploadKeepingCopy(*mesh);
     binding_->SetEnabled(true);
-}
-
-void DebugPointRenderer::SetVisible(bool visible) { GetObject().SetActive(visible); }
-
-void DebugPointRenderer::Destroy() {
-    if (IsDestroyed()) return;
-    GetWorld().Destroy(&GetObject());
 }
 
 void DebugPointRenderer::OnDestroy() {

@@ -21,6 +21,7 @@
 #include "platform/render/vector_math.h"
 #include "player/particles/particle.h"
 #include "player/particles/particle_effect.h"
+#include "player/scene/particles/shader_uniform_renderer.h"
 
 namespace Taleweave::Platform {
 class MeshRenderer;
@@ -33,7 +34,7 @@ class RenderBinding;
 
 namespace Taleweave::Player::Particles {
 
-class MeshUpdateRenderer final : public Platform::Component, public IParticleRenderer {
+class MeshUpdateRenderer final : public ParticleRendererComponent {
 public:
     static constexpr std::size_t kMaxParticles = 65536 / 4;
 
@@ -43,9 +44,7 @@ public:
     void Init(std::shared_ptr<Platform::Texture> texture);
 
     void UpdateParticles(const ParticleList& particles) override;
-    void SetVisible(bool visible) override;
     void SetColor(Rgba tint, float saturation) override;
-    void Destroy() override;
 
     const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh; }
     std::shared_ptr<Platform::MeshRenderer> GetMeshRenderer() const;
@@ -70,7 +69,7 @@ private:
     bool saturationKeywordOn = false;
 };
 
-class DebugPointRenderer final : public Platform::Component, public IParticleRenderer {
+class DebugPointRenderer final : public ParticleRendererComponent {
 public:
     static constexpr std::size_t kMaxParticles = 65536 / 4;
     // Half the side of the square that shows a point, in the object's units.
@@ -82,9 +81,7 @@ public:
     void Init();
 
     void UpdateParticles(const ParticleList& particles) override;
-    void SetVisible(bool visible) override;
     void SetColor(Rgba, float) override {}
-    void Destroy() override;
 
     const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh; }
     bool RendererEnabled() const;

@@ -30,7 +30,17 @@ void main() {
 }
 )";
 
-void CommonProperties(ShaderDefinition& d, bool textured) {
+// A particle shader: `vertexMain` writes v_color and v_weight (and v_uv when textured).
+ShaderDefinition ParticleShader(std::string_view name, const char* vertexMain, bool textured) {
+    ShaderDefinition d;
+    d.name = std::string(name);
+    const std::string texture = textured ? "uniform highp sampler2D _MainTex;\nin vec2 v_uv;\n" : "";
+    d.vertexSource = (textured ? "uniform highp sampler2D _MainTex;\nout vec2 v_uv;\n" : "") +
+                     std::string("out vec4 v_color;\nout float v_weight;\n") + vertexMain;
+    d.fragmentSource = texture +
+                       (textured ? "vec4 sampleBase() { return texture(_MainTex, v_uv); }\n"
+                                 : "vec4 sampleBase() { return vec4(1.0); }\n") +
+                       kFragmentTail;
     if (textured) d.properties.push_back({"_MainTex", ShaderPropertyType::Texture, {}, "white"});
     d.properties.push_back({"_Color", ShaderPropertyType::Color, {1, 1, 1, 1}, "white"});
     d.properties.push_back({"_Saturation", ShaderPropertyType::Float, {1, 0, 0, 0}, "white"});
@@ -38,21 +48,16 @@ void CommonProperties(ShaderDefinition& d, bool textured) {
     d.state.blend = true;
     d.state.source.value = static_cast<int>(BlendFactor::One);
     d.state.destination.value = static_cast<int>(BlendFactor::OneMinusSrcAlpha);
+    return d;
 }
 
 ShaderDefinition ShaderUniform() {
-    ShaderDefinition d;
-    d.name = std::string(kShaderUniformShaderName);
-    d.vertexSource = R"(
+    ShaderDefinition d = ParticleShader(kShaderUniformShaderName, R"(
 layout(std140) uniform ParticleBuffers {
     vec4 _BufferA[170];
     vec4 _BufferB[170];
     vec4 _BufferC[170];
 };
-uniform highp sampler2D _MainTex;
-out vec2 v_uv;
-out vec4 v_color;
-out float v_weight;
 void main() {
     int slot = int(tw_Position.z + 0.5);
     vec4 a = _BufferA[slot];
@@ -73,52 +78,32 @@ void main() {
     v_weight = c.y;
     gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(local, 0.0, 1.0));
 }
-)";
-    d.fragmentSource = std::string("uniform highp sampler2D _MainTex;\nin vec2 v_uv;\nvec4 sampleBase() { return texture(_MainTex, v_uv); }\n") +
-                       kFragmentTail;
+)", true);
     d.properties.push_back({"_BufferA", ShaderPropertyType::VectorArray, {}, "white"});
     d.properties.push_back({"_BufferB", ShaderPropertyType::VectorArray, {}, "white"});
     d.properties.push_back({"_BufferC", ShaderPropertyType::VectorArray, {}, "white"});
-    CommonProperties(d, true);
     return d;
 }
 
 ShaderDefinition MeshUpdate() {
-    ShaderDefinition d;
-    d.name = std::string(kMeshUpdateShaderName);
-    d.vertexSource = R"(
-uniform highp sampler2D _MainTex;
-out vec2 v_uv;
-out vec4 v_color;
-out float v_weight;
+    return ParticleShader(kMeshUpdateShaderName, R"(
 void main() {
     v_uv = tw_TexCoord / vec2(textureSize(_MainTex, 0));
     v_color = tw_Color;
     v_weight = tw_Position.z;
     gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(tw_Position.xy, 0.0, 1.0));
 }
-)";
-    d.fragmentSource = std::string("uniform highp sampler2D _MainTex;\nin vec2 v_uv;\nvec4 sampleBase() { return texture(_MainTex, v_uv); }\n") +
-                       kFragmentTail;
-    CommonProperties(d, true);
-    return d;
+)", true);
 }
 
 ShaderDefinition Debug() {
-    ShaderDefinition d;
-    d.name = std::string(kDebugShaderName);
-    d.vertexSource = R"(
-out vec4 v_color;
-out float v_weight;
+    return ParticleShader(kDebugShaderName, R"(
 void main() {
     v_color = tw_Color;
     v_weight = 1.0;
     gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(tw_Position.xy, 0.0, 1.0));
 }
-)";
-    d.fragmentSource = std::string("vec4 sampleBase() { return vec4(1.0); }\n") + kFragmentTail;
-    CommonProperties(d, false);
-    return d;
+)", false);
 }
 
 }  // namespace

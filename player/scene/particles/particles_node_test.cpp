@@ -312,5 +312,36 @@ TEST_F(ParticlesNodeTest, MeshUpdateAndDebugRenderersDrawRealPixels) {
     EXPECT_TRUE(PixelNear(image, 14, 24, {0, 0, 0, 0}, 0));
 }
 
+// Two groups in one call: the second overwrites the arrays before the frame is drawn, so only
+// a copy taken at each submission keeps the first group where it belongs.
+TEST_F(ParticlesNodeTest, EveryGroupDrawsItsOwnArrays) {
+    Build({Desc("reds", 0.0f, 0.0f)});
+    auto bundle = cache_.Get<Particles::ParticleBundle>("fx/sparks.json", {"fx/atlas.json"});
+    ASSERT_TRUE(bundle);
+    const auto red = std::make_shared<Particles::SpriteVisual>(*bundle->atlas->FindFrame("red"), Particles::Vec2{0.5f, 0.5f});
+    const auto green =
+        std::make_shared<Particles::SpriteVisual>(*bundle->atlas->FindFrame("green"), Particles::Vec2{0.5f, 0.5f});
+    Particles::Testing::ScriptedRandom random;
+    const Particles::BundleData::Emitter& record = *bundle->bundle->FindEmitter(1);
+    Particles::ParticleList list;
+    for (int i = 0; i < 171; ++i) {
+        Particles::Particle p(record, i < 170 ? red : green, random);
+        p.position = {i < 170 ? 4.0f : 28.0f, 16.0f};
+        p.scale = {1, 1};
+        p.color = {1, 1, 1, 1};
+        list.push_back(std::move(p));
+    }
+    SceneTransform& object = SceneTransform::Create(world_, "groups", nullptr);
+    auto& renderer = object.GetObject().AddComponent<Particles::ShaderUniformRendrer>();
+    renderer.Init(bundle->texture);
+    renderer.UpdateParticles(list);
+    auto target = Target(32, 32);
+    auto camera = PixelCamera(target);
+    ASSERT_TRUE(camera->Render());
+    const Platform::PixelImage image = Device().ReadPixels(target.get());
+    EXPECT_TRUE(PixelNear(image, 4, 16, {255, 0, 0, 255}, 8));
+    EXPECT_TRUE(PixelNear(image, 28, 16, {0, 255, 0, 255}, 8));
+}
+
 }  // namespace
 }  // namespace Taleweave::Player::Scene2DNodes

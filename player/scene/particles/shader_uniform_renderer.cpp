@@ -160,14 +160,15 @@ void ShaderUniformRendrer::UpdateParticles(const ParticleList& particles) {
     }
 }
 
-void ShaderUniformRendrer::SetVisible(bool visible) { GetObject().SetActive(visible); }
 
 void ShaderUniformRendrer::SetColor(Rgba tint, float saturation) {
     if (!material) return;
     ApplyParticleColor(*material, tint, saturation, saturationKeywordOn);
 }
 
-void ShaderUniformRendrer::Destroy() {
+void ParticleRendererComponent::SetVisible(bool visible) { GetObject().SetActive(visible); }
+
+void ParticleRendererComponent::Destroy() {
     if (IsDestroyed()) return;
     GetWorld().Destroy(&GetObject());
 }

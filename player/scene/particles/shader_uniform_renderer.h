@@ -43,6 +43,14 @@ public:
     static DeviceDrawSink& Instance();
 };
 
+// The engine side shared by the renderers: a component on the object it draws in the space
+// of, shown and hidden with that object, and destroyed with it (a second Destroy does nothing).
+class ParticleRendererComponent : public Platform::Component, public IParticleRenderer {
+public:
+    void SetVisible(bool visible) override;
+    void Destroy() override;
+};
+
 class UniformBuffers {
 public:
     explicit UniformBuffers(int batchSize);
@@ -55,7 +63,7 @@ public:
     Platform::MaterialPropertyBlock propertyBlock;
 };
 
-class ShaderUniformRendrer final : public Platform::Component, public IParticleRenderer {
+class ShaderUniformRendrer final : public ParticleRendererComponent {
 public:
     static constexpr int kBatchSize = 170;
     static constexpr float kGroupDepthStep = 0.001f;
@@ -67,9 +75,7 @@ public:
     void Init(std::shared_ptr<Platform::Texture> texture);
 
     void UpdateParticles(const ParticleList& particles) override;
-    void SetVisible(bool visible) override;
     void SetColor(Rgba tint, float saturation) override;
-    void Destroy() override;
 
     // r + 256 g + 65536 b of a colour, each channel clamped to [0, 1], times 255 and rounded
     // to the nearest integer, ties to even; not a number counts as 0.
