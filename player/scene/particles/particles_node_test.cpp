@@ -17,6 +17,7 @@
 #include "platform/render/render_test_support.h"
 #include "player/engine/resource_cache.h"
 #include "player/particles/testing/scripted_random.h"
+#include "player/scene/object_node.h"
 #include "player/scene/particles/mesh_update_renderer.h"
 #include "player/scene/render_binding.h"
 #include "player/scene/scene_transform.h"
@@ -341,6 +342,41 @@ TEST_F(ParticlesNodeTest, EveryGroupDrawsItsOwnArrays) {
     const Platform::PixelImage image = Device().ReadPixels(target.get());
     EXPECT_TRUE(PixelNear(image, 4, 16, {255, 0, 0, 255}, 8));
     EXPECT_TRUE(PixelNear(image, 28, 16, {0, 255, 0, 255}, 8));
+}
+
+// What the scene's Particles command uses: request, fetch, spawn under a layer, make the node.
+TEST_F(ParticlesNodeTest, TheParticleSupportServesTheParticlesCommand) {
+    Scene2D::IParticleSupport& support = *node_;
+    support.Request(cache_, "fx/sparks.json", "fx/atlas.json");
+    support.Request(cache_, "", "fx/atlas.json");
+    EXPECT_EQ(cache_.Count(), 1u);
+    bool loaded = false;
+    cache_.Load([&] { loaded = true; });
+    ASSERT_TRUE(loaded);
+    std::shared_ptr<Player::ParticleBundle> bundle = support.Get(cache_, "fx/sparks.json", "fx/atlas.json");
+    ASSERT_TRUE(bundle);
+    EXPECT_FALSE(support.Get(cache_, "fx/sparks.json", "fx/other.json"));
+    auto object = Scene2D::ObjectNode::Create("particle_1", nullptr);
+    SceneTransform* layer = object->GetOrAdd("fg");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(bundle->Spawn("nothing", *layer));
+    std::shared_ptr<Player::ParticleWorld> effect = bundle->Spawn("greens", *layer);
+    ASSERT_TRUE(effect);
+    effect->SetX(24.0f);
+    effect->SetY(16.0f);
+    effect->SetScale(2.0f);
+    effect->SetRotation(90.0f * 3.1415927f / 180.0f);
+    const auto node = support.MakeNode("particle_1", object, effect, "fg");
+    ASSERT_TRUE(node);
+    ASSERT_EQ(object->Children().size(), 1u);
+    EXPECT_EQ(object->Children().front(), node);
+    EXPECT_EQ(std::static_pointer_cast<Particles::ParticleWorld>(effect)->RootObject()->LocalEulerAngles().z, 90.0f);
+    object->Update(0.016f);
+    auto target = Target(32, 32);
+    auto camera = PixelCamera(target);
+    ASSERT_TRUE(camera->Render());
+    EXPECT_TRUE(PixelNear(Device().ReadPixels(target.get()), 24, 16, {0, 255, 0, 255}, 8));
+    object->Destroy();
 }
 
 }  // namespace
