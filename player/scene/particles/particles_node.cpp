@@ -219,4 +219,9 @@ void Describe(Common::ClassBuilder<ParticlesNode::Description>& b) {
 
 void RegisterParticlesNodeTypes() { Common::Register<ParticlesNode::Description>(); }
 
+ParticlesNode& AddParticlesNode(Platform::Object& object) {
+    RegisterParticlesNodeTypes();
+    return object.AddComponent<ParticlesNode>();
+}
+
 }  // namespace Taleweave::Player::Scene2DNodes

@@ -153,5 +153,8 @@ public:
 void Describe(Common::ClassBuilder<ParticlesNode::Description>& b);
 // Registers the description class with the reflection registry.
 void RegisterParticlesNodeTypes();
+// Registers the description class and adds the node component to `object` (beside the
+// scene's other node components); it serves the scene while `object` is active.
+ParticlesNode& AddParticlesNode(Platform::Object& object);
 
 }  // namespace Taleweave::Player::Scene2DNodes

@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(Platform::WritePng((root_ / "fx/atlas.png").string(), picture), "");
         previous_ = App::PngTextureLoader::DefaultSource();
         App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(root_));
-        node_ = &world_.CreateObject("particles node").AddComponent<ParticlesNode>();
+        node_ = &AddParticlesNode(world_.CreateObject("particles node"));
         parent_ = TransformNodeInstance::Create("scene object", nullptr);
     }
     void TearDown() override {
@@ -232,7 +232,6 @@ TEST_F(ParticlesNodeTest, TheTextureOutlivesTheBundleWhileAWorldDraws) {
 }
 
 TEST_F(ParticlesNodeTest, TheDescriptionIsAStoredRecord) {
-    RegisterParticlesNodeTypes();
     const Common::ClassInfo* cls = Common::FindClass("Taleweave.Player.Scene2DNodes.ParticlesNode+Description");
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(cls, Common::FindClass("Taleweave.Player.ParticlesNode+Description"));
