@@ -1,0 +1,93 @@
+// Reading documents: the version check, and bad members as load errors (never a crash).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player/skeletal/dragonbones/skeleton_data.h"
+
+namespace Taleweave::Skeletal::DragonBones {
+namespace {
+
+Common::JsonObject Doc(const std::string& text) {
+    std::optional<Common::JsonValue> v = Common::JsonReader::Parse(text);
+    if (!v || !v->IsObject()) {
+        ADD_FAILURE() << "bad test JSON: " << text;
+        return {};
+    }
+    return *v->AsObject();
+}
+
+TEST(SkeletonDataTest, VersionDecidesWhetherTheDocumentIsRead) {
+    EXPECT_TRUE(ParseSkeleton(Doc(R"({"version": "5.0", "armature": []})")));
+    EXPECT_TRUE(ParseSkeleton(Doc(R"({"version": "5.6", "armature": [{"name": "a"}]})")));
+    for (const char* text : {R"({"armature": []})", R"({"version": "4.5"})", R"({"version": "6.0"})",
+                             R"({"version": "55"})", R"({"version": 5})"}) {
+        const ParseResult<SkeletonData> r = ParseSkeleton(Doc(text));
+        EXPECT_FALSE(r) << text;
+        EXPECT_FALSE(r.error.empty()) << text;
+    }
+}
+
+TEST(SkeletonDataTest, BadMembersAreLoadErrors) {
+    const char* bad[] = {
+        R"({"version": "5.5", "armature": {}})",
+        R"({"version": "5.5", "armature": [3]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a", "transform": {"x": "1"}}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a", "parent": "b"}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a"}, {"name": "a"}]}]})",
+        R"({"version": "5.5", "armature": [{"slot": [{"name": "s", "parent": "none"}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a"}], "slot": [{"name": "s", "parent": "a"}],
+            "skin": [{"slot": [{"name": "s", "display": [{"type": "mesh", "vertices": [0, 0, 1], "uvs": [0, 0, 1]}]}]}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a"}], "slot": [{"name": "s", "parent": "a"}],
+            "skin": [{"slot": [{"name": "s", "display": [{"type": "mesh", "vertices": [0, 0, 1, 1, 2, 0],
+            "uvs": [0, 0, 1, 1, 1, 0], "triangles": [0, 1, 3]}]}]}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a"}], "slot": [{"name": "s", "parent": "a"}],
+            "skin": [{"slot": [{"name": "s", "display": [{"type": "mesh", "vertices": [0, 0, 1, 1, 2, 0],
+            "uvs": [0, 0, 1, 1, 1, 0], "triangles": [0, 1, 2], "weights": [1, 7, 1, 1, 0, 1, 1, 0, 1]}]}]}]}]})",
+        R"({"version": "5.5", "armature": [{"animation": [{"name": "x", "duration": -1}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a"}], "animation": [{"name": "x",
+            "bone": [{"name": "a", "rotateFrame": [{"duration": 1, "curve": [0, 1]}]}]}]}]})",
+        R"({"version": "5.5", "armature": [{"bone": [{"name": "a"}], "slot": [{"name": "s", "parent": "a"}],
+            "animation": [{"name": "x", "zOrder": {"frame": [{"zOrder": [0, 5]}]}}]}]})",
+    };
+    for (const char* text : bad) {
+        const ParseResult<SkeletonData> r = ParseSkeleton(Doc(text));
+        EXPECT_FALSE(r) << text;
+        EXPECT_FALSE(r.error.empty()) << text;
+    }
+}
+
+TEST(SkeletonDataTest, NamesDefaultsAndOrder) {
+    const ParseResult<SkeletonData> r = ParseSkeleton(Doc(R"({"version": "5.5", "frameRate": 30, "armature": [
+        {"name": "b", "bone": [{"name": "child", "parent": "root"}, {"name": "root"}],
+         "skin": [{"name": "extra"}, {"name": ""}], "animation": [{"name": "idle"}]},
+        {"name": "a"}, {"name": "b"}]})"));
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.data->ArmatureNames(), (std::vector<std::string>{"b", "a"}));
+    const ArmatureData& b = *r.data->FindArmature("b");
+    EXPECT_EQ(b.frameRate, 30);
+    ASSERT_EQ(b.bones.size(), 2u);
+    EXPECT_EQ(b.bones[0].name, "root");  // parents first
+    EXPECT_EQ(b.bones[1].parent, 0);
+    EXPECT_EQ(b.DefaultSkin()->name, "default");
+    EXPECT_EQ(b.animations[0].playTimes, 1);
+    EXPECT_EQ(b.animations[0].frameRate, 30);
+}
+
+TEST(SkeletonDataTest, AtlasDocuments) {
+    const ParseResult<TextureAtlasData> r = ParseTextureAtlas(Doc(R"({"imagePath": "x.png", "width": 1,
+        "SubTexture": [{"name": "r", "x": 1, "y": 2, "width": 3, "height": 4, "rotated": true}]})"));
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.data->imagePath, "x.png");
+    EXPECT_EQ(r.data->width, 1u);
+    EXPECT_EQ(r.data->height, 0u);
+    ASSERT_NE(r.data->FindRegion("r"), nullptr);
+    EXPECT_TRUE(r.data->FindRegion("r")->rotated);
+    EXPECT_FALSE(ParseTextureAtlas(Doc(R"({"SubTexture": [{"name": "r", "width": -3}]})")));
+    EXPECT_FALSE(ParseTextureAtlas(Doc(R"({"SubTexture": {}})")));
+}
+
+}  // namespace
+}  // namespace Taleweave::Skeletal::DragonBones
