@@ -53,18 +53,16 @@ ColorTransform LerpColor(const ColorTransform& a, const ColorTransform& b, float
     return c;
 }
 
-// The turn from one key's angle to the next: the short way (clockwise 0), or always
-// clockwise (above 0) or anticlockwise (below 0), with |clockwise| - 1 extra whole turns.
+// The turn from one key's angle to the next: the short way (clockwise 0); otherwise the
+// plain difference turned |clockwise| whole turns in the given direction, one fewer when the
+// difference already goes that way.
 float RotationDelta(float from, float to, int clockwise) {
-    float delta = NormalizeRadian(to - from);
-    if (clockwise > 0) {
-        if (delta <= 0.0f) delta += kTwoPi;
-        delta += kTwoPi * static_cast<float>(clockwise - 1);
-    } else if (clockwise < 0) {
-        if (delta >= 0.0f) delta -= kTwoPi;
-        delta -= kTwoPi * static_cast<float>(-clockwise - 1);
-    }
-    return delta;
+    if (clockwise == 0) return NormalizeRadian(to - from);
+    const float delta = to - from;
+    int turns = clockwise;
+    if (clockwise > 0 && delta >= 0.0f) turns -= 1;
+    if (clockwise < 0 && delta <= 0.0f) turns += 1;
+    return delta + kTwoPi * static_cast<float>(turns);
 }
 
 float Channel(float multiplier, float offset) { return std::clamp(multiplier + offset, 0.0f, 1.0f); }

@@ -114,7 +114,8 @@ TEST_F(ArmTest, TurnsTakeTheShortWayUnlessKeyedClockwise) {
     armature->Advance(0.1f);
     // upper: 170 to -170 the short way, through 180: a quarter of the way is 175.
     EXPECT_NEAR(armature->FindBone("upper")->Global().rotation, 175.0f * kDeg, 1e-4f);
-    // lower: 0 to 0 clockwise is a whole turn: a quarter of it is 90 on top of upper's.
+    // lower: 0 to 0 keyed two turns clockwise is one whole turn (the first turn is the
+    // difference itself, none here): a quarter of it is 90 on top of upper's.
     const float r = armature->FindBone("lower")->Global().rotation - armature->FindBone("upper")->Global().rotation;
     EXPECT_NEAR(std::remainder(r, 2.0f * kPi), 90.0f * kDeg, 1e-3f);
 }
