@@ -37,15 +37,7 @@ std::shared_ptr<DragonbonesAnchorNodeInstance> DragonbonesAnchorNodeInstance::Cr
 }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesAnchorNodeInstance::FindTarget() {
-    if (auto target = _target.lock(); target && target->GetArmature() != nullptr) return target;
-    _target.reset();
-    if (!_dragonbonesID) return nullptr;
-    const std::shared_ptr<TransformNodeInstance> root = Root();
-    if (!root) return nullptr;
-    auto found = std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*_dragonbonesID));
-    if (found && found->GetArmature() == nullptr) found.reset();
-    _target = found;
-    return found;
+    return DragonbonesNodeInstance::FindLive(_target, Root(), _dragonbonesID);
 }
 
 Platform::Vector2 DragonbonesAnchorNodeInstance::AnchorPosition() {

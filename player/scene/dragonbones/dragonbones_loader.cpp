@@ -97,6 +97,14 @@ struct LoadState {
 
 }  // namespace
 
+std::vector<std::string> CharacterPaths(const std::optional<std::string>& path,
+                                        const std::optional<std::vector<std::string>>& atlasPaths) {
+    std::vector<std::string> paths;
+    if (path) paths.push_back(*path);
+    if (atlasPaths) paths.insert(paths.end(), atlasPaths->begin(), atlasPaths->end());
+    return paths;
+}
+
 LruCache<JsonDocument>& DragonbonesLoader::ArmatureCache() {
     static LruCache<JsonDocument> cache(kArmatureCacheLimit);
     return cache;

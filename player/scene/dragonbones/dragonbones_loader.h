@@ -31,6 +31,10 @@ struct DragonBonesData {
     std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>> atlases;
 };
 
+// The resource key parts of a character: its skeleton document's path, then its atlas paths.
+std::vector<std::string> CharacterPaths(const std::optional<std::string>& path,
+                                        const std::optional<std::vector<std::string>>& atlasPaths);
+
 // Keyed values, most recently used first; a limit below 1 keeps everything.
 template <class T>
 class LruCache {

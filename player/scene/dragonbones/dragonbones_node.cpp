@@ -79,12 +79,7 @@ DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {
 void DragonbonesNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
-std::vector<std::string> DragonbonesNode::Description::ResourcePaths() const {
-    std::vector<std::string> paths;
-    if (path) paths.push_back(*path);
-    if (atlasPaths) paths.insert(paths.end(), atlasPaths->begin(), atlasPaths->end());
-    return paths;
-}
+std::vector<std::string> DragonbonesNode::Description::ResourcePaths() const { return CharacterPaths(path, atlasPaths); }
 
 std::optional<Scene2D::DescriptionList> DragonbonesNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
     return std::nullopt;
@@ -518,6 +513,18 @@ void DragonbonesNodeInstance::Redraw() {
     for (std::size_t i = batches; i < _parts.size(); ++i) {
         if (SceneTransform* t = _parts[i].object.Get(); t != nullptr && t->ActiveSelf()) t->SetActive(false);
     }
+}
+
+std::shared_ptr<DragonbonesNodeInstance> DragonbonesNodeInstance::FindLive(
+    std::weak_ptr<DragonbonesNodeInstance>& cache, const std::shared_ptr<TransformNodeInstance>& root,
+    const std::optional<std::string>& id) {
+    if (auto target = cache.lock(); target && target->GetArmature() != nullptr) return target;
+    cache.reset();
+    if (!root || !id) return nullptr;
+    auto found = std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*id));
+    if (found && found->GetArmature() == nullptr) found.reset();
+    cache = found;
+    return found;
 }
 
 // ---- touch interaction ----

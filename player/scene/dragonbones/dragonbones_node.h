@@ -187,6 +187,13 @@ public:
     const Skeletal::DragonBones::Geometry& DrawnGeometry() const { return _geometry; }
     bool SaturationEnabled() const { return _saturationEnabled; }
 
+    // The live character with `id` in `root`'s subtree (FindNode), keeping it in `cache` so
+    // that later calls search no more; a character destroyed since is let go and searched
+    // for again. None for no id, no node, or a node of another kind.
+    static std::shared_ptr<DragonbonesNodeInstance> FindLive(std::weak_ptr<DragonbonesNodeInstance>& cache,
+                                                             const std::shared_ptr<TransformNodeInstance>& root,
+                                                             const std::optional<std::string>& id);
+
     static float NormalizeAngle(float a);
     static Platform::Vector2 Rotate(Platform::Vector2 v, float sa, float ca);
 

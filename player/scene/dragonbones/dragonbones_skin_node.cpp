@@ -9,12 +9,7 @@ namespace Taleweave::Player::Scene2DNodes {
 void DragonbonesSkinNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesSkinNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
-std::vector<std::string> DragonbonesSkinNode::Description::ResourcePaths() const {
-    std::vector<std::string> paths;
-    if (path) paths.push_back(*path);
-    if (atlasPaths) paths.insert(paths.end(), atlasPaths->begin(), atlasPaths->end());
-    return paths;
-}
+std::vector<std::string> DragonbonesSkinNode::Description::ResourcePaths() const { return CharacterPaths(path, atlasPaths); }
 
 std::optional<Scene2D::DescriptionList> DragonbonesSkinNode::Expand(const Scene2D::DescriptionPtr&,
                                                                     const Scene2D::Variables*) {

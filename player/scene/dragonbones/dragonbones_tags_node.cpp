@@ -73,15 +73,10 @@ std::shared_ptr<DragonbonesNodeInstance> DragonbonesTagsNodeInstance::FindAnyDB(
 }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesTagsNodeInstance::FindTarget() {
-    if (auto target = _target.lock(); target && target->GetArmature() != nullptr) return target;
-    _target.reset();
     const std::shared_ptr<TransformNodeInstance> root = _root.lock();
-    if (!root) return nullptr;
-    if (!_desc->dragonbonesID) return FindAnyDB(*root);
-    auto found = std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*_desc->dragonbonesID));
-    if (found && found->GetArmature() == nullptr) found.reset();
-    _target = found;
-    return found;
+    // Without an id the first character of the object is taken, searched anew each time.
+    if (!_desc->dragonbonesID) return root ? FindAnyDB(*root) : nullptr;
+    return DragonbonesNodeInstance::FindLive(_target, root, _desc->dragonbonesID);
 }
 
 void DragonbonesTagsNodeInstance::SetActive(bool active) {

@@ -57,14 +57,7 @@ std::shared_ptr<DragonbonesVariantsNodeInstance> DragonbonesVariantsNodeInstance
 }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesVariantsNodeInstance::FindTarget() {
-    if (auto target = _target.lock(); target && target->GetArmature() != nullptr) return target;
-    _target.reset();
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
-    if (!root || !_desc->dragonbonesID) return nullptr;
-    auto found = std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*_desc->dragonbonesID));
-    if (found && found->GetArmature() == nullptr) found.reset();
-    _target = found;
-    return found;
+    return DragonbonesNodeInstance::FindLive(_target, _root.lock(), _desc->dragonbonesID);
 }
 
 void DragonbonesVariantsNodeInstance::SetVariables(const Scene2D::Variables& variables) {

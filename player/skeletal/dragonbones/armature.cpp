@@ -40,6 +40,22 @@ float Progress(const std::vector<K>& keys, int k, float frame) {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+// The (x, y) of keys that hold a pair at `frame`; false without keys.
+template <class K>
+bool SamplePair(const std::vector<K>& keys, float frame, float& x, float& y) {
+    const int k = KeyAt(keys, frame);
+    if (k < 0) return false;
+    const K& key = keys[static_cast<std::size_t>(k)];
+    x = key.x;
+    y = key.y;
+    if (const float p = Progress(keys, k, frame); p != 0.0f) {
+        const K& next = keys[static_cast<std::size_t>(k) + 1];
+        x = Lerp(key.x, next.x, p);
+        y = Lerp(key.y, next.y, p);
+    }
+    return true;
+}
+
 ColorTransform LerpColor(const ColorTransform& a, const ColorTransform& b, float t) {
     ColorTransform c;
     c.alphaMultiplier = Lerp(a.alphaMultiplier, b.alphaMultiplier, t);
@@ -238,15 +254,8 @@ void Armature::PoseBones() {
         const float frame = state_->CurrentTime() * static_cast<float>(anim.frameRate);
         for (const BoneTimeline& t : anim.bones) {
             Transform& pose = bones_[static_cast<std::size_t>(t.bone)].pose_;
-            if (const int k = KeyAt(t.translate, frame); k >= 0) {
-                const BoneTranslateKey& key = t.translate[static_cast<std::size_t>(k)];
-                const float p = Progress(t.translate, k, frame);
-                float x = key.x, y = key.y;
-                if (p != 0.0f) {
-                    const BoneTranslateKey& next = t.translate[static_cast<std::size_t>(k) + 1];
-                    x = Lerp(key.x, next.x, p);
-                    y = Lerp(key.y, next.y, p);
-                }
+            float x = 0.0f, y = 0.0f;
+            if (SamplePair(t.translate, frame, x, y)) {
                 pose.x += x;
                 pose.y += y;
             }
@@ -262,15 +271,7 @@ void Armature::PoseBones() {
                 pose.rotation += r;
                 pose.skew += s;
             }
-            if (const int k = KeyAt(t.scale, frame); k >= 0) {
-                const BoneScaleKey& key = t.scale[static_cast<std::size_t>(k)];
-                const float p = Progress(t.scale, k, frame);
-                float x = key.x, y = key.y;
-                if (p != 0.0f) {
-                    const BoneScaleKey& next = t.scale[static_cast<std::size_t>(k) + 1];
-                    x = Lerp(key.x, next.x, p);
-                    y = Lerp(key.y, next.y, p);
-                }
+            if (SamplePair(t.scale, frame, x, y)) {
                 pose.scaleX *= x;
                 pose.scaleY *= y;
             }
