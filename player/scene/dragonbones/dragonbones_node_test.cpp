@@ -645,5 +645,68 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
     std::filesystem::remove_all(folder);
 }
 
+// The demo character, loaded from its files: it idles, a variable changes its expression, and
+// a skin node dresses it for winter.
+TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
+    const char* dir = std::getenv("TW_TEST_DATA");
+    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(
+        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+    auto hero = std::make_shared<DragonbonesNode::Description>();
+    hero->id = "hero";
+    hero->path = "hero_ske.json";
+    hero->layer = "fg";
+    hero->animation = "idle";
+    auto variants = std::make_shared<DragonbonesVariantsNode::Description>();
+    variants->dragonbonesID = "hero";
+    variants->slots.emplace();
+    DragonbonesVariantsNode::Condition happy;
+    happy.name = "mood";
+    happy.values = std::vector<std::string>{"happy"};
+    DragonbonesVariantsNode::Conditions whenHappy;
+    whenHappy.conditions = std::vector<DragonbonesVariantsNode::Condition>{happy};
+    (*variants->slots)["tag_eyes"]["eyes_happy"] = whenHappy;
+    (*variants->slots)["tag_eyes"]["eyes_open"] = DragonbonesVariantsNode::Conditions{};
+    auto winter = std::make_shared<DragonbonesSkinNode::Description>();
+    winter->dragonbonesID = "hero";
+    winter->path = "hero_winter_ske.json";
+
+    ResourceCache cache;
+    dbTypes.character->Preload(cache, hero);
+    dbTypes.skin->Preload(cache, winter);
+    bool loaded = false;
+    cache.Load([&] { loaded = true; });
+    ASSERT_TRUE(loaded);
+    object->root->SetPosition({32.0f, 0.0f});
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&cache, hero, object->root));
+    ASSERT_TRUE(node);
+    auto variantsNode = dbTypes.variants->Create(&cache, variants, object->root);
+
+    const Rgba blue{48, 96, 192, 255};
+    const Rgba green{32, 96, 48, 255};
+    const float restY = node->GetArmature()->FindBone("head")->Global().y;
+    node->Update(0.5f);
+    EXPECT_NE(node->GetArmature()->FindBone("head")->Global().y, restY);  // breathing
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 10), blue, 2));
+
+    Scene2D::Variables vars;
+    variantsNode->SetVariables(vars);
+    node->Update(0.1f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_open");
+    vars["mood"] = "happy";
+    variantsNode->SetVariables(vars);
+    node->Update(0.1f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");
+
+    ASSERT_TRUE(dbTypes.skin->Create(&cache, winter, object->root));
+    node->Update(0.1f);
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 10), green, 2));
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");  // the skin leaves the face alone
+    node->Destroy();
+    cache.Release();
+    App::PngTextureLoader::SetDefaultSource(nullptr);
+    DragonbonesLoader::ArmatureCache().Clear();
+    DragonbonesLoader::AtlasCache().Clear();
+}
+
 }  // namespace
 }  // namespace Taleweave::Player::Scene2DNodes
