@@ -383,6 +383,29 @@ TEST_F(DragonbonesNodeTest, TintsAndSaturation) {
     EXPECT_FLOAT_EQ(material.GetFloat("_Saturation"), 1.0f);
 }
 
+TEST_F(DragonbonesNodeTest, AdditiveSlotsDrawWithAnAddingCopyOfTheirPagesMaterial) {
+    auto added = MakeData("face_ske.json", "face_tex.json");
+    auto doc = std::make_shared<Common::JsonObject>(*added->armature);
+    Common::JsonObject& mouth =
+        *doc->Find("armature")->AsList()->at(0).AsObject()->Find("slot")->AsList()->at(1).AsObject();
+    mouth.Set("blendMode", "add");
+    added->armature = doc;
+    data.Add({"add_ske.json"}, added);
+    auto desc = FaceDescription("add");
+    desc->path = "add_ske.json";
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    ASSERT_TRUE(node);
+    ASSERT_EQ(node->DrawnGeometry().batches.size(), 2u);
+    ASSERT_EQ(node->Materials()->size(), 2u);  // the page's, then its adding copy
+    EXPECT_EQ(node->Materials()->at(0)->GetInt("_DstBlend"), 10);
+    EXPECT_EQ(node->Materials()->at(1)->GetInt("_DstBlend"), 1);
+    EXPECT_EQ(node->Materials()->at(1)->MainTexture(), node->Materials()->at(0)->MainTexture());
+    node->SetLayerColor("fg", {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f);
+    EXPECT_FLOAT_EQ(node->Materials()->at(1)->MainColor().r, 0.5f);
+    // The tinted blue mouth added onto the clear background.
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 40, 24), Rgba{0, 0, 128, 255}, 3));
+}
+
 TEST_F(DragonbonesNodeTest, TheSpringSettlesInFixedSteps) {
     auto desc = FaceDescription();
     DragonbonesNode::Description::Interaction nose;
