@@ -4,6 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
 #include "platform/core/world.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_device.h"
@@ -57,9 +61,13 @@ void LogError(std::string_view text) {
     if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
 }
 
+void LogWarning(std::string_view text) {
+    if (Platform::World* world = Platform::World::Current()) world->Log().Warning(text);
+}
+
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-#if defined(__ANDROID__) || defined(TW_TOUCH_PLATFORM)
+#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE) || defined(TW_TOUCH_PLATFORM)
 constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Touch;
 #else
 constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Mouse;
@@ -142,6 +150,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
         LogError("DragonBones data cannot be read (" + *desc->path + "): " + error);
         return nullptr;
     }
+    for (const std::string& warning : skeleton->warnings) LogWarning("DragonBones data " + *desc->path + ": " + warning);
     std::string name;
     if (desc->armature) {
         name = *desc->armature;

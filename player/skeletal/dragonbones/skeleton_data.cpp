@@ -303,7 +303,10 @@ DisplayData ReadDisplay(const JsonObject& o, const ArmatureData& armature, const
         d.type = DisplayType::Image;
     } else if (type == "mesh") {
         d.type = DisplayType::Mesh;
-        if (o.Contains("share")) Fail("shared meshes are not supported");
+        if (o.Contains("share")) {
+            d.type = DisplayType::BoundingBox;  // drawn as nothing
+            return d;
+        }
         d.mesh = ReadMesh(o, armature, setup, scale, poses);
     } else if (type == "armature") {
         d.type = DisplayType::Armature;  // nested armatures are not drawn
@@ -626,6 +629,38 @@ std::shared_ptr<ArmatureData> ReadArmature(const JsonObject& a, int frameRate, f
     return armature;
 }
 
+// Notes what an armature holds that is not played, so that a wrong pose has a reason in the log.
+void Unsupported(const JsonObject& raw, const ArmatureData& armature, std::vector<std::string>& warnings) {
+    const auto nonEmpty = [&raw](std::string_view key) {
+        const JsonValue* v = raw.Find(key);
+        return v != nullptr && v->AsList() != nullptr && !v->AsList()->empty();
+    };
+    if (nonEmpty("ik")) warnings.push_back("armature \"" + armature.name + "\": IK constraints are not applied");
+    if (nonEmpty("constraint")) warnings.push_back("armature \"" + armature.name + "\": constraints are not applied");
+    bool nested = false, shared = false;
+    if (const JsonValue::List* skins = raw.Find("skin") != nullptr ? raw.Find("skin")->AsList() : nullptr) {
+        for (const JsonValue& skin : *skins) {
+            const JsonObject* so = skin.AsObject();
+            const JsonValue* slots = so != nullptr ? so->Find("slot") : nullptr;
+            if (slots == nullptr || slots->AsList() == nullptr) continue;
+            for (const JsonValue& slot : *slots->AsList()) {
+                const JsonObject* o = slot.AsObject();
+                const JsonValue* displays = o != nullptr ? o->Find("display") : nullptr;
+                if (displays == nullptr || displays->AsList() == nullptr) continue;
+                for (const JsonValue& display : *displays->AsList()) {
+                    const JsonObject* d = display.AsObject();
+                    if (d == nullptr) continue;
+                    const JsonValue* type = d->Find("type");
+                    nested = nested || (type != nullptr && type->AsString() != nullptr && *type->AsString() == "armature");
+                    shared = shared || d->Contains("share");
+                }
+            }
+        }
+    }
+    if (nested) warnings.push_back("armature \"" + armature.name + "\": nested armatures are not drawn");
+    if (shared) warnings.push_back("armature \"" + armature.name + "\": shared meshes are not drawn");
+}
+
 }  // namespace
 
 Matrix Matrix::From(const Transform& t) {
@@ -770,7 +805,9 @@ ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, floa
         const JsonValue::List* list = List(document, "armature");
         if (list != nullptr) {
             for (const JsonValue& item : *list) {
-                auto armature = ReadArmature(ItemObject(item, "armature"), data->frameRate, scale);
+                const JsonObject& raw = ItemObject(item, "armature");
+                auto armature = ReadArmature(raw, data->frameRate, scale);
+                Unsupported(raw, *armature, data->warnings);
                 if (data->FindArmature(armature->name)) continue;
                 data->armatures.push_back(std::move(armature));
             }

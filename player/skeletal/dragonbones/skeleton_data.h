@@ -201,6 +201,9 @@ struct SkeletonData {
     std::string version;
     int frameRate = 24;
     std::vector<std::shared_ptr<const ArmatureData>> armatures;  // document order
+    // What the document holds that this runtime does not play (IK constraints, nested
+    // armatures, shared meshes), one sentence each; the rest of the document is read.
+    std::vector<std::string> warnings;
 
     std::vector<std::string> ArmatureNames() const;
     std::shared_ptr<const ArmatureData> FindArmature(std::string_view name) const;

@@ -76,6 +76,20 @@ TEST(SkeletonDataTest, NamesDefaultsAndOrder) {
     EXPECT_EQ(b.animations[0].frameRate, 30);
 }
 
+TEST(SkeletonDataTest, WhatIsNotPlayedIsNamed) {
+    const ParseResult<SkeletonData> r = ParseSkeleton(Doc(R"({"version": "5.5", "armature": [{"name": "a",
+        "bone": [{"name": "b"}], "slot": [{"name": "s", "parent": "b"}],
+        "ik": [{"name": "leg", "bone": "b", "target": "b"}],
+        "skin": [{"slot": [{"name": "s", "display": [{"type": "armature", "name": "inner"},
+                                                     {"type": "mesh", "name": "m", "share": "other"}]}]}]}]})"));
+    ASSERT_TRUE(r) << r.error;
+    ASSERT_EQ(r.data->warnings.size(), 3u);
+    EXPECT_NE(r.data->warnings[0].find("IK"), std::string::npos);
+    EXPECT_NE(r.data->warnings[1].find("nested"), std::string::npos);
+    EXPECT_NE(r.data->warnings[2].find("shared"), std::string::npos);
+    EXPECT_TRUE(ParseSkeleton(Doc(R"({"version": "5.5", "armature": [{"name": "a"}]})")).data->warnings.empty());
+}
+
 TEST(SkeletonDataTest, AtlasDocuments) {
     const ParseResult<TextureAtlasData> r = ParseTextureAtlas(Doc(R"({"imagePath": "x.png", "width": 1,
         "SubTexture": [{"name": "r", "x": 1, "y": 2, "width": 3, "height": 4, "rotated": true}]})"));
