@@ -16,13 +16,17 @@ float NormalizeRadian(float a) {
     return a - kPi;
 }
 
-// The key that covers `frame` (the last key past the end), or -1 without keys.
+// The key that covers `frame`, or -1 without keys. A closing key of no length is never
+// reached on its own: at the very end the key before it holds, or tweens all the way to it.
 template <class K>
 int KeyAt(const std::vector<K>& keys, float frame) {
     if (keys.empty()) return -1;
     // Keys are few; a linear walk from the back is as fast as a search here.
     for (int i = static_cast<int>(keys.size()) - 1; i > 0; --i) {
-        if (frame >= static_cast<float>(keys[static_cast<std::size_t>(i)].position)) return i;
+        const K& key = keys[static_cast<std::size_t>(i)];
+        if (frame < static_cast<float>(key.position)) continue;
+        if (key.duration == 0 && static_cast<std::size_t>(i) + 1 == keys.size()) return i - 1;
+        return i;
     }
     return 0;
 }

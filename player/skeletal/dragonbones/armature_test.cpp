@@ -139,7 +139,9 @@ TEST_F(ArmTest, PlayCountsAndSeeking) {
     EXPECT_FLOAT_EQ(once->CurrentTime(), 0.0f);
     armature->Advance(3.0f);
     EXPECT_FLOAT_EQ(once->CurrentTime(), 1.0f);
-    ExpectArm(*armature, {90.0f, 20.0f, 0.0f, 2.0f});
+    // At the end the keys that tween reach their closing key; lower's translation, which
+    // holds from frame 5, stays there.
+    ExpectArm(*armature, {90.0f, 10.0f, -4.0f, 2.0f});
 
     // Seek back, then re-pose with a zero step.
     once->SetCurrentTime(0.5f);

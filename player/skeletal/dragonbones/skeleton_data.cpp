@@ -139,11 +139,15 @@ BlendMode ReadBlend(const JsonObject& o) {
 void ReadTween(const JsonObject& o, KeyFrame& key) {
     const std::vector<float> curve = Numbers(o, "curve");
     if (!curve.empty()) {
-        if (curve.size() < 4) Fail("\"curve\" needs four values");
+        if (curve.size() < 4 || (curve.size() - 4) % 6 != 0) Fail("\"curve\" is not a list of bezier segments");
         key.tween.kind = Tween::Kind::Curve;
-        for (int i = 0; i < 4; ++i) key.tween.curve[i] = curve[static_cast<std::size_t>(i)];
-        key.tween.curve[0] = std::clamp(key.tween.curve[0], 0.0f, 1.0f);
-        key.tween.curve[2] = std::clamp(key.tween.curve[2], 0.0f, 1.0f);
+        key.tween.curve = curve;
+        // x stays within 0..1 and never goes back, so that each x has one y.
+        float previous = 0.0f;
+        for (std::size_t i = 0; i < key.tween.curve.size(); i += 2) {
+            previous = std::clamp(key.tween.curve[i], previous, 1.0f);
+            key.tween.curve[i] = previous;
+        }
         return;
     }
     const JsonValue* v = o.Find("tweenEasing");
@@ -505,7 +509,8 @@ void ReadSlotTimelines(const JsonObject& anim, ArmatureData& armature, Animation
         }
         if (const JsonValue::List* frames = List(o, "colorFrame")) {
             t.color = ReadKeys<ColorKey>(frames, "colorFrame", [](const JsonObject& f, ColorKey& k) {
-                k.color = ReadColor(Object(f, "value"));
+                const JsonObject* value = Object(f, "value");
+                k.color = ReadColor(value != nullptr ? value : Object(f, "color"));
             });
         }
         out.slots.push_back(std::move(t));
@@ -718,18 +723,29 @@ float Tween::Apply(float p) const {
         case Kind::QuadInOut:
             return ((0.5f * (1.0f - std::cos(p * 3.14159265358979f))) - p) * easing + p;
         case Kind::Curve: {
-            // Solve x(s) = p for s on the bezier (x is monotonic for control x in 0..1), then y(s).
-            const float x1 = curve[0], y1 = curve[1], x2 = curve[2], y2 = curve[3];
-            auto bez = [](float s, float c1, float c2) {
+            // The segment holding x = p, then its parameter for x = p (x grows along it),
+            // then y there.
+            const std::vector<float>& c = curve;
+            std::size_t at = 0;  // the segment's first control point
+            float x0 = 0.0f, y0 = 0.0f;
+            while (at + 4 < c.size() && c[at + 4] < p) {
+                x0 = c[at + 4];
+                y0 = c[at + 5];
+                at += 6;
+            }
+            const float x1 = c[at], y1 = c[at + 1], x2 = c[at + 2], y2 = c[at + 3];
+            const float x3 = at + 4 < c.size() ? c[at + 4] : 1.0f;
+            const float y3 = at + 4 < c.size() ? c[at + 5] : 1.0f;
+            auto bez = [](float s, float a, float b, float cc, float d) {
                 const float u = 1.0f - s;
-                return 3.0f * u * u * s * c1 + 3.0f * u * s * s * c2 + s * s * s;
+                return u * u * u * a + 3.0f * u * u * s * b + 3.0f * u * s * s * cc + s * s * s * d;
             };
             float lo = 0.0f, hi = 1.0f, s = p;
             for (int i = 0; i < 30; ++i) {
                 s = 0.5f * (lo + hi);
-                if (bez(s, x1, x2) < p) lo = s; else hi = s;
+                if (bez(s, x0, x1, x2, x3) < p) lo = s; else hi = s;
             }
-            return bez(s, y1, y2);
+            return bez(s, y0, y1, y2, y3);
         }
     }
     return p;

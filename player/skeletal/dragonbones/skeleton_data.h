@@ -122,8 +122,10 @@ struct SkinData {
 struct Tween {
     enum class Kind : std::uint8_t { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
     Kind kind = Kind::None;
-    float easing = 0.0f;         // strength of a quadratic ease
-    float curve[4] = {0, 0, 1, 1};  // x1, y1, x2, y2 of a cubic bezier from (0, 0) to (1, 1)
+    float easing = 0.0f;  // strength of a quadratic ease
+    // Cubic bezier segments from (0, 0) to (1, 1): the two control points of the first, then
+    // per further segment its start point and two control points (4 + 6n values).
+    std::vector<float> curve;
     // The eased progress for a linear progress in 0..1 (None gives 0: the key holds).
     float Apply(float progress) const;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "player/skeletal/dragonbones/skeleton_data.h"
@@ -88,6 +89,26 @@ TEST(SkeletonDataTest, WhatIsNotPlayedIsNamed) {
     EXPECT_NE(r.data->warnings[1].find("nested"), std::string::npos);
     EXPECT_NE(r.data->warnings[2].find("shared"), std::string::npos);
     EXPECT_TRUE(ParseSkeleton(Doc(R"({"version": "5.5", "armature": [{"name": "a"}]})")).data->warnings.empty());
+}
+
+TEST(SkeletonDataTest, EasingsAndCurves) {
+    Tween t;
+    EXPECT_FLOAT_EQ(t.Apply(0.7f), 0.0f);  // no tween: the key holds
+    t.kind = Tween::Kind::Linear;
+    EXPECT_FLOAT_EQ(t.Apply(0.7f), 0.7f);
+    t.kind = Tween::Kind::QuadIn;
+    t.easing = 0.5f;
+    EXPECT_FLOAT_EQ(t.Apply(0.3f), 0.195f);
+    t.kind = Tween::Kind::QuadInOut;
+    t.easing = 1.0f;
+    EXPECT_NEAR(t.Apply(0.3f), 0.5f * (1.0f - std::cos(0.3f * 3.14159265f)), 1e-6f);
+    // Two bezier segments meeting at (0.5, 0.5), each the other turned round: symmetric.
+    t.kind = Tween::Kind::Curve;
+    t.curve = {0.2f, 0.0f, 0.3f, 0.5f, 0.5f, 0.5f, 0.7f, 0.5f, 0.8f, 1.0f};
+    EXPECT_NEAR(t.Apply(0.5f), 0.5f, 1e-5f);
+    EXPECT_NEAR(t.Apply(0.2f) + t.Apply(0.8f), 1.0f, 1e-4f);
+    EXPECT_NEAR(t.Apply(1.0f), 1.0f, 1e-5f);
+    EXPECT_LT(t.Apply(0.6f), t.Apply(0.7f));
 }
 
 TEST(SkeletonDataTest, AtlasDocuments) {
