@@ -1,6 +1,6 @@
 #include "player/scene/particles/particles_node.h"
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
 #include "common/safe_path.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
@@ -67,7 +67,7 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
     }
     std::shared_ptr<Common::IResourceSource> keep;
     if (source == nullptr) {
-        keep = App::PngTextureLoader::DefaultSource();
+        keep = App::DefaultResourceSource();
         source = keep.get();
     }
     const std::string atlasName = names[1];

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
 #include "common/resource_source.h"
 #include "platform/core/world.h"
 #include "platform/host/png_file.h"
@@ -58,8 +58,8 @@ protected:
             return x < 4 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
         });
         ASSERT_EQ(Platform::WritePng((root_ / "fx/atlas.png").string(), picture), "");
-        previous_ = App::PngTextureLoader::DefaultSource();
-        App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(root_));
+        previous_ = App::DefaultResourceSource();
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(root_));
         node_ = &AddParticlesNode(world_.CreateObject("particles node"));
         parent_ = TransformNodeInstance::Create("scene object", nullptr);
     }
@@ -68,7 +68,7 @@ protected:
         parent_.reset();
         for (Platform::Object* object : world_.Roots()) world_.Destroy(object);
         world_.Tick(0.0f);
-        App::PngTextureLoader::SetDefaultSource(previous_);
+        App::SetDefaultResourceSource(previous_);
         fs::remove_all(root_);
         RenderTest::TearDown();
     }
@@ -243,7 +243,7 @@ TEST_F(ParticlesNodeTest, TheDescriptionIsAStoredRecord) {
 // The demo effect of the test data: falling petals whose emitter runs a sequence of two
 // sparkle rings.
 TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
-    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
     auto d = std::make_shared<ParticlesNode::Description>();
     d->id = "petals";
     d->path = "petals.json";

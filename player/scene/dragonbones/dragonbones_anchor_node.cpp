@@ -1,0 +1,65 @@
+#include "player/scene/dragonbones/dragonbones_anchor_node.h"
+
+#include "player/scene/dragonbones/dragonbones_node.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+void DragonbonesAnchorNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
+void DragonbonesAnchorNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
+
+std::optional<Scene2D::DescriptionList> DragonbonesAnchorNode::Expand(const Scene2D::DescriptionPtr&,
+                                                                      const Scene2D::Variables*) {
+    return std::nullopt;
+}
+
+void DragonbonesAnchorNode::Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) {}
+
+std::shared_ptr<Scene2D::Node> DragonbonesAnchorNode::Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
+                                                             const std::shared_ptr<TransformNodeInstance>& parent) {
+    const auto* desc = dynamic_cast<const Description*>(description.get());
+    if (desc == nullptr) return nullptr;
+    auto node = DragonbonesAnchorNodeInstance::Create(desc->id, parent, desc->dragonbonesID, desc->bone);
+    node->SetScale(desc->scale);
+    return node;
+}
+
+DragonbonesAnchorNodeInstance::DragonbonesAnchorNodeInstance(std::string_view id,
+                                                             const std::shared_ptr<TransformNodeInstance>& parent,
+                                                             std::optional<std::string> dragonbonesID,
+                                                             std::optional<std::string> bone)
+    : AnchorNode::Node(id, parent, std::string()), _bone(std::move(bone)), _dragonbonesID(std::move(dragonbonesID)) {}
+
+std::shared_ptr<DragonbonesAnchorNodeInstance> DragonbonesAnchorNodeInstance::Create(
+    std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent, std::optional<std::string> dragonbonesID,
+    std::optional<std::string> bone) {
+    return Attach(std::make_shared<DragonbonesAnchorNodeInstance>(id, parent, std::move(dragonbonesID), std::move(bone)),
+                  parent);
+}
+
+std::shared_ptr<DragonbonesNodeInstance> DragonbonesAnchorNodeInstance::FindTarget() {
+    return DragonbonesNodeInstance::FindLive(_target, Root(), _dragonbonesID);
+}
+
+Platform::Vector2 DragonbonesAnchorNodeInstance::AnchorPosition() {
+    const auto target = FindTarget();
+    if (!target || !_bone) return {0.0f, 0.0f};
+    return target->GetBoneWorldPoint(*_bone);
+}
+
+std::string DragonbonesAnchorNodeInstance::AnchorLayer() {
+    const auto target = FindTarget();
+    if (!target || !target->layerName()) return std::string();
+    return *target->layerName();
+}
+
+void Describe(Common::ClassBuilder<DragonbonesAnchorNode::Description>& b) {
+    using D = DragonbonesAnchorNode::Description;
+    b.Name("Taleweave.Player.Scene2DNodes.DragonbonesAnchorNode+Description")
+        .Alias("Taleweave.Player.DragonbonesAnchorNode+Description")
+        .Base<Scene2D::NodeDescription>()
+        .Field("dragonbonesID", &D::dragonbonesID)
+        .Field("bone", &D::bone)
+        .Field("scale", &D::scale);
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

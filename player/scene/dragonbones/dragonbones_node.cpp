@@ -1,0 +1,711 @@
+#include "player/scene/dragonbones/dragonbones_node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
+#include "platform/core/world.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_device.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shader.h"
+#include "platform/render/texture.h"
+#include "player/scene/nodes/image_shaders.h"
+#include "player/scene/render_binding.h"
+#include "player/scene/scene2d.h"
+#include "player/skeletal/dragonbones/factory.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+
+namespace DB = Skeletal::DragonBones;
+
+namespace {
+
+constexpr float kThreshold = 0.01f;
+constexpr float kDragGain = 0.3f;
+constexpr float kSpringStep = 1.0f / 60.0f;
+constexpr float kMaxFrameTime = 1.0f;
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+// Later draw batches of one character lie this much nearer the viewer than earlier ones.
+constexpr float kPartZStep = 0.0001f;
+
+std::shared_ptr<Platform::Material> NewMaterial(const std::shared_ptr<Platform::Shader>& shader, int destination) {
+    auto material = std::make_shared<Platform::Material>(shader);
+    material->SetInt("_SrcBlend", 5);
+    material->SetInt("_DstBlend", destination);
+    material->SetInt("_BlendOp", 0);
+    return material;
+}
+
+// Removes what was registered under a temporary name, on every way out of a scope.
+class RegistrationGuard {
+public:
+    explicit RegistrationGuard(std::string_view name) : name_(name) {}
+    ~RegistrationGuard() {
+        DB::Factory::Shared().RemoveTextureAtlasData(name_);
+        DB::Factory::Shared().RemoveSkeletonData(name_);
+    }
+    RegistrationGuard(const RegistrationGuard&) = delete;
+    RegistrationGuard& operator=(const RegistrationGuard&) = delete;
+
+private:
+    std::string_view name_;
+};
+
+void LogError(std::string_view text) {
+    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
+}
+
+void LogWarning(std::string_view text) {
+    if (Platform::World* world = Platform::World::Current()) world->Log().Warning(text);
+}
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE) || defined(TW_TOUCH_PLATFORM)
+constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Touch;
+#else
+constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Mouse;
+#endif
+
+}  // namespace
+
+// ---- the factory ----
+
+DragonbonesNode::PointerSource DragonbonesNode::pointerSource = kDefaultPointerSource;
+std::function<Platform::Vector2(Platform::Vector2)> DragonbonesNode::screenToWorld = [](Platform::Vector2 screen) {
+    return Scene2D::ScreenToWorld(screen);
+};
+
+DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {}
+
+void DragonbonesNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
+void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
+
+std::vector<std::string> DragonbonesNode::Description::ResourcePaths() const { return CharacterPaths(path, atlasPaths); }
+
+std::optional<Scene2D::DescriptionList> DragonbonesNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+    return std::nullopt;
+}
+
+void DragonbonesNode::Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) {
+    preloader.SetRetention<Loader>(kLoaderCacheLimit);
+    const auto* desc = dynamic_cast<const Description*>(description.get());
+    if (desc == nullptr || !desc->path || desc->path->empty()) return;
+    preloader.Request<Loader>(desc->ResourcePaths());
+}
+
+DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(
+    std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
+    const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases) {
+    MaterialList materials;
+    DB::Factory& factory = DB::Factory::Shared();
+    for (const auto& [document, texture] : atlases) {
+        std::string error;
+        std::shared_ptr<DB::TextureAtlasData> atlas =
+            document ? factory.ParseTextureAtlasData(*document, std::string(name), 1.0f, &error) : nullptr;
+        if (!atlas) throw std::runtime_error("DragonBones atlas cannot be read: " + error);
+        auto material = NewMaterial(shader, 10);
+        if (texture) {
+            texture->SetWrapMode(Platform::TextureWrapMode::Clamp);
+            material->SetMainTexture(texture);
+            if (atlas->width < 2) atlas->width = static_cast<std::uint32_t>(std::max(0, texture->Width()));
+            if (atlas->height < 2) atlas->height = static_cast<std::uint32_t>(std::max(0, texture->Height()));
+        }
+        atlas->autoDisposeMaterial = false;
+        atlas->material = material;
+        materials.push_back(std::move(material));
+    }
+    return materials;
+}
+
+void DragonbonesNode::ReleaseMaterials(MaterialList* materials) {
+    if (materials == nullptr) return;
+    materials->clear();
+}
+
+std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resources,
+                                                       const Scene2D::DescriptionPtr& description,
+                                                       const std::shared_ptr<TransformNodeInstance>& parent) {
+    auto desc = std::dynamic_pointer_cast<const Description>(description);
+    if (!desc || !parent) return nullptr;
+    if (!desc->layer || desc->layer->empty()) return nullptr;
+    SceneTransform* layerObject = parent->GetOrAdd(*desc->layer);
+    if (layerObject == nullptr) return nullptr;
+    if (resources == nullptr || !desc->path) return nullptr;
+    std::shared_ptr<DragonBonesData> data = resources->Get<DragonBonesData>(desc->ResourcePaths());
+    if (!data || !data->armature) return nullptr;
+
+    DB::Factory& factory = DB::Factory::Shared();
+    RegistrationGuard guard(kTmpID);
+    MaterialList materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
+    std::string error;
+    std::shared_ptr<DB::SkeletonData> skeleton = factory.ParseSkeletonData(*data->armature, std::string(kTmpID), 1.0f, &error);
+    if (!skeleton) {
+        LogError("DragonBones data cannot be read (" + *desc->path + "): " + error);
+        return nullptr;
+    }
+    for (const std::string& warning : skeleton->warnings) LogWarning("DragonBones data " + *desc->path + ": " + warning);
+    std::string name;
+    if (desc->armature) {
+        name = *desc->armature;
+    } else if (!skeleton->armatures.empty()) {
+        name = skeleton->armatures.front()->name;
+    }
+    if (name.empty()) return nullptr;
+    std::unique_ptr<DB::Armature> armature;
+    try {
+        armature = factory.BuildArmature(name, kTmpID);
+    } catch (const std::exception&) {
+        armature.reset();
+    }
+    if (!armature) return nullptr;
+
+    SceneTransform& object = SceneTransform::Create(layerObject->GetWorld(), desc->id, layerObject);
+    // The data's frame has y downwards; the scene's has it upwards.
+    object.SetLocalScale({1.0f, -1.0f, 1.0f});
+    auto node = DragonbonesNodeInstance::Create(parent, object, std::move(armature), std::move(materials), desc);
+    node->SetLayer(layerObject->RenderLayer());
+    if (desc->animation && !desc->animation->empty()) node->Animate(*desc->animation, -1.0f);
+    return node;
+}
+
+// ---- the live node ----
+
+DragonbonesNodeInstance::DragonbonesNodeInstance(SceneTransform& armatureObject, std::unique_ptr<DB::Armature> armature,
+                                                 MaterialList materials,
+                                                 std::shared_ptr<const DragonbonesNode::Description> desc)
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
+      _materials(std::move(materials)),
+      _armatureObject(&armatureObject),
+      _armature(std::move(armature)),
+      _desc(std::move(desc)) {
+    if (!_desc || !_armature) throw std::invalid_argument("a DragonBones node needs its description and armature");
+    _layerName = _desc->layer;
+    if (_desc->interaction) {
+        _interactionStates.emplace();
+        for (const auto& entry : *_desc->interaction) {
+            DB::Bone* bone = _armature->FindBone(entry.bone);
+            if (bone == nullptr) continue;
+            bone->offsetMode = DB::OffsetMode::Additive;
+            DragonbonesNode::InteractionState state;
+            state.bone = bone;
+            state.params = entry;
+            _interactionStates->push_back(state);
+        }
+        std::reverse(_interactionStates->begin(), _interactionStates->end());
+    }
+    Redraw();
+}
+
+DragonbonesNodeInstance::~DragonbonesNodeInstance() = default;
+
+std::shared_ptr<DragonbonesNodeInstance> DragonbonesNodeInstance::Create(
+    const std::shared_ptr<TransformNodeInstance>& parent, SceneTransform& armatureObject,
+    std::unique_ptr<DB::Armature> armature, MaterialList materials,
+    std::shared_ptr<const DragonbonesNode::Description> desc) {
+    return TransformNodeInstance::Attach(
+        std::make_shared<DragonbonesNodeInstance>(armatureObject, std::move(armature), std::move(materials), std::move(desc)),
+        parent);
+}
+
+void DragonbonesNodeInstance::SetZ(float z) {
+    if (SceneTransform* o = _armatureObject.Get()) {
+        Platform::Vector3 p = o->LocalPosition();
+        p.z = z;
+        o->SetLocalPosition(p);
+    }
+}
+
+void DragonbonesNodeInstance::SetActive(bool active) {
+    if (SceneTransform* o = _armatureObject.Get()) o->SetActive(active);
+}
+
+void DragonbonesNodeInstance::SetLayerColor(const std::string& layer, Platform::Color color, float saturation) {
+    if (!_layerName || *_layerName != layer || !_materials) return;
+    if (std::fabs(saturation - 1.0f) > 0.001f && !_saturationEnabled) {
+        for (const auto& m : *_materials) m->EnableKeyword("SATURATION");
+        _saturationEnabled = true;
+    }
+    for (const auto& m : *_materials) {
+        m->SetMainColor({color.r, color.g, color.b, m->MainColor().a});
+        m->SetFloat("_Saturation", saturation);
+    }
+    _tint = color;
+    _saturation = saturation;
+}
+
+void DragonbonesNodeInstance::AddMaterials(MaterialList added) {
+    if (!_materials) return;
+    for (auto& m : added) {
+        if (_saturationEnabled) m->EnableKeyword("SATURATION");
+        if (_tint) {
+            m->SetMainColor({_tint->r, _tint->g, _tint->b, m->MainColor().a});
+            m->SetFloat("_Saturation", _saturation);
+        }
+        _materials->push_back(std::move(m));
+    }
+}
+
+void DragonbonesNodeInstance::Animate(const std::string& animation, float t) {
+    if (!_armature) return;
+    if (animation.empty()) {
+        _armature->StopAll();
+        return;
+    }
+    if (!_armature->HasAnimation(animation)) return;
+    if (t < 0.0f) {
+        _animationState = _armature->Play(animation, -1);
+        AdvanceArmature(0.0f);  // shows its first frame at once
+        return;
+    }
+    if (!_animationState || _animationState->Name() != animation || _animationState->PlayTimes() <= 0) {
+        _animationState = _armature->Play(animation, 1);
+    }
+    const float target = _animationState->Duration() * t;
+    const float current = _animationState->CurrentTime();
+    if (target < current) {
+        _animationState->SetCurrentTime(target);
+        AdvanceArmature(0.0f);
+    } else {
+        AdvanceArmature(target - current);
+    }
+}
+
+bool DragonbonesNodeInstance::GetBounds(Platform::Bounds& bounds) {
+    bounds = Platform::Bounds{};
+    SceneTransform* o = _armatureObject.Get();
+    if (o == nullptr || !o->ActiveInHierarchy()) return false;
+    bool any = false;
+    for (const DrawPart& part : _parts) {
+        SceneTransform* p = part.object.Get();
+        if (p == nullptr || !p->ActiveSelf() || !part.mesh) continue;
+        const Platform::Bounds b = part.mesh->GetBounds().Transformed(p->LocalToWorld());
+        if (!any) {
+            bounds = b;
+            any = true;
+        } else {
+            bounds.Encapsulate(b);
+        }
+    }
+    return any;
+}
+
+bool DragonbonesNodeInstance::HitTest(Platform::Vector2 point) {
+    Platform::Bounds box;
+    if (!GetBounds(box) || !box.Contains({point.x, point.y, box.center.z})) return false;
+    UpdateStep(0.0f, false);
+    SceneTransform* o = _armatureObject.Get();
+    if (o == nullptr) return false;
+    const Platform::Vector3 p = o->InverseTransformPoint({point.x, point.y, 0.0f});
+    return _geometry.HitTest(p.x, p.y, [](const DB::TextureAtlasData* atlas, float u, float v) {
+        if (atlas == nullptr || !atlas->material) return 0.0f;
+        const auto material = std::static_pointer_cast<Platform::Material>(atlas->material);
+        const auto texture = std::dynamic_pointer_cast<Platform::Texture2D>(material->MainTexture());
+        // A picture without a CPU copy counts as opaque: no read-back from the GPU per tap.
+        if (!texture || !texture->IsReadable()) return 1.0f;
+        const int w = texture->Width();
+        const int h = texture->Height();
+        if (w <= 0 || h <= 0) return 0.0f;
+        const int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(w))), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(h))), 0, h - 1);
+        return texture->GetPixel(x, y).a;
+    });
+}
+
+std::optional<std::vector<std::string>> DragonbonesNodeInstance::GetLayers() {
+    if (!_layerName) return std::nullopt;
+    return std::vector<std::string>{*_layerName};
+}
+
+void DragonbonesNodeInstance::Update(float dt) { UpdateStep(dt, true); }
+
+void DragonbonesNodeInstance::UpdateStep(float dt, bool pointer) {
+    if (!_armature) return;
+    if (_displaysDirty) ApplyPendingDisplays();
+    if (_animationState && _animationState->PlayTimes() < 1) AdvanceArmature(dt);
+    if (_interactionStates) InteractionStep(dt, pointer);
+}
+
+void DragonbonesNodeInstance::ApplyPendingDisplays() {
+    bool changed = false;
+    const SlotDisplayMap* map = GetSlotDisplays();
+    for (const auto& [slotName, display] : _pendingDisplays) {
+        DB::Slot* slot = _armature->FindSlot(slotName);
+        if (slot == nullptr) continue;
+        int index = -1;
+        // A slot without a list in the default skin (or no default skin) shows nothing.
+        if (map != nullptr && display) {
+            if (const auto it = map->find(slotName); it != map->end()) {
+                const auto found = std::find(it->second.begin(), it->second.end(), *display);
+                if (found != it->second.end()) index = static_cast<int>(found - it->second.begin());
+            }
+        }
+        slot->SetDisplayIndex(index);
+        changed = true;
+    }
+    _pendingDisplays.clear();
+    _displaysDirty = false;
+    if (!changed) return;
+    if (!_animationState) {
+        AdvanceArmature(1.0f);
+        return;
+    }
+    const float t = _animationState->CurrentTime();
+    if (t > 0.01f) {
+        _animationState->SetCurrentTime(0.0f);
+        AdvanceArmature(0.0f);
+    } else {
+        AdvanceArmature(_animationState->Duration() * 0.5f);
+    }
+    _animationState->SetCurrentTime(t);
+    if (_animationState->PlayTimes() >= 1) AdvanceArmature(0.0f);
+}
+
+void DragonbonesNodeInstance::Destroy() {
+    if (SceneTransform* o = _armatureObject.Get()) {
+        o->SetActive(false);
+        o->DestroyObject();
+    }
+    _armatureObject.Reset();
+    _parts.clear();
+    _armature.reset();
+    _interactionStates.reset();
+    _additive.clear();
+    _additiveAtlases.clear();
+    _keepAlive.clear();
+    if (_materials) DragonbonesNode::ReleaseMaterials(&*_materials);
+    _materials.reset();
+}
+
+Platform::Vector2 DragonbonesNodeInstance::GetBoneWorldPoint(std::string_view boneName) const {
+    if (!_armature) return {0.0f, 0.0f};
+    const DB::Bone* bone = _armature->FindBone(boneName);
+    const SceneTransform* o = _armatureObject.Get();
+    if (bone == nullptr || o == nullptr) return {0.0f, 0.0f};
+    const Platform::Vector3 w = o->TransformPoint({bone->Global().x, bone->Global().y, 0.0f});
+    return {w.x, w.y};
+}
+
+void DragonbonesNodeInstance::SetLayer(int renderLayer) {
+    if (SceneTransform* o = _armatureObject.Get()) o->SetRenderLayerRecursively(renderLayer);
+}
+
+const DragonbonesNodeInstance::SlotDisplayMap* DragonbonesNodeInstance::GetSlotDisplays() {
+    if (_slotDisplays) return &*_slotDisplays;
+    if (!_armature) return nullptr;
+    const DB::SkinData* skin = _armature->Data().DefaultSkin();
+    if (skin == nullptr) return nullptr;
+    _slotDisplays.emplace();
+    for (const DB::Slot& slot : _armature->Slots()) {
+        const std::vector<DB::DisplayData>* displays = skin->Displays(slot.Name());
+        if (displays == nullptr) continue;
+        std::vector<std::string> names;
+        names.reserve(displays->size());
+        for (const DB::DisplayData& d : *displays) names.push_back(d.name);
+        (*_slotDisplays)[slot.Name()] = std::move(names);
+    }
+    return &*_slotDisplays;
+}
+
+void DragonbonesNodeInstance::SetSlotDisplay(const std::string& slot, std::optional<std::string> display) {
+    _pendingDisplays[slot] = std::move(display);
+    _displaysDirty = true;
+}
+
+void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>& data) {
+    if (!_materials || _materials->empty() || !_armature) return;
+    const std::shared_ptr<Platform::Shader> shader = _materials->front()->GetShader();
+    if (!data || !shader) return;
+    UpdateStep(0.0f, false);
+
+    DB::Factory& factory = DB::Factory::Shared();
+    RegistrationGuard guard(DragonbonesNode::kTmpSkinID);
+    MaterialList added;
+    try {
+        added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        return;
+    }
+    if (!data->armature) return;
+    std::string error;
+    const std::shared_ptr<DB::SkeletonData> skeleton =
+        factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID), 1.0f, &error);
+    if (!skeleton) {
+        LogError("DragonBones skin data cannot be read: " + error);
+        return;
+    }
+    if (skeleton->armatures.empty()) return;
+    const auto& first = skeleton->armatures.front();
+    const DB::SkinData* skin = first->DefaultSkin();
+    if (skin == nullptr) return;
+    factory.ReplaceSkin(*_armature, skeleton, *first, *skin, DragonbonesNode::kTmpSkinID);
+    // The new displays draw with these materials: tinted and released with the node's own.
+    AddMaterials(std::move(added));
+    AdvanceArmature(0.0f);
+}
+
+void DragonbonesNodeInstance::AdvanceArmature(float seconds) {
+    if (!_armature) return;
+    _armature->Advance(seconds);
+    Redraw();
+}
+
+void DragonbonesNodeInstance::Redraw() {
+    SceneTransform* o = _armatureObject.Get();
+    if (!_armature || o == nullptr) return;
+    _armature->BuildGeometry(_geometry);
+    const std::size_t batches = _geometry.batches.size();
+    for (std::size_t i = 0; i < batches; ++i) {
+        const DB::Geometry::Batch& batch = _geometry.batches[i];
+        if (i >= _parts.size()) {
+            DrawPart part;
+            SceneTransform& t = SceneTransform::Create(o->GetWorld(), o->Name() + "_part", o);
+            t.SetRenderLayer(o->RenderLayer());
+            t.SetLocalPosition({0.0f, 0.0f, -kPartZStep * static_cast<float>(i)});
+            part.object = &t;
+            part.mesh = std::make_shared<Platform::Mesh>();
+            part.renderer = std::make_shared<Platform::MeshRenderer>();
+            part.renderer->SetMesh(part.mesh);
+            t.GetObject().AddComponent<RenderBinding>(part.renderer);
+            _parts.push_back(std::move(part));
+        }
+        DrawPart& part = _parts[i];
+        SceneTransform* t = part.object.Get();
+        if (t == nullptr) continue;
+        const std::size_t first = static_cast<std::size_t>(batch.vertexStart);
+        const std::size_t count = static_cast<std::size_t>(batch.vertexCount);
+        std::vector<Platform::Vector3> positions(count);
+        std::vector<Platform::Vector2> uvs(count);
+        std::vector<Platform::Color> colors(count);
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::size_t at = first + v;
+            positions[v] = {_geometry.positions[at * 2], _geometry.positions[at * 2 + 1], 0.0f};
+            uvs[v] = {_geometry.uvs[at * 2], _geometry.uvs[at * 2 + 1]};
+            colors[v] = {_geometry.colors[at * 4], _geometry.colors[at * 4 + 1], _geometry.colors[at * 4 + 2],
+                         _geometry.colors[at * 4 + 3]};
+        }
+        std::vector<std::uint16_t> indices(_geometry.indices.begin() + batch.indexStart,
+                                           _geometry.indices.begin() + batch.indexStart + batch.indexCount);
+        part.mesh->Clear();
+        part.mesh->SetVertices(std::move(positions));
+        part.mesh->SetUVs(std::move(uvs));
+        part.mesh->SetColors(std::move(colors));
+        part.mesh->SetIndices(std::move(indices), 0, true);
+
+        std::shared_ptr<Platform::Material> material =
+            batch.atlas != nullptr ? std::static_pointer_cast<Platform::Material>(batch.atlas->material) : nullptr;
+        if (material && batch.blend == DB::BlendMode::Add) {
+            // Additive slots draw with a copy of the page's material that adds.
+            const auto found = std::find(_additiveAtlases.begin(), _additiveAtlases.end(), batch.atlas);
+            if (found != _additiveAtlases.end()) {
+                material = _additive[static_cast<std::size_t>(found - _additiveAtlases.begin())];
+            } else {
+                auto copy = NewMaterial(material->GetShader(), 1);
+                copy->SetMainTexture(material->MainTexture());
+                copy->SetMainColor(material->MainColor());
+                _additiveAtlases.push_back(batch.atlas);
+                _additive.push_back(copy);
+                AddMaterials({copy});
+                material = copy;
+            }
+        }
+        if (part.renderer->SharedMaterial() != material) part.renderer->SetSharedMaterial(material);
+        if (!t->ActiveSelf()) t->SetActive(true);
+    }
+    for (std::size_t i = batches; i < _parts.size(); ++i) {
+        if (SceneTransform* t = _parts[i].object.Get(); t != nullptr && t->ActiveSelf()) t->SetActive(false);
+    }
+}
+
+std::shared_ptr<DragonbonesNodeInstance> DragonbonesNodeInstance::FindLive(
+    std::weak_ptr<DragonbonesNodeInstance>& cache, const std::shared_ptr<TransformNodeInstance>& root,
+    const std::optional<std::string>& id) {
+    if (auto target = cache.lock(); target && target->GetArmature() != nullptr) return target;
+    cache.reset();
+    if (!root || !id) return nullptr;
+    auto found = std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*id));
+    if (found && found->GetArmature() == nullptr) found.reset();
+    cache = found;
+    return found;
+}
+
+// ---- touch interaction ----
+
+float DragonbonesNodeInstance::NormalizeAngle(float a) {
+    const float b = std::fmod(a + kPi, kTwoPi);
+    return b >= 0.0f ? b - kPi : b + kPi;
+}
+
+Platform::Vector2 DragonbonesNodeInstance::Rotate(Platform::Vector2 v, float sa, float ca) {
+    return {v.x * ca - v.y * sa, v.x * sa + v.y * ca};
+}
+
+Platform::Vector2 DragonbonesNodeInstance::ToArmatureSpace(Platform::Vector2 screen) const {
+    const Platform::Vector2 world = DragonbonesNode::screenToWorld ? DragonbonesNode::screenToWorld(screen) : screen;
+    const SceneTransform* o = _armatureObject.Get();
+    if (o == nullptr) return world;
+    const Platform::Vector3 p = o->InverseTransformPoint({world.x, world.y, 0.0f});
+    return {p.x, p.y};
+}
+
+void DragonbonesNodeInstance::InteractionStep(float dt, bool pointer) {
+    std::vector<DragonbonesNode::InteractionState>& states = *_interactionStates;
+    SceneTransform* o = _armatureObject.Get();
+    if (pointer && o != nullptr) {
+        const Platform::InputSnapshot& input = o->GetWorld().Input();
+        if (DragonbonesNode::pointerSource == DragonbonesNode::PointerSource::Touch) {
+            for (std::size_t index = 0; index < input.touches.size(); ++index) {
+                const Platform::Touch& touch = input.touches[index];
+                if (touch.phase == Platform::TouchPhase::Stationary) continue;
+                const auto id = static_cast<std::int32_t>(touch.id);
+                const Platform::Vector2 pos{touch.x, touch.y};
+                if (touch.phase == Platform::TouchPhase::Began) TouchStart(id, pos);
+                auto state = std::find_if(states.begin(), states.end(), [id](const auto& s) { return s.pointerId == id; });
+                if (state == states.end()) continue;
+                if (touch.phase == Platform::TouchPhase::Ended || touch.phase == Platform::TouchPhase::Canceled) {
+                    state->pointerId = -1;
+                } else {
+                    TouchMove(*state, pos);
+                }
+            }
+        } else {
+            const Platform::PointerState& button = input.buttons[0];
+            const Platform::Vector2 mouse{input.pointerX, input.pointerY};
+            if (button.down) {
+                bool inside = true;
+                if (const Platform::RenderDevice* device = Platform::RenderDevice::Current()) {
+                    inside = mouse.x >= 0.0f && mouse.x < static_cast<float>(device->ScreenWidth()) && mouse.y >= 0.0f &&
+                             mouse.y < static_cast<float>(device->ScreenHeight());
+                }
+                if (inside) TouchStart(0, mouse);
+            }
+            if (button.up) {
+                for (auto& s : states) s.pointerId = -1;
+            }
+            for (auto& s : states) TouchMove(s, mouse);
+        }
+    }
+    for (auto& s : states) {
+        if (s.pointerId >= 0) continue;
+        s.stepTime += std::min(dt, kMaxFrameTime);
+        DB::Transform& offset = s.bone->offset;
+        while (s.stepTime > kSpringStep) {
+            s.velocityX = s.velocityX * s.params.wobbleFactor - offset.x * s.params.wobbleSpeed;
+            s.velocityY = s.velocityY * s.params.wobbleFactor - offset.y * s.params.wobbleSpeed;
+            s.velocityRotation = s.velocityRotation * s.params.wobbleFactor - offset.rotation * s.params.wobbleSpeed;
+            offset.x += s.velocityX;
+            offset.y += s.velocityY;
+            offset.rotation += s.velocityRotation;
+            s.stepTime -= kSpringStep;
+        }
+    }
+}
+
+void DragonbonesNodeInstance::TouchStart(std::int32_t pointerId, Platform::Vector2 pointerPos) {
+    const Platform::Vector2 p = ToArmatureSpace(pointerPos);
+    for (auto& s : *_interactionStates) {
+        if (s.pointerId >= 0) continue;
+        // A root bone has no parent: its limits are taken along the armature's own axes.
+        if (DB::Bone* parent = s.bone->Parent()) parent->RefreshGlobal();
+        const float gx = s.bone->Global().x;
+        const float gy = s.bone->Global().y;
+        bool claim = false;
+        if (const auto& area = s.params.interactArea) {
+            const float left = gx + area->x - area->w * 0.5f;
+            const float bottom = gy + area->y - area->h * 0.5f;
+            claim = p.x >= left && p.x < left + area->w && p.y >= bottom && p.y < bottom + area->h;
+        }
+        if (!claim && s.params.interactRadius > kThreshold) {
+            const float dx = p.x - gx;
+            const float dy = p.y - gy;
+            claim = dx * dx + dy * dy < s.params.interactRadius * s.params.interactRadius;
+        }
+        if (claim) {
+            s.pointerId = pointerId;
+            s.lastPointerPos = p;
+            return;
+        }
+    }
+}
+
+void DragonbonesNodeInstance::TouchMove(DragonbonesNode::InteractionState& i, Platform::Vector2 pointerPos) {
+    if (i.pointerId < 0) return;
+    const Platform::Vector2 p = ToArmatureSpace(pointerPos);
+    DB::Bone* parent = i.bone->Parent();
+    if (parent != nullptr) parent->RefreshGlobal();
+    DB::Transform& offset = i.bone->offset;
+    const auto& params = i.params;
+    const Platform::Vector2 last = i.lastPointerPos;
+    if (params.limitX > kThreshold || params.limitY > kThreshold) {
+        const float theta = parent != nullptr ? parent->Global().rotation : 0.0f;
+        const float s = std::sin(theta);
+        const float c = std::cos(theta);
+        const Platform::Vector2 o = Rotate({offset.x, offset.y}, -s, c);
+        const float k = params.weight * kDragGain;
+        const float fx = params.limitX > 0.0f ? 1.0f - std::fabs(o.x / params.limitX) : 0.0f;
+        const float fy = params.limitY > 0.0f ? 1.0f - std::fabs(o.y / params.limitY) : 0.0f;
+        const float nx = Clamp(o.x + fx * (p.x - last.x) * k, -params.limitX, params.limitX);
+        const float ny = Clamp(o.y - fy * (p.y - last.y) * k, -params.limitY, params.limitY);
+        const Platform::Vector2 n = Rotate({nx, ny}, s, c);
+        offset.x = n.x;
+        offset.y = n.y;
+    }
+    if (params.limitR > kThreshold) {
+        const float gx = i.bone->Global().x;
+        const float gy = i.bone->Global().y;
+        const float a1 = std::atan2(last.x - gx, -(last.y - gy));
+        const float a2 = std::atan2(p.x - gx, -(p.y - gy));
+        const float r = NormalizeAngle(offset.rotation - (a2 - a1) * params.weight);
+        const float limit = params.limitR * kPi / 180.0f;
+        offset.rotation = Clamp(r, -limit, limit);
+    }
+    i.lastPointerPos = p;
+}
+
+// ---- reflection ----
+
+void Describe(Common::ClassBuilder<DragonbonesNode::Description::Area>& b) {
+    using A = DragonbonesNode::Description::Area;
+    b.Name("Taleweave.Player.Scene2DNodes.DragonbonesNode+Description+Interaction+Area")
+        .Field("x", &A::x)
+        .Field("y", &A::y)
+        .Field("w", &A::w)
+        .Field("h", &A::h);
+}
+
+void Describe(Common::ClassBuilder<DragonbonesNode::Description::Interaction>& b) {
+    using I = DragonbonesNode::Description::Interaction;
+    b.Name("Taleweave.Player.Scene2DNodes.DragonbonesNode+Description+Interaction")
+        .Field("bone", &I::bone)
+        .Field("limitX", &I::limitX)
+        .Field("limitY", &I::limitY)
+        .Field("limitR", &I::limitR)
+        .Field("wobbleFactor", &I::wobbleFactor)
+        .Field("wobbleSpeed", &I::wobbleSpeed)
+        .Field("weight", &I::weight)
+        .Field("interactRadius", &I::interactRadius)
+        .Field("interactArea", &I::interactArea)
+        .Field("drawBorder", &I::drawBorder);
+}
+
+void Describe(Common::ClassBuilder<DragonbonesNode::Description>& b) {
+    using D = DragonbonesNode::Description;
+    b.Name("Taleweave.Player.Scene2DNodes.DragonbonesNode+Description")
+        .Alias("Taleweave.Player.DragonbonesNode+Description")
+        .Base<Scene2D::NodeDescription>()
+        .Field("path", &D::path)
+        .Field("atlasPaths", &D::atlasPaths)
+        .Field("armature", &D::armature)
+        .Field("layer", &D::layer)
+        .Field("animation", &D::animation)
+        .Field("interaction", &D::interaction);
+}
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,247 @@
+#pragma once
+// DragonbonesNode: the node component that turns a DragonbonesNode::Description into a live
+// skeletal character: the armature of a loaded DragonBonesData, drawn with one material per
+// atlas picture under the parent's transform of the description's layer.
+//
+// DragonbonesNode::Instance (DragonbonesNodeInstance) is the live node: it plays and seeks
+// animations (its armature moves only when the node advances it), shows displays chosen for
+// slots by other nodes (tags, variants), replaces its skin, reports bone positions (the bone
+// anchor), tints its materials, answers hit tests from the drawn triangles and the pictures'
+// pixels, and lets the reader drag chosen bones that spring back when let go.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reflect/ordered_map.h"
+#include "common/reflect/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/render/material.h"
+#include "player/scene/dragonbones/dragonbones_loader.h"
+#include "player/scene/node_description.h"
+#include "player/scene/node_type.h"
+#include "player/scene/scene_node.h"
+#include "player/scene/scene_transform.h"
+#include "player/scene/transform_node.h"
+#include "player/skeletal/dragonbones/armature.h"
+
+namespace Taleweave::Platform {
+class Mesh;
+class MeshRenderer;
+class Shader;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::Player::Scene2DNodes {
+
+class DragonbonesNodeInstance;
+
+class DragonbonesNode final : public Platform::Component, public Scene2D::INodeType {
+public:
+    class Description;
+    struct InteractionState;
+    using Instance = DragonbonesNodeInstance;
+    using Loader = DragonbonesLoader;
+    using MaterialList = std::vector<std::shared_ptr<Platform::Material>>;
+
+    static constexpr std::int32_t kLoaderCacheLimit = 3;
+    // Fixed registration names with the runtime while a character is built or re-skinned.
+    static constexpr std::string_view kTmpID = "_tmpID";
+    static constexpr std::string_view kTmpSkinID = "_tmpSkinID";
+
+    // Where pointer input comes from: touches on phones and tablets, else the mouse.
+    enum class PointerSource : std::uint8_t { Mouse, Touch };
+    static PointerSource pointerSource;
+    // Screen to world through the scene's main camera (replaceable for tests).
+    static std::function<Platform::Vector2(Platform::Vector2)> screenToWorld;
+
+    DragonbonesNode();
+
+    // The shader of every material made here (the built-in image shader unless set).
+    std::shared_ptr<Platform::Shader> _shader;
+
+    std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr& description,
+                                                   const Scene2D::Variables* variables) override;
+    // Keeps the three most recently fetched characters for the next batch and asks for the
+    // description's `path` with its `atlasPaths`.
+    void Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) override;
+    // The character under `parent`'s transform of its layer, or none (no layer, no data, no
+    // such armature). Nothing stays registered with the runtime on any path out.
+    std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
+                                          const std::shared_ptr<TransformNodeInstance>& parent) override;
+
+    // One material per atlas of `atlases`, each atlas registered with the runtime under `name`.
+    // Throws std::runtime_error for an atlas document the runtime cannot read (the caller
+    // removes the registrations).
+    static MaterialList BuildAtlasMaterials(std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
+                                            const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases);
+    static void ReleaseMaterials(MaterialList* materials);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+};
+
+class DragonbonesNode::Description : public Scene2D::NodeDescription {
+public:
+    class Interaction;
+    class Area;
+
+    std::optional<std::string> path;
+    std::optional<std::vector<std::string>> atlasPaths;
+    std::optional<std::string> armature;
+    std::optional<std::string> layer;
+    std::optional<std::string> animation;
+    std::optional<std::vector<Interaction>> interaction;
+
+    // The resource key parts: `path` followed by `atlasPaths`.
+    std::vector<std::string> ResourcePaths() const;
+};
+
+class DragonbonesNode::Description::Area {
+public:
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+};
+
+class DragonbonesNode::Description::Interaction {
+public:
+    std::string bone;
+    float limitX = 0.0f;
+    float limitY = 0.0f;
+    float limitR = 0.0f;  // degrees
+    float wobbleFactor = 0.91f;
+    float wobbleSpeed = 0.06f;
+    float weight = 1.0f;
+    float interactRadius = 0.0f;
+    std::optional<Area> interactArea;
+    bool drawBorder = false;
+};
+
+struct DragonbonesNode::InteractionState {
+    Skeletal::DragonBones::Bone* bone = nullptr;
+    float velocityX = 0.0f;
+    float velocityY = 0.0f;
+    float velocityRotation = 0.0f;
+    float stepTime = 0.0f;
+    Description::Interaction params;
+    std::int32_t pointerId = -1;
+    Platform::Vector2 lastPointerPos{0.0f, 0.0f};
+};
+
+class DragonbonesNodeInstance : public Scene2D::Node {
+public:
+    using SlotDisplayMap = Common::OrderedMap<std::string, std::vector<std::string>>;
+    using MaterialList = DragonbonesNode::MaterialList;
+
+    // Made through Create, which appends the finished node to `parent`.
+    DragonbonesNodeInstance(SceneTransform& armatureObject, std::unique_ptr<Skeletal::DragonBones::Armature> armature,
+                            MaterialList materials, std::shared_ptr<const DragonbonesNode::Description> desc);
+    ~DragonbonesNodeInstance() override;
+    static std::shared_ptr<DragonbonesNodeInstance> Create(const std::shared_ptr<TransformNodeInstance>& parent,
+                                                           SceneTransform& armatureObject,
+                                                           std::unique_ptr<Skeletal::DragonBones::Armature> armature,
+                                                           MaterialList materials,
+                                                           std::shared_ptr<const DragonbonesNode::Description> desc);
+
+    void SetZ(float z) override;
+    void SetActive(bool active) override;
+    void SetLayerColor(const std::string& layer, Platform::Color color, float saturation) override;
+    void Animate(const std::string& animation, float t) override;
+    bool GetBounds(Platform::Bounds& bounds) override;
+    bool HitTest(Platform::Vector2 point) override;
+    std::optional<std::vector<std::string>> GetLayers() override;
+    void Update(float dt) override;
+    void Destroy() override;
+
+    // The bone's origin in world space as last posed; (0, 0) for a bone the armature lacks.
+    Platform::Vector2 GetBoneWorldPoint(std::string_view bone) const;
+    // The armature object and everything below it draw in `renderLayer`.
+    void SetLayer(int renderLayer);
+    // Slot name to its display names in the armature's default skin (slots without displays
+    // there are left out); none when the armature has no default skin.
+    const SlotDisplayMap* GetSlotDisplays();
+    // Chooses the display (none: no display) a slot shows from the next Update on.
+    void SetSlotDisplay(const std::string& slot, std::optional<std::string> display);
+    // Gives the slots that the default skin of `data`'s first armature lists that skin's
+    // displays, drawn from `data`'s atlases with new materials of this node.
+    void ReplaceSkin(const std::shared_ptr<DragonBonesData>& data);
+
+    const std::optional<std::string>& layerName() const { return _layerName; }
+    Skeletal::DragonBones::Armature* GetArmature() const { return _armature.get(); }
+    SceneTransform* ArmatureObject() const { return _armatureObject.Get(); }
+    const std::shared_ptr<Skeletal::DragonBones::AnimationState>& AnimationState() const { return _animationState; }
+    const MaterialList* Materials() const { return _materials ? &*_materials : nullptr; }
+    const std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() const {
+        return _interactionStates;
+    }
+    std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() { return _interactionStates; }
+    // What is drawn now, in the armature object's space.
+    const Skeletal::DragonBones::Geometry& DrawnGeometry() const { return _geometry; }
+    bool SaturationEnabled() const { return _saturationEnabled; }
+
+    // The live character with `id` in `root`'s subtree (FindNode), keeping it in `cache` so
+    // that later calls search no more; a character destroyed since is let go and searched
+    // for again. None for no id, no node, or a node of another kind.
+    static std::shared_ptr<DragonbonesNodeInstance> FindLive(std::weak_ptr<DragonbonesNodeInstance>& cache,
+                                                             const std::shared_ptr<TransformNodeInstance>& root,
+                                                             const std::optional<std::string>& id);
+
+    static float NormalizeAngle(float a);
+    static Platform::Vector2 Rotate(Platform::Vector2 v, float sa, float ca);
+
+private:
+    // `pointer`: whether the interaction step reads pointer input (a hit test's own update
+    // does not, so that one press claims one bone per frame).
+    void UpdateStep(float dt, bool pointer);
+    void ApplyPendingDisplays();
+    void InteractionStep(float dt, bool pointer);
+    void TouchStart(std::int32_t pointerId, Platform::Vector2 pointerPos);
+    void TouchMove(DragonbonesNode::InteractionState& i, Platform::Vector2 pointerPos);
+    Platform::Vector2 ToArmatureSpace(Platform::Vector2 screen) const;
+    // Advances the armature and redraws it.
+    void AdvanceArmature(float seconds);
+    void Redraw();
+    void AddMaterials(MaterialList added);
+
+    struct DrawPart {
+        Platform::Handle<SceneTransform> object;
+        std::shared_ptr<Platform::Mesh> mesh;
+        std::shared_ptr<Platform::MeshRenderer> renderer;
+    };
+
+    std::optional<MaterialList> _materials;
+    Platform::Handle<SceneTransform> _armatureObject;
+    std::unique_ptr<Skeletal::DragonBones::Armature> _armature;
+    std::shared_ptr<Skeletal::DragonBones::AnimationState> _animationState;
+    std::optional<std::string> _layerName;
+    std::optional<SlotDisplayMap> _slotDisplays;
+    bool _saturationEnabled = false;
+    bool _displaysDirty = false;
+    Common::OrderedMap<std::string, std::optional<std::string>> _pendingDisplays;
+    std::optional<std::vector<DragonbonesNode::InteractionState>> _interactionStates;
+
+    std::shared_ptr<const DragonbonesNode::Description> _desc;
+    Skeletal::DragonBones::Geometry _geometry;
+    std::vector<DrawPart> _parts;
+    std::vector<std::shared_ptr<Platform::Material>> _additive;  // by atlas order of first use
+    std::vector<const Skeletal::DragonBones::TextureAtlasData*> _additiveAtlases;
+    // The last tint, given to materials made later (skins, additive copies).
+    std::optional<Platform::Color> _tint;
+    float _saturation = 1.0f;
+    // Skin data whose atlases our displays draw from.
+    std::vector<std::shared_ptr<const void>> _keepAlive;
+};
+
+void Describe(Common::ClassBuilder<DragonbonesNode::Description>& b);
+void Describe(Common::ClassBuilder<DragonbonesNode::Description::Interaction>& b);
+void Describe(Common::ClassBuilder<DragonbonesNode::Description::Area>& b);
+
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,735 @@
+// The DragonBones character node and the nodes acting on it, on the face fixture: creation and
+// its failures, animation requests, chosen displays, tags, variants, skins, touch and spring,
+// the bone anchor, tints, pixels drawn headless and hit tests, and a chapter change.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "assets/png_texture_loader.h"
+#include "platform/host/png_file.h"
+#include "player/engine/resource_cache.h"
+#include "player/scene/dragonbones/testing/dragonbones_test_support.h"
+#include "player/scene/object_node.h"
+#include "player/scene/scene_object.h"
+#include "player/skeletal/dragonbones/factory.h"
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+using Testing::Near;
+using Testing::PixelFromBottom;
+using Testing::Rgba;
+using Legacy::DragonbonesTagsNode;
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kClear{0, 0, 0, 0};
+
+class DragonbonesNodeTest : public Testing::DragonbonesTest {};
+
+TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
+    auto node = MakeFace();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->GetArmature()->Name(), "face");
+    ASSERT_NE(node->Materials(), nullptr);
+    EXPECT_EQ(node->Materials()->size(), 1u);
+    EXPECT_FALSE(node->AnimationState());
+    EXPECT_EQ(node->ArmatureObject()->Name(), "face");
+    EXPECT_EQ(object->root->Children().back(), node);
+    EXPECT_EQ(node->GetLayers(), (std::vector<std::string>{"fg"}));
+
+    struct Case {
+        const char* why;
+        std::function<void(DragonbonesNode::Description&)> change;
+    };
+    const Case failures[] = {
+        {"no layer", [](auto& d) { d.layer.reset(); }},
+        {"empty layer", [](auto& d) { d.layer = ""; }},
+        {"unknown layer", [](auto& d) { d.layer = "nowhere"; }},
+        {"not loaded", [](auto& d) { d.path = "other_ske.json"; }},
+        {"empty armature name", [](auto& d) { d.armature = ""; }},
+        {"unknown armature", [](auto& d) { d.armature = "nobody"; }},
+    };
+    for (const Case& c : failures) {
+        auto desc = FaceDescription("x");
+        c.change(*desc);
+        EXPECT_FALSE(dbTypes.character->Create(&data, desc, object->root)) << c.why;
+        EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpID)) << c.why;
+    }
+
+    // A skeleton document of an unknown version is a load error, logged, not a wrong pose.
+    auto old = MakeData("face_ske.json", "face_tex.json");
+    auto doc = std::make_shared<Common::JsonObject>(*old->armature);
+    doc->Set("version", "4.5");
+    old->armature = doc;
+    data.Add({"old_ske.json"}, old);
+    auto desc = FaceDescription("old");
+    desc->path = "old_ske.json";
+    EXPECT_FALSE(dbTypes.character->Create(&data, desc, object->root));
+    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "4.5 is not supported"), 1u);
+
+    // A bad atlas document fails the creation and leaves no registration either.
+    auto broken = MakeData("face_ske.json", "face_tex.json");
+    auto atlas = std::make_shared<Common::JsonObject>(*broken->atlases[0].first);
+    atlas->Set("SubTexture", "none");
+    broken->atlases.insert(broken->atlases.begin(), {atlas, broken->atlases[0].second});
+    data.Add({"broken_ske.json"}, broken);
+    desc = FaceDescription("broken");
+    desc->path = "broken_ske.json";
+    EXPECT_THROW(dbTypes.character->Create(&data, desc, object->root), std::runtime_error);
+
+    // An atlas of width 1 takes the picture's width; no atlas at all still builds.
+    auto narrow = MakeData("face_ske.json", "face_tex.json");
+    auto narrowDoc = std::make_shared<Common::JsonObject>(*narrow->atlases[0].first);
+    narrowDoc->Set("width", 1);
+    narrow->atlases[0].first = narrowDoc;
+    narrow->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), nullptr);
+    data.Add({"narrow_ske.json"}, narrow);
+    desc = FaceDescription("narrow");
+    desc->path = "narrow_ske.json";
+    auto narrowNode = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    ASSERT_TRUE(narrowNode);
+    EXPECT_EQ(narrowNode->Materials()->size(), 2u);
+    EXPECT_NEAR(narrowNode->DrawnGeometry().uvs[2], 16.0f / 64.0f, 1e-6f);
+
+    auto bare = std::make_shared<DragonBonesData>();
+    bare->armature = Testing::LoadDocument("face_ske.json");
+    data.Add({"bare_ske.json"}, bare);
+    desc = FaceDescription("bare");
+    desc->path = "bare_ske.json";
+    desc->animation = "idle";
+    auto bareNode = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    ASSERT_TRUE(bareNode);
+    EXPECT_TRUE(bareNode->Materials()->empty());
+    ASSERT_TRUE(bareNode->AnimationState());
+    EXPECT_EQ(bareNode->AnimationState()->Name(), "idle");
+}
+
+TEST_F(DragonbonesNodeTest, PreloadAsksForTheCharacterAndKeepsThree) {
+    Testing::RecordingPreloader preloader;
+    auto desc = FaceDescription();
+    desc->atlasPaths = std::vector<std::string>{"a_tex.json", "b_tex.json"};
+    dbTypes.character->Preload(preloader, desc);
+    EXPECT_EQ(preloader.requested, (std::vector<std::string>{"face_ske.json@a_tex.json@b_tex.json"}));
+    ASSERT_EQ(preloader.retention.size(), 1u);
+    EXPECT_EQ(preloader.retention[0].second, 3);
+    EXPECT_FALSE(dbTypes.character->Expand(desc, nullptr));
+}
+
+TEST_F(DragonbonesNodeTest, AnimateRequests) {
+    auto node = MakeFace();
+    const auto& head = node->GetArmature()->FindBone("head")->Global();
+
+    node->Animate("nod", -1.0f);  // plays once: Update does not move it
+    auto state = node->AnimationState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->PlayTimes(), 1);
+    node->Update(0.5f);
+    EXPECT_FLOAT_EQ(state->CurrentTime(), 0.0f);
+
+    node->Animate("nod", 0.5f);
+    EXPECT_EQ(node->AnimationState(), state);
+    EXPECT_FLOAT_EQ(state->CurrentTime(), 0.5f);
+    EXPECT_NEAR(head.x, 37.0f, 1e-4f);
+    node->Animate("nod", 0.25f);
+    EXPECT_FLOAT_EQ(state->CurrentTime(), 0.25f);
+    EXPECT_NEAR(head.x, 34.5f, 1e-4f);
+    node->Animate("nod", 0.75f);
+    EXPECT_FLOAT_EQ(state->CurrentTime(), 0.75f);
+
+    node->Animate("missing", -1.0f);
+    EXPECT_EQ(node->AnimationState(), state);
+    node->Animate("", 0.3f);
+    EXPECT_EQ(node->AnimationState(), state);
+    EXPECT_FALSE(state->IsPlaying());
+
+    node->Animate("idle", -1.0f);  // repeats for ever: Update moves it
+    auto idle = node->AnimationState();
+    EXPECT_EQ(idle->PlayTimes(), 0);
+    node->Update(0.25f);
+    EXPECT_FLOAT_EQ(idle->CurrentTime(), 0.25f);
+    EXPECT_NEAR(head.y, -33.0f, 1e-4f);
+    node->Animate("idle", 0.5f);  // a seek makes a play-once state first
+    EXPECT_NE(node->AnimationState(), idle);
+    EXPECT_EQ(node->AnimationState()->PlayTimes(), 1);
+    EXPECT_FLOAT_EQ(node->AnimationState()->CurrentTime(), 0.5f);
+}
+
+TEST_F(DragonbonesNodeTest, ChosenDisplaysApplyAtTheNextUpdate) {
+    auto node = MakeFace();
+    const auto* map = node->GetSlotDisplays();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map, node->GetSlotDisplays());
+    std::vector<std::string> slots;
+    for (const auto& [slot, names] : *map) slots.push_back(slot);
+    EXPECT_EQ(slots, (std::vector<std::string>{"tag_eyes", "tag_mouth", "hair", "hairband_front"}));
+    EXPECT_EQ(map->at("tag_mouth"), (std::vector<std::string>{"mouth_smile", "mouth_sad"}));
+
+    node->SetSlotDisplay("tag_eyes", "eyes_open");
+    node->SetSlotDisplay("tag_eyes", "eyes_closed");
+    node->SetSlotDisplay("tag_mouth", "no_such_display");
+    node->SetSlotDisplay("hair", std::nullopt);
+    node->SetSlotDisplay("no_such_slot", "x");
+    node->SetSlotDisplay("bare", "x");  // a slot without displays in the default skin
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_open");
+    node->Update(0.0f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_closed");
+    EXPECT_EQ(Shown(*node, "tag_mouth"), "");
+    EXPECT_EQ(node->GetArmature()->FindSlot("bare")->DisplayIndex(), -1);
+    node->Update(0.0f);  // nothing pending any more: nothing thrown, nothing changed
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_closed");
+
+    // While an animation plays, the choice survives the pose refresh.
+    node->Animate("idle", -1.0f);
+    node->Update(0.3f);
+    node->SetSlotDisplay("tag_eyes", "eyes_open");
+    node->Update(0.1f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_open");
+    EXPECT_NEAR(node->AnimationState()->CurrentTime(), 0.4f, 1e-5f);
+}
+
+TEST(DragonbonesTagsTest, TagGrammar) {
+    struct Case {
+        const char* tags;
+        std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    };
+    const Case cases[] = {
+        {"smile,glasses", {{"tag", {"smile", "glasses"}}}},
+        {"hair:long,red,eyes:blue", {{"hair", {"long", "red"}}, {"eyes", {"blue"}}}},
+        {"open,mouth:,smile", {{"tag", {"open"}}, {"mouth", {"smile"}}}},
+        {"hat:", {{"hat", {}}}},
+        {"hair:red,eyes:blue,hair:dark", {{"hair", {"red", "dark"}}, {"eyes", {"blue"}}}},
+        {":x,y", {{"tag", {"y"}}}},
+        {"a:b:c", {{"a", {"b:c"}}}},
+        {"", {}},
+        {",, hat:x", {{" hat", {"x"}}}},
+    };
+    for (const Case& c : cases) {
+        const DragonbonesTagsNode::Groups groups = DragonbonesTagsNode::ParseTags(c.tags);
+        std::vector<std::pair<std::string, std::vector<std::string>>> got(groups.begin(), groups.end());
+        EXPECT_EQ(got, c.groups) << c.tags;
+    }
+}
+
+TEST_F(DragonbonesNodeTest, TagsChooseDisplaysAndTheLastMatchingGroupWins) {
+    auto node = MakeFace();
+    auto tags = std::make_shared<DragonbonesTagsNode::Description>();
+    tags->tags = "closed,sad,hair:red,hairband:dark";
+    auto tagsNode = dbTypes.tags->Create(nullptr, tags, object->root);
+    ASSERT_TRUE(tagsNode);
+    node->Update(0.0f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_closed");
+    EXPECT_EQ(Shown(*node, "tag_mouth"), "mouth_sad");
+    EXPECT_EQ(Shown(*node, "hair"), "hair_red_short");
+    // "hair" begins "hairband_front" too and found nothing there; "hairband" came later and decides.
+    EXPECT_EQ(Shown(*node, "hairband_front"), "band_dark");
+
+    // Ignored slots, case-sensitive tags, groups without tags; showing again applies again.
+    tags->tags = "Open,smile,hairband:";
+    tags->ignoreSlots = std::vector<std::string>{"tag_mouth"};
+    tagsNode->SetActive(false);
+    node->Update(0.0f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_closed");
+    tagsNode->SetActive(true);
+    node->Update(0.0f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "");
+    EXPECT_EQ(Shown(*node, "tag_mouth"), "mouth_sad");
+    EXPECT_EQ(Shown(*node, "hairband_front"), "");
+    EXPECT_EQ(Shown(*node, "hair"), "hair_red_short");
+
+    // By id: a node of another kind under the id is no target; the search is made again.
+    auto byId = std::make_shared<DragonbonesTagsNode::Description>();
+    byId->dragonbonesID = "later";
+    byId->tags = "open";
+    auto byIdNode = dbTypes.tags->Create(nullptr, byId, object->root);
+    auto later = MakeFace("later");
+    later->Update(0.0f);
+    EXPECT_EQ(Shown(*later, "tag_eyes"), "eyes_open");
+    later->SetSlotDisplay("tag_eyes", "eyes_closed");
+    later->Update(0.0f);
+    byIdNode->SetActive(true);
+    later->Update(0.0f);
+    EXPECT_EQ(Shown(*later, "tag_eyes"), "eyes_open");
+}
+
+TEST(DragonbonesVariantsTest, ConditionTruthTable) {
+    using Condition = DragonbonesVariantsNode::Condition;
+    Scene2D::Variables vars;
+    vars["mood"] = "happy";
+    struct Case {
+        const char* name;
+        std::vector<std::string> values;
+        bool negative;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"mood", {"happy"}, false, true},  {"mood", {"happy"}, true, false}, {"mood", {"sad"}, false, false},
+        {"mood", {"sad"}, true, true},     {"unset", {"x"}, false, false},   {"unset", {"x"}, true, true},
+        {"mood", {}, false, false},        {"mood", {}, true, true},         {"mood", {"Happy"}, false, false},
+    };
+    for (const Case& c : cases) {
+        Condition condition;
+        condition.name = c.name;
+        condition.values = c.values;
+        condition.negative = c.negative;
+        EXPECT_EQ(condition.Check(vars), c.expected) << c.name << " negative " << c.negative;
+    }
+    DragonbonesVariantsNode::Conditions none;
+    EXPECT_TRUE(none.Check(vars));
+    none.conditions.emplace();
+    EXPECT_TRUE(none.Check(vars));
+    Condition missingName;  // broken data tests false rather than crashing
+    EXPECT_FALSE(missingName.Check(vars));
+}
+
+TEST_F(DragonbonesNodeTest, VariantsPickTheFirstDisplayAndAnimationThatHold) {
+    using Conditions = DragonbonesVariantsNode::Conditions;
+    auto when = [](const char* name, const char* value, bool negative = false) {
+        Conditions c;
+        DragonbonesVariantsNode::Condition condition;
+        condition.name = name;
+        condition.values = std::vector<std::string>{value};
+        condition.negative = negative;
+        c.conditions = std::vector<DragonbonesVariantsNode::Condition>{condition};
+        return c;
+    };
+    auto desc = std::make_shared<DragonbonesVariantsNode::Description>();
+    desc->dragonbonesID = "face";
+    desc->slots.emplace();
+    auto& eyes = (*desc->slots)["tag_eyes"];
+    eyes["eyes_closed"] = when("sleepy", "yes");
+    eyes["eyes_open"] = Conditions{};  // the fallback
+    (*desc->slots)["tag_mouth"]["mouth_sad"] = when("mood", "sad");
+    desc->animations.emplace();
+    (*desc->animations)["nod"] = when("mood", "sad");
+    (*desc->animations)["idle"] = when("mood", "sad", true);
+
+    auto variants = dbTypes.variants->Create(nullptr, desc, object->root);
+    Scene2D::Variables vars;
+    variants->SetVariables(vars);  // no target yet: nothing happens, the search is kept for later
+    auto node = MakeFace();
+    variants->SetVariables(vars);
+    node->Update(0.0f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_open");
+    EXPECT_EQ(Shown(*node, "tag_mouth"), "");  // no display holds: none
+    ASSERT_TRUE(node->AnimationState());
+    EXPECT_EQ(node->AnimationState()->Name(), "idle");
+
+    vars["sleepy"] = "yes";
+    vars["mood"] = "sad";
+    const auto before = node->AnimationState();
+    variants->SetVariables(vars);
+    node->Update(0.0f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_closed");
+    EXPECT_EQ(Shown(*node, "tag_mouth"), "mouth_sad");
+    EXPECT_EQ(node->AnimationState()->Name(), "nod");
+    EXPECT_NE(node->AnimationState(), before);
+}
+
+TEST_F(DragonbonesNodeTest, SkinsReplaceTheListedSlotsWhenShown) {
+    auto alt = MakeData("face_alt_ske.json", "face_alt_tex.json");
+    data.Add({"face_alt_ske.json"}, alt);
+    auto skinDesc = std::make_shared<DragonbonesSkinNode::Description>();
+    skinDesc->dragonbonesID = "face";
+    skinDesc->path = "face_alt_ske.json";
+    Testing::RecordingPreloader preloader;
+    dbTypes.skin->Preload(preloader, skinDesc);
+    EXPECT_EQ(preloader.requested, (std::vector<std::string>{"face_alt_ske.json"}));
+
+    // Made before its target: nothing applied until it is shown anew.
+    auto early = std::dynamic_pointer_cast<DragonbonesSkinNodeInstance>(dbTypes.skin->Create(&data, skinDesc, object->root));
+    ASSERT_TRUE(early);
+    EXPECT_TRUE(early->Visible());
+    auto node = MakeFace();
+    node->SetLayerColor("fg", {0.5f, 0.5f, 0.5f, 0.25f}, 1.0f);
+    EXPECT_EQ(node->GetArmature()->FindSlot("tag_eyes")->CurrentDisplay()->region->name, "red");
+    early->SetActive(true);  // already shown: nothing
+    EXPECT_EQ(node->Materials()->size(), 1u);
+    early->SetActive(false);
+    early->SetActive(true);
+    EXPECT_EQ(node->GetArmature()->FindSlot("tag_eyes")->CurrentDisplay()->region->name, "blue");
+    EXPECT_EQ(node->GetArmature()->FindSlot("tag_mouth")->CurrentDisplay()->region->name, "blue");  // unlisted: kept
+    // The skin's material is the node's: tinted like the others and released with them.
+    ASSERT_EQ(node->Materials()->size(), 2u);
+    EXPECT_FLOAT_EQ(node->Materials()->at(1)->MainColor().r, 0.5f);
+    EXPECT_FLOAT_EQ(node->Materials()->at(1)->MainColor().a, 1.0f);
+
+    EXPECT_FALSE(dbTypes.skin->Create(&data, [] {
+        auto d = std::make_shared<DragonbonesSkinNode::Description>();
+        d->path = "not_loaded_ske.json";
+        return d;
+    }(), object->root));
+    node->ReplaceSkin(nullptr);
+    EXPECT_EQ(node->Materials()->size(), 2u);
+}
+
+TEST_F(DragonbonesNodeTest, TintsAndSaturation) {
+    auto node = MakeFace();
+    auto& material = *node->Materials()->at(0);
+    node->SetLayerColor("bg", {0.1f, 0.1f, 0.1f, 1.0f}, 0.0f);
+    EXPECT_FLOAT_EQ(material.MainColor().r, 1.0f);
+    node->SetLayerColor("fg", {0.2f, 0.3f, 0.4f, 0.0f}, 1.0005f);
+    EXPECT_FLOAT_EQ(material.MainColor().g, 0.3f);
+    EXPECT_FLOAT_EQ(material.MainColor().a, 1.0f);
+    EXPECT_FALSE(node->SaturationEnabled());
+    node->SetLayerColor("fg", {1, 1, 1, 1}, 1.002f);
+    EXPECT_TRUE(node->SaturationEnabled());
+    node->SetLayerColor("fg", {1, 1, 1, 1}, 1.0f);
+    EXPECT_TRUE(node->SaturationEnabled());
+    EXPECT_FLOAT_EQ(material.GetFloat("_Saturation"), 1.0f);
+}
+
+TEST_F(DragonbonesNodeTest, AdditiveSlotsDrawWithAnAddingCopyOfTheirPagesMaterial) {
+    auto added = MakeData("face_ske.json", "face_tex.json");
+    auto doc = std::make_shared<Common::JsonObject>(*added->armature);
+    Common::JsonObject& mouth =
+        *doc->Find("armature")->AsList()->at(0).AsObject()->Find("slot")->AsList()->at(1).AsObject();
+    mouth.Set("blendMode", "add");
+    added->armature = doc;
+    data.Add({"add_ske.json"}, added);
+    auto desc = FaceDescription("add");
+    desc->path = "add_ske.json";
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    ASSERT_TRUE(node);
+    ASSERT_EQ(node->DrawnGeometry().batches.size(), 2u);
+    ASSERT_EQ(node->Materials()->size(), 2u);  // the page's, then its adding copy
+    EXPECT_EQ(node->Materials()->at(0)->GetInt("_DstBlend"), 10);
+    EXPECT_EQ(node->Materials()->at(1)->GetInt("_DstBlend"), 1);
+    EXPECT_EQ(node->Materials()->at(1)->MainTexture(), node->Materials()->at(0)->MainTexture());
+    node->SetLayerColor("fg", {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f);
+    EXPECT_FLOAT_EQ(node->Materials()->at(1)->MainColor().r, 0.5f);
+    // The tinted blue mouth added onto the clear background.
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 40, 24), Rgba{0, 0, 128, 255}, 3));
+}
+
+TEST_F(DragonbonesNodeTest, TheSpringSettlesInFixedSteps) {
+    auto desc = FaceDescription();
+    DragonbonesNode::Description::Interaction nose;
+    nose.bone = "nose";
+    desc->interaction = std::vector<DragonbonesNode::Description::Interaction>{nose};
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    ASSERT_TRUE(node);
+    auto& state = node->InteractionStates()->at(0);
+    auto& offset = state.bone->offset;
+    offset.x = 10.0f;
+    const float step = 1.0f / 60.0f;
+    node->Update(step);  // the time equals one step: no step yet
+    EXPECT_FLOAT_EQ(offset.x, 10.0f);
+    node->Update(step);
+    EXPECT_FLOAT_EQ(state.velocityX, -0.6f);
+    EXPECT_FLOAT_EQ(offset.x, 9.4f);
+    node->Update(step);
+    EXPECT_FLOAT_EQ(state.velocityX, -1.11f);
+    EXPECT_FLOAT_EQ(offset.x, 8.29f);
+    node->Update(step);
+    EXPECT_FLOAT_EQ(state.velocityX, -1.5075f);
+    EXPECT_FLOAT_EQ(offset.x, 6.7825f);
+
+    // A 3 s frame counts as 1 s: 60 steps at most.
+    state.stepTime = 0.0f;
+    offset.x = 1.0f;
+    state.velocityX = 0.0f;
+    float x = 1.0f, v = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        v = v * 0.91f - x * 0.06f;
+        x += v;
+    }
+    node->Update(3.0f);
+    EXPECT_FLOAT_EQ(offset.x, x);
+
+    EXPECT_FLOAT_EQ(DragonbonesNodeInstance::NormalizeAngle(3.1415927f), -3.1415927f);
+    EXPECT_FLOAT_EQ(DragonbonesNodeInstance::NormalizeAngle(-3.1415927f), -3.1415927f);
+    EXPECT_FLOAT_EQ(DragonbonesNodeInstance::NormalizeAngle(7.0f), 7.0f - 6.2831855f);
+}
+
+TEST_F(DragonbonesNodeTest, APressClaimsOneBoneAndDragsItWithinItsLimits) {
+    auto desc = FaceDescription();
+    DragonbonesNode::Description::Interaction head;  // described first: tried last
+    head.bone = "head";
+    head.interactRadius = 20.0f;
+    head.limitY = 0.5f;
+    DragonbonesNode::Description::Interaction nose;
+    nose.bone = "nose";
+    nose.interactArea = DragonbonesNode::Description::Area{0.0f, 0.0f, 10.0f, 10.0f};
+    nose.limitX = 4.0f;
+    nose.limitR = 30.0f;
+    DragonbonesNode::Description::Interaction missing;
+    missing.bone = "no_such_bone";
+    desc->interaction = std::vector<DragonbonesNode::Description::Interaction>{head, missing, nose};
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    ASSERT_TRUE(node);
+    auto& states = *node->InteractionStates();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].bone->Name(), "nose");
+    EXPECT_EQ(states[1].bone->Name(), "head");
+
+    // The nose sits at canvas (42, 32), the head at (32, 32); the nose's area is x 37..47 and
+    // y 27..37 in the armature's frame (y downwards there).
+    auto press = [this](float x, float y, bool down, bool up) {
+        Platform::InputSnapshot input;
+        input.buttons[0].down = down;
+        input.buttons[0].held = down || !up;
+        input.buttons[0].up = up;
+        input.pointerX = x;
+        input.pointerY = y;
+        world->SetInput(input);
+    };
+    press(37.0f, 32.0f, true, false);  // on the area's left edge, within the head's circle too
+    node->Update(0.0f);
+    EXPECT_EQ(states[0].pointerId, 0);
+    EXPECT_EQ(states[1].pointerId, -1);  // one press, one bone
+    EXPECT_TRUE(node->HitTest(World(24.0f, 40.0f)));  // a hit test claims nothing more
+    EXPECT_EQ(states[1].pointerId, -1);
+
+    // Dragging right: the nose follows with gain 0.3 along its parent's x axis, within ±4, and
+    // its turn stays within ±30 degrees.
+    press(47.0f, 32.0f, false, false);
+    node->Update(0.0f);
+    EXPECT_NEAR(states[0].bone->offset.x, 3.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(states[0].bone->offset.y, 0.0f);
+    press(80.0f, 32.0f, false, false);
+    node->Update(0.0f);
+    EXPECT_NEAR(states[0].bone->offset.x, 4.0f, 1e-4f);  // 3 + (1 - 3/4) * 33 * 0.3, clamped
+    EXPECT_LE(std::fabs(states[0].bone->offset.rotation), 0.5235988f);
+
+    press(80.0f, 32.0f, false, true);  // release: every held bone goes free and springs back
+    node->Update(1.0f / 30.0f);
+    EXPECT_EQ(states[0].pointerId, -1);
+    EXPECT_LT(states[0].bone->offset.x, 4.0f);
+
+    // Outside the screen, or away from every zone, a press claims nothing.
+    press(-1.0f, 32.0f, true, false);
+    node->Update(0.0f);
+    press(5.0f, 5.0f, true, false);
+    node->Update(0.0f);
+    EXPECT_EQ(states[0].pointerId, -1);
+    EXPECT_EQ(states[1].pointerId, -1);
+    // The head's circle: its y offset keeps within ±0.5 and its x stays 0.
+    press(32.0f, 32.0f, true, false);
+    node->Update(0.0f);
+    ASSERT_EQ(states[1].pointerId, 0);
+    press(60.0f, 0.0f, false, false);
+    node->Update(0.0f);
+    EXPECT_FLOAT_EQ(states[1].bone->offset.x, 0.0f);
+    EXPECT_FLOAT_EQ(std::fabs(states[1].bone->offset.y), 0.5f);
+    world->SetInput({});
+}
+
+TEST_F(DragonbonesNodeTest, TouchesUseTheirFingerIds) {
+    DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Touch;
+    auto desc = FaceDescription();
+    DragonbonesNode::Description::Interaction head;
+    head.bone = "head";
+    head.interactRadius = 5.0f;
+    head.limitX = 10.0f;
+    desc->interaction = std::vector<DragonbonesNode::Description::Interaction>{head};
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto& state = node->InteractionStates()->at(0);
+    Platform::InputSnapshot input;
+    input.touches = {{7, Platform::TouchPhase::Began, 50.0f, 50.0f}, {9, Platform::TouchPhase::Began, 32.0f, 32.0f}};
+    world->SetInput(input);
+    node->Update(0.0f);
+    EXPECT_EQ(state.pointerId, 9);
+    input.touches = {{9, Platform::TouchPhase::Moved, 42.0f, 32.0f}};
+    world->SetInput(input);
+    node->Update(0.0f);
+    EXPECT_NEAR(state.bone->offset.x, 3.0f, 1e-4f);
+    input.touches = {{9, Platform::TouchPhase::Ended, 42.0f, 32.0f}};
+    world->SetInput(input);
+    node->Update(0.0f);
+    EXPECT_EQ(state.pointerId, -1);
+    world->SetInput({});
+    DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Mouse;
+}
+
+TEST_F(DragonbonesNodeTest, TheAnchorFollowsItsBone) {
+    auto anchorDesc = std::make_shared<DragonbonesAnchorNode::Description>();
+    anchorDesc->dragonbonesID = "face";
+    anchorDesc->bone = "head";
+    anchorDesc->scale = 2.0f;
+    auto anchor = std::dynamic_pointer_cast<DragonbonesAnchorNodeInstance>(
+        dbTypes.anchor->Create(nullptr, anchorDesc, object->root));
+    ASSERT_TRUE(anchor);
+    EXPECT_FLOAT_EQ(anchor->Scale(), 2.0f);
+    EXPECT_FLOAT_EQ(anchor->AnchorScale(), 1.0f);
+    EXPECT_EQ(anchor->AnchorLayer(), "");
+    EXPECT_FLOAT_EQ(anchor->AnchorPosition().x, 0.0f);
+
+    auto node = MakeFace();  // made after the anchor: found at the next query
+    EXPECT_EQ(anchor->AnchorLayer(), "fg");
+    const Platform::Vector2 start = anchor->AnchorPosition();
+    const Platform::Vector3 expected = node->ArmatureObject()->TransformPoint({32.0f, -32.0f, 0.0f});
+    EXPECT_FLOAT_EQ(start.x, expected.x);
+    EXPECT_FLOAT_EQ(start.y, expected.y);
+    const Platform::Vector2 head = World(32.0f, 32.0f);
+    EXPECT_NEAR(start.x, head.x, 1e-5f);
+    EXPECT_NEAR(start.y, head.y, 1e-5f);
+
+    node->Animate("nod", 1.0f);  // the head moves 10 to the right
+    const Platform::Vector2 moved = anchor->AnchorPosition();
+    EXPECT_NEAR(moved.x, World(42.0f, 32.0f).x, 1e-5f);
+    EXPECT_NEAR(moved.y, head.y, 1e-5f);
+
+    anchorDesc->bone = "no_such_bone";
+    auto lost = std::dynamic_pointer_cast<DragonbonesAnchorNodeInstance>(dbTypes.anchor->Create(nullptr, anchorDesc, object->root));
+    EXPECT_FLOAT_EQ(lost->AnchorPosition().x, 0.0f);
+    EXPECT_EQ(lost->AnchorLayer(), "fg");
+
+    // A destroyed target is let go.
+    node->Destroy();
+    EXPECT_EQ(anchor->AnchorLayer(), "");
+    EXPECT_FALSE(dbTypes.anchor->Expand(nullptr, nullptr));
+}
+
+TEST_F(DragonbonesNodeTest, DrawnPixelsBoundsAndHitTests) {
+    auto node = MakeFace();
+    const auto image = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(image, 24, 40), kRed, 2));
+    EXPECT_TRUE(Near(PixelFromBottom(image, 40, 24), kBlue, 2));
+    EXPECT_TRUE(Near(PixelFromBottom(image, 8, 8), kClear, 2));
+    EXPECT_TRUE(Near(PixelFromBottom(image, 40, 44), kClear, 2));
+
+    Platform::Bounds box;
+    ASSERT_TRUE(node->GetBounds(box));
+    EXPECT_NEAR(box.Min().x, World(16.0f, 16.0f).x, 1e-4f);
+    EXPECT_NEAR(box.Max().y, World(48.0f, 48.0f).y, 1e-4f);
+
+    EXPECT_TRUE(node->HitTest(World(24.0f, 40.0f)));
+    EXPECT_TRUE(node->HitTest(World(40.0f, 24.0f)));
+    EXPECT_FALSE(node->HitTest(World(40.0f, 40.0f)));  // inside the box, on no square
+    EXPECT_FALSE(node->HitTest(World(2.0f, 2.0f)));
+
+    // Eyes closed (green).
+    node->SetSlotDisplay("tag_eyes", "eyes_closed");
+    node->Update(0.0f);
+    auto second = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(second, 24, 40), kGreen, 2));
+
+    node->SetActive(false);
+    EXPECT_FALSE(node->GetBounds(box));
+    EXPECT_FALSE(node->HitTest(World(24.0f, 40.0f)));
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 24, 40), kClear, 2));
+    node->SetActive(true);
+
+    // The skin swap shows blue eyes (the new skin's one display for them: the choice still
+    // pending is applied under the old skin first).
+    node->SetSlotDisplay("tag_eyes", "eyes_open");
+    auto alt = MakeData("face_alt_ske.json", "face_alt_tex.json");
+    node->ReplaceSkin(alt);
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 24, 40), kBlue, 2));
+}
+
+// A chapter change: the batch that loaded the character is released while the character is
+// still drawn for one more frame, then destroyed; nothing freed is touched.
+TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
+    const auto folder = std::filesystem::temp_directory_path() / "tw_dragonbones_chapter_test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "chars");
+    const char* dir = std::getenv("TW_TEST_DATA");
+    for (const char* file : {"face_ske.json", "face_tex.json"}) {
+        std::filesystem::copy_file(std::filesystem::path(dir != nullptr ? dir : "testdata") / file, folder / "chars" / file);
+    }
+    ASSERT_EQ(Platform::WritePng((folder / "chars" / "face_tex.png").string(), Testing::SquaresImage()), "");
+    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+
+    auto desc = FaceDescription();
+    desc->path = "chars/face_ske.json";
+    desc->animation = "idle";
+    std::weak_ptr<Platform::Texture2D> texture;
+    {
+        auto cache = std::make_unique<ResourceCache>();
+        dbTypes.character->Preload(*cache, desc);
+        bool loaded = false;
+        cache->Load([&] { loaded = true; });
+        ASSERT_TRUE(loaded);
+        auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(cache.get(), desc, object->root));
+        ASSERT_TRUE(node);
+        texture = cache->Get<DragonBonesData>({"chars/face_ske.json"})->atlases.at(0).second;
+        node->Update(0.1f);
+        EXPECT_TRUE(Near(PixelFromBottom(Draw(), 24, 40), kRed, 2));
+
+        cache->Release();  // the next chapter no longer asks for it
+        cache.reset();
+        node->Update(0.1f);
+        EXPECT_TRUE(Near(PixelFromBottom(Draw(), 24, 40), kRed, 2));
+        EXPECT_FALSE(texture.expired());
+        node->Destroy();
+        object->root->RemoveChild(node);
+        EndFrame();
+    }
+    EXPECT_TRUE(texture.expired());
+    App::PngTextureLoader::SetDefaultSource(nullptr);
+    DragonbonesLoader::ArmatureCache().Clear();
+    DragonbonesLoader::AtlasCache().Clear();
+    std::filesystem::remove_all(folder);
+}
+
+// The demo character, loaded from its files: it idles, a variable changes its expression, and
+// a skin node dresses it for winter.
+TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
+    const char* dir = std::getenv("TW_TEST_DATA");
+    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(
+        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+    auto hero = std::make_shared<DragonbonesNode::Description>();
+    hero->id = "hero";
+    hero->path = "hero_ske.json";
+    hero->layer = "fg";
+    hero->animation = "idle";
+    auto variants = std::make_shared<DragonbonesVariantsNode::Description>();
+    variants->dragonbonesID = "hero";
+    variants->slots.emplace();
+    DragonbonesVariantsNode::Condition happy;
+    happy.name = "mood";
+    happy.values = std::vector<std::string>{"happy"};
+    DragonbonesVariantsNode::Conditions whenHappy;
+    whenHappy.conditions = std::vector<DragonbonesVariantsNode::Condition>{happy};
+    (*variants->slots)["tag_eyes"]["eyes_happy"] = whenHappy;
+    (*variants->slots)["tag_eyes"]["eyes_open"] = DragonbonesVariantsNode::Conditions{};
+    auto winter = std::make_shared<DragonbonesSkinNode::Description>();
+    winter->dragonbonesID = "hero";
+    winter->path = "hero_winter_ske.json";
+
+    ResourceCache cache;
+    dbTypes.character->Preload(cache, hero);
+    dbTypes.skin->Preload(cache, winter);
+    bool loaded = false;
+    cache.Load([&] { loaded = true; });
+    ASSERT_TRUE(loaded);
+    object->root->SetPosition({32.0f, 0.0f});
+    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&cache, hero, object->root));
+    ASSERT_TRUE(node);
+    auto variantsNode = dbTypes.variants->Create(&cache, variants, object->root);
+
+    const Rgba blue{48, 96, 192, 255};
+    const Rgba green{32, 96, 48, 255};
+    const float restY = node->GetArmature()->FindBone("head")->Global().y;
+    node->Update(0.5f);
+    EXPECT_NE(node->GetArmature()->FindBone("head")->Global().y, restY);  // breathing
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 10), blue, 2));
+
+    Scene2D::Variables vars;
+    variantsNode->SetVariables(vars);
+    node->Update(0.1f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_open");
+    vars["mood"] = "happy";
+    variantsNode->SetVariables(vars);
+    node->Update(0.1f);
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");
+
+    ASSERT_TRUE(dbTypes.skin->Create(&cache, winter, object->root));
+    node->Update(0.1f);
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 10), green, 2));
+    EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");  // the skin leaves the face alone
+    node->Destroy();
+    cache.Release();
+    App::PngTextureLoader::SetDefaultSource(nullptr);
+    DragonbonesLoader::ArmatureCache().Clear();
+    DragonbonesLoader::AtlasCache().Clear();
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes

@@ -1,0 +1,316 @@
+// Poses of the hand-made fixtures at given times, worked out on paper: the three-bone arm in
+// both bone-timeline layouts, eased and curved keys, turns, play counts and seeking, display
+// and colour keys, the weighted mesh with its deform, z order, skin replacement and geometry.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "player/skeletal/dragonbones/armature.h"
+#include "player/skeletal/dragonbones/factory.h"
+
+namespace Taleweave::Skeletal::DragonBones {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDeg = kPi / 180.0f;
+
+Common::JsonObject LoadDocument(const std::string& file) {
+    const char* dir = std::getenv("TW_TEST_DATA");
+    std::ifstream in(std::string(dir != nullptr ? dir : "testdata") + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::optional<Common::JsonValue> value = Common::JsonReader::Parse(text.str());
+    if (!value || !value->IsObject()) {
+        ADD_FAILURE() << "cannot read " << file;
+        return {};
+    }
+    return *value->AsObject();
+}
+
+class ArmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("arm_ske.json"), "arm", 1.0f, &error)) << error;
+        ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "arm"));
+        armature = factory.BuildArmature("arm", "arm");
+        ASSERT_TRUE(armature);
+    }
+    Factory factory;
+    std::unique_ptr<Armature> armature;
+};
+
+struct ArmPose {
+    float upperAngle;  // degrees
+    float lowerX, lowerY, scaleX;
+};
+
+// The arm's chain by hand: upper at (10, 20) turned by the angle; lower 100 + x along it
+// (and y across); hand 50 further, stretched by the lower bone's x scale.
+void ExpectArm(Armature& a, const ArmPose& p) {
+    const float t = p.upperAngle * kDeg;
+    const float c = std::cos(t), s = std::sin(t);
+    const float lx = 10.0f + c * (100.0f + p.lowerX) - s * p.lowerY;
+    const float ly = 20.0f + s * (100.0f + p.lowerX) + c * p.lowerY;
+    const Bone& upper = *a.FindBone("upper");
+    const Bone& lower = *a.FindBone("lower");
+    const Bone& hand = *a.FindBone("hand");
+    EXPECT_NEAR(upper.Global().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(upper.Global().y, 20.0f, 1e-4f);
+    EXPECT_NEAR(upper.Global().rotation, t, 1e-4f);
+    EXPECT_NEAR(lower.Global().x, lx, 1e-3f);
+    EXPECT_NEAR(lower.Global().y, ly, 1e-3f);
+    EXPECT_NEAR(lower.Global().rotation, t, 1e-4f);
+    EXPECT_NEAR(hand.Global().x, lx + c * 50.0f * p.scaleX, 1e-3f);
+    EXPECT_NEAR(hand.Global().y, ly + s * 50.0f * p.scaleX, 1e-3f);
+}
+
+TEST_F(ArmTest, SetupPoseWithoutAnimation) {
+    ExpectArm(*armature, {0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(armature->FindSlot("handSkin")->DisplayIndex(), 0);
+    EXPECT_FLOAT_EQ(armature->FindSlot("handSkin")->Color().redMultiplier, 0.5f);
+}
+
+TEST_F(ArmTest, BothTimelineLayoutsPoseTheBonesAsWorkedOut) {
+    struct Case {
+        const char* animation;
+        float time;
+        ArmPose pose;
+    };
+    // Split layout: upper turns 0..90 over frames 0..10; lower moves linearly to (10, -4) by
+    // frame 5 and holds; its x scale grows 1..2. The combined layout gives the same up to
+    // frame 5 (its scale key at 5 is 1.5). Frame rate 10.
+    const Case cases[] = {
+        {"wave", 0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"wave", 0.2f, {18.0f, 4.0f, -1.6f, 1.2f}},
+        {"wave", 0.5f, {45.0f, 10.0f, -4.0f, 1.5f}},
+        {"wave", 0.7f, {63.0f, 10.0f, -4.0f, 1.7f}},
+        {"wave", 1.3f, {27.0f, 6.0f, -2.4f, 1.3f}},  // looping: frame 3 of the second pass
+        {"waveCombined", 0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"waveCombined", 0.2f, {18.0f, 4.0f, -1.6f, 1.2f}},
+        {"waveCombined", 0.5f, {45.0f, 10.0f, -4.0f, 1.5f}},
+        {"waveCombined", 0.7f, {63.0f, 10.0f, -4.0f, 1.5f}},
+        // Eased: quad out over frames 0..2 (half way: 3/4 of 40), a symmetric curve over 2..4.
+        {"eased", 0.1f, {30.0f, 0.0f, 0.0f, 1.0f}},
+        {"eased", 0.3f, {60.0f, 0.0f, 0.0f, 1.0f}},
+        {"eased", 0.5f, {30.0f, 0.0f, 0.0f, 1.0f}},   // second of two passes
+        {"eased", 2.0f, {80.0f, 0.0f, 0.0f, 1.0f}},   // both passes done: the last key holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.animation) + " at " + std::to_string(c.time));
+        ASSERT_TRUE(armature->Play(c.animation));
+        armature->Advance(c.time);
+        ExpectArm(*armature, c.pose);
+    }
+}
+
+TEST_F(ArmTest, TurnsTakeTheShortWayUnlessKeyedClockwise) {
+    armature->Play("spin");
+    armature->Advance(0.1f);
+    // upper: 170 to -170 the short way, through 180: a quarter of the way is 175.
+    EXPECT_NEAR(armature->FindBone("upper")->Global().rotation, 175.0f * kDeg, 1e-4f);
+    // lower: 0 to 0 keyed two turns clockwise is one whole turn (the first turn is the
+    // difference itself, none here): a quarter of it is 90 on top of upper's.
+    const float r = armature->FindBone("lower")->Global().rotation - armature->FindBone("upper")->Global().rotation;
+    EXPECT_NEAR(std::remainder(r, 2.0f * kPi), 90.0f * kDeg, 1e-3f);
+}
+
+TEST_F(ArmTest, PlayCountsAndSeeking) {
+    auto forever = armature->Play("wave", 0);
+    armature->Advance(5.25f);
+    EXPECT_NEAR(forever->CurrentTime(), 0.25f, 1e-4f);
+    EXPECT_FALSE(forever->IsCompleted());
+
+    auto fromData = armature->Play("eased", -1);
+    EXPECT_EQ(fromData->PlayTimes(), 2);
+    EXPECT_FLOAT_EQ(fromData->Duration(), 0.4f);
+    armature->Advance(0.5f);
+    EXPECT_NEAR(fromData->CurrentTime(), 0.1f, 1e-4f);
+    armature->Advance(1.0f);
+    EXPECT_TRUE(fromData->IsCompleted());
+    EXPECT_FLOAT_EQ(fromData->CurrentTime(), 0.4f);
+
+    auto once = armature->Play("wave", 1);
+    EXPECT_FLOAT_EQ(once->CurrentTime(), 0.0f);
+    armature->Advance(3.0f);
+    EXPECT_FLOAT_EQ(once->CurrentTime(), 1.0f);
+    // At the end the keys that tween reach their closing key; lower's translation, which
+    // holds from frame 5, stays there.
+    ExpectArm(*armature, {90.0f, 10.0f, -4.0f, 2.0f});
+
+    // Seek back, then re-pose with a zero step.
+    once->SetCurrentTime(0.5f);
+    armature->Advance(0.0f);
+    ExpectArm(*armature, {45.0f, 10.0f, -4.0f, 1.5f});
+
+    // A stopped state keeps its pose and time.
+    armature->StopAll();
+    armature->Advance(0.3f);
+    EXPECT_FLOAT_EQ(once->CurrentTime(), 0.5f);
+    EXPECT_FALSE(armature->Play("missing"));
+    EXPECT_EQ(armature->CurrentState(), once);
+}
+
+TEST_F(ArmTest, DisplayAndColourKeys) {
+    Slot& hand = *armature->FindSlot("handSkin");
+    armature->Play("wave");
+    armature->Advance(0.2f);
+    EXPECT_EQ(hand.DisplayIndex(), 0);
+    EXPECT_NEAR(hand.Color().alphaMultiplier, 0.8f, 1e-5f);
+    EXPECT_FLOAT_EQ(hand.Color().redMultiplier, 1.0f);  // the key's colour replaces the setup's
+    armature->Advance(0.4f);
+    EXPECT_EQ(hand.DisplayIndex(), 1);
+    EXPECT_NEAR(hand.Color().alphaMultiplier, 0.4f, 1e-5f);
+
+    // A display chosen by hand stays until the animation reaches its next display key.
+    hand.SetDisplayIndex(-1);
+    armature->Advance(0.1f);
+    EXPECT_EQ(hand.DisplayIndex(), -1);
+    armature->Advance(0.5f);  // loops to frame 2: the first key is reached again
+    EXPECT_EQ(hand.DisplayIndex(), 0);
+
+    armature->Play("waveCombined");
+    armature->Advance(0.7f);
+    EXPECT_EQ(hand.DisplayIndex(), 1);
+    EXPECT_NEAR(hand.Color().alphaMultiplier, 0.3f, 1e-5f);
+}
+
+TEST_F(ArmTest, BoneOffsetsAddToTheAnimatedPose) {
+    Bone& lower = *armature->FindBone("lower");
+    lower.offsetMode = OffsetMode::Additive;
+    lower.offset.x = 5.0f;
+    lower.offset.y = 2.0f;
+    lower.offset.rotation = 0.5f;
+    armature->Advance(0.0f);
+    EXPECT_NEAR(lower.Global().x, 115.0f, 1e-4f);
+    EXPECT_NEAR(lower.Global().y, 22.0f, 1e-4f);
+    EXPECT_NEAR(lower.Global().rotation, 0.5f, 1e-5f);
+    EXPECT_NEAR(armature->FindBone("hand")->Global().x, 115.0f + 50.0f * std::cos(0.5f), 1e-3f);
+}
+
+TEST_F(ArmTest, ImageGeometryFollowsTheRegions) {
+    Geometry g;
+    armature->BuildGeometry(g);
+    ASSERT_EQ(g.batches.size(), 1u);
+    EXPECT_EQ(g.batches[0].vertexCount, 8);
+    EXPECT_EQ(g.batches[0].indexCount, 12);
+    // red: 40 x 20 centred 50 along the upper bone: x 40..80, y 10..30.
+    EXPECT_FLOAT_EQ(g.positions[0], 40.0f);
+    EXPECT_FLOAT_EQ(g.positions[1], 10.0f);
+    EXPECT_FLOAT_EQ(g.positions[4], 80.0f);
+    EXPECT_FLOAT_EQ(g.positions[5], 30.0f);
+    // Its picture corner (0, 0) is the atlas's top-left: v 1 there.
+    EXPECT_FLOAT_EQ(g.uvs[0], 0.0f);
+    EXPECT_FLOAT_EQ(g.uvs[1], 1.0f);
+    EXPECT_FLOAT_EQ(g.uvs[4], 40.0f / 64.0f);
+    EXPECT_FLOAT_EQ(g.uvs[5], 1.0f - 20.0f / 64.0f);
+    // green 16 x 16 centred on the hand at (160, 20), tinted half red.
+    EXPECT_FLOAT_EQ(g.positions[8], 152.0f);
+    EXPECT_FLOAT_EQ(g.positions[9], 12.0f);
+    EXPECT_FLOAT_EQ(g.colors[16], 0.5f);
+    EXPECT_FLOAT_EQ(g.minX, 40.0f);
+    EXPECT_FLOAT_EQ(g.maxX, 168.0f);
+
+    // blue: trimmed into a 20 x 24 frame at (2, 4): centred frame, so x 150..166, y 12..28.
+    armature->FindSlot("handSkin")->SetDisplayIndex(1);
+    armature->BuildGeometry(g);
+    EXPECT_FLOAT_EQ(g.positions[8], 152.0f);
+    EXPECT_FLOAT_EQ(g.positions[9], 12.0f);
+    EXPECT_FLOAT_EQ(g.positions[12], 168.0f);
+    EXPECT_FLOAT_EQ(g.positions[13], 28.0f);
+
+    armature->FindSlot("handSkin")->SetDisplayIndex(-1);
+    armature->BuildGeometry(g);
+    EXPECT_EQ(g.batches[0].vertexCount, 4);
+
+    auto opaque = [](const TextureAtlasData*, float, float) { return 1.0f; };
+    EXPECT_TRUE(g.HitTest(60.0f, 20.0f, opaque));
+    EXPECT_FALSE(g.HitTest(100.0f, 20.0f, opaque));
+    EXPECT_FALSE(g.HitTest(60.0f, 20.0f, [](const TextureAtlasData*, float, float) { return 0.0f; }));
+}
+
+class MeshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("mesh_ske.json"), "mesh", 1.0f, &error)) << error;
+        ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "mesh"));
+    }
+    Factory factory;
+    Geometry g;
+};
+
+TEST_F(MeshTest, WeightedMeshFollowsItsBones) {
+    auto a = factory.BuildArmature("strip", "mesh");
+    ASSERT_TRUE(a);
+    a->BuildGeometry(g);
+    ASSERT_EQ(g.positions.size(), 10u);
+    EXPECT_NEAR(g.positions[4], 200.0f, 1e-4f);
+    EXPECT_NEAR(g.positions[8], 150.0f, 1e-4f);
+
+    // b turned 90 degrees about (100, 0): its vertices (100, -10) and (100, 10) in b's frame
+    // go to (110, 100) and (90, 100); the half-and-half vertex to the middle of (150, 0) and
+    // (100, 50).
+    a->Play("bend");
+    a->Advance(1.0f);
+    a->BuildGeometry(g);
+    const float expected[] = {0, -10, 0, 10, 110, 100, 90, 100, 125, 25};
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_NEAR(g.positions[i], expected[i], 1e-3f) << i;
+    EXPECT_NEAR(g.uvs[8], 0.75f * 40.0f / 64.0f, 1e-6f);
+
+    // Deform: vertex 0 moves (5, 0) at the start and back by the end; vertex 4 the other way.
+    a->Play("squash");
+    a->Advance(0.5f);
+    a->BuildGeometry(g);
+    EXPECT_NEAR(g.positions[0], 2.5f, 1e-4f);
+    EXPECT_NEAR(g.positions[9], 3.0f, 1e-4f);
+}
+
+TEST_F(MeshTest, PlainMeshDeformAndZOrder) {
+    auto a = factory.BuildArmature("plain", "mesh");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->DrawOrder(), (std::vector<int>{0, 1, 2}));
+    a->Play("shuffle");
+    a->Advance(0.0f);
+    EXPECT_EQ(a->DrawOrder(), (std::vector<int>{2, 0, 1}));  // "mid" moved two back
+    a->BuildGeometry(g);
+    // The blue quad comes first now; the mesh's vertex 2 is moved by (3, 1) from (15, 15).
+    EXPECT_NEAR(g.positions[8 + 4], 18.0f, 1e-4f);
+    EXPECT_NEAR(g.positions[8 + 5], 16.0f, 1e-4f);
+    a->Advance(0.15f);
+    EXPECT_EQ(a->DrawOrder(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(FactoryTest, SkinReplacementAndRegistrations) {
+    Factory factory;
+    ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("arm_ske.json"), "arm"));
+    ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "arm"));
+    auto a = factory.BuildArmature("arm", "arm");
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(factory.BuildArmature("nope", "arm"));
+    EXPECT_FALSE(factory.BuildArmature("arm", "nope"));
+
+    // A skin from another document: the mesh strip's skin names a slot "body" we lack, so
+    // nothing changes; the registrations can go while the armature keeps drawing.
+    ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("mesh_ske.json"), "_skin"));
+    ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "_skin"));
+    const auto skinData = factory.GetSkeletonData("_skin");
+    factory.ReplaceSkin(*a, skinData, *skinData->armatures[0], *skinData->armatures[0]->DefaultSkin(), "_skin");
+    factory.RemoveSkeletonData("_skin");
+    factory.RemoveTextureAtlasData("_skin");
+    factory.RemoveSkeletonData("arm");
+    factory.RemoveTextureAtlasData("arm");
+    EXPECT_FALSE(factory.HasRegistrations("arm"));
+    Geometry g;
+    a->Advance(0.0f);
+    a->BuildGeometry(g);
+    EXPECT_EQ(g.batches.at(0).vertexCount, 8);
+}
+
+}  // namespace
+}  // namespace Taleweave::Skeletal::DragonBones

@@ -1,0 +1,873 @@
+#include "player/skeletal/dragonbones/skeleton_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace Taleweave::Skeletal::DragonBones {
+
+namespace {
+
+using Common::JsonObject;
+using Common::JsonValue;
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// Sizes past these are refused: the documents come from the network.
+constexpr std::size_t kMaxItems = 1u << 20;
+constexpr int kMaxFrames = 1 << 24;
+
+// A load error with the member that caused it.
+struct DataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(std::string_view what) { throw DataError(std::string(what)); }
+
+float Number(const JsonObject& o, std::string_view key, float fallback) {
+    const JsonValue* v = o.Find(key);
+    if (v == nullptr || v->IsNull()) return fallback;
+    const std::optional<double> n = v->AsNumber();
+    if (!n) Fail("\"" + std::string(key) + "\" is not a number");
+    if (!std::isfinite(*n)) Fail("\"" + std::string(key) + "\" is not finite");
+    return static_cast<float>(*n);
+}
+
+int Integer(const JsonObject& o, std::string_view key, int fallback, int lo = std::numeric_limits<int>::min(),
+            int hi = std::numeric_limits<int>::max()) {
+    const float f = Number(o, key, static_cast<float>(fallback));
+    const double r = std::round(static_cast<double>(f));
+    if (r < lo || r > hi) Fail("\"" + std::string(key) + "\" is out of range");
+    return static_cast<int>(r);
+}
+
+std::string String(const JsonObject& o, std::string_view key, std::string fallback = {}) {
+    const JsonValue* v = o.Find(key);
+    if (v == nullptr || v->IsNull()) return fallback;
+    const std::string* s = v->AsString();
+    if (s == nullptr) Fail("\"" + std::string(key) + "\" is not a string");
+    return *s;
+}
+
+bool Bool(const JsonObject& o, std::string_view key, bool fallback) {
+    const JsonValue* v = o.Find(key);
+    if (v == nullptr || v->IsNull()) return fallback;
+    if (const bool* b = v->AsBool()) return *b;
+    if (const std::optional<double> n = v->AsNumber()) return *n != 0.0;
+    Fail("\"" + std::string(key) + "\" is not a flag");
+}
+
+const JsonObject* Object(const JsonObject& o, std::string_view key) {
+    const JsonValue* v = o.Find(key);
+    if (v == nullptr || v->IsNull()) return nullptr;
+    const JsonObject* r = v->AsObject();
+    if (r == nullptr) Fail("\"" + std::string(key) + "\" is not an object");
+    return r;
+}
+
+const JsonValue::List* List(const JsonObject& o, std::string_view key) {
+    const JsonValue* v = o.Find(key);
+    if (v == nullptr || v->IsNull()) return nullptr;
+    const JsonValue::List* r = v->AsList();
+    if (r == nullptr) Fail("\"" + std::string(key) + "\" is not a list");
+    if (r->size() > kMaxItems) Fail("\"" + std::string(key) + "\" is too long");
+    return r;
+}
+
+const JsonObject& ItemObject(const JsonValue& v, std::string_view list) {
+    const JsonObject* o = v.AsObject();
+    if (o == nullptr) Fail("an entry of \"" + std::string(list) + "\" is not an object");
+    return *o;
+}
+
+std::vector<float> Numbers(const JsonObject& o, std::string_view key) {
+    std::vector<float> out;
+    const JsonValue::List* l = List(o, key);
+    if (l == nullptr) return out;
+    out.reserve(l->size());
+    for (const JsonValue& v : *l) {
+        const std::optional<double> n = v.AsNumber();
+        if (!n || !std::isfinite(*n)) Fail("\"" + std::string(key) + "\" holds a value that is not a number");
+        out.push_back(static_cast<float>(*n));
+    }
+    return out;
+}
+
+Transform ReadTransform(const JsonObject* o, float scale) {
+    Transform t;
+    if (o == nullptr) return t;
+    t.x = Number(*o, "x", 0.0f) * scale;
+    t.y = Number(*o, "y", 0.0f) * scale;
+    // skY is the angle of the x axis, skX the angle of the y axis.
+    const float skX = Number(*o, "skX", 0.0f) * kDegToRad;
+    const float skY = Number(*o, "skY", 0.0f) * kDegToRad;
+    t.rotation = skY;
+    t.skew = skX - skY;
+    t.scaleX = Number(*o, "scX", 1.0f);
+    t.scaleY = Number(*o, "scY", 1.0f);
+    return t;
+}
+
+ColorTransform ReadColor(const JsonObject* o) {
+    ColorTransform c;
+    if (o == nullptr) return c;
+    c.alphaMultiplier = Number(*o, "aM", 100.0f) / 100.0f;
+    c.redMultiplier = Number(*o, "rM", 100.0f) / 100.0f;
+    c.greenMultiplier = Number(*o, "gM", 100.0f) / 100.0f;
+    c.blueMultiplier = Number(*o, "bM", 100.0f) / 100.0f;
+    c.alphaOffset = Number(*o, "aO", 0.0f) / 255.0f;
+    c.redOffset = Number(*o, "rO", 0.0f) / 255.0f;
+    c.greenOffset = Number(*o, "gO", 0.0f) / 255.0f;
+    c.blueOffset = Number(*o, "bO", 0.0f) / 255.0f;
+    return c;
+}
+
+BlendMode ReadBlend(const JsonObject& o) {
+    const JsonValue* v = o.Find("blendMode");
+    if (v == nullptr || v->IsNull()) return BlendMode::Normal;
+    if (const std::string* s = v->AsString()) {
+        if (*s == "add") return BlendMode::Add;
+        if (*s == "multiply") return BlendMode::Multiply;
+        if (*s == "screen") return BlendMode::Screen;
+        return BlendMode::Normal;
+    }
+    return BlendMode::Normal;
+}
+
+// tweenEasing: absent or null holds the key; 0 is linear; below 0 eases in, up to 1 eases
+// out, above 1 eases in and out (strength = the value less 1). A "curve" wins over it.
+void ReadTween(const JsonObject& o, KeyFrame& key) {
+    const std::vector<float> curve = Numbers(o, "curve");
+    if (!curve.empty()) {
+        if (curve.size() < 4 || (curve.size() - 4) % 6 != 0) Fail("\"curve\" is not a list of bezier segments");
+        key.tween.kind = Tween::Kind::Curve;
+        key.tween.curve = curve;
+        // x stays within 0..1 and never goes back, so that each x has one y.
+        float previous = 0.0f;
+        for (std::size_t i = 0; i < key.tween.curve.size(); i += 2) {
+            previous = std::clamp(key.tween.curve[i], previous, 1.0f);
+            key.tween.curve[i] = previous;
+        }
+        return;
+    }
+    const JsonValue* v = o.Find("tweenEasing");
+    if (v == nullptr || v->IsNull()) return;
+    const std::optional<double> n = v->AsNumber();
+    if (!n || !std::isfinite(*n)) Fail("\"tweenEasing\" is not a number");
+    const float e = static_cast<float>(*n);
+    if (e == 0.0f) {
+        key.tween.kind = Tween::Kind::Linear;
+    } else if (e < 0.0f) {
+        key.tween.kind = Tween::Kind::QuadIn;
+        key.tween.easing = std::min(-e, 1.0f);
+    } else if (e <= 1.0f) {
+        key.tween.kind = Tween::Kind::QuadOut;
+        key.tween.easing = e;
+    } else {
+        key.tween.kind = Tween::Kind::QuadInOut;
+        key.tween.easing = std::min(e - 1.0f, 1.0f);
+    }
+}
+
+// Reads a list of keys, placing each after the one before it. `read` fills the value.
+template <class K, class F>
+std::vector<K> ReadKeys(const JsonValue::List* list, std::string_view name, F read) {
+    std::vector<K> keys;
+    if (list == nullptr) return keys;
+    keys.reserve(list->size());
+    long long position = 0;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, name);
+        K key;
+        key.position = static_cast<int>(position);
+        key.duration = Integer(o, "duration", 1, 0, kMaxFrames);
+        position += key.duration;
+        if (position > kMaxFrames) Fail("an animation is too long");
+        ReadTween(o, key);
+        read(o, key);
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+// Setup-pose global matrices of the bones.
+std::vector<Matrix> SetupGlobals(const ArmatureData& armature) {
+    std::vector<Matrix> globals(armature.bones.size());
+    for (std::size_t i = 0; i < armature.bones.size(); ++i) {
+        const BoneData& bone = armature.bones[i];
+        const Matrix local = Matrix::From(bone.transform);
+        globals[i] = bone.parent >= 0 ? globals[static_cast<std::size_t>(bone.parent)] * local : local;
+    }
+    return globals;
+}
+
+Matrix MatrixFrom(const std::vector<float>& v, std::size_t at) {
+    Matrix m;
+    m.a = v[at];
+    m.b = v[at + 1];
+    m.c = v[at + 2];
+    m.d = v[at + 3];
+    m.tx = v[at + 4];
+    m.ty = v[at + 5];
+    return m;
+}
+
+struct MeshPoses {
+    Matrix slotPose;
+    std::vector<Matrix> bonePoses;  // by armature bone index
+};
+
+std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureData& armature,
+                                   const std::vector<Matrix>& setup, float scale, MeshPoses& poses) {
+    auto mesh = std::make_shared<MeshData>();
+    mesh->vertices = Numbers(o, "vertices");
+    for (float& v : mesh->vertices) v *= scale;
+    mesh->uvs = Numbers(o, "uvs");
+    if (mesh->vertices.size() % 2 != 0) Fail("a mesh's \"vertices\" has an odd count");
+    const std::size_t count = mesh->vertices.size() / 2;
+    if (count > 65535) Fail("a mesh has too many vertices");
+    if (mesh->uvs.size() != mesh->vertices.size()) Fail("a mesh's \"uvs\" do not match its vertices");
+    const std::vector<float> triangles = Numbers(o, "triangles");
+    if (triangles.size() % 3 != 0) Fail("a mesh's \"triangles\" is not a list of triangles");
+    mesh->triangles.reserve(triangles.size());
+    for (float t : triangles) {
+        if (t < 0.0f || t >= static_cast<float>(count) || t != std::floor(t)) Fail("a mesh's triangle names no vertex");
+        mesh->triangles.push_back(static_cast<std::uint16_t>(t));
+    }
+
+    poses.bonePoses = setup;
+    const std::vector<float> slotPose = Numbers(o, "slotPose");
+    if (slotPose.size() >= 6) {
+        poses.slotPose = MatrixFrom(slotPose, 0);
+        poses.slotPose.tx *= scale;
+        poses.slotPose.ty *= scale;
+    }
+    const std::vector<float> bonePose = Numbers(o, "bonePose");
+    for (std::size_t i = 0; i + 7 <= bonePose.size(); i += 7) {
+        const float index = bonePose[i];
+        if (index < 0.0f || index >= static_cast<float>(armature.bones.size())) Fail("\"bonePose\" names no bone");
+        Matrix m = MatrixFrom(bonePose, i + 1);
+        m.tx *= scale;
+        m.ty *= scale;
+        poses.bonePoses[static_cast<std::size_t>(index)] = m;
+    }
+
+    const std::vector<float> weights = Numbers(o, "weights");
+    if (weights.empty()) return mesh;
+    mesh->weighted = true;
+    mesh->influenceCounts.reserve(count);
+    std::size_t at = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+        if (at >= weights.size()) Fail("a mesh's \"weights\" end early");
+        const float n = weights[at++];
+        if (n < 1.0f || n > 64.0f || n != std::floor(n)) Fail("a mesh's \"weights\" has a bad influence count");
+        float gx = 0.0f, gy = 0.0f;
+        poses.slotPose.Apply(mesh->vertices[v * 2], mesh->vertices[v * 2 + 1], gx, gy);
+        mesh->influenceCounts.push_back(static_cast<int>(n));
+        for (int i = 0; i < static_cast<int>(n); ++i) {
+            if (at + 2 > weights.size()) Fail("a mesh's \"weights\" end early");
+            const float bone = weights[at++];
+            const float weight = weights[at++];
+            if (bone < 0.0f || bone >= static_cast<float>(armature.bones.size()) || bone != std::floor(bone)) {
+                Fail("a mesh's \"weights\" names no bone");
+            }
+            const std::size_t b = static_cast<std::size_t>(bone);
+            float lx = 0.0f, ly = 0.0f;
+            poses.bonePoses[b].Inverted().Apply(gx, gy, lx, ly);
+            mesh->influenceBones.push_back(static_cast<int>(b));
+            mesh->influenceData.push_back(weight);
+            mesh->influenceData.push_back(lx);
+            mesh->influenceData.push_back(ly);
+        }
+    }
+    if (at != weights.size()) Fail("a mesh's \"weights\" does not match its vertices");
+    return mesh;
+}
+
+struct MeshRef {
+    std::string skin;
+    std::string slot;
+    std::string display;
+    std::shared_ptr<MeshData> mesh;
+    MeshPoses poses;
+};
+
+DisplayData ReadDisplay(const JsonObject& o, const ArmatureData& armature, const std::vector<Matrix>& setup,
+                        float scale, MeshPoses& poses) {
+    DisplayData d;
+    d.name = String(o, "name");
+    d.path = String(o, "path", d.name);
+    const std::string type = String(o, "type", "image");
+    d.transform = ReadTransform(Object(o, "transform"), scale);
+    if (const JsonObject* pivot = Object(o, "pivot")) {
+        d.pivotX = Number(*pivot, "x", 0.5f);
+        d.pivotY = Number(*pivot, "y", 0.5f);
+    }
+    if (type == "image") {
+        d.type = DisplayType::Image;
+    } else if (type == "mesh") {
+        d.type = DisplayType::Mesh;
+        if (o.Contains("share")) {
+            d.type = DisplayType::BoundingBox;  // drawn as nothing
+            return d;
+        }
+        d.mesh = ReadMesh(o, armature, setup, scale, poses);
+    } else if (type == "armature") {
+        d.type = DisplayType::Armature;  // nested armatures are not drawn
+    } else {
+        d.type = DisplayType::BoundingBox;  // and neither are bounding boxes
+    }
+    return d;
+}
+
+// Bones sorted so that every parent comes before its children.
+void ReadBones(const JsonObject& a, ArmatureData& armature, float scale) {
+    struct Raw {
+        BoneData bone;
+        std::string parent;
+    };
+    std::vector<Raw> raw;
+    if (const JsonValue::List* list = List(a, "bone")) {
+        for (const JsonValue& item : *list) {
+            const JsonObject& o = ItemObject(item, "bone");
+            Raw r;
+            r.bone.name = String(o, "name");
+            r.parent = String(o, "parent");
+            r.bone.length = Number(o, "length", 0.0f) * scale;
+            r.bone.transform = ReadTransform(Object(o, "transform"), scale);
+            for (const Raw& other : raw) {
+                if (other.bone.name == r.bone.name) Fail("two bones are named \"" + r.bone.name + "\"");
+            }
+            raw.push_back(std::move(r));
+        }
+    }
+    std::vector<bool> placed(raw.size(), false);
+    std::size_t done = 0;
+    while (done < raw.size()) {
+        bool progress = false;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (placed[i]) continue;
+            int parent = -1;
+            if (!raw[i].parent.empty()) {
+                parent = armature.FindBone(raw[i].parent);
+                if (parent < 0) continue;  // not placed yet (or missing: caught below)
+            }
+            raw[i].bone.parent = parent;
+            armature.bones.push_back(raw[i].bone);
+            placed[i] = true;
+            ++done;
+            progress = true;
+        }
+        if (!progress) Fail("a bone's \"parent\" names no bone, or bones are their own ancestors");
+    }
+}
+
+void ReadSlots(const JsonObject& a, ArmatureData& armature) {
+    const JsonValue::List* list = List(a, "slot");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "slot");
+        SlotData s;
+        s.name = String(o, "name");
+        if (armature.FindSlot(s.name) >= 0) Fail("two slots are named \"" + s.name + "\"");
+        s.bone = armature.FindBone(String(o, "parent"));
+        if (s.bone < 0) Fail("slot \"" + s.name + "\" has no bone");
+        s.displayIndex = Integer(o, "displayIndex", 0, -1, 1 << 16);
+        s.blendMode = ReadBlend(o);
+        s.color = ReadColor(Object(o, "color"));
+        s.zOrder = static_cast<int>(armature.slots.size());
+        armature.slots.push_back(std::move(s));
+    }
+}
+
+void ReadSkins(const JsonObject& a, ArmatureData& armature, float scale, std::vector<MeshRef>& meshes) {
+    const JsonValue::List* list = List(a, "skin");
+    if (list == nullptr) return;
+    const std::vector<Matrix> setup = SetupGlobals(armature);
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "skin");
+        SkinData skin;
+        skin.name = String(o, "name");
+        if (skin.name.empty()) skin.name = "default";
+        if (const JsonValue::List* slots = List(o, "slot")) {
+            for (const JsonValue& slotItem : *slots) {
+                const JsonObject& so = ItemObject(slotItem, "slot");
+                SkinSlot entry;
+                entry.slot = String(so, "name");
+                if (const JsonValue::List* displays = List(so, "display")) {
+                    for (const JsonValue& d : *displays) {
+                        MeshPoses poses;
+                        entry.displays.push_back(ReadDisplay(ItemObject(d, "display"), armature, setup, scale, poses));
+                        if (entry.displays.back().mesh) {
+                            meshes.push_back({skin.name, entry.slot, entry.displays.back().name,
+                                              entry.displays.back().mesh, std::move(poses)});
+                        }
+                    }
+                }
+                skin.slots.push_back(std::move(entry));
+            }
+        }
+        armature.skins.push_back(std::move(skin));
+    }
+}
+
+void ReadBoneTimelines(const JsonObject& anim, ArmatureData& armature, AnimationData& out, float scale) {
+    const JsonValue::List* list = List(anim, "bone");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "bone");
+        BoneTimeline t;
+        t.bone = armature.FindBone(String(o, "name"));
+        if (t.bone < 0) continue;  // a timeline of a bone the armature lacks moves nothing
+        if (const JsonValue::List* frames = List(o, "frame")) {
+            // The combined layout: one key with the whole transform; all three parts share it.
+            struct Combined : KeyFrame {
+                Transform transform;
+                int clockwise = 0;
+            };
+            const auto keys = ReadKeys<Combined>(frames, "frame", [scale](const JsonObject& f, Combined& k) {
+                k.transform = ReadTransform(Object(f, "transform"), scale);
+                k.clockwise = Integer(f, "tweenRotate", 0, -1000, 1000);
+            });
+            for (const Combined& k : keys) {
+                BoneTranslateKey tk;
+                static_cast<KeyFrame&>(tk) = k;
+                tk.x = k.transform.x;
+                tk.y = k.transform.y;
+                t.translate.push_back(tk);
+                BoneRotateKey rk;
+                static_cast<KeyFrame&>(rk) = k;
+                rk.rotation = k.transform.rotation;
+                rk.skew = k.transform.skew;
+                rk.clockwise = k.clockwise;
+                t.rotate.push_back(rk);
+                BoneScaleKey sk;
+                static_cast<KeyFrame&>(sk) = k;
+                sk.x = k.transform.scaleX;
+                sk.y = k.transform.scaleY;
+                t.scale.push_back(sk);
+            }
+        }
+        // The split layout of 5.5 and later.
+        if (const JsonValue::List* frames = List(o, "translateFrame")) {
+            t.translate = ReadKeys<BoneTranslateKey>(frames, "translateFrame", [scale](const JsonObject& f, BoneTranslateKey& k) {
+                k.x = Number(f, "x", 0.0f) * scale;
+                k.y = Number(f, "y", 0.0f) * scale;
+            });
+        }
+        if (const JsonValue::List* frames = List(o, "rotateFrame")) {
+            t.rotate = ReadKeys<BoneRotateKey>(frames, "rotateFrame", [](const JsonObject& f, BoneRotateKey& k) {
+                k.rotation = Number(f, "rotate", 0.0f) * kDegToRad;
+                k.skew = Number(f, "skew", 0.0f) * kDegToRad;
+                k.clockwise = Integer(f, "clockwise", 0, -1000, 1000);
+            });
+        }
+        if (const JsonValue::List* frames = List(o, "scaleFrame")) {
+            t.scale = ReadKeys<BoneScaleKey>(frames, "scaleFrame", [](const JsonObject& f, BoneScaleKey& k) {
+                k.x = Number(f, "x", 1.0f);
+                k.y = Number(f, "y", 1.0f);
+            });
+        }
+        out.bones.push_back(std::move(t));
+    }
+}
+
+void ReadSlotTimelines(const JsonObject& anim, ArmatureData& armature, AnimationData& out) {
+    const JsonValue::List* list = List(anim, "slot");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "slot");
+        SlotTimeline t;
+        t.slot = armature.FindSlot(String(o, "name"));
+        if (t.slot < 0) continue;
+        if (const JsonValue::List* frames = List(o, "frame")) {  // combined layout
+            const JsonValue::List& fl = *frames;
+            bool anyDisplay = false;
+            bool anyColor = false;
+            for (const JsonValue& f : fl) {
+                const JsonObject& fo = ItemObject(f, "frame");
+                anyDisplay = anyDisplay || fo.Contains("displayIndex");
+                anyColor = anyColor || fo.Contains("color");
+            }
+            if (anyDisplay) {
+                t.display = ReadKeys<DisplayKey>(frames, "frame", [](const JsonObject& f, DisplayKey& k) {
+                    k.displayIndex = Integer(f, "displayIndex", 0, -1, 1 << 16);
+                    k.tween = Tween{};
+                });
+            }
+            if (anyColor) {
+                t.color = ReadKeys<ColorKey>(frames, "frame", [](const JsonObject& f, ColorKey& k) {
+                    k.color = ReadColor(Object(f, "color"));
+                });
+            }
+        }
+        if (const JsonValue::List* frames = List(o, "displayFrame")) {
+            t.display = ReadKeys<DisplayKey>(frames, "displayFrame", [](const JsonObject& f, DisplayKey& k) {
+                k.displayIndex = Integer(f, "value", 0, -1, 1 << 16);
+                k.tween = Tween{};
+            });
+        }
+        if (const JsonValue::List* frames = List(o, "colorFrame")) {
+            t.color = ReadKeys<ColorKey>(frames, "colorFrame", [](const JsonObject& f, ColorKey& k) {
+                const JsonObject* value = Object(f, "value");
+                k.color = ReadColor(value != nullptr ? value : Object(f, "color"));
+            });
+        }
+        out.slots.push_back(std::move(t));
+    }
+}
+
+void ReadDeformTimelines(const JsonObject& anim, ArmatureData& armature, AnimationData& out,
+                         const std::vector<MeshRef>& meshes, float scale) {
+    const JsonValue::List* list = List(anim, "ffd");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "ffd");
+        DeformTimeline t;
+        t.display = String(o, "name");
+        t.skin = String(o, "skin");
+        if (t.skin.empty()) t.skin = "default";
+        const std::string slotName = String(o, "slot");
+        t.slot = armature.FindSlot(slotName);
+        if (t.slot < 0) continue;
+        const MeshRef* ref = nullptr;
+        for (const MeshRef& m : meshes) {
+            if (m.skin == t.skin && m.slot == slotName && m.display == t.display) ref = &m;
+        }
+        if (ref == nullptr) continue;  // no such mesh: nothing to deform
+        const MeshData& mesh = *ref->mesh;
+        const std::size_t vertexFloats = mesh.vertices.size();
+        const std::size_t size = mesh.weighted ? static_cast<std::size_t>(mesh.InfluenceTotal()) * 2 : vertexFloats;
+        t.keys = ReadKeys<DeformKey>(List(o, "frame"), "frame", [&](const JsonObject& f, DeformKey& k) {
+            const int offset = Integer(f, "offset", 0, 0, 1 << 20);
+            std::vector<float> values = Numbers(f, "vertices");
+            std::vector<float> perVertex(vertexFloats, 0.0f);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::size_t at = static_cast<std::size_t>(offset) + i;
+                if (at >= vertexFloats) Fail("a deform key reaches past its mesh");
+                perVertex[at] = values[i] * scale;
+            }
+            if (!mesh.weighted) {
+                k.offsets = std::move(perVertex);
+                return;
+            }
+            // Offsets are given per vertex in the mesh's frame; each influence takes it in
+            // its bone's setup frame (directions only).
+            k.offsets.assign(size, 0.0f);
+            std::size_t influence = 0;
+            for (std::size_t v = 0; v < mesh.influenceCounts.size(); ++v) {
+                const float dx = perVertex[v * 2];
+                const float dy = perVertex[v * 2 + 1];
+                const Matrix& sp = ref->poses.slotPose;
+                const float gx = sp.a * dx + sp.c * dy;
+                const float gy = sp.b * dx + sp.d * dy;
+                for (int i = 0; i < mesh.influenceCounts[v]; ++i, ++influence) {
+                    const Matrix inv =
+                        ref->poses.bonePoses[static_cast<std::size_t>(mesh.influenceBones[influence])].Inverted();
+                    k.offsets[influence * 2] = inv.a * gx + inv.c * gy;
+                    k.offsets[influence * 2 + 1] = inv.b * gx + inv.d * gy;
+                }
+            }
+        });
+        out.deforms.push_back(std::move(t));
+    }
+}
+
+void ReadZOrder(const JsonObject& anim, ArmatureData& armature, AnimationData& out) {
+    const JsonObject* z = Object(anim, "zOrder");
+    if (z == nullptr) return;
+    const int slots = static_cast<int>(armature.slots.size());
+    out.zOrder = ReadKeys<ZOrderKey>(List(*z, "frame"), "frame", [slots](const JsonObject& f, ZOrderKey& k) {
+        const std::vector<float> values = Numbers(f, "zOrder");
+        if (values.size() % 2 != 0) Fail("\"zOrder\" is not a list of pairs");
+        int previous = -1;
+        for (std::size_t i = 0; i < values.size(); i += 2) {
+            const int slot = static_cast<int>(values[i]);
+            const int move = static_cast<int>(values[i + 1]);
+            if (slot <= previous || slot >= slots || slot + move < 0 || slot + move >= slots) {
+                Fail("\"zOrder\" moves a slot out of the draw order");
+            }
+            previous = slot;
+            k.offsets.push_back(slot);
+            k.offsets.push_back(move);
+        }
+        k.tween = Tween{};
+    });
+}
+
+void ReadAnimations(const JsonObject& a, ArmatureData& armature, const std::vector<MeshRef>& meshes, float scale) {
+    const JsonValue::List* list = List(a, "animation");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "animation");
+        AnimationData anim;
+        anim.name = String(o, "name");
+        anim.frameRate = Integer(o, "frameRate", armature.frameRate, 1, 1000);
+        anim.durationFrames = Integer(o, "duration", 1, 0, kMaxFrames);
+        anim.playTimes = Integer(o, "playTimes", 1, 0, std::numeric_limits<int>::max());
+        ReadBoneTimelines(o, armature, anim, scale);
+        ReadSlotTimelines(o, armature, anim);
+        ReadDeformTimelines(o, armature, anim, meshes, scale);
+        ReadZOrder(o, armature, anim);
+        if (armature.FindAnimation(anim.name) != nullptr) continue;  // the first of a name stays
+        armature.animations.push_back(std::move(anim));
+    }
+}
+
+std::shared_ptr<ArmatureData> ReadArmature(const JsonObject& a, int frameRate, float scale) {
+    auto armature = std::make_shared<ArmatureData>();
+    armature->name = String(a, "name");
+    armature->frameRate = Integer(a, "frameRate", frameRate, 1, 1000);
+    ReadBones(a, *armature, scale);
+    ReadSlots(a, *armature);
+    std::vector<MeshRef> meshes;
+    ReadSkins(a, *armature, scale, meshes);
+    ReadAnimations(a, *armature, meshes, scale);
+    if (const JsonValue::List* actions = List(a, "defaultActions")) {
+        for (const JsonValue& item : *actions) {
+            if (const JsonObject* action = item.AsObject()) {
+                const std::string play = String(*action, "gotoAndPlay");
+                if (!play.empty() && armature->defaultAnimation.empty()) armature->defaultAnimation = play;
+            }
+        }
+    }
+    return armature;
+}
+
+// Notes what an armature holds that is not played, so that a wrong pose has a reason in the log.
+void Unsupported(const JsonObject& raw, const ArmatureData& armature, std::vector<std::string>& warnings) {
+    const auto nonEmpty = [&raw](std::string_view key) {
+        const JsonValue* v = raw.Find(key);
+        return v != nullptr && v->AsList() != nullptr && !v->AsList()->empty();
+    };
+    if (nonEmpty("ik")) warnings.push_back("armature \"" + armature.name + "\": IK constraints are not applied");
+    if (nonEmpty("constraint")) warnings.push_back("armature \"" + armature.name + "\": constraints are not applied");
+    bool nested = false, shared = false;
+    if (const JsonValue::List* skins = raw.Find("skin") != nullptr ? raw.Find("skin")->AsList() : nullptr) {
+        for (const JsonValue& skin : *skins) {
+            const JsonObject* so = skin.AsObject();
+            const JsonValue* slots = so != nullptr ? so->Find("slot") : nullptr;
+            if (slots == nullptr || slots->AsList() == nullptr) continue;
+            for (const JsonValue& slot : *slots->AsList()) {
+                const JsonObject* o = slot.AsObject();
+                const JsonValue* displays = o != nullptr ? o->Find("display") : nullptr;
+                if (displays == nullptr || displays->AsList() == nullptr) continue;
+                for (const JsonValue& display : *displays->AsList()) {
+                    const JsonObject* d = display.AsObject();
+                    if (d == nullptr) continue;
+                    const JsonValue* type = d->Find("type");
+                    nested = nested || (type != nullptr && type->AsString() != nullptr && *type->AsString() == "armature");
+                    shared = shared || d->Contains("share");
+                }
+            }
+        }
+    }
+    if (nested) warnings.push_back("armature \"" + armature.name + "\": nested armatures are not drawn");
+    if (shared) warnings.push_back("armature \"" + armature.name + "\": shared meshes are not drawn");
+}
+
+}  // namespace
+
+Matrix Matrix::From(const Transform& t) {
+    Matrix m;
+    const float cosR = std::cos(t.rotation);
+    const float sinR = std::sin(t.rotation);
+    m.a = cosR * t.scaleX;
+    m.b = sinR * t.scaleX;
+    if (t.skew == 0.0f) {
+        m.c = -sinR * t.scaleY;
+        m.d = cosR * t.scaleY;
+    } else {
+        m.c = -std::sin(t.rotation + t.skew) * t.scaleY;
+        m.d = std::cos(t.rotation + t.skew) * t.scaleY;
+    }
+    m.tx = t.x;
+    m.ty = t.y;
+    return m;
+}
+
+Matrix Matrix::operator*(const Matrix& l) const {
+    Matrix m;
+    m.a = a * l.a + c * l.b;
+    m.b = b * l.a + d * l.b;
+    m.c = a * l.c + c * l.d;
+    m.d = b * l.c + d * l.d;
+    m.tx = a * l.tx + c * l.ty + tx;
+    m.ty = b * l.tx + d * l.ty + ty;
+    return m;
+}
+
+Matrix Matrix::Inverted() const {
+    const float det = a * d - b * c;
+    if (det == 0.0f) return Matrix{1.0f, 0.0f, 0.0f, 1.0f, -tx, -ty};
+    Matrix m;
+    m.a = d / det;
+    m.b = -b / det;
+    m.c = -c / det;
+    m.d = a / det;
+    m.tx = -(m.a * tx + m.c * ty);
+    m.ty = -(m.b * tx + m.d * ty);
+    return m;
+}
+
+float Tween::Apply(float p) const {
+    switch (kind) {
+        case Kind::None:
+            return 0.0f;
+        case Kind::Linear:
+            return p;
+        case Kind::QuadIn:
+            return (p * p - p) * easing + p;
+        case Kind::QuadOut:
+            return ((1.0f - (1.0f - p) * (1.0f - p)) - p) * easing + p;
+        case Kind::QuadInOut:
+            return ((0.5f * (1.0f - std::cos(p * 3.14159265358979f))) - p) * easing + p;
+        case Kind::Curve: {
+            // The segment holding x = p, then its parameter for x = p (x grows along it),
+            // then y there.
+            const std::vector<float>& c = curve;
+            std::size_t at = 0;  // the segment's first control point
+            float x0 = 0.0f, y0 = 0.0f;
+            while (at + 4 < c.size() && c[at + 4] < p) {
+                x0 = c[at + 4];
+                y0 = c[at + 5];
+                at += 6;
+            }
+            const float x1 = c[at], y1 = c[at + 1], x2 = c[at + 2], y2 = c[at + 3];
+            const float x3 = at + 4 < c.size() ? c[at + 4] : 1.0f;
+            const float y3 = at + 4 < c.size() ? c[at + 5] : 1.0f;
+            auto bez = [](float s, float a, float b, float cc, float d) {
+                const float u = 1.0f - s;
+                return u * u * u * a + 3.0f * u * u * s * b + 3.0f * u * s * s * cc + s * s * s * d;
+            };
+            float lo = 0.0f, hi = 1.0f, s = p;
+            for (int i = 0; i < 30; ++i) {
+                s = 0.5f * (lo + hi);
+                if (bez(s, x0, x1, x2, x3) < p) lo = s; else hi = s;
+            }
+            return bez(s, y0, y1, y2, y3);
+        }
+    }
+    return p;
+}
+
+const std::vector<DisplayData>* SkinData::Displays(std::string_view slot) const {
+    for (const SkinSlot& s : slots) {
+        if (s.slot == slot) return &s.displays;
+    }
+    return nullptr;
+}
+
+int ArmatureData::FindBone(std::string_view n) const {
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (bones[i].name == n) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ArmatureData::FindSlot(std::string_view n) const {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].name == n) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const AnimationData* ArmatureData::FindAnimation(std::string_view n) const {
+    for (const AnimationData& a : animations) {
+        if (a.name == n) return &a;
+    }
+    return nullptr;
+}
+
+const SkinData* ArmatureData::DefaultSkin() const {
+    for (const SkinData& s : skins) {
+        if (s.name == "default") return &s;
+    }
+    return skins.empty() ? nullptr : &skins.front();
+}
+
+std::vector<std::string> SkeletonData::ArmatureNames() const {
+    std::vector<std::string> names;
+    names.reserve(armatures.size());
+    for (const auto& a : armatures) names.push_back(a->name);
+    return names;
+}
+
+std::shared_ptr<const ArmatureData> SkeletonData::FindArmature(std::string_view n) const {
+    for (const auto& a : armatures) {
+        if (a->name == n) return a;
+    }
+    return nullptr;
+}
+
+const TextureRegion* TextureAtlasData::FindRegion(std::string_view n) const {
+    for (const TextureRegion& r : regions) {
+        if (r.name == n) return &r;
+    }
+    return nullptr;
+}
+
+ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, float scale) {
+    ParseResult<SkeletonData> result;
+    try {
+        auto data = std::make_shared<SkeletonData>();
+        data->version = String(document, "version");
+        if (data->version.empty()) Fail("the document has no \"version\"");
+        const std::size_t dot = data->version.find('.');
+        const std::string major = data->version.substr(0, dot);
+        if (major != "5") Fail("version " + data->version + " is not supported (5.x only)");
+        data->name = String(document, "name");
+        data->frameRate = Integer(document, "frameRate", 24, 1, 1000);
+        const JsonValue::List* list = List(document, "armature");
+        if (list != nullptr) {
+            for (const JsonValue& item : *list) {
+                const JsonObject& raw = ItemObject(item, "armature");
+                auto armature = ReadArmature(raw, data->frameRate, scale);
+                Unsupported(raw, *armature, data->warnings);
+                if (data->FindArmature(armature->name)) continue;
+                data->armatures.push_back(std::move(armature));
+            }
+        }
+        result.data = std::move(data);
+    } catch (const DataError& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& document, float scale) {
+    ParseResult<TextureAtlasData> result;
+    try {
+        auto atlas = std::make_shared<TextureAtlasData>();
+        atlas->name = String(document, "name");
+        atlas->imagePath = String(document, "imagePath");
+        atlas->width = static_cast<std::uint32_t>(Integer(document, "width", 0, 0, 1 << 16));
+        atlas->height = static_cast<std::uint32_t>(Integer(document, "height", 0, 0, 1 << 16));
+        atlas->scale = scale;
+        if (const JsonValue::List* list = List(document, "SubTexture")) {
+            for (const JsonValue& item : *list) {
+                const JsonObject& o = ItemObject(item, "SubTexture");
+                TextureRegion r;
+                r.name = String(o, "name");
+                r.x = Number(o, "x", 0.0f);
+                r.y = Number(o, "y", 0.0f);
+                r.width = Number(o, "width", 0.0f);
+                r.height = Number(o, "height", 0.0f);
+                if (r.width < 0.0f || r.height < 0.0f) Fail("a region has a negative size");
+                r.rotated = Bool(o, "rotated", false);
+                r.hasFrame = o.Contains("frameWidth") || o.Contains("frameHeight");
+                r.frameX = Number(o, "frameX", 0.0f);
+                r.frameY = Number(o, "frameY", 0.0f);
+                r.frameWidth = Number(o, "frameWidth", r.rotated ? r.height : r.width);
+                r.frameHeight = Number(o, "frameHeight", r.rotated ? r.width : r.height);
+                atlas->regions.push_back(std::move(r));
+            }
+        }
+        result.data = std::move(atlas);
+    } catch (const DataError& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+}  // namespace Taleweave::Skeletal::DragonBones

@@ -1,0 +1,253 @@
+#pragma once
+// The data of a skeletal character in the DragonBones 5.x export format, read from a parsed
+// JSON document (common/json_reader): the skeleton document ("_ske.json": armatures with
+// bones, slots, skins and animations) and the texture atlas documents ("_tex.json": the
+// regions of one atlas picture).
+//
+// Conventions: the data's own frame (x to the right, y downwards, angles in radians growing
+// clockwise on screen); lengths in the document's units at scale 1. Every index into another
+// list has been checked by the parser, so the runtime never meets a dangling one.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json_reader.h"
+
+namespace Taleweave::Skeletal::DragonBones {
+
+// A local transform: translation, the angle of the x axis (rotation), the extra angle of the
+// y axis (skew) and the axis scales.
+struct Transform {
+    float x = 0.0f;
+    float y = 0.0f;
+    float rotation = 0.0f;
+    float skew = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+};
+
+// A 2D affine matrix: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Matrix {
+    float a = 1.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 1.0f;
+    float tx = 0.0f;
+    float ty = 0.0f;
+
+    static Matrix From(const Transform& t);
+    Matrix operator*(const Matrix& local) const;  // this then local: parent * child
+    void Apply(float x, float y, float& outX, float& outY) const {
+        outX = a * x + c * y + tx;
+        outY = b * x + d * y + ty;
+    }
+    Matrix Inverted() const;
+};
+
+// Slot colour: multipliers (1 keeps) and offsets (in 0..1 colour units).
+struct ColorTransform {
+    float alphaMultiplier = 1.0f;
+    float redMultiplier = 1.0f;
+    float greenMultiplier = 1.0f;
+    float blueMultiplier = 1.0f;
+    float alphaOffset = 0.0f;
+    float redOffset = 0.0f;
+    float greenOffset = 0.0f;
+    float blueOffset = 0.0f;
+};
+
+enum class BlendMode : std::uint8_t { Normal, Add, Multiply, Screen };
+
+struct BoneData {
+    std::string name;
+    int parent = -1;  // index of an earlier bone, or -1
+    float length = 0.0f;
+    Transform transform;  // the setup pose relative to the parent
+};
+
+struct SlotData {
+    std::string name;
+    int bone = 0;
+    int displayIndex = 0;  // -1: none
+    int zOrder = 0;        // setup draw order position
+    BlendMode blendMode = BlendMode::Normal;
+    ColorTransform color;
+};
+
+enum class DisplayType : std::uint8_t { Image, Mesh, Armature, BoundingBox };
+
+// A weighted vertex: its influences in the skin's weight list.
+struct MeshData {
+    std::vector<float> vertices;     // x, y per vertex (bone-free meshes: in the slot's space)
+    std::vector<float> uvs;          // u, v per vertex, 0..1 across the region
+    std::vector<std::uint16_t> triangles;
+    // Weighted meshes: per vertex, the influence count, then per influence the bone index (in
+    // the armature), the weight and the vertex in that bone's setup space (x, y).
+    bool weighted = false;
+    std::vector<int> influenceCounts;   // one per vertex
+    std::vector<int> influenceBones;    // one per influence
+    std::vector<float> influenceData;   // weight, x, y per influence
+    int InfluenceTotal() const { return static_cast<int>(influenceBones.size()); }
+    int VertexCount() const { return static_cast<int>(vertices.size() / 2); }
+};
+
+struct DisplayData {
+    DisplayType type = DisplayType::Image;
+    std::string name;
+    std::string path;  // the region's name (the display's name when the document gives none)
+    Transform transform;
+    float pivotX = 0.5f;
+    float pivotY = 0.5f;
+    std::shared_ptr<MeshData> mesh;  // Mesh only
+};
+
+// One skin's display lists, by slot name, in document order.
+struct SkinSlot {
+    std::string slot;
+    std::vector<DisplayData> displays;
+};
+
+struct SkinData {
+    std::string name;
+    std::vector<SkinSlot> slots;
+    // The display list for a slot name, or none.
+    const std::vector<DisplayData>* Displays(std::string_view slot) const;
+};
+
+// How a keyed value moves to the next key.
+struct Tween {
+    enum class Kind : std::uint8_t { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
+    Kind kind = Kind::None;
+    float easing = 0.0f;  // strength of a quadratic ease
+    // Cubic bezier segments from (0, 0) to (1, 1): the two control points of the first, then
+    // per further segment its start point and two control points (4 + 6n values).
+    std::vector<float> curve;
+    // The eased progress for a linear progress in 0..1 (None gives 0: the key holds).
+    float Apply(float progress) const;
+};
+
+// One key of a timeline: its position and length in frames.
+struct KeyFrame {
+    int position = 0;
+    int duration = 0;
+    Tween tween;
+};
+
+struct BoneTranslateKey : KeyFrame { float x = 0.0f, y = 0.0f; };
+struct BoneRotateKey : KeyFrame { float rotation = 0.0f, skew = 0.0f; int clockwise = 0; };
+struct BoneScaleKey : KeyFrame { float x = 1.0f, y = 1.0f; };
+
+struct BoneTimeline {
+    int bone = 0;
+    std::vector<BoneTranslateKey> translate;
+    std::vector<BoneRotateKey> rotate;
+    std::vector<BoneScaleKey> scale;
+};
+
+struct DisplayKey : KeyFrame { int displayIndex = 0; };
+struct ColorKey : KeyFrame { ColorTransform color; };
+
+struct SlotTimeline {
+    int slot = 0;
+    std::vector<DisplayKey> display;
+    std::vector<ColorKey> color;
+};
+
+// Offsets added to a mesh's vertices (or, for a weighted mesh, to each influence's vertex).
+struct DeformKey : KeyFrame { std::vector<float> offsets; };
+
+struct DeformTimeline {
+    int slot = 0;
+    std::string skin;
+    std::string display;  // the mesh display's name
+    std::vector<DeformKey> keys;
+};
+
+// Draw order keys: per key, pairs of (slot index, move) as the document lists them.
+struct ZOrderKey : KeyFrame { std::vector<int> offsets; };
+
+struct AnimationData {
+    std::string name;
+    int frameRate = 24;
+    int durationFrames = 0;
+    int playTimes = 1;  // 0: for ever
+    std::vector<BoneTimeline> bones;
+    std::vector<SlotTimeline> slots;
+    std::vector<DeformTimeline> deforms;
+    std::vector<ZOrderKey> zOrder;
+    float Duration() const { return frameRate > 0 ? static_cast<float>(durationFrames) / static_cast<float>(frameRate) : 0.0f; }
+};
+
+struct ArmatureData {
+    std::string name;
+    int frameRate = 24;
+    std::vector<BoneData> bones;  // parents before children
+    std::vector<SlotData> slots;  // setup draw order
+    std::vector<SkinData> skins;
+    std::vector<AnimationData> animations;
+    std::string defaultAnimation;
+
+    int FindBone(std::string_view name) const;
+    int FindSlot(std::string_view name) const;
+    const AnimationData* FindAnimation(std::string_view name) const;
+    // The skin named "default" (an unnamed skin counts as it), else the first; none without skins.
+    const SkinData* DefaultSkin() const;
+};
+
+struct SkeletonData {
+    std::string name;
+    std::string version;
+    int frameRate = 24;
+    std::vector<std::shared_ptr<const ArmatureData>> armatures;  // document order
+    // What the document holds that this runtime does not play (IK constraints, nested
+    // armatures, shared meshes), one sentence each; the rest of the document is read.
+    std::vector<std::string> warnings;
+
+    std::vector<std::string> ArmatureNames() const;
+    std::shared_ptr<const ArmatureData> FindArmature(std::string_view name) const;
+};
+
+// One region of an atlas picture, in pixels from its top-left corner.
+struct TextureRegion {
+    std::string name;
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    bool rotated = false;  // stored turned a quarter clockwise
+    // The untrimmed frame: the region sits at (-frameX, -frameY) in a frame of this size.
+    float frameX = 0.0f, frameY = 0.0f, frameWidth = 0.0f, frameHeight = 0.0f;
+    bool hasFrame = false;
+};
+
+struct TextureAtlasData {
+    std::string name;
+    std::string imagePath;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    float scale = 1.0f;
+    std::vector<TextureRegion> regions;
+    // What the drawing side attaches: its material for this picture (opaque to the runtime),
+    // and whether the runtime may dispose of it. The runtime never disposes of anything it
+    // does not own, so the flag is only carried.
+    std::shared_ptr<void> material;
+    bool autoDisposeMaterial = true;
+
+    const TextureRegion* FindRegion(std::string_view name) const;
+};
+
+// The result of a parse: the data, or the reason it could not be read.
+template <class T>
+struct ParseResult {
+    std::shared_ptr<T> data;
+    std::string error;
+    explicit operator bool() const { return data != nullptr; }
+};
+
+// The document's major version must be 5; anything else (or a missing version) is refused,
+// since an older or newer layout would silently give wrong poses.
+ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, float scale = 1.0f);
+ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& document, float scale = 1.0f);
+
+}  // namespace Taleweave::Skeletal::DragonBones
