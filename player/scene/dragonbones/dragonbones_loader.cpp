@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "common/safe_path.h"
 #include "platform/core/world.h"
 #include "player/scene/nodes/texture_loader.h"
@@ -182,7 +183,7 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
     }
     state->onLoaded = std::move(onLoaded);
 
-    const std::shared_ptr<Common::IResourceSource> source = App::PngTextureLoader::DefaultSource();
+    const std::shared_ptr<Common::IResourceSource> source = App::DefaultResourceSource();
     {
         std::weak_ptr<Common::IResourceSource>& cached = CacheSource();
         const std::shared_ptr<Common::IResourceSource> previous = cached.lock();

@@ -92,7 +92,7 @@ public:
     // Drops the loader's hold on the data; the textures go once nothing else uses them.
     void Release() override;
 
-    // One load through the current resource source (App::PngTextureLoader's default source);
+    // One load through the current resource source (App::DefaultResourceSource);
     // `onLoaded` is called exactly once.
     static void Load(const std::vector<std::string>& paths, Callback onLoaded);
     // A JSON object, or none (logged as "JSON parse exception " with the reason when the text

@@ -10,7 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/dragonbones/dragonbones_loader.h"
@@ -73,11 +74,11 @@ protected:
     void SetUp() override {
         NodeTest::SetUp();
         source = std::make_shared<MemorySource>();
-        App::PngTextureLoader::SetDefaultSource(source);
+        App::SetDefaultResourceSource(source);
         png = PngBytes(4, 2);
     }
     void TearDown() override {
-        App::PngTextureLoader::SetDefaultSource(nullptr);
+        App::SetDefaultResourceSource(nullptr);
         DragonbonesLoader::ArmatureCache().Clear();
         DragonbonesLoader::AtlasCache().Clear();
         NodeTest::TearDown();
@@ -234,7 +235,7 @@ TEST_F(LoaderTest, CachesBelongToOneSourceAndFillOnlyWhileRetaining) {
 
     auto other = std::make_shared<MemorySource>(*source);
     other->reads.clear();
-    App::PngTextureLoader::SetDefaultSource(other);
+    App::SetDefaultResourceSource(other);
     ASSERT_TRUE([&] {
         std::shared_ptr<DragonBonesData> out;
         DragonbonesLoader::Load({"p_ske.json"}, [&](std::shared_ptr<DragonBonesData> d) { out = std::move(d); });

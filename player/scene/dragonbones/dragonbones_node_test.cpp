@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "assets/png_texture_loader.h"
+#include "assets/default_source.h"
+#include "assets/texture_loader.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/dragonbones/testing/dragonbones_test_support.h"
@@ -634,7 +635,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
         std::filesystem::copy_file(std::filesystem::path(dir != nullptr ? dir : "testdata") / file, folder / "chars" / file);
     }
     ASSERT_EQ(Platform::WritePng((folder / "chars" / "face_tex.png").string(), Testing::SquaresImage()), "");
-    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
 
     auto desc = FaceDescription();
     desc->path = "chars/face_ske.json";
@@ -662,7 +663,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
         EndFrame();
     }
     EXPECT_TRUE(texture.expired());
-    App::PngTextureLoader::SetDefaultSource(nullptr);
+    App::SetDefaultResourceSource(nullptr);
     DragonbonesLoader::ArmatureCache().Clear();
     DragonbonesLoader::AtlasCache().Clear();
     std::filesystem::remove_all(folder);
@@ -672,7 +673,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
 // a skin node dresses it for winter.
 TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     const char* dir = std::getenv("TW_TEST_DATA");
-    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(
         std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
     auto hero = std::make_shared<DragonbonesNode::Description>();
     hero->id = "hero";
@@ -726,7 +727,7 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");  // the skin leaves the face alone
     node->Destroy();
     cache.Release();
-    App::PngTextureLoader::SetDefaultSource(nullptr);
+    App::SetDefaultResourceSource(nullptr);
     DragonbonesLoader::ArmatureCache().Clear();
     DragonbonesLoader::AtlasCache().Clear();
 }
