@@ -1,0 +1,72 @@
+#pragma once
+// The per-user state of the test server: accounts with their balances, purchases, progress
+// and save slots, kept in memory and optionally in a JSON file replaced atomically.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Taleweave::Tools {
+
+// One save slot of an episode, as the reader uploaded it.
+struct SavedSlot {
+    int32_t drama_id = 0;
+    int32_t episode_id = 0;
+    int32_t story_id = 0;
+    int32_t chapter_id = 0;
+    int32_t command_id = 0;
+    int32_t save_slot = 0;
+    int32_t point = 0;
+    std::string data;
+    std::string last_played_at;  // ISO 8601 UTC
+};
+
+struct Account {
+    // SHA-256 (hex) of the OAuth password the account was made with; the password itself is
+    // never kept.
+    std::string password_sha256;
+    std::string account_id;  // the game-services name sent with the login
+    int32_t point = 0;
+    int32_t ticket = 0;
+    int32_t ruby = 0;
+    int32_t lang = 0;
+    int32_t free_ticket_time_stamp = 0;
+    int32_t video_bonus_time_stamp = 0;
+    int32_t minigame_available_at = 0;
+    int32_t last_spin_points = 0;
+    bool login_bonus_given = false;
+    std::string systemvol;
+    std::string appvol;
+    std::map<int32_t, std::string> nicknames;  // drama id to nickname
+    std::vector<SavedSlot> saves;
+    std::vector<std::string> ended_chapters;  // "drama/episode/chapter", first end only
+    std::map<std::string, int32_t> local_purchases;  // "drama/episode/key" to the number bought
+    std::vector<std::string> transactions;  // store transaction ids credited to this account
+    std::vector<std::string> confirmed_transactions;
+};
+
+class UserStates {
+public:
+    Account* Find(const std::string& user);
+    Account& Create(const std::string& user);
+    const std::map<std::string, Account>& Users() const { return users_; }
+
+    // Who a store transaction id was credited to; none when it never was.
+    std::optional<std::string> TransactionOwner(const std::string& transactionId) const;
+    void RecordTransaction(const std::string& transactionId, const std::string& user);
+
+    // Reads the file; a missing file is an empty state. False (with `error`) when the file
+    // exists but is not a state file of ours.
+    bool Load(const std::filesystem::path& path, std::string* error);
+    // Writes the whole state to a temporary file and renames it over `path`.
+    bool Save(const std::filesystem::path& path, std::string* error) const;
+
+private:
+    std::map<std::string, Account> users_;
+    std::map<std::string, std::string> transaction_owner_;
+};
+
+}  // namespace Taleweave::Tools
