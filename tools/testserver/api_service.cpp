@@ -765,6 +765,10 @@ std::vector<std::string> ApiService::CheckHeaders(const Entry& entry, const Head
     for (std::string_view name : entry.headers) {
         if (name == "X-adid" || name == "X-analytics") continue;
         const std::string* value = find(name);
+        // The HTTP layer drops a header sent with an empty value, and these three may be
+        // empty (an unknown referrer, device name or country): absent counts as empty.
+        bool mayBeEmpty = name == "X-referrer" || name == "X-deviceName" || name == "X-countryCode";
+        if (!value && mayBeEmpty) continue;
         if (!value) {
             breaches.push_back("header " + std::string(name) + " is missing");
             continue;

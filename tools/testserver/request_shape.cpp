@@ -135,9 +135,14 @@ std::optional<std::vector<SubRequestSlot>> ReadSubRequestSlots(std::span<const u
         for (const Node& element : top.children) {
             SubRequestSlot slot;
             slot.nil = element.type == MessagePackType::Nil;
-            if (element.type == MessagePackType::Map && element.children.size() >= 2 &&
-                KeyText(body, element.children[0]) == "id" && element.children[1].type == MessagePackType::String) {
-                slot.code = KeyText(body, element.children[1]);
+            // The "id" key comes first in a sub-request; one found later still names the API, so
+            // that the breach can be told as a key order.
+            for (size_t i = 0; element.type == MessagePackType::Map && i + 1 < element.children.size(); i += 2) {
+                if (KeyText(body, element.children[i]) == "id" &&
+                    element.children[i + 1].type == MessagePackType::String) {
+                    slot.code = KeyText(body, element.children[i + 1]);
+                    break;
+                }
             }
             slots.push_back(std::move(slot));
         }

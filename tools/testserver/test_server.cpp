@@ -185,6 +185,7 @@ struct TestServer::Impl {
                 break;
             case FaultKind::WrongHash:
                 if (res.has_header("x-amz-meta-customhash")) {
+                    res.headers.erase("x-amz-meta-customhash");
                     res.set_header("x-amz-meta-customhash", Md5Hex(res.body + "wrong"));
                 }
                 break;
@@ -508,6 +509,8 @@ bool TestServer::Start(std::string* error) {
     if (!o.stateFile.empty() && !m.states.Load(o.stateFile, &message)) return fail(message);
     for (const auto& f : o.faults) m.faults.Add(f);
     m.Routes();
+    // An idle kept-alive connection holds a worker until it times out, and Stop waits for it.
+    m.server.set_keep_alive_timeout(2);
     if (o.port == 0) {
         m.port = m.server.bind_to_any_port("127.0.0.1");
     } else {
