@@ -86,24 +86,36 @@ bool KnownDrama(ApiSession& s, int32_t dramaId) {
     return false;
 }
 
+// The chapter a request names in its first entry: drama, episode, chapter and save slot.
+struct ChapterPlace {
+    int32_t drama = 0;
+    int32_t episode = 0;
+    int32_t chapter = 0;
+    int32_t slot = 0;
+};
+
+template <class Params>
+ChapterPlace ReadPlace(ApiSession& s, const Nullable<Params>& params, const std::string& code) {
+    const Params& p = params.value_or(Params{});
+    ChapterPlace place;
+    place.drama = s.Int(p.drama_id, code + " drama_id");
+    place.episode = s.Int(p.episode_id, code + " episode_id");
+    place.chapter = s.Int(p.chapter_id, code + " chapter_id");
+    place.slot = s.Int(p.save_slot, code + " save_slot");
+    return place;
+}
+
+// True when a request so far well formed names the catalogue's drama.
+bool Answerable(ApiSession& s, int32_t dramaId) { return s.breaches.empty() && KnownDrama(s, dramaId); }
+
 List<Nullable<SaveSlot>> SlotsOf(const ApiSession& s, int32_t dramaId, std::optional<int32_t> episodeId) {
     std::vector<Nullable<SaveSlot>> out;
-    for (const auto& saved : s.account.saves) {
-        if (saved.drama_id != dramaId || (episodeId && saved.episode_id != *episodeId)) continue;
-        SaveSlot slot;
-        slot.drama_id = saved.drama_id;
-        slot.episode_id = saved.episode_id;
-        slot.story_id = saved.story_id;
+    for (SaveSlot slot : s.account.saves) {
+        if (slot.drama_id != dramaId || (episodeId && slot.episode_id != *episodeId)) continue;
         slot.language_id = s.account.lang;
-        slot.chapter_id = saved.chapter_id;
-        slot.command_id = saved.command_id;
-        slot.save_slot = saved.save_slot;
-        slot.point = saved.point;
-        slot.last_played_at = saved.last_played_at;
         slot.serial = s.catalog.drama.serial;
         slot.version = s.catalog.drama.version;
-        slot.data = saved.data;
-        out.push_back(slot);
+        out.push_back(std::move(slot));
     }
     return out;
 }
@@ -136,7 +148,7 @@ List<Nullable<LocalProduct>> ProductsOf(const ApiSession& s, int32_t dramaId, in
 
 // Saves (or replaces) the slot of an uploaded position.
 void StorePosition(ApiSession& s, const SaveProgressParams& p) {
-    SavedSlot slot;
+    SaveSlot slot;
     slot.drama_id = s.Int(p.drama_id, "drama_id");
     slot.episode_id = s.Int(p.episode_id, "episode_id");
     slot.story_id = s.Int(p.story_id, "story_id");
@@ -152,7 +164,7 @@ void StorePosition(ApiSession& s, const SaveProgressParams& p) {
     slot.data = *p.data;
     slot.last_played_at = IsoTime(s.now);
     auto& saves = s.account.saves;
-    auto it = std::find_if(saves.begin(), saves.end(), [&](const SavedSlot& o) {
+    auto it = std::find_if(saves.begin(), saves.end(), [&](const SaveSlot& o) {
         return o.drama_id == slot.drama_id && o.episode_id == slot.episode_id && o.save_slot == slot.save_slot;
     });
     if (it != saves.end()) {
@@ -395,7 +407,7 @@ ApiService::ApiService() {
     Add<DramaDataApi>("drama-data", [](const DramaDataRequest& q, ApiSession& s) {
         DramaDataResponse r;
         int32_t id = s.Int(q.params ? q.params->drama_id : std::nullopt, "020001 drama_id");
-        if (s.breaches.empty() && KnownDrama(s, id)) r.drama = DramaOf(s);
+        if (Answerable(s, id)) r.drama = DramaOf(s);
         return r;
     });
     Add<ResourceListApi>("resources-list", [](const ResourceListRequest& q, ApiSession& s) {
@@ -425,22 +437,18 @@ ApiService::ApiService() {
         ManifestListResponse r;
         int32_t id = s.Int(q.params ? q.params->drama_id : std::nullopt, "020007 drama_id");
         s.Int(q.params ? q.params->serial : std::nullopt, "020007 serial");
-        if (s.breaches.empty() && KnownDrama(s, id)) r.manifest_list = std::vector<Nullable<ManifestInfo>>{ManifestOf(s)};
+        if (Answerable(s, id)) r.manifest_list = std::vector<Nullable<ManifestInfo>>{ManifestOf(s)};
         return r;
     });
     Add<ProgressLoadApi>("progress-load", [](const ProgressLoadRequest& q, ApiSession& s) {
         ProgressLoadResponse r;
-        const auto& open = q.chapter_open_params.value_or(ChapterOpenParams{});
-        int32_t drama = s.Int(open.drama_id, "050008 drama_id");
-        s.Int(open.episode_id, "050008 episode_id");
-        s.Int(open.chapter_id, "050008 chapter_id");
-        s.Int(open.save_slot, "050008 save_slot");
+        int32_t drama = ReadPlace(s, q.chapter_open_params, "050008").drama;
         const auto& products = q.product_list_params.value_or(LocalProductListParams{});
         int32_t productEpisode = s.Int(products.episode_id, "080001 episode_id");
         s.Int(products.drama_id, "080001 drama_id");
         s.Int(q.save_list_params ? q.save_list_params->drama_id : std::nullopt, "050005 drama_id");
         s.Int(q.nickname_list_params ? q.nickname_list_params->drama_id : std::nullopt, "050014 drama_id");
-        if (!s.breaches.empty() || !KnownDrama(s, drama)) return r;
+        if (!Answerable(s, drama)) return r;
         r.user_status = s.Status();
         r.save_slots = SlotsOf(s, drama, std::nullopt);
         r.nicknames = NicknamesOf(s, drama);
@@ -449,9 +457,8 @@ ApiService::ApiService() {
     });
     Add<ChapterOpenApi>("chapter-open", [](const ChapterOpenRequest& q, ApiSession& s) {
         ChapterOpenResponse r;
-        const auto& open = q.chapter_open_params.value_or(ChapterOpenParams{});
-        int32_t drama = s.Int(open.drama_id, "050008 drama_id");
-        if (!s.breaches.empty() || !KnownDrama(s, drama)) return r;
+        int32_t drama = ReadPlace(s, q.chapter_open_params, "050008").drama;
+        if (!Answerable(s, drama)) return r;
         r.user_status = s.Status();
         r.save_slots = SlotsOf(s, drama, std::nullopt);
         return r;
@@ -483,8 +490,8 @@ ApiService::ApiService() {
         int32_t drama = s.Int(p.drama_id, "050006 drama_id");
         int32_t episode = s.Int(p.episode_id, "050006 episode_id");
         int32_t slot = s.Int(p.save_slot, "050006 save_slot");
-        if (s.breaches.empty() && KnownDrama(s, drama)) {
-            std::erase_if(s.account.saves, [&](const SavedSlot& o) {
+        if (Answerable(s, drama)) {
+            std::erase_if(s.account.saves, [&](const SaveSlot& o) {
                 return o.drama_id == drama && o.episode_id == episode && o.save_slot == slot;
             });
         }
@@ -497,7 +504,7 @@ ApiService::ApiService() {
         int32_t episode = s.Int(p.episode_id, "050017 episode_id");
         int32_t chapter = s.Int(p.chapter_id, "050017 chapter_id");
         if (q.progress) StorePosition(s, *q.progress);
-        if (!s.breaches.empty() || !KnownDrama(s, drama)) return r;
+        if (!Answerable(s, drama)) return r;
         std::string key = ChapterKey(drama, episode, chapter);
         auto& ended = s.account.ended_chapters;
         ChapterBonus bonus;
@@ -514,24 +521,16 @@ ApiService::ApiService() {
     });
     Add<ChapterJumpApi>("chapter-jump", [](const ChapterJumpRequest& q, ApiSession& s) {
         ChapterJumpResponse r;
-        const auto& p = q.chapter_jump_params.value_or(ChapterJumpParams{});
-        int32_t drama = s.Int(p.drama_id, "050019 drama_id");
-        int32_t episode = s.Int(p.episode_id, "050019 episode_id");
-        s.Int(p.chapter_id, "050019 chapter_id");
-        s.Int(p.save_slot, "050019 save_slot");
-        if (!s.breaches.empty() || !KnownDrama(s, drama)) return r;
+        ChapterPlace place = ReadPlace(s, q.chapter_jump_params, "050019");
+        if (!Answerable(s, place.drama)) return r;
         r.user_status = s.Status();
-        r.save_slots = SlotsOf(s, drama, episode);
+        r.save_slots = SlotsOf(s, place.drama, place.episode);
         return r;
     });
     Add<RestartChapterApi>("chapter-restart", [](const RestartChapterRequest& q, ApiSession& s) {
         RestartChapterResponse r;
-        const auto& p = q.params.value_or(RestartChapterParams{});
-        int32_t drama = s.Int(p.drama_id, "050009 drama_id");
-        s.Int(p.episode_id, "050009 episode_id");
-        s.Int(p.chapter_id, "050009 chapter_id");
-        s.Int(p.save_slot, "050009 save_slot");
-        if (!s.breaches.empty() || !KnownDrama(s, drama)) return r;
+        int32_t drama = ReadPlace(s, q.params, "050009").drama;
+        if (!Answerable(s, drama)) return r;
         r.user_status = s.Status();
         r.save_slots = SlotsOf(s, drama, std::nullopt);
         return r;
@@ -547,7 +546,7 @@ ApiService::ApiService() {
         int32_t listDrama = s.Int(list.drama_id, "080001 drama_id");
         int32_t listEpisode = s.Int(list.episode_id, "080001 episode_id");
         if (s.breaches.empty() && count < 1) s.Breach("080002 product_num is below 1");
-        if (!s.breaches.empty() || !KnownDrama(s, drama)) return r;
+        if (!Answerable(s, drama)) return r;
         const LocalProduct* product = nullptr;
         for (const auto& candidate : s.catalog.local_products) {
             if (candidate.key == p.product_key && candidate.drama_id == drama && candidate.episode_id == episode) {

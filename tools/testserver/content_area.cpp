@@ -1,9 +1,5 @@
 #include "tools/testserver/content_area.h"
 
-#include <openssl/evp.h>
-
-#include <fstream>
-#include <memory>
 #include <system_error>
 
 #include "common/file_io.h"
@@ -14,39 +10,6 @@ namespace Taleweave::Tools {
 namespace {
 
 constexpr uint64_t kMaxFileBytes = 2ull * 1024 * 1024 * 1024;
-
-struct DigestContext {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ~DigestContext() { EVP_MD_CTX_free(ctx); }
-};
-
-std::string Hex(const unsigned char* digest, unsigned int length) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kDigits[digest[i] >> 4];
-        out += kDigits[digest[i] & 15];
-    }
-    return out;
-}
-
-// MD5 of a file read in pieces, so that videos are not held in memory; none when unreadable.
-std::optional<std::string> Md5OfFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    DigestContext d;
-    if (!d.ctx || EVP_DigestInit_ex(d.ctx, EVP_md5(), nullptr) != 1) return std::nullopt;
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0) EVP_DigestUpdate(d.ctx, buffer.data(), static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(d.ctx, digest, &length);
-    return Hex(digest, length);
-}
 
 std::string XmlUnescape(std::string_view text) {
     std::string out;
@@ -124,13 +87,6 @@ bool IsTagStart(std::string_view text, size_t at, std::string_view element) {
 
 }  // namespace
 
-std::string Md5Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    return Hex(digest, length);
-}
-
 bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::string* error) {
     files_.clear();
     by_hash_.clear();
@@ -155,7 +111,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
                 if (bytes) manifestTemplate = std::string(bytes->begin(), bytes->end());
                 continue;
             }
-            auto md5 = Md5OfFile(it->path());
+            auto md5 = Md5HexOfFile(it->path());
             if (!md5) {
                 log.Error("content", "cannot read " + rel);
                 continue;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/testserver/digest.h"
+
 namespace Taleweave::Tools {
 
 class ServerLog;
@@ -24,9 +26,6 @@ struct ContentFile {
     uint64_t size = 0;
     std::optional<std::string> generated;  // the bytes of a file made by the server itself
 };
-
-// Lowercase hexadecimal MD5 of `bytes`.
-std::string Md5Hex(std::string_view bytes);
 
 class ContentArea {
 public:

@@ -10,6 +10,7 @@
 #include "records/apis/server_apis.h"
 #include "records/formatting/record_codec.h"
 #include "tools/testserver/content_area.h"
+#include "tools/testserver/test_folders.h"
 #include "tools/testserver/fault_plan.h"
 #include "tools/testserver/request_shape.h"
 #include "tools/testserver/server_log.h"
@@ -19,14 +20,7 @@
 namespace Taleweave::Tools {
 namespace {
 
-std::filesystem::path FreshDir(const std::string& name) {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tw_testserver_parts_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using Testing::FreshDir;
 
 TEST(FaultSpec, ParsesKindsTargetsAndCounts) {
     std::string error;
@@ -115,7 +109,10 @@ TEST(UserStates, SaveAndLoadKeepEverything) {
     a.password_sha256 = "ab";
     a.ruby = 7;
     a.nicknames[1] = "Ren";
-    a.saves.push_back(SavedSlot{1, 2, 3, 4, 5, 1, 3, "{}", "2026-01-01T00:00:00Z"});
+    Records::SaveSlot slot;
+    slot.chapter_id = 4;
+    slot.data = "{}";
+    a.saves.push_back(slot);
     a.local_purchases["1/2/0/k"] = 2;
     a.transactions = {"t1"};
     states.RecordTransaction("t1", "u");
@@ -129,10 +126,11 @@ TEST(UserStates, SaveAndLoadKeepEverything) {
     EXPECT_EQ(b->nicknames.at(1), "Ren");
     ASSERT_EQ(b->saves.size(), 1u);
     EXPECT_EQ(b->saves[0].chapter_id, 4);
+    EXPECT_EQ(b->saves[0].data, "{}");
     EXPECT_EQ(b->local_purchases.at("1/2/0/k"), 2);
     EXPECT_EQ(loaded.TransactionOwner("t1"), "u");
 
-    std::ofstream(file) << "{\"format\": 1, \"users\": {\"u\": {}}}";
+    std::ofstream(file) << "{\"format\": 1, \"users\": {\"u\": {\"ruby\": \"many\"}}}";
     EXPECT_FALSE(loaded.Load(file, &error));
     EXPECT_NE(error.find("not a state file"), std::string::npos);
     EXPECT_TRUE(loaded.Find("u")) << "a failed load keeps what was there";

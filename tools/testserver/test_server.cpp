@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <exception>
@@ -16,6 +15,7 @@
 #include "tools/testserver/api_service.h"
 #include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
+#include "tools/testserver/digest.h"
 
 namespace Taleweave::Tools {
 namespace {
@@ -23,19 +23,6 @@ namespace {
 constexpr const char* kMsgPack = "application/x-msgpack";
 // An empty MessagePack map: the body of every status answer.
 const std::string kEmptyMap("\x80", 1);
-
-std::string Sha256Hex(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kDigits[digest[i] >> 4];
-        out += kDigits[digest[i] & 15];
-    }
-    return out;
-}
 
 std::string RandomHex(size_t bytes) {
     static thread_local std::random_device device;

@@ -22,6 +22,7 @@
 #include "records/apis/server_endpoints.h"
 #include "records/formatting/record_codec.h"
 #include "tools/testserver/content_area.h"
+#include "tools/testserver/test_folders.h"
 
 namespace Taleweave::Tools {
 namespace {
@@ -34,14 +35,7 @@ using Platform::HttpResponse;
 
 constexpr const char* kPackage = "com.taleweave.demo";
 
-std::filesystem::path FreshDir(const std::string& name) {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tw_testserver_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using Testing::FreshDir;
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
@@ -475,6 +469,15 @@ TEST_F(TestServerTest, TokenChecks) {
     EXPECT_FALSE(app_->Call<Records::UserStatusApi>(Records::UserStatusRequest{}, {}, &unauthorized));
     EXPECT_EQ(unauthorized.headers.Get("X-Status"), "4");
     EXPECT_EQ(server_->AccountOf("uuid-1")->password_sha256.find("guid-1"), std::string::npos);
+}
+
+TEST_F(TestServerTest, AnalyticsOffIsSaidOnEveryAnswer) {
+    ServerOptions options;
+    options.analyticsOff = true;
+    StartAndLogIn(options);
+    HttpResponse raw;
+    ASSERT_TRUE(app_->Call<Records::UserStatusApi>(Records::UserStatusRequest{}, {}, &raw));
+    EXPECT_EQ(raw.headers.Get("X-analytics"), "0");
 }
 
 struct FaultCase {
