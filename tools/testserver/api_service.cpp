@@ -179,7 +179,7 @@ ManifestInfo ManifestOf(const ApiSession& s) {
     m.drama_id = s.catalog.drama.drama_id;
     m.url = EndpointUrl(s.baseUrl, std::string(kContentPath) + std::string(ContentArea::kManifestName));
     m.hash = s.content.Manifest().md5;
-    m.key = "";
+    m.key = s.content.Manifest().key;
     m.version = s.catalog.drama.version;
     m.serial = s.catalog.drama.serial;
     return m;
@@ -426,7 +426,7 @@ ApiService::ApiService() {
             entry.url = EndpointUrl(s.baseUrl, std::string(kContentPath) + file->path);
             entry.path = file->path;
             entry.hash = file->md5;
-            entry.key = "";
+            entry.key = file->key;
             entry.size_kb = static_cast<int32_t>(std::min<uint64_t>((file->size + 1023) / 1024, 0x7fffffff));
             entries.push_back(std::move(entry));
         }

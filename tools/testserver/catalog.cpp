@@ -132,6 +132,9 @@ bool Catalog::LoadJson(const std::filesystem::path& path, std::string* error) {
             } else if (key == "constants") {
                 c.constants.clear();
                 for (const auto& [name, text] : value.items()) c.constants.emplace_back(name, text.get<std::string>());
+            } else if (key == "content_keys") {
+                c.content_keys.clear();
+                for (const auto& [file, text] : value.items()) c.content_keys.emplace_back(file, text.get<std::string>());
             } else if (key == "ad_bonus") {
                 c.ad_bonus = Common::FromJson<Records::AdBonusInfo>(value);
             } else if (key == "economy") {
@@ -216,6 +219,8 @@ std::string CatalogHelp() {
            "  local_products   [{id, key, extra_value, drama_id, episode_id, chapter_id, price, ticket}]\n"
            "  constants        {\"constants_version\": \"1\", ...}\n"
            "  ad_bonus         {bonus, deeplink}\n"
+           "  content_keys     {\"<content path>\": \"<32-character customer key>\"}: files fetched with\n"
+           "                   the three x-amz-server-side-encryption-customer-* headers only\n"
            "  economy          {start_ticket, start_ruby, start_point, max_ticket, refill_seconds,\n"
            "                   login_bonus_ticket, login_bonus_ruby, chapter_bonus_ticket,\n"
            "                   chapter_bonus_ruby, video_bonus_ticket, video_bonus_seconds,\n"

@@ -46,6 +46,8 @@ struct Catalog {
     std::vector<std::pair<std::string, std::string>> constants;  // "constants_version" among them
     Records::AdBonusInfo ad_bonus;
     Economy economy;
+    // Content files kept under a customer key: path to the 32-character key.
+    std::vector<std::pair<std::string, std::string>> content_keys;
 
     static Catalog BuiltIn();
     // The catalogue of a "catalog.json"; members it leaves out keep the built-in values.

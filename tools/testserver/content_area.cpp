@@ -188,6 +188,18 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
     return true;
 }
 
+bool ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
+    for (const auto& [path, key] : keys) {
+        auto it = files_.find(path);
+        if (it == files_.end() || key.size() != 32) {
+            if (error) *error = "content key for " + path + ": " + (it == files_.end() ? "no such file" : "not 32 characters");
+            return false;
+        }
+        it->second.key = key;
+    }
+    return true;
+}
+
 const ContentFile* ContentArea::Find(std::string_view path) const {
     auto it = files_.find(std::string(path));
     return it == files_.end() ? nullptr : &it->second;

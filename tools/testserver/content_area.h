@@ -24,6 +24,8 @@ struct ContentFile {
     std::string path;  // relative, '/'-separated, as it is served and named in the manifest
     std::string md5;   // lowercase hexadecimal
     uint64_t size = 0;
+    // The customer key the storage service keeps the file under (32 characters), "" for none.
+    std::string key;
     std::optional<std::string> generated;  // the bytes of a file made by the server itself
 };
 
@@ -38,6 +40,10 @@ public:
     // `error` when the folder cannot be read; files the manifest names but the folder lacks
     // are logged.
     bool Load(const std::filesystem::path& root, ServerLog& log, std::string* error);
+
+    // Gives the files at these paths a customer key each (32 characters); false with `error`
+    // for a path the area lacks or a key of another length.
+    bool SetKeys(const std::vector<std::pair<std::string, std::string>>& keys, std::string* error);
 
     const ContentFile* Find(std::string_view path) const;
     const ContentFile* FindByHash(std::string_view md5) const;

@@ -29,6 +29,13 @@ std::string DigestHex(std::string_view bytes, const EVP_MD* kind) {
 
 std::string Md5Hex(std::string_view bytes) { return DigestHex(bytes, EVP_md5()); }
 
+std::string Md5Bytes(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 std::string Sha256Hex(std::string_view bytes) { return DigestHex(bytes, EVP_sha256()); }
 
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 #include "common/safe_path.h"
 #include "records/apis/server_endpoints.h"
 #include "records/formatting/record_formatter_table.h"
+#include "records/msgpack/msgpack_json.h"
 #include "tools/testserver/api_service.h"
 #include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
@@ -375,17 +376,11 @@ struct TestServer::Impl {
             res.set_content("NoSuchKey", "text/plain");
             return;
         }
-        // Files here are stored without a customer key; a request with the key headers would be
-        // refused by the storage service.
-        for (const char* name : {"x-amz-server-side-encryption-customer-algorithm",
-                                 "x-amz-server-side-encryption-customer-key",
-                                 "x-amz-server-side-encryption-customer-key-MD5"}) {
-            if (req.has_header(name)) {
-                log.Protocol(where, std::string("header ") + name + " for a file stored without a key");
-                res.status = 400;
-                res.set_content("InvalidRequest", "text/plain");
-                return;
-            }
+        if (std::string breach = CustomerKeyBreach(req, *file); !breach.empty()) {
+            log.Protocol(where, breach);
+            res.status = 400;
+            res.set_content("InvalidRequest", "text/plain");
+            return;
         }
         auto bytes = content.Read(*file);
         if (!bytes) {
@@ -399,6 +394,28 @@ struct TestServer::Impl {
         bool xml = path.size() > 4 && path.compare(path.size() - 4, 4, ".xml") == 0;
         res.set_content(std::move(*bytes), xml ? "application/xml" : "application/octet-stream");
         if (fault) ApplyAfter(*fault, res);
+    }
+
+    // What is wrong with the customer-key headers of a request for `file`; "" when nothing.
+    static std::string CustomerKeyBreach(const httplib::Request& req, const ContentFile& file) {
+        static const char* const kNames[] = {"x-amz-server-side-encryption-customer-algorithm",
+                                             "x-amz-server-side-encryption-customer-key",
+                                             "x-amz-server-side-encryption-customer-key-MD5"};
+        if (file.key.empty()) {
+            for (const char* name : kNames) {
+                if (req.has_header(name)) return std::string("header ") + name + " for a file stored without a key";
+            }
+            return "";
+        }
+        auto base64 = [](const std::string& bytes) {
+            return Records::Base64Encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        };
+        const std::string expected[] = {"AES256", base64(file.key), base64(Md5Bytes(file.key))};
+        for (size_t i = 0; i < 3; ++i) {
+            if (!req.has_header(kNames[i])) return std::string("header ") + kNames[i] + " missing for a file kept under a key";
+            if (req.get_header_value(kNames[i]) != expected[i]) return std::string("header ") + kNames[i] + " does not fit the file's key";
+        }
+        return "";
     }
 
     void Routes() {
@@ -493,11 +510,14 @@ bool TestServer::Start(std::string* error) {
     if (!o.packageName.empty()) m.catalog.drama.package_name = o.packageName;
     std::string message;
     if (!m.content.Load(o.contentDir, m.log, &message)) return fail(message);
+    if (!m.content.SetKeys(m.catalog.content_keys, &message)) return fail(message);
     if (!o.stateFile.empty() && !m.states.Load(o.stateFile, &message)) return fail(message);
     for (const auto& f : o.faults) m.faults.Add(f);
     m.Routes();
     // An idle kept-alive connection holds a worker until it times out, and Stop waits for it.
     m.server.set_keep_alive_timeout(2);
+    // No request of the app comes near this; a larger one is refused before it is read.
+    m.server.set_payload_max_length(64u * 1024u * 1024u);
     if (o.port == 0) {
         m.port = m.server.bind_to_any_port("127.0.0.1");
     } else {

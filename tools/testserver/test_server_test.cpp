@@ -21,6 +21,7 @@
 #include "records/apis/server_apis.h"
 #include "records/apis/server_endpoints.h"
 #include "records/formatting/record_codec.h"
+#include "records/msgpack/msgpack_json.h"
 #include "tools/testserver/content_area.h"
 #include "tools/testserver/test_folders.h"
 
@@ -469,6 +470,35 @@ TEST_F(TestServerTest, TokenChecks) {
     EXPECT_FALSE(app_->Call<Records::UserStatusApi>(Records::UserStatusRequest{}, {}, &unauthorized));
     EXPECT_EQ(unauthorized.headers.Get("X-Status"), "4");
     EXPECT_EQ(server_->AccountOf("uuid-1")->password_sha256.find("guid-1"), std::string::npos);
+}
+
+TEST_F(TestServerTest, FilesUnderACustomerKeyNeedTheKeyHeaders) {
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    WriteFile(content_ / "catalog.json", R"({"content_keys": {"images/bg.png": ")" + key + R"("}})");
+    StartAndLogIn();
+    Records::ResourceListRequest resources;
+    resources.SetDramaId(1);
+    resources.SetPackageName(kPackage);
+    resources.SetHashList(std::vector<Records::String>{Md5Hex(std::string("\x89PNG fake image", 15))});
+    auto list = app_->Call<Records::ResourceListApi>(resources);
+    ASSERT_TRUE(list && list->resources && list->resources->size() == 1);
+    const Records::ResourceEntry& entry = *(*list->resources)[0];
+    EXPECT_EQ(entry.key, key);
+    auto base64 = [](const std::string& bytes) {
+        return Records::Base64Encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    };
+    HttpHeaders sse{{"x-amz-server-side-encryption-customer-algorithm", "AES256"},
+                    {"x-amz-server-side-encryption-customer-key", base64(key)},
+                    {"x-amz-server-side-encryption-customer-key-MD5", base64(Md5Bytes(key))}};
+    HttpResponse file = app_->Get(*entry.url, sse);
+    ASSERT_TRUE(file.Succeeded());
+    EXPECT_EQ(Md5Hex(file.BodyText()), *entry.hash);
+    EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u);
+    EXPECT_EQ(app_->Get(*entry.url).status, 400);
+    sse.Set("x-amz-server-side-encryption-customer-key", base64(std::string(32, 'x')));
+    EXPECT_EQ(app_->Get(*entry.url, sse).status, 400);
+    EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 2u);
+    for (const auto& line : server_->Log().Lines()) EXPECT_EQ(line.find(key), std::string::npos) << "a key in the log";
 }
 
 TEST_F(TestServerTest, AnalyticsOffIsSaidOnEveryAnswer) {
