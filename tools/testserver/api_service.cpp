@@ -320,6 +320,9 @@ ApiService::ApiService() {
         LoginResponse r;
         const Economy& e = s.catalog.economy;
         if (q.account_params) s.account.account_id = q.account_params->account_id.value_or("");
+        int32_t appType = s.Int(q.language_list_params ? q.language_list_params->app_type_id : std::nullopt,
+                                "070001 app_type_id");
+        if (s.breaches.empty() && (appType < 1 || appType > 3)) s.Breach("070001 app_type_id is no app type");
         if (!s.account.login_bonus_given) {
             s.account.login_bonus_given = true;
             s.account.ticket += e.login_bonus_ticket;

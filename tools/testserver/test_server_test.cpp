@@ -710,7 +710,9 @@ TEST_F(TestServerTest, StateSurvivesARestartWithAStateFile) {
     ServerOptions options;
     options.stateFile = state;
     StartAndLogIn(options);
-    ASSERT_TRUE(app_->Call<Records::SaveProgressApi>(SaveRequest(3, R"({"k":"v"})")));
+    // A save larger than one request buffer (the client asks to continue before the body).
+    const std::string data = R"({"k":")" + std::string(200000, 'v') + R"("})";
+    ASSERT_TRUE(app_->Call<Records::SaveProgressApi>(SaveRequest(3, data)));
     auto bought = app_->Call<Records::PurchaseReceiptApi>(PurchaseRequest("tx-restart"));
     ASSERT_TRUE(bought && bought->user_status);
     int32_t ruby = bought->user_status->ruby;
@@ -731,7 +733,7 @@ TEST_F(TestServerTest, StateSurvivesARestartWithAStateFile) {
     auto loaded = app_->Call<Records::ProgressLoadApi>(LoadRequest());
     ASSERT_TRUE(loaded && loaded->save_slots && loaded->save_slots->size() == 1);
     EXPECT_EQ((*loaded->save_slots)[0]->chapter_id, 3);
-    EXPECT_EQ(*(*loaded->save_slots)[0]->data, R"({"k":"v"})");
+    EXPECT_EQ(*(*loaded->save_slots)[0]->data, data);
     auto repeated = app_->Call<Records::PurchaseReceiptApi>(PurchaseRequest("tx-restart"));
     ASSERT_TRUE(repeated && repeated->user_status);
     EXPECT_EQ(repeated->user_status->ruby, ruby);
