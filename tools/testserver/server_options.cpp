@@ -108,6 +108,8 @@ std::string HelpText() {
         "  GET  " + std::string(Records::kContentPath) + "PATH        a content file with \"x-amz-meta-customhash\" (its MD5)\n"
         "  " + std::string(kControlPath) + "faults       GET lists, POST adds (one SPEC a line), DELETE clears\n"
         "  " + std::string(kControlPath) + "log          GET: the log lines so far\n"
+        "  " + std::string(kControlPath) + "clock        GET: the server's time; POST \"+N\" moves it on N seconds,\n"
+        "                           POST \"N\" sets it to N (Unix seconds)\n"
         "\n"
         "Content folder: every file is served by its path and listed in the resources list by its\n"
         "MD5. manifest.xml, when present, is served with the hash of each asset element set to its\n"

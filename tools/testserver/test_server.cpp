@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -110,9 +112,14 @@ struct TestServer::Impl {
     std::map<std::string, std::string> tokens;  // access token to user
     std::vector<std::pair<std::string, std::string>> reports;
 
+    std::atomic<int64_t> clockOffset{0};  // seconds the control endpoint moved the clock on
+
     int64_t Now() const {
-        if (options.clock) return options.clock();
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        int64_t base = options.clock ? options.clock()
+                                     : std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+        return base + clockOffset.load();
     }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 
@@ -454,6 +461,26 @@ struct TestServer::Impl {
         server.Delete(control + "faults", [this](const httplib::Request&, httplib::Response& r) {
             faults.Clear();
             r.set_content("ok\n", "text/plain");
+        });
+        server.Get(control + "clock", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::to_string(Now()) + "\n", "text/plain");
+        });
+        server.Post(control + "clock", [this](const httplib::Request& q, httplib::Response& r) {
+            // "+N" moves the clock on by N seconds; "N" sets it to N (Unix seconds).
+            std::string text = q.body;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            bool relative = !text.empty() && text[0] == '+';
+            std::string digits = relative ? text.substr(1) : text;
+            int64_t value = 0;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value < 0 ||
+                value > 0x7fffffff) {
+                r.status = 400;
+                r.set_content("the clock takes +SECONDS or Unix SECONDS\n", "text/plain");
+                return;
+            }
+            clockOffset += relative ? value : value - Now();
+            r.set_content(std::to_string(Now()) + "\n", "text/plain");
         });
         server.Get(control + "log", [this](const httplib::Request&, httplib::Response& r) {
             std::string text;

@@ -501,6 +501,24 @@ TEST_F(TestServerTest, FilesUnderACustomerKeyNeedTheKeyHeaders) {
     for (const auto& line : server_->Log().Lines()) EXPECT_EQ(line.find(key), std::string::npos) << "a key in the log";
 }
 
+TEST_F(TestServerTest, ControlClockMovesTheTimers) {
+    ServerOptions options;
+    options.clock = [] { return int64_t{1000000}; };
+    StartAndLogIn(options);
+    auto first = app_->Call<Records::VideoBonusApi>(Records::VideoBonusRequest{});
+    ASSERT_TRUE(first && first->user_status);
+    EXPECT_TRUE(first->granted);
+    EXPECT_EQ(first->user_status->video_bonus_time_stamp, 1000600);
+    HttpClient client;
+    std::string clock = server_->BaseUrl() + std::string(kControlPath) + "clock";
+    EXPECT_EQ(Exchange(client, HttpRequest::Post(clock, Bytes("+599"), "text/plain")).BodyText(), "1000599\n");
+    EXPECT_FALSE(app_->Call<Records::VideoBonusApi>(Records::VideoBonusRequest{})->granted);
+    EXPECT_EQ(Exchange(client, HttpRequest::Post(clock, Bytes("1000600"), "text/plain")).BodyText(), "1000600\n");
+    EXPECT_TRUE(app_->Call<Records::VideoBonusApi>(Records::VideoBonusRequest{})->granted);
+    EXPECT_EQ(Exchange(client, HttpRequest::Post(clock, Bytes("soon"), "text/plain")).status, 400);
+    EXPECT_EQ(Exchange(client, HttpRequest::Get(clock)).BodyText(), "1000600\n");
+}
+
 TEST_F(TestServerTest, AnalyticsOffIsSaidOnEveryAnswer) {
     ServerOptions options;
     options.analyticsOff = true;
