@@ -543,6 +543,9 @@ bool TestServer::Start(std::string* error) {
     m.Routes();
     // An idle kept-alive connection holds a worker until it times out, and Stop waits for it.
     m.server.set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes; without this each answer waits for the
+    // client's delayed acknowledgement.
+    m.server.set_tcp_nodelay(true);
     // No request of the app comes near this; a larger one is refused before it is read.
     m.server.set_payload_max_length(64u * 1024u * 1024u);
     if (o.port == 0) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -723,6 +724,38 @@ TEST_F(TestServerTest, MalformedRequestsGiveOneProtocolLineEach) {
     EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
 }
 
+// Damaged requests are answered, never crash the server and never count as its own fault.
+TEST_F(TestServerTest, DamagedRequestsAreAnsweredWithoutServerErrors) {
+    StartAndLogIn();
+    Records::LoginRequest login;
+    login.SetAccountId("player-1");
+    login.SetPackageName(kPackage);
+    login.SetConstantsVersion("0");
+    login.SetAppType(Records::AppType::Line1);
+    const std::vector<uint8_t> good = Records::EncodeRecord(login);
+    auto headers = app_->HeadersOf<Records::LoginApi>(app_->LoginValues());
+    std::mt19937 random(15);
+    for (int i = 0; i < 400; ++i) {
+        std::vector<uint8_t> body = good;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = random() % body.size();
+            switch (random() % 3) {
+                case 0: body[at] = static_cast<uint8_t>(random()); break;
+                case 1: body.erase(body.begin() + static_cast<std::ptrdiff_t>(at)); break;
+                default: body.resize(at); break;
+            }
+            if (body.empty()) body.push_back(0xc1);
+        }
+        HttpResponse r = app_->Post(body, headers);
+        ASSERT_EQ(r.status, 200) << i;
+        std::string xStatus = r.headers.Get("X-Status");
+        EXPECT_TRUE(xStatus == "1" || xStatus == "2") << i << " " << xStatus;
+    }
+    EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u) << ::testing::PrintToString(server_->Log().LinesOf("ERROR"));
+    EXPECT_GT(server_->Log().CountOf("PROTOCOL"), 250u);
+}
+
 TEST_F(TestServerTest, StateSurvivesARestartWithAStateFile) {
     auto state = FreshDir("state") / "state.json";
     ServerOptions options;
@@ -780,8 +813,10 @@ TEST(TestServerProgram, PrintsItsPortFirstAndStopsOnSigterm) {
     std::cmatch m;
     ASSERT_TRUE(std::regex_search(line, m, std::regex("^testserver listening on (http://127\\.0\\.0\\.1:([0-9]+))\n$"))) << line;
     EXPECT_NE(m[2].str(), "0");
-    AppClient app(m[1].str(), "uuid-p", "guid-p");
-    EXPECT_EQ(app.RequestToken().status, 200);
+    {
+        AppClient app(m[1].str(), "uuid-p", "guid-p");  // gone before the stop: no idle connection
+        EXPECT_EQ(app.RequestToken().status, 200);
+    }
     char next[256] = {};
     ASSERT_NE(fgets(next, sizeof next, stream), nullptr);
     EXPECT_EQ(std::string(next), "INFO POST /oauth/token: new user\n");
