@@ -120,6 +120,18 @@ List<Nullable<SaveSlot>> SlotsOf(const ApiSession& s, int32_t dramaId, std::opti
     return out;
 }
 
+// The status and the drama's save slots (of the named episode only, when `episodeOnly`): the
+// answer to entering, jumping to or restarting a chapter.
+template <class Response, class Params>
+Response StatusAndSlots(ApiSession& s, const Nullable<Params>& params, const std::string& code, bool episodeOnly) {
+    Response r;
+    ChapterPlace place = ReadPlace(s, params, code);
+    if (!Answerable(s, place.drama)) return r;
+    r.user_status = s.Status();
+    r.save_slots = SlotsOf(s, place.drama, episodeOnly ? std::optional<int32_t>(place.episode) : std::nullopt);
+    return r;
+}
+
 List<Nullable<NicknameEntry>> NicknamesOf(const ApiSession& s, int32_t dramaId) {
     std::vector<Nullable<NicknameEntry>> out;
     auto it = s.account.nicknames.find(dramaId);
@@ -459,12 +471,7 @@ ApiService::ApiService() {
         return r;
     });
     Add<ChapterOpenApi>("chapter-open", [](const ChapterOpenRequest& q, ApiSession& s) {
-        ChapterOpenResponse r;
-        int32_t drama = ReadPlace(s, q.chapter_open_params, "050008").drama;
-        if (!Answerable(s, drama)) return r;
-        r.user_status = s.Status();
-        r.save_slots = SlotsOf(s, drama, std::nullopt);
-        return r;
+        return StatusAndSlots<ChapterOpenResponse>(s, q.chapter_open_params, "050008", false);
     });
     Add<SaveProgressApi>("progress-save", [](const SaveProgressRequest& q, ApiSession& s) {
         if (q.progress) StorePosition(s, *q.progress);
@@ -523,20 +530,10 @@ ApiService::ApiService() {
         return r;
     });
     Add<ChapterJumpApi>("chapter-jump", [](const ChapterJumpRequest& q, ApiSession& s) {
-        ChapterJumpResponse r;
-        ChapterPlace place = ReadPlace(s, q.chapter_jump_params, "050019");
-        if (!Answerable(s, place.drama)) return r;
-        r.user_status = s.Status();
-        r.save_slots = SlotsOf(s, place.drama, place.episode);
-        return r;
+        return StatusAndSlots<ChapterJumpResponse>(s, q.chapter_jump_params, "050019", true);
     });
     Add<RestartChapterApi>("chapter-restart", [](const RestartChapterRequest& q, ApiSession& s) {
-        RestartChapterResponse r;
-        int32_t drama = ReadPlace(s, q.params, "050009").drama;
-        if (!Answerable(s, drama)) return r;
-        r.user_status = s.Status();
-        r.save_slots = SlotsOf(s, drama, std::nullopt);
-        return r;
+        return StatusAndSlots<RestartChapterResponse>(s, q.params, "050009", false);
     });
     Add<LocalPurchaseApi>("local-purchase", [](const LocalPurchaseRequest& q, ApiSession& s) {
         LocalPurchaseResponse r;
