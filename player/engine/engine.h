@@ -232,13 +232,36 @@ private:
         const std::type_info* type;  // the module's own class
     };
 
+    // A module seen by a pass over the registry. A callback may disable, destroy or delete
+    // modules (its own included) during the pass, so each is checked with StillLive before it
+    // is called, never dereferenced once gone.
+    template <class I>
+    struct Seen {
+        I* module;
+        IModule* base;
+        std::weak_ptr<int> life;
+    };
+
     static void RegisterModuleOfClass(IModule& module, const std::type_info& type, bool replace, std::int32_t order);
     static std::vector<ModuleEntry>& Registry();
     static bool& Suspended();
     // The live registered modules, in order, into `out`.
     static void CollectModules(std::vector<IModule*>& out);
+    // The live registered modules that implement I, in order, into `out`.
     template <class I>
-    static void CollectModules(std::vector<I*>& out);
+    static void CollectModules(std::vector<Seen<I>>& out);
+    // Still there, still registered, and not destroyed since it was collected.
+    template <class I>
+    static bool StillLive(const Seen<I>& seen);
+    // Calls `call` on each live registered module implementing I, in registry order, skipping
+    // those that went away since the pass began.
+    template <class I, class F>
+    static void ForEachModule(std::vector<Seen<I>>& seen, F&& call);
+    template <class I, class F>
+    static void ForEachModule(F&& call) {
+        std::vector<Seen<I>> seen;
+        ForEachModule<I>(seen, std::forward<F>(call));
+    }
 
     void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
     void ResetImpl();
@@ -271,8 +294,8 @@ private:
     bool variablesTouched_ = false;
     std::int32_t settleFrames_ = 0;
     // Reused every frame, so that the per-frame step allocates nothing.
-    std::vector<IModule*> frameModules_;
-    std::vector<IInputHandler*> frameHandlers_;
+    std::vector<Seen<IModule>> frameModules_;
+    std::vector<Seen<IInputHandler>> frameHandlers_;
 };
 
 }  // namespace Taleweave::Player
