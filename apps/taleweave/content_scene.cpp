@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -53,12 +54,19 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
     const auto bytes = ReadContentFile(folder, name, error);
     if (!bytes) return nullptr;
     std::shared_ptr<T> value;
+    std::string reason;
     try {
         value = load(&*bytes);
-    } catch (const Common::DeserializationError&) {
-        value = nullptr;
+    } catch (const Common::DeserializationError& e) {
+        reason = e.what();
+    } catch (const std::bad_alloc&) {
+        reason = Common::ContentLoader::kOutOfMemory;
     }
-    if (!value) error = (folder / name).string() + " is damaged or not a stored " + what;
+    if (reason == Common::ContentLoader::kOutOfMemory) {
+        error = "cannot read " + (folder / name).string() + ": not enough memory";
+    } else if (!value) {
+        error = (folder / name).string() + " is damaged or not a stored " + what + (reason.empty() ? "" : " (" + reason + ")");
+    }
     return value;
 }
 

@@ -12,11 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "common/object_image.h"
 #include "platform/host/png_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace Common = Taleweave::Common;
 using Taleweave::Platform::PixelImage;
 using Taleweave::Platform::ReadPng;
 
@@ -178,14 +180,33 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
         std::function<void()> spoil;
         std::string folder;
         std::string error;
+        bool errorStartsWith = false;  // the error goes on with a figure that depends on the packing
     } cases[] = {
         {"no folder", [] {}, Dir("none"),
          "taleweave: the content folder " + Dir("none") + " is missing or not a folder\n"},
         {"cut chapter", [&] { std::ofstream(bad / "chapter.bin", std::ios::binary) << chapter.substr(0, 100); },
-         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+         bad.string(),
+         "taleweave: " + (bad / "chapter.bin").string() +
+             " is damaged or not a stored chapter (BinarySerializer: data ends before a value is complete)\n"},
         {"scene in place of the chapter",
          [&] { fs::copy_file(bad / "scene.bin", bad / "chapter.bin", fs::copy_options::overwrite_existing); },
          bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+        {"a small scene that would build millions of objects",
+         [&] {
+             Common::ObjectImage::PayloadWriter w;
+             w.TypeTable(std::vector<Common::ObjectImage::TypeRecord>{{0, "Taleweave.Player.Scene2DData", {}}});
+             w.StringPool(std::vector<std::string>{});
+             w.Byte(Common::ObjectImage::ListCode);
+             w.Int32(4000000);
+             w.Bytes().resize(w.Bytes().size() + 4000000, 0x00);
+             const auto image = *Common::ObjectImage::PackImage(w.Bytes(), Common::Compression::DeflateCompression);
+             std::ofstream(bad / "scene.bin", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+         },
+         bad.string(),
+         "taleweave: " + (bad / "scene.bin").string() +
+             " is damaged or not a stored scene (BinarySerializer: the image would build more than ",
+         true},
         {"garbage scene", [&] { std::ofstream(bad / "scene.bin") << "not a scene"; }, bad.string(),
          "taleweave: " + (bad / "scene.bin").string() + " is damaged or not a stored scene\n"},
         {"no scene", [&] { fs::remove(bad / "scene.bin"); }, bad.string(),
@@ -196,7 +217,7 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
         const Outcome outcome =
             Run("--headless --frames 2 --content '" + c.folder + "' --screenshot '" + Dir("shots") + "'");
         EXPECT_EQ(outcome.exitCode, 1) << c.what;
-        EXPECT_EQ(outcome.err, c.error) << c.what;
+        EXPECT_EQ(c.errorStartsWith ? outcome.err.substr(0, c.error.size()) : outcome.err, c.error) << c.what;
         EXPECT_TRUE(outcome.out.empty()) << c.what;
     }
     EXPECT_FALSE(fs::exists(Dir("shots") + "/frame-000002.png"));
