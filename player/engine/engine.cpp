@@ -176,15 +176,7 @@ void Engine::Load(const OptionalId& id, std::function<void()> onReady) {
         Call(onReady);
         return;
     }
-    bool isState = false;
-    if (id && e->chapter_) {
-        for (const auto& state : e->chapter_->states) {
-            if (state.id == *id) {
-                isState = true;
-                break;
-            }
-        }
-    }
+    const bool isState = id && e->chapter_ && e->FindStateIndex(*id).has_value();
     if (isState) {
         e->LoadImpl(id, std::nullopt, std::move(onReady));
     } else {
@@ -243,6 +235,30 @@ OptionalId Engine::FindStateID(std::string_view commandID) const {
         }
     }
     return std::nullopt;
+}
+
+void Engine::IndexChapter() {
+    indexedChapter_ = chapter_.get();
+    indexedStates_ = chapter_ ? chapter_->states.size() : 0;
+    stateIndex_.clear();
+    if (!chapter_) return;
+    const auto& states = chapter_->states;
+    stateIndex_.reserve(states.size());
+    for (std::size_t i = 0; i < states.size(); ++i) stateIndex_.try_emplace(states[i].id, i);
+}
+
+std::optional<std::size_t> Engine::FindStateIndex(std::string_view stateID) {
+    if (!chapter_) return std::nullopt;
+    const auto& states = chapter_->states;
+    if (indexedChapter_ != chapter_.get() || indexedStates_ != states.size()) IndexChapter();
+    auto found = stateIndex_.find(std::string(stateID));
+    if (found != stateIndex_.end() && states[found->second].id != stateID) {
+        // A state renamed in place since the index was made: index again.
+        IndexChapter();
+        found = stateIndex_.find(std::string(stateID));
+    }
+    if (found == stateIndex_.end()) return std::nullopt;
+    return found->second;
 }
 
 void Engine::Reset() {
@@ -415,8 +431,10 @@ void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function
     playing_ = play;
     if (const std::shared_ptr<Chapter> chapter = chapter_) {
         const auto& states = chapter->states;
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            if (id && states[i].id != *id) continue;
+        const std::optional<std::size_t> at =
+            id ? FindStateIndex(*id) : (states.empty() ? std::nullopt : std::optional<std::size_t>(0));
+        if (at) {
+            const std::size_t i = *at;
             {
                 const std::shared_ptr<Animator> running = animator_;
                 running->Clear();  // nothing more happens on it while the next batch is prepared

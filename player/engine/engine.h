@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -274,6 +275,10 @@ private:
     void ResetInstall(const std::shared_ptr<Animator>& animator);
     void StopAllModules();
     OptionalId FindStateID(std::string_view commandID) const;
+    // The position of the first state with this id in the chapter, if any; from an index
+    // made once per chapter, so that a jump costs a lookup, not a scan.
+    std::optional<std::size_t> FindStateIndex(std::string_view stateID);
+    void IndexChapter();
     bool ProcessInput();
     static void AssignChoiceIDs(Chapter& chapter);
     static bool CompareDict(const StoryVariables& a, const StoryVariables& b);
@@ -286,6 +291,10 @@ private:
     std::shared_ptr<Animator> animator_;
     std::shared_ptr<Animator> stateAnimator_;
     std::shared_ptr<Chapter> chapter_;
+    // Of chapter_ as it was indexed: each state id to its first position.
+    const Chapter* indexedChapter_ = nullptr;
+    std::size_t indexedStates_ = 0;
+    std::unordered_map<std::string, std::size_t> stateIndex_;
     bool playing_ = false;
     std::vector<std::shared_ptr<Command>> executedOrder_;  // keeps the executed records alive
     std::unordered_set<const Command*> executed_;
