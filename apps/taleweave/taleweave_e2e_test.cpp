@@ -1,9 +1,11 @@
 // Runs the taleweave executable headless, as a user or CI would.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "common/object_image.h"
 #include "platform/host/png_file.h"
@@ -221,6 +224,34 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
         EXPECT_TRUE(outcome.out.empty()) << c.what;
     }
     EXPECT_FALSE(fs::exists(Dir("shots") + "/frame-000002.png"));
+}
+
+TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
+    const std::string shots = Dir("shots");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execl(TW_TALEWEAVE_EXE, TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT,
+              "--screenshot", shots.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Well into the run: a thousand frames or more have been drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Within the frame under way; a driver left to queue every frame took seconds to drain.
+    EXPECT_LT(seconds, 1.0);
+    // It ends as a finished run does: the last frame is kept.
+    bool shot = false;
+    for (const auto& entry : fs::directory_iterator(shots)) shot = shot || entry.path().extension() == ".png";
+    EXPECT_TRUE(shot);
 }
 
 TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {
