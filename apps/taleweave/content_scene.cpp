@@ -10,6 +10,7 @@
 #include "assets/png_texture_loader.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
+#include "platform/host/png_file.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
 #include "platform/core/world.h"
@@ -69,6 +70,31 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
     }
     return value;
 }
+
+// The content folder as the pictures' source, saying in the log which picture it cannot give
+// (missing, outside the folder, or not a PNG), so that a figure is never silently absent.
+class PictureSource final : public Common::IResourceSource {
+public:
+    PictureSource(const std::filesystem::path& folder, Platform::Logger& log) : folder_(folder), files_(folder), log_(log) {}
+
+    void LoadData(std::string_view name, BytesCallback onLoaded) override {
+        const std::string picture(name);
+        files_.LoadData(name, [this, picture, onLoaded = std::move(onLoaded)](
+                                  const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+            if (data == nullptr) {
+                log_.Warning("picture " + picture + " cannot be loaded: no such file in " + folder_.string());
+            } else if (!Platform::IsPng(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)))) {
+                log_.Warning("picture " + picture + " cannot be loaded: not a PNG file");
+            }
+            onLoaded(data, size, std::move(release));
+        });
+    }
+
+private:
+    std::filesystem::path folder_;
+    Common::FolderResourceSource files_;
+    Platform::Logger& log_;
+};
 
 }  // namespace
 
@@ -136,7 +162,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Platform::Object& types = world.CreateObject("node types");
     types.AddComponent<Player::Scene2DNodes::TransformNode>();
     Player::Scene2DNodes::AddSceneNodeTypes(types);
-    App::PngTextureLoader::SetDefaultSource(std::make_shared<Common::FolderResourceSource>(folder));
+    App::PngTextureLoader::SetDefaultSource(std::make_shared<PictureSource>(folder, world.Log()));
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);

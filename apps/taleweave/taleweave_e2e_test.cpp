@@ -226,6 +226,24 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
     EXPECT_FALSE(fs::exists(Dir("shots") + "/frame-000002.png"));
 }
 
+TEST_F(TaleweaveRun, APictureThatCannotBeLoadedIsNamedInAWarning) {
+    const fs::path content = dir_ / "content";
+    fs::create_directories(content);
+    for (const auto& entry : fs::directory_iterator(TW_DEMO_CONTENT)) {
+        fs::copy_file(entry.path(), content / entry.path().filename());
+    }
+    fs::remove(content / "sun.png");
+    std::ofstream(content / "hero.png", std::ios::binary | std::ios::trunc) << "not a picture";
+    const Outcome outcome = Run("--headless --frames 2 --content '" + content.string() + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("[warning] picture sun.png cannot be loaded: no such file in " + content.string()),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("[warning] picture hero.png cannot be loaded: not a PNG file"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("sky.png"), std::string::npos) << outcome.err;
+}
+
 TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
     const std::string shots = Dir("shots");
     const pid_t child = fork();
