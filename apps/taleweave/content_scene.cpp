@@ -1,8 +1,8 @@
 #include "apps/taleweave/content_scene.h"
 
 #include <cstdint>
-#include <optional>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -10,16 +10,18 @@
 #include "assets/png_texture_loader.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
-#include "platform/host/png_file.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
 #include "platform/core/world.h"
+#include "platform/host/png_file.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_texture.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
@@ -96,6 +98,24 @@ private:
     Platform::Logger& log_;
 };
 
+// Whether an image in the descriptions (at any depth) blends by burning or dodging, whose
+// shaders need a target that does not clamp what they hand the blend stage.
+bool UsesUnclampedBlend(const Player::Scene2D::DescriptionList& descriptions) {
+    using Mode = Player::Scene2DNodes::ImageNode::BlendMode;
+    for (const auto& description : descriptions) {
+        if (const auto* image = dynamic_cast<const Player::Scene2DNodes::ImageNode::Description*>(description.get())) {
+            if (image->blendMode == Mode::ColorBurn || image->blendMode == Mode::LinearBurn ||
+                image->blendMode == Mode::ColorDodge) {
+                return true;
+            }
+        }
+        if (const auto* group = dynamic_cast<const Player::Scene2DNodes::TransformNode::Description*>(description.get())) {
+            if (group->children && UsesUnclampedBlend(*group->children)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ContentScene::ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera)
@@ -171,6 +191,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Player::Engine::SetChapter(content.chapter, [] {});
     Player::Engine::Load(std::nullopt, [&ready] { ready = true; });
     created.scene.reset(new ContentScene(device, std::move(camera)));
+    created.scene->halfFloat_ = data->descriptions && UsesUnclampedBlend(*data->descriptions);
     if (!ready) {
         created.scene.reset();
         created.error = "the chapter in " + (folder / kChapterFile).string() + " could not start";
@@ -180,9 +201,20 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
 
 void ContentScene::Draw(int width, int height) {
     device_.SetScreenSize(width, height);
-    if (Player::Scene2D* scene = Player::Scene2D::Instance(); scene && scene->_mainCamera) {
-        scene->_mainCamera->RenderInto(nullptr);
+    Player::Scene2D* scene = Player::Scene2D::Instance();
+    if (!scene || !scene->_mainCamera) return;
+    if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
+        frame_.reset();
+        if (device_.SupportsRenderTextureFormat(Platform::RenderTextureFormat::Half)) {
+            frame_ = Platform::RenderTexture::Create(width, height, Platform::RenderTextureFormat::Half, 24).texture;
+        }
     }
+    if (!frame_) {
+        scene->_mainCamera->RenderInto(nullptr);
+        return;
+    }
+    scene->_mainCamera->RenderInto(frame_.get());
+    device_.Blit(frame_, nullptr);
 }
 
 }  // namespace Taleweave::App

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,6 +243,60 @@ TEST_F(TaleweaveRun, APictureThatCannotBeLoadedIsNamedInAWarning) {
     EXPECT_NE(outcome.err.find("[warning] picture hero.png cannot be loaded: not a PNG file"), std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.err.find("sky.png"), std::string::npos) << outcome.err;
+}
+
+// The demo scene with its shade image burning instead of multiplying: the app draws such a
+// scene through a half-float target, so the burn darkens what lies below it. (Drawn straight
+// into the 8-bit screen, the shader's negative output is clamped and the burn changes nothing.)
+TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
+    const std::string json = Dir("scene.json");
+    ASSERT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' unpack '" + TW_DEMO_CONTENT + "/scene.bin' '" + json +
+                           "'")
+                              .c_str()),
+              0);
+    const std::string text = ReadBytes(json);
+    const auto variant = [&](const char* name, bool visible) {
+        std::string edited = text;
+        const size_t mode = edited.find("\"blendMode\": 2,");
+        EXPECT_NE(mode, std::string::npos);
+        edited.replace(mode, 15, "\"blendMode\": 3,");
+        if (!visible) {
+            const size_t alpha = edited.rfind("\"a\": 1.0,", mode);
+            EXPECT_NE(alpha, std::string::npos);
+            edited.replace(alpha, 9, "\"a\": 0.0,");
+        }
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(TW_DEMO_CONTENT)) {
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        }
+        std::ofstream(dir_ / "edited.json", std::ios::binary | std::ios::trunc) << edited;
+        fs::remove(folder / "scene.bin");
+        EXPECT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' pack '" + (dir_ / "edited.json").string() + "' '" +
+                               (folder / "scene.bin").string() + "'")
+                                  .c_str()),
+                  0);
+        const Outcome outcome = Run("--headless --frames 3 --content '" + folder.string() + "' --screenshot '" +
+                                    (dir_ / name / "shots").string() + "'");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        PixelImage image;
+        EXPECT_EQ(ReadPng((dir_ / name / "shots" / "frame-000003.png").string(), image), "");
+        return image;
+    };
+    const PixelImage burnt = variant("burnt", true);
+    const PixelImage unburnt = variant("unburnt", false);
+    ASSERT_EQ(burnt.rgba.size(), unburnt.rgba.size());
+    // Where the shade lies, burning it darkens every channel by a clear margin.
+    size_t darker = 0;
+    size_t lighter = 0;
+    for (size_t i = 0; i < burnt.rgba.size(); i += 4) {
+        int change = 0;
+        for (size_t c = 0; c < 3; ++c) change += static_cast<int>(burnt.rgba[i + c]) - static_cast<int>(unburnt.rgba[i + c]);
+        darker += change < -30;
+        lighter += change > 3;
+    }
+    EXPECT_GT(darker, 5000u);
+    EXPECT_EQ(lighter, 0u);
 }
 
 TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
