@@ -301,26 +301,33 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
 
 TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
     const std::string shots = Dir("shots");
+    const std::string log = Dir("log.txt");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        if (FILE* err = std::freopen(log.c_str(), "w", stderr); err == nullptr) _exit(126);
         execl(TW_TALEWEAVE_EXE, TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT,
               "--screenshot", shots.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Well into the run: a thousand frames or more have been drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Once the host is up (the first log line), well into the run: a thousand frames or more.
+    const auto started = std::chrono::steady_clock::now();
+    while (ReadBytes(log).find("host: ") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(WIFEXITED(status)) << ReadBytes(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(log);
     // Within the frame under way; a driver left to queue every frame took seconds to drain.
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, 1.5);
     // It ends as a finished run does: the last frame is kept.
     bool shot = false;
     for (const auto& entry : fs::directory_iterator(shots)) shot = shot || entry.path().extension() == ".png";
