@@ -73,7 +73,10 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
     std::shared_ptr<Platform::Texture2D> texture;
     std::string error;
     switch (container) {
-        case TextureContainer::None: return nullptr;
+        case TextureContainer::None:
+            LogAssetWarning("Cannot load texture \"" + std::string(name) + "\": fewer than " +
+                            std::to_string(kMinImageBytes) + " bytes");
+            return nullptr;
         case TextureContainer::JpegOrPng:
         case TextureContainer::Other: texture = LoadImageTexture(data, &error); break;
         case TextureContainer::WebP: texture = WebPReader::ReadWebP(data); break;

@@ -187,7 +187,9 @@ TEST_F(TextureLoaderTest, FailuresGiveNoTextureAndTheCallbackOnce) {
     EXPECT_FALSE(LoadNow("text.png"));
     EXPECT_FALSE(LoadNow("damaged.jpg"));
     EXPECT_FALSE(LoadNow("../outside.png"));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture"), 2u);  // data present, not a picture
+    // Data present but no picture (too short, text, damaged) is named; missing data is the source's to tell.
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture"), 3u);
+    EXPECT_EQ(log->Count("short.png\": fewer than 16 bytes"), 1u);
     EXPECT_EQ(log->Count("damaged.jpg"), 1u);
 }
 

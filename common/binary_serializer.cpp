@@ -455,10 +455,17 @@ std::optional<std::int64_t> ParseEnumNumber(std::string_view s) {
     return s[0] == '-' ? -v : v;
 }
 
+// Bookkeeping an object and a dictionary entry cost beyond their fields (allocation headers,
+// the shared owner's count block, the dictionary's index slot).
+constexpr std::size_t kObjectOverhead = 48;
+constexpr std::size_t kEntryOverhead = 16;
+
 class Reader {
 public:
-    Reader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool, const ReadOptions& options)
-        : in_(in), types_(std::move(types)), pool_(std::move(pool)), options_(options), cache_(types_.size()) {}
+    Reader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool, const ReadOptions& options,
+           BuildBudget& budget)
+        : in_(in), types_(std::move(types)), pool_(std::move(pool)), options_(options), cache_(types_.size()),
+          budget_(budget) {}
 
     void Log(std::string_view message) const {
         if (options_.onError) options_.onError(message);
@@ -497,12 +504,19 @@ public:
                 }
                 return box;
             }
-            case StringCode:
-                Text(in_.String(), expected, box);
+            case StringCode: {
+                std::string text = in_.String();
+                budget_.Charge(text.size());
+                Text(std::move(text), expected, box);
                 return box;
-            case PooledStringCode:
-                Text(pool_[in_.PoolIndex(pool_.size())], expected, box);
+            }
+            case PooledStringCode: {
+                // A pool index of a byte or two copies a text of any length: charged by length.
+                const std::string& pooled = pool_[in_.PoolIndex(pool_.size())];
+                budget_.Charge(pooled.size());
+                Text(pooled, expected, box);
                 return box;
+            }
             case ListCode:
                 ReadList(expected, box, depth);
                 return box;
@@ -553,6 +567,15 @@ private:
         box.s = std::move(text);
     }
 
+    // What an object of the class costs in memory: its fields and the allocation around it.
+    std::size_t ObjectCost(const ClassInfo& cls) {
+        auto [at, inserted] = costs_.try_emplace(&cls, kObjectOverhead);
+        if (inserted) {
+            for (const FieldInfo& field : cls.Fields()) at->second += field.Type().Size();
+        }
+        return at->second;
+    }
+
     void Skip(std::size_t count, std::size_t depth) {
         for (std::size_t k = 0; k < count; ++k) Read(nullptr, depth + 1);
     }
@@ -596,6 +619,7 @@ private:
             Skip(record.memberNames.size(), depth);
             return;
         }
+        budget_.Charge(ObjectCost(*object.Class()));
         const std::vector<const FieldInfo*>& fields = cache.FieldsFor(*object.Class(), record);
         for (const FieldInfo* field : fields) {
             if (!field) {
@@ -634,6 +658,7 @@ private:
             Log("Unable to instantiate array of type " + std::string(element.FullName()));
             return;
         }
+        budget_.Charge(static_cast<std::size_t>(n) * element.Size());
         auto list = std::make_unique<TempValue>(*expected);
         const ListOps& ops = *expected->List();
         ops.reserve(list->Get(), static_cast<std::size_t>(n));
@@ -661,6 +686,7 @@ private:
         const TypeInfo& keyType = *expected->Key();
         const TypeInfo& valueType = *expected->Value();
         const MapOps& ops = *expected->Map();
+        budget_.Charge(static_cast<std::size_t>(n) * (keyType.Size() + valueType.Size() + kEntryOverhead));
         auto map = std::make_unique<TempValue>(*expected);
         for (std::int32_t k = 0; k < n; ++k) {
             Box key = Read(&keyType, depth + 1);
@@ -686,6 +712,8 @@ private:
     std::vector<std::string> pool_;
     const ReadOptions& options_;
     std::vector<RecordCache> cache_;
+    BuildBudget& budget_;
+    std::unordered_map<const ClassInfo*, std::size_t> costs_;
 };
 
 }  // namespace
@@ -712,7 +740,8 @@ bool BinarySerializer::DeserializeValue(const std::span<const std::uint8_t>* byt
     auto types = in.TypeTable(kMaxTypes, sink);
     if (!types) return false;
     auto pool = in.StringPool();
-    Reader reader(in, std::move(*types), std::move(pool), options);
+    BuildBudget budget(options.limits, bytes->size());
+    Reader reader(in, std::move(*types), std::move(pool), options, budget);
     Box root = reader.Read(&type, 0);
     if (root.kind == Box::Kind::None) return false;
     TempValue value(type);

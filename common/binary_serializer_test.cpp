@@ -1,6 +1,7 @@
 #include "common/binary_serializer.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <cstring>
 #include <random>
@@ -582,6 +583,64 @@ TEST_F(BinarySerializerTest, AGraphThatRefersBackToItselfFailsInsteadOfOverflowi
     node->children.push_back(node);
     EXPECT_THROW(BinarySerializer::Serialize(node), SerializationError);
     node->children.clear();  // break the cycle
+}
+
+// A packed payload of `count` values, each as `value` writes it, in one list.
+Bytes PackedList(std::vector<ObjectImage::TypeRecord> types, std::vector<std::string> pool, std::int32_t count,
+                 const std::vector<std::uint8_t>& value) {
+    ObjectImage::PayloadWriter w;
+    w.TypeTable(types);
+    w.StringPool(pool);
+    w.Byte(ObjectImage::ListCode);
+    w.Int32(count);
+    for (std::int32_t i = 0; i < count; ++i) w.Bytes().insert(w.Bytes().end(), value.begin(), value.end());
+    return *ObjectImage::PackImage(w.Bytes(), Compression::DeflateCompression);
+}
+
+TEST_F(BinarySerializerTest, WhatAReadBuildsIsBoundedByTheImageSize) {
+    // Two million objects of a class stored without members: one payload byte each, and a
+    // few kilobytes once packed.
+    const Bytes emptyObjects = PackedList({{0, "Demo.Empty", {}}}, {}, 2000000, {0x00});
+    ASSERT_LT(emptyObjects.size(), 16384u);
+    // A long pooled text, referred to by a one-byte index ten thousand times.
+    const Bytes pooledCopies = PackedList({}, {std::string(8192, 'x')}, 10000, {ObjectImage::PooledStringCode, 0x00});
+    ASSERT_LT(pooledCopies.size(), 16384u);
+    for (const Bytes* image : {&emptyObjects, &pooledCopies}) {
+        const bool objects = image == &emptyObjects;
+        try {
+            if (objects) {
+                BinarySerializer::Deserialize<std::vector<std::shared_ptr<Empty>>>(*image);
+            } else {
+                BinarySerializer::Deserialize<std::vector<std::string>>(*image);
+            }
+            ADD_FAILURE() << (objects ? "objects" : "pooled texts") << ": the typed read built it all";
+        } catch (const DeserializationError& e) {
+            EXPECT_NE(std::string(e.what()).find("would build more than"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(BinarySerializer::DeserializeUntyped(*image), DeserializationError);
+    }
+
+    // Real content builds far less per stored byte: a packed list of many named objects and a
+    // list of a million numbers (packed to a thousandth, as only a run of one value packs) read
+    // in full.
+    std::vector<std::shared_ptr<Point>> points;
+    for (int i = 0; i < 100000; ++i) {
+        points.push_back(std::make_shared<Point>(Point{i * 7919, "point" + std::to_string(i)}));
+    }
+    WriteOptions packed;
+    packed.compression = Compression::DeflateCompression;
+    const Bytes named = *BinarySerializer::Serialize(points, packed);
+    const auto back = BinarySerializer::Deserialize<std::vector<std::shared_ptr<Point>>>(named);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), points.size());
+    ASSERT_TRUE(back->back());
+    EXPECT_EQ(back->back()->label, "point99999");
+    ASSERT_TRUE(BinarySerializer::DeserializeUntyped(named));
+    const std::vector<std::int32_t> numbers(1000000, 7);
+    const auto numbersBack = BinarySerializer::Deserialize<std::vector<std::int32_t>>(
+        *BinarySerializer::Serialize(numbers, packed));
+    ASSERT_TRUE(numbersBack);
+    EXPECT_EQ(numbersBack->size(), numbers.size());
 }
 
 // Damaged images of every kind end in a value, a message or a DeserializationError.

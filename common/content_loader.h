@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,17 +50,21 @@ public:
     ReadOptions ChapterOptions() const;
 
     // From bytes: the object, or null for absent bytes or unreadable content. A failure that
-    // ends the read (DeserializationError) passes to the caller.
+    // ends the read (DeserializationError, also for running out of memory: kOutOfMemory)
+    // passes to the caller.
     template <class TScene>
     std::shared_ptr<TScene> LoadScene2DData(const std::vector<std::uint8_t>* bytes) const {
         if (!bytes) return nullptr;
-        return BinarySerializer::Deserialize<TScene>(std::span<const std::uint8_t>(*bytes), SceneDataOptions());
+        return Read<TScene>(std::span<const std::uint8_t>(*bytes), SceneDataOptions());
     }
     template <class TChapter>
     std::shared_ptr<TChapter> LoadChapter(const std::vector<std::uint8_t>* bytes) const {
         if (!bytes) return nullptr;
-        return BinarySerializer::Deserialize<TChapter>(std::span<const std::uint8_t>(*bytes), ChapterOptions());
+        return Read<TChapter>(std::span<const std::uint8_t>(*bytes), ChapterOptions());
     }
+
+    // The message of a read that ran out of memory.
+    static constexpr std::string_view kOutOfMemory = "ContentLoader: not enough memory to read the content";
 
     // From a resource path through `source`: `onResult` is called exactly once, with the
     // object or null (no source, an empty path, missing or damaged content, also a read that
@@ -85,6 +91,18 @@ public:
     }
 
 private:
+    // Deserialize, with an allocation failure turned into the loader's own error.
+    template <class T>
+    static std::shared_ptr<T> Read(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
+        try {
+            return BinarySerializer::Deserialize<T>(bytes, options);
+        } catch (const std::bad_alloc&) {
+            throw DeserializationError(std::string(kOutOfMemory));
+        } catch (const std::length_error&) {
+            throw DeserializationError(std::string(kOutOfMemory));
+        }
+    }
+
     template <class T>
     static void ReadBin(IResourceSource* source, std::string_view path,
                         std::function<void(std::shared_ptr<T>)> onResult, ReadOptions options) {
@@ -95,10 +113,9 @@ private:
                 std::shared_ptr<T> result;
                 if (data && size >= 0) {
                     try {
-                        result = BinarySerializer::Deserialize<T>(
-                            std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), options);
+                        result = Read<T>(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), options);
                     } catch (const DeserializationError&) {
-                        result = nullptr;  // damaged content: still one answer, none
+                        result = nullptr;  // damaged content, or too little memory: still one answer, none
                     }
                 }
                 if (release) release();

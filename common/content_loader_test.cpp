@@ -44,6 +44,17 @@ struct Scene2DData {
     std::int32_t height = 0;
     std::vector<std::string> layers;
 };
+// A value whose making fails as an allocation would when memory runs out.
+struct Greedy {
+    static inline bool failing = false;
+    Greedy() {
+        if (failing) throw std::bad_alloc();
+    }
+    std::int32_t size = 0;
+};
+struct GreedyScene {
+    std::vector<Greedy> items;
+};
 
 void Describe(ClassBuilder<Command>& b) {
     b.Name("Test.Player.Command").Field("id", &Command::id).Field("startTime", &Command::startTime);
@@ -73,6 +84,8 @@ void Describe(ClassBuilder<Chapter>& b) {
         .Field("drama", &Chapter::drama)
         .Field("scene", &Chapter::scene);
 }
+void Describe(ClassBuilder<Greedy>& b) { b.Name("Test.Greedy").Field("size", &Greedy::size); }
+void Describe(ClassBuilder<GreedyScene>& b) { b.Name("Test.GreedyScene").Field("items", &GreedyScene::items); }
 void Describe(ClassBuilder<Scene2DData>& b) {
     b.Name("Test.Player.Scene2DData")
         .Field("width", &Scene2DData::width)
@@ -222,6 +235,36 @@ TEST(ContentLoaderTest, PathFormsAnswerOnceAfterTheRelease) {
         source.events.emplace_back("result");
     });
     EXPECT_EQ(source.events, (std::vector<std::string>{"load scene.bin", "result"}));
+}
+
+TEST(ContentLoaderTest, RunningOutOfMemoryIsTheLoadersOwnError) {
+    const ContentLoader loader = MakeLoader();
+    Register<Greedy, GreedyScene>();
+    GreedyScene scene;
+    scene.items.resize(3);
+    const Bytes image = *BinarySerializer::Serialize(scene);
+    Greedy::failing = true;
+    try {
+        loader.LoadScene2DData<GreedyScene>(&image);
+        ADD_FAILURE() << "read without memory";
+    } catch (const DeserializationError& e) {
+        EXPECT_EQ(e.what(), ContentLoader::kOutOfMemory);
+    }
+    EXPECT_THROW(loader.LoadChapter<GreedyScene>(&image), DeserializationError);
+    // The path form answers once, with nothing, after the release.
+    RecordingSource source;
+    source.content = image;
+    int answers = 0;
+    loader.LoadScene2DData<GreedyScene>(&source, "scene.bin", [&](std::shared_ptr<GreedyScene> s) {
+        EXPECT_FALSE(s);
+        ++answers;
+    });
+    Greedy::failing = false;
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(source.events, (std::vector<std::string>{"load scene.bin", "release"}));
+    const auto read = loader.LoadScene2DData<GreedyScene>(&image);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->items.size(), 3u);
 }
 
 TEST(ContentLoaderTest, ReadBinUsesTheCallersResolver) {

@@ -1,5 +1,6 @@
 #include "common/object_image.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -239,6 +240,24 @@ std::optional<UnpackedPayload> UnpackImage(std::span<const std::uint8_t> image, 
     result.owns_ = true;
     result.owned_ = std::move(inflated.bytes);
     return result;
+}
+
+BuildBudget::BuildBudget(const ReadLimits& limits, std::size_t imageBytes) {
+    const std::size_t cap = limits.maxBuiltBytes;
+    const std::size_t base = std::min(cap, limits.builtBase);
+    if (limits.builtPerImageByte != 0 && imageBytes > (cap - base) / limits.builtPerImageByte) {
+        allowance_ = cap;
+    } else {
+        allowance_ = base + imageBytes * limits.builtPerImageByte;
+    }
+}
+
+void BuildBudget::Charge(std::size_t bytes) {
+    if (bytes > allowance_ - spent_) {
+        throw DeserializationError("BinarySerializer: the image would build more than " + std::to_string(allowance_) +
+                                   " bytes of objects");
+    }
+    spent_ += bytes;
 }
 
 }  // namespace Taleweave::Common::ObjectImage

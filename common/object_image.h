@@ -53,6 +53,28 @@ struct TypeRecord {
 struct ReadLimits {
     std::size_t maxPayloadBytes = std::size_t{64} << 20;  // unpacked payload
     std::size_t maxDepth = 256;                           // nesting of values
+    // Memory a read may build (objects, list and dictionary slots, texts): builtBase plus
+    // builtPerImageByte for each byte of the image as stored, never more than maxBuiltBytes.
+    // A value takes at least one payload byte, but a packed payload byte can stand for a
+    // thousand, and one byte can make an object of a hundred bytes or more; real content
+    // builds far less than this per stored byte.
+    std::size_t builtBase = std::size_t{32} << 20;
+    std::size_t builtPerImageByte = 1024;
+    std::size_t maxBuiltBytes = std::size_t{1} << 30;
+};
+
+// What a read has left to build; both readers charge what they are about to make.
+class BuildBudget {
+public:
+    BuildBudget(const ReadLimits& limits, std::size_t imageBytes);
+    // Throws DeserializationError once the read would build more than its allowance.
+    void Charge(std::size_t bytes);
+    std::size_t Spent() const { return spent_; }
+    std::size_t Allowance() const { return allowance_; }
+
+private:
+    std::size_t allowance_;
+    std::size_t spent_ = 0;
 };
 
 using ErrorSink = std::function<void(std::string_view message)>;

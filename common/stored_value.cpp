@@ -45,17 +45,22 @@ std::optional<std::string> ScalarKey(const StoredValue& key) {
     return std::nullopt;
 }
 
+// Bookkeeping an allocation or a dictionary entry costs beyond its values.
+constexpr std::size_t kEntryOverhead = 16;
+
 class UntypedReader {
 public:
     UntypedReader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool,
-                  std::size_t maxDepth)
-        : in_(in), types_(std::move(types)), pool_(std::move(pool)), maxDepth_(maxDepth) {}
+                  std::size_t maxDepth, BuildBudget& budget)
+        : in_(in), types_(std::move(types)), pool_(std::move(pool)), maxDepth_(maxDepth), budget_(budget),
+          objectCosts_(types_.size(), 0) {}
 
     StoredValue Read(std::size_t depth) {
         if (depth > maxDepth_) throw DeserializationError("BinarySerializer: data nested too deeply");
         const std::uint8_t code = in_.Byte();
         if (code < types_.size()) {
             const TypeRecord& record = types_[code];
+            budget_.Charge(ObjectCost(code));
             StoredObject object;
             object.typeName = record.typeName;
             object.members.reserve(record.memberNames.size());
@@ -69,12 +74,20 @@ public:
                 return in_.Int32();
             case FloatCode:
                 return in_.Float32();
-            case StringCode:
-                return in_.String();
-            case PooledStringCode:
-                return pool_[in_.PoolIndex(pool_.size())];
+            case StringCode: {
+                std::string text = in_.String();
+                budget_.Charge(text.size());
+                return text;
+            }
+            case PooledStringCode: {
+                // A pool index of a byte or two copies a text of any length: charged by length.
+                const std::string& pooled = pool_[in_.PoolIndex(pool_.size())];
+                budget_.Charge(pooled.size());
+                return pooled;
+            }
             case ListCode: {
                 const std::int32_t n = in_.Count();
+                if (n > 0) budget_.Charge(static_cast<std::size_t>(n) * sizeof(StoredValue));
                 StoredValue::List list;
                 if (n > 0) list.reserve(static_cast<std::size_t>(n));
                 for (std::int32_t i = 0; i < n; ++i) list.push_back(Read(depth + 1));
@@ -82,6 +95,7 @@ public:
             }
             case DictionaryCode: {
                 const std::int32_t n = in_.Count(2);
+                if (n > 0) budget_.Charge(static_cast<std::size_t>(n) * (2 * sizeof(StoredValue) + kEntryOverhead));
                 StoredValue::Dictionary map;
                 std::unordered_map<std::string, std::size_t> seen;
                 for (std::int32_t i = 0; i < n; ++i) {
@@ -104,10 +118,26 @@ public:
     }
 
 private:
+    // An object of the record: its value, a copy of the type name and of every member name,
+    // and a member slot each.
+    std::size_t ObjectCost(std::uint8_t code) {
+        std::size_t& cost = objectCosts_[code];
+        if (cost == 0) {
+            const TypeRecord& record = types_[code];
+            cost = sizeof(StoredValue) + kEntryOverhead + record.typeName.size();
+            for (const std::string& name : record.memberNames) {
+                cost += sizeof(std::pair<std::string, StoredValue>) + name.size();
+            }
+        }
+        return cost;
+    }
+
     PayloadReader& in_;
     std::vector<TypeRecord> types_;
     std::vector<std::string> pool_;
     std::size_t maxDepth_;
+    BuildBudget& budget_;
+    std::vector<std::size_t> objectCosts_;
 };
 
 class UntypedWriter {
@@ -235,7 +265,8 @@ std::optional<StoredValue> ReadStoredValue(std::span<const std::uint8_t> image, 
     PayloadReader in(payload->Bytes());
     auto types = in.TypeTable(-1, onError);
     auto pool = in.StringPool();
-    UntypedReader reader(in, std::move(*types), std::move(pool), limits.maxDepth);
+    BuildBudget budget(limits, image.size());
+    UntypedReader reader(in, std::move(*types), std::move(pool), limits.maxDepth, budget);
     return reader.Read(0);
 }
 

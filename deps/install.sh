@@ -18,6 +18,7 @@ sudo=()
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
+echo "deps/install.sh: installing ${#missing[@]} Debian packages (${missing[*]}); this can take some minutes" >&2
 if ! { "${sudo[@]}" apt-get update -qq && \
        "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
   cat "$log" >&2

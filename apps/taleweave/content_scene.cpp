@@ -1,6 +1,7 @@
 #include "apps/taleweave/content_scene.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -16,11 +17,13 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_texture.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
 #include "player/engine/modules/audio/audio.h"
+#include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
@@ -56,12 +59,19 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
     const auto bytes = ReadContentFile(folder, name, error);
     if (!bytes) return nullptr;
     std::shared_ptr<T> value;
+    std::string reason;
     try {
         value = load(&*bytes);
-    } catch (const Common::DeserializationError&) {
-        value = nullptr;
+    } catch (const Common::DeserializationError& e) {
+        reason = e.what();
+    } catch (const std::bad_alloc&) {
+        reason = Common::ContentLoader::kOutOfMemory;
     }
-    if (!value) error = (folder / name).string() + " is damaged or not a stored " + what;
+    if (reason == Common::ContentLoader::kOutOfMemory) {
+        error = "cannot read " + (folder / name).string() + ": not enough memory";
+    } else if (!value) {
+        error = (folder / name).string() + " is damaged or not a stored " + what + (reason.empty() ? "" : " (" + reason + ")");
+    }
     return value;
 }
 
@@ -69,6 +79,49 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
 std::unique_ptr<Platform::AudioDevice>& AudioOutput() {
     static std::unique_ptr<Platform::AudioDevice> device;
     return device;
+}
+
+// The content folder as the resources' source, saying in the log which resource it cannot give
+// (missing or outside the folder), so that a figure is never silently absent. Pictures that are
+// there but do not decode are named by the texture loader.
+class ContentFolderSource final : public Common::IResourceSource {
+public:
+    ContentFolderSource(const std::filesystem::path& folder, Platform::Logger& log)
+        : folder_(folder), files_(folder), log_(log) {}
+
+    void LoadData(std::string_view name, BytesCallback onLoaded) override {
+        const std::string resource(name);
+        files_.LoadData(name, [this, resource, onLoaded = std::move(onLoaded)](
+                                  const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+            if (data == nullptr) log_.Warning("resource " + resource + " cannot be loaded: no such file in " + folder_.string());
+            onLoaded(data, size, std::move(release));
+        });
+    }
+    bool List(std::string_view subPath, ListCallback onReady) override { return files_.List(subPath, std::move(onReady)); }
+    bool GetUrl(std::string_view name, std::string& url) override { return files_.GetUrl(name, url); }
+
+private:
+    std::filesystem::path folder_;
+    Common::FolderResourceSource files_;
+    Platform::Logger& log_;
+};
+
+// Whether an image in the descriptions (at any depth) blends by burning or dodging, whose
+// shaders need a target that does not clamp what they hand the blend stage.
+bool UsesUnclampedBlend(const Player::Scene2D::DescriptionList& descriptions) {
+    using Mode = Player::Scene2DNodes::ImageNode::BlendMode;
+    for (const auto& description : descriptions) {
+        if (const auto* image = dynamic_cast<const Player::Scene2DNodes::ImageNode::Description*>(description.get())) {
+            if (image->blendMode == Mode::ColorBurn || image->blendMode == Mode::LinearBurn ||
+                image->blendMode == Mode::ColorDodge) {
+                return true;
+            }
+        }
+        if (const auto* group = dynamic_cast<const Player::Scene2DNodes::TransformNode::Description*>(description.get())) {
+            if (group->children && UsesUnclampedBlend(*group->children)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -137,7 +190,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Platform::Object& types = world.CreateObject("node types");
     types.AddComponent<Player::Scene2DNodes::TransformNode>();
     Player::Scene2DNodes::AddSceneNodeTypes(types);
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
+    App::SetDefaultResourceSource(std::make_shared<ContentFolderSource>(folder, world.Log()));
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
     // decoded whole.
@@ -158,6 +211,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Player::Engine::SetChapter(content.chapter, [] {});
     Player::Engine::Load(std::nullopt, [&ready] { ready = true; });
     created.scene.reset(new ContentScene(device, std::move(camera)));
+    created.scene->halfFloat_ = data->descriptions && UsesUnclampedBlend(*data->descriptions);
     if (!ready) {
         created.scene.reset();
         created.error = "the chapter in " + (folder / kChapterFile).string() + " could not start";
@@ -170,9 +224,20 @@ void ContentScene::Draw(int width, int height) {
         AudioOutput()->Update(world->UnscaledDeltaTime());
     }
     device_.SetScreenSize(width, height);
-    if (Player::Scene2D* scene = Player::Scene2D::Instance(); scene && scene->_mainCamera) {
-        scene->_mainCamera->RenderInto(nullptr);
+    Player::Scene2D* scene = Player::Scene2D::Instance();
+    if (!scene || !scene->_mainCamera) return;
+    if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
+        frame_.reset();
+        if (device_.SupportsRenderTextureFormat(Platform::RenderTextureFormat::Half)) {
+            frame_ = Platform::RenderTexture::Create(width, height, Platform::RenderTextureFormat::Half, 24).texture;
+        }
     }
+    if (!frame_) {
+        scene->_mainCamera->RenderInto(nullptr);
+        return;
+    }
+    scene->_mainCamera->RenderInto(frame_.get());
+    device_.Blit(frame_, nullptr);
 }
 
 }  // namespace Taleweave::App

@@ -11,6 +11,7 @@
 namespace Taleweave::Platform {
 class Camera;
 class RenderDevice;
+class RenderTexture;
 class World;
 }  // namespace Taleweave::Platform
 
@@ -59,6 +60,12 @@ private:
 
     Platform::RenderDevice& device_;
     std::shared_ptr<Platform::Camera> camera_;
+    // With a burn or dodge blend mode in the scene (whose shaders hand the blend stage values
+    // outside 0 to 1), the frame is drawn into a half-float target, which blends them
+    // unclamped, and then copied to the screen. Otherwise, or where the GL cannot render to
+    // half floats, it is drawn directly.
+    bool halfFloat_ = false;
+    std::shared_ptr<Platform::RenderTexture> frame_;
 };
 
 }  // namespace Taleweave::App

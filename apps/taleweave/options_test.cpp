@@ -94,6 +94,11 @@ TEST(CommandLine, HelpDescribesEveryOption) {
          {"--help", "--headless", "--frames N", "--screenshot DIR", "--size WxH", "--input FILE", "--content DIR"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    // And every environment variable the app reads.
+    for (const char* variable : {"TW_HOME", "TW_FONT_PATH", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
+                                 "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        EXPECT_NE(help.find(variable), std::string::npos) << variable;
+    }
 }
 
 }  // namespace

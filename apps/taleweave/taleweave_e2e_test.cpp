@@ -1,22 +1,28 @@
 // Runs the taleweave executable headless, as a user or CI would.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "common/object_image.h"
 #include "platform/host/png_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace Common = Taleweave::Common;
 using Taleweave::Platform::PixelImage;
 using Taleweave::Platform::ReadPng;
 
@@ -178,14 +184,33 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
         std::function<void()> spoil;
         std::string folder;
         std::string error;
+        bool errorStartsWith = false;  // the error goes on with a figure that depends on the packing
     } cases[] = {
         {"no folder", [] {}, Dir("none"),
          "taleweave: the content folder " + Dir("none") + " is missing or not a folder\n"},
         {"cut chapter", [&] { std::ofstream(bad / "chapter.bin", std::ios::binary) << chapter.substr(0, 100); },
-         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+         bad.string(),
+         "taleweave: " + (bad / "chapter.bin").string() +
+             " is damaged or not a stored chapter (BinarySerializer: data ends before a value is complete)\n"},
         {"scene in place of the chapter",
          [&] { fs::copy_file(bad / "scene.bin", bad / "chapter.bin", fs::copy_options::overwrite_existing); },
          bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+        {"a small scene that would build millions of objects",
+         [&] {
+             Common::ObjectImage::PayloadWriter w;
+             w.TypeTable(std::vector<Common::ObjectImage::TypeRecord>{{0, "Taleweave.Player.Scene2DData", {}}});
+             w.StringPool(std::vector<std::string>{});
+             w.Byte(Common::ObjectImage::ListCode);
+             w.Int32(4000000);
+             w.Bytes().resize(w.Bytes().size() + 4000000, 0x00);
+             const auto image = *Common::ObjectImage::PackImage(w.Bytes(), Common::Compression::DeflateCompression);
+             std::ofstream(bad / "scene.bin", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+         },
+         bad.string(),
+         "taleweave: " + (bad / "scene.bin").string() +
+             " is damaged or not a stored scene (BinarySerializer: the image would build more than ",
+         true},
         {"garbage scene", [&] { std::ofstream(bad / "scene.bin") << "not a scene"; }, bad.string(),
          "taleweave: " + (bad / "scene.bin").string() + " is damaged or not a stored scene\n"},
         {"no scene", [&] { fs::remove(bad / "scene.bin"); }, bad.string(),
@@ -196,10 +221,116 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
         const Outcome outcome =
             Run("--headless --frames 2 --content '" + c.folder + "' --screenshot '" + Dir("shots") + "'");
         EXPECT_EQ(outcome.exitCode, 1) << c.what;
-        EXPECT_EQ(outcome.err, c.error) << c.what;
+        EXPECT_EQ(c.errorStartsWith ? outcome.err.substr(0, c.error.size()) : outcome.err, c.error) << c.what;
         EXPECT_TRUE(outcome.out.empty()) << c.what;
     }
     EXPECT_FALSE(fs::exists(Dir("shots") + "/frame-000002.png"));
+}
+
+TEST_F(TaleweaveRun, APictureThatCannotBeLoadedIsNamedInAWarning) {
+    const fs::path content = dir_ / "content";
+    fs::create_directories(content);
+    for (const auto& entry : fs::directory_iterator(TW_DEMO_CONTENT)) {
+        fs::copy_file(entry.path(), content / entry.path().filename());
+    }
+    fs::remove(content / "sun.png");
+    std::ofstream(content / "hero.png", std::ios::binary | std::ios::trunc) << "not a picture";
+    const Outcome outcome = Run("--headless --frames 2 --content '" + content.string() + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("[warning] resource sun.png cannot be loaded: no such file in " + content.string()),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("[warning] Cannot load texture \"hero.png\""), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("sky.png"), std::string::npos) << outcome.err;
+}
+
+// The demo scene with its shade image burning instead of multiplying: the app draws such a
+// scene through a half-float target, so the burn darkens what lies below it. (Drawn straight
+// into the 8-bit screen, the shader's negative output is clamped and the burn changes nothing.)
+TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
+    const std::string json = Dir("scene.json");
+    ASSERT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' unpack '" + TW_DEMO_CONTENT + "/scene.bin' '" + json +
+                           "'")
+                              .c_str()),
+              0);
+    const std::string text = ReadBytes(json);
+    const auto variant = [&](const char* name, bool visible) {
+        std::string edited = text;
+        const size_t mode = edited.find("\"blendMode\": 2,");
+        EXPECT_NE(mode, std::string::npos);
+        edited.replace(mode, 15, "\"blendMode\": 3,");
+        if (!visible) {
+            const size_t alpha = edited.rfind("\"a\": 1.0,", mode);
+            EXPECT_NE(alpha, std::string::npos);
+            edited.replace(alpha, 9, "\"a\": 0.0,");
+        }
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(TW_DEMO_CONTENT)) {
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        }
+        std::ofstream(dir_ / "edited.json", std::ios::binary | std::ios::trunc) << edited;
+        fs::remove(folder / "scene.bin");
+        EXPECT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' pack '" + (dir_ / "edited.json").string() + "' '" +
+                               (folder / "scene.bin").string() + "'")
+                                  .c_str()),
+                  0);
+        const Outcome outcome = Run("--headless --frames 3 --content '" + folder.string() + "' --screenshot '" +
+                                    (dir_ / name / "shots").string() + "'");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        PixelImage image;
+        EXPECT_EQ(ReadPng((dir_ / name / "shots" / "frame-000003.png").string(), image), "");
+        return image;
+    };
+    const PixelImage burnt = variant("burnt", true);
+    const PixelImage unburnt = variant("unburnt", false);
+    ASSERT_EQ(burnt.rgba.size(), unburnt.rgba.size());
+    // Where the shade lies, burning it darkens every channel by a clear margin.
+    size_t darker = 0;
+    size_t lighter = 0;
+    for (size_t i = 0; i < burnt.rgba.size(); i += 4) {
+        int change = 0;
+        for (size_t c = 0; c < 3; ++c) change += static_cast<int>(burnt.rgba[i + c]) - static_cast<int>(unburnt.rgba[i + c]);
+        darker += change < -30;
+        lighter += change > 3;
+    }
+    EXPECT_GT(darker, 5000u);
+    EXPECT_EQ(lighter, 0u);
+}
+
+TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
+    const std::string shots = Dir("shots");
+    const std::string log = Dir("log.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (FILE* err = std::freopen(log.c_str(), "w", stderr); err == nullptr) _exit(126);
+        execl(TW_TALEWEAVE_EXE, TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT,
+              "--screenshot", shots.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Once the host is up (the first log line), well into the run: a thousand frames or more.
+    const auto started = std::chrono::steady_clock::now();
+    while (ReadBytes(log).find("host: ") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(WIFEXITED(status)) << ReadBytes(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(log);
+    // Within the frame under way; a driver left to queue every frame took seconds to drain.
+    EXPECT_LT(seconds, 1.5);
+    // It ends as a finished run does: the last frame is kept.
+    bool shot = false;
+    for (const auto& entry : fs::directory_iterator(shots)) shot = shot || entry.path().extension() == ".png";
+    EXPECT_TRUE(shot);
 }
 
 TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {

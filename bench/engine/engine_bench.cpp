@@ -116,6 +116,39 @@ void BM_PrepareBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareBatch);
 
+// A jump to the last state of a chapter of n small states: finding the state is a lookup, so
+// the time stays flat from 200 to 20,000 states.
+void BM_JumpToLastState(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Platform::World world;
+    world.CreateObject("engine").AddComponent<Engine>();
+    world.CreateObject("general").AddComponent<General>();
+    world.CreateObject("modules").AddComponent<LineModule<0>>();
+    auto chapter = std::make_shared<Chapter>();
+    chapter->id = "jumps";
+    for (int s = 0; s < n; ++s) {
+        Chapter::CommandState st;
+        st.id = "state-with-a-long-shared-prefix-" + std::to_string(s);
+        auto text = std::make_shared<Commands::UI::Text>();
+        text->id = st.id + "_line";
+        text->speaker = "0";
+        text->text = "line";
+        st.commands.push_back(std::move(text));
+        chapter->states.push_back(std::move(st));
+    }
+    const std::string last = chapter->states.back().id;
+    const std::string nextToLast = chapter->states[chapter->states.size() - 2].id;
+    Engine::SetChapter(chapter, nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    bool flip = false;
+    for (auto _ : state) {
+        Engine::Jump(flip ? last : nextToLast, true, nullptr);
+        flip = !flip;
+    }
+    state.counters["states"] = n;
+}
+BENCHMARK(BM_JumpToLastState)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "platform/host/frame_pacer.h"
@@ -45,6 +46,9 @@ void PinLoadedLibrariesForLeakCheck() {
 
 constexpr int kMaxSurfaceSide = 16384;
 constexpr int kDefaultFrameRate = 60;
+// Frames the driver may hold at once: one being drawn while the one before it finishes.
+constexpr size_t kFramesInFlight = 2;
+constexpr GLuint64 kFenceTimeoutNs = 5000000000ull;
 
 std::atomic<bool> g_hostOpen{false};
 
@@ -105,6 +109,15 @@ struct Host::State {
     std::string renderer;
     InputCollector input;
     std::optional<PixelImage> lastFrame;
+    // Fences of the frames handed to the driver and not yet known to be done, oldest first.
+    std::deque<GLsync> framesInFlight;
+
+    // Hands the frame just presented to the driver and waits for the one kFramesInFlight
+    // before it, so that the driver never queues more than that many frames. A window's swap
+    // may throttle on its own; an offscreen surface's does not, and its driver would queue
+    // every frame's commands (and their memory) without bound.
+    void BoundFramesInFlight();
+    void DropFences();
 
     // Window and context of one attempt; released again by Close on failure.
     std::string Open(const HostOptions& options, bool offscreen);
@@ -195,8 +208,30 @@ std::string Host::State::Open(const HostOptions& options, bool offscreen) {
     return {};
 }
 
+void Host::State::BoundFramesInFlight() {
+    glFlush();
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); fence != nullptr) {
+        framesInFlight.push_back(fence);
+    }
+    while (framesInFlight.size() > kFramesInFlight) {
+        GLsync oldest = framesInFlight.front();
+        framesInFlight.pop_front();
+        // A generous timeout: a lost context must not hang the loop.
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        glDeleteSync(oldest);
+    }
+}
+
+void Host::State::DropFences() {
+    for (GLsync fence : framesInFlight) {
+        glDeleteSync(fence);
+    }
+    framesInFlight.clear();
+}
+
 void Host::State::Close() {
     if (context != nullptr) {
+        DropFences();
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -352,6 +387,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
             s.lastFrame = ReadPixels();
         }
         SDL_GL_SwapWindow(s.window);
+        s.BoundFramesInFlight();
         if (world.QuitRequested()) {
             result.worldQuit = true;
             break;

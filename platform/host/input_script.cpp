@@ -41,14 +41,23 @@ bool ParseFrame(std::string_view word, int64_t& out) {
     return true;
 }
 
-bool ParseCoordinate(std::string_view word, float& out) {
+enum class Coordinate { Ok, NotANumber, OutOfRange };
+
+Coordinate ParseCoordinate(std::string_view word, float& out) {
     float value = 0.0f;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-        return false;
+    if (end != word.data() + word.size()) {
+        return Coordinate::NotANumber;
+    }
+    // A number written out that no float holds (1e39), as against one that is no number.
+    if (error == std::errc::result_out_of_range) {
+        return Coordinate::OutOfRange;
+    }
+    if (error != std::errc() || !std::isfinite(value)) {
+        return Coordinate::NotANumber;
     }
     out = value;
-    return true;
+    return Coordinate::Ok;
 }
 
 }  // namespace
@@ -103,8 +112,19 @@ std::string InputScript::Parse(std::string_view text, InputScript& out) {
         }
         const std::string_view verb = words[2];
         if (verb == "move" || verb == "down" || verb == "up") {
-            if (words.size() != 5 || !ParseCoordinate(words[3], event.x) || !ParseCoordinate(words[4], event.y)) {
+            if (words.size() != 5) {
                 return where + "expected \"frame N " + std::string(verb) + " X Y\" with X and Y numbers";
+            }
+            for (int axis = 0; axis < 2; ++axis) {
+                const std::string_view word = words[3 + static_cast<size_t>(axis)];
+                const Coordinate parsed = ParseCoordinate(word, axis == 0 ? event.x : event.y);
+                if (parsed == Coordinate::OutOfRange) {
+                    return where + (axis == 0 ? "X " : "Y ") + std::string(word) +
+                           " is out of range (a position is a 32-bit float, at most about 3.4e38 either way)";
+                }
+                if (parsed != Coordinate::Ok) {
+                    return where + "expected \"frame N " + std::string(verb) + " X Y\" with X and Y numbers";
+                }
             }
             event.kind = verb == "move" ? ScriptedInput::Kind::Move
                          : verb == "down" ? ScriptedInput::Kind::Down

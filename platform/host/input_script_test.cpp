@@ -53,6 +53,8 @@ TEST(InputScript, BadLinesNameTheLineAndLeaveTheScriptAlone) {
         {"frame 1 move 1 nan", "line 1: expected \"frame N move X Y\""},
         {"frame 1 move 1 inf", "line 1: expected \"frame N move X Y\""},
         {"frame 1 move 1 2z", "line 1: expected \"frame N move X Y\""},
+        {"frame 1 move 1e39 2", "line 1: X 1e39 is out of range"},
+        {"frame 1 down 5 -4e40", "line 1: Y -4e40 is out of range"},
         {"frame 1 key space", "line 1: expected \"frame N key NAME down\""},
         {"frame 1 key space pressed", "line 1: expected \"frame N key NAME down\""},
         {"frame 1 key f13 down", "line 1: unknown key \"f13\""},

@@ -36,6 +36,7 @@ std::string_view RenderTextureFormatName(RenderTextureFormat format) {
         case RenderTextureFormat::Default: return "Default";
         case RenderTextureFormat::Argb4444: return "Argb4444";
         case RenderTextureFormat::Rgb565: return "Rgb565";
+        case RenderTextureFormat::Half: return "Half";
     }
     return "unknown";
 }

@@ -38,6 +38,8 @@ enum class RenderTextureFormat {
     Default,   // RGBA, 8 bits per channel
     Argb4444,  // 16-bit with alpha
     Rgb565,    // 16-bit without alpha
+    Half,      // RGBA, a 16-bit float per channel: values below 0 and above 1 reach the blend
+               // stage unclamped, as the burn and dodge blend modes need
 };
 
 std::string_view PixelFormatName(PixelFormat format);

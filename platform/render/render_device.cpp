@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/host/png_file.h"
@@ -98,7 +99,7 @@ RenderDevice::Created RenderDevice::Create(const RenderDeviceOptions& options, L
         }
         impl->textureFormats[static_cast<size_t>(f)] = supported;
     }
-    for (int f = 0; f < 3; ++f) impl->renderFormats[static_cast<size_t>(f)] = CanRenderTo(static_cast<RenderTextureFormat>(f));
+    for (int f = 0; f < 4; ++f) impl->renderFormats[static_cast<size_t>(f)] = CanRenderTo(static_cast<RenderTextureFormat>(f));
 
     impl->token = std::make_shared<DeviceToken>();
     std::unique_ptr<RenderDevice> device(new RenderDevice(std::move(impl)));
@@ -318,7 +319,18 @@ PixelImage RenderDevice::ReadPixels(const RenderTexture* source, int x, int y, i
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(image.height));
     impl_->state.BindFramebuffer(source != nullptr ? source->GlFramebuffer() : 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x0, y0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (source != nullptr && source->Format() == RenderTextureFormat::Half) {
+        // A float target reads as floats (the form every GL must give for it), clamped into
+        // 8 bits as a display would show them.
+        std::vector<float> values(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+        glReadPixels(x0, y0, image.width, image.height, GL_RGBA, GL_FLOAT, values.data());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const float v = std::isnan(values[i]) ? 0.0f : std::clamp(values[i], 0.0f, 1.0f);
+            bottomUp[i] = static_cast<uint8_t>(std::lround(v * 255.0f));
+        }
+    } else {
+        glReadPixels(x0, y0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    }
     image.rgba.resize(bottomUp.size());
     for (int r = 0; r < image.height; ++r) {
         std::memcpy(image.rgba.data() + static_cast<size_t>(r) * row,

@@ -150,7 +150,7 @@ struct RenderDevice::Impl {
     int maxUboSize = 16384;
     std::string description;
     std::vector<bool> textureFormats;       // by PixelFormat
-    std::array<bool, 3> renderFormats{};    // by RenderTextureFormat
+    std::array<bool, 4> renderFormats{};    // by RenderTextureFormat
 
     int screenWidth = 0;
     int screenHeight = 0;

@@ -11,6 +11,7 @@ GlFormat GlRenderTextureFormat(RenderTextureFormat format) {
         case RenderTextureFormat::Default: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
         case RenderTextureFormat::Argb4444: return {GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, false};
         case RenderTextureFormat::Rgb565: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false};
+        case RenderTextureFormat::Half: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false};
     }
     return {};
 }

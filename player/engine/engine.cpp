@@ -67,12 +67,33 @@ void Engine::CollectModules(std::vector<IModule*>& out) {
 }
 
 template <class I>
-void Engine::CollectModules(std::vector<I*>& out) {
+void Engine::CollectModules(std::vector<Seen<I>>& out) {
     out.clear();
     auto& registry = Registry();
     std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
     for (const ModuleEntry& e : registry) {
-        if (auto* typed = dynamic_cast<I*>(e.module)) out.push_back(typed);
+        if (auto* typed = dynamic_cast<I*>(e.module)) out.push_back({typed, e.module, e.life});
+    }
+}
+
+template <class I>
+bool Engine::StillLive(const Seen<I>& seen) {
+    // The life token goes with the module, so an expired one means the pointer is stale.
+    if (seen.life.expired()) return false;
+    const auto& registry = Registry();
+    const bool registered = std::any_of(registry.begin(), registry.end(), [&](const ModuleEntry& e) {
+        return e.module == seen.base && !e.life.owner_before(seen.life) && !seen.life.owner_before(e.life);
+    });
+    if (!registered) return false;
+    const auto* component = dynamic_cast<const Platform::Component*>(seen.base);
+    return component == nullptr || !component->IsDestroyed();
+}
+
+template <class I, class F>
+void Engine::ForEachModule(std::vector<Seen<I>>& seen, F&& call) {
+    CollectModules(seen);
+    for (const Seen<I>& module : seen) {
+        if (StillLive(module)) call(*module.module);
     }
 }
 
@@ -155,15 +176,7 @@ void Engine::Load(const OptionalId& id, std::function<void()> onReady) {
         Call(onReady);
         return;
     }
-    bool isState = false;
-    if (id && e->chapter_) {
-        for (const auto& state : e->chapter_->states) {
-            if (state.id == *id) {
-                isState = true;
-                break;
-            }
-        }
-    }
+    const bool isState = id && e->chapter_ && e->FindStateIndex(*id).has_value();
     if (isState) {
         e->LoadImpl(id, std::nullopt, std::move(onReady));
     } else {
@@ -224,6 +237,30 @@ OptionalId Engine::FindStateID(std::string_view commandID) const {
     return std::nullopt;
 }
 
+void Engine::IndexChapter() {
+    indexedChapter_ = chapter_.get();
+    indexedStates_ = chapter_ ? chapter_->states.size() : 0;
+    stateIndex_.clear();
+    if (!chapter_) return;
+    const auto& states = chapter_->states;
+    stateIndex_.reserve(states.size());
+    for (std::size_t i = 0; i < states.size(); ++i) stateIndex_.try_emplace(states[i].id, i);
+}
+
+std::optional<std::size_t> Engine::FindStateIndex(std::string_view stateID) {
+    if (!chapter_) return std::nullopt;
+    const auto& states = chapter_->states;
+    if (indexedChapter_ != chapter_.get() || indexedStates_ != states.size()) IndexChapter();
+    auto found = stateIndex_.find(std::string(stateID));
+    if (found != stateIndex_.end() && states[found->second].id != stateID) {
+        // A state renamed in place since the index was made: index again.
+        IndexChapter();
+        found = stateIndex_.find(std::string(stateID));
+    }
+    if (found == stateIndex_.end()) return std::nullopt;
+    return found->second;
+}
+
 void Engine::Reset() {
     if (Engine* e = Instance()) e->ResetImpl();
 }
@@ -252,9 +289,7 @@ StoryVariables& Engine::Variables() {
 
 void Engine::ApplySettings(const EngineSettings* settings) {
     if (!settings || !Instance()) return;
-    std::vector<ISettingsListener*> listeners;
-    CollectModules(listeners);
-    for (ISettingsListener* listener : listeners) listener->ApplySettings(*settings);
+    ForEachModule<ISettingsListener>([&](ISettingsListener& listener) { listener.ApplySettings(*settings); });
 }
 
 bool Engine::Enabled() {
@@ -269,9 +304,7 @@ void Engine::SetEnabled(bool enabled) {
     if (!enabled) Suspended() = true;
     // While the modules switch their own objects, their registration calls are ignored, so
     // the list is not changed by the broadcast.
-    std::vector<IModule*> modules;
-    CollectModules(modules);
-    for (IModule* module : modules) module->SetEnabled(enabled);
+    ForEachModule<IModule>([&](IModule& module) { module.SetEnabled(enabled); });
     if (enabled) Suspended() = false;
 }
 
@@ -358,9 +391,9 @@ std::string Engine::SubstituteVariables(std::string_view text) {
 
 void Engine::SetTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt) {
     if (!Instance()) return;
-    std::vector<ITextOptionsTarget*> targets;
-    CollectModules(targets);
-    for (ITextOptionsTarget* target : targets) target->ApplyTextOptions(autoMode, stopAutoOnTap, keepAutoOffAfterInterrupt);
+    ForEachModule<ITextOptionsTarget>([&](ITextOptionsTarget& target) {
+        target.ApplyTextOptions(autoMode, stopAutoOnTap, keepAutoOffAfterInterrupt);
+    });
 }
 
 void Engine::SetCommands(CommandList commands, std::function<void()> onReady) {
@@ -398,8 +431,10 @@ void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function
     playing_ = play;
     if (const std::shared_ptr<Chapter> chapter = chapter_) {
         const auto& states = chapter->states;
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            if (id && states[i].id != *id) continue;
+        const std::optional<std::size_t> at =
+            id ? FindStateIndex(*id) : (states.empty() ? std::nullopt : std::optional<std::size_t>(0));
+        if (at) {
+            const std::size_t i = *at;
             {
                 const std::shared_ptr<Animator> running = animator_;
                 running->Clear();  // nothing more happens on it while the next batch is prepared
@@ -433,15 +468,13 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
     batch->resources = cache;
     auto animator = std::make_shared<Animator>();
 
-    std::vector<IModule*> modules;
-    CollectModules(modules);
-    for (IModule* module : modules) {
+    ForEachModule<IModule>([&](IModule& module) {
         try {
-            module->PrepareResources(*commands, *cache);
+            module.PrepareResources(*commands, *cache);
         } catch (...) {
             // One module's failure does not stop the batch.
         }
-    }
+    });
 
     std::shared_ptr<ResourceCache> previous;
     const std::shared_ptr<const void> provider = Provider() ? Provider()() : nullptr;
@@ -473,23 +506,22 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
     if (batch->onPrepared) {
         Animator* timeline = animator.get();  // the event is owned by this very timeline
         animator->AddEvent(std::nullopt, 0.0f, [timeline, commands, cache](float) {
-            std::vector<IModule*> modules;
-            CollectModules(modules);
-            for (IModule* module : modules) {
+            ForEachModule<IModule>([&](IModule& module) {
                 try {
-                    module->BeginBatch(*timeline, *commands, *cache);
+                    module.BeginBatch(*timeline, *commands, *cache);
                 } catch (...) {
                     // One module's failure does not stop the others.
                 }
-            }
+            });
         });
-        std::vector<IModule*> modules;
+        std::vector<Seen<IModule>> modules;
         CollectModules(modules);
         for (const std::shared_ptr<Command>& command : *commands) {
             bool accepted = false;
-            for (IModule* module : modules) {
+            for (const Seen<IModule>& module : modules) {
+                if (!StillLive(module)) continue;
                 try {
-                    if (module->Apply(*animator, command, *cache)) accepted = true;
+                    if (module.module->Apply(*animator, command, *cache)) accepted = true;
                 } catch (...) {
                     // Counts as not accepted.
                 }
@@ -544,9 +576,7 @@ void Engine::ResetImpl() {
 }
 
 void Engine::StopAllModules() {
-    std::vector<IStoppable*> stoppable;
-    CollectModules(stoppable);
-    for (IStoppable* module : stoppable) module->StopAll();
+    ForEachModule<IStoppable>([](IStoppable& module) { module.StopAll(); });
 }
 
 void Engine::AssignChoiceIDs(Chapter& chapter) {
@@ -595,19 +625,16 @@ void Engine::Update() {
         StoryVariables& variables = evaluator_.variables();
         if (!CompareDict(variables, variablesSnapshot_)) {
             variablesSnapshot_ = variables;
-            std::vector<IVariablesListener*> listeners;
-            CollectModules(listeners);
-            for (IVariablesListener* listener : listeners) listener->OnVariablesChanged(variables);
+            ForEachModule<IVariablesListener>([&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
         }
     }
 
     ProcessInput();
 
-    CollectModules(frameModules_);
-    for (IModule* module : frameModules_) {
+    ForEachModule<IModule>(frameModules_, [&](IModule& module) {
         const std::shared_ptr<Animator> current = animator_;
-        module->UpdateModule(*current, dt);
-    }
+        module.UpdateModule(*current, dt);
+    });
 }
 
 bool Engine::ProcessInput() {
@@ -622,13 +649,13 @@ bool Engine::ProcessInput() {
     if (surface.isPointerOverUIObject && surface.isPointerOverUIObject()) return false;
 
     CollectModules(frameHandlers_);
-    for (IInputHandler* handler : frameHandlers_) {
-        if (handler->IsBlockingInput()) return false;
+    for (const Seen<IInputHandler>& handler : frameHandlers_) {
+        if (StillLive(handler) && handler.module->IsBlockingInput()) return false;
     }
     const auto px = static_cast<std::int32_t>(x);
     const auto py = static_cast<std::int32_t>(y);
-    for (IInputHandler* handler : frameHandlers_) {
-        if (handler->OnInput(px, py, width, height)) return true;
+    for (const Seen<IInputHandler>& handler : frameHandlers_) {
+        if (StillLive(handler) && handler.module->OnInput(px, py, width, height)) return true;
     }
     return false;
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -232,13 +233,36 @@ private:
         const std::type_info* type;  // the module's own class
     };
 
+    // A module seen by a pass over the registry. A callback may disable, destroy or delete
+    // modules (its own included) during the pass, so each is checked with StillLive before it
+    // is called, never dereferenced once gone.
+    template <class I>
+    struct Seen {
+        I* module;
+        IModule* base;
+        std::weak_ptr<int> life;
+    };
+
     static void RegisterModuleOfClass(IModule& module, const std::type_info& type, bool replace, std::int32_t order);
     static std::vector<ModuleEntry>& Registry();
     static bool& Suspended();
     // The live registered modules, in order, into `out`.
     static void CollectModules(std::vector<IModule*>& out);
+    // The live registered modules that implement I, in order, into `out`.
     template <class I>
-    static void CollectModules(std::vector<I*>& out);
+    static void CollectModules(std::vector<Seen<I>>& out);
+    // Still there, still registered, and not destroyed since it was collected.
+    template <class I>
+    static bool StillLive(const Seen<I>& seen);
+    // Calls `call` on each live registered module implementing I, in registry order, skipping
+    // those that went away since the pass began.
+    template <class I, class F>
+    static void ForEachModule(std::vector<Seen<I>>& seen, F&& call);
+    template <class I, class F>
+    static void ForEachModule(F&& call) {
+        std::vector<Seen<I>> seen;
+        ForEachModule<I>(seen, std::forward<F>(call));
+    }
 
     void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
     void ResetImpl();
@@ -251,6 +275,10 @@ private:
     void ResetInstall(const std::shared_ptr<Animator>& animator);
     void StopAllModules();
     OptionalId FindStateID(std::string_view commandID) const;
+    // The position of the first state with this id in the chapter, if any; from an index
+    // made once per chapter, so that a jump costs a lookup, not a scan.
+    std::optional<std::size_t> FindStateIndex(std::string_view stateID);
+    void IndexChapter();
     bool ProcessInput();
     static void AssignChoiceIDs(Chapter& chapter);
     static bool CompareDict(const StoryVariables& a, const StoryVariables& b);
@@ -263,6 +291,10 @@ private:
     std::shared_ptr<Animator> animator_;
     std::shared_ptr<Animator> stateAnimator_;
     std::shared_ptr<Chapter> chapter_;
+    // Of chapter_ as it was indexed: each state id to its first position.
+    const Chapter* indexedChapter_ = nullptr;
+    std::size_t indexedStates_ = 0;
+    std::unordered_map<std::string, std::size_t> stateIndex_;
     bool playing_ = false;
     std::vector<std::shared_ptr<Command>> executedOrder_;  // keeps the executed records alive
     std::unordered_set<const Command*> executed_;
@@ -271,8 +303,8 @@ private:
     bool variablesTouched_ = false;
     std::int32_t settleFrames_ = 0;
     // Reused every frame, so that the per-frame step allocates nothing.
-    std::vector<IModule*> frameModules_;
-    std::vector<IInputHandler*> frameHandlers_;
+    std::vector<Seen<IModule>> frameModules_;
+    std::vector<Seen<IInputHandler>> frameHandlers_;
 };
 
 }  // namespace Taleweave::Player

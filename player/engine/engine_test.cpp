@@ -257,6 +257,74 @@ TEST_F(EngineTest, RegistryOrderUniquenessAndSuspension) {
     EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general}));
 }
 
+// A module that is no component, owned by the test, so that it can be deleted outright.
+class LooseModule final : public Engine::IModule {
+public:
+    explicit LooseModule(int* updates) : updates_(updates) { Engine::RegisterModule<LooseModule>(*this, false, 0); }
+    ~LooseModule() override { Engine::UnregisterModule(*this); }
+    void SetEnabled(bool) override {}
+    void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override { ++*updates_; }
+    bool Apply(Animator&, const std::shared_ptr<Command>&, IResourceSource&) override { return false; }
+    void BeginBatch(Animator&, const Engine::CommandList&, IResourceSource&) override {}
+    void UpdateModule(Animator&, float) override { ++*updates_; }
+
+private:
+    int* updates_;
+};
+
+TEST_F(EngineTest, ModulesRemovedDuringAPassAreNotCalled) {
+    // Order: B (-100), general, A (0), then the loose module last.
+    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    int looseCalls = 0;
+    auto loose = std::make_unique<LooseModule>(&looseCalls);
+    Frame();
+    ASSERT_EQ(looseCalls, 1);
+    const std::size_t bUpdates = b.deltas.size();
+
+    // B deletes the loose module outright during the step: it is skipped, not called.
+    b.onUpdate = [&] { loose.reset(); };
+    Frame();
+    EXPECT_EQ(looseCalls, 1);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+
+    // B switches A's object off: A is not stepped in that frame.
+    const std::size_t aUpdates = moduleA->deltas.size();
+    b.onUpdate = [&] { moduleA->GetObject().SetActive(false); };
+    Frame();
+    EXPECT_EQ(moduleA->deltas.size(), aUpdates);
+    moduleA->GetObject().SetActive(true);
+    b.onUpdate = nullptr;
+    Frame();
+    EXPECT_EQ(moduleA->deltas.size(), aUpdates + 1);
+
+    // B destroys A's object (freed at the end of the frame): A is not stepped again.
+    int aSteps = 0;
+    moduleA->onUpdate = [&] { ++aSteps; };
+    b.onUpdate = [&] { world->Destroy(&moduleA->GetObject()); };
+    Frame();
+    moduleA = nullptr;
+    EXPECT_EQ(aSteps, 0);
+    EXPECT_EQ(b.deltas.size(), bUpdates + 4);
+
+    // A module deleted while a batch is prepared gets no more calls in that pass.
+    b.onUpdate = nullptr;
+    int laterCalls = 0;
+    loose = std::make_unique<LooseModule>(&laterCalls);
+    b.onPrepare = [&] { loose.reset(); };
+    bool ready = false;
+    Engine::SetChapter(TwoStates(), [&] { ready = true; });
+    Engine::Load(OptionalId("s1"), nullptr);
+    Frame();
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(laterCalls, 0);
+    // A module that destroys itself in its own step is fine, and is gone next frame.
+    b.onPrepare = nullptr;
+    b.onUpdate = [&] { world->Destroy(&b.GetObject()); };
+    Frame();
+    Frame();
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general}));
+}
+
 TEST_F(EngineTest, VariablesListenersHearOfChangesOnce) {
     Engine::SetChapter(TwoStates(), nullptr);
     Engine::Load(std::nullopt, nullptr);

@@ -163,6 +163,9 @@ void ResourceCache::Release() {
     auto entries = std::move(entries_);
     entries_.clear();
     limits_.reset();
+    // A load still running belongs to what was released: a fresh state lets the cache take
+    // requests and loads again, and the old run, whose state is now gone, never calls back.
+    state_ = std::make_shared<LoadState>();
     for (const auto& [key, entry] : entries) {
         if (entry->loader) entry->loader->Release();
     }

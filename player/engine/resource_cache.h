@@ -109,7 +109,8 @@ public:
     // Moves the entries of `previous` that this cache requests again (already loaded) and,
     // with keepRetained, the retained ones with their retention lists, into this cache.
     void TakeOver(ResourceCache* previous, bool keepRetained);
-    // Releases every loader and forgets all entries and retention lists; usable again after.
+    // Releases every loader and forgets all entries and retention lists; usable again after,
+    // also when released during a load, whose completion then never reaches its callback.
     void Release();
 
     bool Loading() const { return state_->loading; }

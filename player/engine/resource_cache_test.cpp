@@ -166,16 +166,33 @@ TEST_F(ResourceCacheTest, CompletionAfterTheCacheIsGoneIsIgnored) {
     EXPECT_EQ(done, 0);
 }
 
-TEST_F(ResourceCacheTest, ReleasedWhileLoadingStillCompletes) {
+TEST_F(ResourceCacheTest, ReleasedWhileLoadingIsUsableAgain) {
     ResourceCache cache;
     cache.Request<DetachedLoader>({"a"});
-    int done = 0;
-    cache.Load([&] { ++done; });
+    int oldDone = 0;
+    cache.Load([&] { ++oldDone; });
+    ASSERT_TRUE(cache.Loading());
     auto late = Deferred()[0];
     cache.Release();
-    late();
-    EXPECT_EQ(done, 1);
     EXPECT_FALSE(cache.Loading());
+    // Requests, a new load and fetches work at once.
+    cache.Request<TextureLoader>({"b"});
+    EXPECT_TRUE(cache.Contains("b"));
+    int newDone = 0;
+    cache.Load([&] { ++newDone; });
+    EXPECT_EQ(newDone, 1);
+    EXPECT_EQ(cache.Get<Texture>({"b"})->name, "b");
+    // The released run's completion reaches nobody, and leaves the new state alone.
+    late();
+    EXPECT_EQ(oldDone, 0);
+    EXPECT_FALSE(cache.Loading());
+    // Released during a second pending load, then completed: still nobody called.
+    cache.Request<DetachedLoader>({"c"});
+    cache.Load([&] { ++newDone; });
+    auto late2 = Deferred()[1];
+    cache.Release();
+    late2();
+    EXPECT_EQ(newDone, 1);
 }
 
 TEST_F(ResourceCacheTest, LoaderCallingBackTwiceCountsOnce) {

@@ -169,6 +169,22 @@ void Scene2D::UpdateDrawOrder() {
         ranked[rank]->order = static_cast<int>(rank);
         ranked[rank]->SetZ(-_objectZSpacing * static_cast<float>(rank));
     }
+    drawOrderPending_ = false;
+    nextFrontOrder_ = m;
+}
+
+void Scene2D::BringToFront(SceneObject& object) {
+    if (!objects_) return;
+    // Ranks are 0 to m - 1 once settled, so the first key given out is m, and each later one
+    // is above every key before it: sorting by key then ranks exactly as settling after each
+    // call would, ties included (there are none among keys given here).
+    nextFrontOrder_ = std::max(nextFrontOrder_, static_cast<int>(objects_->size()));
+    object.order = nextFrontOrder_++;
+    drawOrderPending_ = true;
+}
+
+void Scene2D::SettleDrawOrder() {
+    if (drawOrderPending_) UpdateDrawOrder();
 }
 
 void Scene2D::ApplyColor(const Layer& layer, const SceneObject& object) {
@@ -230,13 +246,20 @@ void Scene2D::UpdateModule(Animator&, float dt) {
             FitLayers();
         }
     }
+    SettleDrawOrder();
     if (objects_) {
         try {
-            for (const auto& [id, object] : ObjectMap(*objects_)) object->Update(dt);
+            // By index over the live table: an update that changes the table cannot leave the
+            // walk on a stale entry, and the table is not copied every frame.
+            for (size_t i = 0; objects_ && i < objects_->size(); ++i) {
+                const std::shared_ptr<SceneObject> object = (objects_->begin() + static_cast<std::ptrdiff_t>(i))->second;
+                object->Update(dt);
+            }
         } catch (const std::exception&) {
             // the remaining objects wait for the next frame
         }
     }
+    SettleDrawOrder();
     if (dragEnabled_) ServeDrag();
 }
 

@@ -224,6 +224,14 @@ public:
     // Layer i of n gets depth spacing x (objects x (n - i)); objects are ranked by `order`
     // (ties in table order), renumbered 0 to m - 1 and placed at -spacing x rank.
     void UpdateDrawOrder();
+    // Puts the object in front of every other. The ranks and depths follow at the next
+    // SettleDrawOrder, so that a batch bringing n objects forward sorts once, not n times;
+    // until then `order` keeps the same relative order with keys above every rank.
+    void BringToFront(SceneObject& object);
+    // Renumbers and places the objects if an object was brought forward since the last time.
+    // Runs at the start of each batch and in each per-frame step, so that a frame is always
+    // drawn settled.
+    void SettleDrawOrder();
     // Spreads the drawing nodes of one object over one spacing: the j-th of k gets
     // -spacing / k x j.
     static void UpdateZORder(const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& node, float spacing);
@@ -331,6 +339,8 @@ private:
     DragCallback onObjectDragged_;
     ShaderLookup shaderLookup_;
     ShaderMap shaderCache_;
+    bool drawOrderPending_ = false;
+    int nextFrontOrder_ = 0;  // the key BringToFront gives next; above every rank
 };
 
 }  // namespace Taleweave::Player

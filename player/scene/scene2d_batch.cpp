@@ -66,6 +66,7 @@ void Scene2D::BeginBatch(Animator&, const CommandList& commands, IResourceSource
     resources_ = &resources;
     if (!HasScene()) return;
     if (!objects_) objects_.emplace();
+    SettleDrawOrder();  // what the last batch brought forward, before this one changes the table
     if (layers_) {
         for (const auto& layer : *layers_) {
             layer->color = layer->fromColor = Platform::Color::White();

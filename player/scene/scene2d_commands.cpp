@@ -169,8 +169,7 @@ bool Scene2D::Apply(Animator& animator, const std::shared_ptr<Command>& command,
             Scene2D* scene = self.Get();
             auto object = scene ? scene->FindObject(push->objectID) : nullptr;
             if (!object) return;
-            object->order = static_cast<int>(scene->objects_->size());
-            scene->UpdateDrawOrder();
+            scene->BringToFront(*object);
         });
         return true;
     }
@@ -293,8 +292,7 @@ void Scene2D::AddObjectStep(const AddObject& command, IResourceSource* resources
     object->SetActive(true);
     object->root->ResetTransform();
     object->position = Placement{};
-    object->order = static_cast<int>(objects_->size());
-    UpdateDrawOrder();
+    BringToFront(*object);
     object->variables.clear();
     CreateNodes(resources, object->description, object->root, object->variables);
     UpdateZORder(object->root, _objectZSpacing);
@@ -421,8 +419,7 @@ void Scene2D::ParticlesStep(const Particles& command, const std::string& objectI
     // The command's rotation is in degrees; the effect takes radians.
     effect->SetRotation(command.rotation * 3.1415927f / 180.0f);
     support->MakeNode(objectId, object->root, std::move(effect), command.layer);
-    object->order = static_cast<int>(objects_->size());
-    UpdateDrawOrder();
+    BringToFront(*object);
 }
 
 void Scene2D::VideoStep(const Video& command, const std::string& objectId, IResourceSource* resources) {
@@ -440,8 +437,7 @@ void Scene2D::VideoStep(const Video& command, const std::string& objectId, IReso
     description->separateAlpha = Scene2DNodes::SeparateAlpha::Interleaved;
     CreateNodes(resources, description, object->root, Variables{});
     UpdateZORder(object->root, _objectZSpacing);
-    object->order = static_cast<int>(objects_->size());
-    UpdateDrawOrder();
+    BringToFront(*object);
 }
 
 }  // namespace Taleweave::Player

@@ -213,6 +213,7 @@ void SceneFixture::Tick(float dt) {
 }
 
 std::shared_ptr<Scene2D::SceneObject> SceneFixture::Object(const std::string& id) const {
+    scene2d->SettleDrawOrder();  // ranks as a frame would show them
     return scene2d->FindObject(id);
 }
 

@@ -139,8 +139,9 @@ TEST(RecordForms, FailureTable) {
     std::vector<uint8_t> deep = Hex("81 " + S("x"));
     deep.insert(deep.end(), kMaxNestingDepth, 0x91);
     deep.push_back(0xc0);
-    std::vector<uint8_t> manyEmpty = Hex("81 " + S("020002") + " dc ff ff");
-    manyEmpty.insert(manyEmpty.end(), 0xffff, 0x80);
+    // 1.1 million nil dramas: each costs a whole record in memory, past the absolute cap.
+    std::vector<uint8_t> pastTheCap = Hex("81 " + S("dmd_list") + " dd 00 10 c8 e0");
+    pastTheCap.insert(pastTheCap.end(), 0x10c8e0, 0xc0);
     const FailureCase cases[] = {
         {"a map where an array is expected", [](const auto& b) { return ReadAs<LoginRequest>(b); }, Hex("80"),
          invalid + "128 format:fixmap"},
@@ -172,7 +173,7 @@ TEST(RecordForms, FailureTable) {
         {"a huge list count", [](const auto& b) { return ReadAs<StringListResponse>(b); },
          Hex("81 " + S("012004") + " dd 00 10 00 00 c0"), "MessagePack data ends inside a value"},
         {"nesting deeper than the limit", status, deep, "MessagePack data nests deeper than 64 levels"},
-        {"a long run of empty records", [](const auto& b) { return ReadAs<ResourceListResponse>(b); }, manyEmpty,
+        {"a long run of nil records", [](const auto& b) { return ReadAs<DramaGroupList>(b); }, pastTheCap,
          "MessagePack data expands beyond the decode memory limit"},
     };
     for (const auto& c : cases) {

@@ -28,10 +28,14 @@ int32_t SaturateToInt32(double value) {
     return static_cast<int32_t>(value);
 }
 
-// Decoded memory a reader allows: generous against real records (a few times their wire size),
-// far below what a hostile count or a run of empty maps could otherwise make us allocate.
-constexpr size_t kBudgetPerInputByte = 64;
+// Decoded memory a reader allows. Every element takes at least one input byte, and the
+// largest element a record list holds (a nil standing for a whole record) is a few hundred
+// bytes in memory, so a list of nil records is the costliest honest answer per input byte; the
+// per-byte allowance covers it. The absolute cap bounds what any input, however long, makes us
+// allocate; counts are checked against the bytes left and nesting is bounded besides.
+constexpr size_t kBudgetPerInputByte = 512;
 constexpr size_t kBudgetBase = size_t{1} << 20;
+constexpr size_t kBudgetCap = size_t{256} << 20;
 
 }  // namespace
 
@@ -71,9 +75,9 @@ MessagePackType MessagePackTypeOf(uint8_t code) {
 
 MessagePackReader::MessagePackReader(std::span<const uint8_t> bytes, size_t offset)
     : data_(bytes.data()), size_(bytes.size()), pos_(offset > bytes.size() ? bytes.size() : offset) {
-    budget_ = kBudgetBase + (bytes.size() > (SIZE_MAX - kBudgetBase) / kBudgetPerInputByte
-                                 ? SIZE_MAX - kBudgetBase
-                                 : bytes.size() * kBudgetPerInputByte);
+    budget_ = bytes.size() >= (kBudgetCap - kBudgetBase) / kBudgetPerInputByte
+                  ? kBudgetCap
+                  : kBudgetBase + bytes.size() * kBudgetPerInputByte;
 }
 
 void MessagePackReader::ThrowTooDeep() {

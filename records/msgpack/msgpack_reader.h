@@ -26,8 +26,8 @@ inline constexpr int kMaxNestingDepth = 64;
 
 class MessagePackReader {
 public:
-    // Reads from `offset` of `bytes`. The decoded-memory budget is a multiple of the input size
-    // (see Charge).
+    // Reads from `offset` of `bytes`. The decoded-memory budget is a multiple of the input size,
+    // never more than an absolute cap (see Charge).
     explicit MessagePackReader(std::span<const uint8_t> bytes, size_t offset = 0);
 
     size_t Position() const { return pos_; }

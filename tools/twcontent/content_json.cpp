@@ -186,6 +186,12 @@ private:
 };
 
 [[noreturn]] void Fail(const std::string& path, const std::string& message) {
+    // A deep path is cut in the middle, keeping where it starts and where it ends.
+    constexpr std::size_t kHead = 60;
+    constexpr std::size_t kTail = 40;
+    if (path.size() > kHead + kTail + 3) {
+        throw ContentJsonError(path.substr(0, kHead) + "..." + path.substr(path.size() - kTail) + ": " + message);
+    }
     throw ContentJsonError(path + ": " + message);
 }
 

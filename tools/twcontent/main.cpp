@@ -1,9 +1,15 @@
 // twcontent: packs the readable JSON form of a record graph into a stored object image and
 // unpacks any image back into that form.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +42,47 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+namespace fs = std::filesystem;
+
+// Why `path` cannot be read: missing, a folder, too large, or the system's reason.
+std::string ReadFailure(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return "cannot read " + path + ": no such file";
+    if (fs::is_directory(status)) return "cannot read " + path + ": it is a folder";
+    if (!fs::is_regular_file(status)) return "cannot read " + path + ": not a regular file";
+    if (fs::file_size(path, ec) > kMaxInputBytes) return "cannot read " + path + ": larger than 1 GiB";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    return "cannot read " + path;
+}
+
+// Why `path` cannot be written: a folder, a missing folder, or the system's reason.
+std::string WriteFailure(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "cannot write " + path + ": it is a folder";
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        return "cannot write " + path + ": the folder " + parent.string() + " does not exist";
+    }
+    // The writer goes through a temporary file beside the target: try that to learn why.
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return "cannot write " + path;
+}
+
+// Writing onto the input would lose it on a failed run; such a call is refused.
+bool SameFile(const std::string& in, const std::string& out) {
+    if (out == "-") return false;
+    std::error_code ec;
+    if (fs::equivalent(in, out, ec)) return true;
+    return fs::weakly_canonical(in, ec) == fs::weakly_canonical(out, ec) && !ec;
+}
+
 bool WriteOutput(const std::string& path, std::string_view text) {
     if (path == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -46,14 +93,15 @@ bool WriteOutput(const std::string& path, std::string_view text) {
 }
 
 int Pack(const std::string& in, const std::string& out, Compression compression) {
+    if (SameFile(in, out)) return Fail("will not write " + out + " over its own input");
     const auto text = Taleweave::Common::ReadWholeFile(in, kMaxInputBytes);
-    if (!text) return Fail("cannot read " + in);
+    if (!text) return Fail(ReadFailure(in));
     try {
         const auto root = Taleweave::Tools::FromContentJson(
             std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
         const auto image = Taleweave::Common::WriteStoredValue(root, compression);
         if (!image) return Fail(in + ": more than 127 types in one image");
-        if (!Taleweave::Common::ReplaceFileAtomically(out, *image)) return Fail("cannot write " + out);
+        if (!Taleweave::Common::ReplaceFileAtomically(out, *image)) return Fail(WriteFailure(out));
     } catch (const std::exception& e) {
         return Fail(in + ": " + e.what());
     }
@@ -61,16 +109,22 @@ int Pack(const std::string& in, const std::string& out, Compression compression)
 }
 
 int Unpack(const std::string& in, const std::string& out) {
+    if (SameFile(in, out)) return Fail("will not write " + out + " over its own input");
     const auto bytes = Taleweave::Common::ReadWholeFile(in, kMaxInputBytes);
-    if (!bytes) return Fail("cannot read " + in);
+    if (!bytes) return Fail(ReadFailure(in));
     std::vector<std::string> messages;
     Taleweave::Common::ObjectImage::ReadLimits limits;
     limits.maxPayloadBytes = std::size_t{1} << 30;
     try {
         const auto root = Taleweave::Common::ReadStoredValue(
             *bytes, limits, [&](std::string_view m) { messages.emplace_back(m); });
-        if (!root) return Fail(in + ": " + (messages.empty() ? std::string("unreadable") : messages.front()));
-        if (!WriteOutput(out, Taleweave::Tools::ToContentJson(*root))) return Fail("cannot write " + out);
+        if (!root) {
+            if (!messages.empty() && messages.front() == "unsupported format") {
+                return Fail(in + ": not a stored object image (it does not begin with \"TBSD\")");
+            }
+            return Fail(in + ": " + (messages.empty() ? std::string("unreadable") : messages.front()));
+        }
+        if (!WriteOutput(out, Taleweave::Tools::ToContentJson(*root))) return Fail(WriteFailure(out));
     } catch (const std::exception& e) {
         return Fail(in + ": " + e.what());
     }

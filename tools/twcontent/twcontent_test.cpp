@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <cmath>
@@ -210,7 +211,7 @@ TEST_F(TwcontentTest, BadInputGivesAClearErrorAndNoOutput) {
     }
     Put(dir_ / "bad.bin", std::string_view("not an image at all"));
     EXPECT_EQ(Run({"unpack", (dir_ / "bad.bin").string(), (dir_ / "out.json").string()}), 1);
-    EXPECT_NE(err_.find("unsupported format"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("bad.bin: not a stored object image"), std::string::npos) << err_;
     Bytes cut = kPointImage;
     cut.resize(cut.size() - 2);
     Put(dir_ / "cut.bin", cut);
@@ -219,6 +220,56 @@ TEST_F(TwcontentTest, BadInputGivesAClearErrorAndNoOutput) {
     EXPECT_FALSE(fs::exists(dir_ / "out.json"));
     EXPECT_EQ(Run({"pack", "x.json", "y.bin", "--compression", "lzma"}), 1);
     EXPECT_EQ(Run({"frobnicate"}), 2);
+}
+
+TEST_F(TwcontentTest, FileProblemsSayWhy) {
+    Put(dir_ / "in.json", kPointJson);
+    Put(dir_ / "in.bin", kPointImage);
+    fs::create_directories(dir_ / "folder");
+    Put(dir_ / "locked.json", kPointJson);
+    fs::permissions(dir_ / "locked.json", fs::perms::none);
+    fs::create_directories(dir_ / "sealed");
+    fs::permissions(dir_ / "sealed", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // permissions do not stop root
+    const std::string d = dir_.string();
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+        bool skipAsRoot = false;
+    } cases[] = {
+        {{"pack", d + "/missing.json", d + "/out.bin"}, "cannot read " + d + "/missing.json: no such file"},
+        {{"pack", d + "/folder", d + "/out.bin"}, "cannot read " + d + "/folder: it is a folder"},
+        {{"pack", d + "/locked.json", d + "/out.bin"}, "cannot read " + d + "/locked.json: Permission denied", true},
+        {{"pack", d + "/in.json", d + "/folder"}, "cannot write " + d + "/folder: it is a folder"},
+        {{"pack", d + "/in.json", d + "/nowhere/out.bin"},
+         "cannot write " + d + "/nowhere/out.bin: the folder " + d + "/nowhere does not exist"},
+        {{"pack", d + "/in.json", d + "/sealed/out.bin"}, "cannot write " + d + "/sealed/out.bin: Permission denied",
+         true},
+        {{"unpack", d + "/missing.bin", d + "/out.json"}, "cannot read " + d + "/missing.bin: no such file"},
+        {{"unpack", d + "/in.bin", d + "/folder"}, "cannot write " + d + "/folder: it is a folder"},
+        {{"pack", d + "/in.json", d + "/in.json"}, "will not write " + d + "/in.json over its own input"},
+        {{"unpack", d + "/in.bin", d + "/../" + dir_.filename().string() + "/in.bin"}, "over its own input"},
+    };
+    for (const auto& c : cases) {
+        if (c.skipAsRoot && root) continue;
+        EXPECT_EQ(Run(c.args), 1) << c.expected;
+        EXPECT_NE(err_.find(c.expected), std::string::npos) << err_;
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    }
+    // The inputs are untouched.
+    EXPECT_EQ(Text(dir_ / "in.json"), kPointJson);
+    EXPECT_EQ(FileBytes(dir_ / "in.bin"), kPointImage);
+    fs::permissions(dir_ / "sealed", fs::perms::owner_all);
+
+    // Nesting past the limit names the start and the end of the path, not all of it.
+    std::string deep = R"({"root": )";
+    for (int i = 0; i < 300; ++i) deep += "[";
+    for (int i = 0; i < 300; ++i) deep += "]";
+    deep += "}";
+    Put(dir_ / "deep.json", deep);
+    EXPECT_EQ(Run({"pack", d + "/deep.json", d + "/deep.bin"}), 1);
+    EXPECT_NE(err_.find("nested too deeply"), std::string::npos) << err_;
+    EXPECT_LT(err_.size(), 300u) << err_;
 }
 
 TEST_F(TwcontentTest, HelpExplainsTheForm) {

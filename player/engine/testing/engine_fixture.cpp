@@ -67,6 +67,7 @@ void FakeModule::SetEnabled(bool enabled) {
 void FakeModule::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     journal_->Add(name_ + ".prepare(" + std::to_string(commands.size()) + ")");
     if (throwInPrepare) throw std::runtime_error("prepare failed");
+    if (onPrepare) onPrepare();
     if (retention != 0) preloader.SetRetention<TestLoader>(retention);
     for (const auto& command : commands) {
         if (auto sfx = std::dynamic_pointer_cast<Commands::Audio::PlaySFX>(command)) {
@@ -116,7 +117,10 @@ void FakeModule::BeginBatch(Animator&, const Engine::CommandList& commands, IRes
     }
 }
 
-void FakeModule::UpdateModule(Animator&, float deltaTime) { deltas.push_back(deltaTime); }
+void FakeModule::UpdateModule(Animator&, float deltaTime) {
+    deltas.push_back(deltaTime);
+    if (onUpdate) onUpdate();
+}
 
 void FakeModule::StopAll() { journal_->Add(name_ + ".stop"); }
 

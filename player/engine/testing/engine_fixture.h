@@ -86,6 +86,9 @@ public:
     OptionalId waiting;          // the next id of the WaitInput reached
     bool waitingSet = false;
     std::vector<float> deltas;   // what UpdateModule received
+    // Run at the end of the per-frame step and of PrepareResources, to act on other modules.
+    std::function<void()> onUpdate;
+    std::function<void()> onPrepare;
     std::vector<std::string> fetched;
 
 protected:

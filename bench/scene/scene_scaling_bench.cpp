@@ -1,0 +1,86 @@
+// How the scene's costs grow with the number of objects (200, 2,000 and 20,000 objects of one
+// leaf each): building them with one batch of AddObject commands, the per-frame step with all
+// of them on stage, and tearing the scene down. Each should grow no faster than n log n; the
+// "per_object" counters (time / n) stay nearly flat when it does.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "player/scene/scene2d.h"
+#include "player/scene/scene_test_support.h"
+
+namespace {
+
+using namespace Taleweave::Player;
+using namespace Taleweave::Player::Commands::Scene2D;
+
+struct Stage {
+    Scene2D::DescriptionList descriptions;
+    Scene2D::CommandList commands;
+};
+
+Stage MakeStage(int n) {
+    Stage stage;
+    for (int i = 0; i < n; ++i) {
+        const std::string id = "object" + std::to_string(i);
+        auto root = Testing::MakeTransform(id, static_cast<float>(i % 20) * 50.0f, static_cast<float>(i / 20) * 10.0f);
+        root->AddChild(Testing::MakeLeaf(id + ".leaf", i % 2 == 0 ? "bg" : "fg", 40, 80));
+        stage.descriptions.push_back(root);
+        auto add = std::make_shared<AddObject>();
+        add->objectID = id;
+        add->descriptionID = id;
+        stage.commands.push_back(add);
+    }
+    return stage;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Build(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Stage stage = MakeStage(n);
+    for (auto _ : state) {
+        auto f = std::make_unique<Testing::SceneFixture>();
+        f->SetDescriptions(stage.descriptions);
+        const auto start = std::chrono::steady_clock::now();
+        f->RunBatch(stage.commands);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Build)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Teardown(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Stage stage = MakeStage(n);
+    for (auto _ : state) {
+        auto f = std::make_unique<Testing::SceneFixture>();
+        f->SetDescriptions(stage.descriptions);
+        f->RunBatch(stage.commands);
+        const auto start = std::chrono::steady_clock::now();
+        f.reset();
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+    }
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Step(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Stage stage = MakeStage(n);
+    Testing::SceneFixture f;
+    f.SetDescriptions(stage.descriptions);
+    f.RunBatch(stage.commands);
+    for (auto _ : state) f.Tick(1.0f / 60.0f);
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Step)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
