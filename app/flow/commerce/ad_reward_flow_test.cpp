@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include "app/flow/commerce/ad_reward_flow.h"
+#include "app/flow/commerce/fake_commerce.h"
+#include "app/flow/minigames/minigame_registry.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/services/ads_service.h"
+#include "platform/services/fake_ad_networks.h"
+#include "platform/services/frame_tasks.h"
+
+namespace Taleweave::App::Commerce {
+namespace {
+
+using namespace Testing;
+using Platform::VideoAdResult;
+
+struct StubGame final : Minigame {
+    std::string Name() const override { return "slot"; }
+    void StartGame(std::function<void(PostResult)> request, std::function<void()> result,
+                   std::function<void()> exit) override {
+        onRequestResult = std::move(request);
+        onResult = std::move(result);
+        onExit = std::move(exit);
+    }
+    void SetAvailable(bool a) override { available = a; }
+    void SetPoints(std::int32_t) override {}
+    // Asks the host for a result, as a tap would.
+    void Play() {
+        onRequestResult([this](std::int32_t p, const std::string& i) {
+            points = p;
+            icon = i;
+        });
+    }
+    std::function<void(PostResult)> onRequestResult;
+    std::function<void()> onResult, onExit;
+    bool available = false;
+    std::int32_t points = -1;
+    std::string icon;
+};
+
+class AdRewardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.Register(game);
+        ads = Platform::AdsService::Create("u", {"offer", "inter", "unit-std", "", "game"},
+                                           {video, wall, interstitial}, tasks, {});
+        tasks.EndFrame();
+        flow = std::make_unique<AdRewardFlow>(AdRewardFlow::Parts{*ads, server, registry, menu, loading, engine, host,
+                                                                  tasks, clock, log});
+        bonus.adBonusPoints = 50;
+        bonus.minigameName = "slot";
+        bonus.minigameBadge = "new";
+        bonus.minigameAvailable = true;
+    }
+
+    // Plays the mini-game up to the shown result.
+    void PlayTo(std::int32_t points, std::int32_t extraMultiplier) {
+        server.minigameResult = {points, "seven", extraMultiplier, true, 0};
+        menu.minigameAction();
+        game->Play();
+        server.Flush();
+        game->onResult();
+    }
+
+    Journal journal;
+    FakeCommerceServer server{journal};
+    FakeMenu menu{journal};
+    FakeLoading loading{journal};
+    FakeEngine engine{journal};
+    FakeHost host{journal};
+    std::shared_ptr<Platform::FakeVideoAdNetwork> video = std::make_shared<Platform::FakeVideoAdNetwork>();
+    std::shared_ptr<Platform::FakeOfferWallNetwork> wall = std::make_shared<Platform::FakeOfferWallNetwork>();
+    std::shared_ptr<Platform::FakeInterstitialNetwork> interstitial =
+        std::make_shared<Platform::FakeInterstitialNetwork>();
+    Platform::ManualFrameTasks tasks;
+    Platform::ManualClock clock{1'700'000'000'000};
+    Platform::Logger log{std::make_shared<Platform::CaptureSink>()};
+    MinigameRegistry registry{log};
+    std::shared_ptr<StubGame> game = std::make_shared<StubGame>();
+    std::shared_ptr<Platform::AdsService> ads;
+    std::unique_ptr<AdRewardFlow> flow;
+    BonusInfo bonus;
+};
+
+TEST_F(AdRewardTest, OfferWallGivesTheEngineBackInEveryOutcome) {
+    flow->InitUI(bonus);
+    flow->OnOfferWall();  // not connected: failed at once
+    EXPECT_TRUE(engine.enabled);
+    EXPECT_FALSE(loading.Up());
+
+    wall->connected = true;
+    flow->OnOfferWall();
+    EXPECT_FALSE(engine.enabled);
+    wall->RequestSucceeded("OfferWall");  // nothing to show
+    EXPECT_TRUE(engine.enabled);
+    EXPECT_FALSE(loading.Up());
+
+    server.status.points = 70;
+    wall->contentAvailable["OfferWall"] = true;
+    flow->OnOfferWall();
+    wall->RequestSucceeded("OfferWall");
+    wall->Dismiss("OfferWall");
+    EXPECT_TRUE(engine.enabled);
+    EXPECT_TRUE(loading.Up());  // until the fresh status arrives
+    server.Flush();
+    EXPECT_FALSE(loading.Up());
+    EXPECT_EQ(host.applied.back().points, 70);
+}
+
+TEST_F(AdRewardTest, VideoBonus) {
+    BonusInfo none = bonus;
+    none.adBonusPoints = 0;
+    flow->InitUI(none);
+    EXPECT_FALSE(menu.videoBonusHandler);
+    flow->InitUI(bonus);
+    ASSERT_TRUE(menu.videoBonusHandler);
+
+    menu.videoBonusHandler();  // nothing ready
+    EXPECT_EQ(menu.messages.back(), "NO_AD_ERROR");
+    video->ready["rewardedVideo"] = true;
+    engine.paused = true;
+    menu.videoBonusHandler();  // menu open: ignored
+    EXPECT_TRUE(menu.confirms.empty());
+    engine.paused = false;
+
+    menu.videoBonusHandler();
+    EXPECT_EQ(menu.confirms.back(), "Watch for 50 points?");
+    EXPECT_TRUE(engine.paused);
+    menu.Answer(false);
+    EXPECT_FALSE(engine.paused);
+
+    menu.videoBonusHandler();
+    menu.Answer(true);
+    EXPECT_FALSE(engine.enabled);
+    EXPECT_TRUE(loading.Up());
+    video->Finish(VideoAdResult::Finished);
+    tasks.EndFrame();
+    EXPECT_TRUE(engine.enabled);
+    server.Flush();
+    EXPECT_FALSE(loading.Up());
+    EXPECT_EQ(host.applied.back().points, 50);
+    EXPECT_FALSE(engine.paused);
+
+    menu.videoBonusHandler();
+    menu.Answer(true);
+    video->Finish(VideoAdResult::Skipped);
+    tasks.EndFrame();
+    EXPECT_TRUE(journal.Has("error Unable to request video reward"));
+    EXPECT_FALSE(loading.Up());
+    EXPECT_TRUE(engine.paused);
+    host.Ok();
+    EXPECT_FALSE(engine.paused);
+}
+
+TEST_F(AdRewardTest, MultiplierAdOutcomes) {
+    video->ready["rewardedVideo"] = true;
+    enum class Ad { None, Short, Long, Failed, Declined };
+    struct Case {
+        std::int32_t extra;
+        Ad ad;
+        double watched;
+        bool confirm;
+        int adBonusRequests;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, Ad::Long, 5.0, false, 0, nullptr},       {2, Ad::Short, 2.9, true, 0, "NO_AD_ERROR_2"},
+        {2, Ad::Long, 3.0, true, 1, nullptr},        {1, Ad::Failed, 5.0, true, 0, "NO_AD_ERROR"},
+        {1, Ad::Declined, 0.0, true, 0, nullptr},    {3, Ad::None, 0.0, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra * 10 + static_cast<int>(c.ad));
+        video->ready["rewardedVideo"] = c.ad != Ad::None;
+        server.adBonusRequests = 0;
+        menu.confirms.clear();
+        menu.messages.clear();
+        host.applied.clear();
+        server.status.points = 0;
+        flow->InitUI(bonus);
+        PlayTo(100, c.extra);
+        EXPECT_EQ(game->points, 100);
+        EXPECT_EQ(!menu.confirms.empty(), c.confirm);
+        if (c.confirm) {
+            EXPECT_EQ(menu.confirms.back(), "Watch for x" + std::to_string(c.extra + 1) + "?");
+            menu.Answer(c.ad != Ad::Declined);
+            if (c.ad != Ad::Declined) {
+                clock.Advance(c.watched);
+                video->Finish(c.ad == Ad::Failed ? VideoAdResult::Failed : VideoAdResult::Finished);
+                tasks.EndFrame();
+                server.Flush();
+                EXPECT_FALSE(loading.Up());
+            }
+        }
+        if (c.message) {
+            ASSERT_FALSE(menu.messages.empty());
+            EXPECT_EQ(menu.messages.back(), c.message);
+            EXPECT_TRUE(host.applied.empty());  // the status follows the message
+            menu.CloseMessage();
+        }
+        EXPECT_EQ(server.adBonusRequests, c.adBonusRequests);
+        ASSERT_EQ(host.applied.size(), 1u);
+        // With the multiplier: 100 from the game plus extra x 100 from the ad bonus.
+        EXPECT_EQ(host.applied.back().points, c.adBonusRequests ? 100 + 100 * c.extra : 100);
+    }
+}
+
+TEST_F(AdRewardTest, MinigameAvailabilityAndLeaving) {
+    bonus.minigameAvailable = false;
+    bonus.minigameAvailableAt = static_cast<std::int32_t>(clock.UtcNowSeconds() - 5);
+    flow->InitUI(bonus);
+    EXPECT_TRUE(game->available);  // the stamp has passed
+
+    game->available = true;
+    server.minigameResult = {0, "", 0, false, static_cast<std::int32_t>(clock.UtcNowSeconds() + 90)};
+    menu.minigameAction();
+    EXPECT_TRUE(journal.Has("ui=mg"));
+    EXPECT_FALSE(engine.enabled);
+    game->Play();
+    server.Flush();
+    game->onResult();
+    EXPECT_FALSE(game->available);
+    clock.Advance(89);
+    tasks.Advance(89);
+    EXPECT_FALSE(game->available);
+    clock.Advance(1);
+    tasks.Advance(1);
+    EXPECT_TRUE(game->available);
+
+    journal.events.clear();
+    game->onExit();
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"ui=", "engine enabled", "engine paused", "house ad slot",
+                                                        "engine resumed"}));
+}
+
+TEST_F(AdRewardTest, NoMatchingGameNoButtonAndAFailedStartGivesNoResult) {
+    bonus.minigameName = "dice";
+    flow->InitUI(bonus);
+    EXPECT_FALSE(menu.minigameAction);
+    bonus.minigameName = "slot";
+    flow->InitUI(bonus);
+    menu.minigameAction();
+    server.next = FakeCommerceServer::Answer::Refuse;
+    game->Play();
+    server.Flush();
+    EXPECT_TRUE(journal.Has("error refused"));
+    EXPECT_EQ(game->points, -1);
+}
+
+}  // namespace
+}  // namespace Taleweave::App::Commerce

@@ -1,0 +1,80 @@
+#pragma once
+// The records the commerce flows exchange with the server client and the menus.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Taleweave::App::Commerce {
+
+enum class Currency : std::int32_t { Unknown = -1, Ruby = 0, Ticket = 1, Points = 2 };
+
+struct UserStatus {
+    std::string userId;
+    std::int32_t points = 0;
+    std::int32_t tickets = 0;
+    std::int32_t rubies = 0;
+    std::int32_t freeTicketTimeStamp = 0;  // Unix seconds; 0 or less: no refill pending
+    std::int32_t videoBonusTimeStamp = 0;
+};
+
+struct ShopProduct {
+    std::string sku;
+    Currency currency = Currency::Unknown;
+    std::int32_t amount = 0;
+    std::int32_t bonusAmount = 0;
+    std::string title;
+    std::string description;
+    std::string priceText;
+    bool hotDeal = false;
+};
+
+struct ExchangeItem {
+    std::string id;  // the position in the login answer's list, in decimal
+    Currency currency = Currency::Unknown;
+    std::int32_t amount = 0;
+    Currency priceCurrency = Currency::Unknown;
+    std::int32_t price = 0;
+    std::string title;
+    std::string description;
+};
+
+struct LocalProduct {
+    std::string id;
+    std::int32_t rubyPrice = 0;
+    std::int32_t ticketPrice = 0;
+    std::int32_t ownedCount = 0;
+};
+
+struct MinigameResult {
+    std::int32_t points = 0;
+    std::string icon;
+    std::int32_t extraMultiplier = 0;
+    bool available = true;
+    std::int32_t availableAt = 0;
+};
+
+// From the login answer.
+struct BonusInfo {
+    std::int32_t adBonusPoints = 0;
+    std::string minigameName;
+    std::string minigameBadge;
+    bool minigameAvailable = false;
+    std::int32_t minigameAvailableAt = 0;
+};
+
+// One shop entry. Tabs: rubies 0, tickets 1, exchange 2; kinds: ruby 0, ticket 1.
+struct ShopItem {
+    std::int32_t tab = 0;
+    std::int32_t kind = 0;
+    std::string priceText;
+    std::int32_t amount = 0;
+    bool hotDeal = false;
+    std::function<void()> onSelect;
+};
+
+using Failure = std::function<void(const std::string& message)>;
+
+}  // namespace Taleweave::App::Commerce
