@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "assets/delivery/digest.h"
+#include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
 
@@ -82,9 +82,9 @@ CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, WebD
 }
 
 std::string CachedUrlResProvider::CacheFileName(std::string_view name) {
-    std::string encoded = Base64(name);
+    std::string encoded = Common::Base64(name);
     // Room for the "_" of the temporary copy.
-    if (encoded.find('/') != std::string::npos || encoded.size() + 1 > 255) return "md5-" + Md5Hex(name);
+    if (encoded.find('/') != std::string::npos || encoded.size() + 1 > 255) return "md5-" + Common::Md5Hex(name);
     return encoded;
 }
 

@@ -75,9 +75,9 @@ TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
     // Names whose Base64 holds "/" or is too long for a file name get the name's MD5.
     EXPECT_EQ(CachedUrlResProvider::CacheFileName("a"), "YQ==");
     const std::string slashy = "\xff\xff\xff";
-    EXPECT_EQ(CachedUrlResProvider::CacheFileName(slashy), "md5-" + Md5Hex(slashy));
+    EXPECT_EQ(CachedUrlResProvider::CacheFileName(slashy), "md5-" + Common::Md5Hex(slashy));
     const std::string longName(300, 'u');
-    EXPECT_EQ(CachedUrlResProvider::CacheFileName(longName), "md5-" + Md5Hex(longName));
+    EXPECT_EQ(CachedUrlResProvider::CacheFileName(longName), "md5-" + Common::Md5Hex(longName));
     server.Put(std::string(250, 'l'), "long");
     EXPECT_EQ(Load(cached, server.Url(std::string(250, 'l'))), "long");
     EXPECT_EQ(Load(cached, server.Url(std::string(250, 'l'))), "long");

@@ -7,7 +7,7 @@
 
 #include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/delivery_support.h"
-#include "assets/delivery/digest.h"
+#include "common/digest.h"
 #include "assets/delivery/shared_read_buffer.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
@@ -67,7 +67,7 @@ struct Fetch {
         fetch->worker->Request(
             fetch->url, fetch->headers,
             [fetch](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
-                const std::string md5 = Md5Hex(body);
+                const std::string md5 = Common::Md5Hex(body);
                 // Every "x-amz-meta-customhash" line must name the body's digest, exactly.
                 const auto custom = headers.GetAll(WebResourceProvider::kCustomHashHeader);
                 const bool headerMismatch =
@@ -226,8 +226,8 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
         }
         fetch->headers = {
             {"x-amz-server-side-encryption-customer-algorithm", std::string("AES256")},
-            {"x-amz-server-side-encryption-customer-key", Base64(entry->encryptionKey)},
-            {"x-amz-server-side-encryption-customer-key-MD5", Base64(std::span<const std::uint8_t>(Md5(entry->encryptionKey)))},
+            {"x-amz-server-side-encryption-customer-key", Common::Base64(entry->encryptionKey)},
+            {"x-amz-server-side-encryption-customer-key-MD5", Common::Base64(std::span<const std::uint8_t>(Common::Md5(entry->encryptionKey)))},
         };
     }
     fetch->onLoaded = [cacheFolder = localCachePath_, localPath, encryptLocal, key = entry->encryptionKey,
@@ -364,7 +364,7 @@ void WebResourceProvider::DownloadNext(const std::shared_ptr<Run>& run, std::siz
         WebResourceProvider& provider = *run->provider;
         if (const auto copy = run->rootCopies.find(entry.hash); copy != run->rootCopies.end()) {
             const auto bytes = Common::ReadWholeFile(copy->second, kMaxRootCopyBytes);
-            if (bytes && Md5Hex(*bytes) == entry.hash) {
+            if (bytes && Common::Md5Hex(*bytes) == entry.hash) {
                 SaveLocal(provider.localCachePath_, provider.LocalPathOf(entry), *bytes);
                 doneKb += std::max(0, entry.sizeKb);
                 ++index;

@@ -63,8 +63,8 @@ TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNext
         EXPECT_EQ(server.TotalRequests(), 3);
     }
     // The extension test is exact: only the lower-case ".mp4" keeps its extension.
-    std::vector<std::string> expected{Md5Hex(Body('a', 10 * 1024)), Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4",
-                                      Md5Hex(Body('c', 9000))};
+    std::vector<std::string> expected{Common::Md5Hex(Body('a', 10 * 1024)), Common::Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4",
+                                      Common::Md5Hex(Body('c', 9000))};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(CacheFiles(), expected);
 
@@ -75,7 +75,7 @@ TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNext
     EXPECT_EQ(server.TotalRequests(), 3);  // nothing fetched again
     std::string url;
     EXPECT_TRUE(again->GetUrl("video/op.mp4", url));
-    EXPECT_EQ(url, (Cache() / (Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4")).string());
+    EXPECT_EQ(url, (Cache() / (Common::Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4")).string());
     std::vector<std::string> listed;
     again->List("images/", [&](std::optional<std::vector<std::string>> result) {
         ASSERT_TRUE(result);
@@ -88,7 +88,7 @@ TEST_F(WebResourceProviderTest, CachedReadsLendTheSharedBufferAndZeroByteFilesCo
     auto provider = Provider({Entry("big", "big.bin", Body('z', 2'500'000), 2442), Entry("empty", "empty.bin", "", 0)});
     EXPECT_EQ(RunDownload(*provider, {"big.bin", "empty.bin"}).back(), (Progress{2442, 2442, false, true}));
     EXPECT_EQ(CacheFiles().size(), 2u);
-    EXPECT_EQ(ReadFile(Cache() / Md5Hex(std::string())), "");
+    EXPECT_EQ(ReadFile(Cache() / Common::Md5Hex(std::string())), "");
 
     bool outer = false;
     provider->LoadData("big.bin", [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -241,7 +241,7 @@ TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder
     WebResourceProvider provider(entries, true, Cache(), {}, options);
     EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "hash is not 32 hexadecimal digits"), 5u);
     EXPECT_EQ(provider.FindEntry("hostile/../x"), nullptr);
-    EXPECT_EQ(provider.FindEntry("upper.png")->hash, Md5Hex(std::string("upper")));  // lower-cased
+    EXPECT_EQ(provider.FindEntry("upper.png")->hash, Common::Md5Hex(std::string("upper")));  // lower-cased
 
     std::vector<std::string> names{"good.png", "upper.png"};
     for (std::size_t i = 0; i + 2 < entries.size(); ++i) names.push_back(entries[i].name);
@@ -259,7 +259,7 @@ TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder
     provider.RemoveStaleFiles();
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "outside.txt"));
     EXPECT_TRUE(fs::exists(Cache() / "sub" / "inner"));
-    std::vector<std::string> expected{Md5Hex(std::string("good")), Md5Hex(std::string("upper")), "sub"};
+    std::vector<std::string> expected{Common::Md5Hex(std::string("good")), Common::Md5Hex(std::string("upper")), "sub"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(CacheFiles(), expected);
     std::set<std::string> keep{"extra"};
@@ -287,8 +287,8 @@ TEST_F(WebResourceProviderTest, CustomerKeysGoOnlyToHttpsOrLoopbackAndOnlyWithAK
     EXPECT_EQ(Load(*provider, "keyed.png"), "secret picture");
     const auto headers = server.LastHeaders("k");
     EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-algorithm"), "AES256");
-    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key"), Base64(key));
-    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key-md5"), Base64(std::span<const std::uint8_t>(Md5(key))));
+    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key"), Common::Base64(key));
+    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key-md5"), Common::Base64(std::span<const std::uint8_t>(Common::Md5(key))));
     EXPECT_EQ(Load(*provider, "plain.png"), "plain picture");
     EXPECT_FALSE(server.LastHeaders("p").contains("x-amz-server-side-encryption-customer-key"));
 

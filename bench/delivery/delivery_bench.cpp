@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/delivery/digest.h"
+#include "common/digest.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "assets/delivery/web_resource_provider.h"
@@ -47,7 +47,7 @@ struct Season {
             const std::string id = "f" + std::to_string(i) + ".bin";
             ResourceEntry entry;
             entry.name = "season/" + id;
-            entry.hash = Md5Hex(body);
+            entry.hash = Common::Md5Hex(body);
             entry.url = server.Url(id);
             entry.sizeKb = static_cast<std::int32_t>(kFileBytes / 1024);
             server.Put(id, std::move(body));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/digest.h"
 #include "records/formatting/invariant_text.h"
 #include "records/msgpack/msgpack_reader.h"
 
@@ -248,28 +249,7 @@ private:
 
 }  // namespace
 
-std::string Base64Encode(std::span<const uint8_t> bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        out.push_back(kAlphabet[v >> 18]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back(kAlphabet[v & 63]);
-    }
-    if (size_t rest = bytes.size() - i) {
-        uint32_t v = uint32_t{bytes[i]} << 16;
-        if (rest == 2) v |= uint32_t{bytes[i + 1]} << 8;
-        out.push_back(kAlphabet[v >> 18]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-        out.push_back('=');
-    }
-    return out;
-}
+std::string Base64Encode(std::span<const uint8_t> bytes) { return Common::Base64(bytes); }
 
 std::string MessagePackToJson(std::span<const uint8_t> bytes) { return JsonRenderer(bytes, false).Render(); }
 

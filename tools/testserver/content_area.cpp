@@ -111,7 +111,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
                 if (bytes) manifestTemplate = std::string(bytes->begin(), bytes->end());
                 continue;
             }
-            auto md5 = Md5HexOfFile(it->path());
+            auto md5 = Common::Md5HexOfFile(it->path());
             if (!md5) {
                 log.Error("content", "cannot read " + rel);
                 continue;
@@ -180,7 +180,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
     if (!drama_file_.empty() && !Find(drama_file_)) log.Info("content", "the drama file is missing: " + drama_file_);
     ContentFile m;
     m.path = std::string(kManifestName);
-    m.md5 = Md5Hex(manifest);
+    m.md5 = Common::Md5Hex(manifest);
     m.size = manifest.size();
     m.generated = std::move(manifest);
     files_[m.path] = std::move(m);

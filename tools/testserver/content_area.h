@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/testserver/digest.h"
+#include "common/digest.h"
 
 namespace Taleweave::Tools {
 

@@ -93,11 +93,11 @@ TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
     std::string error;
     ASSERT_TRUE(area.Load(dir, log, &error)) << error;
     std::string manifest = *area.Read(area.Manifest());
-    EXPECT_NE(manifest.find("<asset path=\"a &amp; b.png\" hash=\"" + Md5Hex("image") + "\"/>"), std::string::npos)
+    EXPECT_NE(manifest.find("<asset path=\"a &amp; b.png\" hash=\"" + Common::Md5Hex("image") + "\"/>"), std::string::npos)
         << manifest;
-    EXPECT_EQ(area.Manifest().md5, Md5Hex(manifest));
+    EXPECT_EQ(area.Manifest().md5, Common::Md5Hex(manifest));
     EXPECT_EQ(area.DramaFilePath(), "d.bin");
-    EXPECT_EQ(area.FindByHash(Md5Hex("drama"))->path, "d.bin");
+    EXPECT_EQ(area.FindByHash(Common::Md5Hex("drama"))->path, "d.bin");
     EXPECT_FALSE(area.Find("catalog.json"));
     EXPECT_EQ(log.CountOf("INFO"), 1u);  // gone.png
 }

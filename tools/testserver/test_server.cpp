@@ -18,7 +18,7 @@
 #include "tools/testserver/api_service.h"
 #include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
-#include "tools/testserver/digest.h"
+#include "common/digest.h"
 
 namespace Taleweave::Tools {
 namespace {
@@ -181,7 +181,7 @@ struct TestServer::Impl {
             case FaultKind::WrongHash:
                 if (res.has_header("x-amz-meta-customhash")) {
                     res.headers.erase("x-amz-meta-customhash");
-                    res.set_header("x-amz-meta-customhash", Md5Hex(res.body + "wrong"));
+                    res.set_header("x-amz-meta-customhash", Common::Md5Hex(res.body + "wrong"));
                 }
                 break;
             default:
@@ -236,7 +236,7 @@ struct TestServer::Impl {
         {
             std::lock_guard lock(mutex);
             const std::string& user = values["username"];
-            std::string secretHash = Sha256Hex(values["password"]);
+            std::string secretHash = Common::Sha256Hex(values["password"]);
             Account* account = states.Find(user);
             bool secretOk = options.clientSecret.empty() ? !values["client_secret"].empty()
                                                          : values["client_secret"] == options.clientSecret;
@@ -414,10 +414,7 @@ struct TestServer::Impl {
             }
             return "";
         }
-        auto base64 = [](const std::string& bytes) {
-            return Records::Base64Encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        };
-        const std::string expected[] = {"AES256", base64(file.key), base64(Md5Bytes(file.key))};
+        const std::string expected[] = {"AES256", Common::Base64(file.key), Common::Base64(std::span<const std::uint8_t>(Common::Md5(file.key)))};
         for (size_t i = 0; i < 3; ++i) {
             if (!req.has_header(kNames[i])) return std::string("header ") + kNames[i] + " missing for a file kept under a key";
             if (req.get_header_value(kNames[i]) != expected[i]) return std::string("header ") + kNames[i] + " does not fit the file's key";

@@ -262,7 +262,7 @@ TEST_F(TestServerTest, ScriptedSessionFromTokenToPurchase) {
     // The manifest, with the hash the login named and every asset's real MD5.
     HttpResponse manifest = app.Get(*manifestInfo.url);
     ASSERT_TRUE(manifest.Succeeded());
-    EXPECT_EQ(Md5Hex(manifest.BodyText()), *manifestInfo.hash);
+    EXPECT_EQ(Common::Md5Hex(manifest.BodyText()), *manifestInfo.hash);
     EXPECT_EQ(manifest.headers.Get("x-amz-meta-customhash"), *manifestInfo.hash);
     std::string xml = manifest.BodyText();
     EXPECT_NE(xml.find("data=\"drama.bin\""), std::string::npos);
@@ -271,7 +271,7 @@ TEST_F(TestServerTest, ScriptedSessionFromTokenToPurchase) {
     std::regex assetHash("hash=\"([0-9a-f]{32})\"");
     for (std::sregex_iterator it(xml.begin(), xml.end(), assetHash), end; it != end; ++it) hashes.push_back((*it)[1].str());
     ASSERT_EQ(hashes.size(), 2u);
-    hashes.push_back(Md5Hex("drama file bytes"));
+    hashes.push_back(Common::Md5Hex("drama file bytes"));
     hashes.push_back(std::string(32, '0'));  // a hash the server does not know
 
     Records::ResourceListRequest resources;
@@ -284,7 +284,7 @@ TEST_F(TestServerTest, ScriptedSessionFromTokenToPurchase) {
     for (const auto& entry : *list->resources) {
         HttpResponse file = app.Get(*entry->url);
         ASSERT_TRUE(file.Succeeded()) << *entry->url;
-        EXPECT_EQ(Md5Hex(file.BodyText()), *entry->hash) << *entry->url;
+        EXPECT_EQ(Common::Md5Hex(file.BodyText()), *entry->hash) << *entry->url;
         EXPECT_EQ(file.headers.Get("x-amz-meta-customhash"), *entry->hash);
         EXPECT_EQ(entry->size_kb, static_cast<int32_t>((file.body.size() + 1023) / 1024));
     }
@@ -480,23 +480,20 @@ TEST_F(TestServerTest, FilesUnderACustomerKeyNeedTheKeyHeaders) {
     Records::ResourceListRequest resources;
     resources.SetDramaId(1);
     resources.SetPackageName(kPackage);
-    resources.SetHashList(std::vector<Records::String>{Md5Hex(std::string("\x89PNG fake image", 15))});
+    resources.SetHashList(std::vector<Records::String>{Common::Md5Hex(std::string("\x89PNG fake image", 15))});
     auto list = app_->Call<Records::ResourceListApi>(resources);
     ASSERT_TRUE(list && list->resources && list->resources->size() == 1);
     const Records::ResourceEntry& entry = *(*list->resources)[0];
     EXPECT_EQ(entry.key, key);
-    auto base64 = [](const std::string& bytes) {
-        return Records::Base64Encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    };
     HttpHeaders sse{{"x-amz-server-side-encryption-customer-algorithm", "AES256"},
-                    {"x-amz-server-side-encryption-customer-key", base64(key)},
-                    {"x-amz-server-side-encryption-customer-key-MD5", base64(Md5Bytes(key))}};
+                    {"x-amz-server-side-encryption-customer-key", Common::Base64(key)},
+                    {"x-amz-server-side-encryption-customer-key-MD5", Common::Base64(std::span<const std::uint8_t>(Common::Md5(key)))}};
     HttpResponse file = app_->Get(*entry.url, sse);
     ASSERT_TRUE(file.Succeeded());
-    EXPECT_EQ(Md5Hex(file.BodyText()), *entry.hash);
+    EXPECT_EQ(Common::Md5Hex(file.BodyText()), *entry.hash);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u);
     EXPECT_EQ(app_->Get(*entry.url).status, 400);
-    sse.Set("x-amz-server-side-encryption-customer-key", base64(std::string(32, 'x')));
+    sse.Set("x-amz-server-side-encryption-customer-key", Common::Base64(std::string(32, 'x')));
     EXPECT_EQ(app_->Get(*entry.url, sse).status, 400);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 2u);
     for (const auto& line : server_->Log().Lines()) EXPECT_EQ(line.find(key), std::string::npos) << "a key in the log";
@@ -598,7 +595,7 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     server_->Faults().Add(*ParseFault("wrong-hash@/content/*1", nullptr));
     HttpResponse file = app_->Get(server_->BaseUrl() + "/content/drama.bin");
     ASSERT_TRUE(file.Succeeded());
-    EXPECT_NE(file.headers.Get("x-amz-meta-customhash"), Md5Hex(file.BodyText()));
+    EXPECT_NE(file.headers.Get("x-amz-meta-customhash"), Common::Md5Hex(file.BodyText()));
     server_->Faults().Add(*ParseFault("status=500@/oauth/token*1", nullptr));
     EXPECT_EQ(app_->RequestToken().status, 500);
     EXPECT_EQ(app_->RequestToken().status, 200);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/delivery/digest.h"
+#include "common/digest.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
@@ -66,7 +66,7 @@ protected:
         server.Put(id, body, customHash);
         ResourceEntry entry;
         entry.name = name;
-        entry.hash = Md5Hex(body);
+        entry.hash = Common::Md5Hex(body);
         entry.url = server.Url(id);
         entry.sizeKb = sizeKb;
         return entry;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "assets/delivery/digest.h"
+#include "common/digest.h"
 
 namespace Taleweave::App::testing {
 
@@ -40,7 +40,7 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
                 if (file.faultTries > 0) --file.faultTries;
             }
         }
-        const std::string md5 = Md5Hex(body);
+        const std::string md5 = Common::Md5Hex(body);
         if (customHash && fault != Fault::WrongHeaderHash && fault != Fault::UpperHeaderHash) {
             res.set_header("X-Amz-Meta-Customhash", md5);
         }
@@ -52,7 +52,7 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
                 if (body.empty()) body = "x";
                 break;
             case Fault::WrongHeaderHash:
-                res.set_header("X-Amz-Meta-Customhash", Md5Hex(body + "other"));
+                res.set_header("X-Amz-Meta-Customhash", Common::Md5Hex(body + "other"));
                 break;
             case Fault::UpperHeaderHash: {
                 std::string upper = md5;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/md5.h"
+#include "common/digest.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/md5.h"
+#include "common/digest.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"

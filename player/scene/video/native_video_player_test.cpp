@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/md5.h"
+#include "common/digest.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "common/file_io.h"
-#include "common/md5.h"
+#include "common/digest.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::Player::Scene2DNodes {

@@ -1,4 +1,4 @@
-#include "common/md5.h"
+#include "common/digest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,13 @@ TEST(Md5, Rfc1321TestSuite) {
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
     for (const auto& [text, hex] : cases) EXPECT_EQ(Md5Hex(text), hex) << '"' << text << '"';
+}
+
+TEST(Digest, Sha256AndBase64) {
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::pair<std::string_view, std::string_view> base64[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+    for (const auto& [text, encoded] : base64) EXPECT_EQ(Base64(text), encoded);
 }
 
 }  // namespace
