@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan throughout) and runs each
-# for a while on seeds made by our own writers. Usage: scripts/fuzz.sh [seconds per target]
+# for a while on seeds made by our own writers (and, for the picture and sound readers, by the
+# tools the asset tests use). Usage: scripts/fuzz.sh [seconds per target [seconds per asset target]]
 # Targets run side by side, a few at a time, so that the whole step takes about
 # 2 x seconds. Findings (crash inputs) go to build/fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-30}
+asset_seconds=${2:-60}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found; skipped"
   exit 0
@@ -17,15 +19,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
   -DCMAKE_C_COMPILER=clang -DTW_FUZZ=ON -DTW_SANITIZE=ON "${launcher[@]}" >/dev/null
 targets=(records_msgpack_fuzzer common_object_image_fuzzer common_json_fuzzer common_inflate_fuzzer
          common_user_data_archive_fuzzer common_png_fuzzer common_input_script_fuzzer)
+asset_readers=(texture_sniffing jpeg_png webp ktx dds bmp tga heic audio_sniffing)
+for name in "${asset_readers[@]}"; do targets+=("assets_${name}_fuzzer"); done
 cmake --build "$build" -j"${TW_JOBS:-6}" --target "${targets[@]}" tw_common_fuzz_seeds_test >/dev/null
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$build/findings"
 TW_FUZZ_WRITE_SEEDS="$seeds" ASAN_OPTIONS=detect_leaks=0 "$build/common/tw_common_fuzz_seeds_test" --gtest_brief=1 >/dev/null
+sh assets/fuzz/make_seeds.sh "$seeds/assets" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run() {
-  local target=$1 corpus=$2 work="$build/corpus/$1"
+  local target=$1 corpus=$2 work="$build/corpus/$1" time=${4:-$seconds}
   mkdir -p "$work"
-  if "$build/${3}/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$build/${3}/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$build/findings/$target-" "$work" "$corpus" >"$build/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/$target.log" | grep -o '[0-9]*$') runs, no finding"
   else
@@ -33,11 +38,20 @@ run() {
   fi
 }
 pids=()
+# Four at a time: the machine is shared.
+throttle() {
+  if [ ${#pids[@]} -ge 4 ]; then wait "${pids[0]}" || failed=1; pids=("${pids[@]:1}"); fi
+}
 run records_msgpack_fuzzer records/fuzz/seeds records & pids+=($!)
 for name in object_image json inflate user_data_archive png input_script; do
   run "common_${name}_fuzzer" "$seeds/$name" common & pids+=($!)
-  # Four at a time: the machine is shared, and the step stays near 2 x seconds.
-  if [ ${#pids[@]} -ge 4 ]; then wait "${pids[0]}" || failed=1; pids=("${pids[@]:1}"); fi
+  throttle
+done
+for name in "${asset_readers[@]}"; do
+  # libsndfile leaks inside libvorbis on cut Ogg headers; its suppression list says so.
+  LSAN_OPTIONS=suppressions=$PWD/assets/testing/lsan.supp:print_suppressions=0 \
+    run "assets_${name}_fuzzer" "$seeds/assets" assets "$asset_seconds" & pids+=($!)
+  throttle
 done
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 exit ${failed:-0}
