@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -164,6 +166,31 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     EXPECT_GT(top[2], top[0]) << "top of the sky";
     EXPECT_GT(bottom[0], bottom[2]) << "bottom of the sky";
     EXPECT_GT(body[2], body[0] + 60) << "the figure's body";
+
+    // The skeletal characters, each in the outfit the chapter changed it to: the DragonBones
+    // knight on the left in its green winter coat, the Spine dancer on the right in her purple
+    // night top.
+    const auto near = [&](int x, int y, std::array<int, 3> want, int tolerance) {
+        const auto got = image.At(x, y);
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(got[c] - want[c]) > tolerance) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
+    EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
+    // The video, a magenta strip the height of the screen, plays behind the characters.
+    EXPECT_TRUE(near(270, 200, {255, 0, 255}, 12)) << "the video";
+    // Pink petals fall from the effect spawned at the top left, over the sky.
+    int petals = 0;
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 60; x < 200; ++x) {
+            const auto p = image.At(x, y);
+            petals += p[0] > 220 && p[1] > 120 && p[1] < 180 && p[2] > 160 && p[2] < 215 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(petals, 100) << "the petals";
+    EXPECT_EQ(outcome.err.find("[error]"), std::string::npos) << outcome.err;
 }
 
 TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
