@@ -178,6 +178,7 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
         return true;
     };
     EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
+    EXPECT_TRUE(near(95, 586, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
     EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
     // The video, a magenta strip the height of the screen, plays behind the characters.
     EXPECT_TRUE(near(270, 200, {255, 0, 255}, 12)) << "the video";
