@@ -18,19 +18,28 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_texture.h"
+#include "platform/video/video_player.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
 #include "player/engine/modules/audio/audio.h"
 #include "player/scene/nodes/image_node.h"
+#include "player/scene/anchor_node.h"
+#include "player/scene/dragonbones/dragonbones_nodes.h"
 #include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/particles/particles_node.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_transform.h"
+#include "player/scene/sequence_node.h"
+#include "player/scene/spine/spine_nodes.h"
 #include "player/scene/transform_node.h"
+#include "player/scene/variants_node.h"
+#include "player/scene/video/native_video_player.h"
+#include "player/scene/video/video_node.h"
 
 namespace Taleweave::App {
 
@@ -76,8 +85,9 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
 }
 
 // The sound output of the process: it outlives the world's sources, which play through it.
-std::unique_ptr<Platform::AudioDevice>& AudioOutput() {
-    static std::unique_ptr<Platform::AudioDevice> device;
+// Shared with the video players, which play their sound tracks through it.
+std::shared_ptr<Platform::AudioDevice>& AudioOutput() {
+    static std::shared_ptr<Platform::AudioDevice> device;
     return device;
 }
 
@@ -141,6 +151,10 @@ ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
     }
     Player::RegisterCommandTypes();
     Player::Scene2DNodes::RegisterSceneNodeTypes();
+    Player::Scene2DNodes::RegisterDragonbonesNodeTypes();
+    Player::Scene2DNodes::RegisterSpineNodeTypes();
+    Player::Scene2DNodes::RegisterParticlesNodeTypes();
+    Player::Scene2DNodes::RegisterVideoNodeTypes();
     const Common::ContentLoader sceneLoader(Common::ContentLoader::Types{&Common::ClassOf<Player::Scene2DData>()});
     content.scene = Decode<Player::Scene2DData>(
         folder, kSceneFile, "scene",
@@ -189,7 +203,14 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(camera);
     Platform::Object& types = world.CreateObject("node types");
     types.AddComponent<Player::Scene2DNodes::TransformNode>();
+    types.AddComponent<Player::Scene2DNodes::VariantsNode>();
+    types.AddComponent<Player::Scene2DNodes::AnchorNode>();
+    types.AddComponent<Player::Scene2DNodes::SequenceNode>();
     Player::Scene2DNodes::AddSceneNodeTypes(types);
+    Player::Scene2DNodes::AddDragonbonesNodeTypes(types);
+    Player::Scene2DNodes::AddSpineNodeTypes(types);
+    Player::Scene2DNodes::AddParticlesNode(types);
+    types.AddComponent<Player::Scene2DNodes::VideoNode>();
     App::SetDefaultResourceSource(std::make_shared<ContentFolderSource>(folder, world.Log()));
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
@@ -200,6 +221,9 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
         if (!audioError.empty()) world.Log().Info("audio: " + audioError + "; playing silently");
     }
     Platform::AudioDevice& audio = *AudioOutput();
+    // Videos play their sound through the same output, at the reader's video volume.
+    Platform::VideoPlayer::SetSoundOutput(AudioOutput());
+    Player::Audio::SetVideoVolumeSink([](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); });
     Player::Audio::UseLoaders<App::StreamingAudioFileLoader, App::AudioClipLoader>();
     world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
         audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), &audio.Mixer(), {}});

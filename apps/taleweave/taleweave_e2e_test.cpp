@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +172,32 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     EXPECT_GT(top[2], top[0]) << "top of the sky";
     EXPECT_GT(bottom[0], bottom[2]) << "bottom of the sky";
     EXPECT_GT(body[2], body[0] + 60) << "the figure's body";
+
+    // The skeletal characters, each in the outfit the chapter changed it to: the DragonBones
+    // knight on the left in its green winter coat, the Spine dancer on the right in her purple
+    // night top.
+    const auto near = [&](int x, int y, std::array<int, 3> want, int tolerance) {
+        const auto got = image.At(x, y);
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(got[c] - want[c]) > tolerance) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
+    EXPECT_TRUE(near(95, 586, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
+    EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
+    // The video, a magenta strip the height of the screen, plays behind the characters.
+    EXPECT_TRUE(near(270, 200, {255, 0, 255}, 12)) << "the video";
+    // Pink petals fall from the effect spawned at the top left, over the sky.
+    int petals = 0;
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 60; x < 200; ++x) {
+            const auto p = image.At(x, y);
+            petals += p[0] > 220 && p[1] > 120 && p[1] < 180 && p[2] > 160 && p[2] < 215 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(petals, 100) << "the petals";
+    EXPECT_EQ(outcome.err.find("[error]"), std::string::npos) << outcome.err;
 }
 
 TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
@@ -285,16 +313,33 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
     const PixelImage burnt = variant("burnt", true);
     const PixelImage unburnt = variant("unburnt", false);
     ASSERT_EQ(burnt.rgba.size(), unburnt.rgba.size());
-    // Where the shade lies, burning it darkens every channel by a clear margin.
+    // Where the shade lies, burning it darkens every channel by a clear margin and lightens
+    // nothing. (Elsewhere the two runs may differ: the petals fall from random places.)
+    const auto change = [&](size_t pixel) {
+        int sum = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            sum += static_cast<int>(burnt.rgba[pixel * 4 + c]) - static_cast<int>(unburnt.rgba[pixel * 4 + c]);
+        }
+        return sum;
+    };
+    const int width = burnt.width;
+    int left = width, right = -1, top = burnt.height, bottom = -1;
     size_t darker = 0;
-    size_t lighter = 0;
-    for (size_t i = 0; i < burnt.rgba.size(); i += 4) {
-        int change = 0;
-        for (size_t c = 0; c < 3; ++c) change += static_cast<int>(burnt.rgba[i + c]) - static_cast<int>(unburnt.rgba[i + c]);
-        darker += change < -30;
-        lighter += change > 3;
+    for (int y = 0; y < burnt.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (change(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) < -30) {
+                ++darker;
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
     }
     EXPECT_GT(darker, 5000u);
+    size_t lighter = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            lighter += change(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) > 3;
+        }
+    }
     EXPECT_EQ(lighter, 0u);
 }
 

@@ -10,6 +10,7 @@
 
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
+#include "common/binary_serializer.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/dragonbones/testing/dragonbones_test_support.h"
@@ -285,6 +286,56 @@ TEST(DragonbonesVariantsTest, ConditionTruthTable) {
     EXPECT_TRUE(none.Check(vars));
     Condition missingName;  // broken data tests false rather than crashing
     EXPECT_FALSE(missingName.Check(vars));
+}
+
+// A stored scene keeps the records the descriptions hold by value: the variants' conditions
+// and the character's interactions with their areas.
+TEST_F(DragonbonesNodeTest, StoredDescriptionsKeepTheirConditionsAndInteractions) {
+    auto variants = std::make_shared<DragonbonesVariantsNode::Description>();
+    variants->id = "face.variants";
+    DragonbonesVariantsNode::Condition happy;
+    happy.name = "mood";
+    happy.values = std::vector<std::string>{"happy"};
+    happy.negative = true;
+    DragonbonesVariantsNode::Conditions whenNotHappy;
+    whenNotHappy.conditions = std::vector<DragonbonesVariantsNode::Condition>{happy};
+    variants->slots.emplace();
+    (*variants->slots)["tag_eyes"]["eyes_closed"] = whenNotHappy;
+    variants->animations.emplace();
+    (*variants->animations)["nod"] = whenNotHappy;
+    auto character = FaceDescription();
+    DragonbonesNode::Description::Interaction nose;
+    nose.bone = "nose";
+    nose.limitX = 4.0f;
+    nose.interactArea = DragonbonesNode::Description::Area{1.0f, 2.0f, 3.0f, 4.0f};
+    character->interaction = std::vector<DragonbonesNode::Description::Interaction>{nose};
+
+    const auto bytes = Common::BinarySerializer::Serialize(Scene2D::DescriptionList{variants, character});
+    ASSERT_TRUE(bytes);
+    std::vector<std::string> problems;
+    Common::ReadOptions options;
+    options.onError = [&](std::string_view message) { problems.emplace_back(message); };
+    const auto read = Common::BinarySerializer::Deserialize<Scene2D::DescriptionList>(*bytes, options);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    ASSERT_TRUE(read && read->size() == 2);
+
+    const auto readVariants = std::dynamic_pointer_cast<DragonbonesVariantsNode::Description>((*read)[0]);
+    ASSERT_TRUE(readVariants && readVariants->slots && readVariants->animations);
+    const DragonbonesVariantsNode::Conditions& eyes = readVariants->slots->at("tag_eyes").at("eyes_closed");
+    ASSERT_TRUE(eyes.conditions && eyes.conditions->size() == 1);
+    EXPECT_EQ(eyes.conditions->front().name, "mood");
+    EXPECT_TRUE(eyes.conditions->front().negative);
+    EXPECT_FALSE(eyes.Check(Scene2D::Variables{{"mood", "happy"}}));
+    EXPECT_TRUE(eyes.Check(Scene2D::Variables{}));
+    EXPECT_TRUE(readVariants->animations->at("nod").conditions.has_value());
+
+    const auto readCharacter = std::dynamic_pointer_cast<DragonbonesNode::Description>((*read)[1]);
+    ASSERT_TRUE(readCharacter && readCharacter->interaction && readCharacter->interaction->size() == 1);
+    const DragonbonesNode::Description::Interaction& readNose = readCharacter->interaction->front();
+    EXPECT_EQ(readNose.bone, "nose");
+    EXPECT_EQ(readNose.limitX, 4.0f);
+    ASSERT_TRUE(readNose.interactArea);
+    EXPECT_EQ(readNose.interactArea->h, 4.0f);
 }
 
 TEST_F(DragonbonesNodeTest, VariantsPickTheFirstDisplayAndAnimationThatHold) {

@@ -10,8 +10,12 @@
 namespace Taleweave::Player::Scene2DNodes {
 
 void RegisterDragonbonesNodeTypes() {
-    Common::Register<DragonbonesNode::Description, DragonbonesAnchorNode::Description,
+    // The records held by value inside the descriptions too: a stored scene names their types,
+    // and the reader drops a record whose type it cannot find.
+    Common::Register<DragonbonesNode::Description, DragonbonesNode::Description::Interaction,
+                     DragonbonesNode::Description::Area, DragonbonesAnchorNode::Description,
                      Legacy::DragonbonesTagsNode::Description, DragonbonesVariantsNode::Description,
+                     DragonbonesVariantsNode::Conditions, DragonbonesVariantsNode::Condition,
                      DragonbonesSkinNode::Description>();
 }
 
