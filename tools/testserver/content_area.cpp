@@ -1,0 +1,220 @@
+#include "tools/testserver/content_area.h"
+
+#include <system_error>
+
+#include "common/file_io.h"
+#include "common/safe_path.h"
+#include "tools/testserver/server_log.h"
+
+namespace Taleweave::Tools {
+namespace {
+
+constexpr uint64_t kMaxFileBytes = 2ull * 1024 * 1024 * 1024;
+
+std::string XmlUnescape(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            static const std::pair<std::string_view, char> kEntities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool done = false;
+            for (const auto& [entity, c] : kEntities) {
+                if (text.substr(i, entity.size()) == entity) {
+                    out += c;
+                    i += entity.size() - 1;
+                    done = true;
+                    break;
+                }
+            }
+            if (done) continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string XmlEscape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The value of attribute `name` in the tag text `tag` (from "<" to ">"), with where it stands.
+struct Attribute {
+    size_t valueBegin = std::string::npos;
+    size_t valueEnd = std::string::npos;
+    std::string value;
+};
+
+Attribute FindAttribute(std::string_view tag, std::string_view name) {
+    Attribute a;
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string_view::npos) {
+        bool startsWord = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r');
+        size_t eq = at + name.size();
+        while (eq < tag.size() && tag[eq] == ' ') ++eq;
+        if (startsWord && eq < tag.size() && tag[eq] == '=') {
+            size_t q = eq + 1;
+            while (q < tag.size() && tag[q] == ' ') ++q;
+            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+                size_t close = tag.find(tag[q], q + 1);
+                if (close == std::string_view::npos) return a;
+                a.valueBegin = q + 1;
+                a.valueEnd = close;
+                a.value = XmlUnescape(tag.substr(q + 1, close - q - 1));
+                return a;
+            }
+        }
+        at += name.size();
+    }
+    return a;
+}
+
+bool IsTagStart(std::string_view text, size_t at, std::string_view element) {
+    if (text.substr(at, element.size() + 1) != std::string("<") + std::string(element)) return false;
+    size_t next = at + element.size() + 1;
+    return next < text.size() && (text[next] == ' ' || text[next] == '/' || text[next] == '>' || text[next] == '\t' ||
+                                  text[next] == '\n' || text[next] == '\r');
+}
+
+}  // namespace
+
+bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::string* error) {
+    files_.clear();
+    by_hash_.clear();
+    drama_file_.clear();
+    root_ = root;
+    std::optional<std::string> manifestTemplate;
+    if (!root.empty()) {
+        std::error_code ec;
+        std::filesystem::recursive_directory_iterator it(root, ec), end;
+        if (ec) {
+            if (error) *error = "cannot read the content folder " + root.string() + ": " + ec.message();
+            return false;
+        }
+        for (; it != end; it.increment(ec)) {
+            if (ec) break;
+            if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+            std::string rel = std::filesystem::relative(it->path(), root, ec).generic_string();
+            if (ec || !Common::IsSafeRelativePath(rel) || rel[0] == '.' || rel.find("/.") != std::string::npos) continue;
+            if (rel == kCatalogName) continue;
+            if (rel == kManifestName) {
+                auto bytes = Common::ReadWholeFile(it->path(), 64u * 1024u * 1024u);
+                if (bytes) manifestTemplate = std::string(bytes->begin(), bytes->end());
+                continue;
+            }
+            auto md5 = Md5HexOfFile(it->path());
+            if (!md5) {
+                log.Error("content", "cannot read " + rel);
+                continue;
+            }
+            ContentFile file;
+            file.path = rel;
+            file.md5 = *md5;
+            file.size = it->file_size(ec);
+            files_[rel] = std::move(file);
+        }
+        if (ec) {
+            if (error) *error = "cannot read the content folder " + root.string() + ": " + ec.message();
+            return false;
+        }
+    }
+
+    std::string manifest;
+    if (manifestTemplate) {
+        // Every asset element gets the MD5 of the file it names.
+        const std::string& t = *manifestTemplate;
+        size_t copied = 0;
+        for (size_t at = t.find('<'); at != std::string::npos; at = t.find('<', at + 1)) {
+            bool asset = IsTagStart(t, at, "asset");
+            bool chapter = IsTagStart(t, at, "chapter");
+            bool root_element = IsTagStart(t, at, "manifest");
+            if (!asset && !chapter && !root_element) continue;
+            size_t close = t.find('>', at);
+            if (close == std::string::npos) break;
+            std::string_view tag(t.data() + at, close - at);
+            if (root_element) drama_file_ = FindAttribute(tag, "data").value;
+            if (chapter) {
+                for (std::string_view name : {"path", "canvas"}) {
+                    std::string p = FindAttribute(tag, name).value;
+                    if (!p.empty() && !Find(p)) log.Info("content", "the manifest names a chapter file the folder lacks: " + p);
+                }
+                continue;
+            }
+            if (!asset) continue;
+            std::string path = FindAttribute(tag, "path").value;
+            const ContentFile* file = Find(path);
+            if (!file) {
+                log.Info("content", "the manifest names an asset the folder lacks: " + path);
+                continue;
+            }
+            Attribute hash = FindAttribute(tag, "hash");
+            if (hash.valueBegin != std::string::npos) {
+                manifest.append(t, copied, at + hash.valueBegin - copied);
+                manifest += file->md5;
+                copied = at + hash.valueEnd;
+            } else {
+                manifest.append(t, copied, at + 6 - copied);
+                manifest += " hash=\"" + file->md5 + "\"";
+                copied = at + 6;
+            }
+        }
+        manifest.append(t, copied, std::string::npos);
+    } else {
+        if (files_.count("drama.bin")) drama_file_ = "drama.bin";
+        manifest = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(drama_file_) +
+                   "\">\n  <episodes>\n    <episode>\n      <assets>\n";
+        for (const auto& [path, file] : files_) {
+            manifest += "        <asset hash=\"" + file.md5 + "\" path=\"" + XmlEscape(path) + "\"/>\n";
+        }
+        manifest += "      </assets>\n      <chapters/>\n    </episode>\n  </episodes>\n</manifest>\n";
+    }
+    if (!drama_file_.empty() && !Find(drama_file_)) log.Info("content", "the drama file is missing: " + drama_file_);
+    ContentFile m;
+    m.path = std::string(kManifestName);
+    m.md5 = Md5Hex(manifest);
+    m.size = manifest.size();
+    m.generated = std::move(manifest);
+    files_[m.path] = std::move(m);
+    for (const auto& [path, file] : files_) by_hash_.emplace(file.md5, path);
+    return true;
+}
+
+bool ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
+    for (const auto& [path, key] : keys) {
+        auto it = files_.find(path);
+        if (it == files_.end() || key.size() != 32) {
+            if (error) *error = "content key for " + path + ": " + (it == files_.end() ? "no such file" : "not 32 characters");
+            return false;
+        }
+        it->second.key = key;
+    }
+    return true;
+}
+
+const ContentFile* ContentArea::Find(std::string_view path) const {
+    auto it = files_.find(std::string(path));
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+const ContentFile* ContentArea::FindByHash(std::string_view md5) const {
+    auto it = by_hash_.find(std::string(md5));
+    return it == by_hash_.end() ? nullptr : Find(it->second);
+}
+
+std::optional<std::string> ContentArea::Read(const ContentFile& file) const {
+    if (file.generated) return file.generated;
+    auto bytes = Common::ReadWholeFile(root_ / file.path, kMaxFileBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace Taleweave::Tools

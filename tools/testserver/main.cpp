@@ -1,0 +1,43 @@
+// testserver: the loopback server for development and tests (see --help).
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/testserver/server_options.h"
+#include "tools/testserver/test_server.h"
+
+int main(int argc, char** argv) {
+    using namespace Taleweave::Tools;
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, &error)) {
+        std::cerr << "testserver: " << error << "\n";
+        return 2;
+    }
+    if (line.help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    // The signals are taken by sigwait below, on this thread only.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    // The first line comes before any log line: the log is echoed once it is out.
+    line.server.logEcho = nullptr;
+    TestServer server(line.server);
+    if (!server.Start(&error)) {
+        std::cerr << "testserver: " << error << "\n";
+        return 1;
+    }
+    std::cout << "testserver listening on " << server.BaseUrl() << std::endl;
+    if (!line.quiet) server.Log().SetEcho(&std::cout);
+    int signal = 0;
+    sigwait(&signals, &signal);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The command line of the `testserver` program.
+
+#include <string>
+#include <vector>
+
+#include "tools/testserver/test_server.h"
+
+namespace Taleweave::Tools {
+
+struct CommandLine {
+    ServerOptions server;
+    bool help = false;
+    bool quiet = false;  // no log lines on the output, only the first line
+};
+
+// Reads `args` (without the program name). False with `error` on a bad option.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string* error);
+
+// The text of --help: every option, the fault syntax, the endpoints and the content folder.
+std::string HelpText();
+
+}  // namespace Taleweave::Tools

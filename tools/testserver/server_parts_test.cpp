@@ -1,0 +1,166 @@
+// The parts of the test server on their own: fault specs, the first difference of a request
+// from its canonical form, the content area's manifest, the state file and the command line.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+#include "records/apis/server_apis.h"
+#include "records/formatting/record_codec.h"
+#include "tools/testserver/content_area.h"
+#include "tools/testserver/test_folders.h"
+#include "tools/testserver/fault_plan.h"
+#include "tools/testserver/request_shape.h"
+#include "tools/testserver/server_log.h"
+#include "tools/testserver/server_options.h"
+#include "tools/testserver/user_state.h"
+
+namespace Taleweave::Tools {
+namespace {
+
+using Testing::FreshDir;
+
+TEST(FaultSpec, ParsesKindsTargetsAndCounts) {
+    std::string error;
+    auto f = ParseFault("xstatus=abc@login*2", &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->kind, FaultKind::XStatus);
+    EXPECT_EQ(f->value, "abc");
+    EXPECT_EQ(f->target, "login");
+    EXPECT_EQ(f->remaining, 2);
+    auto m = ParseFault("maintenance@*", &error);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->remaining, -1);
+    EXPECT_TRUE(m->value.empty());
+    for (const char* bad : {"status=99@login", "status@login", "delay=x@*", "explode@*", "drop-before", "garbage@login*0",
+                            "maintenance=soon@*", "truncate@"}) {
+        EXPECT_FALSE(ParseFault(bad, &error)) << bad;
+        EXPECT_NE(error.find(bad), std::string::npos);
+    }
+}
+
+TEST(FaultSpec, TakeMatchesTargetsAndUsesUpCounts) {
+    FaultPlan plan;
+    plan.Add(*ParseFault("garbage@/content/a*1", nullptr));
+    plan.Add(*ParseFault("force-update@050004", nullptr));
+    plan.Add(*ParseFault("delay=5@*", nullptr));
+    EXPECT_FALSE(plan.Take("/content/b", "", {}));
+    EXPECT_EQ(plan.Take("/content/a.png", "", {})->kind, FaultKind::Garbage);
+    EXPECT_FALSE(plan.Take("/content/a.png", "", {}));  // used up
+    EXPECT_EQ(plan.Take("/api", "progress-save", {"050004", "050015"})->kind, FaultKind::ForceUpdate);
+    EXPECT_EQ(plan.Take("/api", "user-status", {"050001"})->kind, FaultKind::Delay);
+    EXPECT_FALSE(plan.Take("/oauth/token", "", {}));  // * is for API requests only
+    EXPECT_EQ(plan.List().size(), 2u);
+}
+
+TEST(RequestShape, FirstDifferenceNamesThePlace) {
+    Records::LanguageListRequest request;
+    request.SetAppType(Records::AppType::Line1);
+    auto canonical = Records::EncodeRecord(request);  // [{"id":"070001","app_type_id":"1"}]
+    EXPECT_EQ(FirstDifference(canonical, canonical), "");
+    auto longString = canonical;
+    // The value "1" (a1 31) as str 8 (d9 01 31).
+    longString.erase(longString.end() - 2);
+    longString.insert(longString.end() - 1, {0xd9, 0x01});
+    EXPECT_EQ(FirstDifference(longString, canonical), "$[0].app_type_id: not in its shortest form, or a value out of range");
+    auto number = canonical;
+    number.erase(number.end() - 2, number.end());
+    number.push_back(0x01);
+    EXPECT_EQ(FirstDifference(number, canonical), "$[0].app_type_id: an integer where a string belongs");
+    EXPECT_NE(FirstDifference(std::vector<uint8_t>{0x91}, canonical).find("no MessagePack"), std::string::npos);
+
+    std::string error;
+    auto slots = ReadSubRequestSlots(canonical, &error);
+    ASSERT_TRUE(slots);
+    ASSERT_EQ(slots->size(), 1u);
+    EXPECT_EQ((*slots)[0].code, "070001");
+    EXPECT_FALSE(ReadSubRequestSlots(std::vector<uint8_t>{0x80}, &error));
+    EXPECT_EQ(error, "the body is a map, not an array");
+}
+
+TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
+    auto dir = FreshDir("content");
+    std::ofstream(dir / "manifest.xml") << "<manifest data=\"d.bin\"><episodes><episode><assets>"
+                                           "<asset path=\"a &amp; b.png\" hash=\"old\"/><asset path=\"gone.png\"/>"
+                                           "</assets><chapters/></episode></episodes></manifest>";
+    std::ofstream(dir / "a & b.png") << "image";
+    std::ofstream(dir / "d.bin") << "drama";
+    std::ofstream(dir / "catalog.json") << "{}";
+    ServerLog log;
+    ContentArea area;
+    std::string error;
+    ASSERT_TRUE(area.Load(dir, log, &error)) << error;
+    std::string manifest = *area.Read(area.Manifest());
+    EXPECT_NE(manifest.find("<asset path=\"a &amp; b.png\" hash=\"" + Md5Hex("image") + "\"/>"), std::string::npos)
+        << manifest;
+    EXPECT_EQ(area.Manifest().md5, Md5Hex(manifest));
+    EXPECT_EQ(area.DramaFilePath(), "d.bin");
+    EXPECT_EQ(area.FindByHash(Md5Hex("drama"))->path, "d.bin");
+    EXPECT_FALSE(area.Find("catalog.json"));
+    EXPECT_EQ(log.CountOf("INFO"), 1u);  // gone.png
+}
+
+TEST(UserStates, SaveAndLoadKeepEverything) {
+    auto file = FreshDir("state") / "state.json";
+    UserStates states;
+    Account& a = states.Create("u");
+    a.password_sha256 = "ab";
+    a.ruby = 7;
+    a.nicknames[1] = "Ren";
+    Records::SaveSlot slot;
+    slot.chapter_id = 4;
+    slot.data = "{}";
+    a.saves.push_back(slot);
+    a.local_purchases["1/2/0/k"] = 2;
+    a.transactions = {"t1"};
+    states.RecordTransaction("t1", "u");
+    std::string error;
+    ASSERT_TRUE(states.Save(file, &error)) << error;
+    UserStates loaded;
+    ASSERT_TRUE(loaded.Load(file, &error)) << error;
+    const Account* b = loaded.Find("u");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->ruby, 7);
+    EXPECT_EQ(b->nicknames.at(1), "Ren");
+    ASSERT_EQ(b->saves.size(), 1u);
+    EXPECT_EQ(b->saves[0].chapter_id, 4);
+    EXPECT_EQ(b->saves[0].data, "{}");
+    EXPECT_EQ(b->local_purchases.at("1/2/0/k"), 2);
+    EXPECT_EQ(loaded.TransactionOwner("t1"), "u");
+
+    std::ofstream(file) << "{\"format\": 1, \"users\": {\"u\": {\"ruby\": \"many\"}}}";
+    EXPECT_FALSE(loaded.Load(file, &error));
+    EXPECT_NE(error.find("not a state file"), std::string::npos);
+    EXPECT_TRUE(loaded.Find("u")) << "a failed load keeps what was there";
+}
+
+TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
+    CommandLine line;
+    std::string error;
+    auto secret = FreshDir("secret") / "secret";
+    std::ofstream(secret) << "s3\n";
+    ASSERT_TRUE(ParseCommandLine({"--port", "0", "--content", "c", "--state", "s.json", "--fault", "garbage@login",
+                                  "--client-secret-file", secret.string(), "--package", "a.b", "--analytics-off", "--now",
+                                  "100", "--quiet"},
+                                 line, &error))
+        << error;
+    EXPECT_EQ(line.server.contentDir, "c");
+    EXPECT_EQ(line.server.faults.size(), 1u);
+    EXPECT_EQ(line.server.clientSecret, "s3");
+    EXPECT_EQ(line.server.clock(), 100);
+    EXPECT_TRUE(line.quiet && line.server.analyticsOff);
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"}}) {
+        CommandLine other;
+        EXPECT_FALSE(ParseCommandLine(bad, other, &error)) << bad[0];
+    }
+    std::string help = HelpText();
+    for (const char* option : {"--port", "--content", "--state", "--fault", "--client-secret-file", "--package",
+                               "--analytics-off", "--now", "--quiet", "--help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace Taleweave::Tools
