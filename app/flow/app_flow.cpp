@@ -58,6 +58,14 @@ std::string LocalShortTime(int64_t unixSeconds) {
     return NoBreak(std::string_view(buffer, n));
 }
 
+std::string AppFlow::Text(std::string_view key) const {
+    if (s_.texts.Has(key)) return s_.texts.Get(key);
+    // A downloaded table without one of the screens' own texts: the built-in English one.
+    static const TextMap builtIn = BuiltInTexts();
+    auto it = builtIn.find(std::string(key));
+    return it != builtIn.end() ? it->second : std::string(key);
+}
+
 AppFlow::AppFlow(AppFlowServices services) : s_(std::move(services)) {
     RegisterUserSettingsTypes();
     if (!s_.formatTime) s_.formatTime = LocalShortTime;
@@ -82,7 +90,7 @@ void AppFlow::ShowError(const std::string& error, std::function<void()> retry) {
         s_.log.Error(shown);
     } else {
         s_.log.Error(error);
-        shown = s_.texts.Get("NETWORK_DEFAULT_ERROR");
+        shown = Text("NETWORK_DEFAULT_ERROR");
     }
     s_.loading.ShowIndicator(false);
     s_.loading.ShowMessage(std::nullopt, shown, std::move(retry));
@@ -100,7 +108,7 @@ void AppFlow::ServerNotAvailable(std::optional<std::string> title, std::string m
 }
 
 void AppFlow::OnForceUpdate() {
-    ServerNotAvailable(std::nullopt, s_.texts.Get("FORCE_UPDATE_MESSAGE"), [this] { OpenStoreUrl(); });
+    ServerNotAvailable(std::nullopt, Text("FORCE_UPDATE_MESSAGE"), [this] { OpenStoreUrl(); });
 }
 
 void AppFlow::OpenStoreUrl() {
@@ -111,7 +119,7 @@ void AppFlow::OpenStoreUrl() {
 
 void AppFlow::OnMaintenance(const MaintenanceInfo& info) {
     if (info.till < 1) {
-        ServerNotAvailable(std::nullopt, s_.texts.Get("MAINTENANCE_MESSAGE"), nullptr);
+        ServerNotAvailable(std::nullopt, Text("MAINTENANCE_MESSAGE"), nullptr);
         return;
     }
     std::string time = s_.formatTime(info.till);
@@ -119,8 +127,8 @@ void AppFlow::OnMaintenance(const MaintenanceInfo& info) {
     if (settings_.language == kRussian && info.linkRu && !info.linkRu->empty()) link = *info.linkRu;
     std::function<void()> action;
     if (!link.empty()) action = [this, link] { s_.urls.Open(link); };
-    ServerNotAvailable(s_.texts.Get("MAINTENANCE_TITLE"),
-                       ReplacePlaceholder(s_.texts.Get("MAINTENANCE_MESSAGE2"), time), std::move(action));
+    ServerNotAvailable(Text("MAINTENANCE_TITLE"),
+                       ReplacePlaceholder(Text("MAINTENANCE_MESSAGE2"), time), std::move(action));
 }
 
 void AppFlow::Localize(int run) {
@@ -159,7 +167,7 @@ void AppFlow::Localize(int run) {
 
 void AppFlow::ChooseLanguage(int run) {
     std::weak_ptr<bool> alive = alive_;
-    s_.loading.ShowList(s_.texts.Get("CHOOSE_LANGUAGE"), languages_,
+    s_.loading.ShowList(Text("CHOOSE_LANGUAGE"), languages_,
                         [this, alive, run](std::optional<std::string> chosen) {
                             if (alive.expired() || !Current(run)) return;
                             if (!chosen) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/flow/flow_ui.h"
@@ -82,6 +83,7 @@ private:
     void ServerNotAvailable(std::optional<std::string> title, std::string message, std::function<void()> action);
     void OpenStoreUrl();
     bool Current(int run) const { return run == run_; }
+    std::string Text(std::string_view key) const;
 
     AppFlowServices s_;
     LocalUserSettings settings_;

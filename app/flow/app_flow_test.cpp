@@ -165,9 +165,8 @@ TEST_F(FlowTest, SeveralLanguagesAskUntilOneIsChosenAndAStoredOneNoLongerOffered
         requests_.clear();
         flow_->StartSequence();
         Serve();
-        // Built-in title at the first start; the stored texts' (here without that key) later.
-        ASSERT_TRUE(ui_.Contains("list:Choose your language.|English|Deutsch") ||
-                    ui_.Contains("list:CHOOSE_LANGUAGE|English|Deutsch"));
+        // The stored texts lack the title: the built-in one stands in.
+        ASSERT_TRUE(ui_.Contains("list:Choose your language.|English|Deutsch"));
         ui_.Choose(std::nullopt);  // cannot be dismissed
         ASSERT_EQ(ui_.modals.size(), 1u);
         ui_.Choose("Deutsch");

@@ -22,6 +22,7 @@ struct HttpTransport::Call {
     ResendPolicy policy = ResendPolicy::Retry;
     int retryCount = kRetryBudget;
     int waitTime = 0;
+    bool tokenRenewed = false;  // one silent re-send with a new token after "X-Status" 4
 };
 
 namespace {
@@ -142,7 +143,16 @@ void HttpTransport::OnPostAnswered(const std::shared_ptr<Call>& call, HttpRespon
         call->onResult(std::move(response.body), response.headers);
         return;
     }
-    if (*parsed == ResponseStatus::Unauthorized) token_.reset();
+    if (*parsed == ResponseStatus::Unauthorized) {
+        // The server refused the token without acting on the request: fetch a new one and
+        // send once more before the failure reaches the caller.
+        token_.reset();
+        if (!call->tokenRenewed) {
+            call->tokenRenewed = true;
+            SendWithRetry(call);
+            return;
+        }
+    }
     call->onFailure(*parsed, "X_RESPONSE_STATUS: " + std::string(ResponseStatusName(*parsed)), &response.headers);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // HttpTransport: carries each encoded API request to the API endpoint as one POST with the
 // bearer token it owns. It fetches the token by the password grant before the first request,
-// drops it when the server says it is invalid ("X-Status" 4 or HTTP 401), retries transport
+// drops it when the server says it is invalid ("X-Status" 4 or HTTP 401; after "X-Status" 4
+// the request is sent once more with a new token before it fails), retries transport
 // failures with waits of 1, 2, 4, 8 and 16 seconds on the task runner, and turns "X-Status"
 // into a ResponseStatus. Requests wait their turn in order (at most limit + 1 in flight).
 //

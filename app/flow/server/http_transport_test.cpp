@@ -107,7 +107,6 @@ TEST_F(TransportTest, StatusHeaderTable) {
         {"X-Status", "1", std::nullopt, "", true},
         {"x-status", "2", ResponseStatus::Error, "X_RESPONSE_STATUS: Error", true},
         {"X-STATUS", "3", ResponseStatus::ForceUpdate, "X_RESPONSE_STATUS: ForceUpdate", true},
-        {"X-Status", "4", ResponseStatus::Unauthorized, "X_RESPONSE_STATUS: Unauthorized", false},
         {"X-Status", "100", ResponseStatus::Maintenance, "X_RESPONSE_STATUS: Maintenance", true},
         {"X-Status", "5", ResponseStatus::BadResponse, "Incorrect X_RESPONSE_STATUS: 5", true},
         {"X-Status", "ok", ResponseStatus::BadResponse, "Incorrect X_RESPONSE_STATUS: ok", true},
@@ -125,6 +124,28 @@ TEST_F(TransportTest, StatusHeaderTable) {
         EXPECT_EQ(transport_->HasToken(), c.tokenKept);
         EXPECT_TRUE(exchange_.pending.empty());
     }
+}
+
+TEST_F(TransportTest, StatusFourFetchesANewTokenAndSendsOnceMoreBeforeFailing) {
+    Outcome& renewed = Send();
+    exchange_.Answer(FakeExchange::Token("old"));
+    exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "4"}}));
+    ASSERT_EQ(exchange_.pending.size(), 1u);
+    EXPECT_EQ(exchange_.pending.front().request.url, "http://127.0.0.1:1/oauth/token");
+    exchange_.Answer(FakeExchange::Token("new"));
+    EXPECT_EQ(exchange_.pending.front().request.headers.Get("Authorization"), "Bearer new");
+    exchange_.Answer(FakeExchange::Ok("\x80", {{"X-Status", "1"}}));
+    EXPECT_TRUE(renewed.done);
+    EXPECT_FALSE(renewed.status);
+
+    Outcome& refused = Send();
+    exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "4"}}));
+    exchange_.Answer(FakeExchange::Token("again"));
+    exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "4"}}));
+    EXPECT_EQ(refused.status, ResponseStatus::Unauthorized);
+    EXPECT_EQ(refused.message, "X_RESPONSE_STATUS: Unauthorized");
+    EXPECT_FALSE(transport_->HasToken());
+    EXPECT_TRUE(exchange_.pending.empty());
 }
 
 TEST_F(TransportTest, UnreachableServerMakesSixAttemptsWithDoublingWaits) {
