@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/flow/server/task_runner.h"
+#include "records/apis/ticket_refill_api.h"
 
 namespace Taleweave::App {
 
@@ -74,6 +75,7 @@ AppFlow::AppFlow(AppFlowServices services) : s_(std::move(services)) {
 AppFlow::~AppFlow() {
     *alive_ = false;
     if (settingsWrite_.Running()) TaskRunner::Stop(settingsWrite_);
+    if (ticketRoutine_.Running()) TaskRunner::Stop(ticketRoutine_);
 }
 
 void AppFlow::StartSequence() {
@@ -235,7 +237,43 @@ void AppFlow::Login(int run) {
 }
 
 void AppFlow::ApplyStatus(const UserStatus& status, std::function<void()> done) {
+    UpdateRefillTimers(status);
     s_.menu.UpdateStatus(status, std::move(done));
+}
+
+struct RefillTimer {
+    // Waits until the free-ticket time stamp by the clock (a tenth of the remaining time while
+    // more than 100 seconds are left, else half a second), then claims the refill.
+    static Platform::Routine Run(AppFlow* flow, std::weak_ptr<bool> alive, int32_t stamp) {
+        for (;;) {
+            if (alive.expired()) co_return;
+            Records::RefillStep step = Records::NextRefillStep(stamp - flow->s_.clock.UtcNowSeconds());
+            if (step.refillNow) break;
+            co_await Platform::WaitRealSeconds(static_cast<float>(step.waitSeconds));
+        }
+        if (flow->lastRefillClaim_) {
+            double since = flow->s_.clock.MonotonicSeconds() - *flow->lastRefillClaim_;
+            if (since < AppFlow::kMinRefillInterval) {
+                co_await Platform::WaitRealSeconds(static_cast<float>(AppFlow::kMinRefillInterval - since));
+            }
+        }
+        if (alive.expired()) co_return;
+        flow->lastRefillClaim_ = flow->s_.clock.MonotonicSeconds();
+        flow->ticketRoutine_ = {};
+        flow->s_.client.RequestTicketRefill(
+            [flow, alive](bool, const UserStatus& status) {
+                if (!alive.expired()) flow->ApplyStatus(status, nullptr);
+            },
+            [](std::string) {});
+    }
+};
+
+void AppFlow::UpdateRefillTimers(const UserStatus& status) {
+    if (ticketRoutine_.Running()) TaskRunner::Stop(ticketRoutine_);
+    ticketRoutine_ = {};
+    if (status.freeTicketTimeStamp > 0) {
+        ticketRoutine_ = TaskRunner::Run(RefillTimer::Run(this, alive_, status.freeTicketTimeStamp));
+    }
 }
 
 void AppFlow::InitUI(int run, const LoginResult& result) {

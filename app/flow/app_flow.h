@@ -67,6 +67,12 @@ public:
     void OnMaintenance(const MaintenanceInfo& info);
     void OnForceUpdate();
     void ApplyStatus(const UserStatus& status, std::function<void()> done);
+    // Restarts the free-ticket timer for the status: it claims the refill when the time stamp
+    // is reached (never sooner than 30 seconds after the previous claim).
+    void UpdateRefillTimers(const UserStatus& status);
+    bool RefillTimerRunning() const { return ticketRoutine_.Running(); }
+
+    static constexpr double kMinRefillInterval = 30.0;
 
     LocalUserSettings& Settings() { return settings_; }
     const std::vector<std::string>& Languages() const { return languages_; }
@@ -90,6 +96,9 @@ private:
     std::vector<std::string> languages_;
     int run_ = 0;
     Platform::RoutineHandle settingsWrite_;
+    Platform::RoutineHandle ticketRoutine_;
+    std::optional<double> lastRefillClaim_;  // monotonic seconds
+    friend struct RefillTimer;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

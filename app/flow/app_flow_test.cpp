@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -119,10 +120,19 @@ protected:
             Records::UserStatus status;
             status.point = 5;
             status.identifier = "user-1";
+            status.free_ticket_time_stamp = refillStamp_;
             r.user_status = status;
             return Answer(r);
         }
         if (code == "011004") return Answer(Records::RequestErrorReportResponse{});
+        if (code == "050011") {
+            Records::TicketRefillResponse r;
+            r.refilled = true;
+            Records::UserStatus status;
+            status.free_ticket_time_stamp = refillAgainStamp_;
+            r.user_status = status;
+            return Answer(r);
+        }
         return FakeExchange::Status(500);
     }
 
@@ -139,6 +149,8 @@ protected:
     std::vector<Records::LanguageInfo> languages_;
     Records::DramaInfo drama_;
     std::map<std::string, int> faults_;
+    int32_t refillStamp_ = 0;
+    int32_t refillAgainStamp_ = 0;
     std::vector<std::string> requests_;
 };
 
@@ -270,6 +282,31 @@ TEST_F(FlowTest, MaintenanceAndUpdateModalsBlockAndReopenAfterEveryOk) {
     EXPECT_EQ(ui_.opened, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.app",
                                                     "https://play.google.com/store/apps/details?id=com.example.app"}));
     EXPECT_EQ(ui_.modals.size(), 1u);
+}
+
+TEST_F(FlowTest, TheFreeTicketsAreClaimedWhenDueAndAPastStampWaitsHalfAMinute) {
+    languages_ = {Language(1, "English")};
+    const int64_t start = clock_->UtcNowSeconds();
+    refillStamp_ = static_cast<int32_t>(start + 250);
+    refillAgainStamp_ = static_cast<int32_t>(start);  // already past when it comes back
+    flow_->StartSequence();
+    Serve(1);
+    ASSERT_EQ(ui_.mainMenus, 1);
+    EXPECT_TRUE(flow_->RefillTimerRunning());
+    std::vector<double> claims;
+    for (int frame = 0; frame < 4 * 400 && claims.size() < 2; ++frame) {
+        size_t before = std::count(requests_.begin(), requests_.end(), "050011");
+        Serve(1);
+        if (std::count(requests_.begin(), requests_.end(), "050011") > static_cast<long>(before)) {
+            claims.push_back(static_cast<double>(clock_->UtcNowMs()) / 1000.0 - static_cast<double>(start));
+        }
+    }
+    ASSERT_EQ(claims.size(), 2u);
+    EXPECT_NEAR(claims[0], 250.0, 1.0);
+    EXPECT_NEAR(claims[1] - claims[0], 30.0, 1.0);
+    refillAgainStamp_ = 0;
+    for (int frame = 0; frame < 4 * 40; ++frame) Serve(1);
+    EXPECT_FALSE(flow_->RefillTimerRunning());
 }
 
 TEST(NoBreakTime, SpacesBecomeNoBreakSpaces) {

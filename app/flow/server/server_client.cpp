@@ -197,6 +197,17 @@ void ServerClient::GetUserStatus(std::function<void(const UserStatus&)> onSucces
         onFailure);
 }
 
+void ServerClient::RequestTicketRefill(std::function<void(bool, const UserStatus&)> onSuccess, Failure onFailure) {
+    std::weak_ptr<bool> alive = alive_;
+    sender_.Send<Records::TicketRefillApi>(
+        Records::TicketRefillRequest{},
+        [this, alive, onSuccess](Records::TicketRefillResponse answer) {
+            if (alive.expired()) return;
+            onSuccess(answer.refilled, answer.user_status ? ConvertUserStatus(*answer.user_status) : UserStatus{});
+        },
+        onFailure);
+}
+
 const Records::LanguageInfo* ServerClient::FindLanguage(std::string_view title) const {
     if (!languages_) return nullptr;
     for (const auto& entry : *languages_) {

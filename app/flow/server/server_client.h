@@ -98,6 +98,8 @@ public:
     void Login(std::optional<std::string> userName, std::string packageName, std::optional<std::string> referrer,
                std::function<void(const LoginResult&)> onSuccess, Failure onFailure);
     void GetUserStatus(std::function<void(const UserStatus&)> onSuccess, Failure onFailure);
+    // Claims the free tickets; the answer tells whether they were refilled, with the new status.
+    void RequestTicketRefill(std::function<void(bool refilled, const UserStatus&)> onSuccess, Failure onFailure);
 
     // The stored texts, or none.
     std::optional<TextMap> StoredI18N();
