@@ -6,6 +6,7 @@
 
 #include "app/flow/server/service_config.h"
 #include "common/user_data_archive.h"
+#include "platform/services/build_info.h"
 #include "platform/core/app_paths.h"
 #include "platform/services/device_info.h"
 #include "records/apis/server_endpoints.h"
@@ -54,6 +55,12 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->keys_ = std::make_unique<Platform::DesktopKeyStore>(paths.config / "keys");
     session->secrets_ = std::make_unique<Platform::DesktopSecretStore>(paths.config / "secrets", *session->keys_);
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);
+    Platform::BuildInfo::Initialize(Platform::BuildInfo::BuiltInText(), nullptr, log);
+    Common::RegisterUserIdentityTypes();
+    Common::UserIdentity::Services identityServices{*session->ids_, *session->keys_,
+                                                    [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
+                                                    nullptr, nullptr};
+    session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
     session->http_ = std::make_unique<Platform::HttpClient>();
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
     session->analytics_ = std::make_unique<AnalyticsService>(log);
@@ -64,8 +71,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     settings.transport.oauthHost = ProtectedConstants::OAuthHost();
     settings.transport.clientId = std::string(Records::kOAuthClientId);
     settings.transport.clientSecret = ProtectedConstants::ClientSecret();
-    settings.transport.uuid = session->ids_->GetOrCreateUuid();
-    settings.transport.guid = session->ids_->GetOrCreateGuid();
+    settings.transport.uuid = session->identity_->uuid();
+    settings.transport.guid = session->identity_->guid();
     settings.version = Platform::DeviceInfo::GetVersionName();
     settings.appKind = 0;
     session->sender_ =

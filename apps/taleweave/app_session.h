@@ -17,6 +17,7 @@
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
+#include "common/user_identity.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -52,6 +53,7 @@ public:
     AppFlow& Flow() { return *flow_; }
     ServerClient& Client() { return *client_; }
     RequestSender& Sender() { return *sender_; }
+    Common::UserIdentity& Identity() { return *identity_; }
 
 private:
     explicit AppSession(AppSessionOptions options);
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<Platform::DesktopKeyStore> keys_;
     std::unique_ptr<Platform::DesktopSecretStore> secrets_;
     std::unique_ptr<DeviceIds> ids_;
+    std::unique_ptr<Common::UserIdentity> identity_;
     std::unique_ptr<Platform::HttpClient> http_;
     std::unique_ptr<HttpClientExchange> exchange_;
     std::unique_ptr<AnalyticsService> analytics_;

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/flow/testing/recording_ui.h"
+#include "common/user_data_archive.h"
 #include "platform/core/clock.h"
 #include "tools/testserver/fault_plan.h"
 #include "tools/testserver/test_server.h"
@@ -105,6 +107,11 @@ TEST_F(SessionTest, TheChainReachesTheMainMenuWithoutProtocolFaultsAndASecondSta
     session_->Start();
     ASSERT_TRUE(AtMainMenu());
     EXPECT_EQ(session_->Client().UserId(), user);  // the same device account
+    // The account pair is backed up in the sealed "ug" entry, the password never in clear.
+    auto ug = Common::UserDataArchive::LoadBytes("ug");
+    ASSERT_TRUE(ug);
+    const std::string& guid = session_->Identity().guid();
+    EXPECT_EQ(std::search(ug->begin(), ug->end(), guid.begin(), guid.end()), ug->end());
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u);
 }
 

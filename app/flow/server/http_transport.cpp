@@ -230,9 +230,16 @@ void HttpTransport::Admit() {
         std::weak_ptr<bool> alive = alive_;
         exchange_.Send(std::move(next.request), [this, alive, done = std::move(next.onDone)](HttpResponse response) {
             if (alive.expired()) return;
-            auto alive2 = alive;
-            done(std::move(response));
-            if (alive2.expired()) return;
+            try {
+                done(std::move(response));
+            } catch (...) {
+                if (!alive.expired()) {
+                    --active_;
+                    Admit();
+                }
+                throw;
+            }
+            if (alive.expired()) return;
             --active_;
             Admit();
         });
