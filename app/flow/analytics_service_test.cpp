@@ -5,8 +5,7 @@
 
 #include <filesystem>
 
-#include "common/user_data_archive.h"
-#include "platform/core/world.h"
+#include "app/flow/server/test_world.h"
 
 namespace Taleweave::App {
 namespace {
@@ -15,24 +14,12 @@ namespace fs = std::filesystem;
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    AnalyticsTest() {
-        dir_ = fs::temp_directory_path() / ("tw-anl-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        Common::UserDataArchive::SetPersistentDataPath(dir_);
-        Platform::WorldOptions options;
-        options.logSink = sink_;
-        options.clock = std::make_shared<Platform::ManualClock>();
-        world_ = std::make_unique<Platform::World>(options);
-    }
-    ~AnalyticsTest() override {
-        world_.reset();
-        fs::remove_all(dir_);
-    }
     std::string Padding(size_t n) { return "\"p\":\"" + std::string(n, 'x') + "\""; }
 
-    fs::path dir_;
-    std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
-    std::unique_ptr<Platform::World> world_;
+    Testing::TestWorld test_{"anl"};
+    const fs::path& dir_ = test_.dir;
+    std::shared_ptr<Platform::CaptureSink>& sink_ = test_.sink;
+    std::unique_ptr<Platform::World>& world_ = test_.world;
 };
 
 TEST_F(AnalyticsTest, TheReportTakesRecordsInOrderWithinTheBudgetAndDropsOneThatCanNeverFit) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/flow/server/fake_exchange.h"
+#include "app/flow/server/test_world.h"
 #include "app/flow/testing/recording_ui.h"
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
@@ -19,12 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Testing::FakeExchange;
 using Testing::RecordingUI;
-
-template <class Response>
-Platform::HttpResponse Answer(const Response& response) {
-    auto bytes = Records::EncodeRecord(response);
-    return FakeExchange::Ok(std::string(bytes.begin(), bytes.end()), {{"X-Status", "1"}});
-}
 
 Records::LanguageInfo Language(int32_t id, std::string title) {
     Records::LanguageInfo info;
@@ -40,14 +35,6 @@ Records::LanguageInfo Language(int32_t id, std::string title) {
 class FlowTest : public ::testing::Test {
 protected:
     FlowTest() {
-        dir_ = fs::temp_directory_path() / ("tw-flow-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        Common::UserDataArchive::SetPersistentDataPath(dir_);
-        Platform::WorldOptions options;
-        options.logSink = sink_;
-        options.clock = clock_;
-        options.paths = Platform::AppPaths::UnderRoot(dir_);
-        world_ = std::make_unique<Platform::World>(options);
         RequestSender::Settings settings;
         settings.transport = {"com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2",
                               "s", "u", "g", 0};
@@ -62,11 +49,7 @@ protected:
         manifest.url = "http://127.0.0.1:1/content/manifest.xml";
         drama_.manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{manifest};
     }
-    ~FlowTest() override {
-        flow_.reset();
-        world_.reset();
-        fs::remove_all(dir_);
-    }
+    ~FlowTest() override { flow_.reset(); }
 
     // Answers every waiting request and runs frames until nothing more happens.
     void Serve(int frames = 8) {
@@ -99,9 +82,9 @@ protected:
         if (code == "070001") {
             Records::LanguageListResponse r;
             r.languages = std::vector<Records::Nullable<Records::LanguageInfo>>(languages_.begin(), languages_.end());
-            return Answer(r);
+            return FakeExchange::Record(r);
         }
-        if (code == "050007") return Answer(Records::SetLanguageResponse{});
+        if (code == "050007") return FakeExchange::Record(Records::SetLanguageResponse{});
         if (code == "070002") {
             Records::I18nResponse r;
             Records::I18nTextSet set;
@@ -112,7 +95,7 @@ protected:
             entry.text = "Netzwerkfehler";
             set.i18n = std::vector<Records::Nullable<Records::I18nEntry>>{entry};
             r.text_set = set;
-            return Answer(r);
+            return FakeExchange::Record(r);
         }
         if (code == "010001") {
             Records::LoginResponse r;
@@ -122,24 +105,25 @@ protected:
             status.identifier = "user-1";
             status.free_ticket_time_stamp = refillStamp_;
             r.user_status = status;
-            return Answer(r);
+            return FakeExchange::Record(r);
         }
-        if (code == "011004") return Answer(Records::RequestErrorReportResponse{});
+        if (code == "011004") return FakeExchange::Record(Records::RequestErrorReportResponse{});
         if (code == "050011") {
             Records::TicketRefillResponse r;
             r.refilled = true;
             Records::UserStatus status;
             status.free_ticket_time_stamp = refillAgainStamp_;
             r.user_status = status;
-            return Answer(r);
+            return FakeExchange::Record(r);
         }
         return FakeExchange::Status(500);
     }
 
-    fs::path dir_;
-    std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
-    std::shared_ptr<Platform::ManualClock> clock_ = std::make_shared<Platform::ManualClock>();
-    std::unique_ptr<Platform::World> world_;
+    Testing::TestWorld test_{"flow"};
+    const fs::path& dir_ = test_.dir;
+    std::shared_ptr<Platform::CaptureSink>& sink_ = test_.sink;
+    std::shared_ptr<Platform::ManualClock>& clock_ = test_.clock;
+    std::unique_ptr<Platform::World>& world_ = test_.world;
     FakeExchange exchange_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;

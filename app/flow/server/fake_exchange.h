@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/flow/server/http_exchange.h"
+#include "records/formatting/record_codec.h"
 
 namespace Taleweave::App::Testing {
 
@@ -48,6 +49,12 @@ public:
         r.error = error;
         r.errorText = std::string(Platform::HttpErrorName(error));
         return r;
+    }
+    // HTTP 200 with "X-Status: 1" (or `headers`) and the encoded record.
+    template <class Response>
+    static Platform::HttpResponse Record(const Response& response, Platform::HttpHeaders headers = {{"X-Status", "1"}}) {
+        auto bytes = Records::EncodeRecord(response);
+        return Ok(std::string(bytes.begin(), bytes.end()), std::move(headers));
     }
     static Platform::HttpResponse Token(std::string token = "tok-1") {
         return Ok(R"({"token_type":"Bearer","expires_in":"3600","access_token":")" + token +

@@ -30,12 +30,6 @@ public:
     bool enabled = true;
 };
 
-template <class Response>
-Platform::HttpResponse Answer(const Response& response, HttpHeaders headers = {{"X-Status", "1"}}) {
-    auto bytes = Records::EncodeRecord(response);
-    return FakeExchange::Ok(std::string(bytes.begin(), bytes.end()), std::move(headers));
-}
-
 class SenderTest : public ::testing::Test {
 protected:
     SenderTest() {
@@ -108,7 +102,7 @@ TEST_F(SenderTest, LoginCarriesTheAnalyticsAndItsHeadersAndTheAnswerRemovesTheAc
 
     Records::LoginResponse answer;
     answer.acknowledged_ids = std::vector<Records::String>{"a1"};
-    exchange_.Answer(Answer(answer));
+    exchange_.Answer(FakeExchange::Record(answer));
     EXPECT_TRUE(ok);
     EXPECT_EQ(analytics_.ids, (std::set<std::string>{"b2"}));
     EXPECT_FALSE(sender_->AnalyticsInFlight());
@@ -117,7 +111,7 @@ TEST_F(SenderTest, LoginCarriesTheAnalyticsAndItsHeadersAndTheAnswerRemovesTheAc
 TEST_F(SenderTest, AnAnswerWithAnalyticsOffDisablesTheQueue) {
     sender_->Send<Records::UserStatusApi>(Records::UserStatusRequest{}, nullptr, nullptr);
     NextPost();
-    exchange_.Answer(Answer(Records::UserStatusResponse{}, {{"X-Status", "1"}, {"x-analytics", "0"}}));
+    exchange_.Answer(FakeExchange::Record(Records::UserStatusResponse{}, {{"X-Status", "1"}, {"x-analytics", "0"}}));
     EXPECT_FALSE(analytics_.enabled);
     EXPECT_FALSE(sender_->AnalyticsInFlight());
 }

@@ -7,20 +7,12 @@
 #include <memory>
 
 #include "app/flow/server/fake_exchange.h"
-#include "common/user_data_archive.h"
-#include "platform/core/world.h"
+#include "app/flow/server/test_world.h"
 
 namespace Taleweave::App {
 namespace {
 
-namespace fs = std::filesystem;
 using Testing::FakeExchange;
-
-template <class Response>
-Platform::HttpResponse Answer(const Response& response) {
-    auto bytes = Records::EncodeRecord(response);
-    return FakeExchange::Ok(std::string(bytes.begin(), bytes.end()), {{"X-Status", "1"}});
-}
 
 TEST(ServerConstantsTest, KeysAreReadInTheInvariantFormAndBadTextKeepsTheDefault) {
     TextMap map{{"max_name_size", "12"}, {"app_open_timeout", "2.5"}, {"download_limit", "x"},
@@ -37,27 +29,14 @@ TEST(ServerConstantsTest, KeysAreReadInTheInvariantFormAndBadTextKeepsTheDefault
 class ClientTest : public ::testing::Test {
 protected:
     ClientTest() {
-        dir_ = fs::temp_directory_path() / ("tw-client-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        Common::UserDataArchive::SetPersistentDataPath(dir_);
-        Platform::WorldOptions options;
-        options.logSink = std::make_shared<Platform::CaptureSink>();
-        options.clock = std::make_shared<Platform::ManualClock>();
-        world_ = std::make_unique<Platform::World>(options);
         RequestSender::Settings settings;
         settings.transport = {"pkg", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
         NewClient();
     }
-    ~ClientTest() override {
-        client_.reset();
-        world_.reset();
-        fs::remove_all(dir_);
-    }
+    ~ClientTest() override { client_.reset(); }
     void NewClient() { client_ = std::make_unique<ServerClient>("pkg", *sender_, DeviceValues{}, world_->Log()); }
-    void Frames() {
-        for (int i = 0; i < 4; ++i) world_->Tick(0.25f);
-    }
+    void Frames() { test_.Frames(1.0); }
     void AnswerToken() {
         if (!exchange_.pending.empty() && exchange_.pending.front().request.url.ends_with("/oauth/token")) {
             exchange_.Answer(FakeExchange::Token());
@@ -89,16 +68,16 @@ protected:
         info.title = "Deutsch";
         info.version = std::move(version);
         list.languages = std::vector<Records::Nullable<Records::LanguageInfo>>{info};
-        exchange_.Answer(Answer(list));
+        exchange_.Answer(FakeExchange::Record(list));
         ASSERT_TRUE(listed);
         bool set = false;
         client_->SetLanguage("Deutsch", [&] { set = true; }, nullptr);
-        exchange_.Answer(Answer(Records::SetLanguageResponse{}));
+        exchange_.Answer(FakeExchange::Record(Records::SetLanguageResponse{}));
         ASSERT_TRUE(set);
     }
 
-    fs::path dir_;
-    std::unique_ptr<Platform::World> world_;
+    Testing::TestWorld test_{"client"};
+    std::unique_ptr<Platform::World>& world_ = test_.world;
     FakeExchange exchange_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;
@@ -108,7 +87,7 @@ TEST_F(ClientTest, StoredTextsOfTheSameLanguageAndVersionAreUsedWithoutARequest)
     ChooseLanguage("7");
     std::optional<TextMap> texts;
     client_->DownloadI18N([&](const TextMap& t) { texts = t; }, nullptr);
-    exchange_.Answer(Answer(Texts(3, "7", {{"A", "first"}, {"B", "b"}, {"A", "later"}})));
+    exchange_.Answer(FakeExchange::Record(Texts(3, "7", {{"A", "first"}, {"B", "b"}, {"A", "later"}})));
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->at("A"), "later");  // a later pair wins
 
@@ -145,7 +124,7 @@ TEST_F(ClientTest, ALoginAnswerWithoutAManifestFailsAndVersionedConstantsAreKept
     Records::LoginResponse answer;
     answer.drama = Records::DramaInfo{};
     answer.constants = Common::OrderedMap<std::string, Records::String>{{"constants_version", "4"}, {"max_name_size", "9"}};
-    exchange_.Answer(Answer(answer));
+    exchange_.Answer(FakeExchange::Record(answer));
     EXPECT_EQ(failures, (std::vector<std::string>{"CDN_ERROR"}));
 
     NewClient();
