@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/taleweave/app_session.h"
 #include "apps/taleweave/content_scene.h"
 #include "apps/taleweave/options.h"
 #include "platform/core/world.h"
@@ -15,6 +16,9 @@
 #include "platform/host/input_script.h"
 #include "platform/render/render_device.h"
 #include "platform/render/sprite_test_scene.h"
+#include "platform/services/build_info.h"
+
+#include <iostream>
 
 namespace {
 
@@ -42,6 +46,16 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(App::HelpText("taleweave").c_str(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::fputs((Platform::BuildInfo::VersionLine() + "\n").c_str(), stdout);
+        return 0;
+    }
+    if (!options.serverUrl.empty()) {
+        App::AppSessionOptions session;
+        session.serverUrl = options.serverUrl;
+        session.dataDir = options.dataDir;
+        return App::RunHeadlessSession(std::move(session), options.frames.value_or(3000), std::cout, std::cerr);
     }
 
     Platform::InputScript script;

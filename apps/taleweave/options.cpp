@@ -52,7 +52,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
                 name = name.substr(0, equals);
             }
         }
-        const bool flag = name == "--help" || name == "-h" || name == "--headless";
+        const bool flag = name == "--help" || name == "-h" || name == "--headless" || name == "--version";
         if (flag) {
             if (inlineValue) {
                 parsed.error = std::string(name) + " takes no value";
@@ -60,13 +60,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             }
             if (name == "--headless") {
                 options.headless = true;
+            } else if (name == "--version") {
+                options.version = true;
             } else {
                 options.help = true;
             }
             continue;
         }
         const bool valued = name == "--frames" || name == "--screenshot" || name == "--size" || name == "--input" ||
-                            name == "--content";
+                            name == "--content" || name == "--server" || name == "--data-dir";
         if (!valued) {
             parsed.error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
                            std::string(args[i]);
@@ -102,6 +104,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             options.screenshotDir = std::string(value);
         } else if (name == "--content") {
             options.contentDir = std::string(value);
+        } else if (name == "--server") {
+            options.serverUrl = std::string(value);
+        } else if (name == "--data-dir") {
+            options.dataDir = std::string(value);
         } else {
             options.inputFile = std::string(value);
         }
@@ -137,6 +143,13 @@ std::string HelpText(std::string_view program) {
             "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
             "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
             "                      names. A missing or damaged folder ends the app (status 1).\n"
+            "  --server URL        Run the start chain (language, texts, login) against the\n"
+            "                      server at URL (as \"http://127.0.0.1:8080\"; plain http on\n"
+            "                      the loopback interface only) headless, printing each screen,\n"
+            "                      until the main menu shows (status 0) or the frames run out\n"
+            "                      (status 1; default: 3000 frames, about 100 seconds).\n"
+            "  --data-dir DIR      Keep the app's settings, user data and caches under DIR.\n"
+            "  --version           Print the version and build information and exit.\n"
             "  --input FILE        Scripted input, one event a line, applied at the start of\n"
             "                      the numbered frame (frame 1 is the first); positions are\n"
             "                      pixels from the bottom-left corner; '#' starts a comment:\n"

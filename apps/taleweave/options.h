@@ -19,6 +19,9 @@ struct CommandLineOptions {
     int height = 960;
     std::string inputFile;          // scripted input; empty: none
     std::string contentDir;         // a stored scene and chapter to play; empty: the test scene
+    bool version = false;           // --version: print the build information
+    std::string serverUrl;          // --server: run the start chain against this server
+    std::string dataDir;            // --data-dir: the app's folders under this one; empty: the usual
 
     // Frames to run: the --frames value; without it, unlimited in a window (0) and
     // kHeadlessFrames headless.

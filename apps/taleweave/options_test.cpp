@@ -101,5 +101,21 @@ TEST(CommandLine, HelpDescribesEveryOption) {
     }
 }
 
+TEST(CommandLine, ServerDataDirAndVersion) {
+    const ParsedCommandLine parsed =
+        ParseCommandLine({"--server", "http://127.0.0.1:9000", "--data-dir=/tmp/tw", "--version"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.serverUrl, "http://127.0.0.1:9000");
+    EXPECT_EQ(parsed.options.dataDir, "/tmp/tw");
+    EXPECT_TRUE(parsed.options.version);
+    EXPECT_EQ(ParseCommandLine({"--server"}).error, "--server needs a value");
+    EXPECT_EQ(ParseCommandLine({"--data-dir="}).error, "--data-dir needs a non-empty value");
+    EXPECT_EQ(ParseCommandLine({"--version=2"}).error, "--version takes no value");
+    const std::string help = HelpText("taleweave");
+    for (const char* option : {"--server URL", "--data-dir DIR", "--version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
 }  // namespace
 }  // namespace Taleweave::App

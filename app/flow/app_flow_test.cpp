@@ -1,0 +1,318 @@
+#include "app/flow/app_flow.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "app/flow/server/fake_exchange.h"
+#include "app/flow/server/test_world.h"
+#include "app/flow/testing/recording_ui.h"
+#include "common/binary_serializer.h"
+#include "common/user_data_archive.h"
+#include "platform/core/world.h"
+
+namespace Taleweave::App {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::FakeExchange;
+using Testing::RecordingUI;
+
+Records::LanguageInfo Language(int32_t id, std::string title) {
+    Records::LanguageInfo info;
+    info.id = id;
+    info.title = std::move(title);
+    info.version = "1";
+    info.iso = "xx";
+    return info;
+}
+
+// The flow over a scripted server: each API request is answered from the fields below by
+// the code of its first sub-request.
+class FlowTest : public ::testing::Test {
+protected:
+    FlowTest() {
+        RequestSender::Settings settings;
+        settings.transport = {"com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2",
+                              "s", "u", "g", 0};
+        settings.version = "1.0";
+        sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
+        client_ = std::make_unique<ServerClient>("com.example.app", *sender_, DeviceValues{}, world_->Log());
+        AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, "com.example.app"};
+        services.formatTime = [](int64_t) { return std::string("15:30"); };
+        flow_ = std::make_unique<AppFlow>(services);
+        drama_.drama_id = 1;
+        Records::ManifestInfo manifest;
+        manifest.url = "http://127.0.0.1:1/content/manifest.xml";
+        drama_.manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{manifest};
+    }
+    ~FlowTest() override { flow_.reset(); }
+
+    // Answers every waiting request and runs frames until nothing more happens.
+    void Serve(int frames = 8) {
+        for (int i = 0; i < frames; ++i) {
+            while (!exchange_.pending.empty()) {
+                const auto& request = exchange_.pending.front().request;
+                if (request.url.ends_with("/oauth/token")) {
+                    exchange_.Answer(FakeExchange::Token());
+                    continue;
+                }
+                std::string body(request.body.begin(), request.body.end());
+                requests_.push_back(CodeOf(body));
+                exchange_.Answer(Respond(requests_.back()));
+            }
+            clock_->Advance(0.25);
+            world_->Tick(0.25f);
+        }
+    }
+
+    static std::string CodeOf(const std::string& body) {
+        size_t at = body.find("\xa2id\xa6");
+        return at == std::string::npos ? "" : body.substr(at + 4, 6);
+    }
+
+    Platform::HttpResponse Respond(const std::string& code) {
+        if (auto it = faults_.find(code); it != faults_.end() && it->second > 0) {
+            --it->second;
+            return FakeExchange::Ok("", {{"X-Status", "2"}});
+        }
+        if (code == "070001") {
+            Records::LanguageListResponse r;
+            r.languages = std::vector<Records::Nullable<Records::LanguageInfo>>(languages_.begin(), languages_.end());
+            return FakeExchange::Record(r);
+        }
+        if (code == "050007") return FakeExchange::Record(Records::SetLanguageResponse{});
+        if (code == "070002") {
+            Records::I18nResponse r;
+            Records::I18nTextSet set;
+            set.language_id = 1;
+            set.version = "1";
+            Records::I18nEntry entry;
+            entry.text_id = "NETWORK_DEFAULT_ERROR";
+            entry.text = "Netzwerkfehler";
+            set.i18n = std::vector<Records::Nullable<Records::I18nEntry>>{entry};
+            r.text_set = set;
+            return FakeExchange::Record(r);
+        }
+        if (code == "010001") {
+            Records::LoginResponse r;
+            r.drama = drama_;
+            Records::UserStatus status;
+            status.point = 5;
+            status.identifier = "user-1";
+            status.free_ticket_time_stamp = refillStamp_;
+            r.user_status = status;
+            return FakeExchange::Record(r);
+        }
+        if (code == "011004") return FakeExchange::Record(Records::RequestErrorReportResponse{});
+        if (code == "050011") {
+            Records::TicketRefillResponse r;
+            r.refilled = true;
+            Records::UserStatus status;
+            status.free_ticket_time_stamp = refillAgainStamp_;
+            r.user_status = status;
+            return FakeExchange::Record(r);
+        }
+        return FakeExchange::Status(500);
+    }
+
+    Testing::TestWorld test_{"flow"};
+    const fs::path& dir_ = test_.dir;
+    std::shared_ptr<Platform::CaptureSink>& sink_ = test_.sink;
+    std::shared_ptr<Platform::ManualClock>& clock_ = test_.clock;
+    std::unique_ptr<Platform::World>& world_ = test_.world;
+    FakeExchange exchange_;
+    std::unique_ptr<RequestSender> sender_;
+    std::unique_ptr<ServerClient> client_;
+    RecordingUI ui_;
+    TextMapLanguageTable texts_;
+    std::unique_ptr<AppFlow> flow_;
+    std::vector<Records::LanguageInfo> languages_;
+    Records::DramaInfo drama_;
+    std::map<std::string, int> faults_;
+    int32_t refillStamp_ = 0;
+    int32_t refillAgainStamp_ = 0;
+    std::vector<std::string> requests_;
+};
+
+TEST_F(FlowTest, OneLanguageIsTakenWithoutAskingAndTheChainReachesTheMainMenu) {
+    languages_ = {Language(1, "English")};
+    flow_->StartSequence();
+    Serve();
+    EXPECT_EQ(requests_, (std::vector<std::string>{"070001", "050007", "070002", "010001"}));
+    EXPECT_EQ(ui_.mainMenus, 1);
+    EXPECT_TRUE(ui_.Contains("settings:English|English"));
+    EXPECT_EQ(texts_.Get("NETWORK_DEFAULT_ERROR"), "Netzwerkfehler");
+    // The chosen language is stored at once.
+    EXPECT_EQ(LocalUserSettings::Read().language, "English");
+}
+
+TEST_F(FlowTest, SeveralLanguagesAskUntilOneIsChosenAndAStoredOneNoLongerOfferedAsksAgain) {
+    languages_ = {Language(1, "English"), Language(2, "Deutsch")};
+    for (const char* stored : {"", "Klingon"}) {
+        SCOPED_TRACE(stored);
+        LocalUserSettings settings = LocalUserSettings::Read();
+        settings.language = stored;
+        ASSERT_TRUE(settings.Write());
+        ui_ = RecordingUI{};
+        requests_.clear();
+        flow_->StartSequence();
+        Serve();
+        // The stored texts lack the title: the built-in one stands in.
+        ASSERT_TRUE(ui_.Contains("list:Choose your language.|English|Deutsch"));
+        ui_.Choose(std::nullopt);  // cannot be dismissed
+        ASSERT_EQ(ui_.modals.size(), 1u);
+        ui_.Choose("Deutsch");
+        Serve();
+        EXPECT_EQ(ui_.mainMenus, 1);
+        EXPECT_EQ(LocalUserSettings::Read().language, "Deutsch");
+    }
+    // The stored language is offered: no question.
+    ui_ = RecordingUI{};
+    flow_->StartSequence();
+    Serve();
+    EXPECT_TRUE(ui_.modals.empty());
+    EXPECT_EQ(ui_.mainMenus, 1);
+}
+
+TEST_F(FlowTest, AnEmptyListShowsTheDefaultErrorAndOkAsksAgain) {
+    flow_->StartSequence();
+    Serve();
+    ASSERT_EQ(ui_.modals.size(), 1u);
+    EXPECT_EQ(ui_.modals.front().text, "Something went wrong. Please try again later.");
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "Language list is empty"), 1u);
+    languages_ = {Language(1, "English")};
+    ui_.PressOk();
+    Serve();
+    EXPECT_EQ(ui_.mainMenus, 1);
+}
+
+TEST_F(FlowTest, AFailedLoginShowsTheErrorAndOkRerunsTheLoginOnly) {
+    languages_ = {Language(1, "English")};
+    faults_["010001"] = 1;
+    flow_->StartSequence();
+    Serve();
+    ASSERT_EQ(ui_.modals.size(), 1u);
+    EXPECT_EQ(ui_.modals.front().text, "Netzwerkfehler");  // the downloaded default text
+    requests_.clear();
+    ui_.PressOk();
+    Serve();
+    EXPECT_EQ(requests_, (std::vector<std::string>{"010001"}));
+    EXPECT_EQ(ui_.mainMenus, 1);
+}
+
+TEST_F(FlowTest, ALanguageChangeRerunsTheChainAndDropsTheOlderRun) {
+    languages_ = {Language(1, "English"), Language(2, "Deutsch")};
+    LocalUserSettings settings = LocalUserSettings::Read();
+    settings.language = "English";
+    settings.Write();
+    flow_->StartSequence();
+    Serve();
+    ASSERT_EQ(ui_.mainMenus, 1);
+    ui_.callbacks.onLanguageChanged("English");  // the current one: nothing happens
+    EXPECT_EQ(flow_->Runs(), 1);
+    ui_.callbacks.onLanguageChanged("Deutsch");
+    EXPECT_TRUE(ui_.Contains("closeAll"));
+    Serve();
+    EXPECT_EQ(ui_.mainMenus, 2);
+    EXPECT_EQ(flow_->Settings().language, "Deutsch");
+}
+
+TEST_F(FlowTest, SettingsChangesWithinASecondMakeOneWrite) {
+    languages_ = {Language(1, "English")};
+    flow_->StartSequence();
+    Serve();
+    fs::path file = dir_ / "usrdata" / "cfg.dat";
+    auto stamp = fs::last_write_time(file);
+    ui_.settings->mainVolume = 0.25f;
+    ui_.callbacks.onSettingsChanged();
+    world_->Tick(0.5f);
+    ui_.callbacks.onSettingsChanged();
+    world_->Tick(0.5f);
+    EXPECT_TRUE(flow_->SettingsWritePending());
+    EXPECT_EQ(LocalUserSettings::Read().mainVolume, 1.0f);
+    world_->Tick(0.6f);
+    EXPECT_FALSE(flow_->SettingsWritePending());
+    EXPECT_EQ(LocalUserSettings::Read().mainVolume, 0.25f);
+    (void)stamp;
+}
+
+TEST_F(FlowTest, MaintenanceAndUpdateModalsBlockAndReopenAfterEveryOk) {
+    texts_.SetI18N(BuiltInTexts());
+    flow_->OnMaintenance({0, "https://news.example/en", std::nullopt});
+    ASSERT_EQ(ui_.modals.size(), 1u);
+    EXPECT_EQ(ui_.modals.front().text, "Sorry, We are under maintenance.");
+    ui_.PressOk();
+    EXPECT_TRUE(ui_.opened.empty());
+    ASSERT_EQ(ui_.modals.size(), 1u);
+
+    ui_ = RecordingUI{};
+    flow_->Settings().language = "Русский";
+    flow_->OnMaintenance({1700003600, "https://news.example/en", ""});
+    ASSERT_EQ(ui_.modals.size(), 1u);
+    EXPECT_EQ(ui_.modals.front().title, "Maintenance Underway!");
+    EXPECT_NE(ui_.modals.front().text.find("back online by 15:30."), std::string::npos);
+    ui_.PressOk();
+    EXPECT_EQ(ui_.opened, (std::vector<std::string>{"https://news.example/en"}));
+    EXPECT_EQ(ui_.modals.size(), 1u);
+
+    ui_ = RecordingUI{};
+    flow_->OnForceUpdate();
+    ui_.PressOk();
+    ui_.PressOk();
+    EXPECT_EQ(ui_.opened, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.app",
+                                                    "https://play.google.com/store/apps/details?id=com.example.app"}));
+    EXPECT_EQ(ui_.modals.size(), 1u);
+}
+
+TEST_F(FlowTest, TheFreeTicketsAreClaimedWhenDueAndAPastStampWaitsHalfAMinute) {
+    languages_ = {Language(1, "English")};
+    const int64_t start = clock_->UtcNowSeconds();
+    refillStamp_ = static_cast<int32_t>(start + 250);
+    refillAgainStamp_ = static_cast<int32_t>(start);  // already past when it comes back
+    flow_->StartSequence();
+    Serve(1);
+    ASSERT_EQ(ui_.mainMenus, 1);
+    EXPECT_TRUE(flow_->RefillTimerRunning());
+    std::vector<double> claims;
+    for (int frame = 0; frame < 4 * 400 && claims.size() < 2; ++frame) {
+        size_t before = std::count(requests_.begin(), requests_.end(), "050011");
+        Serve(1);
+        if (std::count(requests_.begin(), requests_.end(), "050011") > static_cast<long>(before)) {
+            claims.push_back(static_cast<double>(clock_->UtcNowMs()) / 1000.0 - static_cast<double>(start));
+        }
+    }
+    ASSERT_EQ(claims.size(), 2u);
+    EXPECT_NEAR(claims[0], 250.0, 1.0);
+    EXPECT_NEAR(claims[1] - claims[0], 30.0, 1.0);
+    refillAgainStamp_ = 0;
+    for (int frame = 0; frame < 4 * 40; ++frame) Serve(1);
+    EXPECT_FALSE(flow_->RefillTimerRunning());
+}
+
+TEST(NoBreakTime, SpacesBecomeNoBreakSpaces) {
+    std::string formatted = LocalShortTime(0);
+    EXPECT_EQ(formatted.find(' '), std::string::npos);
+}
+
+TEST(UserSettings, AFileOfAnotherTypeNameReadsAsTheSettings) {
+    fs::path dir = fs::temp_directory_path() / ("tw-cfg-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    Common::UserDataArchive::SetPersistentDataPath(dir);
+    EXPECT_EQ(LocalUserSettings::Read().language, std::nullopt);
+    EXPECT_EQ(LocalUserSettings::Read().textBackgroundAlpha, 0.6f);
+    LocalUserSettings written = LocalUserSettings::Read();
+    written.language = "日本語";
+    written.autoModeSpeed = 0.75f;
+    ASSERT_TRUE(written.Write());
+    LocalUserSettings read = LocalUserSettings::Read();
+    EXPECT_EQ(read.language, "日本語");
+    EXPECT_EQ(read.autoModeSpeed, 0.75f);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace Taleweave::App

@@ -1,0 +1,84 @@
+#pragma once
+// What the app flow needs of the user interface, as narrow interfaces: the loading screen
+// with its modals, the menu presenter, the language table and the URL opener. The player's
+// UI implements them; tests use recording fakes.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/flow/server/server_client.h"
+
+namespace Taleweave::App {
+
+struct LocalUserSettings;
+
+class ILoadingUI {
+public:
+    virtual ~ILoadingUI() = default;
+    virtual void ShowLoadingScreen(bool shown) = 0;
+    // The small loading indicator.
+    virtual void ShowIndicator(bool shown) = 0;
+    // A message modal; OK closes it and then runs `onOk` (when given) once.
+    virtual void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) = 0;
+    // A list modal; `onChosen` gets the chosen item, or none when the modal was closed without.
+    virtual void ShowList(std::string title, std::vector<std::string> items,
+                          std::function<void(std::optional<std::string>)> onChosen) = 0;
+};
+
+// What the menu reports back to the flow.
+struct MenuCallbacks {
+    std::function<void()> onSettingsChanged;
+    std::function<void(std::optional<std::string>)> onLanguageChanged;
+    std::function<void()> onMenuOpened;
+    std::function<void(bool byReader)> onMenuClosed;
+};
+
+class IMenuPresenter {
+public:
+    virtual ~IMenuPresenter() = default;
+    // Shows the balances and timers; `done` (when given) after any gain message closed.
+    virtual void UpdateStatus(const UserStatus& status, std::function<void()> done) = 0;
+    // The settings object the settings screen edits in place, and the language names.
+    virtual void SetSettings(LocalUserSettings& settings, const std::vector<std::string>& languages) = 0;
+    virtual void ShowLoginBonus(int32_t tickets, int32_t rubies) = 0;
+    virtual void SetOpenAppFallbackDelay(float seconds) = 0;
+    virtual void SetCallbacks(MenuCallbacks callbacks) = 0;
+    // Closes every menu and modal.
+    virtual void CloseAll() = 0;
+    // The main menu, where the start chain hands over to the reader.
+    virtual void ShowMainMenu() = 0;
+};
+
+class ILanguageTable {
+public:
+    virtual ~ILanguageTable() = default;
+    virtual void SetI18N(const TextMap& texts) = 0;
+    virtual bool Has(std::string_view key) const = 0;
+    // The text of `key`, or the key itself when the table lacks it.
+    virtual std::string Get(std::string_view key) const = 0;
+};
+
+class IUrlOpener {
+public:
+    virtual ~IUrlOpener() = default;
+    virtual bool Open(const std::string& url) = 0;
+};
+
+// A language table over a text map.
+class TextMapLanguageTable final : public ILanguageTable {
+public:
+    void SetI18N(const TextMap& texts) override { texts_ = texts; }
+    bool Has(std::string_view key) const override { return texts_.contains(std::string(key)); }
+    std::string Get(std::string_view key) const override {
+        auto it = texts_.find(std::string(key));
+        return it == texts_.end() ? std::string(key) : it->second;
+    }
+
+private:
+    TextMap texts_;
+};
+
+}  // namespace Taleweave::App

@@ -1,0 +1,70 @@
+#include "app/flow/server/device_ids.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/services/fake_secret_store.h"
+
+namespace Taleweave::App {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceIdsTest : public ::testing::Test {
+protected:
+    DeviceIdsTest() : file_(fs::temp_directory_path() / ("tw-ids-" + std::to_string(::getpid()) + ".json")) {
+        fs::remove(file_);
+    }
+    ~DeviceIdsTest() override { fs::remove(file_); }
+    fs::path file_;
+    Platform::Logger log_{std::make_shared<Platform::CaptureSink>()};
+    Platform::FakeSecretStore secrets_;
+};
+
+TEST_F(DeviceIdsTest, ValuesAreMadeOnceKeptAcrossRunsAndLookLikeVersion4) {
+    std::string uuid;
+    std::string guid;
+    {
+        Platform::PersistentSettings settings(file_, log_);
+        DeviceIds ids(settings, secrets_, log_);
+        EXPECT_EQ(ids.GetUuid(), "");
+        EXPECT_EQ(ids.GetGuid(), "");
+        EXPECT_FALSE(secrets_.Get("guid"));
+        uuid = ids.GetOrCreateUuid();
+        guid = ids.GetOrCreateGuid();
+        EXPECT_EQ(ids.GetOrCreateUuid(), uuid);
+        EXPECT_EQ(ids.GetGuid(), guid);
+    }
+    std::regex form("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
+    EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+    EXPECT_TRUE(std::regex_match(guid, form)) << guid;
+    EXPECT_NE(uuid, guid);
+
+    Platform::PersistentSettings again(file_, log_);
+    DeviceIds ids(again, secrets_, log_);
+    EXPECT_EQ(ids.GetUuid(), uuid);
+    EXPECT_EQ(ids.GetOrCreateGuid(), guid);
+    EXPECT_FALSE(again.HasKey("guid"));  // the password never reaches the plain settings
+}
+
+TEST_F(DeviceIdsTest, APlainGuidOfAnEarlierInstallationMovesToTheSecretStore) {
+    {
+        Platform::PersistentSettings settings(file_, log_);
+        settings.SetString("guid", "0123456789abcdef0123456789abcdef");
+        settings.Save();
+    }
+    Platform::PersistentSettings settings(file_, log_);
+    DeviceIds ids(settings, secrets_, log_);
+    EXPECT_EQ(ids.GetGuid(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(secrets_.Get("guid"), "0123456789abcdef0123456789abcdef");
+    EXPECT_FALSE(settings.HasKey("guid"));
+    Platform::PersistentSettings reread(file_, log_);
+    EXPECT_FALSE(reread.HasKey("guid"));
+    EXPECT_EQ(ids.GetOrCreateGuid(), "0123456789abcdef0123456789abcdef");
+}
+
+}  // namespace
+}  // namespace Taleweave::App

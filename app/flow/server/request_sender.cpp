@@ -1,0 +1,87 @@
+#include "app/flow/server/request_sender.h"
+
+#include <charconv>
+#include <exception>
+
+namespace Taleweave::App {
+
+RequestSender::RequestSender(Settings settings, IHttpExchange& exchange, Records::AnalyticsDelegate* analytics,
+                             Platform::Logger& log)
+    : log_(log),
+      appType_(Records::AppTypeOfKind(settings.appKind)),
+      version_(std::move(settings.version)),
+      transport_(
+          [&] {
+              settings.transport.appType = static_cast<int32_t>(Records::AppTypeOfKind(settings.appKind));
+              return std::move(settings.transport);
+          }(),
+          exchange, log),
+      piggyback_(analytics) {}
+
+Records::HeaderMap RequestSender::HeadersFor(std::span<const std::string_view> names,
+                                             const Records::RequestHeaderValues& values) {
+    Records::ClientHeaderValues client;
+    client.version = version_;
+    client.appType = appType_;
+    return Records::FillHeaders(names, client, values, [this](std::string_view line) { log_.Error(line); });
+}
+
+void RequestSender::Post(const Records::HeaderMap& headers, std::vector<uint8_t> body, ResendPolicy policy,
+                         std::function<void(std::vector<uint8_t>, const Platform::HttpHeaders&)> onAnswer,
+                         std::function<void(ResponseStatus, std::string, const Platform::HttpHeaders*)> onFail) {
+    Platform::HttpHeaders http;
+    for (const auto& [name, value] : headers) http.Add(name, value);
+    transport_.SendRequest(std::move(http), std::move(body), std::move(onAnswer), std::move(onFail), policy);
+}
+
+void RequestSender::AfterDecode(const Records::HeaderMap& requestHeaders, const Records::IAnalyticsAck* ack,
+                                const Platform::HttpHeaders& responseHeaders) {
+    Records::HeaderMap answer;
+    if (const std::string* flag = responseHeaders.Find(HeaderNames::Analytics)) {
+        answer.insert_or_assign(std::string(HeaderNames::Analytics), *flag);
+    }
+    piggyback_.OnDecoded(requestHeaders, ack, &answer);
+}
+
+void RequestSender::HandleFailure(ResponseStatus status, const std::string& message,
+                                  const Platform::HttpHeaders* responseHeaders,
+                                  const Records::HeaderMap& requestHeaders, std::span<const uint8_t> encodedRequest,
+                                  const std::function<void(std::string)>& onFailure) {
+    if (status == ResponseStatus::Maintenance && onMaintenance_) {
+        MaintenanceInfo info;
+        const std::string* till = responseHeaders ? responseHeaders->Find(HeaderNames::MaintenanceTill) : nullptr;
+        int64_t value = 0;
+        if (till) {
+            auto [ptr, ec] = std::from_chars(till->data(), till->data() + till->size(), value);
+            if (!till->empty() && ec == std::errc() && ptr == till->data() + till->size()) {
+                info.till = value;
+                if (const std::string* fb = responseHeaders->Find(HeaderNames::MaintenanceFb)) info.link = *fb;
+                if (const std::string* vk = responseHeaders->Find(HeaderNames::MaintenanceVk)) info.linkRu = *vk;
+            }
+        }
+        auto handler = onMaintenance_;
+        handler(info);
+    } else if (status == ResponseStatus::ForceUpdate && onForceUpdate_) {
+        auto handler = onForceUpdate_;
+        handler();
+    } else if (onFailure) {
+        onFailure(message);
+    }
+    piggyback_.OnFailure(requestHeaders);
+    auto report = requestHeaders.find(std::string(HeaderNames::Report));
+    bool isReport = report != requestHeaders.end() && report->second == "1";
+    if (status == ResponseStatus::Error && !isReport) PostReport(encodedRequest, message);
+}
+
+void RequestSender::PostReport(std::span<const uint8_t> encodedRequest, const std::string& message) {
+    try {
+        Records::RequestErrorReportRequest report = Records::MakeRequestErrorReport(encodedRequest, message);
+        Send<Records::RequestErrorReportApi>(std::move(report), nullptr, nullptr);
+    } catch (const std::exception&) {
+        log_.Error("Request error: " + message + "\n");
+        return;
+    }
+    log_.Error(Records::RequestErrorLogLine(message, encodedRequest));
+}
+
+}  // namespace Taleweave::App

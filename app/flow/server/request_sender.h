@@ -1,0 +1,135 @@
+#pragma once
+// RequestSender: the one way the server client talks to the API server. Each exchange is one
+// request record, encoded to MessagePack and posted through HttpTransport; the answer decodes
+// into the API's response record. Queued analytics ride along with requests that can carry
+// them; maintenance and forced-update answers go to two app-wide handlers; a request the server
+// rejected is reported back to it (never a report itself) and written to the log redacted.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/flow/server/http_transport.h"
+#include "app/flow/server/protocol_names.h"
+#include "platform/core/log.h"
+#include "records/apis/analytics_piggyback.h"
+#include "records/apis/request_error_report_api.h"
+#include "records/apis/request_headers.h"
+#include "records/apis/server_apis.h"
+#include "records/formatting/record_codec.h"
+
+namespace Taleweave::App {
+
+// The exchanges that spend or credit balances: once they may have reached the server they
+// are never sent again automatically, so that nothing is applied twice.
+template <class Api>
+inline constexpr bool kSpendingRequest =
+    std::is_same_v<Api, Records::ExchangeApi> || std::is_same_v<Api, Records::PurchaseReceiptApi> ||
+    std::is_same_v<Api, Records::PurchaseCompleteApi> || std::is_same_v<Api, Records::LocalPurchaseApi> ||
+    std::is_same_v<Api, Records::ChapterEndApi> || std::is_same_v<Api, Records::MinigameStartApi> ||
+    std::is_same_v<Api, Records::MinigameAdBonusApi> || std::is_same_v<Api, Records::VideoBonusApi> ||
+    std::is_same_v<Api, Records::TicketRefillApi>;
+
+template <class Api>
+constexpr ResendPolicy ResendPolicyOf() {
+    return kSpendingRequest<Api> ? ResendPolicy::OnlyBeforeContact : ResendPolicy::Retry;
+}
+
+// The maintenance handler's arguments: the end time in Unix seconds (below 1: unknown) and the
+// two links, when given.
+struct MaintenanceInfo {
+    int64_t till = 0;
+    std::optional<std::string> link;
+    std::optional<std::string> linkRu;
+};
+
+class RequestSender {
+public:
+    struct Settings {
+        TransportSettings transport;  // its appType is set from `appKind`
+        std::string version;          // "X-appVersion"
+        int32_t appKind = 0;
+    };
+
+    RequestSender(Settings settings, IHttpExchange& exchange, Records::AnalyticsDelegate* analytics,
+                  Platform::Logger& log);
+
+    void OnForceUpdate(std::function<void()> handler) { onForceUpdate_ = std::move(handler); }
+    void OnMaintenance(std::function<void(const MaintenanceInfo&)> handler) { onMaintenance_ = std::move(handler); }
+
+    // One exchange of `Api`. `values` are the login's and language list's header values; every
+    // other operation passes none. Exactly one callback runs, later (none at all when an
+    // app-wide handler took a maintenance or forced-update answer).
+    template <class Api>
+    void Send(typename Api::Request request, std::function<void(typename Api::Response)> onResult,
+              std::function<void(std::string)> onFailure, const Records::RequestHeaderValues& values = {});
+
+    Records::AppType AppType() const { return appType_; }
+    HttpTransport& Transport() { return transport_; }
+    bool AnalyticsInFlight() const { return piggyback_.InFlight(); }
+
+    // Failure routing of one exchange: handlers, the caller, the analytics slot and the report.
+    void HandleFailure(ResponseStatus status, const std::string& message, const Platform::HttpHeaders* responseHeaders,
+                       const Records::HeaderMap& requestHeaders, std::span<const uint8_t> encodedRequest,
+                       const std::function<void(std::string)>& onFailure);
+
+private:
+    Records::HeaderMap HeadersFor(std::span<const std::string_view> names, const Records::RequestHeaderValues& values);
+    void Post(const Records::HeaderMap& headers, std::vector<uint8_t> body, ResendPolicy policy,
+              std::function<void(std::vector<uint8_t>, const Platform::HttpHeaders&)> onAnswer,
+              std::function<void(ResponseStatus, std::string, const Platform::HttpHeaders*)> onFail);
+    void AfterDecode(const Records::HeaderMap& requestHeaders, const Records::IAnalyticsAck* ack,
+                     const Platform::HttpHeaders& responseHeaders);
+    void PostReport(std::span<const uint8_t> encodedRequest, const std::string& message);
+
+    Platform::Logger& log_;
+    Records::AppType appType_;
+    std::string version_;
+    HttpTransport transport_;
+    Records::AnalyticsPiggyback piggyback_;
+    std::function<void()> onForceUpdate_;
+    std::function<void(const MaintenanceInfo&)> onMaintenance_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+public:
+    ~RequestSender() { *alive_ = false; }
+    RequestSender(const RequestSender&) = delete;
+    RequestSender& operator=(const RequestSender&) = delete;
+};
+
+template <class Api>
+void RequestSender::Send(typename Api::Request request, std::function<void(typename Api::Response)> onResult,
+                         std::function<void(std::string)> onFailure, const Records::RequestHeaderValues& values) {
+    Records::HeaderMap headers = HeadersFor(Api::RequiredHeaders, values);
+    piggyback_.BeforeSend(Records::AsAnalyticsCarrier(request), headers);
+    auto encoded = std::make_shared<std::vector<uint8_t>>(Records::EncodeRecord(request));
+    std::weak_ptr<bool> alive = alive_;
+    auto onAnswer = [this, alive, headers, encoded, onResult, onFailure](std::vector<uint8_t> body,
+                                                                         const Platform::HttpHeaders& responseHeaders) {
+        if (alive.expired()) return;
+        std::string error;
+        std::optional<typename Api::Response> response = Records::DecodeRecord<typename Api::Response>(body, &error);
+        if (!response) {
+            HandleFailure(ResponseStatus::BadResponse, "Error: unable to decode server response: " + error,
+                          &responseHeaders, headers, *encoded, onFailure);
+            return;
+        }
+        AfterDecode(headers, Records::AsAnalyticsAck(*response), responseHeaders);
+        if (onResult) onResult(std::move(*response));
+    };
+    auto onFail = [this, alive, headers, encoded, onFailure](ResponseStatus status, std::string message,
+                                                             const Platform::HttpHeaders* responseHeaders) {
+        if (alive.expired()) return;
+        HandleFailure(status, message, responseHeaders, headers, *encoded, onFailure);
+    };
+    Post(headers, *encoded, ResendPolicyOf<Api>(), std::move(onAnswer), std::move(onFail));
+}
+
+}  // namespace Taleweave::App

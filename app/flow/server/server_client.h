@@ -1,0 +1,147 @@
+#pragma once
+// ServerClient (session part): the app's gateway to the server for the login, the reader's
+// status, the language list and choice, the texts of the language, and the server's
+// constants. Every operation calls exactly one of its callbacks, later, on the main thread.
+// Texts are cached in the user-data entry "lang.dat" and versioned constants in "const.dat".
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/flow/server/request_sender.h"
+#include "app/flow/server/task_runner.h"
+#include "common/reflect/ordered_map.h"
+#include "common/reflect/reflect.h"
+#include "records/apis/login_api.h"
+
+namespace Taleweave::App {
+
+using TextMap = Common::OrderedMap<std::string, std::string>;
+
+namespace Data {
+// The cached texts of one language.
+struct I18NData {
+    int32_t languageId = 0;
+    std::string version;
+    TextMap data;
+};
+void Describe(Common::ClassBuilder<I18NData>& b);
+}  // namespace Data
+
+void RegisterServerClientTypes();
+
+// The server's tuning values, each read from its key of the constants map. Numbers are read
+// in the invariant form ("2.5" everywhere); a text that does not parse keeps the default.
+struct ServerConstants {
+    float openAppFallbackDelay = 1.0f;  // "app_open_timeout"
+    int32_t maxNameSize = 10;           // "max_name_size"
+    int32_t downloadLimit = 0;          // "download_limit"
+    int32_t requiredFreeBuffer = 1;     // "required_free_buffer"
+    int32_t requiredFreeSpace = 1;      // "required_free_space"
+
+    static ServerConstants From(const TextMap* map);
+};
+
+// The reader's balances and timers as the app keeps them.
+struct UserStatus {
+    std::string userId;
+    std::optional<std::string> language;
+    int32_t points = 0;
+    int32_t tickets = 0;
+    int32_t rubies = 0;
+    int32_t freeTicketTimeStamp = 0;
+    int32_t videoBonusTimeStamp = 0;
+};
+
+struct BonusInfo {
+    int32_t loginBonusTickets = 0;
+    int32_t loginBonusRubies = 0;
+    int32_t adBonusPoints = 0;
+    std::optional<std::string> minigameName;
+    int32_t minigameBadge = 0;
+    bool minigameAvailable = false;
+    int32_t minigameAvailableAt = 0;
+};
+
+// What a login gives the app.
+struct LoginResult {
+    Records::DramaInfo drama;
+    Records::ManifestInfo manifest;  // the first entry of the drama's manifest list
+    ServerConstants constants;
+    BonusInfo bonus;
+    UserStatus status;
+};
+
+// Values of the device sent with the login.
+struct DeviceValues {
+    std::function<std::string()> deviceName;
+    std::function<std::string()> countryCode;
+};
+
+class ServerClient {
+public:
+    using Failure = std::function<void(std::string)>;
+
+    static constexpr std::string_view kLanguageFile = "lang.dat";
+    static constexpr std::string_view kConstantsFile = "const.dat";
+
+    ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log);
+
+    void OnMaintenance(std::function<void(const MaintenanceInfo&)> handler) {
+        sender_.OnMaintenance(std::move(handler));
+    }
+    void OnForceUpdate(std::function<void()> handler) { sender_.OnForceUpdate(std::move(handler)); }
+
+    void Login(std::optional<std::string> userName, std::string packageName, std::optional<std::string> referrer,
+               std::function<void(const LoginResult&)> onSuccess, Failure onFailure);
+    void GetUserStatus(std::function<void(const UserStatus&)> onSuccess, Failure onFailure);
+    // Claims the free tickets; the answer tells whether they were refilled, with the new status.
+    void RequestTicketRefill(std::function<void(bool refilled, const UserStatus&)> onSuccess, Failure onFailure);
+
+    // The stored texts, or none.
+    std::optional<TextMap> StoredI18N();
+    void DownloadLanguageList(std::function<void(std::vector<std::string>)> onSuccess, Failure onFailure);
+    void SetLanguage(std::optional<std::string> language, std::function<void()> onSuccess, Failure onFailure);
+    void DownloadI18N(std::function<void(const TextMap&)> onSuccess, Failure onFailure);
+
+    UserStatus ConvertUserStatus(const Records::UserStatus& status) const;
+
+    const std::optional<std::string>& Language() const { return language_; }
+    const std::string& PackageName() const { return packageName_; }
+    int32_t DramaId() const { return dramaId_; }
+    const std::optional<std::string>& UserId() const { return userId_; }
+    const std::optional<TextMap>& ConstantsMap() const { return constantsMap_; }
+    // Set when a login or a language choice made the resources list stale.
+    bool ResourcesForgotten() const { return resourcesForgotten_; }
+
+private:
+    const Records::LanguageInfo* FindLanguage(std::string_view title) const;
+    void RequestI18N(const Records::LanguageInfo* entry, int32_t id, std::function<void(const TextMap&)> onSuccess,
+                     Failure onFailure);
+    std::optional<TextMap> ReadStoredConstants();
+    void ReadStoredI18N();
+
+    std::string packageName_;
+    RequestSender& sender_;
+    DeviceValues device_;
+    Platform::Logger& log_;
+    std::optional<std::string> language_;
+    int32_t dramaId_ = -1;
+    int32_t dramaSerial_ = -1;
+    int32_t heroGender_ = 0;
+    std::optional<std::vector<Records::LanguageInfo>> languages_;
+    std::optional<TextMap> constantsMap_;
+    std::optional<Data::I18NData> i18n_;
+    bool i18nRead_ = false;
+    std::optional<std::string> userId_;
+    bool resourcesForgotten_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+public:
+    ~ServerClient() { *alive_ = false; }
+};
+
+}  // namespace Taleweave::App

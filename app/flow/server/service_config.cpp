@@ -1,0 +1,243 @@
+#include "app/flow/server/service_config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "records/apis/server_endpoints.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+constexpr std::string_view kDefaultServer = "http://127.0.0.1:8080";
+constexpr std::string_view kDevelopmentSecret = "dev-secret";
+
+struct Field {
+    const char* key;
+    std::string ServiceConfig::* member;
+};
+
+constexpr std::array<Field, 11> kFields = {{
+    {"api_host", &ServiceConfig::apiHost},
+    {"oauth_host", &ServiceConfig::oauthHost},
+    {"client_secret", &ServiceConfig::clientSecret},
+    {"attribution_dev_key", &ServiceConfig::attributionDevKey},
+    {"social_app_id", &ServiceConfig::socialAppId},
+    {"game_services_app_id", &ServiceConfig::gameServicesAppId},
+    {"video_network_game_id", &ServiceConfig::videoNetworkGameId},
+    {"offer_network_key", &ServiceConfig::offerNetworkKey},
+    {"interstitial_network_id", &ServiceConfig::interstitialNetworkId},
+    {"interstitial_unit_id", &ServiceConfig::interstitialUnitId},
+    {"segmented_interstitial_unit_id", &ServiceConfig::segmentedInterstitialUnitId},
+}};
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool Fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+ServiceConfig ServiceConfig::Defaults() {
+    ServiceConfig config;
+    config.UseServer(kDefaultServer);
+    config.clientSecret = std::string(kDevelopmentSecret);
+    return config;
+}
+
+void ServiceConfig::UseServer(std::string_view baseUrl) {
+    apiHost = Records::EndpointUrl(baseUrl, Records::kApiPath);
+    oauthHost = Records::EndpointUrl(baseUrl, Records::kTokenPath);
+}
+
+bool IsAllowedHostUrl(std::string_view url) {
+    std::string lower = Lower(url);
+    if (lower.starts_with("https://")) return lower.size() > 8;
+    if (!lower.starts_with("http://")) return false;
+    std::string_view rest = std::string_view(lower).substr(7);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos) return false;
+    std::string_view host = authority;
+    if (host.starts_with("[")) {
+        size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        std::string_view after = host.substr(close + 1);
+        if (!after.empty() && !after.starts_with(":")) return false;
+        host = host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir) {
+    const char* named = std::getenv(std::string(kServiceConfigVariable).c_str());
+    if (named && *named) return std::filesystem::path(named);
+    return configDir / std::string(kServiceConfigFileName);
+}
+
+bool CheckServiceHosts(const ServiceConfig& config, std::string* error) {
+    if (!IsAllowedHostUrl(config.apiHost)) {
+        return Fail(error, "the API host is not an https address (plain http is allowed on the loopback interface only)");
+    }
+    if (!IsAllowedHostUrl(config.oauthHost)) {
+        return Fail(error,
+                    "the token host is not an https address (plain http is allowed on the loopback interface only)");
+    }
+    return true;
+}
+
+std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required, std::string* error) {
+    const std::string name = file.string();
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        int code = errno;
+        if (code == ENOENT && !required) {
+            ServiceConfig defaults = ServiceConfig::Defaults();
+            return defaults;
+        }
+        Fail(error, "Service configuration " + name + " cannot be opened: " + std::strerror(code));
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Fail(error, "Service configuration " + name + " is not a regular file");
+        return std::nullopt;
+    }
+    if (info.st_uid != ::geteuid()) {
+        ::close(fd);
+        Fail(error, "Service configuration " + name + " does not belong to this user");
+        return std::nullopt;
+    }
+    if ((info.st_mode & 0077) != 0) {
+        ::close(fd);
+        Fail(error, "Service configuration " + name + " may be read or written by others; its mode must be 0600");
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > (1u << 20)) break;
+    }
+    ::close(fd);
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        Fail(error, "Service configuration " + name + " is not a JSON object");
+        return std::nullopt;
+    }
+    ServiceConfig config = ServiceConfig::Defaults();
+    if (auto server = json.find("server"); server != json.end()) {
+        if (!server->is_string()) {
+            Fail(error, "Service configuration " + name + ": \"server\" is not a text");
+            return std::nullopt;
+        }
+        config.UseServer(server->get<std::string>());
+    }
+    for (const Field& field : kFields) {
+        auto it = json.find(field.key);
+        if (it == json.end()) continue;
+        if (!it->is_string()) {
+            Fail(error, "Service configuration " + name + ": \"" + field.key + "\" is not a text");
+            return std::nullopt;
+        }
+        config.*field.member = it->get<std::string>();
+    }
+    std::string hostError;
+    if (!CheckServiceHosts(config, &hostError)) {
+        Fail(error, "Service configuration " + name + ": " + hostError);
+        return std::nullopt;
+    }
+    return config;
+}
+
+namespace {
+
+struct Held {
+    std::mutex mutex;
+    std::vector<uint8_t> key;
+    std::array<std::vector<uint8_t>, kFields.size()> values;
+    bool installed = false;
+};
+
+Held& TheHeld() {
+    static Held held;
+    return held;
+}
+
+std::string Value(size_t index) {
+    Held& held = TheHeld();
+    {
+        std::lock_guard lock(held.mutex);
+        if (held.installed) return ProtectedConstants::Decode(held.values[index], held.key);
+    }
+    ProtectedConstants::Install(ServiceConfig::Defaults());
+    std::lock_guard lock(held.mutex);
+    return ProtectedConstants::Decode(held.values[index], held.key);
+}
+
+}  // namespace
+
+void ProtectedConstants::Install(const ServiceConfig& config) {
+    Held& held = TheHeld();
+    std::lock_guard lock(held.mutex);
+    std::random_device device;
+    held.key.resize(32);
+    for (uint8_t& b : held.key) b = static_cast<uint8_t>(device() & 0xFFu);
+    for (size_t i = 0; i < kFields.size(); ++i) held.values[i] = Encipher(config.*kFields[i].member, held.key);
+    held.installed = true;
+}
+
+std::string ProtectedConstants::Decode(std::span<const uint8_t> enciphered, std::span<const uint8_t> key) {
+    std::string out(enciphered.size(), '\0');
+    for (size_t i = 0; i < enciphered.size(); ++i) {
+        uint8_t k = key.empty() ? 0 : key[i % key.size()];
+        out[i] = static_cast<char>(enciphered[i] ^ k);
+    }
+    return out;
+}
+
+std::vector<uint8_t> ProtectedConstants::Encipher(std::string_view text, std::span<const uint8_t> key) {
+    std::vector<uint8_t> out(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint8_t k = key.empty() ? 0 : key[i % key.size()];
+        out[i] = static_cast<uint8_t>(static_cast<uint8_t>(text[i]) ^ k);
+    }
+    return out;
+}
+
+std::string ProtectedConstants::ApiHost() { return Value(0); }
+std::string ProtectedConstants::OAuthHost() { return Value(1); }
+std::string ProtectedConstants::ClientSecret() { return Value(2); }
+std::string ProtectedConstants::AttributionDevKey() { return Value(3); }
+std::string ProtectedConstants::SocialAppId() { return Value(4); }
+std::string ProtectedConstants::GameServicesAppId() { return Value(5); }
+std::string ProtectedConstants::VideoNetworkGameId() { return Value(6); }
+std::string ProtectedConstants::OfferNetworkKey() { return Value(7); }
+std::string ProtectedConstants::InterstitialNetworkId() { return Value(8); }
+std::string ProtectedConstants::InterstitialUnitId() { return Value(9); }
+std::string ProtectedConstants::SegmentedInterstitialUnitId() { return Value(10); }
+
+}  // namespace Taleweave::App

@@ -1,0 +1,82 @@
+#pragma once
+// The app's service configuration: the server's hosts, the OAuth client secret and the ids and
+// keys of the outside services. Values come from the file named by TW_SERVICE_CONFIG, else
+// <config dir>/"services.json"; without a file the development defaults hold (the loopback
+// server, the development secret, every outside service off). The file is read only when it
+// belongs to the user and nobody else may read or write it (mode 0600). API and token hosts
+// must be https, except on the loopback interface. No value is ever logged or put in an error.
+//
+// ProtectedConstants keeps the values enciphered in memory and deciphers one on every call.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Taleweave::App {
+
+struct ServiceConfig {
+    std::string apiHost;
+    std::string oauthHost;
+    std::string clientSecret;
+    std::string attributionDevKey;
+    std::string socialAppId;
+    std::string gameServicesAppId;
+    std::string videoNetworkGameId;
+    std::string offerNetworkKey;
+    std::string interstitialNetworkId;
+    std::string interstitialUnitId;
+    std::string segmentedInterstitialUnitId;
+
+    // The loopback server on port 8080 with the shared endpoint paths, the development
+    // secret, and no outside service.
+    static ServiceConfig Defaults();
+    // Points both hosts at a server's base URL ("http://127.0.0.1:PORT").
+    void UseServer(std::string_view baseUrl);
+};
+
+// The environment variable naming the configuration file.
+inline constexpr std::string_view kServiceConfigVariable = "TW_SERVICE_CONFIG";
+inline constexpr std::string_view kServiceConfigFileName = "services.json";
+
+// True for an https URL, or an http URL whose host is 127.0.0.1, ::1 or localhost.
+bool IsAllowedHostUrl(std::string_view url);
+
+// The file to read: TW_SERVICE_CONFIG when set and not empty, else `configDir`/services.json.
+std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir);
+
+// Reads `file` over the defaults. A missing file gives the defaults when `required` is false.
+// Fails, with `error` naming the file and the reason but no value, when the file is not the
+// user's own, is open to others, is no JSON object of texts, or names a host that is not
+// allowed.
+std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required,
+                                               std::string* error);
+// Checks the host rule on a configuration; false with `error` naming the setting.
+bool CheckServiceHosts(const ServiceConfig& config, std::string* error);
+
+class ProtectedConstants {
+public:
+    // Replaces the held values (a fresh key is drawn each time).
+    static void Install(const ServiceConfig& config);
+
+    static std::string ApiHost();
+    static std::string OAuthHost();
+    static std::string ClientSecret();
+    static std::string AttributionDevKey();
+    static std::string SocialAppId();
+    static std::string GameServicesAppId();
+    static std::string VideoNetworkGameId();
+    static std::string OfferNetworkKey();
+    static std::string InterstitialNetworkId();
+    static std::string InterstitialUnitId();
+    static std::string SegmentedInterstitialUnitId();
+
+    // Each byte XORed with the key byte at the same place, the key repeating; as UTF-8 text.
+    static std::string Decode(std::span<const uint8_t> enciphered, std::span<const uint8_t> key);
+    static std::vector<uint8_t> Encipher(std::string_view text, std::span<const uint8_t> key);
+};
+
+}  // namespace Taleweave::App

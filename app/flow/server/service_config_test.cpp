@@ -1,0 +1,110 @@
+#include "app/flow/server/service_config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace Taleweave::App {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServiceConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tw-services-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path Write(const std::string& text, mode_t mode) {
+        fs::path file = dir_ / "services.json";
+        std::ofstream(file) << text;
+        ::chmod(file.c_str(), mode);
+        return file;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ServiceConfigTest, NoFileGivesTheLoopbackDefaultsUnlessOneIsRequired) {
+    std::string error;
+    auto config = LoadServiceConfig(dir_ / "services.json", false, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->apiHost, "http://127.0.0.1:8080/api");
+    EXPECT_EQ(config->oauthHost, "http://127.0.0.1:8080/oauth/token");
+    EXPECT_EQ(config->clientSecret, "dev-secret");
+    EXPECT_EQ(config->socialAppId, "");
+    EXPECT_FALSE(LoadServiceConfig(dir_ / "services.json", true, &error));
+    EXPECT_NE(error.find("services.json"), std::string::npos);
+}
+
+TEST_F(ServiceConfigTest, ModesOtherThanOwnerOnlyAreRefusedNamingTheFileButNoValue) {
+    const std::string text = R"({"server":"https://api.example","client_secret":"TOPSECRET"})";
+    for (mode_t mode : {0644, 0640, 0604, 0660, 0602}) {
+        SCOPED_TRACE(mode);
+        fs::path file = Write(text, mode);
+        std::string error;
+        EXPECT_FALSE(LoadServiceConfig(file, false, &error));
+        EXPECT_NE(error.find(file.string()), std::string::npos);
+        EXPECT_NE(error.find("0600"), std::string::npos);
+        EXPECT_EQ(error.find("TOPSECRET"), std::string::npos);
+    }
+    fs::path file = Write(text, 0600);
+    std::string error;
+    auto config = LoadServiceConfig(file, false, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->apiHost, "https://api.example/api");
+    EXPECT_EQ(config->oauthHost, "https://api.example/oauth/token");
+    EXPECT_EQ(config->clientSecret, "TOPSECRET");
+}
+
+TEST_F(ServiceConfigTest, BadContentIsRefusedWithoutItsValues) {
+    for (const char* text : {"[1,2]", "{\"client_secret\": 5}", "not json",
+                             R"({"api_host":"http://api.example/api","client_secret":"TOPSECRET"})"}) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(LoadServiceConfig(Write(text, 0600), false, &error));
+        EXPECT_EQ(error.find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(error.find("api.example"), std::string::npos);
+    }
+}
+
+TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://api.example/api", true},     {"HTTPS://api.example", true},
+        {"http://127.0.0.1:8080/api", true},   {"http://localhost/api", true},
+        {"http://[::1]:9/api", true},          {"http://api.example/api", false},
+        {"http://127.0.0.1.evil.example/", false}, {"http://user@127.0.0.1/", false},
+        {"ftp://127.0.0.1/", false},           {"", false},
+        {"http://localhost.evil/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAllowedHostUrl(c.url), c.allowed) << c.url;
+}
+
+TEST(ProtectedConstantsTest, ValuesAreDecipheredOnEachCallAndTheKeyWraps) {
+    const uint8_t key[] = {1, 2, 3};
+    auto enciphered = ProtectedConstants::Encipher("abcdefg", key);
+    EXPECT_EQ(enciphered[3], static_cast<uint8_t>('d' ^ 1));
+    EXPECT_EQ(ProtectedConstants::Decode(enciphered, key), "abcdefg");
+    EXPECT_EQ(ProtectedConstants::Decode({}, key), "");
+
+    ServiceConfig config = ServiceConfig::Defaults();
+    config.UseServer("http://127.0.0.1:4321");
+    config.videoNetworkGameId = "game-7";
+    ProtectedConstants::Install(config);
+    EXPECT_EQ(ProtectedConstants::ApiHost(), "http://127.0.0.1:4321/api");
+    EXPECT_EQ(ProtectedConstants::OAuthHost(), "http://127.0.0.1:4321/oauth/token");
+    EXPECT_EQ(ProtectedConstants::VideoNetworkGameId(), "game-7");
+    EXPECT_EQ(ProtectedConstants::VideoNetworkGameId(), "game-7");
+    EXPECT_EQ(ProtectedConstants::SegmentedInterstitialUnitId(), "");
+}
+
+}  // namespace
+}  // namespace Taleweave::App

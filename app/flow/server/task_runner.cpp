@@ -1,0 +1,61 @@
+#include "app/flow/server/task_runner.h"
+
+#include <utility>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace Taleweave::App {
+
+using Platform::Routine;
+using Platform::RoutineHandle;
+
+namespace {
+
+Routine WaitThen(float seconds, std::function<void()> then) {
+    co_await Platform::WaitRealSeconds(seconds);
+    if (then) then();
+}
+
+Routine WaitUntilThen(std::function<bool()> ready, std::function<void()> then) {
+    auto check = [&ready] { return !ready || ready(); };
+    co_await Platform::WaitUntil(check);
+    if (then) then();
+}
+
+}  // namespace
+
+Platform::Handle<TaskHost>& TaskRunner::Host() {
+    static Platform::Handle<TaskHost> host;
+    return host;
+}
+
+bool TaskRunner::EnsureHost() {
+    Platform::World* world = Platform::World::Current();
+    if (!world) return false;
+    TaskHost* host = Host().Get();
+    if (host && &host->GetWorld() == world) return true;
+    Platform::Object& object = world->CreateObject();
+    Host() = Platform::Handle<TaskHost>(&object.AddComponent<TaskHost>());
+    return true;
+}
+
+RoutineHandle TaskRunner::Run(Routine routine) {
+    if (!EnsureHost()) return {};
+    return Host().Get()->StartRoutine(std::move(routine));
+}
+
+void TaskRunner::Stop(const RoutineHandle& handle) {
+    if (!EnsureHost()) return;
+    Host().Get()->StopRoutine(handle);
+}
+
+RoutineHandle TaskRunner::After(float seconds, std::function<void()> then) {
+    return Run(WaitThen(seconds, std::move(then)));
+}
+
+RoutineHandle TaskRunner::When(std::function<bool()> ready, std::function<void()> then) {
+    return Run(WaitUntilThen(std::move(ready), std::move(then)));
+}
+
+}  // namespace Taleweave::App

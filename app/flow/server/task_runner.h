@@ -1,0 +1,41 @@
+#pragma once
+// TaskRunner: one shared host on which the app's plain classes run their routines (waits,
+// retries, polls, deferred writes). The host is a component on an unnamed object of the
+// current world, made on first use and made again when the world has destroyed it.
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+
+namespace Taleweave::App {
+
+// A component with no behaviour of its own: the owner of the runner's routines.
+class TaskHost final : public Platform::Component {
+public:
+    TaskHost() = default;
+    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<TaskHost>(); }
+};
+
+class TaskRunner {
+public:
+    // Starts `routine` on the host (made when missing); an empty handle without a world.
+    static Platform::RoutineHandle Run(Platform::Routine routine);
+    // Stops that routine; an ended one is left alone.
+    static void Stop(const Platform::RoutineHandle& handle);
+    // Makes the host when there is none; false without a current world.
+    static bool EnsureHost();
+
+    // Runs `then` after `seconds` of unscaled frame time (at the earliest on the next frame).
+    static Platform::RoutineHandle After(float seconds, std::function<void()> then);
+    // Runs `then` on the first frame pass at which `ready` answers true (checked once per
+    // frame from the next frame on).
+    static Platform::RoutineHandle When(std::function<bool()> ready, std::function<void()> then);
+
+private:
+    static Platform::Handle<TaskHost>& Host();
+};
+
+}  // namespace Taleweave::App

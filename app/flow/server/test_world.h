@@ -1,0 +1,51 @@
+#pragma once
+// For tests: a world on a manual clock with a capturing log, and a fresh user-data folder of
+// its own that is removed afterwards.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/user_data_archive.h"
+#include "platform/core/app_paths.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace Taleweave::App::Testing {
+
+struct TestWorld {
+    explicit TestWorld(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() / ("tw-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(dir);
+        Common::UserDataArchive::SetPersistentDataPath(dir);
+        Platform::WorldOptions options;
+        options.logSink = sink;
+        options.clock = clock;
+        options.paths = Platform::AppPaths::UnderRoot(dir);
+        world = std::make_unique<Platform::World>(options);
+    }
+    ~TestWorld() {
+        world.reset();
+        std::filesystem::remove_all(dir);
+    }
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    // Frames of `step` seconds, the clock moving with them.
+    void Frames(double seconds, double step = 0.25) {
+        for (double t = 0; t < seconds - 1e-9; t += step) {
+            clock->Advance(step);
+            world->Tick(static_cast<float>(step));
+        }
+    }
+
+    std::filesystem::path dir;
+    std::shared_ptr<Platform::CaptureSink> sink = std::make_shared<Platform::CaptureSink>();
+    std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
+    std::unique_ptr<Platform::World> world;
+};
+
+}  // namespace Taleweave::App::Testing

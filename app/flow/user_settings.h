@@ -1,0 +1,33 @@
+#pragma once
+// LocalUserSettings: what the reader chose on this device (language, play settings, the review
+// prompt's state), kept in the user-data file "cfg.dat".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/reflect/reflect.h"
+#include "player/engine/player_settings.h"
+
+namespace Taleweave::App {
+
+struct LocalUserSettings : Player::PlayerSettings {
+    static constexpr std::string_view kFileName = "cfg.dat";
+
+    std::optional<std::string> language;
+    int32_t lastAskedForReviewTime = 0;
+    bool userReviewedAsPerfect = false;
+    std::string fileName;  // not stored
+
+    // The settings of that user-data file; the defaults when it is missing or unreadable.
+    // Whatever type name the file stores, it reads as these settings.
+    static LocalUserSettings Read(std::string_view fileName = kFileName);
+    // Writes to `fileName`; false when it could not be written.
+    bool Write() const;
+};
+
+void Describe(Common::ClassBuilder<LocalUserSettings>& b);
+void RegisterUserSettingsTypes();
+
+}  // namespace Taleweave::App

@@ -1,0 +1,82 @@
+#pragma once
+// AppSession: the app's server session and start chain put together for one run: the service
+// configuration (with --server pointing both hosts at one server), the user data under
+// --data-dir, the device ids, the HTTP client polled once per frame, the request sender, the
+// server client, the analytics queue and the app flow, all on one world's frames.
+
+#include <chrono>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/flow/analytics_service.h"
+#include "app/flow/app_flow.h"
+#include "app/flow/flow_ui.h"
+#include "app/flow/server/device_ids.h"
+#include "app/flow/server/http_exchange.h"
+#include "app/flow/server/request_sender.h"
+#include "app/flow/server/server_client.h"
+#include "common/user_identity.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/net/http_client.h"
+#include "platform/services/desktop_key_store.h"
+#include "platform/services/desktop_secret_store.h"
+
+namespace Taleweave::App {
+
+struct AppSessionOptions {
+    std::string serverUrl;                      // empty: the configured hosts
+    std::filesystem::path dataDir;              // empty: the app's folders from the environment
+    std::string packageName = "com.taleweave.demo";
+    std::shared_ptr<Platform::Clock> clock;     // empty: the system clock
+    std::shared_ptr<Platform::LogSink> logSink;  // empty: stderr
+    ILoadingUI* loading = nullptr;
+    IMenuPresenter* menu = nullptr;
+    IUrlOpener* urls = nullptr;
+};
+
+class AppSession {
+public:
+    // None with `error` when the configuration cannot be used (it names the file or setting).
+    static std::unique_ptr<AppSession> Create(AppSessionOptions options, std::string* error);
+    ~AppSession();
+
+    void Start() { flow_->StartSequence(); }
+    // One frame: network activity first (waiting up to `networkWait` for it), then the
+    // world's frame of `seconds`.
+    void Frame(float seconds, std::chrono::milliseconds networkWait = std::chrono::milliseconds(0));
+
+    Platform::World& World() { return *world_; }
+    AppFlow& Flow() { return *flow_; }
+    ServerClient& Client() { return *client_; }
+    RequestSender& Sender() { return *sender_; }
+    Common::UserIdentity& Identity() { return *identity_; }
+
+private:
+    explicit AppSession(AppSessionOptions options);
+
+    AppSessionOptions options_;
+    std::unique_ptr<Platform::World> world_;
+    std::unique_ptr<Platform::DesktopKeyStore> keys_;
+    std::unique_ptr<Platform::DesktopSecretStore> secrets_;
+    std::unique_ptr<DeviceIds> ids_;
+    std::unique_ptr<Common::UserIdentity> identity_;
+    std::unique_ptr<Platform::HttpClient> http_;
+    std::unique_ptr<HttpClientExchange> exchange_;
+    std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<RequestSender> sender_;
+    std::unique_ptr<ServerClient> client_;
+    TextMapLanguageTable texts_;
+    std::unique_ptr<AppFlow> flow_;
+};
+
+// Runs the start chain headless against the configured server until the main menu shows or
+// `frames` frames have passed, writing what the reader would see to `out`. Modals are answered
+// after two seconds as a reader would (OK, the first language). 0 when the main menu was
+// reached, 1 otherwise.
+int RunHeadlessSession(AppSessionOptions options, int64_t frames, std::ostream& out, std::ostream& err);
+
+}  // namespace Taleweave::App

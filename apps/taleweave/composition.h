@@ -1,0 +1,38 @@
+#pragma once
+// The one place that installs the engine's and the platform's host hooks: the asset loaders of
+// the audio, mini-game and transition modules, the screen and input surface, the resource
+// provider lookup, the content view, the default resource source, the video volume sink and
+// the font search path. The app calls Compose once at start; tests call it with fakes.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/resource_source.h"
+#include "player/engine/engine.h"
+#include "player/engine/modules/content/content.h"
+
+namespace Taleweave::App {
+
+struct CompositionParts {
+    // The screen's size in pixels (taps and the mini-games' layout); none: no taps.
+    std::function<std::pair<int32_t, int32_t>()> screenSize;
+    // True when the pointer is over a user-interface element; none: no UI event system.
+    std::function<bool()> isPointerOverUI;
+    // The resource provider in use, by identity.
+    Player::Engine::ProviderLookup providerLookup;
+    // Where the story's content calls reach the user interface; may be null.
+    std::shared_ptr<Player::Content::IView> contentView;
+    // The default resource source; may be null.
+    std::shared_ptr<Common::IResourceSource> resources;
+    // Receives the reader's linear volume for the video players.
+    std::function<void(float)> videoVolume;
+    std::vector<std::filesystem::path> fontFolders;
+};
+
+void Compose(const CompositionParts& parts);
+
+}  // namespace Taleweave::App
