@@ -101,6 +101,8 @@ int DynamicVScrollText::CharsPerRow() {
 
 void DynamicVScrollText::Load(const std::string& text) {
     _text = text;
+    // The list's width is its laid-out one.
+    Platform::UI::Canvas::ForceUpdateCanvases(GetWorld());
     const std::vector<std::u16string> rows = SplitRows(ToUtf16(text), CharsPerRow());
     std::vector<std::string> lines;
     lines.reserve(rows.size());

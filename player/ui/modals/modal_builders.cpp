@@ -277,7 +277,6 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     labelRect.SetOffsetMax({-12.0f, -2.0f});
     label.SetAlignment(TextAnchor::MiddleLeft);
     label.SetSupportRichText(false);
-    label.SetHorizontalOverflow(Platform::UI::HorizontalWrapMode::Overflow);
     label.SetResizeTextForBestFit(true);
     label.SetResizeTextMinSize(12);
     label.SetResizeTextMaxSize(26);
