@@ -151,7 +151,7 @@ TEST_F(BacklogTest, RowsShareTheSmallestBestFitSize) {
     backlog_->SetVisible(true);
     Frames(1);
     // Short rows fit at the largest size, the row of wide characters only smaller.
-    const std::string wide = "あいうえおかきくけこさしすせそたちつてと";
+    const std::string wide = "あいうえおかきくけこさしすせそたちつてとなにぬねのは";
     backlog_->SetText("Hi\n" + wide + "\nOk\n");
     const auto labels = RowLabels();
     ASSERT_GE(labels.size(), 3u);
@@ -162,7 +162,7 @@ TEST_F(BacklogTest, RowsShareTheSmallestBestFitSize) {
         EXPECT_EQ(label->FontSize(), size);
     }
     EXPECT_GE(size, 12);
-    EXPECT_LT(size, 26);
+    EXPECT_LT(size, 22);
     // The long row fits at that size and not one larger.
     for (Text* label : labels) {
         if (label->GetText() != wide) continue;

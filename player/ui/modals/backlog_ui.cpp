@@ -7,6 +7,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/text_generator.h"
 
 namespace Taleweave::Player::UI {
@@ -137,6 +138,11 @@ void BacklogUI::Start() {
         _pendingText.reset();
         SetText(text);
     }
+}
+
+void BacklogUI::Update() {
+    const Platform::UI::EventSystem* events = Platform::UI::EventSystem::Current();
+    if (closeOnBackKey && events != nullptr && events->BackPressed()) OnClose();
 }
 
 bool BacklogUI::IsVisible() const { return GetObject().ActiveSelf(); }

@@ -79,11 +79,14 @@ public:
     Platform::Handle<DynamicVScrollText> _scrollView;
     Platform::Handle<Platform::UI::Scrollbar> _scrollbar;
     std::function<void()> onClosed;
+    // The back key closes the open screen, as its close button does.
+    bool closeOnBackKey = true;
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Start() override;
+    void Update() override;
 
 private:
     void UpdateContent();

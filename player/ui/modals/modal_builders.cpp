@@ -1,6 +1,7 @@
 #include "player/ui/modals/modal_builders.h"
 
 #include "platform/ui/ui_builder.h"
+#include "player/ui/i18n_string.h"
 
 namespace Taleweave::Player::UI::Build {
 
@@ -252,7 +253,7 @@ LoadingModalUI& LoadingModals(Object& parent, std::string name) {
 }
 
 BacklogUI& BacklogScreen(Object& parent, std::string name) {
-    Platform::UI::Image& background = UiBuild::Panel(parent, std::move(name), {0.05f, 0.06f, 0.1f, 0.92f});
+    Platform::UI::Image& background = UiBuild::Panel(parent, std::move(name), {0.05f, 0.06f, 0.1f, 1.0f});
     Object& screen = background.GetObject();
     auto& backlog = screen.AddComponent<BacklogUI>();
 
@@ -270,7 +271,7 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     RectTransform::Of(row).SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     RectTransform::Of(row).SetPivot({0.5f, 1.0f});
     RectTransform::Of(row).SetSizeDelta({0.0f, 40.0f});
-    Text& label = UiBuild::Label(row, "Label", "", 26, {0.95f, 0.95f, 0.95f, 1.0f});
+    Text& label = UiBuild::Label(row, "Label", "", 22, {0.95f, 0.95f, 0.95f, 1.0f});
     RectTransform& labelRect = RectTransform::Of(label.GetObject());
     labelRect.Stretch();
     labelRect.SetOffsetMin({12.0f, 2.0f});
@@ -279,7 +280,7 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     label.SetSupportRichText(false);
     label.SetResizeTextForBestFit(true);
     label.SetResizeTextMinSize(12);
-    label.SetResizeTextMaxSize(26);
+    label.SetResizeTextMaxSize(22);
     label.SetRaycastTarget(false);
     row.AddComponent<DynamicScrollTextItem>()._label = &label;
     list.SetRowTemplate(&row);
@@ -288,6 +289,7 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     backlog._scrollbar = scroll.VerticalScrollbar();
     Button& close = UiBuild::MakeButton(screen, "BtnClose", "BUTTON_CLOSE", 20);
     RectTransform::Of(close.GetObject()).Place({1.0f, 1.0f}, {-90.0f, -40.0f}, {150.0f, 48.0f});
+    I18NString::Register(ButtonText(close));
     Handle<BacklogUI> target(&backlog);
     close.OnClick().AddPersistentListener([target] {
         if (BacklogUI* b = target.Get()) b->OnClose();
