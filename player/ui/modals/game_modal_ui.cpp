@@ -22,27 +22,28 @@ void Activate(const Platform::Handle<Platform::UI::Button>& button, bool active)
 }
 }  // namespace
 
-// ---- chapter end ----
+// ---- end modals ----
 
-void ModalChapterEnd::Call(const std::function<void()>& callback) {
+void EndModalView::Call(const std::function<void()>& callback) {
     const std::function<void()> call = callback;
     if (call) call();
 }
 
+void EndModalView::RegisterTexts() {
+    Register(_message);
+    for (Platform::UI::Button* button : Buttons()) LocalizeButton(button);
+}
+
 void ModalChapterEnd::RemapReferences(const ReferenceMap& map) {
-    map.Remap(_message);
+    EndModalView::RemapReferences(map);
     map.Remap(_restartFree);
     map.Remap(_restartTicket);
     map.Remap(_continue);
     map.Remap(_dramaList);
 }
 
-void ModalChapterEnd::RegisterTexts() {
-    Register(_message);
-    LocalizeButton(_restartFree.Get());
-    LocalizeButton(_restartTicket.Get());
-    LocalizeButton(_continue.Get());
-    LocalizeButton(_dramaList.Get());
+std::vector<Platform::UI::Button*> ModalChapterEnd::Buttons() const {
+    return {_restartFree.Get(), _restartTicket.Get(), _continue.Get(), _dramaList.Get()};
 }
 
 void ModalChapterEnd::SetFreeRestart(bool free) {
@@ -50,27 +51,16 @@ void ModalChapterEnd::SetFreeRestart(bool free) {
     Activate(_restartTicket, !free);
 }
 
-// ---- game end ----
-
-void ModalGameEnd::Call(const std::function<void()>& callback) {
-    const std::function<void()> call = callback;
-    if (call) call();
-}
-
 void ModalGameEnd::RemapReferences(const ReferenceMap& map) {
-    map.Remap(_message);
+    EndModalView::RemapReferences(map);
     map.Remap(_restartChapter);
     map.Remap(_restartEpisode);
     map.Remap(_selectSeason);
     map.Remap(_dramaList);
 }
 
-void ModalGameEnd::RegisterTexts() {
-    Register(_message);
-    LocalizeButton(_restartChapter.Get());
-    LocalizeButton(_restartEpisode.Get());
-    LocalizeButton(_selectSeason.Get());
-    LocalizeButton(_dramaList.Get());
+std::vector<Platform::UI::Button*> ModalGameEnd::Buttons() const {
+    return {_restartChapter.Get(), _restartEpisode.Get(), _selectSeason.Get(), _dramaList.Get()};
 }
 
 void ModalGameEnd::SetSelectSeasonAction(std::function<void()> action) {
@@ -89,9 +79,6 @@ void ModalChapterEndEntry::Show() {
     view->onDramaList = onDramaList_;
     view->SetVisible(true);
 }
-void ModalChapterEndEntry::Hide() {
-    if (ModalChapterEnd* view = view_.Get()) view->SetVisible(false);
-}
 
 void ModalGameEndEntry::Show() {
     ModalGameEnd* view = view_.Get();
@@ -101,9 +88,6 @@ void ModalGameEndEntry::Show() {
     view->SetSelectSeasonAction(onSelectSeason_);
     view->onDramaList = onDramaList_;
     view->SetVisible(true);
-}
-void ModalGameEndEntry::Hide() {
-    if (ModalGameEnd* view = view_.Get()) view->SetVisible(false);
 }
 
 // ---- host ----
@@ -136,27 +120,13 @@ void GameModalUI::ShowMessage(const std::string& caption, const std::string& tex
     ModalUI::ShowMessage(caption, MessageText(text), std::move(onOK));
 }
 
-namespace {
-struct YesNoAnswer {
-    std::function<void()> onYes;
-    std::function<void()> onNo;
-};
-}  // namespace
-
 void GameModalUI::ShowYesNoModal(const std::string& caption, const std::string& text, std::function<void()> onYes,
                                  std::function<void()> onNo) {
-    ModalConfirm* view = _confirm.Get();
-    auto record = std::make_shared<YesNoAnswer>(YesNoAnswer{std::move(onYes), std::move(onNo)});
-    OpenAnswered<YesNoAnswer, bool>(
-        std::move(record),
-        [&](std::shared_ptr<void> owned, std::function<void(bool)> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalConfirmEntry>>(std::move(owned), view, caption, text,
-                                                                            std::move(answer));
-        },
-        [](YesNoAnswer& r, bool yes) {
-            const std::function<void()>& call = yes ? r.onYes : r.onNo;
-            if (call) call();
-        });
+    std::function<void(bool)> answered = [onYes = std::move(onYes), onNo = std::move(onNo)](bool yes) {
+        const std::function<void()>& call = yes ? onYes : onNo;
+        if (call) call();
+    };
+    OpenWithCallback<ModalConfirmEntry>(std::move(answered), _confirm.Get(), caption, text);
 }
 
 void GameModalUI::ShowChapterEnd(bool freeRestart, std::function<void()> onRestart, std::function<void()> onContinue,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/selectable.h"
 #include "player/ui/modals/modal_ui.h"
@@ -14,8 +15,22 @@
 
 namespace Taleweave::Player::UI {
 
+// What the end modals share: a message and buttons whose labels are localization keys, and
+// handlers that only call the callbacks the entry set (absent ones are skipped).
+class EndModalView : public ModalView {
+public:
+    Platform::Handle<Platform::UI::Text> _message;
+
+protected:
+    void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(_message); }
+    void RegisterTexts() override;
+    // The buttons, in field order.
+    virtual std::vector<Platform::UI::Button*> Buttons() const = 0;
+    static void Call(const std::function<void()>& callback);
+};
+
 // Restart (free or for a ticket), continue with the next chapter, or back to the drama list.
-class ModalChapterEnd final : public ModalView {
+class ModalChapterEnd final : public EndModalView {
 public:
     // Shows the free restart face when free, the ticket face otherwise.
     void SetFreeRestart(bool free);
@@ -23,7 +38,6 @@ public:
     void OnContinue() { Call(onContinue); }
     void OnDramaList() { Call(onDramaList); }
 
-    Platform::Handle<Platform::UI::Text> _message;
     Platform::Handle<Platform::UI::Button> _restartFree;
     Platform::Handle<Platform::UI::Button> _restartTicket;
     Platform::Handle<Platform::UI::Button> _continue;
@@ -35,15 +49,12 @@ public:
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
-    void RegisterTexts() override;
-
-private:
-    static void Call(const std::function<void()>& callback);
+    std::vector<Platform::UI::Button*> Buttons() const override;
 };
 
 // Restart the chapter or the episode, choose another season (only with a callback for it),
 // or back to the drama list.
-class ModalGameEnd final : public ModalView {
+class ModalGameEnd final : public EndModalView {
 public:
     // Shows _selectSeason exactly when the callback is present, then keeps it.
     void SetSelectSeasonAction(std::function<void()> action);
@@ -52,7 +63,6 @@ public:
     void OnSelectSeason() { Call(onSelectSeason); }
     void OnDramaList() { Call(onDramaList); }
 
-    Platform::Handle<Platform::UI::Text> _message;
     Platform::Handle<Platform::UI::Button> _restartChapter;
     Platform::Handle<Platform::UI::Button> _restartEpisode;
     Platform::Handle<Platform::UI::Button> _selectSeason;
@@ -65,45 +75,39 @@ public:
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
-    void RegisterTexts() override;
-
-private:
-    static void Call(const std::function<void()>& callback);
+    std::vector<Platform::UI::Button*> Buttons() const override;
 };
 
 // Registers the text of the button's direct child "Text" as a localization key.
 void LocalizeButton(Platform::UI::Button* button);
 
-class ModalChapterEndEntry : public IModalView {
+// Cancel does nothing: the caller closes the end modals.
+class ModalChapterEndEntry : public PanelEntry<ModalChapterEnd> {
 public:
     ModalChapterEndEntry(ModalChapterEnd* view, bool freeRestart, std::function<void()> onRestart,
                          std::function<void()> onContinue, std::function<void()> onDramaList)
-        : view_(view), freeRestart_(freeRestart), onRestart_(std::move(onRestart)), onContinue_(std::move(onContinue)),
+        : PanelEntry(view), freeRestart_(freeRestart), onRestart_(std::move(onRestart)), onContinue_(std::move(onContinue)),
           onDramaList_(std::move(onDramaList)) {}
     void Show() override;
-    void Hide() override;
     void Cancel() override {}
 
 private:
-    Platform::Handle<ModalChapterEnd> view_;
     bool freeRestart_;
     std::function<void()> onRestart_;
     std::function<void()> onContinue_;
     std::function<void()> onDramaList_;
 };
 
-class ModalGameEndEntry : public IModalView {
+class ModalGameEndEntry : public PanelEntry<ModalGameEnd> {
 public:
     ModalGameEndEntry(ModalGameEnd* view, std::function<void()> onRestartChapter, std::function<void()> onRestartEpisode,
                       std::function<void()> onSelectSeason, std::function<void()> onDramaList)
-        : view_(view), onRestartChapter_(std::move(onRestartChapter)), onRestartEpisode_(std::move(onRestartEpisode)),
+        : PanelEntry(view), onRestartChapter_(std::move(onRestartChapter)), onRestartEpisode_(std::move(onRestartEpisode)),
           onSelectSeason_(std::move(onSelectSeason)), onDramaList_(std::move(onDramaList)) {}
     void Show() override;
-    void Hide() override;
     void Cancel() override {}
 
 private:
-    Platform::Handle<ModalGameEnd> view_;
     std::function<void()> onRestartChapter_;
     std::function<void()> onRestartEpisode_;
     std::function<void()> onSelectSeason_;

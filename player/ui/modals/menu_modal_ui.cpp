@@ -7,35 +7,6 @@ namespace Taleweave::Player::UI {
 
 using Platform::ReferenceMap;
 
-namespace {
-
-template <class... Args>
-struct CallerAnswer {
-    std::function<void(Args...)> callback;
-};
-
-// Hands the answer on unchanged.
-template <class... Args>
-void Deliver(CallerAnswer<Args...>& r, Args... answer) {
-    if (r.callback) r.callback(answer...);
-}
-
-// The advertisement's record owns the picture: released once the answer has been handed on,
-// or when the modal leaves the stack without one.
-struct AdAnswer {
-    std::function<void(bool)> callback;
-    std::shared_ptr<Platform::Texture> texture;
-    AdAnswer(std::function<void(bool)> c, std::shared_ptr<Platform::Texture> t)
-        : callback(std::move(c)), texture(std::move(t)) {}
-    AdAnswer(const AdAnswer&) = delete;
-    AdAnswer& operator=(const AdAnswer&) = delete;
-    ~AdAnswer() {
-        if (texture && !texture->IsDestroyed()) texture->Destroy();
-    }
-};
-
-}  // namespace
-
 void MenuModalUI::RemapReferences(const ReferenceMap& map) {
     ModalUI::RemapReferences(map);
     map.Remap(_list);
@@ -49,40 +20,16 @@ void MenuModalUI::RemapReferences(const ReferenceMap& map) {
 }
 
 void MenuModalUI::ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult) {
-    using Record = CallerAnswer<std::optional<std::string>>;
-    ModalList* view = _list.Get();
-    OpenAnswered<Record, std::optional<std::string>>(
-        std::make_shared<Record>(Record{std::move(onResult)}),
-        [&](std::shared_ptr<void> owned, TextAnswer answer) {
-            return std::make_shared<Detail::OwningEntry<ModalListEntry>>(std::move(owned), view, message,
-                                                                         std::move(options), true, std::move(answer));
-        },
-        &Deliver<std::optional<std::string>>);
+    OpenWithCallback<ModalListEntry>(std::move(onResult), _list.Get(), message, std::move(options), true);
 }
 
 void MenuModalUI::ShowNameInput(const std::string& message, const std::string& value, int maxLength, bool allowClose,
                                 TextAnswer onResult) {
-    using Record = CallerAnswer<std::optional<std::string>>;
-    ModalInput* view = _input.Get();
-    OpenAnswered<Record, std::optional<std::string>>(
-        std::make_shared<Record>(Record{std::move(onResult)}),
-        [&](std::shared_ptr<void> owned, TextAnswer answer) {
-            return std::make_shared<Detail::OwningEntry<ModalInputEntry>>(std::move(owned), view, message, value,
-                                                                          maxLength, allowClose, std::move(answer));
-        },
-        &Deliver<std::optional<std::string>>);
+    OpenWithCallback<ModalInputEntry>(std::move(onResult), _input.Get(), message, value, maxLength, allowClose);
 }
 
 void MenuModalUI::ShowConfirm(const std::string& caption, const std::string& text, std::function<void(bool)> onResult) {
-    using Record = CallerAnswer<bool>;
-    ModalConfirm* view = _confirm.Get();
-    OpenAnswered<Record, bool>(
-        std::make_shared<Record>(Record{std::move(onResult)}),
-        [&](std::shared_ptr<void> owned, std::function<void(bool)> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalConfirmEntry>>(std::move(owned), view, caption, text,
-                                                                            std::move(answer));
-        },
-        &Deliver<bool>);
+    OpenWithCallback<ModalConfirmEntry>(std::move(onResult), _confirm.Get(), caption, text);
 }
 
 std::string MenuModalUI::BonusText(int rubies, const char* singularKey, const char* pluralKey) {
@@ -92,17 +39,8 @@ std::string MenuModalUI::BonusText(int rubies, const char* singularKey, const ch
 
 void MenuModalUI::ShowBonus(int rubies, const char* captionKey, const char* singularKey, const char* pluralKey,
                             std::function<void()> onOK) {
-    using Record = CallerAnswer<>;
-    ModalPrize* view = _prizeRuby.Get();
-    const std::string caption = I18NString::Translate(captionKey);
-    const std::string text = BonusText(rubies, singularKey, pluralKey);
-    OpenAnswered<Record>(
-        std::make_shared<Record>(Record{std::move(onOK)}),
-        [&](std::shared_ptr<void> owned, std::function<void()> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalPrizeEntry>>(std::move(owned), view, caption, text,
-                                                                          std::move(answer));
-        },
-        &Deliver<>);
+    OpenWithCallback<ModalPrizeEntry>(std::move(onOK), _prizeRuby.Get(), I18NString::Translate(captionKey),
+                                      BonusText(rubies, singularKey, pluralKey));
 }
 
 void MenuModalUI::ShowLoginBonus(int rubies, std::function<void()> onOK) {
@@ -114,56 +52,45 @@ void MenuModalUI::ShowEpisodeBonus(int rubies, std::function<void()> onOK) {
               "CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", std::move(onOK));
 }
 
-void MenuModalUI::ShowShortage(ModalNotEnoughRuby* view, const std::string& message, std::function<void(bool)> onResult) {
-    using Record = CallerAnswer<bool>;
-    OpenAnswered<Record, bool>(
-        std::make_shared<Record>(Record{std::move(onResult)}),
-        [&](std::shared_ptr<void> owned, std::function<void(bool)> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalNotEnoughRubyEntry>>(std::move(owned), view, message,
-                                                                                  std::move(answer));
-        },
-        &Deliver<bool>);
-}
-
 void MenuModalUI::ShowNotEnoughRuby(const std::optional<std::string>& message, std::function<void(bool)> onResult) {
-    ShowShortage(_notEnoughRuby.Get(), message ? *message : I18NString::Translate("MS_NOT_ENOUGH_RUBY"),
-                 std::move(onResult));
+    OpenWithCallback<ModalNotEnoughRubyEntry>(std::move(onResult), static_cast<ModalNotEnoughRuby*>(_notEnoughRuby.Get()),
+                                              message ? *message : I18NString::Translate("MS_NOT_ENOUGH_RUBY"));
 }
 
 void MenuModalUI::ShowNotEnoughTicket(const std::optional<std::string>& message, std::function<void(bool)> onResult) {
-    ShowShortage(_notEnoughTicket.Get(), message ? *message : I18NString::Translate("GET_TICKET_NOW"),
-                 std::move(onResult));
+    OpenWithCallback<ModalNotEnoughRubyEntry>(std::move(onResult),
+                                              static_cast<ModalNotEnoughRuby*>(_notEnoughTicket.Get()),
+                                              message ? *message : I18NString::Translate("GET_TICKET_NOW"));
 }
 
 void MenuModalUI::ShowReview(std::function<void(int)> onOK) {
-    using Record = CallerAnswer<int>;
-    ModalReview* view = _review.Get();
-    OpenAnswered<Record, int>(
-        std::make_shared<Record>(Record{std::move(onOK)}),
-        [&](std::shared_ptr<void> owned, std::function<void(int)> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalReviewEntry>>(std::move(owned), view, std::move(answer));
-        },
-        &Deliver<int>);
+    OpenWithCallback<ModalReviewEntry>(std::move(onOK), _review.Get());
 }
+
+namespace {
+// Destroys the advertisement's picture when the modal's answer data goes: after the answer
+// has been handed on, or when the modal leaves the stack without one (CloseAll).
+struct PictureRelease {
+    std::shared_ptr<Platform::Texture> texture;
+    explicit PictureRelease(std::shared_ptr<Platform::Texture> t) : texture(std::move(t)) {}
+    PictureRelease(const PictureRelease&) = delete;
+    PictureRelease& operator=(const PictureRelease&) = delete;
+    ~PictureRelease() {
+        if (texture && !texture->IsDestroyed()) texture->Destroy();
+    }
+};
+}  // namespace
 
 void MenuModalUI::ShowAd(std::shared_ptr<Platform::Texture> texture, std::function<void(bool)> onResult) {
     if (!texture || texture->IsDestroyed()) {
         if (onResult) onResult(false);
         return;
     }
-    ModalAd* view = _ad.Get();
-    auto record = std::make_shared<AdAnswer>(std::move(onResult), texture);
-    OpenAnswered<AdAnswer, bool>(
-        std::move(record),
-        [&](std::shared_ptr<void> owned, std::function<void(bool)> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalAdEntry>>(std::move(owned), view, texture,
-                                                                       std::move(answer));
-        },
-        [](AdAnswer& r, bool ok) {
-            if (r.callback) r.callback(ok);
-            if (r.texture && !r.texture->IsDestroyed()) r.texture->Destroy();
-            r.callback = nullptr;
-        });
+    auto release = std::make_shared<PictureRelease>(texture);
+    std::function<void(bool)> answered = [onResult = std::move(onResult), release](bool ok) {
+        if (onResult) onResult(ok);
+    };
+    OpenWithCallback<ModalAdEntry>(std::move(answered), _ad.Get(), std::move(texture));
 }
 
 void LoadingModalUI::RemapReferences(const ReferenceMap& map) {
@@ -172,15 +99,7 @@ void LoadingModalUI::RemapReferences(const ReferenceMap& map) {
 }
 
 void LoadingModalUI::ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult) {
-    using Record = CallerAnswer<std::optional<std::string>>;
-    ModalList* view = _list.Get();
-    OpenAnswered<Record, std::optional<std::string>>(
-        std::make_shared<Record>(Record{std::move(onResult)}),
-        [&](std::shared_ptr<void> owned, TextAnswer answer) {
-            return std::make_shared<Detail::OwningEntry<ModalListEntry>>(std::move(owned), view, message,
-                                                                         std::move(options), false, std::move(answer));
-        },
-        &Deliver<std::optional<std::string>>);
+    OpenWithCallback<ModalListEntry>(std::move(onResult), _list.Get(), message, std::move(options), false);
 }
 
 }  // namespace Taleweave::Player::UI

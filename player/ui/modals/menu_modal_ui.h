@@ -65,7 +65,6 @@ protected:
 private:
     void ShowBonus(int rubies, const char* captionKey, const char* singularKey, const char* pluralKey,
                    std::function<void()> onOK);
-    void ShowShortage(ModalNotEnoughRuby* view, const std::string& message, std::function<void(bool)> onResult);
 };
 
 class LoadingModalUI final : public ModalUI {

@@ -78,14 +78,20 @@ Object& MakeLayer(Object& parent, std::string name) {
 
 }  // namespace
 
-ModalMessage& MessagePanel(Object& layer) {
-    auto& view = MakePanel<ModalMessage>(layer, "ModalMessage", 280.0f);
+namespace {
+template <class View>
+View& OneButtonPanel(Object& layer, std::string name) {
+    auto& view = MakePanel<View>(layer, std::move(name), 280.0f);
     Object& o = view.GetObject();
     view._caption = &PlacedLabel(o, "Caption", "", 20, 36, 24);
     view._message = &PlacedLabel(o, "Message", "", 64, 130, 20);
-    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalMessage::OnOK));
+    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f},
+                                              static_cast<OneButtonView&>(view), &OneButtonView::OnOK));
     return view;
 }
+}  // namespace
+
+ModalMessage& MessagePanel(Object& layer) { return OneButtonPanel<ModalMessage>(layer, "ModalMessage"); }
 
 ModalConfirm& ConfirmPanel(Object& layer) {
     auto& view = MakePanel<ModalConfirm>(layer, "ModalConfirm", 280.0f);
@@ -98,14 +104,7 @@ ModalConfirm& ConfirmPanel(Object& layer) {
     return view;
 }
 
-ModalPrize& PrizePanel(Object& layer) {
-    auto& view = MakePanel<ModalPrize>(layer, "ModalPrize", 280.0f);
-    Object& o = view.GetObject();
-    view._caption = &PlacedLabel(o, "Caption", "", 20, 36, 24);
-    view._message = &PlacedLabel(o, "Message", "", 64, 130, 20);
-    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalPrize::OnOK));
-    return view;
-}
+ModalPrize& PrizePanel(Object& layer) { return OneButtonPanel<ModalPrize>(layer, "ModalPrize"); }
 
 namespace {
 template <class View>

@@ -91,24 +91,8 @@ void ModalUI::CloseAll() {
     RebuildLayout();
 }
 
-namespace {
-struct MessageAnswer {
-    std::function<void()> onOK;
-};
-}  // namespace
-
 void ModalUI::ShowMessage(const std::string& caption, const std::string& text, std::function<void()> onOK) {
-    ModalMessage* view = _messageView.Get();
-    auto record = std::make_shared<MessageAnswer>(MessageAnswer{std::move(onOK)});
-    OpenAnswered<MessageAnswer>(
-        std::move(record),
-        [&](std::shared_ptr<void> owned, std::function<void()> answer) {
-            return std::make_shared<Detail::OwningEntry<ModalMessageEntry>>(std::move(owned), view, caption, text,
-                                                                            std::move(answer));
-        },
-        [](MessageAnswer& r) {
-            if (r.onOK) r.onOK();
-        });
+    OpenWithCallback<ModalMessageEntry>(std::move(onOK), _messageView.Get(), caption, text);
 }
 
 }  // namespace Taleweave::Player::UI

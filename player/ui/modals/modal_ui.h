@@ -80,13 +80,12 @@ protected:
     // Takes the handle out of the stack; one that is not there is ignored.
     void CloseModal(const ModalHandle* modal);
 
-    // The opening pattern: `Answer` is the entry's callback type, built by `makeEntry` from the
-    // wrapper. The wrapper closes the modal, then calls `deliver` with the caller's data and
-    // the answer, once; later answers reach nobody. The entry holds the caller's data, so
-    // that it lives exactly as long as the modal is on the stack (views keep stale copies of
-    // callbacks, which then find nothing).
-    template <class Record, class... Answer, class MakeEntry, class Deliver>
-    void OpenAnswered(std::shared_ptr<Record> record, MakeEntry makeEntry, Deliver deliver);
+    // The opening pattern: opens an `Entry` built from `args` and an answer callback. The
+    // answer closes the modal, then reaches `callback` once; later answers reach nobody. The
+    // entry owns the caller's callback, so it lives exactly as long as the modal is on the
+    // stack (views keep stale copies of answer callbacks, which then find nothing).
+    template <class Entry, class... Answer, class... EntryArgs>
+    void OpenWithCallback(std::function<void(Answer...)> callback, EntryArgs&&... args);
 
 private:
     void UpdateVisible();
@@ -117,22 +116,25 @@ struct Answered {
 };
 }  // namespace Detail
 
-template <class Record, class... Answer, class MakeEntry, class Deliver>
-void ModalUI::OpenAnswered(std::shared_ptr<Record> record, MakeEntry makeEntry, Deliver deliver) {
-    auto state = std::make_shared<Detail::Answered<Record>>();
-    state->record = std::move(record);
+template <class Entry, class... Answer, class... EntryArgs>
+void ModalUI::OpenWithCallback(std::function<void(Answer...)> callback, EntryArgs&&... args) {
+    using State = Detail::Answered<std::function<void(Answer...)>>;
+    auto state = std::make_shared<State>();
+    state->record = std::make_shared<std::function<void(Answer...)>>(std::move(callback));
     Platform::Handle<ModalUI> host(this);
-    std::weak_ptr<Detail::Answered<Record>> weak = state;
-    std::function<void(Answer...)> wrapper = [host, weak, deliver](Answer... answer) {
-        std::shared_ptr<Detail::Answered<Record>> s = weak.lock();
+    std::weak_ptr<State> weak = state;
+    std::function<void(Answer...)> wrapper = [host, weak](Answer... answer) {
+        std::shared_ptr<State> s = weak.lock();
         if (!s || !s->record) return;  // the modal is gone, or answered before
-        std::shared_ptr<Record> r = std::move(s->record);
+        // Dropped after this answer; the caller's callback dies after it has returned.
+        const std::shared_ptr<std::function<void(Answer...)>> caller = std::move(s->record);
         if (ModalUI* h = host.Get()) {
             if (auto handle = s->handle.lock()) h->CloseModal(handle.get());
         }
-        deliver(*r, answer...);
+        if (*caller) (*caller)(answer...);
     };
-    std::shared_ptr<IModalView> entry = makeEntry(std::shared_ptr<void>(state), std::move(wrapper));
+    std::shared_ptr<IModalView> entry = std::make_shared<Detail::OwningEntry<Entry>>(
+        std::shared_ptr<void>(state), std::forward<EntryArgs>(args)..., std::move(wrapper));
     state->handle = OpenModal(std::move(entry));
 }
 

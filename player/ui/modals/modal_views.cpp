@@ -24,7 +24,7 @@ void ModalView::SetText(const Platform::Handle<Text>& control, const std::string
 
 void ModalView::Register(const Platform::Handle<Text>& control) { I18NString::Register(control.Get()); }
 
-void ModalMessage::RemapReferences(const ReferenceMap& map) {
+void OneButtonView::RemapReferences(const ReferenceMap& map) {
     CaptionedView::RemapReferences(map);
     map.Remap(_buttonText);
 }
@@ -38,11 +38,6 @@ void ModalConfirm::RemapReferences(const ReferenceMap& map) {
 void ModalConfirm::RegisterTexts() {
     Register(_confirmText);
     Register(_cancelText);
-}
-
-void ModalPrize::RemapReferences(const ReferenceMap& map) {
-    CaptionedView::RemapReferences(map);
-    map.Remap(_buttonText);
 }
 
 void ModalNotEnoughRuby::RemapReferences(const ReferenceMap& map) {
@@ -86,85 +81,25 @@ void ModalAd::FitImage() {
 
 // ---- entries ----
 
-void ModalMessageEntry::Show() {
-    ModalMessage* view = view_.Get();
-    if (view == nullptr) return;
-    view->SetCaption(caption_);
-    view->SetMessage(text_);
-    view->Callback = onOK_;
-    view->SetVisible(true);
-}
-void ModalMessageEntry::Hide() {
-    if (ModalMessage* view = view_.Get()) view->SetVisible(false);
-}
-void ModalMessageEntry::Cancel() {
-    const std::function<void()> onOK = onOK_;
-    if (onOK) onOK();
-}
-
-void ModalConfirmEntry::Show() {
-    ModalConfirm* view = view_.Get();
-    if (view == nullptr) return;
-    view->SetCaption(caption_);
-    view->SetMessage(text_);
-    view->Callback = action_;
-    view->SetVisible(true);
-}
-void ModalConfirmEntry::Hide() {
-    if (ModalConfirm* view = view_.Get()) view->SetVisible(false);
-}
-void ModalConfirmEntry::Cancel() {
-    const std::function<void(bool)> action = action_;
-    if (action) action(false);
-}
-
-void ModalPrizeEntry::Show() {
-    ModalPrize* view = view_.Get();
-    if (view == nullptr) return;
-    view->SetCaption(caption_);
-    view->SetMessage(text_);
-    view->Callback = action_;
-    view->SetVisible(true);
-}
-void ModalPrizeEntry::Hide() {
-    if (ModalPrize* view = view_.Get()) view->SetVisible(false);
-}
-void ModalPrizeEntry::Cancel() {
-    const std::function<void()> action = action_;
-    if (action) action();
-}
-
 void ModalNotEnoughRubyEntry::Show() {
     ModalNotEnoughRuby* view = view_.Get();
     if (view == nullptr) return;
     view->SetMessage(message_);
-    view->Callback = action_;
-    view->SetVisible(true);
-}
-void ModalNotEnoughRubyEntry::Hide() {
-    if (ModalNotEnoughRuby* view = view_.Get()) view->SetVisible(false);
-}
-void ModalNotEnoughRubyEntry::Cancel() {
-    const std::function<void(bool)> action = action_;
-    if (action) action(false);
+    ShowWithCallback(*view);
 }
 
 void ModalAdEntry::Show() {
     ModalAd* view = view_.Get();
     if (view == nullptr) return;
     view->SetTexture(texture_);
-    view->Callback = action_;
-    view->SetVisible(true);
+    ShowWithCallback(*view);
 }
+
 void ModalAdEntry::Hide() {
     ModalAd* view = view_.Get();
     if (view == nullptr) return;
     view->SetTexture(Platform::UI::BlackTexture());
     view->SetVisible(false);
-}
-void ModalAdEntry::Cancel() {
-    const std::function<void(bool)> action = action_;
-    if (action) action(false);
 }
 
 }  // namespace Taleweave::Player::UI

@@ -82,15 +82,20 @@ protected:
     }
 };
 
-class ModalMessage final : public CaptionedView<> {
+// A caption, a message and one button whose answer has no value.
+class OneButtonView : public CaptionedView<> {
 public:
     void OnOK() { Answer(); }
     Platform::Handle<Platform::UI::Text> _buttonText;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void RegisterTexts() override { Register(_buttonText); }
+};
+
+class ModalMessage final : public OneButtonView {
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 class ModalConfirm final : public CaptionedView<bool> {
@@ -106,15 +111,9 @@ protected:
     void RegisterTexts() override;
 };
 
-class ModalPrize final : public CaptionedView<> {
-public:
-    void OnOK() { Answer(); }
-    Platform::Handle<Platform::UI::Text> _buttonText;
-
+class ModalPrize final : public OneButtonView {
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void RemapReferences(const Platform::ReferenceMap& map) override;
-    void RegisterTexts() override { Register(_buttonText); }
 };
 
 // A shortage notice: one message and one button. Its message in the scene is translated only
@@ -159,79 +158,100 @@ private:
 
 // ---- entries ----
 
-class ModalMessageEntry : public IModalView {
+// What every entry has: its view, which Hide hides.
+template <class View>
+class PanelEntry : public IModalView {
 public:
-    ModalMessageEntry(ModalMessage* view, std::string caption, std::string text, std::function<void()> onOK)
-        : view_(view), caption_(std::move(caption)), text_(std::move(text)), onOK_(std::move(onOK)) {}
-    void Show() override;
-    void Hide() override;
-    void Cancel() override;
+    void Hide() override {
+        if (View* view = view_.Get()) view->SetVisible(false);
+    }
 
-private:
-    Platform::Handle<ModalMessage> view_;
-    std::string caption_;
-    std::string text_;
-    std::function<void()> onOK_;
+protected:
+    explicit PanelEntry(View* view) : view_(view) {}
+    Platform::Handle<View> view_;
 };
 
-class ModalConfirmEntry : public IModalView {
-public:
-    ModalConfirmEntry(ModalConfirm* view, std::string caption, std::string text, std::function<void(bool)> action)
-        : view_(view), caption_(std::move(caption)), text_(std::move(text)), action_(std::move(action)) {}
-    void Show() override;
-    void Hide() override;
-    void Cancel() override;
+// An entry that answers through a callback of type void(Args...).
+template <class View, class... Args>
+class AnsweringEntry : public PanelEntry<View> {
+protected:
+    AnsweringEntry(View* view, std::function<void(Args...)> action) : PanelEntry<View>(view), action_(std::move(action)) {}
+    // The last steps of Show: the callback into the view, then the view shown.
+    void ShowWithCallback(View& view) const {
+        view.Callback = action_;
+        view.SetVisible(true);
+    }
+    // A copy is called: the answer may close this entry and free it.
+    void Answer(Args... args) const {
+        const std::function<void(Args...)> action = action_;
+        if (action) action(args...);
+    }
 
 private:
-    Platform::Handle<ModalConfirm> view_;
-    std::string caption_;
-    std::string text_;
-    std::function<void(bool)> action_;
+    std::function<void(Args...)> action_;
 };
 
-class ModalPrizeEntry : public IModalView {
+// Caption, then message, then callback.
+template <class View, class... Args>
+class CaptionedEntry : public AnsweringEntry<View, Args...> {
 public:
-    ModalPrizeEntry(ModalPrize* view, std::string caption, std::string text, std::function<void()> action)
-        : view_(view), caption_(std::move(caption)), text_(std::move(text)), action_(std::move(action)) {}
-    void Show() override;
-    void Hide() override;
-    void Cancel() override;
+    CaptionedEntry(View* view, std::string caption, std::string text, std::function<void(Args...)> action)
+        : AnsweringEntry<View, Args...>(view, std::move(action)), caption_(std::move(caption)), text_(std::move(text)) {}
+    void Show() override {
+        View* view = this->view_.Get();
+        if (view == nullptr) return;
+        view->SetCaption(caption_);
+        view->SetMessage(text_);
+        this->ShowWithCallback(*view);
+    }
 
 private:
-    Platform::Handle<ModalPrize> view_;
     std::string caption_;
     std::string text_;
-    std::function<void()> action_;
+};
+
+// The back key answers as OK.
+class ModalMessageEntry : public CaptionedEntry<ModalMessage> {
+public:
+    using CaptionedEntry::CaptionedEntry;
+    void Cancel() override { Answer(); }
+};
+
+class ModalConfirmEntry : public CaptionedEntry<ModalConfirm, bool> {
+public:
+    using CaptionedEntry::CaptionedEntry;
+    void Cancel() override { Answer(false); }
+};
+
+class ModalPrizeEntry : public CaptionedEntry<ModalPrize> {
+public:
+    using CaptionedEntry::CaptionedEntry;
+    void Cancel() override { Answer(); }
 };
 
 // Serves both shortage panels.
-class ModalNotEnoughRubyEntry : public IModalView {
+class ModalNotEnoughRubyEntry : public AnsweringEntry<ModalNotEnoughRuby, bool> {
 public:
     ModalNotEnoughRubyEntry(ModalNotEnoughRuby* view, std::string message, std::function<void(bool)> action)
-        : view_(view), message_(std::move(message)), action_(std::move(action)) {}
+        : AnsweringEntry(view, std::move(action)), message_(std::move(message)) {}
     void Show() override;
-    void Hide() override;
-    void Cancel() override;
+    void Cancel() override { Answer(false); }
 
 private:
-    Platform::Handle<ModalNotEnoughRuby> view_;
     std::string message_;
-    std::function<void(bool)> action_;
 };
 
 // Hide puts the plain black texture in place of the picture.
-class ModalAdEntry : public IModalView {
+class ModalAdEntry : public AnsweringEntry<ModalAd, bool> {
 public:
     ModalAdEntry(ModalAd* view, std::shared_ptr<Platform::Texture> texture, std::function<void(bool)> action)
-        : view_(view), texture_(std::move(texture)), action_(std::move(action)) {}
+        : AnsweringEntry(view, std::move(action)), texture_(std::move(texture)) {}
     void Show() override;
     void Hide() override;
-    void Cancel() override;
+    void Cancel() override { Answer(false); }
 
 private:
-    Platform::Handle<ModalAd> view_;
     std::shared_ptr<Platform::Texture> texture_;
-    std::function<void(bool)> action_;
 };
 
 }  // namespace Taleweave::Player::UI

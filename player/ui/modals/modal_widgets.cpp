@@ -22,22 +22,28 @@ char16_t NameCharacterFilter(const std::u16string& /*text*/, int /*charIndex*/, 
     }
 }
 
-namespace {
-void ShowButtons(const Platform::Handle<Platform::UI::RectTransform>& close,
-                 const Platform::Handle<Platform::UI::RectTransform>& back, bool shown) {
-    if (auto* c = close.Get()) c->GetObject().SetActive(shown);
-    if (auto* b = back.Get()) b->GetObject().SetActive(shown);
-}
-}  // namespace
+// ---- input and list ----
 
-// ---- input ----
-
-void ModalInput::RemapReferences(const ReferenceMap& map) {
-    map.Remap(_inputField);
+void ClosableModalView::RemapReferences(const ReferenceMap& map) {
     map.Remap(_message);
     map.Remap(_buttonText);
     map.Remap(_closeBtn);
     map.Remap(_backBtn);
+}
+
+void ClosableModalView::SetAllowClose(bool allowed) {
+    _allowClose = allowed;
+    if (auto* c = _closeBtn.Get()) c->GetObject().SetActive(allowed);
+    if (auto* b = _backBtn.Get()) b->GetObject().SetActive(allowed);
+}
+
+void ClosableModalView::OnClose() {
+    if (_allowClose) Answer(std::nullopt);
+}
+
+void ModalInput::RemapReferences(const ReferenceMap& map) {
+    ClosableModalView::RemapReferences(map);
+    map.Remap(_inputField);
 }
 
 void ModalInput::Start() {
@@ -54,38 +60,19 @@ void ModalInput::SetValue(const std::string& value) {
     if (auto* field = _inputField.Get()) field->SetText(value);
 }
 
-void ModalInput::SetAllowClose(bool allowed) {
-    _allowClose = allowed;
-    ShowButtons(_closeBtn, _backBtn, allowed);
-}
-
 void ModalInput::OnOK() {
     const auto* field = _inputField.Get();
     Answer(field != nullptr ? field->GetText() : std::string());
 }
 
-void ModalInput::OnClose() {
-    if (_allowClose) Answer(std::nullopt);
-}
-
-// ---- list ----
-
 void ModalList::RemapReferences(const ReferenceMap& map) {
+    ClosableModalView::RemapReferences(map);
     map.Remap(_dropDown);
-    map.Remap(_message);
-    map.Remap(_buttonText);
-    map.Remap(_closeBtn);
-    map.Remap(_backBtn);
 }
 
 void ModalList::SetOptions(std::vector<std::string> options) {
     _options = options;
     if (auto* dropDown = _dropDown.Get()) dropDown->SetOptions(std::move(options));
-}
-
-void ModalList::SetAllowClose(bool allowed) {
-    _allowClose = allowed;
-    ShowButtons(_closeBtn, _backBtn, allowed);
 }
 
 void ModalList::OnOK() {
@@ -97,10 +84,6 @@ void ModalList::OnOK() {
     } else {
         Answer(std::nullopt);
     }
-}
-
-void ModalList::OnClose() {
-    if (_allowClose) Answer(std::nullopt);
 }
 
 // ---- review ----
@@ -166,16 +149,7 @@ void ModalInputEntry::Show() {
     view->SetMaxLength(maxLength_);
     view->SetValue(value_);
     view->SetAllowClose(allowClose_);
-    view->Callback = action_;
-    view->SetVisible(true);
-}
-void ModalInputEntry::Hide() {
-    if (ModalInput* view = view_.Get()) view->SetVisible(false);
-}
-void ModalInputEntry::Cancel() {
-    if (!allowClose_) return;
-    const TextAnswer action = action_;
-    if (action) action(std::nullopt);
+    ShowWithCallback(*view);
 }
 
 void ModalListEntry::Show() {
@@ -184,30 +158,7 @@ void ModalListEntry::Show() {
     view->SetMessage(message_);
     view->SetOptions(options_);
     view->SetAllowClose(allowClose_);
-    view->Callback = action_;
-    view->SetVisible(true);
-}
-void ModalListEntry::Hide() {
-    if (ModalList* view = view_.Get()) view->SetVisible(false);
-}
-void ModalListEntry::Cancel() {
-    if (!allowClose_) return;
-    const TextAnswer action = action_;
-    if (action) action(std::nullopt);
-}
-
-void ModalReviewEntry::Show() {
-    ModalReview* view = view_.Get();
-    if (view == nullptr) return;
-    view->Callback = action_;
-    view->SetVisible(true);
-}
-void ModalReviewEntry::Hide() {
-    if (ModalReview* view = view_.Get()) view->SetVisible(false);
-}
-void ModalReviewEntry::Cancel() {
-    const std::function<void(int)> action = action_;
-    if (action) action(0);
+    ShowWithCallback(*view);
 }
 
 }  // namespace Taleweave::Player::UI

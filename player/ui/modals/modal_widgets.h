@@ -26,57 +26,58 @@ using TextAnswer = std::function<void(std::optional<std::string>)>;
 // (Nd) pass unchanged; anything else, each half of a surrogate pair included, gives 0 (refused).
 char16_t NameCharacterFilter(const std::u16string& text, int charIndex, char16_t added);
 
-class ModalInput final : public ModalAnswerView<std::optional<std::string>> {
+// What input and list share: a message, the OK button's label, and the close and back buttons,
+// shown only while closing is allowed.
+class ClosableModalView : public ModalAnswerView<std::optional<std::string>> {
 public:
     void SetMessage(const std::string& text) { SetText(_message, text); }
-    // The field's limit in UTF-16 units; 0: none.
-    void SetMaxLength(int maxLength);
-    void SetValue(const std::string& value);
     void SetAllowClose(bool allowed);
     bool AllowClose() const { return _allowClose; }
-
-    void OnOK();
+    // The close and back buttons: answers none, only while closing is allowed.
     void OnClose();
 
-    Platform::Handle<Platform::UI::InputField> _inputField;
     Platform::Handle<Platform::UI::Text> _message;
     Platform::Handle<Platform::UI::Text> _buttonText;
     Platform::Handle<Platform::UI::RectTransform> _closeBtn;
     Platform::Handle<Platform::UI::RectTransform> _backBtn;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void RemapReferences(const Platform::ReferenceMap& map) override;
-    void Start() override;
-
-private:
-    bool _allowClose = true;
-};
-
-class ModalList final : public ModalAnswerView<std::optional<std::string>> {
-public:
-    void SetMessage(const std::string& text) { SetText(_message, text); }
-    // Replaces the drop-down's options; the selected index stays.
-    void SetOptions(std::vector<std::string> options);
-    void SetAllowClose(bool allowed);
-    bool AllowClose() const { return _allowClose; }
-
-    void OnOK();
-    void OnClose();
-
-    Platform::Handle<Platform::UI::Dropdown> _dropDown;
-    Platform::Handle<Platform::UI::Text> _message;
-    Platform::Handle<Platform::UI::Text> _buttonText;
-    Platform::Handle<Platform::UI::RectTransform> _closeBtn;
-    Platform::Handle<Platform::UI::RectTransform> _backBtn;
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void RegisterTexts() override { Register(_buttonText); }
 
 private:
     bool _allowClose = true;
+};
+
+class ModalInput final : public ClosableModalView {
+public:
+    // The field's limit in UTF-16 units; 0: none.
+    void SetMaxLength(int maxLength);
+    void SetValue(const std::string& value);
+    // Answers the field's text, possibly empty.
+    void OnOK();
+
+    Platform::Handle<Platform::UI::InputField> _inputField;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+    void Start() override;
+};
+
+class ModalList final : public ClosableModalView {
+public:
+    // Replaces the drop-down's options; the selected index stays.
+    void SetOptions(std::vector<std::string> options);
+    void OnOK();
+
+    Platform::Handle<Platform::UI::Dropdown> _dropDown;
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+
+private:
     std::optional<std::vector<std::string>> _options;
 };
 
@@ -105,53 +106,48 @@ protected:
 // ---- entries ----
 
 // The limit is set before the value.
-class ModalInputEntry : public IModalView {
+class ModalInputEntry : public AnsweringEntry<ModalInput, std::optional<std::string>> {
 public:
     ModalInputEntry(ModalInput* view, std::string message, std::string value, int maxLength, bool allowClose,
                     TextAnswer action)
-        : view_(view), message_(std::move(message)), value_(std::move(value)), maxLength_(maxLength),
-          allowClose_(allowClose), action_(std::move(action)) {}
+        : AnsweringEntry(view, std::move(action)), message_(std::move(message)), value_(std::move(value)),
+          maxLength_(maxLength), allowClose_(allowClose) {}
     void Show() override;
-    void Hide() override;
-    void Cancel() override;
+    void Cancel() override {
+        if (allowClose_) Answer(std::nullopt);
+    }
 
 private:
-    Platform::Handle<ModalInput> view_;
     std::string message_;
     std::string value_;
     int maxLength_;
     bool allowClose_;
-    TextAnswer action_;
 };
 
-class ModalListEntry : public IModalView {
+class ModalListEntry : public AnsweringEntry<ModalList, std::optional<std::string>> {
 public:
     ModalListEntry(ModalList* view, std::string message, std::vector<std::string> options, bool allowClose,
                    TextAnswer action)
-        : view_(view), message_(std::move(message)), options_(std::move(options)), allowClose_(allowClose),
-          action_(std::move(action)) {}
+        : AnsweringEntry(view, std::move(action)), message_(std::move(message)), options_(std::move(options)),
+          allowClose_(allowClose) {}
     void Show() override;
-    void Hide() override;
-    void Cancel() override;
+    void Cancel() override {
+        if (allowClose_) Answer(std::nullopt);
+    }
 
 private:
-    Platform::Handle<ModalList> view_;
     std::string message_;
     std::vector<std::string> options_;
     bool allowClose_;
-    TextAnswer action_;
 };
 
-class ModalReviewEntry : public IModalView {
+class ModalReviewEntry : public AnsweringEntry<ModalReview, int> {
 public:
-    ModalReviewEntry(ModalReview* view, std::function<void(int)> action) : view_(view), action_(std::move(action)) {}
-    void Show() override;
-    void Hide() override;
-    void Cancel() override;
-
-private:
-    Platform::Handle<ModalReview> view_;
-    std::function<void(int)> action_;
+    ModalReviewEntry(ModalReview* view, std::function<void(int)> action) : AnsweringEntry(view, std::move(action)) {}
+    void Show() override {
+        if (ModalReview* view = view_.Get()) ShowWithCallback(*view);
+    }
+    void Cancel() override { Answer(0); }
 };
 
 }  // namespace Taleweave::Player::UI
