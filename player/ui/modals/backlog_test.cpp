@@ -177,15 +177,18 @@ TEST_F(BacklogTest, RowsShareTheSmallestBestFitSize) {
         EXPECT_FALSE(generator.Fitted());
     }
 
-    // An empty text: no rows, the sizes stay, the bar still goes to 1 and then 0.
+    // An empty text: no rows, the size pass changes nothing (the new row views keep the
+    // template's best fit), the bar still goes to 1 and then 0.
     backlog_->SetText("");
+    for (Text* label : list_->GetObject().GetComponentsInChildren<Text>(true)) {
+        EXPECT_TRUE(label->ResizeTextForBestFit());
+    }
     EXPECT_EQ(list_->RowCount(), 0);
     EXPECT_TRUE(ShownRows().empty());
     EXPECT_FLOAT_EQ(list_->GetContentSize(), 0.0f);
     EXPECT_FLOAT_EQ(backlog_->_scrollbar->Value(), 1.0f);
     Frames(1);
     EXPECT_FLOAT_EQ(backlog_->_scrollbar->Value(), 0.0f);
-    for (Text* label : labels) EXPECT_EQ(label->FontSize(), size);
 }
 
 TEST_F(BacklogTest, ScrollingReusesRowViewsAndANewTextReplacesAllRows) {
