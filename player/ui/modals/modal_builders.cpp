@@ -45,6 +45,40 @@ Text& PlacedLabel(Object& panel, std::string name, std::string_view text, float 
     return label;
 }
 
+// Forwards its button's clicks to a handler of a view. A component of its own, so that a copy
+// of the screen (Instantiate) forwards to the copied view.
+template <class View>
+class PressForwarder final : public Platform::Component {
+public:
+    using Press = void (View::*)();
+    PressForwarder(View* view, Press press) : view_(view), press_(press) {}
+    PressForwarder(const PressForwarder& other) : Component(other), view_(other.view_), press_(other.press_) {}
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(view_); }
+    void Awake() override {
+        Button* button = GetComponent<Button>();
+        if (button == nullptr) return;
+        Handle<PressForwarder> self(this);
+        button->OnClick().AddListener([self] {
+            PressForwarder* forwarder = self.Get();
+            View* view = forwarder != nullptr ? forwarder->view_.Get() : nullptr;
+            if (view != nullptr) (view->*(forwarder->press_))();
+        });
+    }
+
+private:
+    Handle<View> view_;
+    Press press_;
+};
+
+// `Owner` is the class that declares the handler (the view or one of its bases).
+template <class View, class Owner>
+void BindPress(Button& button, View& view, void (Owner::*press)()) {
+    button.GetObject().template AddComponent<PressForwarder<Owner>>(static_cast<Owner*>(&view), press);
+}
+
 // A button with its label at a point of the panel (from its centre, y up), bound to `press`.
 template <class View, class Press>
 Button& BoundButton(Object& panel, std::string name, std::string_view key, Vector2 position, Vector2 size, View& view,
@@ -53,10 +87,7 @@ Button& BoundButton(Object& panel, std::string name, std::string_view key, Vecto
     RectTransform::Of(button.GetObject()).Place({0.5f, 0.5f}, position, size);
     button.GetComponent<Platform::UI::Image>()->SetColor(kButtonColor);
     button.GetObject().FindChild("Text")->GetComponent<Text>()->SetColor(kWhite);
-    Handle<View> target(&view);
-    button.OnClick().AddPersistentListener([target, press] {
-        if (View* v = target.Get()) (v->*press)();
-    });
+    BindPress(button, view, press);
     return button;
 }
 
@@ -289,10 +320,7 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     Button& close = UiBuild::MakeButton(screen, "BtnClose", "BUTTON_CLOSE", 20);
     RectTransform::Of(close.GetObject()).Place({1.0f, 1.0f}, {-90.0f, -40.0f}, {150.0f, 48.0f});
     I18NString::Register(ButtonText(close));
-    Handle<BacklogUI> target(&backlog);
-    close.OnClick().AddPersistentListener([target] {
-        if (BacklogUI* b = target.Get()) b->OnClose();
-    });
+    BindPress(close, backlog, &BacklogUI::OnClose);
     screen.SetActive(false);
     return backlog;
 }

@@ -51,6 +51,10 @@ public:
         std::shared_ptr<IModalView> _modal;
     };
 
+    ModalUI() = default;
+    // A copy (Instantiate) starts with an empty stack: open modals belong to their host.
+    ModalUI(const ModalUI& other) : Component(other), _messageView(other._messageView) {}
+
     bool HasOpenModals() const { return !stack_.empty(); }
     size_t OpenModalCount() const { return stack_.size(); }
     // The entry on top (none when the stack is empty).

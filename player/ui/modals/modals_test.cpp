@@ -147,6 +147,28 @@ TEST_F(ModalsTest, CloseAllHidesEveryPanelTopFirstAndAnswersNobody) {
     EXPECT_FALSE(Active("MenuModals"));
 }
 
+TEST_F(ModalsTest, ACopiedHostHasItsOwnPanelsAndNoOpenModals) {
+    MenuModalUI& host = Build::MenuModals(canvas_->GetObject());
+    host.ShowMessage("", "open in the original", nullptr);
+    Object* copy = world_.Instantiate(host.GetObject(), &canvas_->GetObject());
+    ASSERT_NE(copy, nullptr);
+    auto* twin = copy->GetComponent<MenuModalUI>();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_FALSE(twin->HasOpenModals());
+    EXPECT_EQ(&twin->_messageView->GetObject(), copy->FindChild("ModalMessage"));
+    EXPECT_EQ(&twin->_review->_stars[0]->GetObject(), copy->FindChild("ModalReview/Stars/Star0"));
+    EXPECT_EQ(&twin->_ad->_image->GetObject(), copy->FindChild("ModalAd/Frame/Image"));
+    std::optional<bool> answer;
+    twin->ShowConfirm("", "in the copy", [&](bool b) { answer = b; });
+    EXPECT_EQ(twin->_confirm->_message->GetText(), "in the copy");
+    EXPECT_NE(host._confirm->_message->GetText(), "in the copy");
+    // The copy's buttons answer the copy's modal.
+    copy->FindChild("ModalConfirm/BtnCancel")->GetComponent<Button>()->Press();
+    EXPECT_EQ(answer, false);
+    EXPECT_FALSE(twin->HasOpenModals());
+    EXPECT_TRUE(host.HasOpenModals());
+}
+
 // The back key (CloseTopmost) on each kind of modal.
 TEST_F(ModalsTest, BackKeyAnswersPerPanel) {
     MenuModalUI& host = Build::MenuModals(canvas_->GetObject());
