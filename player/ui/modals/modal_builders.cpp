@@ -62,13 +62,15 @@ protected:
         if (button == nullptr) return;
         Handle<PressForwarder> self(this);
         button->OnClick().AddListener([self] {
-            PressForwarder* forwarder = self.Get();
-            View* view = forwarder != nullptr ? forwarder->view_.Get() : nullptr;
-            if (view != nullptr) (view->*(forwarder->press_))();
+            if (PressForwarder* forwarder = self.Get()) forwarder->Forward();
         });
     }
 
 private:
+    void Forward() const {
+        if (View* view = view_.Get()) (view->*press_)();
+    }
+
     Handle<View> view_;
     Press press_;
 };
