@@ -1,0 +1,233 @@
+#include "player/ui/modals/backlog_ui.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/text_generator.h"
+
+namespace Taleweave::Player::UI {
+
+using Platform::UI::Text;
+using Platform::UI::ToUtf16;
+using Platform::UI::ToUtf8;
+
+namespace {
+
+bool IsSpace(char16_t c) {
+    switch (c) {
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case u'\u0085':
+            return true;
+        default:
+            break;
+    }
+    const int8_t type = u_charType(static_cast<UChar32>(c));
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+}  // namespace
+
+std::vector<std::u16string> SplitRows(std::u16string_view text, int charsPerRow) {
+    const size_t n = static_cast<size_t>(std::max(charsPerRow, 1));
+    std::vector<std::u16string> rows;
+    size_t p = 0;
+    while (true) {
+        while (p < text.size() && IsSpace(text[p])) ++p;
+        if (p >= text.size()) break;
+        // The longest run of at most n units, not crossing a line feed, followed by white
+        // space or the end.
+        size_t limit = 0;
+        while (limit < n && p + limit < text.size() && text[p + limit] != u'\n') ++limit;
+        size_t length = 0;
+        for (size_t l = limit; l >= 1; --l) {
+            if (p + l == text.size() || IsSpace(text[p + l])) {
+                length = l;
+                break;
+            }
+        }
+        if (length == 0) {
+            // A run longer than a row: a full row of it, the rest on the next rows.
+            length = limit;
+            if (length > 1 && IsHigh(text[p + length - 1])) --length;
+        }
+        rows.emplace_back(text.substr(p, length));
+        p += length;
+    }
+    return rows;
+}
+
+// ---- list ----
+
+int DynamicVScrollText::GetLineWidth() const {
+    const float width = Platform::UI::RectTransform::Of(GetObject()).GetRect().width;
+    return static_cast<int>(width / 1.5f);
+}
+
+int DynamicVScrollText::GetCharWidth() {
+    if (_charWidth >= 0) return _charWidth;
+    Platform::Object* rowTemplate = RowTemplate();
+    Text* label = rowTemplate != nullptr ? rowTemplate->GetComponentInChildren<Text>(false) : nullptr;
+    if (label == nullptr) return 0;  // not measured: tried again at the next Load
+    label->SetText("TEST");
+    int advance = 0;
+    if (const auto& font = label->GetFont()) {
+        font->RequestCharactersInTexture(u"TEST", label->FontSize(), label->FontStyle());
+        Platform::UI::CharacterInfo info;
+        if (font->GetCharacterInfo(U'T', info, label->FontSize())) advance = info.advance;
+    }
+    _charWidth = advance;
+    return _charWidth;
+}
+
+int DynamicVScrollText::CharsPerRow() {
+    const int charWidth = GetCharWidth();
+    const int perRow = charWidth > 0 ? GetLineWidth() / charWidth : 0;
+    if (perRow < 1) {
+        GetWorld().Log().Warning("Backlog list too narrow for its font: one character per row");
+        return 1;
+    }
+    return perRow;
+}
+
+void DynamicVScrollText::Load(const std::string& text) {
+    _text = text;
+    // The list's width is its laid-out one.
+    Platform::UI::Canvas::ForceUpdateCanvases(GetWorld());
+    const std::vector<std::u16string> rows = SplitRows(ToUtf16(text), CharsPerRow());
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (const auto& row : rows) lines.push_back(ToUtf8(row));
+    _lines = std::move(lines);
+    SetRowCount(static_cast<int>(_lines->size()));
+    Rebuild();
+}
+
+const std::string& DynamicVScrollText::Row(int index) const {
+    static const std::string empty;
+    if (!_lines || index < 0 || index >= static_cast<int>(_lines->size())) return empty;
+    return (*_lines)[static_cast<size_t>(index)];
+}
+
+void DynamicScrollTextItem::UpdateItem(int index, Platform::UI::RecyclingList& list) {
+    auto* text = dynamic_cast<DynamicVScrollText*>(&list);
+    if (Text* label = _label.Get(); label != nullptr && text != nullptr) label->SetText(text->Row(index));
+}
+
+// ---- screen ----
+
+void BacklogUI::RemapReferences(const Platform::ReferenceMap& map) {
+    map.Remap(_scrollView);
+    map.Remap(_scrollbar);
+}
+
+void BacklogUI::Start() {
+    _started = true;
+    if (_pendingText) {
+        std::string text = std::move(*_pendingText);
+        _pendingText.reset();
+        SetText(text);
+    }
+}
+
+void BacklogUI::Update() {
+    const Platform::UI::EventSystem* events = Platform::UI::EventSystem::Current();
+    if (closeOnBackKey && events != nullptr && events->BackPressed()) OnClose();
+}
+
+bool BacklogUI::IsVisible() const { return GetObject().ActiveSelf(); }
+
+void BacklogUI::SetVisible(bool visible) {
+    GetObject().SetActive(visible);
+    if (visible) {
+        UpdateContent();
+    } else {
+        const std::function<void()> closed = onClosed;
+        if (closed) closed();
+    }
+}
+
+void BacklogUI::SetText(const std::string& text) {
+    if (!_started) {
+        _pendingText = text;
+        return;
+    }
+    if (DynamicVScrollText* list = _scrollView.Get()) list->Load(StripStyleTags(text));
+    UpdateContent();
+    ApplyCommonFontSize();
+}
+
+void BacklogUI::UpdateContent() {
+    // A hidden screen runs no routine; it scrolls when it is shown.
+    if (GetObject().ActiveInHierarchy()) StartRoutine(ScrollNextFrame());
+}
+
+Platform::Routine BacklogUI::ScrollNextFrame() {
+    if (auto* bar = _scrollbar.Get()) bar->SetValue(1.0f);
+    co_await Platform::NextFrame();
+    if (auto* bar = _scrollbar.Get()) bar->SetValue(0.0f);
+}
+
+void BacklogUI::ApplyCommonFontSize() {
+    DynamicVScrollText* list = _scrollView.Get();
+    if (list == nullptr) return;
+    const std::vector<Text*> texts = list->GetObject().GetComponentsInChildren<Text>(false);
+    Platform::UI::Canvas::ForceUpdateCanvases(GetWorld());
+    Platform::UI::TextGenerator generator;
+    int best = INT_MAX;
+    for (Text* text : texts) {
+        if (text->GetText().empty()) continue;
+        const Platform::Rect rect = text->Rect().GetRect();
+        Platform::UI::TextGenerationSettings settings = text->GetGenerationSettings({rect.width, rect.height});
+        settings.sizeScale = 1.0f;
+        settings.resizeTextForBestFit = true;
+        generator.Populate(text->GetText16(), settings);
+        best = std::min(best, generator.FontSizeUsedForBestFit());
+    }
+    if (best == INT_MAX) return;
+    for (Text* text : texts) {
+        text->SetResizeTextForBestFit(false);
+        text->SetFontSize(best);
+    }
+}
+
+namespace {
+bool IsTrimSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+std::string BacklogUI::StripStyleTags(const std::string& text) {
+    if (text.empty()) return text;
+    std::string s = text;
+    size_t pos = 0;
+    while (true) {
+        const size_t open = s.find('<', pos);
+        if (open == std::string::npos) break;
+        const size_t close = s.find('>', open + 1);
+        if (close == std::string::npos) break;
+        size_t a = open + 1;
+        if (a < close && s[a] == '/') ++a;
+        size_t b = close;
+        while (a < b && IsTrimSpace(s[a])) ++a;
+        while (b > a && IsTrimSpace(s[b - 1])) --b;
+        const std::string_view name(s.data() + a, b - a);
+        if (name == "i" || name == "b" || name.starts_with("size") || name.starts_with("color")) {
+            s.erase(open, close - open + 1);
+            pos = open;
+        } else {
+            pos = open + 1;
+        }
+    }
+    return s;
+}
+
+}  // namespace Taleweave::Player::UI

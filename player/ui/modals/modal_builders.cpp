@@ -1,0 +1,330 @@
+#include "player/ui/modals/modal_builders.h"
+
+#include "platform/ui/ui_builder.h"
+#include "player/ui/i18n_string.h"
+
+namespace Taleweave::Player::UI::Build {
+
+namespace UiBuild = Platform::UI::Build;
+using Platform::Handle;
+using Platform::Object;
+using Platform::Vector2;
+using Platform::UI::Button;
+using Platform::UI::RectTransform;
+using Platform::UI::Text;
+using Platform::UI::TextAnchor;
+
+namespace {
+
+constexpr Platform::Color kLayerColor{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr Platform::Color kPanelColor{0.98f, 0.97f, 0.94f, 1.0f};
+constexpr Platform::Color kButtonColor{0.85f, 0.55f, 0.25f, 1.0f};
+constexpr Platform::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kPanelWidth = 440.0f;
+
+// A panel of the given height centred in the layer, inactive until an entry shows it.
+template <class View>
+View& MakePanel(Object& layer, std::string name, float height) {
+    Platform::UI::Image& image = UiBuild::Panel(layer, std::move(name), kPanelColor);
+    RectTransform::Of(image.GetObject()).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {kPanelWidth, height});
+    View& view = image.GetObject().template AddComponent<View>();
+    image.GetObject().SetActive(false);
+    return view;
+}
+
+// A label placed from the panel's top (y down), across the panel.
+Text& PlacedLabel(Object& panel, std::string name, std::string_view text, float top, float height, int size) {
+    Text& label = UiBuild::Label(panel, std::move(name), text, size);
+    RectTransform& rt = RectTransform::Of(label.GetObject());
+    rt.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    rt.SetPivot({0.5f, 1.0f});
+    rt.SetSizeDelta({-40.0f, height});
+    rt.SetAnchoredPosition({0.0f, -top});
+    label.SetAlignment(TextAnchor::MiddleCenter);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+// Forwards its button's clicks to a handler of a view. A component of its own, so that a copy
+// of the screen (Instantiate) forwards to the copied view.
+template <class View>
+class PressForwarder final : public Platform::Component {
+public:
+    using Press = void (View::*)();
+    PressForwarder(View* view, Press press) : view_(view), press_(press) {}
+    PressForwarder(const PressForwarder& other) : Component(other), view_(other.view_), press_(other.press_) {}
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(view_); }
+    void Awake() override {
+        Button* button = GetComponent<Button>();
+        if (button == nullptr) return;
+        Handle<PressForwarder> self(this);
+        button->OnClick().AddListener([self] {
+            if (PressForwarder* forwarder = self.Get()) forwarder->Forward();
+        });
+    }
+
+private:
+    void Forward() const {
+        if (View* view = view_.Get()) (view->*press_)();
+    }
+
+    Handle<View> view_;
+    Press press_;
+};
+
+// `Owner` is the class that declares the handler (the view or one of its bases).
+template <class View, class Owner>
+void BindPress(Button& button, View& view, void (Owner::*press)()) {
+    button.GetObject().template AddComponent<PressForwarder<Owner>>(static_cast<Owner*>(&view), press);
+}
+
+// A button with its label at a point of the panel (from its centre, y up), bound to `press`.
+template <class View, class Press>
+Button& BoundButton(Object& panel, std::string name, std::string_view key, Vector2 position, Vector2 size, View& view,
+                    Press press) {
+    Button& button = UiBuild::MakeButton(panel, std::move(name), key, 20);
+    RectTransform::Of(button.GetObject()).Place({0.5f, 0.5f}, position, size);
+    button.GetComponent<Platform::UI::Image>()->SetColor(kButtonColor);
+    button.GetObject().FindChild("Text")->GetComponent<Text>()->SetColor(kWhite);
+    BindPress(button, view, press);
+    return button;
+}
+
+Text* ButtonText(Button& button) { return button.GetObject().FindChild("Text")->GetComponent<Text>(); }
+
+// A small square button in the panel's top corner (left or right).
+template <class View, class Press>
+Button& CornerButton(Object& panel, std::string name, std::string_view label, bool right, View& view, Press press) {
+    Button& button = BoundButton(panel, std::move(name), label, {0.0f, 0.0f}, {40.0f, 40.0f}, view, press);
+    RectTransform::Of(button.GetObject()).Place({right ? 1.0f : 0.0f, 1.0f}, {right ? -26.0f : 26.0f, -26.0f}, {40.0f, 40.0f});
+    return button;
+}
+
+Object& MakeLayer(Object& parent, std::string name) {
+    Platform::UI::Image& layer = UiBuild::Panel(parent, std::move(name), kLayerColor);
+    layer.GetObject().SetActive(false);
+    return layer.GetObject();
+}
+
+}  // namespace
+
+namespace {
+template <class View>
+View& OneButtonPanel(Object& layer, std::string name) {
+    auto& view = MakePanel<View>(layer, std::move(name), 280.0f);
+    Object& o = view.GetObject();
+    view._caption = &PlacedLabel(o, "Caption", "", 20, 36, 24);
+    view._message = &PlacedLabel(o, "Message", "", 64, 130, 20);
+    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f},
+                                              static_cast<OneButtonView&>(view), &OneButtonView::OnOK));
+    return view;
+}
+}  // namespace
+
+ModalMessage& MessagePanel(Object& layer) { return OneButtonPanel<ModalMessage>(layer, "ModalMessage"); }
+
+ModalConfirm& ConfirmPanel(Object& layer) {
+    auto& view = MakePanel<ModalConfirm>(layer, "ModalConfirm", 280.0f);
+    Object& o = view.GetObject();
+    view._caption = &PlacedLabel(o, "Caption", "", 20, 36, 24);
+    view._message = &PlacedLabel(o, "Message", "", 64, 130, 20);
+    view._confirmText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_YES", {-100.0f, -90.0f}, {170.0f, 50.0f}, view, &ModalConfirm::OnOK));
+    view._cancelText =
+        ButtonText(BoundButton(o, "BtnCancel", "BUTTON_NO", {100.0f, -90.0f}, {170.0f, 50.0f}, view, &ModalConfirm::OnCancel));
+    return view;
+}
+
+ModalPrize& PrizePanel(Object& layer) { return OneButtonPanel<ModalPrize>(layer, "ModalPrize"); }
+
+namespace {
+template <class View>
+View& ShortagePanel(Object& layer, std::string name, std::string_view messageKey, std::string_view buttonKey) {
+    auto& view = MakePanel<View>(layer, std::move(name), 240.0f);
+    Object& o = view.GetObject();
+    view._message = &PlacedLabel(o, "Message", messageKey, 24, 120, 20);
+    view._buttonText =
+        ButtonText(BoundButton(o, "BtnOK", buttonKey, {0.0f, -70.0f}, {200.0f, 50.0f}, static_cast<ModalNotEnoughRuby&>(view),
+                               &ModalNotEnoughRuby::OnOK));
+    return view;
+}
+}  // namespace
+
+ModalNotEnoughRuby& NotEnoughRubyPanel(Object& layer) {
+    return ShortagePanel<ModalNotEnoughRuby>(layer, "ModalNotEnoughRuby", "MS_NOT_ENOUGH_RUBY", "BUTTON_SHOP");
+}
+
+ModalNotEnoughTicket& NotEnoughTicketPanel(Object& layer) {
+    return ShortagePanel<ModalNotEnoughTicket>(layer, "ModalNotEnoughTicket", "GET_TICKET_NOW", "BUTTON_GET_TICKET");
+}
+
+ModalAd& AdPanel(Object& layer) {
+    auto& view = MakePanel<ModalAd>(layer, "ModalAd", 420.0f);
+    Object& o = view.GetObject();
+    Object& frame = UiBuild::UiObject(o, "Frame");
+    RectTransform& frameRect = RectTransform::Of(frame);
+    frameRect.Place({0.5f, 1.0f}, {0.0f, -60.0f}, {kPanelWidth - 40.0f, 280.0f});
+    frameRect.SetPivot({0.5f, 1.0f});
+    Object& image = UiBuild::UiObject(frame, "Image");
+    RectTransform::Of(image).Place({0.5f, 1.0f}, {0.0f, 0.0f}, {kPanelWidth - 40.0f, 200.0f});
+    RectTransform::Of(image).SetPivot({0.5f, 1.0f});
+    view._rect = &frameRect;
+    view._image = &image.AddComponent<Platform::UI::RawImage>();
+    BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -170.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK);
+    CornerButton(o, "BtnClose", "X", true, view, &ModalAd::OnClose);
+    return view;
+}
+
+ModalInput& InputPanel(Object& layer) {
+    auto& view = MakePanel<ModalInput>(layer, "ModalInput", 280.0f);
+    Object& o = view.GetObject();
+    view._message = &PlacedLabel(o, "Message", "", 50, 60, 20);
+    Platform::UI::InputField& field = UiBuild::MakeInputField(o, "InputField", "");
+    RectTransform::Of(field.GetObject()).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 44.0f});
+    view._inputField = &field;
+    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalInput::OnOK));
+    view._closeBtn = &RectTransform::Of(CornerButton(o, "BtnClose", "X", true, view, &ModalInput::OnClose).GetObject());
+    view._backBtn = &RectTransform::Of(CornerButton(o, "BtnBack", "<", false, view, &ModalInput::OnClose).GetObject());
+    return view;
+}
+
+ModalList& ListPanel(Object& layer) {
+    auto& view = MakePanel<ModalList>(layer, "ModalList", 280.0f);
+    Object& o = view.GetObject();
+    view._message = &PlacedLabel(o, "Message", "", 50, 60, 20);
+    Platform::UI::Dropdown& dropDown = UiBuild::MakeDropdown(o, "Dropdown", {});
+    RectTransform::Of(dropDown.GetObject()).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 44.0f});
+    view._dropDown = &dropDown;
+    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalList::OnOK));
+    view._closeBtn = &RectTransform::Of(CornerButton(o, "BtnClose", "X", true, view, &ModalList::OnClose).GetObject());
+    view._backBtn = &RectTransform::Of(CornerButton(o, "BtnBack", "<", false, view, &ModalList::OnClose).GetObject());
+    return view;
+}
+
+ModalReview& ReviewPanel(Object& layer, int stars) {
+    auto& view = MakePanel<ModalReview>(layer, "ModalReview", 320.0f);
+    Object& o = view.GetObject();
+    view._caption = &PlacedLabel(o, "Caption", "REVIEW_TITLE", 20, 36, 24);
+    view._message = &PlacedLabel(o, "Message", "REVIEW_MESSAGE", 60, 60, 20);
+    Object& row = UiBuild::UiObject(o, "Stars");
+    RectTransform::Of(row).Place({0.5f, 0.5f}, {0.0f, 10.0f}, {60.0f * static_cast<float>(stars), 50.0f});
+    for (int i = 0; i < stars; ++i) {
+        Platform::UI::Toggle& star = UiBuild::MakeToggle(row, "Star" + std::to_string(i), "");
+        RectTransform::Of(star.GetObject()).Place({0.0f, 0.5f}, {30.0f + 60.0f * static_cast<float>(i), 0.0f}, {50.0f, 50.0f});
+        view._stars.emplace_back(&star);
+    }
+    view._submitText =
+        ButtonText(BoundButton(o, "BtnSubmit", "BUTTON_SUBMIT", {-100.0f, -110.0f}, {170.0f, 50.0f}, view, &ModalReview::OnOK));
+    view._cancelText =
+        ButtonText(BoundButton(o, "BtnCancel", "BUTTON_LATER", {100.0f, -110.0f}, {170.0f, 50.0f}, view, &ModalReview::OnClose));
+    return view;
+}
+
+ModalChapterEnd& ChapterEndPanel(Object& layer) {
+    auto& view = MakePanel<ModalChapterEnd>(layer, "ModalChapterEnd", 400.0f);
+    Object& o = view.GetObject();
+    view._message = &PlacedLabel(o, "Message", "CHAPTER_END_MESSAGE", 24, 80, 24);
+    const Vector2 size{300.0f, 56.0f};
+    view._restartFree = &BoundButton(o, "BtnRestartFree", "BUTTON_RESTART", {0.0f, 40.0f}, size, view, &ModalChapterEnd::OnRestart);
+    view._restartTicket =
+        &BoundButton(o, "BtnRestartTicket", "BUTTON_RESTART_TICKET", {0.0f, 40.0f}, size, view, &ModalChapterEnd::OnRestart);
+    view._continue = &BoundButton(o, "BtnContinue", "BUTTON_CONTINUE", {0.0f, -30.0f}, size, view, &ModalChapterEnd::OnContinue);
+    view._dramaList =
+        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -100.0f}, size, view, &ModalChapterEnd::OnDramaList);
+    return view;
+}
+
+ModalGameEnd& GameEndPanel(Object& layer) {
+    auto& view = MakePanel<ModalGameEnd>(layer, "ModalGameEnd", 460.0f);
+    Object& o = view.GetObject();
+    view._message = &PlacedLabel(o, "Message", "GAME_END_MESSAGE", 24, 80, 24);
+    const Vector2 size{300.0f, 56.0f};
+    view._restartChapter =
+        &BoundButton(o, "BtnRestartChapter", "BUTTON_RESTART_CHAPTER", {0.0f, 70.0f}, size, view, &ModalGameEnd::OnRestartChapter);
+    view._restartEpisode =
+        &BoundButton(o, "BtnRestartEpisode", "BUTTON_RESTART_EPISODE", {0.0f, 0.0f}, size, view, &ModalGameEnd::OnRestartEpisode);
+    view._selectSeason =
+        &BoundButton(o, "BtnSelectSeason", "BUTTON_SELECT_SEASON", {0.0f, -70.0f}, size, view, &ModalGameEnd::OnSelectSeason);
+    view._dramaList = &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -140.0f}, size, view, &ModalGameEnd::OnDramaList);
+    return view;
+}
+
+GameModalUI& GameModals(Object& parent, std::string name) {
+    Object& layer = MakeLayer(parent, std::move(name));
+    auto& host = layer.AddComponent<GameModalUI>();
+    host._messageView = &MessagePanel(layer);
+    host._confirm = &ConfirmPanel(layer);
+    host._chapterEnd = &ChapterEndPanel(layer);
+    host._gameEnd = &GameEndPanel(layer);
+    return host;
+}
+
+MenuModalUI& MenuModals(Object& parent, std::string name) {
+    Object& layer = MakeLayer(parent, std::move(name));
+    auto& host = layer.AddComponent<MenuModalUI>();
+    host._messageView = &MessagePanel(layer);
+    host._list = &ListPanel(layer);
+    host._input = &InputPanel(layer);
+    host._prizeRuby = &PrizePanel(layer);
+    host._notEnoughRuby = &NotEnoughRubyPanel(layer);
+    host._notEnoughTicket = &NotEnoughTicketPanel(layer);
+    host._review = &ReviewPanel(layer);
+    host._confirm = &ConfirmPanel(layer);
+    host._ad = &AdPanel(layer);
+    return host;
+}
+
+LoadingModalUI& LoadingModals(Object& parent, std::string name) {
+    Object& layer = MakeLayer(parent, std::move(name));
+    auto& host = layer.AddComponent<LoadingModalUI>();
+    host._messageView = &MessagePanel(layer);
+    host._list = &ListPanel(layer);
+    return host;
+}
+
+BacklogUI& BacklogScreen(Object& parent, std::string name) {
+    Platform::UI::Image& background = UiBuild::Panel(parent, std::move(name), {0.05f, 0.06f, 0.1f, 1.0f});
+    Object& screen = background.GetObject();
+    auto& backlog = screen.AddComponent<BacklogUI>();
+
+    Platform::UI::ScrollRect& scroll = UiBuild::MakeScrollView(screen, "ScrollView");
+    RectTransform& scrollRect = RectTransform::Of(scroll.GetObject());
+    scrollRect.Stretch();
+    scrollRect.SetOffsetMin({20.0f, 20.0f});
+    scrollRect.SetOffsetMax({-20.0f, -80.0f});
+    scroll.GetComponent<Platform::UI::Image>()->SetColor({1.0f, 1.0f, 1.0f, 0.08f});
+    scroll.SetHorizontal(false);
+    auto& list = scroll.GetObject().AddComponent<DynamicVScrollText>();
+
+    Object& content = scroll.Content()->GetObject();
+    Object& row = UiBuild::UiObject(content, "RowTemplate", {400.0f, 40.0f});
+    RectTransform::Of(row).SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    RectTransform::Of(row).SetPivot({0.5f, 1.0f});
+    RectTransform::Of(row).SetSizeDelta({0.0f, 40.0f});
+    Text& label = UiBuild::Label(row, "Label", "", 22, {0.95f, 0.95f, 0.95f, 1.0f});
+    RectTransform& labelRect = RectTransform::Of(label.GetObject());
+    labelRect.Stretch();
+    labelRect.SetOffsetMin({12.0f, 2.0f});
+    labelRect.SetOffsetMax({-12.0f, -2.0f});
+    label.SetAlignment(TextAnchor::MiddleLeft);
+    label.SetSupportRichText(false);
+    label.SetResizeTextForBestFit(true);
+    label.SetResizeTextMinSize(12);
+    label.SetResizeTextMaxSize(22);
+    label.SetRaycastTarget(false);
+    row.AddComponent<DynamicScrollTextItem>()._label = &label;
+    list.SetRowTemplate(&row);
+
+    backlog._scrollView = &list;
+    backlog._scrollbar = scroll.VerticalScrollbar();
+    Button& close = UiBuild::MakeButton(screen, "BtnClose", "BUTTON_CLOSE", 20);
+    RectTransform::Of(close.GetObject()).Place({1.0f, 1.0f}, {-90.0f, -40.0f}, {150.0f, 48.0f});
+    I18NString::Register(ButtonText(close));
+    BindPress(close, backlog, &BacklogUI::OnClose);
+    screen.SetActive(false);
+    return backlog;
+}
+
+}  // namespace Taleweave::Player::UI::Build
