@@ -2,7 +2,7 @@
 // The one place that installs the engine's and the platform's host hooks: the asset loaders of
 // the audio, mini-game and transition modules, the screen and input surface, the resource
 // provider lookup, the content view, the default resource source, the video volume sink and
-// the font search path. The app calls Compose once at start; tests call it with fakes.
+// the font search path, and the videos' sound output. The app calls Compose once at start; tests call it with fakes.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/resource_source.h"
+#include "platform/audio/audio_device.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/content/content.h"
 
@@ -30,6 +31,8 @@ struct CompositionParts {
     std::shared_ptr<Common::IResourceSource> resources;
     // Receives the reader's linear volume for the video players.
     std::function<void(float)> videoVolume;
+    // Where the videos' sound plays; none: videos play silently.
+    std::shared_ptr<Platform::AudioDevice> videoSound;
     std::vector<std::filesystem::path> fontFolders;
 };
 

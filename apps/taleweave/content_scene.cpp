@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/taleweave/composition.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "common/binary_serializer.h"
@@ -139,7 +140,7 @@ bool UsesUnclampedBlend(const Player::Scene2D::DescriptionList& descriptions) {
 ContentScene::ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera)
     : device_(device), camera_(std::move(camera)) {}
 
-ContentScene::~ContentScene() { App::SetDefaultResourceSource(nullptr); }
+ContentScene::~ContentScene() { App::Compose(App::CompositionParts{}); }
 
 ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
     Content content;
@@ -186,9 +187,6 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     }
 
     Player::Scene2D::Node::ClearRidTable();
-    Player::Engine::SetInputSurface(
-        {[width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); }, nullptr});
-    Player::Engine::SetProviderLookup(nullptr);
     world.CreateObject("engine").AddComponent<Player::Engine>();
     world.CreateObject("general").AddComponent<Player::General>();
 
@@ -211,7 +209,6 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     Player::Scene2DNodes::AddSpineNodeTypes(types);
     Player::Scene2DNodes::AddParticlesNode(types);
     types.AddComponent<Player::Scene2DNodes::VideoNode>();
-    App::SetDefaultResourceSource(std::make_shared<ContentFolderSource>(folder, world.Log()));
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
     // decoded whole.
@@ -221,10 +218,15 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
         if (!audioError.empty()) world.Log().Info("audio: " + audioError + "; playing silently");
     }
     Platform::AudioDevice& audio = *AudioOutput();
-    // Videos play their sound through the same output, at the reader's video volume.
-    Platform::VideoPlayer::SetSoundOutput(AudioOutput());
-    Player::Audio::SetVideoVolumeSink([](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); });
-    Player::Audio::UseLoaders<App::StreamingAudioFileLoader, App::AudioClipLoader>();
+    // Every hook of the engine and the platform, in the one place that sets them: the screen,
+    // the content folder as the resources' source, and the videos' sound through the same
+    // output at the reader's video volume.
+    App::CompositionParts parts;
+    parts.screenSize = [width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); };
+    parts.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
+    parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
+    parts.videoSound = AudioOutput();
+    App::Compose(parts);
     world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
         audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), &audio.Mixer(), {}});
 
