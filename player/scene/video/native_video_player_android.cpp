@@ -241,38 +241,25 @@ void NativeVideoPlayer_Android::Update() {
     if (env->renderEvents) env->renderEvents->Issue(&OnRenderUpdate, state_->instanceId.load());
 }
 
-void NativeVideoPlayer_Android::Play() {
+void NativeVideoPlayer_Android::CallPlayer(const char* method, const char* verb) {
     std::shared_ptr<JavaObject> player;
     {
         std::lock_guard lock(state_->playerMutex);
         player = state_->player;
     }
     if (const auto env = Platform::Android::CurrentEnvironment(); player && env && env->java) {
-        env->java->Call(*player, "playVideo", {});
+        // A Java failure is logged here: left to the caller it would end the frame loop.
+        try {
+            env->java->Call(*player, method, {});
+        } catch (const std::exception& e) {
+            LogError(std::string("unable to ") + verb + " android video " + e.what());
+        }
     }
 }
 
-void NativeVideoPlayer_Android::Pause() {
-    std::shared_ptr<JavaObject> player;
-    {
-        std::lock_guard lock(state_->playerMutex);
-        player = state_->player;
-    }
-    if (const auto env = Platform::Android::CurrentEnvironment(); player && env && env->java) {
-        env->java->Call(*player, "pauseVideo", {});
-    }
-}
-
-void NativeVideoPlayer_Android::Stop() {
-    std::shared_ptr<JavaObject> player;
-    {
-        std::lock_guard lock(state_->playerMutex);
-        player = state_->player;
-    }
-    if (const auto env = Platform::Android::CurrentEnvironment(); player && env && env->java) {
-        env->java->Call(*player, "stopVideo", {});
-    }
-}
+void NativeVideoPlayer_Android::Play() { CallPlayer("playVideo", "play"); }
+void NativeVideoPlayer_Android::Pause() { CallPlayer("pauseVideo", "pause"); }
+void NativeVideoPlayer_Android::Stop() { CallPlayer("stopVideo", "stop"); }
 
 void NativeVideoPlayer_Android::Release() {
     const auto env = Platform::Android::CurrentEnvironment();

@@ -62,6 +62,8 @@ private:
     bool Load(const std::function<bool(Platform::Android::JavaObject&)>& call);
     void Register();
     void Unregister();
+    // Calls `method` on the Java player, if any; a failure is logged as "unable to <verb> ...".
+    void CallPlayer(const char* method, const char* verb);
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::shared_ptr<Platform::Texture> texture_;

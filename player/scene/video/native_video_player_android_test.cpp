@@ -234,9 +234,17 @@ TEST_F(AndroidBackendTest, SizeAnswersAndFailures) {
     java_->failing = {};
     java_->answers["videoWithPath"] = false;
     EXPECT_FALSE(refused.LoadLocal("/v.mp4", false));
-    // Controls before a load do nothing; after one they reach the Java player.
+    // Controls before a load do nothing; after one they reach the Java player, and a Java
+    // failure there is logged instead of reaching the frame loop.
     refused.Play();
     EXPECT_EQ(std::count(java_->calls.begin(), java_->calls.end(), "playVideo"), 0);
+    java_->answers["videoWithPath"] = true;
+    NativeVideoPlayer_Android playing;
+    ASSERT_TRUE(playing.LoadLocal("/v.mp4", false));
+    java_->failing = {"playVideo"};
+    playing.Play();
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "unable to play android video playVideo failed"), 1u);
+    playing.Release();
 }
 
 }  // namespace
