@@ -2,6 +2,7 @@
 
 #include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
+#include "player/ui/i18n_string.h"
 
 namespace Taleweave::Player::UI::Build {
 
@@ -68,7 +69,9 @@ Platform::UI::Button& CornerButton(Object& screen, const char* name, const char*
 
 MainMenuUI& BuildMainMenu(Object& root) {
     Object& screen = Screen(root, "MainMenu");
-    Top(B::Label(screen, "Title", "MENU_TITLE", 24), 16, {320, 34}).SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    auto& title = Top(B::Label(screen, "Title", "MENU_TITLE", 24), 16, {320, 34});
+    title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    I18NString::Register(&title);
     Object& content = Column(screen, "Content", 70, {260, 540});
     const char* labels[] = {"Restart", "Seasons", "Shop", "Profile", "Settings", "Minigame",
                             "More Stories", "Facebook", "Twitter", "Instagram", "VK"};
@@ -349,6 +352,8 @@ MenuUI& BuildMenu(Platform::World& world) {
         if (auto* menuUi = m.Get()) menuUi->OnHomeBtn();
     });
     buttons.SetActive(false);
+    // Drawn under the backdrop and the screens: an open screen covers the buttons over the story.
+    Platform::UI::SetUiSiblingIndex(buttons, 0);
 
     auto& videoButton = B::MakeButton(menuObject, "VideoBtn", "", 14);
     RectTransform::Of(videoButton.GetObject()).Place({0, 1}, {8, -8}, {90, 40});
@@ -395,12 +400,14 @@ LoadingUI& BuildLoading(Platform::World& world) {
     Object& screen = B::UiObject(loadingObject, "Screen");
     RectTransform::Of(screen).Stretch();
     B::Panel(screen, "Background", kDark);
-    Top(B::Label(screen, "Title", "LOADING", 26, Color::White()), 260, {300, 40})
-        .SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    auto& title = Top(B::Label(screen, "Title", "LOADING", 26, Color::White()), 260, {300, 40});
+    title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    I18NString::Register(&title);
     auto& dataSize = Top(B::Label(screen, "DataSize", "", 18, Color::White()), 320, {300, 30});
     dataSize.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
-    auto& progress = Top(B::MakeSlider(screen, "Progress", 0.0f, 1.0f), 360, {280, 20});
-    progress.SetInteractable(false);
+    auto& progress = Top(B::MakeSlider(screen, "Progress", 0.0f, 1.0f), 360, {280, 32});
+    // Shows progress only: the reader's presses go through it.
+    for (auto* graphic : progress.GetObject().GetComponentsInChildren<Platform::UI::Graphic>(true)) graphic->SetRaycastTarget(false);
     auto& version = B::Label(screen, "Version", "", 14, {0.8f, 0.8f, 0.8f, 1.0f});
     RectTransform::Of(version.GetObject()).Place({1, 0}, {-8, 8}, {120, 24});
     version.SetAlignment(Platform::UI::TextAnchor::LowerRight);
