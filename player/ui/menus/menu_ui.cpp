@@ -32,18 +32,9 @@ void MainMenuUI::Awake() {
 }
 
 void MainMenuUI::SetButton(ButtonID id, Action onCallback, bool badge) {
-    const std::string name = ButtonName(id);
-    Object* child = DirectChild(_content.Get(), name);
-    if (child == nullptr) {
-        WarnButtonNotFound(GetObject(), name);
-        return;
-    }
-    if (!onCallback) {
-        child->SetActive(false);
-        return;
-    }
-    child->SetActive(true);
-    if (auto* button = child->GetComponent<Platform::UI::Button>()) BindButton(*button, std::move(onCallback));
+    const bool bound = static_cast<bool>(onCallback);
+    Object* child = SetNamedButton(GetObject(), _content.Get(), ButtonName(id), std::move(onCallback));
+    if (child == nullptr || !bound) return;
     if (Object* b = DirectChild(child, "Badge")) b->SetActive(badge);
 }
 

@@ -54,8 +54,19 @@ std::string ControlName(std::string_view prefix, const char* const* names, int c
     return name;
 }
 
-void WarnButtonNotFound(Object& screen, const std::string& name) {
-    screen.GetWorld().Log().Warning("Button " + name + " not found");
+Object* SetNamedButton(Object& screen, Object* content, const std::string& name, Action action) {
+    Object* child = DirectChild(content, name);
+    if (child == nullptr) {
+        screen.GetWorld().Log().Warning("Button " + name + " not found");
+        return nullptr;
+    }
+    if (!action) {
+        child->SetActive(false);
+        return child;
+    }
+    child->SetActive(true);
+    if (auto* button = child->GetComponent<Platform::UI::Button>()) BindButton(*button, std::move(action));
+    return child;
 }
 
 }  // namespace Taleweave::Player::UI

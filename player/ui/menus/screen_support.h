@@ -26,7 +26,9 @@ Platform::UI::Text* FirstActiveText(Platform::Object& object);
 void SetAlpha(Platform::UI::Graphic& graphic, float alpha);
 // "Btn" + member name, or the decimal value outside the names.
 std::string ControlName(std::string_view prefix, const char* const* names, int count, int value);
-// Logs "Button <name> not found" as a warning on the object's world log.
-void WarnButtonNotFound(Platform::Object& screen, const std::string& name);
+// The first direct child of `content` named `name`: shown and bound to `action` alone, or
+// hidden when `action` is empty. A missing child is logged as the warning "Button <name> not
+// found" and null is returned.
+Platform::Object* SetNamedButton(Platform::Object& screen, Platform::Object* content, const std::string& name, Action action);
 
 }  // namespace Taleweave::Player::UI

@@ -85,18 +85,8 @@ void UserSettingsUI::SetUserID(const std::optional<std::string>& id) {
 }
 
 void UserSettingsUI::SetButton(ButtonID id, Action onCallback) {
-    const std::string name = ControlName("Btn", kUserButtonNames, 2, static_cast<int>(id));
-    Object* child = DirectChild(_content.Get(), name);
-    if (child == nullptr) {
-        WarnButtonNotFound(GetObject(), name);
-        return;
-    }
-    if (!onCallback) {
-        child->SetActive(false);
-        return;
-    }
-    child->SetActive(true);
-    if (auto* button = child->GetComponent<Platform::UI::Button>()) BindButton(*button, std::move(onCallback));
+    SetNamedButton(GetObject(), _content.Get(), ControlName("Btn", kUserButtonNames, 2, static_cast<int>(id)),
+                   std::move(onCallback));
 }
 
 void UserSettingsUI::OnProfile() {
