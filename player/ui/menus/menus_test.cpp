@@ -342,6 +342,14 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
     (void)main;
     (void)seasons;
 
+    // Seasons left for another screen no longer count as open once the menu is closed.
+    menu_->ShowSeasons(true);
+    menu_->ShowMainMenu();
+    menu_->Hide();
+    EXPECT_FALSE(menu_->IsOpen());
+    closed = 0;
+    driver_.PressKey(Platform::Key::Escape);
+    EXPECT_EQ(closed, 0);
     // Seasons without a close button while no menu is open do not count as open.
     menu_->ShowMainMenu();
     menu_->Hide();

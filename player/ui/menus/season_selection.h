@@ -50,7 +50,10 @@ public:
     void SetSeasons(const std::optional<std::vector<SeasonInfo>>& seasons);
     void SetCurrentSeason(const std::optional<std::string>& id);
     void SetVisible(bool visible);
-    bool IsVisible() const { return _visible; }
+    // The last value given to SetVisible, and only while the screen's object is still active:
+    // the menu root hides its screens by deactivating them, which must not leave this screen
+    // counting as open.
+    bool IsVisible() const { return _visible && GetObject().ActiveSelf(); }
     void SetBackButtonVisible(bool visible);
     void SetCloseButtonVisible(bool visible);
     bool IsCloseButtonVisible() const { return _closeButtonVisible; }
