@@ -1,0 +1,78 @@
+#pragma once
+// CountdownLabelUI: a label counting down to an instant of the UTC clock, shown as
+// "HH:MM:SS" and refreshed twice a second; at the end it hides its text and runs an optional
+// action. VideoAdsBtnUI: the rewarded-video button, waiting (`_off`, with the countdown)
+// until its time is up and ready (`_on`) after; a press counts only when the time is up.
+// Times come from the menu clock (MenuClock), which tests replace.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/clock.h"
+#include "platform/core/component.h"
+#include "platform/ui/graphic.h"
+#include "player/ui/menus/menu_types.h"
+
+namespace Taleweave::Player::UI {
+
+// The wall clock of the menu layer (the system clock until replaced).
+struct MenuClock {
+    static void Set(std::shared_ptr<const Platform::Clock> clock);
+    static const Platform::Clock& Get();
+    // Whole seconds since 1970-01-01 UTC.
+    static int64_t NowSeconds() { return Get().UtcNowSeconds(); }
+    // The same, saturated to 32 bits (the server's time fields are 32-bit).
+    static int32_t UnixNow();
+};
+
+// Narrowing that saturates instead of wrapping.
+int32_t SaturateToInt32(int64_t value);
+
+class CountdownLabelUI final : public Platform::Component {
+public:
+    Platform::Handle<Platform::UI::Text> _text;
+    Action _onExpired;
+
+    // Seconds from now; restarts the display.
+    void SetTimer(int32_t secondsFromNow);
+    // Seconds left (zero or less once the end has passed). Before the first write there is no
+    // countdown: the largest value, so that nothing counts as due.
+    int32_t Timer() const;
+    void UpdateTimer();
+    bool HasTimer() const { return written_; }
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(_text); }
+    void OnEnable() override { UpdateTimer(); }
+
+private:
+    Platform::Routine Countdown(int64_t left);
+    void ShowText(bool shown);
+
+    int64_t _endTime = 0;
+    bool written_ = false;
+    Platform::RoutineHandle routine_;
+};
+
+class VideoAdsBtnUI final : public Platform::Component {
+public:
+    Platform::Handle<Platform::Object> _on;
+    Platform::Handle<Platform::Object> _off;
+    Platform::Handle<CountdownLabelUI> _counter;
+    Action _onClick;
+
+    void SetTimer(int32_t seconds);
+    void SetShown(bool shown) { GetObject().SetActive(shown); }
+    void OnPressed();
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override {
+        map.Remap(_on);
+        map.Remap(_off);
+        map.Remap(_counter);
+    }
+};
+
+}  // namespace Taleweave::Player::UI

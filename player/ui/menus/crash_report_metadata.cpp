@@ -1,0 +1,40 @@
+#include "player/ui/menus/crash_report_metadata.h"
+
+#include <mutex>
+
+namespace Taleweave::Player::UI {
+namespace {
+std::shared_ptr<ICrashReporter>& Slot() {
+    static std::shared_ptr<ICrashReporter> reporter = std::make_shared<MemoryCrashReporter>();
+    return reporter;
+}
+}  // namespace
+
+void CrashReportMetadata::SetReporter(std::shared_ptr<ICrashReporter> reporter) { Slot() = std::move(reporter); }
+std::shared_ptr<ICrashReporter> CrashReportMetadata::Reporter() { return Slot(); }
+
+std::string CrashReportMetadata::CutToUnits(std::string_view utf8, size_t maxUnits) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        const size_t need = length == 4 ? 2 : 1;  // a character past U+FFFF takes a surrogate pair
+        if (units + need > maxUnits) break;
+        units += need;
+        i += length;
+    }
+    return std::string(utf8.substr(0, std::min(i, utf8.size())));
+}
+
+void CrashReportMetadata::SetMetadata(const char* key, std::optional<std::string_view> value) {
+    try {
+        const auto reporter = Slot();
+        if (!reporter) return;
+        reporter->SetUserMetadata(key, CutToUnits(value.value_or(std::string_view{}), kMaxUnits));
+    } catch (...) {
+        // A failing reporter must never disturb the app.
+    }
+}
+
+}  // namespace Taleweave::Player::UI

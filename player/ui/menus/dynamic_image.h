@@ -1,0 +1,37 @@
+#pragma once
+// DynamicImage: shows a picture named by a path among the app's packaged resources on the
+// image of its object. The picture is loaded each time the component is enabled and freed each
+// time it is disabled; a picture that cannot be read or decoded shows black.
+
+#include <memory>
+#include <string>
+
+#include "common/resource_source.h"
+#include "platform/core/component.h"
+#include "platform/render/texture.h"
+#include "platform/ui/graphic.h"
+
+namespace Taleweave::Player::UI {
+
+class DynamicImage final : public Platform::Component {
+public:
+    std::string _path;
+    bool _keepAspect = false;
+
+    // The app's packaged resources (answering at once); none: nothing loads.
+    static void SetPackagedResources(std::shared_ptr<Common::IResourceSource> source);
+    const std::shared_ptr<Platform::Texture2D>& Texture() const { return _texture; }
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void SetTexture(const std::shared_ptr<Platform::Texture>& texture);
+
+    Platform::Handle<Platform::UI::Image> _image;
+    std::shared_ptr<Platform::Texture2D> _texture;
+};
+
+}  // namespace Taleweave::Player::UI

@@ -1,0 +1,129 @@
+#include "player/ui/menus/loading_ui.h"
+
+#include "player/ui/menus/menu_text.h"
+
+#ifndef TW_APP_VERSION
+#define TW_APP_VERSION "0.1.0"
+#endif
+
+namespace Taleweave::Player::UI {
+
+namespace {
+struct LoadingState {
+    Platform::Handle<LoadingUI> instance;
+    bool visible = false;
+    bool hudVisible = false;
+    std::string version = TW_APP_VERSION;
+};
+LoadingState& State() {
+    static LoadingState state;
+    return state;
+}
+}  // namespace
+
+void LoadingScreenUI::RemapReferences(const Platform::ReferenceMap& map) {
+    map.Remap(_dataSize);
+    map.Remap(_progressBar);
+    map.Remap(_version);
+}
+
+void LoadingScreenUI::SetVisible(bool show) {
+    if (show && GetObject().ActiveSelf()) return;
+    GetObject().SetActive(show);
+    if (auto* d = _dataSize.Get()) d->GetObject().SetActive(false);
+    if (auto* p = _progressBar.Get()) p->GetObject().SetActive(false);
+}
+
+void LoadingScreenUI::SetProgress(float progress) {
+    if (auto* p = _progressBar.Get()) {
+        p->GetObject().SetActive(true);
+        p->SetValue(progress);
+    }
+}
+
+void LoadingScreenUI::SetDataSize(int32_t downloadedKb, int32_t totalSizeKb) {
+    if (auto* d = _dataSize.Get()) {
+        d->GetObject().SetActive(true);
+        d->SetText(FormatDataSize(downloadedKb, totalSizeKb));
+    }
+}
+
+void LoadingScreenUI::SetVersion(const std::optional<std::string>& version) {
+    auto* v = _version.Get();
+    if (v == nullptr) return;
+    if (!version || version->empty()) {
+        v->GetObject().SetActive(false);
+        return;
+    }
+    v->GetObject().SetActive(true);
+    v->SetText(*version);
+}
+
+void LoadingUI::RemapReferences(const Platform::ReferenceMap& map) {
+    map.Remap(_loadingScreen);
+    map.Remap(_loadingHUD);
+}
+
+void LoadingUI::Awake() {
+    if (!State().instance) State().instance = Platform::Handle<LoadingUI>(this);
+}
+
+void LoadingUI::Start() {
+    _started = true;
+    if (State().instance.Get() != this) return;
+    SetVersion(State().version);
+    SetVisible(true);
+}
+
+void LoadingUI::SetAppVersion(std::string version) { State().version = std::move(version); }
+LoadingUI* LoadingUI::Instance() { return State().instance.Get(); }
+bool LoadingUI::Visible() { return State().visible; }
+bool LoadingUI::HUDVisible() { return State().hudVisible; }
+
+void LoadingUI::SetVisible(bool visible) {
+    State().visible = visible;
+    UpdateVisible();
+}
+
+void LoadingUI::SetHUDVisible(bool visible) {
+    State().hudVisible = visible;
+    UpdateVisible();
+}
+
+void LoadingUI::UpdateVisible() {
+    LoadingUI* self = Instance();
+    if (self == nullptr || !self->_started) return;
+    if (auto* screen = self->_loadingScreen.Get()) screen->SetVisible(State().visible);
+    if (auto* hud = self->_loadingHUD.Get()) hud->SetActive(State().hudVisible && !State().visible);
+}
+
+void LoadingUI::SetProgress(float progress) {
+    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen) self->_loadingScreen->SetProgress(progress);
+}
+
+void LoadingUI::SetDataSize(int32_t downloadedKb, int32_t totalSizeKb) {
+    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen) {
+        self->_loadingScreen->SetDataSize(downloadedKb, totalSizeKb);
+    }
+}
+
+void LoadingUI::SetVersion(const std::optional<std::string>& version) {
+    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen) self->_loadingScreen->SetVersion(version);
+}
+
+void LoadingUI::ShowMessage(std::optional<std::string> caption, std::string text, Action onOK) {
+    if (LoadingUI* self = Instance(); self != nullptr && self->_modal) {
+        self->_modal->ShowMessage(std::move(caption), std::move(text), std::move(onOK));
+    }
+}
+
+void LoadingUI::ShowList(std::string message, std::vector<std::string> options,
+                         std::function<void(std::optional<std::string>)> onResult) {
+    if (LoadingUI* self = Instance(); self != nullptr && self->_modal) {
+        self->_modal->ShowList(std::move(message), std::move(options), std::move(onResult));
+    }
+}
+
+void LoadingUI::ResetForTesting() { State() = LoadingState{}; }
+
+}  // namespace Taleweave::Player::UI

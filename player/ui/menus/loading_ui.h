@@ -1,0 +1,69 @@
+#pragma once
+// The loading layer: LoadingScreenUI (amount downloaded, progress bar, app version), the busy
+// HUD shown over the other screens while a request runs and the loading screen is not up, and
+// the loading modals. LoadingUI keeps one instance and offers static operations, so its
+// callers need no reference; before an instance has started they only record the flags.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/slider.h"
+#include "player/ui/menus/menu_types.h"
+
+namespace Taleweave::Player::UI {
+
+class LoadingScreenUI final : public Platform::Component {
+public:
+    Platform::Handle<Platform::UI::Text> _dataSize;
+    Platform::Handle<Platform::UI::Slider> _progressBar;
+    Platform::Handle<Platform::UI::Text> _version;
+
+    void SetVisible(bool show);
+    void SetProgress(float progress);
+    void SetDataSize(int32_t downloadedKb, int32_t totalSizeKb);
+    void SetVersion(const std::optional<std::string>& version);
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+};
+
+class LoadingUI final : public Platform::Component {
+public:
+    Platform::Handle<LoadingScreenUI> _loadingScreen;
+    std::shared_ptr<ILoadingModalHost> _modal;  // bound by the app to the loading modal host
+    Platform::Handle<Platform::Object> _loadingHUD;
+
+    // The version shown at start (the build's version name unless set).
+    static void SetAppVersion(std::string version);
+
+    static void SetVisible(bool visible);
+    static void SetHUDVisible(bool visible);
+    static bool Visible();
+    static bool HUDVisible();
+    static void SetProgress(float progress);
+    static void SetDataSize(int32_t downloadedKb, int32_t totalSizeKb);
+    static void SetVersion(const std::optional<std::string>& version);
+    static void ShowMessage(std::optional<std::string> caption, std::string text, Action onOK);
+    static void ShowList(std::string message, std::vector<std::string> options,
+                         std::function<void(std::optional<std::string>)> onResult);
+    static LoadingUI* Instance();
+    // Tests: back to the process-start state.
+    static void ResetForTesting();
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+    void Awake() override;
+    void Start() override;
+
+private:
+    static void UpdateVisible();
+    bool _started = false;
+};
+
+}  // namespace Taleweave::Player::UI

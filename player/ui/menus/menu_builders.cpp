@@ -1,0 +1,430 @@
+#include "player/ui/menus/menu_builders.h"
+
+#include "platform/ui/layout.h"
+#include "platform/ui/ui_builder.h"
+#include "player/ui/i18n_string.h"
+
+namespace Taleweave::Player::UI::Build {
+
+namespace B = Platform::UI::Build;
+using Platform::Color;
+using Platform::Object;
+using Platform::Vector2;
+using Platform::UI::RectTransform;
+
+namespace {
+
+constexpr Color kBackground{0.93f, 0.90f, 0.86f, 1.0f};
+constexpr Color kTile{1.0f, 0.98f, 0.94f, 1.0f};
+constexpr Color kRuby{0.85f, 0.15f, 0.3f, 1.0f};
+constexpr Color kTicket{0.95f, 0.7f, 0.15f, 1.0f};
+constexpr Color kDark{0.2f, 0.18f, 0.22f, 1.0f};
+
+template <class C>
+C& Top(C& c, float top, Vector2 size, float x = 0.0f) {
+    RectTransform::Of(c.GetObject()).Place({0.5f, 1.0f}, {x, -top}, size);
+    return c;
+}
+Object& TopObject(Object& o, float top, Vector2 size, float x = 0.0f) {
+    RectTransform::Of(o).Place({0.5f, 1.0f}, {x, -top}, size);
+    return o;
+}
+
+// Screens read their scene fields when they wake: the builders fill the fields while the object
+// is inactive and then activate it.
+template <class T>
+T& AddAsleep(Object& object) {
+    object.SetActive(false);
+    return object.AddComponent<T>();
+}
+
+Object& Screen(Object& parent, const char* name) {
+    Object& screen = B::UiObject(parent, name);
+    RectTransform::Of(screen).Stretch();
+    B::Panel(screen, "Background", kBackground);
+    return screen;
+}
+
+Platform::Handle<Platform::UI::Text> TitleLabel(Object& screen, const char* key) {
+    auto& t = Top(B::Label(screen, "Title", key, 24), 16, {320, 34});
+    t.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    return Platform::Handle<Platform::UI::Text>(&t);
+}
+
+Object& Column(Object& parent, const char* name, float top, Vector2 size) {
+    Object& c = TopObject(B::UiObject(parent, name), top, size);
+    auto& group = c.AddComponent<Platform::UI::VerticalLayoutGroup>();
+    group.SetSpacing(8);
+    group.SetChildAlignment({0.5f, 0.0f});
+    group.SetChildControlSize(false, false);
+    group.SetChildForceExpand(false, false);
+    return c;
+}
+
+Platform::UI::Button& CornerButton(Object& screen, const char* name, const char* label, float x) {
+    auto& b = B::MakeButton(screen, name, label, 16);
+    RectTransform::Of(b.GetObject()).Place({x < 0 ? 0.0f : 1.0f, 1.0f}, {x < 0 ? 8.0f : -8.0f, -14.0f}, {60, 34});
+    return b;
+}
+
+MainMenuUI& BuildMainMenu(Object& root) {
+    Object& screen = Screen(root, "MainMenu");
+    auto& title = Top(B::Label(screen, "Title", "MENU_TITLE", 24), 16, {320, 34});
+    title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    I18NString::Register(&title);
+    Object& content = Column(screen, "Content", 70, {260, 540});
+    const char* labels[] = {"Restart", "Seasons", "Shop", "Profile", "Settings", "Minigame",
+                            "More Stories", "Facebook", "Twitter", "Instagram", "VK"};
+    for (int i = 0; i < 11; ++i) {
+        auto& button = B::MakeButton(content, MainMenuUI::ButtonName(static_cast<MainMenuUI::ButtonID>(i)), labels[i], 18);
+        RectTransform::Of(button.GetObject()).SetSizeDelta({240, 40});
+        auto& badge = B::Panel(button.GetObject(), "Badge", kRuby);
+        RectTransform::Of(badge.GetObject()).Place({1, 1}, {-4, -4}, {14, 14});
+        badge.GetObject().SetActive(false);
+    }
+    auto& menu = AddAsleep<MainMenuUI>(screen);
+    menu._content = Platform::Handle<Object>(&content);
+    screen.SetActive(true);
+    return menu;
+}
+
+ShopItemUI& ShopTile(Object& parent, const char* name, const char* currencyKey, Color color) {
+    auto& button = B::MakeButton(parent, name, "", 16);
+    RectTransform::Of(button.GetObject()).SetSizeDelta({300, 56});
+    button.GetComponent<Platform::UI::Image>()->SetColor(kTile);
+    if (Object* t = button.GetObject().FindChild("Text")) t->SetActive(false);
+    auto& icon = B::Panel(button.GetObject(), "Icon", color);
+    RectTransform::Of(icon.GetObject()).Place({0, 0.5f}, {8, 0}, {40, 40});
+    auto& info = B::Label(button.GetObject(), "Info", "", 18);
+    RectTransform::Of(info.GetObject()).Place({0, 0.5f}, {56, 0}, {150, 30});
+    auto& price = B::Label(button.GetObject(), "Price", "", 18);
+    price.SetAlignment(Platform::UI::TextAnchor::MiddleRight);
+    RectTransform::Of(price.GetObject()).Place({1, 0.5f}, {-8, 0}, {100, 30});
+    auto& tile = button.GetObject().AddComponent<ShopItemUI>();
+    tile._price = Platform::Handle<Platform::UI::Text>(&price);
+    tile._info = Platform::Handle<Platform::UI::Text>(&info);
+    tile._icon = Platform::Handle<Platform::UI::Image>(&icon);
+    tile._currency = currencyKey;
+    return tile;
+}
+
+ShopHotDealUI& HotDeal(Object& parent, const char* name, const char* currencyKey, Color color) {
+    auto& button = B::MakeButton(parent, name, "", 16);
+    Top(button, 104, {300, 70});
+    button.GetComponent<Platform::UI::Image>()->SetColor(color);
+    if (Object* t = button.GetObject().FindChild("Text")) t->SetActive(false);
+    auto& title = B::Label(button.GetObject(), "Title", "", 20, Color::White());
+    RectTransform::Of(title.GetObject()).Place({0, 0.5f}, {12, 0}, {170, 30});
+    auto& price = B::Label(button.GetObject(), "Price", "", 20, Color::White());
+    price.SetAlignment(Platform::UI::TextAnchor::MiddleRight);
+    RectTransform::Of(price.GetObject()).Place({1, 0.5f}, {-12, 0}, {100, 30});
+    auto& deal = button.GetObject().AddComponent<ShopHotDealUI>();
+    deal._price = Platform::Handle<Platform::UI::Text>(&price);
+    deal._title = Platform::Handle<Platform::UI::Text>(&title);
+    deal._currency = currencyKey;
+    return deal;
+}
+
+ShopHeaderUI& BuildHeader(Object& menuObject) {
+    Object& header = B::UiObject(menuObject, "Header");
+    RectTransform::Of(header).Place({0.5f, 0.0f}, {0, 8}, {340, 36});
+    const auto box = [&](const char* name, Color color, float x) -> Object& {
+        auto& image = B::Panel(header, name, kTile);
+        RectTransform::Of(image.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {160, 32});
+        auto& mark = B::Panel(image.GetObject(), "Icon", color);
+        RectTransform::Of(mark.GetObject()).Place({0, 0.5f}, {6, 0}, {22, 22});
+        auto& count = B::Label(image.GetObject(), "Count", "0", 18);
+        RectTransform::Of(count.GetObject()).Place({0, 0.5f}, {34, 0}, {50, 28});
+        return image.GetObject();
+    };
+    Object& ruby = box("RubyBox", kRuby, -85);
+    Object& ticket = box("TicketBox", kTicket, 85);
+    Object& counterObject = B::UiObject(ticket, "Countdown");
+    RectTransform::Of(counterObject).Place({1, 0.5f}, {-4, 0}, {72, 28});
+    auto& counterText = B::Label(counterObject, "Text", "", 14);
+    RectTransform::Of(counterText.GetObject()).Stretch();
+    auto& counter = counterObject.AddComponent<CountdownLabelUI>();
+    counter._text = Platform::Handle<Platform::UI::Text>(&counterText);
+    auto& h = header.AddComponent<ShopHeaderUI>();
+    h._ruby = Platform::Handle<Platform::UI::Text>(ruby.FindChild("Count")->GetComponent<Platform::UI::Text>());
+    h._ticket = Platform::Handle<Platform::UI::Text>(ticket.FindChild("Count")->GetComponent<Platform::UI::Text>());
+    h._rubyRect = Platform::Handle<Object>(&ruby);
+    h._ticketRect = Platform::Handle<Object>(&ticket);
+    h._counter = Platform::Handle<CountdownLabelUI>(&counter);
+    header.SetActive(false);
+    return h;
+}
+
+ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
+    Object& screen = Screen(root, "Shop");
+    auto title = TitleLabel(screen, "SHOP_TITLE");
+    Object& tabs = TopObject(B::UiObject(screen, "Tabs"), 58, {330, 36});
+    auto& group = tabs.AddComponent<Platform::UI::ToggleGroup>();
+    const auto tab = [&](const char* name, const char* label, float x) {
+        auto& t = B::MakeToggle(tabs, name, label, &group);
+        RectTransform::Of(t.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {104, 30});
+        return Platform::Handle<Platform::UI::Toggle>(&t);
+    };
+    auto rubies = tab("TabRubies", "SHOP_TAB_RUBIES", -110);
+    auto tickets = tab("TabTickets", "SHOP_TAB_TICKETS", 0);
+    auto exchange = tab("TabExchange", "SHOP_TAB_EXCHANGE", 110);
+    auto& rubyDeal = HotDeal(screen, "HotDealRuby", "SHOP_RUBIES_FORMAT", kRuby);
+    auto& ticketDeal = HotDeal(screen, "HotDealTicket", "SHOP_TICKETS_FORMAT", kTicket);
+    auto& earnButton = B::MakeButton(screen, "EarnPoints", "SHOP_EARN_POINTS", 18);
+    Top(earnButton, 104, {300, 70});
+    auto& points = B::Label(earnButton.GetObject(), "Points", "0", 18);
+    RectTransform::Of(points.GetObject()).Place({0, 0.5f}, {10, 0}, {80, 30});
+    auto& earn = earnButton.GetObject().AddComponent<ShopEarnPointsUI>();
+    earn._points = Platform::Handle<Platform::UI::Text>(&points);
+    earn._buttonText = Platform::Handle<Platform::UI::Text>(earnButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
+    Object& content = Column(screen, "Content", 186, {320, 400});
+    auto& rubyItem = ShopTile(screen, "RubyItem", "SHOP_RUBIES_FORMAT", kRuby);
+    auto& ticketItem = ShopTile(screen, "TicketItem", "SHOP_TICKETS_FORMAT", kTicket);
+    auto& rubyExchange = ShopTile(screen, "RubyExchangeItem", "SHOP_RUBIES_FORMAT", kRuby);
+    auto& ticketExchange = ShopTile(screen, "TicketExchangeItem", "SHOP_TICKETS_FORMAT", kTicket);
+    Platform::Handle<MenuUI> m(&menu);
+    CornerButton(screen, "BtnClose", "X", 1).OnClick().AddPersistentListener([m] {
+        if (auto* menuUi = m.Get()) menuUi->OnCloseBtn();
+    });
+    auto& shop = AddAsleep<ShopUI>(screen);
+    shop._title = title;
+    shop._content = Platform::Handle<Object>(&content);
+    shop._rubiesTab = rubies;
+    shop._ticketsTab = tickets;
+    shop._exchangeTab = exchange;
+    shop._rubyItem = Platform::Handle<ShopItemUI>(&rubyItem);
+    shop._ticketItem = Platform::Handle<ShopItemUI>(&ticketItem);
+    shop._rubyExchangeItem = Platform::Handle<ShopItemUI>(&rubyExchange);
+    shop._ticketExchangeItem = Platform::Handle<ShopItemUI>(&ticketExchange);
+    shop._rubyHotDeal = Platform::Handle<ShopHotDealUI>(&rubyDeal);
+    shop._ticketHotDeal = Platform::Handle<ShopHotDealUI>(&ticketDeal);
+    shop._earnPoints = Platform::Handle<ShopEarnPointsUI>(&earn);
+    shop._shopHeader = Platform::Handle<ShopHeaderUI>(&header);
+    screen.SetActive(true);
+    return shop;
+}
+
+GameSettingsUI& GameSettingsPanel(Object& parent, const char* name, float top, bool withBackground) {
+    Object& screen = withBackground ? Screen(parent, name) : TopObject(B::UiObject(parent, name), top, {340, 240});
+    auto title = TitleLabel(screen, "SETTINGS_GAME_TITLE");
+    Object& content = TopObject(B::UiObject(screen, "Content"), 60, {320, 180});
+    const char* rows[][2] = {{"RowVolume", "SETTINGS_VOLUME"},
+                             {"RowTextBackground", "SETTINGS_TEXT_BACKGROUND"},
+                             {"RowAutoSpeed", "SETTINGS_AUTO_SPEED"}};
+    const char* sliders[] = {"SliderMainVolume", "SliderTextBackgroundAlpha", "SliderAutoModeSpeed"};
+    for (int i = 0; i < 3; ++i) {
+        Object& row = TopObject(B::UiObject(content, rows[i][0]), static_cast<float>(i) * 44.0f, {320, 40});
+        auto& label = B::Label(row, "Label", rows[i][1], 16);
+        RectTransform::Of(label.GetObject()).Place({0, 0.5f}, {0, 0}, {140, 30});
+        auto& slider = B::MakeSlider(row, sliders[i], 0.0f, 1.0f);
+        RectTransform::Of(slider.GetObject()).Place({1, 0.5f}, {0, 0}, {170, 26});
+    }
+    Object& row = TopObject(B::UiObject(content, "RowTextAnimation"), 132, {320, 40});
+    auto& label = B::Label(row, "Label", "SETTINGS_TEXT_ANIMATION", 16);
+    RectTransform::Of(label.GetObject()).Place({0, 0.5f}, {0, 0}, {200, 30});
+    auto& toggle = B::MakeToggle(row, "ToggleTextAnimation", "");
+    RectTransform::Of(toggle.GetObject()).Place({1, 0.5f}, {0, 0}, {40, 30});
+    auto& settings = AddAsleep<GameSettingsUI>(screen);
+    settings._title = title;
+    settings._content = Platform::Handle<Object>(&content);
+    settings._textAnimation = Platform::Handle<Platform::UI::Toggle>(&toggle);
+    screen.SetActive(true);
+    return settings;
+}
+
+template <class T>
+T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, float contentTop) {
+    Object& screen = Screen(root, name);
+    auto title = TitleLabel(screen, titleKey);
+    auto& idButton = B::MakeButton(screen, "UserID", "UserID: ", 16);
+    Top(idButton, 60, {300, 34});
+    Object& content = TopObject(B::UiObject(screen, "Content"), contentTop, {300, 100});
+    auto& changeName = B::MakeButton(content, "BtnChangeName", "SETTINGS_CHANGE_NAME", 18);
+    Top(changeName, 0, {260, 40});
+    auto& language = B::MakeButton(content, "BtnLanguage", "SETTINGS_LANGUAGE", 18);
+    Top(language, 50, {260, 40});
+    auto& popup = B::Panel(screen, "Popup", kDark);
+    RectTransform::Of(popup.GetObject()).Place({0.5f, 0.5f}, {0, 0}, {220, 40});
+    auto& popupText = B::Label(popup.GetObject(), "Text", "SETTINGS_ID_COPIED", 16, Color::White());
+    RectTransform::Of(popupText.GetObject()).Stretch();
+    popup.GetObject().SetActive(false);
+    auto& s = AddAsleep<T>(screen);
+    s._title = title;
+    s._userID = Platform::Handle<Platform::UI::Text>(idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
+    s._content = Platform::Handle<Object>(&content);
+    s._popup = Platform::Handle<Object>(&popup.GetObject());
+    screen.SetActive(true);
+    Platform::Handle<UserSettingsUI> handle(&s);
+    idButton.OnClick().AddPersistentListener([handle] {
+        if (auto* u = handle.Get()) u->OnProfile();
+    });
+    return s;
+}
+
+void BackButton(Object& screen, MenuUI& menu) {
+    Platform::Handle<MenuUI> m(&menu);
+    CornerButton(screen, "BtnBack", "<", -1).OnClick().AddPersistentListener([m] {
+        if (auto* menuUi = m.Get()) menuUi->OnCloseBtn();
+    });
+}
+
+SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
+    Object& screen = Screen(root, "Seasons");
+    auto title = TitleLabel(screen, "SEASONS_TITLE");
+    Object& content = Column(screen, "Content", 70, {320, 520});
+    auto& scroll = B::MakeScrollView(screen, "Scroll");
+    Top(scroll, 70, {320, 520});
+    Object& scrollContent = scroll.Content()->GetObject();
+    auto& group = scrollContent.AddComponent<Platform::UI::VerticalLayoutGroup>();
+    group.SetSpacing(8);
+    group.SetChildAlignment({0.5f, 0.0f});
+    group.SetChildControlSize(false, false);
+    group.SetChildForceExpand(false, false);
+    scrollContent.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(
+        Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
+    scroll.GetObject().SetActive(false);
+    auto& button = B::MakeButton(screen, "Item", "", 16);
+    RectTransform::Of(button.GetObject()).SetSizeDelta({300, 150});
+    if (Object* t = button.GetObject().FindChild("Text")) t->SetActive(false);
+    auto& image = B::Panel(button.GetObject(), "Image", Color::White());
+    RectTransform::Of(image.GetObject()).Stretch();
+    image.SetRaycastTarget(false);
+    auto& selection = B::Panel(button.GetObject(), "Selection", {0.25f, 0.5f, 0.9f, 0.35f});
+    RectTransform::Of(selection.GetObject()).Stretch();
+    selection.SetRaycastTarget(false);
+    auto& titleRect = B::Panel(button.GetObject(), "TitleRect", {0, 0, 0, 0.55f});
+    RectTransform::Of(titleRect.GetObject()).Place({0.5f, 0.0f}, {0, 0}, {300, 34});
+    titleRect.SetRaycastTarget(false);
+    auto& itemTitle = B::Label(titleRect.GetObject(), "Title", "", 18, Color::White());
+    RectTransform::Of(itemTitle.GetObject()).Stretch();
+    auto& item = button.GetObject().AddComponent<SeasonItemUI>();
+    item._titleRect = Platform::Handle<Object>(&titleRect.GetObject());
+    item._selectionRect = Platform::Handle<Object>(&selection.GetObject());
+    item._title = Platform::Handle<Platform::UI::Text>(&itemTitle);
+    item._image = Platform::Handle<Platform::UI::Image>(&image);
+    selection.GetObject().SetActive(false);
+    BackButton(screen, menu);
+    Platform::Handle<MenuUI> m(&menu);
+    auto& close = CornerButton(screen, "BtnClose", "X", 1);
+    close.OnClick().AddPersistentListener([m] {
+        if (auto* menuUi = m.Get()) menuUi->OnCloseAllBtn();
+    });
+    auto& seasons = AddAsleep<SeasonSelectionUI>(screen);
+    seasons._title = title;
+    seasons._content = Platform::Handle<Object>(&content);
+    seasons._scroll = Platform::Handle<Platform::UI::ScrollRect>(&scroll);
+    seasons._item = Platform::Handle<SeasonItemUI>(&item);
+    seasons._backBtn = Platform::Handle<Object>(screen.FindChild("BtnBack"));
+    seasons._closeBtn = Platform::Handle<Object>(&close.GetObject());
+    screen.SetActive(true);
+    return seasons;
+}
+
+}  // namespace
+
+MenuUI& BuildMenu(Platform::World& world) {
+    auto& canvas = B::MakeCanvas(world, "MenuCanvas", {kMenuWidth, kMenuHeight});
+    Object& menuObject = B::UiObject(canvas.GetObject(), "Menu");
+    RectTransform::Of(menuObject).Stretch();
+    auto& fade = B::Panel(menuObject, "Fade", {0, 0, 0, 0.5f});
+    fade.GetObject().SetActive(false);
+    Object& root = B::UiObject(menuObject, "Screens");
+    RectTransform::Of(root).Stretch();
+    auto& menu = menuObject.AddComponent<MenuUI>();
+    auto& header = BuildHeader(menuObject);
+    auto& main = BuildMainMenu(root);
+    auto& shop = BuildShop(root, header, menu);
+    auto& game = GameSettingsPanel(root, "GameSettings", 0, true);
+    BackButton(game.GetObject(), menu);
+    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", 110);
+    BackButton(user.GetObject(), menu);
+    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", 110);
+    general._gameSettings = Platform::Handle<GameSettingsUI>(&GameSettingsPanel(general.GetObject(), "GameSettings", 230, false));
+    BackButton(general.GetObject(), menu);
+    auto& seasons = BuildSeasons(root, menu);
+
+    Object& buttons = B::UiObject(menuObject, "Buttons");
+    RectTransform::Of(buttons).Place({1, 1}, {-8, -8}, {60, 40});
+    Platform::Handle<MenuUI> m(&menu);
+    auto& home = B::MakeButton(buttons, "BtnHome", "≡", 20);
+    RectTransform::Of(home.GetObject()).Stretch();
+    home.OnClick().AddPersistentListener([m] {
+        if (auto* menuUi = m.Get()) menuUi->OnHomeBtn();
+    });
+    buttons.SetActive(false);
+    // Drawn under the backdrop and the screens: an open screen covers the buttons over the story.
+    Platform::UI::SetUiSiblingIndex(buttons, 0);
+
+    auto& videoButton = B::MakeButton(menuObject, "VideoBtn", "", 14);
+    RectTransform::Of(videoButton.GetObject()).Place({0, 1}, {8, -8}, {90, 40});
+    if (Object* t = videoButton.GetObject().FindChild("Text")) t->SetActive(false);
+    auto& on = B::Label(videoButton.GetObject(), "On", "VIDEO_READY", 14);
+    RectTransform::Of(on.GetObject()).Stretch();
+    Object& off = B::UiObject(videoButton.GetObject(), "Off");
+    RectTransform::Of(off).Stretch();
+    auto& counterText = B::Label(off, "Text", "", 14);
+    RectTransform::Of(counterText.GetObject()).Stretch();
+    auto& counter = off.AddComponent<CountdownLabelUI>();
+    counter._text = Platform::Handle<Platform::UI::Text>(&counterText);
+    auto& video = videoButton.GetObject().AddComponent<VideoAdsBtnUI>();
+    video._on = Platform::Handle<Object>(&on.GetObject());
+    video._off = Platform::Handle<Object>(&off);
+    video._counter = Platform::Handle<CountdownLabelUI>(&counter);
+    Platform::Handle<VideoAdsBtnUI> v(&video);
+    videoButton.OnClick().AddPersistentListener([v] {
+        if (auto* b = v.Get()) b->OnPressed();
+    });
+    videoButton.GetObject().SetActive(false);
+
+    menu._menuRoot = Platform::Handle<Object>(&root);
+    menu._mainMenu = Platform::Handle<MainMenuUI>(&main);
+    menu._shop = Platform::Handle<ShopUI>(&shop);
+    menu._gameSettings = Platform::Handle<GameSettingsUI>(&game);
+    menu._userSettings = Platform::Handle<UserSettingsUI>(&user);
+    menu._generalSettings = Platform::Handle<GeneralSettingsUI>(&general);
+    menu._seasonSelection = Platform::Handle<SeasonSelectionUI>(&seasons);
+    menu._fade = Platform::Handle<Object>(&fade.GetObject());
+    menu._buttons = Platform::Handle<Object>(&buttons);
+    menu._shopHeader = Platform::Handle<ShopHeaderUI>(&header);
+    menu._videoBtn = Platform::Handle<VideoAdsBtnUI>(&video);
+    // Each screen's component wakes once (its labels are localized then), then all hide.
+    for (Object* screen : root.Children()) screen->SetActive(false);
+    return menu;
+}
+
+LoadingUI& BuildLoading(Platform::World& world) {
+    auto& canvas = B::MakeCanvas(world, "LoadingCanvas", {kMenuWidth, kMenuHeight},
+                                 Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, 10);
+    Object& loadingObject = B::UiObject(canvas.GetObject(), "Loading");
+    RectTransform::Of(loadingObject).Stretch();
+    Object& screen = B::UiObject(loadingObject, "Screen");
+    RectTransform::Of(screen).Stretch();
+    B::Panel(screen, "Background", kDark);
+    auto& title = Top(B::Label(screen, "Title", "LOADING", 26, Color::White()), 260, {300, 40});
+    title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    I18NString::Register(&title);
+    auto& dataSize = Top(B::Label(screen, "DataSize", "", 18, Color::White()), 320, {300, 30});
+    dataSize.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    auto& progress = Top(B::MakeSlider(screen, "Progress", 0.0f, 1.0f), 360, {280, 32});
+    // Shows progress only: the reader's presses go through it.
+    for (auto* graphic : progress.GetObject().GetComponentsInChildren<Platform::UI::Graphic>(true)) graphic->SetRaycastTarget(false);
+    auto& version = B::Label(screen, "Version", "", 14, {0.8f, 0.8f, 0.8f, 1.0f});
+    RectTransform::Of(version.GetObject()).Place({1, 0}, {-8, 8}, {120, 24});
+    version.SetAlignment(Platform::UI::TextAnchor::LowerRight);
+    dataSize.GetObject().SetActive(false);
+    progress.GetObject().SetActive(false);
+    auto& loadingScreen = screen.AddComponent<LoadingScreenUI>();
+    loadingScreen._dataSize = Platform::Handle<Platform::UI::Text>(&dataSize);
+    loadingScreen._progressBar = Platform::Handle<Platform::UI::Slider>(&progress);
+    loadingScreen._version = Platform::Handle<Platform::UI::Text>(&version);
+    auto& hud = B::Panel(loadingObject, "HUD", {0, 0, 0, 0.35f});
+    auto& spinner = B::Label(hud.GetObject(), "Text", "…", 30, Color::White());
+    RectTransform::Of(spinner.GetObject()).Place({0.5f, 0.5f}, {0, 0}, {80, 40});
+    hud.GetObject().SetActive(false);
+    auto& loading = loadingObject.AddComponent<LoadingUI>();
+    loading._loadingScreen = Platform::Handle<LoadingScreenUI>(&loadingScreen);
+    loading._loadingHUD = Platform::Handle<Object>(&hud.GetObject());
+    return loading;
+}
+
+}  // namespace Taleweave::Player::UI::Build

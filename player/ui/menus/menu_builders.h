@@ -1,0 +1,30 @@
+#pragma once
+// The menu and loading layers built in code, with the child names the screens look up
+// ("Btn" + member, "Slider" + member, "Label", "Badge", "Text"), so that the app and the tests
+// build the same trees. Paths below the canvas:
+//   Menu/Fade, Menu/Screens/{MainMenu, Shop, GameSettings, UserSettings, GeneralSettings,
+//   Seasons}, Menu/Header, Menu/Buttons/BtnHome, Menu/VideoBtn
+//   MainMenu/Content/Btn<ButtonID>[/Badge]; Shop/Tabs/{TabRubies, TabTickets, TabExchange},
+//   Shop/Content, Shop/HotDealRuby, Shop/HotDealTicket, Shop/EarnPoints, Shop/BtnClose;
+//   GameSettings/Content/<row>/{Label, Slider<SliderID>}, GameSettings/BtnBack; ...
+//   Loading/Screen/{DataSize, Progress, Version}, Loading/HUD
+
+#include <memory>
+
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "player/ui/menus/loading_ui.h"
+#include "player/ui/menus/menu_ui.h"
+
+namespace Taleweave::Player::UI::Build {
+
+inline constexpr float kMenuWidth = 360.0f;
+inline constexpr float kMenuHeight = 640.0f;
+
+// The menu layer on a new canvas "MenuCanvas", every screen hidden. The modal host is the
+// caller's to set (MenuUI::_modal).
+MenuUI& BuildMenu(Platform::World& world);
+// The loading layer on a new canvas "LoadingCanvas" (drawn over the menu).
+LoadingUI& BuildLoading(Platform::World& world);
+
+}  // namespace Taleweave::Player::UI::Build

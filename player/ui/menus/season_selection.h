@@ -1,0 +1,86 @@
+#pragma once
+// SeasonSelectionUI: the seasons of the current drama as tiles (SeasonItemUI) with title and
+// thumbnail, the current one marked; a tap on another tile runs that season's callback. Up to
+// three tiles sit in a fixed container, four or more in a vertical scroll view brought to its
+// top whenever the screen is shown or filled.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/scroll_rect.h"
+#include "player/ui/menus/menu_types.h"
+
+namespace Taleweave::Player::UI {
+
+class SeasonItemUI final : public Platform::Component {
+public:
+    Platform::Handle<Platform::Object> _titleRect;
+    Platform::Handle<Platform::Object> _selectionRect;
+    Platform::Handle<Platform::UI::Text> _title;
+    Platform::Handle<Platform::UI::Image> _image;
+    Action _onClick;
+
+    void SetTitle(const std::string& title);
+    void SetImage(std::shared_ptr<Platform::Texture> texture);
+    void SetSelected(bool selected);
+    bool Selected() const { return _selected; }
+    void OnClick();
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+    void Awake() override;
+
+private:
+    bool _selected = false;
+};
+
+class SeasonSelectionUI final : public Platform::Component {
+public:
+    Platform::Handle<Platform::UI::Text> _title;
+    Platform::Handle<Platform::Object> _content;
+    Platform::Handle<Platform::UI::ScrollRect> _scroll;
+    Platform::Handle<SeasonItemUI> _item;
+    Platform::Handle<Platform::Object> _backBtn;
+    Platform::Handle<Platform::Object> _closeBtn;
+
+    void SetSeasons(const std::optional<std::vector<SeasonInfo>>& seasons);
+    void SetCurrentSeason(const std::optional<std::string>& id);
+    void SetVisible(bool visible);
+    // The last value given to SetVisible, and only while the screen's object is still active:
+    // the menu root hides its screens by deactivating them, which must not leave this screen
+    // counting as open.
+    bool IsVisible() const { return _visible && GetObject().ActiveSelf(); }
+    void SetBackButtonVisible(bool visible);
+    void SetCloseButtonVisible(bool visible);
+    bool IsCloseButtonVisible() const { return _closeButtonVisible; }
+
+    // The tiles shown, in list order.
+    std::vector<SeasonItemUI*> Tiles() const;
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+    void Start() override;
+    void OnEnable() override { ScrollTo(); }
+
+private:
+    struct SeasonEntry {
+        std::string id;
+        Platform::Handle<SeasonItemUI> view;
+    };
+    void EnsurePrototypeRoot();
+    void ScrollTo();
+    Platform::Routine ScrollRoutine();
+
+    Platform::Handle<Platform::Object> _prototypeRoot;
+    std::optional<std::vector<SeasonEntry>> _entries;
+    std::optional<std::string> _selectedId;
+    bool _visible = false;
+    bool _closeButtonVisible = false;
+};
+
+}  // namespace Taleweave::Player::UI

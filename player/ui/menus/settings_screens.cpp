@@ -1,0 +1,122 @@
+#include "player/ui/menus/settings_screens.h"
+
+#include "platform/core/world.h"
+#include "platform/ui/slider.h"
+#include "player/ui/i18n_string.h"
+#include "player/ui/menus/screen_support.h"
+
+namespace Taleweave::Player::UI {
+
+using Platform::Object;
+
+namespace {
+std::shared_ptr<IClipboard>& ClipboardSlot() {
+    static std::shared_ptr<IClipboard> clipboard;
+    return clipboard;
+}
+
+// The title and each row's "Label" follow the language.
+void LocalizeLabels(const Platform::Handle<Platform::UI::Text>& title, Object* content) {
+    I18NString::Register(title.Get());
+    if (content == nullptr) return;
+    for (Object* row : content->Children()) {
+        if (Object* label = DirectChild(row, "Label")) I18NString::Register(label->GetComponent<Platform::UI::Text>());
+    }
+}
+
+constexpr const char* kSliderNames[] = {"MainVolume", "TextBackgroundAlpha", "AutoModeSpeed"};
+constexpr const char* kUserButtonNames[] = {"ChangeName", "Language"};
+}  // namespace
+
+void GameSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
+    map.Remap(_title);
+    map.Remap(_content);
+    map.Remap(_textAnimation);
+}
+
+void GameSettingsUI::Awake() {
+    LocalizeLabels(_title, _content.Get());
+    if (auto* toggle = _textAnimation.Get()) toggle->OnValueChanged().AddPersistentListener([this](bool on) { OnAnimationToggle(on); });
+}
+
+void GameSettingsUI::SetSlider(SliderID id, float value, std::function<void(float)> onCallback) {
+    const std::string name = ControlName("Slider", kSliderNames, 3, static_cast<int>(id));
+    Object* content = _content.Get();
+    if (content == nullptr) return;
+    for (Object* row : content->Children()) {
+        Object* child = DirectChild(row, name);
+        auto* slider = child != nullptr ? child->GetComponent<Platform::UI::Slider>() : nullptr;
+        if (slider == nullptr) continue;
+        slider->SetValue(value);  // the listeners bound so far hear of a change
+        slider->OnValueChanged().RemoveAllListeners();
+        slider->OnValueChanged().AddListener([onCallback](float v) {
+            const auto run = onCallback;
+            if (run) run(v);
+        });
+    }
+}
+
+void GameSettingsUI::SetTextAnimation(bool value, std::function<void(bool)> onCallback) {
+    _onTextAnimation = nullptr;
+    if (auto* toggle = _textAnimation.Get()) toggle->SetIsOn(value);
+    _onTextAnimation = std::move(onCallback);
+}
+
+void GameSettingsUI::OnAnimationToggle(bool value) {
+    if (!GetObject().ActiveInHierarchy() || !_onTextAnimation) return;
+    const auto run = _onTextAnimation;
+    run(value);
+}
+
+void UserSettingsUI::SetClipboard(std::shared_ptr<IClipboard> clipboard) { ClipboardSlot() = std::move(clipboard); }
+
+void UserSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
+    map.Remap(_title);
+    map.Remap(_userID);
+    map.Remap(_content);
+    map.Remap(_popup);
+}
+
+void UserSettingsUI::Awake() { LocalizeLabels(_title, _content.Get()); }
+
+void UserSettingsUI::SetUserID(const std::optional<std::string>& id) {
+    _rawUserID = id;
+    if (auto* t = _userID.Get()) t->SetText("UserID: " + id.value_or(""));
+}
+
+void UserSettingsUI::SetButton(ButtonID id, Action onCallback) {
+    SetNamedButton(GetObject(), _content.Get(), ControlName("Btn", kUserButtonNames, 2, static_cast<int>(id)),
+                   std::move(onCallback));
+}
+
+void UserSettingsUI::OnProfile() {
+    if (const auto& clipboard = ClipboardSlot()) clipboard->SetText(_rawUserID.value_or(""));
+    _popupTime = 1.5f;
+    if (auto* p = _popup.Get()) p->SetActive(true);
+}
+
+void UserSettingsUI::Update() {
+    if (_popupTime <= 0.0f) return;
+    _popupTime -= GetWorld().DeltaTime();
+    Object* popup = _popup.Get();
+    if (popup == nullptr) return;
+    if (_popupTime <= 0.0f) popup->SetActive(false);
+    const float alpha = _popupTime;
+    if (auto* image = popup->GetComponent<Platform::UI::Image>()) SetAlpha(*image, alpha);
+    if (auto* text = FirstActiveText(*popup)) SetAlpha(*text, alpha);
+}
+
+void GeneralSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
+    UserSettingsUI::RemapReferences(map);
+    map.Remap(_gameSettings);
+}
+
+void GeneralSettingsUI::SetSlider(GameSettingsUI::SliderID id, float value, std::function<void(float)> onCallback) {
+    if (auto* g = _gameSettings.Get()) g->SetSlider(id, value, std::move(onCallback));
+}
+
+void GeneralSettingsUI::SetTextAnimation(bool value, std::function<void(bool)> onCallback) {
+    if (auto* g = _gameSettings.Get()) g->SetTextAnimation(value, std::move(onCallback));
+}
+
+}  // namespace Taleweave::Player::UI

@@ -1,0 +1,82 @@
+#pragma once
+// The settings screens: GameSettingsUI (volume, text-background and auto-speed sliders and the
+// text-animation toggle), UserSettingsUI (the user id, copied on request, and the name and
+// language buttons) and GeneralSettingsUI (a user-settings screen with an embedded game-settings
+// panel). They keep no settings: values come in with callbacks, and changes go straight back.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "player/ui/menus/menu_types.h"
+
+namespace Taleweave::Player::UI {
+
+class GameSettingsUI final : public Platform::Component {
+public:
+    enum class SliderID : int { MainVolume = 0, TextBackgroundAlpha = 1, AutoModeSpeed = 2 };
+
+    Platform::Handle<Platform::UI::Text> _title;
+    Platform::Handle<Platform::Object> _content;
+    Platform::Handle<Platform::UI::Toggle> _textAnimation;  // may be missing
+
+    void SetVisible(bool visible) { GetObject().SetActive(visible); }
+    void SetSlider(SliderID id, float value, std::function<void(float)> onCallback);
+    void SetTextAnimation(bool value, std::function<void(bool)> onCallback);
+    void OnAnimationToggle(bool value);
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+    void Awake() override;
+
+private:
+    std::function<void(bool)> _onTextAnimation;
+};
+
+class UserSettingsUI : public Platform::Component {
+public:
+    enum class ButtonID : int { ChangeName = 0, Language = 1 };
+
+    Platform::Handle<Platform::UI::Text> _title;
+    Platform::Handle<Platform::UI::Text> _userID;
+    Platform::Handle<Platform::Object> _content;
+    Platform::Handle<Platform::Object> _popup;
+
+    // The clipboard the id is copied to (none: nothing is copied).
+    static void SetClipboard(std::shared_ptr<IClipboard> clipboard);
+
+    void SetVisible(bool visible) { GetObject().SetActive(visible); }
+    void SetUserID(const std::optional<std::string>& id);
+    void SetButton(ButtonID id, Action onCallback);
+    void OnProfile();
+    float PopupTime() const { return _popupTime; }
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+    void Awake() override;
+    void Update() override;
+
+private:
+    std::optional<std::string> _rawUserID;
+    float _popupTime = 0.0f;
+};
+
+class GeneralSettingsUI final : public UserSettingsUI {
+public:
+    Platform::Handle<GameSettingsUI> _gameSettings;
+
+    void SetSlider(GameSettingsUI::SliderID id, float value, std::function<void(float)> onCallback);
+    void SetTextAnimation(bool value, std::function<void(bool)> onCallback);
+
+protected:
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void RemapReferences(const Platform::ReferenceMap& map) override;
+};
+
+}  // namespace Taleweave::Player::UI

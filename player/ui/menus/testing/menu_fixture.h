@@ -1,0 +1,65 @@
+#pragma once
+// A headless menu and loading layer with recording fakes, a manual clock and a capture log.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/clock.h"
+#include <map>
+#include <string>
+
+#include "platform/core/world.h"
+#include "platform/ui/font_chain.h"
+#include "platform/ui/ui_test_driver.h"
+#include "player/ui/i18n_string.h"
+#include "player/ui/menus/crash_report_metadata.h"
+#include "player/ui/menus/menu_builders.h"
+#include "player/ui/menus/testing/menu_fakes.h"
+
+namespace Taleweave::Player::UI::Testing {
+
+class MenuFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        I18NString::ResetForTesting();
+        I18NString::SetI18N(std::map<std::string, std::string>{
+            {"SHOP_RUBIES_FORMAT", "{0} rubies"}, {"SHOP_TICKETS_FORMAT", "{0} tickets"}, {"SHOP_TITLE", "Shop"},
+            {"POINT_GET_COMPLETE", "You got {0} points"}, {"NETWORK_DEFAULT_ERROR", "Network error"}});
+        LoadingUI::ResetForTesting();
+        clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
+        MenuClock::Set(clock_);
+        reporter_ = std::make_shared<MemoryCrashReporter>();
+        CrashReportMetadata::SetReporter(reporter_);
+        menu_ = &Build::BuildMenu(world_);
+        menu_->_modal = modal_;
+        driver_.Step();
+    }
+    void TearDown() override {
+        MenuClock::Set(nullptr);
+        LoadingUI::ResetForTesting();
+        I18NString::ResetForTesting();
+    }
+    // Moves the clock and runs frames of `seconds` each.
+    void Advance(double seconds, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            clock_->Advance(seconds);
+            driver_.Step(1, static_cast<float>(seconds));
+        }
+    }
+    std::string UiCode() const {
+        auto it = reporter_->values.find("ui");
+        return it == reporter_->values.end() ? "<none>" : it->second;
+    }
+
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    Platform::World world_{log_};
+    Platform::UI::UiTestDriver driver_{world_, 360, 640};
+    std::shared_ptr<Platform::ManualClock> clock_;
+    std::shared_ptr<MemoryCrashReporter> reporter_;
+    std::shared_ptr<FakeMenuModalHost> modal_ = std::make_shared<FakeMenuModalHost>();
+    MenuUI* menu_ = nullptr;
+};
+
+}  // namespace Taleweave::Player::UI::Testing
