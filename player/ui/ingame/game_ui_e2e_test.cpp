@@ -244,5 +244,38 @@ TEST_F(GameUIEndToEnd, AChapterPlayedByClicks) {
     EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
 }
 
+TEST_F(GameUIEndToEnd, RenderedIntoATargetWhileTypingShowsTheWholeLine) {
+    driver->Step(2);
+    Engine::SetChapter(HouseChapter(), nullptr);
+    Engine::Load(std::nullopt, nullptr);
+    driver->Step(3);
+    ASSERT_FALSE(adapter->IsTextComplete());
+
+    auto target = Target(kWidth, kHeight);
+    content->RenderTo(*target);  // the story module forwards to its view
+    EXPECT_TRUE(adapter->IsTextComplete());
+    EXPECT_EQ(Line(), "Welcome to the <b>old</b> house on the hill.");
+    driver->Step();
+    const Platform::PixelImage picture = Device().ReadPixels(target.get());
+    ASSERT_EQ(picture.width, kWidth);
+    // The line's last words ("house on the hill.") are drawn: light pixels on the dark panel
+    // right of where the typed part ended.
+    int light = 0;
+    for (int y = 480; y < 510; ++y) {
+        for (int x = 180; x < 340; ++x) {
+            const auto p = Platform::Testing::PixelAt(picture, x, y);
+            if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++light;
+        }
+    }
+    EXPECT_GT(light, 40);
+    if (HasFailure() || std::getenv("TW_UPDATE_EXPECTED") != nullptr) {
+        Platform::WritePng(::testing::TempDir() + "actual_rendered.png", picture);
+    }
+    // The camera draws to the screen again and the canvas follows the screen again.
+    EXPECT_EQ(GameUIView::Instance()->_camera->TargetTexture(), nullptr);
+    EXPECT_TRUE(GameUIView::Instance()->_canvas->DrivesRoot());
+    EXPECT_EQ(GameUIView::Instance()->_canvas->WorldCamera(), nullptr);
+}
+
 }  // namespace
 }  // namespace Taleweave::Player::UI

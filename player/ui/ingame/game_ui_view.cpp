@@ -69,6 +69,9 @@ void GameUIView::RenderToTexture(std::shared_ptr<Platform::RenderTexture> target
     canvas->SetDrivesRoot(false);
     canvas->SetWorldCamera(_camera.get());
     FitCanvas(target->Width(), target->Height());
+    // The canvas lies in the camera's world at its own place: the camera looks at its middle.
+    const Platform::Rect placed = RectTransform::Of(canvas->GetObject()).CanvasRect();
+    _camera->SetPosition({placed.x + placed.width * 0.5f, placed.y + placed.height * 0.5f, -10.0f});
     if (GetObject().ActiveInHierarchy()) {
         StartRoutine(RenderAtEndOfFrame(std::move(target)));
     } else {
