@@ -244,6 +244,45 @@ TEST_F(GameUIEndToEnd, AChapterPlayedByClicks) {
     EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
 }
 
+TEST_F(GameUIEndToEnd, APurchaseThatSucceedsAfterTheChoiceWasLeftTakesNoAnswer) {
+    store->prices["premium.door"] = 5;
+    driver->Step(2);
+    Engine::SetChapter(HouseChapter(), nullptr);
+    const auto offer = [&] {
+        Engine::Load(std::string("ask"), nullptr);
+        StepUntil([&] { return Shown("GameUI/Questions/Content/PremiumChoice 1"); });
+        Click("GameUI/Questions/Content/PremiumChoice 1");
+    };
+    const auto noChoiceTaken = [&] {
+        for (const std::string& call : storyListener->calls) EXPECT_EQ(call.rfind("choice(", 0), std::string::npos) << call;
+    };
+
+    // A jump elsewhere while the store works: its success must not take the answer (the
+    // story would otherwise jump on to the answer's target).
+    offer();
+    ASSERT_EQ(store->purchases.size(), 1u);
+    Engine::Jump(std::string("outside"), true, nullptr);
+    driver->Step(3);
+    EXPECT_FALSE(Shown("GameUI/Questions"));
+    EXPECT_FALSE(adapter->PurchasePending());
+    store->Answer(true);
+    StepUntil([&] { return Line() == "You wait in the rain."; }, 120);
+    noChoiceTaken();
+    EXPECT_EQ(Line(), "You wait in the rain.");
+
+    // A reset likewise.
+    store->prices["premium.door"] = 5;
+    offer();
+    ASSERT_EQ(store->purchases.size(), 2u);
+    Engine::Reset();
+    driver->Step(3);
+    EXPECT_FALSE(Shown("GameUI/Questions"));
+    EXPECT_FALSE(adapter->PurchasePending());
+    store->Answer(true);
+    driver->Step(2);
+    noChoiceTaken();
+}
+
 TEST_F(GameUIEndToEnd, RenderedIntoATargetWhileTypingShowsTheWholeLine) {
     driver->Step(2);
     Engine::SetChapter(HouseChapter(), nullptr);
