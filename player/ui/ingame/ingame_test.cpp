@@ -174,6 +174,32 @@ TEST_F(InGameTest, JapaneseModeShowsBrokenPlainTextAtAFittedSize) {
     EXPECT_FALSE(questions->_japanese);
 }
 
+// A font in which nothing has a width.
+class ZeroWidthFont final : public Platform::UI::IFontMetric {
+public:
+    std::string Name() const override { return "zero"; }
+    bool HasCharacter(char32_t) const override { return false; }
+    int Advance(char32_t, int, unsigned) const override { return 0; }
+    Platform::FontMetrics Vertical(int size) const override { return fake_.Vertical(size); }
+    Platform::GlyphBitmap Ink(char32_t c, int size, unsigned style) const override { return fake_.Ink(c, size, style); }
+
+private:
+    Platform::UI::FakeFontMetric fake_;
+};
+
+TEST_F(InGameTest, AJapaneseFontThatMeasuresNothingKeepsItsSize) {
+    view->SetJapanese(true);
+    Text& jp = TextAt("GameUI/TextBox/TextJp");
+    jp.SetFont(std::make_shared<ZeroWidthFont>());
+    jp.SetFontSize(22);
+    box->UseTypeAnimation = false;
+    box->SetText("あいう");
+    box->SetText("えお");
+    EXPECT_EQ(jp.GetText(), "えお");
+    EXPECT_EQ(jp.FontSize(), 16);  // the size it was measured at, not a division by zero
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Japanese text"), 1u);
+}
+
 TEST_F(InGameTest, ChoiceListBuildsOrderedButtonsFromTwoTemplates) {
     int stay = 0;
     int buy = 0;
