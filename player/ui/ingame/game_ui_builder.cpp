@@ -126,19 +126,19 @@ GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
     box._speaker = &speaker;
     speakerBox.SetActive(false);
 
-    Text& text = PlainLabel(boxObject, "Text", "", 22, kLight, options);
-    RectTransform& textRect = RectTransform::Of(text.GetObject());
-    textRect.Stretch();
-    textRect.SetOffsetMin({24.0f, 24.0f});
-    textRect.SetOffsetMax({-24.0f, -34.0f});
-    text.SetAlignment(TextAnchor::UpperLeft);
-    box._text = &text;
-    Text& textJp = PlainLabel(boxObject, "TextJp", "", 22, kLight, options);
-    RectTransform& jpRect = RectTransform::Of(textJp.GetObject());
-    jpRect.Stretch();
-    jpRect.SetOffsetMin({24.0f, 24.0f});
-    jpRect.SetOffsetMax({-24.0f, -34.0f});
-    textJp.SetAlignment(TextAnchor::UpperLeft);
+    // The two text controls fill the panel inside its margins.
+    const auto panelText = [&](std::string name) -> Text& {
+        Text& control = PlainLabel(boxObject, std::move(name), "", 22, kLight, options);
+        RectTransform& rect = RectTransform::Of(control.GetObject());
+        rect.Stretch();
+        rect.SetOffsetMin({24.0f, 24.0f});
+        rect.SetOffsetMax({-24.0f, -34.0f});
+        control.SetAlignment(TextAnchor::UpperLeft);
+        return control;
+    };
+    box._text = &panelText("Text");
+    Text& textJp = panelText("TextJp");
+    // Its lines are broken by the box; the control itself never wraps them.
     textJp.SetHorizontalOverflow(Platform::UI::HorizontalWrapMode::Overflow);
     textJp.GetObject().SetActive(false);
     box._textJp = &textJp;
