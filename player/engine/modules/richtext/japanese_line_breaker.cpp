@@ -1,5 +1,7 @@
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 
 #include "player/engine/modules/richtext/utf16.h"
@@ -110,6 +112,24 @@ std::u16string JapaneseLineBreaker::BreakLines(std::u16string text, std::int32_t
 std::string JapaneseLineBreaker::BreakLines(std::string_view text, std::int32_t charsPerLine) {
     if (charsPerLine < 1 || text.empty()) return std::string(text);
     return ToUtf8(BreakLines(ToUtf16(text), charsPerLine));
+}
+
+std::u16string TextSpaces::ToNoBreakSpaces(std::u16string text) {
+    std::replace(text.begin(), text.end(), u' ', u'\u00A0');
+    return text;
+}
+
+std::string TextSpaces::ToNoBreakSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (const char c : text) {
+        if (c == ' ') {
+            out += "\xC2\xA0";
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace Taleweave::Player::UI

@@ -29,4 +29,12 @@ public:
     static bool CanStartLine(char16_t c);
 };
 
+// Makes a text control keep a text's words together: every space (U+0020) becomes a no-break
+// space (U+00A0); nothing else changes.
+class TextSpaces {
+public:
+    static std::string ToNoBreakSpaces(std::string_view text);
+    static std::u16string ToNoBreakSpaces(std::u16string text);
+};
+
 }  // namespace Taleweave::Player::UI

@@ -48,6 +48,40 @@ TEST(JapaneseLineBreaker, WidthOneEnds) {
     EXPECT_EQ(JapaneseLineBreaker::BreakLines("あ。い", 1), "あ\n。\nい");
 }
 
+std::string Repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST(JapaneseLineBreaker, ShortLinesAndReplacements) {
+    // Exactly n characters, or fewer, get no break; four full stops are an ellipsis and one
+    // full stop; every character up to n a no-start one keeps the full width.
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines("あいうえ", 4), "あいうえ");
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines("あ\nい", 4), "あい");
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines("あ....", 18), "あ….");
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines("。。。。。い", 4), "。。。。\n。い");
+}
+
+TEST(JapaneseLineBreaker, LinesKeepAtLeastHalfTheirWidth) {
+    // With 18 per line a search ending below 9 gives a full line; at 9 the line is shortened.
+    const std::string full = Repeat("あ", 9) + Repeat("。", 10) + "い";
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines(full, 18), Repeat("あ", 9) + Repeat("。", 9) + "\n。い");
+    const std::string shortened = Repeat("あ", 10) + Repeat("。", 9) + "い";
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines(shortened, 18), Repeat("あ", 9) + "\nあ" + Repeat("。", 9) + "い");
+    // With 16 the limit is 8.
+    const std::string full16 = Repeat("あ", 8) + Repeat("。", 9) + "い";
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines(full16, 16), Repeat("あ", 8) + Repeat("。", 8) + "\n。い");
+    const std::string shortened16 = Repeat("あ", 9) + Repeat("。", 8) + "い";
+    EXPECT_EQ(JapaneseLineBreaker::BreakLines(shortened16, 16), Repeat("あ", 8) + "\nあ" + Repeat("。", 8) + "い");
+}
+
+TEST(TextSpaces, MakesEverySpaceNoBreak) {
+    EXPECT_EQ(TextSpaces::ToNoBreakSpaces("Mr. Green  Tea"), "Mr.\u00A0Green\u00A0\u00A0Tea");
+    EXPECT_EQ(TextSpaces::ToNoBreakSpaces(u"a b\tc"), u"a\u00A0b\tc");
+    EXPECT_EQ(TextSpaces::ToNoBreakSpaces(""), "");
+}
+
 TEST(JapaneseLineBreaker, IsJapaneseText) {
     EXPECT_TRUE(JapaneseLineBreaker::IsJapaneseText("こんにちは"));
     EXPECT_TRUE(JapaneseLineBreaker::IsJapaneseText("ABCあい"));
@@ -56,6 +90,8 @@ TEST(JapaneseLineBreaker, IsJapaneseText) {
     EXPECT_TRUE(JapaneseLineBreaker::IsJapaneseText("12345あ"));
     EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText("！？。"));
     EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText(""));
+    // Full-width digits are numbers, not counted.
+    EXPECT_FALSE(JapaneseLineBreaker::IsJapaneseText("１２３"));
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// The in-game screen as built by BuildGameUI, driven the way the story module drives it: the
+// text box (typing, finishing, Japanese layout, the speaker's box, background alpha), the
+// choice list, the view (canvas fitting, backlog, Japanese switch) and localized labels.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/ui/font_chain.h"
+#include "platform/ui/selectable.h"
+#include "player/ui/i18n_string.h"
+#include "player/ui/ingame/game_ui_builder.h"
+#include "player/ui/ingame/testing_fakes.h"
+
+namespace Taleweave::Player::UI {
+namespace {
+
+using Platform::UI::Text;
+
+class InGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        I18NString::ResetForTesting();
+        GameTextUI::ResetSpeakerMinWidthForTesting();
+        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        Platform::WorldOptions options;
+        options.logSink = log;
+        world = std::make_unique<Platform::World>(std::move(options));
+        view = &BuildGameUI(*world);
+        box = view->_textBox.Get();
+        questions = view->_questions.Get();
+        Frame();
+    }
+    void TearDown() override {
+        world.reset();
+        I18NString::ResetForTesting();
+    }
+    void Frame() { world->Tick(1.0f / 60.0f); }
+    Platform::Object& Find(std::string_view path) {
+        Platform::Object* o = world->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    Text& TextAt(std::string_view path) { return *Find(path).GetComponent<Text>(); }
+
+    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
+    std::unique_ptr<Platform::World> world;
+    GameUIView* view = nullptr;
+    GameTextUI* box = nullptr;
+    QuestionUI* questions = nullptr;
+};
+
+TEST_F(InGameTest, ALineTypedAsTheStoryEngineDrivesTheBox) {
+    EXPECT_EQ(GameUIView::Instance(), view);
+    box->SetVisible(false);
+    box->SetReadyIcon(false);
+    EXPECT_FALSE(Find("GameUI/TextBox").ActiveSelf());
+
+    box->SetSpeaker("Mr Green");
+    box->SetText("Hi <b>you</b>!");
+    box->SetVisible(true);
+    EXPECT_EQ(TextAt("GameUI/TextBox/SpeakerBox/SpeakerBg/Speaker").GetText(), "Mr\u00A0Green");
+    EXPECT_TRUE(Find("GameUI/TextBox/SpeakerBox").ActiveSelf());
+    EXPECT_EQ(TextAt("GameUI/TextBox/Text").GetText(), "");
+    EXPECT_FALSE(box->IsTypingDone());
+
+    // 100 characters a second over frames of 1/60 s: 1, 3, 5 (or 4), ... visible characters,
+    // the rest laid out hidden.
+    std::vector<std::string> typed;
+    while (!box->IsTypingDone()) {
+        Frame();
+        typed.push_back(TextAt("GameUI/TextBox/Text").GetText());
+    }
+    ASSERT_GE(typed.size(), 3u);
+    EXPECT_EQ(typed[0], "H<color=#00000000>i you!</color>");
+    EXPECT_EQ(typed[1], "Hi <color=#00000000>you!</color>");
+    EXPECT_EQ(typed[2], "Hi <b>yo</b><color=#00000000>u!</color>");
+    EXPECT_EQ(typed.back(), "Hi <b>you</b>!");
+    EXPECT_EQ(typed.size(), 5u);  // 7 visible characters: 1, 3, 5, 6, 8
+    EXPECT_FALSE(box->FinishTyping());
+
+    // A tap during typing shows the whole source at once; hiding while typing does too.
+    box->SetText("A second <i>line</i>.");
+    Frame();
+    EXPECT_TRUE(box->FinishTyping());
+    EXPECT_EQ(TextAt("GameUI/TextBox/Text").GetText(), "A second <i>line</i>.");
+    EXPECT_TRUE(box->IsTypingDone());
+    box->SetText("Third");
+    Frame();
+    box->SetVisible(false);
+    EXPECT_EQ(TextAt("GameUI/TextBox/Text").GetText(), "Third");
+    box->SetVisible(true);
+
+    // Without typing, at once; an empty text empties the control and types nothing.
+    box->UseTypeAnimation = false;
+    box->SetText("Whole");
+    EXPECT_EQ(TextAt("GameUI/TextBox/Text").GetText(), "Whole");
+    EXPECT_TRUE(box->IsTypingDone());
+    box->UseTypeAnimation = true;
+    box->SetText("");
+    EXPECT_EQ(TextAt("GameUI/TextBox/Text").GetText(), "");
+    EXPECT_TRUE(box->IsTypingDone());
+
+    box->SetSpeaker("");
+    EXPECT_FALSE(Find("GameUI/TextBox/SpeakerBox").ActiveSelf());
+}
+
+TEST_F(InGameTest, ReadyIconAutoButtonsAndBackgroundAlpha) {
+    box->SetReadyIcon(true);
+    EXPECT_TRUE(Find("GameUI/TextBox/ReadyIcon").ActiveSelf());
+    box->SetAutoButtons(true);
+    EXPECT_TRUE(Find("GameUI/TextBox/BtnAutoOn").ActiveSelf());
+    EXPECT_FALSE(Find("GameUI/TextBox/BtnAutoOff").ActiveSelf());
+    box->SetAutoButtons(false);
+    EXPECT_FALSE(Find("GameUI/TextBox/BtnAutoOn").ActiveSelf());
+    EXPECT_TRUE(Find("GameUI/TextBox/BtnAutoOff").ActiveSelf());
+
+    for (const auto& [given, applied] : std::vector<std::pair<float, float>>{{0.4f, 0.4f}, {1.5f, 1.0f}, {-1.0f, 0.0f}}) {
+        box->SetBackgroundAlpha(given);
+        EXPECT_FLOAT_EQ(box->BackgroundAlpha(), applied);
+        EXPECT_FLOAT_EQ(Find("GameUI/TextBox/TextBg").GetComponent<Platform::UI::Image>()->GetColor().a, applied);
+        EXPECT_FLOAT_EQ(Find("GameUI/TextBox/SpeakerBox/SpeakerBg").GetComponent<Platform::UI::Image>()->GetColor().a,
+                        applied);
+    }
+    // The colour itself is kept.
+    EXPECT_GT(Find("GameUI/TextBox/SpeakerBox/SpeakerBg").GetComponent<Platform::UI::Image>()->GetColor().r, 0.5f);
+}
+
+TEST_F(InGameTest, SpeakerBoxFitsTheName) {
+    Platform::Object& bg = Find("GameUI/TextBox/SpeakerBox/SpeakerBg");
+    auto* fitter = bg.GetComponent<Platform::UI::ContentSizeFitter>();
+    auto& rect = Platform::UI::RectTransform::Of(bg);
+    Text& name = TextAt("GameUI/TextBox/SpeakerBox/SpeakerBg/Speaker");
+
+    // Narrower than the first width of the background: that width is kept.
+    box->SetSpeaker("Ann");
+    EXPECT_FLOAT_EQ(GameTextUI::SpeakerMinWidth(), 120.0f);
+    EXPECT_FALSE(fitter->Enabled());
+    EXPECT_FLOAT_EQ(rect.SizeDelta().x, 120.0f);
+    // In between: the fitter sizes the background to the name at its largest size.
+    box->SetSpeaker("Mr Green Tea");
+    EXPECT_TRUE(fitter->Enabled());
+    EXPECT_FALSE(name.ResizeTextForBestFit());
+    EXPECT_EQ(name.FontSize(), 24);
+    // Wider than the box: as wide as the box, and best fit shrinks the name.
+    box->SetSpeaker("The Honourable Lady Wintermoore III");
+    EXPECT_FALSE(fitter->Enabled());
+    EXPECT_FLOAT_EQ(rect.SizeDelta().x, 300.0f);
+    EXPECT_TRUE(name.ResizeTextForBestFit());
+}
+
+TEST_F(InGameTest, JapaneseModeShowsBrokenPlainTextAtAFittedSize) {
+    view->SetJapanese(true);
+    EXPECT_TRUE(view->IsJapanese());
+    EXPECT_TRUE(questions->_japanese);
+    EXPECT_FALSE(Find("GameUI/TextBox/Text").ActiveSelf());
+    EXPECT_TRUE(Find("GameUI/TextBox/TextJp").ActiveSelf());
+
+    box->SetText("<b>あいうえお</b>かきくけこさしすせそたちつ。てと");
+    Frame();
+    EXPECT_NE(TextAt("GameUI/TextBox/TextJp").GetText().find("<color=#00000000>"), std::string::npos);
+    EXPECT_TRUE(box->FinishTyping());
+    // 18 per line; the line may not start with "。", so it ends one earlier.
+    EXPECT_EQ(TextAt("GameUI/TextBox/TextJp").GetText(), "あいうえおかきくけこさしすせそたち\nつ。てと");
+    // 18 full-width characters at size 16 measure 288 units; the control is 468 wide.
+    EXPECT_EQ(TextAt("GameUI/TextBox/TextJp").FontSize(), 26);
+    box->SetText("もうひとつ");
+    EXPECT_EQ(TextAt("GameUI/TextBox/TextJp").FontSize(), 26);
+
+    view->SetJapanese(false);
+    EXPECT_FALSE(view->IsJapanese());
+    EXPECT_FALSE(questions->_japanese);
+}
+
+// A font in which nothing has a width.
+class ZeroWidthFont final : public Platform::UI::IFontMetric {
+public:
+    std::string Name() const override { return "zero"; }
+    bool HasCharacter(char32_t) const override { return false; }
+    int Advance(char32_t, int, unsigned) const override { return 0; }
+    Platform::FontMetrics Vertical(int size) const override { return fake_.Vertical(size); }
+    Platform::GlyphBitmap Ink(char32_t c, int size, unsigned style) const override { return fake_.Ink(c, size, style); }
+
+private:
+    Platform::UI::FakeFontMetric fake_;
+};
+
+TEST_F(InGameTest, AJapaneseFontThatMeasuresNothingKeepsItsSize) {
+    view->SetJapanese(true);
+    Text& jp = TextAt("GameUI/TextBox/TextJp");
+    jp.SetFont(std::make_shared<ZeroWidthFont>());
+    jp.SetFontSize(22);
+    box->UseTypeAnimation = false;
+    box->SetText("あいう");
+    box->SetText("えお");
+    EXPECT_EQ(jp.GetText(), "えお");
+    EXPECT_EQ(jp.FontSize(), 16);  // the size it was measured at, not a division by zero
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Japanese text"), 1u);
+}
+
+TEST_F(InGameTest, ChoiceListBuildsOrderedButtonsFromTwoTemplates) {
+    int stay = 0;
+    int buy = 0;
+    questions->SetVisible(true);
+    questions->AddChoice("Stay", 0, [&] { ++stay; });
+    questions->AddChoice("Buy the <b>key</b>", 5, [&] { ++buy; });
+    questions->AddChoice("Leave", -3, nullptr);
+    Platform::Object& content = Find("GameUI/Questions/Content");
+    ASSERT_EQ(content.ChildCount(), 3u);
+    EXPECT_EQ(content.Child(0)->Name(), "Choice 0");
+    EXPECT_EQ(content.Child(1)->Name(), "PremiumChoice 1");
+    EXPECT_EQ(content.Child(2)->Name(), "Choice 2");
+    EXPECT_EQ(TextAt("GameUI/Questions/Content/PremiumChoice 1/Text").GetText(), "Buy the <b>key</b>");
+    EXPECT_EQ(TextAt("GameUI/Questions/Content/PremiumChoice 1/Price").GetText(), "5");
+    EXPECT_EQ(Find("GameUI/Questions/Content/Choice 0").FindChild("Price"), nullptr);
+
+    // Each press runs the callback, every time; the list itself changes nothing.
+    auto* premium = Find("GameUI/Questions/Content/PremiumChoice 1").GetComponent<Platform::UI::Button>();
+    premium->Press();
+    premium->Press();
+    Find("GameUI/Questions/Content/Choice 0").GetComponent<Platform::UI::Button>()->Press();
+    Find("GameUI/Questions/Content/Choice 2").GetComponent<Platform::UI::Button>()->Press();
+    EXPECT_EQ(buy, 2);
+    EXPECT_EQ(stay, 1);
+    EXPECT_EQ(content.ChildCount(), 3u);
+    EXPECT_TRUE(questions->GetObject().ActiveSelf());
+
+    const auto first = questions->Choices().front();
+    questions->Clear();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(content.ChildCount(), 0u);
+    EXPECT_TRUE(questions->Choices().empty());
+    EXPECT_FALSE(questions->GetObject().ActiveSelf());
+    questions->Clear();  // empty: only hides
+    EXPECT_FALSE(questions->GetObject().ActiveSelf());
+}
+
+TEST_F(InGameTest, JapaneseChoiceTexts) {
+    questions->SetVisible(true);
+    questions->_japanese = true;
+    questions->_jpCharsPerLine = 4;
+    questions->AddChoice("<b>あいうえお</b> か", 0, nullptr);
+    EXPECT_EQ(TextAt("GameUI/Questions/Content/Choice 0/Text").GetText(), "あいうえ\nお\u00A0か");
+    questions->_jpCharsPerLine = 0;
+    questions->AddChoice("<b>あいうえお</b> か", 0, nullptr);
+    EXPECT_EQ(TextAt("GameUI/Questions/Content/Choice 1/Text").GetText(), "<b>あいうえお</b> か");
+}
+
+TEST_F(InGameTest, FitCanvasForEachScalerMode) {
+    using Mode = Platform::UI::CanvasScaler::ScaleMode;
+    auto* canvas = view->_canvas.Get();
+    canvas->SetDrivesRoot(false);
+    auto* scaler = canvas->GetComponent<Platform::UI::CanvasScaler>();
+    auto& rect = Platform::UI::RectTransform::Of(canvas->GetObject());
+
+    scaler->SetReferenceResolution({1920.0f, 1080.0f});
+    view->FitCanvas(1280, 720);
+    EXPECT_NEAR(rect.GetRect().width, 1920.0f, 1e-3f);
+    EXPECT_NEAR(rect.GetRect().height, 1080.0f, 1e-3f);
+    const float s = 2.0f * view->_camera->OrthographicSize() / 1080.0f;
+    EXPECT_FLOAT_EQ(rect.LocalScale().x, s);
+    EXPECT_FLOAT_EQ(rect.LocalScale().z, s);
+
+    scaler->SetUiScaleMode(Mode::ConstantPixelSize);
+    scaler->SetScaleFactor(1.0f);
+    view->FitCanvas(1280, 720);
+    EXPECT_FLOAT_EQ(rect.OffsetMin().x, -640.0f);
+    EXPECT_FLOAT_EQ(rect.OffsetMin().y, -360.0f);
+    EXPECT_FLOAT_EQ(rect.OffsetMax().x, 640.0f);
+    EXPECT_FLOAT_EQ(rect.OffsetMax().y, 360.0f);
+    EXPECT_FLOAT_EQ(rect.LocalScale().x, 10.0f / 720.0f);
+    EXPECT_FLOAT_EQ(rect.LocalScale().z, 0.0f);
+    scaler->SetScaleFactor(2.0f);
+    view->FitCanvas(1280, 720);
+    EXPECT_FLOAT_EQ(rect.OffsetMax().x, 320.0f);
+    EXPECT_FLOAT_EQ(rect.LocalScale().y, 20.0f / 720.0f);
+
+    scaler->SetUiScaleMode(Mode::ConstantPhysicalSize);
+    view->FitCanvas(640, 480);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "Canvas Scaler mode not supported."), 1u);
+    EXPECT_FLOAT_EQ(rect.OffsetMax().x, 320.0f);
+}
+
+TEST_F(InGameTest, BacklogButtonReportsAndTheScreenCloseReportsBack) {
+    std::vector<bool> toggles;
+    view->OnBacklogBtn();  // nobody listening: nothing
+    view->BacklogToggled = [&](bool open) { toggles.push_back(open); };
+    auto& screen = world->CreateObject("backlog").AddComponent<Testing::FakeBacklogScreen>();
+    view->SetBacklogScreen(&screen, &screen);
+
+    ASSERT_TRUE(world->Find("GameUI/BtnBacklog"));
+    world->Find("GameUI/BtnBacklog")->GetComponent<Platform::UI::Button>()->Press();
+    EXPECT_EQ(toggles, std::vector<bool>{true});
+    view->ShowBacklog(nullptr);
+    EXPECT_TRUE(screen.shown);
+    EXPECT_EQ(screen.text, "");
+    screen.SetVisible(false);
+    EXPECT_EQ(toggles, (std::vector<bool>{true, false}));
+
+    // Opened without a press, the close still reports.
+    view->ShowBacklog("Ann: hello\n");
+    EXPECT_EQ(screen.text, "Ann: hello\n");
+    screen.SetVisible(false);
+    EXPECT_EQ(toggles, (std::vector<bool>{true, false, false}));
+
+    world->Destroy(&screen);
+    EXPECT_EQ(view->Backlog(), nullptr);
+    view->ShowBacklog("gone");  // a destroyed screen is none
+}
+
+TEST_F(InGameTest, ButtonLabelsFollowTheLanguageTable) {
+    Text& label = TextAt("GameUI/TextBox/BtnAutoOff/Text");
+    EXPECT_EQ(label.GetText(), "INGAME_AUTO");
+    I18NString::SetI18N(std::map<std::string, std::string>{{"INGAME_AUTO", "Auto"}, {"INGAME_BACKLOG", "Log"}});
+    EXPECT_EQ(label.GetText(), "Auto");
+    EXPECT_EQ(TextAt("GameUI/BtnBacklog/Text").GetText(), "Log");
+    I18NString::SetI18N(std::map<std::string, std::string>{{"INGAME_AUTO", "Automatik"}});
+    EXPECT_EQ(label.GetText(), "Automatik");
+    EXPECT_EQ(TextAt("GameUI/BtnBacklog/Text").GetText(), "INGAME_BACKLOG");
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::UI
