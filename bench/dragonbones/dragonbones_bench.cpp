@@ -5,31 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "player/skeletal/dragonbones/factory.h"
 
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
 // Counting replacements of the global allocation functions (malloc-backed on both sides).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -122,7 +104,7 @@ void BM_CrowdFrame(benchmark::State& state) {
             crowd[static_cast<std::size_t>(i)]->BuildGeometry(geometry[static_cast<std::size_t>(i)]);
         }
     }
-    const long long before = g_allocations.load();
+    const long long before = Taleweave::Bench::AllocationCount();
     long long frames = 0;
     for (auto _ : state) {
         for (int i = 0; i < kCharacters; ++i) {
@@ -133,7 +115,7 @@ void BM_CrowdFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["vertices"] = benchmark::Counter(static_cast<double>(geometry.back().positions.size() / 2));
 }
 BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond);

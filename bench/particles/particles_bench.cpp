@@ -11,32 +11,17 @@
 // Counters: particles (live, at the end), allocs (heap allocations per frame).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "player/particles/particle_simulation.h"
 #include "player/particles/record_json.h"
 #include "player/scene/particles/shader_uniform_renderer.h"
 #include "player/scene/scene_transform.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace Taleweave::Player::Particles {
 namespace {
 
@@ -123,9 +108,9 @@ void Run(benchmark::State& state, bool draw) {
     long long allocations = 0;
     long long frames = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = Taleweave::Bench::AllocationCount();
         frame();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += Taleweave::Bench::AllocationCount() - before;
         ++frames;
         benchmark::ClobberMemory();
     }

@@ -5,35 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "player/skeletal/spine/animation_state.h"
 #include "player/skeletal/spine/atlas.h"
 #include "player/skeletal/spine/skeleton.h"
 #include "player/skeletal/spine/skeleton_json.h"
 #include "player/skeletal/spine/skeleton_mesh.h"
-
-// The counting replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -123,7 +104,7 @@ void SpineFrame(benchmark::State& bench) {
         }
     };
     for (int i = 0; i < 10; ++i) frame();  // warm-up: buffers grow to their size
-    const long long before = g_allocations.load();
+    const long long before = Taleweave::Bench::AllocationCount();
     long long frames = 0;
     for (auto _ : bench) {
         frame();
@@ -131,7 +112,7 @@ void SpineFrame(benchmark::State& bench) {
         ++frames;
     }
     bench.counters["allocs_per_frame"] =
-        frames > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames) : 0.0;
+        frames > 0 ? static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames) : 0.0;
     bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * kSkeletons);
 }
 BENCHMARK(SpineFrame)->Unit(benchmark::kMicrosecond);
