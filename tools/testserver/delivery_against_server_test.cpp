@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "assets/delivery/web_resource_provider.h"
 #include "common/digest.h"
+#include "common/file_io.h"
 #include "platform/net/http_client.h"
 #include "records/apis/server_apis.h"
 #include "records/apis/server_endpoints.h"
@@ -48,9 +48,10 @@ std::string Body(char fill, std::size_t size) {
     return body;
 }
 
+// The bytes of a cache file; "" when it cannot be read.
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const auto bytes = Common::ReadWholeFile(path, 1u << 24);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 Platform::HttpResponse Exchange(Platform::HttpClient& client, Platform::HttpRequest request) {
