@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Taleweave::Common {
 namespace {
 
@@ -36,4 +38,21 @@ TEST(Utf8Test, CountsAndTakesCodePoints) {
 }
 
 }  // namespace
+TEST(ResourceText, ByteOrderMarksTrailingZerosAndRepair) {
+    const auto decode = [](std::vector<std::uint8_t> bytes) { return DecodeResourceText(bytes.data(), bytes.size()); };
+    EXPECT_FALSE(DecodeResourceText(nullptr, 0));
+    const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
+        {{0, 0}, ""},
+        {{0xEF, 0xBB, 0xBF, '{', '}', 0, 0}, "{}"},
+        {{0xFE, 0xFF, 0, '{', 0, '}'}, "{}"},
+        {{0xFF, 0xFE, '{', 0, '}', 0}, "{}"},       // the trim cut the last unit's zero: read back
+        {{0xFF, 0xFE, 0xAC, 0x20}, "\xE2\x82\xAC"},
+        {{0xFF, 0xFE, 0, 0, 'A', 0, 0, 0}, "A"},     // UTF-32 little-endian
+        {{0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},
+        {{'a', 0xC3, 'b'}, "a\xEF\xBF\xBD" "b"},  // ill-formed UTF-8 repaired
+        {{'{', '}'}, "{}"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(decode(bytes), text);
+}
+
 }  // namespace Taleweave::Common

@@ -160,16 +160,5 @@ TEST(AtlasFormat, FrameNumbersPlayInTextOrder) {
     EXPECT_FALSE(read.record->meta);
 }
 
-TEST(ResourceText, ByteOrderMarksAndTrailingZerosAreHandled) {
-    const auto decode = [](std::vector<std::uint8_t> bytes) { return DecodeResourceText(bytes); };
-    EXPECT_FALSE(decode({}));
-    EXPECT_EQ(decode({0, 0}), "");
-    EXPECT_EQ(decode({0xEF, 0xBB, 0xBF, '{', '}', 0, 0}), "{}");
-    EXPECT_EQ(decode({0xFE, 0xFF, 0, '{', 0, '}'}), "{}");
-    EXPECT_EQ(decode({0xFF, 0xFE, '{', 0, '}', 0}), "{}");
-    EXPECT_EQ(decode({0xFF, 0xFE, 0xAC, 0x20}), "\xE2\x82\xAC");
-    EXPECT_EQ(decode({'{', '}'}), "{}");
-}
-
 }  // namespace
 }  // namespace Taleweave::Player::Particles

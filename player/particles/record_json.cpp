@@ -136,46 +136,6 @@ void Read(const JsonValue& json, void* out, const TypeInfo& type, const std::str
     }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string FromUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    const auto unit = [&](std::size_t i) -> char16_t {
-        return bigEndian ? static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1])
-                         : static_cast<char16_t>((bytes[i + 1] << 8) | bytes[i]);
-    };
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-            const char16_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string ReadJsonValue(const Common::JsonValue& json, void* out, const Common::TypeInfo& type) {
@@ -185,28 +145,6 @@ std::string ReadJsonValue(const Common::JsonValue& json, void* out, const Common
         return failure.message;
     }
     return {};
-}
-
-std::optional<std::string> DecodeResourceText(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return std::nullopt;
-    std::size_t size = bytes.size();
-    while (size > 0 && bytes[size - 1] == 0) --size;
-    bytes = bytes.first(size);
-    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        return std::string(reinterpret_cast<const char*>(bytes.data()) + 3, bytes.size() - 3);
-    }
-    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return FromUtf16(bytes.subspan(2), true);
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        // Dropping trailing zeros may have cut the last unit of a little-endian text in half.
-        std::span<const std::uint8_t> body = bytes.subspan(2);
-        if (body.size() % 2 == 1) {
-            std::vector<std::uint8_t> copy(body.begin(), body.end());
-            copy.push_back(0);
-            return FromUtf16(copy, false);
-        }
-        return FromUtf16(body, false);
-    }
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace Taleweave::Player::Particles

@@ -53,9 +53,4 @@ ReadResult<T> ReadJsonRecord(std::string_view text) {
 inline ReadResult<BundleData> ReadBundleData(std::string_view text) { return ReadJsonRecord<BundleData>(text); }
 inline ReadResult<AtlasData> ReadAtlasData(std::string_view text) { return ReadJsonRecord<AtlasData>(text); }
 
-// The text of a resource file's bytes: trailing zero bytes are dropped; a UTF-8 byte-order
-// mark is skipped; a UTF-16 mark (big- or little-endian) selects that encoding, converted to
-// UTF-8 (unpaired surrogates become U+FFFD); anything else is taken as UTF-8. None for no bytes.
-std::optional<std::string> DecodeResourceText(std::span<const std::uint8_t> bytes);
-
 }  // namespace Taleweave::Player::Particles

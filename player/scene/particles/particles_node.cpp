@@ -2,6 +2,7 @@
 
 #include "assets/default_source.h"
 #include "common/safe_path.h"
+#include "common/utf8.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
 #include "player/particles/record_json.h"
@@ -40,7 +41,7 @@ void LoadText(Common::IResourceSource* source, const std::string& name,
         source, name, [onText = std::move(onText)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
             std::optional<std::string> text;
             if (data != nullptr && size > 0) {
-                text = Particles::DecodeResourceText({data, static_cast<std::size_t>(size)});
+                text = Common::DecodeResourceText(data, static_cast<std::size_t>(size));
             }
             if (release) release();
             onText(std::move(text));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "assets/default_source.h"
+#include "common/utf8.h"
 #include "assets/texture_loader.h"
 #include "common/resource_source.h"
 #include "common/safe_path.h"
@@ -26,52 +27,6 @@ void LogLine(const std::string& text) {
     if (Platform::World* world = Platform::World::Current()) world->Log().Info(text);
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string Utf16ToUtf8(const std::uint8_t* data, size_t size, bool bigEndian) {
-    std::string out;
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        std::uint32_t unit = bigEndian ? (data[i] << 8 | data[i + 1]) : (data[i + 1] << 8 | data[i]);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < size) {
-            const std::uint32_t low = bigEndian ? (data[i + 2] << 8 | data[i + 3]) : (data[i + 3] << 8 | data[i + 2]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, unit);
-    }
-    return out;
-}
-
-// Text of a file's bytes: trailing zero bytes dropped; UTF-16 after its byte-order mark,
-// UTF-8 otherwise (its mark dropped).
-std::string DecodeText(const std::uint8_t* data, size_t size) {
-    while (size > 0 && data[size - 1] == 0) --size;
-    if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) return Utf16ToUtf8(data + 2, size - 2, true);
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) return Utf16ToUtf8(data + 2, size - 2, false);
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-        return std::string(reinterpret_cast<const char*>(data) + 3, size - 3);
-    }
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
 // Reads a text resource; none for a missing path or file.
 void LoadText(const std::string& path, std::function<void(std::optional<std::string>)> onLoaded) {
     if (path.empty()) {
@@ -83,7 +38,7 @@ void LoadText(const std::string& path, std::function<void(std::optional<std::str
         source.get(), path,
         [onLoaded = std::move(onLoaded)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
             std::optional<std::string> text;
-            if (data != nullptr && size >= 0) text = DecodeText(data, static_cast<size_t>(size));
+            if (data != nullptr && size >= 0) text = Common::DecodeResourceText(data, static_cast<size_t>(size));
             if (release) release();
             onLoaded(std::move(text));
         });
