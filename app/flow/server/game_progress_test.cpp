@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/flow/server/testing_drama.h"
 #include "common/binary_serializer.h"
 
 namespace Taleweave::App {
@@ -9,22 +10,7 @@ namespace {
 
 using Data::SaveData;
 
-DramaData TwoEpisodes() {
-    DramaData drama;
-    auto episode = [](std::string id, std::vector<std::string> chapters) {
-        DramaData::Episode e;
-        e.id = std::move(id);
-        for (auto& c : chapters) {
-            DramaData::Chapter chapter;
-            chapter.id = c;
-            chapter.path = "chapters/" + c;
-            e.chapters.push_back(std::move(chapter));
-        }
-        return e;
-    };
-    drama.episodes = {episode("e1", {"c1", "c2", "c3"}), episode("e2", {"c4"})};
-    return drama;
-}
+DramaData TwoEpisodes() { return Testing::TwoEpisodeDrama(); }
 
 std::vector<Records::EpisodeInfo> ServerEpisodes() {
     Records::EpisodeInfo a, b;

@@ -166,12 +166,26 @@ private:
     bool resourcesForgotten_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
+    // A save as the server places it; `commandId` is the upload count.
     struct Position {
         int32_t dramaId, episodeServerId, storyId, chapterId, commandId, saveSlot;
         std::string data;
+
+        template <class Request>
+        void FillIn(Request& request) const {
+            request.SetDramaId(dramaId);
+            request.SetEpisodeId(episodeServerId);
+            request.SetStoryId(storyId);
+            request.SetChapterId(chapterId);
+            request.SetCommandId(commandId);
+            request.SetSaveSlot(saveSlot);
+            request.SetData(data);
+        }
     };
     Position ConvertSaveData(const Data::SaveData& save);
     bool IsReaderLanguage(int32_t languageId) const;
+    void UploadChapterChange(Data::SaveData save, std::optional<UserStatus> status, ChapterSuccess onSuccess,
+                             Failure onFailure);
     Data::SaveData NewChapterSave(const Data::SaveData& from, std::string chapterId,
                                   const std::optional<VariableMap>& variables) const;
     std::optional<UserStatus> StatusOf(const Records::Nullable<Records::UserStatus>& status) const;

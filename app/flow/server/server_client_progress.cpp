@@ -16,7 +16,26 @@ const DramaData::Episode* EpisodeById(const DramaData* drama, std::string_view i
     return nullptr;
 }
 
+// The chapter a request names: the drama, the chapter's server episode, its number, the slot.
+template <class Request>
+void Place(Request& request, int32_t dramaId, const DramaPositions& positions, const std::string& chapterId) {
+    request.SetDramaId(dramaId);
+    request.SetEpisodeId(positions.GetEpisodeServerId(chapterId));
+    request.SetChapterId(positions.GetChapterNumbers(chapterId).chapter);
+    request.SetSaveSlot(ServerClient::kSaveSlot);
+}
+
 }  // namespace
+
+void ServerClient::UploadChapterChange(Data::SaveData save, std::optional<UserStatus> status, ChapterSuccess onSuccess,
+                                       Failure onFailure) {
+    SaveGameProgress(
+        save,
+        [onSuccess, status](Data::SaveData saved) {
+            if (onSuccess) onSuccess(std::move(saved), status);
+        },
+        std::move(onFailure));
+}
 
 bool ServerClient::IsReaderLanguage(int32_t languageId) const {
     if (!languages_ || !language_) return false;
@@ -75,10 +94,7 @@ void ServerClient::LoadGameProgress(std::string episodeId, SaveSuccess onSuccess
     const int32_t serverEpisode = positions.GetEpisodeServerId(firstChapter);
 
     Records::ProgressLoadRequest request;
-    request.SetDramaId(dramaId_);
-    request.SetEpisodeId(serverEpisode);
-    request.SetChapterId(positions.GetChapterNumbers(firstChapter).chapter);
-    request.SetSaveSlot(kSaveSlot);
+    Place(request, dramaId_, positions, firstChapter);
     std::weak_ptr<bool> alive = alive_;
     sender_.Send<Records::ProgressLoadApi>(
         std::move(request),
@@ -132,13 +148,7 @@ void ServerClient::SaveGameProgress(const std::optional<Data::SaveData>& data, S
     }
     const Position position = ConvertSaveData(*data);
     Records::SaveProgressRequest request;
-    request.SetDramaId(position.dramaId);
-    request.SetEpisodeId(position.episodeServerId);
-    request.SetStoryId(position.storyId);
-    request.SetChapterId(position.chapterId);
-    request.SetCommandId(position.commandId);
-    request.SetSaveSlot(position.saveSlot);
-    request.SetData(position.data);
+    position.FillIn(request);
     request.SetNickname(data->nickName);
     request.SetSystemVolume(1.0f);
     request.SetAppVolume(1.0f);
@@ -173,13 +183,7 @@ void ServerClient::EndChapter(const Data::SaveData& data, std::function<void(Bon
                               Failure onFailure) {
     const Position position = ConvertSaveData(data);
     Records::ChapterEndRequest request;
-    request.SetDramaId(position.dramaId);
-    request.SetEpisodeId(position.episodeServerId);
-    request.SetStoryId(position.storyId);
-    request.SetChapterId(position.chapterId);
-    request.SetCommandId(position.commandId);
-    request.SetSaveSlot(position.saveSlot);
-    request.SetData(position.data);
+    position.FillIn(request);
     std::weak_ptr<bool> alive = alive_;
     sender_.Send<Records::ChapterEndApi>(
         std::move(request),
@@ -205,21 +209,13 @@ void ServerClient::NextChapter(const Data::SaveData& data, ChapterSuccess onSucc
     }
     const std::string nextId = next->id;
     Records::ProgressLoadRequest request;
-    request.SetDramaId(dramaId_);
-    request.SetEpisodeId(positions.GetEpisodeServerId(nextId));
-    request.SetChapterId(positions.GetChapterNumbers(nextId).chapter);
-    request.SetSaveSlot(kSaveSlot);
+    Place(request, dramaId_, positions, nextId);
     std::weak_ptr<bool> alive = alive_;
     sender_.Send<Records::ProgressLoadApi>(
         std::move(request),
         [this, alive, data, nextId, onSuccess, onFailure](Records::ProgressLoadResponse answer) {
             if (alive.expired()) return;
-            auto status = StatusOf(answer.user_status);
-            SaveGameProgress(
-                NewChapterSave(data, nextId, data.variables.value_or(VariableMap{})),
-                [onSuccess, status](Data::SaveData saved) {
-                    if (onSuccess) onSuccess(std::move(saved), status);
-                }, onFailure);
+            UploadChapterChange(NewChapterSave(data, nextId, data.variables.value_or(VariableMap{})), StatusOf(answer.user_status), onSuccess, onFailure);
         },
         onFailure);
 }
@@ -232,21 +228,13 @@ void ServerClient::JumpToChapter(const std::string& nextChapterId, const Data::S
         return;
     }
     Records::ChapterJumpRequest request;
-    request.SetDramaId(dramaId_);
-    request.SetEpisodeId(positions.GetEpisodeServerId(nextChapterId));
-    request.SetChapterId(positions.GetChapterNumbers(nextChapterId).chapter);
-    request.SetSaveSlot(kSaveSlot);
+    Place(request, dramaId_, positions, nextChapterId);
     std::weak_ptr<bool> alive = alive_;
     sender_.Send<Records::ChapterJumpApi>(
         std::move(request),
         [this, alive, data, nextChapterId, onSuccess, onFailure](Records::ChapterJumpResponse answer) {
             if (alive.expired()) return;
-            auto status = StatusOf(answer.user_status);
-            SaveGameProgress(
-                NewChapterSave(data, nextChapterId, data.variablesInit),
-                [onSuccess, status](Data::SaveData saved) {
-                    if (onSuccess) onSuccess(std::move(saved), status);
-                }, onFailure);
+            UploadChapterChange(NewChapterSave(data, nextChapterId, data.variablesInit), StatusOf(answer.user_status), onSuccess, onFailure);
         },
         onFailure);
 }
@@ -254,21 +242,13 @@ void ServerClient::JumpToChapter(const std::string& nextChapterId, const Data::S
 void ServerClient::RestartChapter(const Data::SaveData& data, ChapterSuccess onSuccess, Failure onFailure) {
     const DramaPositions positions = Positions();
     Records::RestartChapterRequest request;
-    request.SetDramaId(dramaId_);
-    request.SetEpisodeId(positions.GetEpisodeServerId(data.chapterId));
-    request.SetChapterId(positions.GetChapterNumbers(data.chapterId).chapter);
-    request.SetSaveSlot(kSaveSlot);
+    Place(request, dramaId_, positions, data.chapterId);
     std::weak_ptr<bool> alive = alive_;
     sender_.Send<Records::RestartChapterApi>(
         std::move(request),
         [this, alive, data, onSuccess, onFailure](Records::RestartChapterResponse answer) {
             if (alive.expired()) return;
-            auto status = StatusOf(answer.user_status);
-            SaveGameProgress(
-                NewChapterSave(data, data.chapterId, data.variablesInit),
-                [onSuccess, status](Data::SaveData saved) {
-                    if (onSuccess) onSuccess(std::move(saved), status);
-                }, onFailure);
+            UploadChapterChange(NewChapterSave(data, data.chapterId, data.variablesInit), StatusOf(answer.user_status), onSuccess, onFailure);
         },
         [this, alive, data, onSuccess, onFailure](std::string message) {
             if (alive.expired()) return;

@@ -8,6 +8,7 @@
 
 #include "app/flow/server/fake_exchange.h"
 #include "app/flow/server/test_world.h"
+#include "app/flow/server/testing_drama.h"
 
 namespace Taleweave::App {
 namespace {
@@ -153,18 +154,7 @@ protected:
         answer.drama->episode_list = std::vector<Records::Nullable<Records::EpisodeInfo>>{a, b};
         exchange_.Answer(FakeExchange::Record(answer));
         ASSERT_TRUE(loggedIn);
-        auto drama = std::make_shared<DramaData>();
-        auto episode = [](std::string id, std::vector<std::string> chapters) {
-            DramaData::Episode e;
-            e.id = std::move(id);
-            for (auto& c : chapters) {
-                DramaData::Chapter chapter;
-                chapter.id = c;
-                e.chapters.push_back(std::move(chapter));
-            }
-            return e;
-        };
-        drama->episodes = {episode("e1", {"c1", "c2", "c3"}), episode("e2", {"c4"})};
+        auto drama = std::make_shared<DramaData>(Testing::TwoEpisodeDrama());
         client_->SetDramaData(drama);
     }
     template <class Request>
