@@ -156,6 +156,11 @@ void ServerClient::Login(std::optional<std::string> userName, std::string packag
             result.drama = *answer.drama;
             result.manifest = *answer.drama->manifest_list->front();
             dramaId_ = answer.drama->drama_id;
+            episodeList_.reset();
+            if (answer.drama->episode_list) {
+                episodeList_.emplace();
+                for (const auto& entry : *answer.drama->episode_list) episodeList_->push_back(entry.value_or(Records::EpisodeInfo{}));
+            }
             dramaSerial_ = answer.drama->serial;
             heroGender_ = static_cast<int32_t>(answer.drama->sex);
             if (answer.login_bonus && answer.login_bonus->bonus) {

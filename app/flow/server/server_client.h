@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/server/game_progress.h"
 #include "app/flow/server/request_sender.h"
+#include "app/flow/server/save_data.h"
 #include "app/flow/server/task_runner.h"
 #include "common/reflect/ordered_map.h"
 #include "common/reflect/reflect.h"
@@ -109,6 +111,30 @@ public:
 
     UserStatus ConvertUserStatus(const Records::UserStatus& status) const;
 
+    // Game progress in the server's one save slot. Chapter changes tell the server first and
+    // then upload the new save, so the slot always holds the chapter the reader is on.
+    using SaveSuccess = std::function<void(Data::SaveData)>;
+    using ChapterSuccess = std::function<void(Data::SaveData, std::optional<UserStatus>)>;
+    static constexpr int32_t kSaveSlot = 1;
+
+    void SetDramaData(std::shared_ptr<const DramaData> drama) { dramaData_ = std::move(drama); }
+    const std::shared_ptr<const DramaData>& GetDramaData() const { return dramaData_; }
+    // How an older save's command number finds its chapter's remap file.
+    void SetRemapLoader(RemapLoader loader) { remapLoader_ = std::move(loader); }
+    DramaPositions Positions() const;
+    int32_t UploadCounter() const { return uploadCounter_; }
+
+    void LoadGameProgress(std::string episodeId, SaveSuccess onSuccess, Failure onFailure);
+    void SaveGameProgress(const std::optional<Data::SaveData>& data, SaveSuccess onSuccess, Failure onFailure);
+    void ResetGameProgress(const Data::SaveData& data, SaveSuccess onSuccess, Failure onFailure);
+    void EndChapter(const Data::SaveData& data, std::function<void(BonusInfo, UserStatus)> onSuccess,
+                    Failure onFailure);
+    void NextChapter(const Data::SaveData& data, ChapterSuccess onSuccess, Failure onFailure);
+    void JumpToChapter(const std::string& nextChapterId, const Data::SaveData& data, ChapterSuccess onSuccess,
+                       Failure onFailure);
+    // Refused on the drama's very first chapter, the progress is reset instead (no status).
+    void RestartChapter(const Data::SaveData& data, ChapterSuccess onSuccess, Failure onFailure);
+
     const std::optional<std::string>& Language() const { return language_; }
     const std::string& PackageName() const { return packageName_; }
     int32_t DramaId() const { return dramaId_; }
@@ -139,6 +165,35 @@ private:
     std::optional<std::string> userId_;
     bool resourcesForgotten_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // A save as the server places it; `commandId` is the upload count.
+    struct Position {
+        int32_t dramaId, episodeServerId, storyId, chapterId, commandId, saveSlot;
+        std::string data;
+
+        template <class Request>
+        void FillIn(Request& request) const {
+            request.SetDramaId(dramaId);
+            request.SetEpisodeId(episodeServerId);
+            request.SetStoryId(storyId);
+            request.SetChapterId(chapterId);
+            request.SetCommandId(commandId);
+            request.SetSaveSlot(saveSlot);
+            request.SetData(data);
+        }
+    };
+    Position ConvertSaveData(const Data::SaveData& save);
+    bool IsReaderLanguage(int32_t languageId) const;
+    void UploadChapterChange(Data::SaveData save, std::optional<UserStatus> status, ChapterSuccess onSuccess,
+                             Failure onFailure);
+    Data::SaveData NewChapterSave(const Data::SaveData& from, std::string chapterId,
+                                  const std::optional<VariableMap>& variables) const;
+    std::optional<UserStatus> StatusOf(const Records::Nullable<Records::UserStatus>& status) const;
+
+    std::optional<std::vector<Records::EpisodeInfo>> episodeList_;
+    std::shared_ptr<const DramaData> dramaData_;
+    RemapLoader remapLoader_;
+    int32_t uploadCounter_ = 0;
 
 public:
     ~ServerClient() { *alive_ = false; }

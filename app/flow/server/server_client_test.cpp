@@ -8,6 +8,7 @@
 
 #include "app/flow/server/fake_exchange.h"
 #include "app/flow/server/test_world.h"
+#include "app/flow/server/testing_drama.h"
 
 namespace Taleweave::App {
 namespace {
@@ -133,6 +134,158 @@ TEST_F(ClientTest, ALoginAnswerWithoutAManifestFailsAndVersionedConstantsAreKept
     auto request = Records::DecodeRecord<Records::LoginRequest>(exchange_.pending.front().request.body);
     ASSERT_TRUE(request && request->constants_params);
     EXPECT_EQ(request->constants_params->version, "0");  // the failed login stored nothing
+}
+
+// A logged-in client over a drama of two episodes (e1: c1, c2, c3; e2: c4) whose server
+// episode ids are 101 and 202, reading in "Deutsch" (language id 3).
+class ProgressTest : public ClientTest {
+protected:
+    void SetUp() override {
+        ChooseLanguage("1");
+        bool loggedIn = false;
+        client_->Login(std::nullopt, "pkg", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, nullptr);
+        Records::LoginResponse answer;
+        answer.drama = Records::DramaInfo{};
+        answer.drama->drama_id = 7;
+        answer.drama->manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{Records::ManifestInfo{}};
+        Records::EpisodeInfo a, b;
+        a.episode_id = 101;
+        b.episode_id = 202;
+        answer.drama->episode_list = std::vector<Records::Nullable<Records::EpisodeInfo>>{a, b};
+        exchange_.Answer(FakeExchange::Record(answer));
+        ASSERT_TRUE(loggedIn);
+        auto drama = std::make_shared<DramaData>(Testing::TwoEpisodeDrama());
+        client_->SetDramaData(drama);
+    }
+    template <class Request>
+    std::optional<Request> Sent() {
+        if (exchange_.pending.empty()) return std::nullopt;
+        return Records::DecodeRecord<Request>(exchange_.pending.front().request.body);
+    }
+    static Records::SaveSlot Slot(int32_t language, int32_t command, std::string data) {
+        Records::SaveSlot slot;
+        slot.drama_id = 7;
+        slot.episode_id = 101;
+        slot.story_id = 1;
+        slot.chapter_id = 2;
+        slot.language_id = language;
+        slot.save_slot = 1;
+        slot.command_id = command;
+        slot.data = std::move(data);
+        return slot;
+    }
+    static Data::SaveData Save(std::string chapter) {
+        Data::SaveData s;
+        s.nickName = "Ann";
+        s.episodeId = "e1";
+        s.chapterId = std::move(chapter);
+        s.commandId = "k";
+        s.variables = VariableMap{{"now", "2"}};
+        s.variablesInit = VariableMap{{"start", "1"}};
+        return s;
+    }
+    std::vector<std::string> failures_;
+    ServerClient::Failure fail_ = [this](std::string m) { failures_.push_back(std::move(m)); };
+};
+
+TEST_F(ProgressTest, LoadPicksTheSlotOfTheLanguageAndUploadsCountOn) {
+    std::optional<Data::SaveData> loaded;
+    client_->LoadGameProgress("unknown", [&](Data::SaveData s) { loaded = s; }, fail_);
+    auto request = Sent<Records::ProgressLoadRequest>();
+    ASSERT_TRUE(request && request->chapter_open_params);
+    EXPECT_EQ(request->chapter_open_params->episode_id, "101");
+    EXPECT_EQ(request->chapter_open_params->chapter_id, "1");
+    Records::ProgressLoadResponse answer;
+    answer.nicknames = std::vector<Records::Nullable<Records::NicknameEntry>>{Records::NicknameEntry{7, "Ann", {}}};
+    const std::string json = R"({"episodeId":"e1","chapterId":"c2","commandId":"k9","variables":{"v":"1"}})";
+    answer.save_slots = std::vector<Records::Nullable<Records::SaveSlot>>{Slot(4, 50, R"({"svar":{"x":"y"}})"),
+                                                                          Slot(3, 4, json)};
+    exchange_.Answer(FakeExchange::Record(answer));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->chapterId, "c2");
+    EXPECT_EQ(loaded->commandId, "k9");
+    EXPECT_EQ(client_->UploadCounter(), 4);
+
+    for (const char* expected : {"5", "6"}) {
+        client_->SaveGameProgress(*loaded, nullptr, fail_);
+        auto save = Sent<Records::SaveProgressRequest>();
+        ASSERT_TRUE(save && save->progress);
+        EXPECT_EQ(save->progress->command_id, expected);
+        EXPECT_EQ(save->progress->episode_id, "101");
+        EXPECT_EQ(save->progress->data, SaveDataToJson(*loaded));
+        exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    }
+
+    // Only a slot of another language: the episode starts over and the counter is 0.
+    loaded.reset();
+    client_->LoadGameProgress("e1", [&](Data::SaveData s) { loaded = s; }, fail_);
+    answer.save_slots = std::vector<Records::Nullable<Records::SaveSlot>>{Slot(4, 50, json)};
+    exchange_.Answer(FakeExchange::Record(answer));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->chapterId, "c1");
+    EXPECT_EQ(loaded->nickName, "Ann");
+    EXPECT_FALSE(loaded->commandId);
+    EXPECT_EQ(client_->UploadCounter(), 0);
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(ProgressTest, ChapterChangesKeepTheRightVariables) {
+    std::optional<Data::SaveData> result;
+    auto keep = [&](Data::SaveData s, std::optional<UserStatus>) { result = s; };
+    client_->JumpToChapter("c4", Save("c2"), keep, fail_);
+    auto jump = Sent<Records::ChapterJumpRequest>();
+    ASSERT_TRUE(jump && jump->chapter_jump_params);
+    EXPECT_EQ(jump->chapter_jump_params->episode_id, "202");
+    exchange_.Answer(FakeExchange::Record(Records::ChapterJumpResponse{}));
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->chapterId, "c4");
+    EXPECT_EQ(result->episodeId, "e1");
+    EXPECT_EQ(result->variables, (VariableMap{{"start", "1"}}));
+
+    result.reset();
+    client_->NextChapter(Save("c2"), keep, fail_);
+    exchange_.Answer(FakeExchange::Record(Records::ProgressLoadResponse{}));
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->chapterId, "c3");
+    EXPECT_EQ(result->variables, (VariableMap{{"now", "2"}}));
+    EXPECT_EQ(result->variablesInit, (VariableMap{{"now", "2"}}));
+    EXPECT_FALSE(result->commandId);
+
+    client_->JumpToChapter("nope", Save("c2"), keep, fail_);
+    EXPECT_EQ(failures_, (std::vector<std::string>{"Chapter nope not found"}));
+    EXPECT_TRUE(exchange_.pending.empty());
+    client_->SaveGameProgress(std::nullopt, nullptr, fail_);
+    EXPECT_EQ(failures_.back(), "data is null");
+}
+
+TEST_F(ProgressTest, ARefusedRestartOfTheFirstChapterResetsTheProgress) {
+    std::optional<Data::SaveData> result;
+    bool withStatus = true;
+    client_->RestartChapter(Save("c1"), [&](Data::SaveData s, std::optional<UserStatus> status) {
+        result = s;
+        withStatus = status.has_value();
+    }, fail_);
+    exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "2"}}));
+    while (!exchange_.pending.empty() && !Sent<Records::ResetGameProgressRequest>()) {
+        exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "2"}}));  // the error report
+    }
+    ASSERT_TRUE(Sent<Records::ResetGameProgressRequest>());
+    exchange_.Answer(FakeExchange::Record(Records::ResetGameProgressResponse{}));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(withStatus);
+    EXPECT_EQ(result->chapterId, "c1");
+    EXPECT_FALSE(result->variables);
+    EXPECT_TRUE(failures_.empty());
+
+    // Elsewhere the refusal is reported.
+    client_->RestartChapter(Save("c2"), nullptr, fail_);
+    while (!exchange_.pending.empty() && exchange_.pending.front().request.headers.Get("X-report") == "1") {
+        exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "1"}}));  // an earlier error report
+    }
+    exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "2"}}));
+    EXPECT_EQ(failures_, (std::vector<std::string>{"X_RESPONSE_STATUS: Error"}));
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "app/flow/play/local_save_store.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/flow/server/drama_paths.h"
+#include "common/binary_serializer.h"
+#include "common/user_data_archive.h"
+#include "player/engine/engine.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+constexpr std::string_view kFileName = "save.data";
+
+}  // namespace
+
+LocalSaveStore::LocalSaveStore(VariablesSource variables, Platform::Logger& log)
+    : variables_(std::move(variables)), log_(log) {
+    RegisterSaveDataTypes();
+}
+
+void LocalSaveStore::Load(const std::string& userId, const std::string& language) {
+    FlushPending();
+    record_.reset();
+    pendingCallback_ = nullptr;
+    auto directory = LanguageDirectoryName(language);
+    filePath_ = directory ? *directory + "/" + std::string(kFileName) : std::string(kFileName);
+
+    auto bytes = Common::UserDataArchive::Read(*filePath_, true);
+    if (!bytes && *filePath_ != kFileName) bytes = Common::UserDataArchive::Read(kFileName, true);
+    if (bytes) {
+        Common::ReadOptions options;
+        // Class names of older writers are taken for the envelope.
+        options.typeResolver = [](std::string_view) { return Common::ClassOf<Data::LocalSaveData>().Create(); };
+        try {
+            auto stored = Common::BinarySerializer::Deserialize<Data::LocalSaveData>(*bytes, options);
+            if (stored) record_ = std::move(*stored);
+        } catch (const std::exception& e) {
+            record_.reset();
+            log_.Error(std::string("Unable to load save data ") + e.what());
+        }
+    }
+    if (record_ && !record_->userId.empty() && record_->userId != userId) {
+        log_.Info("The local save belongs to another user; the server's progress decides");
+        record_.reset();
+    }
+    if (!record_) record_.emplace();
+    record_->userId = userId;
+}
+
+void LocalSaveStore::FlushPending() {
+    if (writeTimer_ > 0.0f) {
+        auto then = std::exchange(pendingCallback_, nullptr);
+        Flush();
+        if (then) then();
+    }
+}
+
+void LocalSaveStore::Flush() {
+    if (!filePath_) return;
+    if (record_ && record_->data && variables_) record_->data->variables = variables_();
+    Write();
+}
+
+void LocalSaveStore::Write() {
+    if (!filePath_ || !record_) return;
+    // Every write stores the latest position: a deferred request it overtakes is dropped.
+    pendingWrites_ = 0;
+    writeTimer_ = -1.0f;
+    pendingCallback_ = nullptr;
+    if (auto& save = record_->data) {
+        if (save->variables) save->variables->erase(std::string(kPlayerKey));
+        if (save->variablesInit) save->variablesInit->erase(std::string(kPlayerKey));
+    }
+    Common::WriteOptions options;
+    options.compression = Common::Compression::DeflateCompression;
+    try {
+        auto bytes = Common::BinarySerializer::Serialize(*record_, options);
+        if (!bytes || !Common::UserDataArchive::Write(*filePath_, *bytes, true)) {
+            log_.Warning("Unable to write the local save");
+        }
+    } catch (const std::exception& e) {
+        log_.Warning(std::string("Unable to write the local save: ") + e.what());
+    }
+}
+
+void LocalSaveStore::SetSave(Data::SaveData save) {
+    if (!record_) record_.emplace();
+    record_->data = std::move(save);
+    Write();
+}
+
+void LocalSaveStore::SetSaveIfOtherChapter(Data::SaveData save) {
+    if (const auto* current = GetSave();
+        current && current->episodeId == save.episodeId && current->chapterId == save.chapterId) {
+        return;
+    }
+    SetSave(std::move(save));
+}
+
+void LocalSaveStore::SetCommand(std::optional<std::string> commandId, bool deferred, std::function<void()> then) {
+    auto* save = record_ && record_->data ? &*record_->data : nullptr;
+    if (deferred && save && save->commandId == commandId) return;
+    if (save) save->commandId = std::move(commandId);
+    if (deferred) {
+        ScheduleWrite(std::move(then));
+        return;
+    }
+    Flush();
+    if (then) then();
+}
+
+void LocalSaveStore::ScheduleWrite(std::function<void()> then) {
+    if (++pendingWrites_ >= kTapsPerWrite) {
+        Flush();
+        if (then) then();
+        return;
+    }
+    writeTimer_ = kWriteDelay;
+    pendingCallback_ = std::move(then);
+}
+
+void LocalSaveStore::Tick(float elapsedSeconds) {
+    if (writeTimer_ <= 0.0f) return;
+    writeTimer_ -= std::clamp(elapsedSeconds, 0.0f, kMaxTickStep);
+    if (writeTimer_ <= 0.0f) {
+        auto then = std::exchange(pendingCallback_, nullptr);
+        Flush();
+        if (then) then();
+    }
+}
+
+LocalSaveStore::VariablesSource EngineVariablesSource() {
+    return [] { return VariableMap(Player::Engine::Variables()); };
+}
+
+}  // namespace Taleweave::App
