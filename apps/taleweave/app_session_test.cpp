@@ -59,9 +59,9 @@ protected:
         ASSERT_TRUE(session_) << error;
     }
 
-    void Fault(const std::string& spec) {
+    void Fault(const std::string& written) {
         std::string error;
-        auto fault = Tools::ParseFault(spec, &error);
+        auto fault = Tools::ParseFault(written, &error);
         ASSERT_TRUE(fault) << error;
         server_->Faults().Add(*fault);
     }

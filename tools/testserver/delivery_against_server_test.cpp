@@ -268,9 +268,9 @@ TEST_F(DeliveryAgainstServerTest, InjectedFaultsEndInTheRightOutcomeWithNoCopyLe
     std::vector<std::string> expectedFiles;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const std::string spec = std::string(c.kind) + "@" + std::string(Records::kContentPath) + paths[i] + "*" + std::to_string(c.hits);
-        SCOPED_TRACE(spec);
-        const std::string text = spec + "\n";
+        const std::string written = std::string(c.kind) + "@" + std::string(Records::kContentPath) + paths[i] + "*" + std::to_string(c.hits);
+        SCOPED_TRACE(written);
+        const std::string text = written + "\n";
         Platform::HttpResponse added =
             Exchange(control, Platform::HttpRequest::Post(faultsUrl, std::vector<std::uint8_t>(text.begin(), text.end()), "text/plain"));
         ASSERT_EQ(added.status, 200) << added.BodyText();

@@ -27,17 +27,17 @@ bool ParseNonNegative(std::string_view text, int64_t& out) {
 
 }  // namespace
 
-std::optional<Fault> ParseFault(std::string_view spec, std::string* error) {
+std::optional<Fault> ParseFault(std::string_view written, std::string* error) {
     auto fail = [&](std::string message) -> std::optional<Fault> {
-        if (error) *error = "fault \"" + std::string(spec) + "\": " + message;
+        if (error) *error = "fault \"" + std::string(written) + "\": " + message;
         return std::nullopt;
     };
-    size_t at = spec.find('@');
+    size_t at = written.find('@');
     if (at == std::string_view::npos) return fail("no @TARGET");
-    std::string_view head = spec.substr(0, at);
-    std::string_view tail = spec.substr(at + 1);
+    std::string_view head = written.substr(0, at);
+    std::string_view tail = written.substr(at + 1);
     Fault fault;
-    fault.spec = std::string(spec);
+    fault.written = std::string(written);
     size_t star = tail.rfind('*');
     if (star != std::string_view::npos && star > 0) {
         int64_t count = 0;

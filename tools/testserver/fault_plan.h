@@ -30,11 +30,11 @@ struct Fault {
     std::string value;   // the number or text after "=", "" when none
     std::string target;  // "*", an API name, an operation code, or a path prefix ("/...")
     int remaining = -1;  // how many more requests it hits; −1 for every one
-    std::string spec;    // as it was written
+    std::string written;  // as it was given
 };
 
-// The fault of `spec`, or none with `error` set.
-std::optional<Fault> ParseFault(std::string_view spec, std::string* error);
+// The fault of `written`, or none with `error` set.
+std::optional<Fault> ParseFault(std::string_view written, std::string* error);
 
 // Help text for the fault syntax (the "--fault" option and the control endpoint).
 std::string FaultSyntaxHelp();

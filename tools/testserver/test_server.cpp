@@ -193,7 +193,7 @@ struct TestServer::Impl {
         std::string where = "POST " + req.path;
         auto fault = faults.Take(req.path, "", {});
         if (fault) {
-            log.Fault(where, fault->spec);
+            log.Fault(where, fault->written);
             if (ApplyBefore(*fault, res, false)) return;
         }
         std::vector<std::string> breaches;
@@ -285,7 +285,7 @@ struct TestServer::Impl {
         std::string where = "POST " + req.path + " " + (entry ? entry->name : std::string("(unknown)"));
         auto fault = faults.Take(req.path, entry ? entry->name : "", codes);
         if (fault) {
-            log.Fault(where, fault->spec);
+            log.Fault(where, fault->written);
             if (ApplyBefore(*fault, res, true)) return;
         }
         Answer(req, res, body, entry, slots, identifyError, where);
@@ -373,7 +373,7 @@ struct TestServer::Impl {
         std::string where = "GET " + req.path;
         auto fault = faults.Take(req.path, "", {});
         if (fault) {
-            log.Fault(where, fault->spec);
+            log.Fault(where, fault->written);
             if (ApplyBefore(*fault, res, false)) return;
         }
         const ContentFile* file = Common::IsSafeRelativePath(path) ? content.Find(path) : nullptr;
@@ -430,7 +430,7 @@ struct TestServer::Impl {
                    [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
         server.Get(control + "faults", [this](const httplib::Request&, httplib::Response& r) {
             std::string text;
-            for (const auto& f : faults.List()) text += f.spec + "\n";
+            for (const auto& f : faults.List()) text += f.written + "\n";
             r.set_content(text, "text/plain");
         });
         server.Post(control + "faults", [this](const httplib::Request& q, httplib::Response& r) {

@@ -527,7 +527,7 @@ TEST_F(TestServerTest, AnalyticsOffIsSaidOnEveryAnswer) {
 }
 
 struct FaultCase {
-    const char* spec;
+    const char* written;
     std::function<void(const HttpResponse&, TestServer&)> check;
 };
 
@@ -565,16 +565,16 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     };
     StartAndLogIn();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.written);
         std::string error;
-        auto fault = ParseFault(c.spec, &error);
+        auto fault = ParseFault(c.written, &error);
         ASSERT_TRUE(fault) << error;
         fault->remaining = 1;
         server_->Faults().Add(*fault);
         auto started = std::chrono::steady_clock::now();
         HttpResponse raw;
         app_->Call<Records::UserStatusApi>(Records::UserStatusRequest{}, {}, &raw);
-        if (std::string(c.spec).rfind("delay", 0) == 0) {
+        if (std::string(c.written).rfind("delay", 0) == 0) {
             EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
         }
         c.check(raw, *server_);

@@ -21,19 +21,19 @@ std::string Trim(std::string_view s) {
 }
 
 // The text of one argument under a format specifier; false when the specifier is unknown.
-bool FormatOne(const FormatArgument& argument, std::string_view spec, std::string& out) {
+bool FormatOne(const FormatArgument& argument, std::string_view itemFormat, std::string& out) {
     if (const auto* text = std::get_if<std::string>(&argument)) {
         out = *text;
         return true;
     }
     const std::int64_t value = std::get<std::int64_t>(argument);
-    if (spec.empty() || spec == "G" || spec == "g") {
+    if (itemFormat.empty() || itemFormat == "G" || itemFormat == "g") {
         out = std::to_string(value);
         return true;
     }
-    if (spec.front() == 'D' || spec.front() == 'd') {
+    if (itemFormat.front() == 'D' || itemFormat.front() == 'd') {
         int digits = 0;
-        if (spec.size() > 1 && (!ParseInt(spec.substr(1), digits) || digits < 0 || digits > 99)) return false;
+        if (itemFormat.size() > 1 && (!ParseInt(itemFormat.substr(1), digits) || digits < 0 || digits > 99)) return false;
         const bool negative = value < 0;
         // The magnitude of the smallest value does not fit in int64: go through unsigned.
         const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
@@ -76,7 +76,7 @@ std::string FormatComposite(std::string_view format, const std::vector<FormatArg
         const std::string_view item = format.substr(i + 1, close - i - 1);
         const size_t colon = item.find(':');
         const std::string_view head = item.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
+        const std::string_view itemFormat = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
         const size_t comma = head.find(',');
         int index = -1;
         int align = 0;
@@ -84,7 +84,7 @@ std::string FormatComposite(std::string_view format, const std::vector<FormatArg
                   static_cast<size_t>(index) < arguments.size();
         if (ok && comma != std::string_view::npos) ok = ParseInt(Trim(head.substr(comma + 1)), align) && std::abs(align) <= 1000;
         std::string text;
-        if (ok) ok = FormatOne(arguments[static_cast<size_t>(index)], spec, text);
+        if (ok) ok = FormatOne(arguments[static_cast<size_t>(index)], itemFormat, text);
         if (!ok) {
             out.append(format.substr(i, close - i + 1));
         } else {
