@@ -1,6 +1,9 @@
 #include "platform/render/render_test_support.h"
 
+#include <cstdint>
 #include <cstdlib>
+
+#include "platform/host/png_file.h"
 
 namespace Taleweave::Platform::Testing {
 
@@ -137,6 +140,36 @@ std::unique_ptr<SpriteRenderer> RenderTest::Quad(const std::shared_ptr<Sprite>& 
     const Vector2 size = sprite->Size();
     r->SetLocalToWorld(Matrix4x4::TRS({rect.x, rect.y, z}, 0.0f, {rect.width / size.x, rect.height / size.y, 1.0f}));
     return r;
+}
+
+::testing::AssertionResult MatchesExpectedPicture(const PixelImage& shot, const std::string& name) {
+    const char* dataDir = std::getenv("TW_TEST_DATA");
+    const std::string path = std::string(dataDir != nullptr ? dataDir : ".") + "/" + name;
+    if (std::getenv("TW_UPDATE_EXPECTED") != nullptr) {
+        if (std::string error = WritePng(path, shot); !error.empty()) return ::testing::AssertionFailure() << error;
+        return ::testing::AssertionSuccess() << "wrote " << path;
+    }
+    PixelImage expected;
+    if (std::string error = ReadPng(path, expected); !error.empty()) {
+        return ::testing::AssertionFailure() << path << ": " << error;
+    }
+    if (expected.width != shot.width || expected.height != shot.height) {
+        return ::testing::AssertionFailure() << name << " is " << expected.width << "x" << expected.height
+                                             << ", the shot " << shot.width << "x" << shot.height;
+    }
+    int64_t far = 0;
+    int64_t total = 0;
+    for (size_t i = 0; i < shot.rgba.size(); ++i) {
+        const int d = std::abs(static_cast<int>(shot.rgba[i]) - static_cast<int>(expected.rgba[i]));
+        total += d;
+        if (d > 64) ++far;
+    }
+    const int64_t pixels = static_cast<int64_t>(shot.width) * shot.height;
+    const double mean = shot.rgba.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(shot.rgba.size());
+    if (far < pixels / 200 && mean < 2.0) return ::testing::AssertionSuccess();
+    WritePng(::testing::TempDir() + "actual_" + name, shot);
+    return ::testing::AssertionFailure() << name << ": " << far << " channels far from the expected picture, mean "
+                                         << "difference " << mean;
 }
 
 }  // namespace Taleweave::Platform::Testing

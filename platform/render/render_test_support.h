@@ -44,6 +44,12 @@ Rgba PixelAt(const PixelImage& image, int x, int y);
 ::testing::AssertionResult ImagesNear(const PixelImage& actual, const PixelImage& expected, int tolerance);
 ::testing::AssertionResult PixelNear(const PixelImage& image, int x, int y, Rgba expected, int tolerance);
 
+// Compares a screenshot with the expected picture TW_TEST_DATA/`name`. Rasterisers differ a
+// little at glyph edges, so fewer than one channel in 200 may be far off (by more than 64) and
+// the mean difference stays under 2. On a mismatch the shot is written to the test's temporary
+// folder as "actual_<name>". With TW_UPDATE_EXPECTED set, the shot becomes the expected picture.
+::testing::AssertionResult MatchesExpectedPicture(const PixelImage& shot, const std::string& name);
+
 // A fresh render device on the test host for each test.
 class RenderTest : public ::testing::Test {
 protected:

@@ -138,28 +138,7 @@ TEST_F(ScreenTest, EveryControlDrawsAndReactsByPath) {
     EXPECT_LT(button[0], 100);
     EXPECT_GT(button[2], 180);
 
-    const std::string expectedPath = std::string(std::getenv("TW_TEST_DATA") ? std::getenv("TW_TEST_DATA") : ".") +
-                                     "/ui_test_screen.png";
-    if (std::getenv("TW_UPDATE_EXPECTED") != nullptr) {
-        ASSERT_EQ(WritePng(expectedPath, shot), "");
-        GTEST_SKIP() << "wrote " << expectedPath;
-    }
-    PixelImage expected;
-    ASSERT_EQ(ReadPng(expectedPath, expected), "");
-    ASSERT_EQ(expected.width, shot.width);
-    ASSERT_EQ(expected.height, shot.height);
-    // Rasterisers differ a little at glyph edges: a few pixels may differ, none by much on average.
-    int64_t far = 0;
-    int64_t total = 0;
-    for (size_t i = 0; i < shot.rgba.size(); ++i) {
-        const int d = std::abs(static_cast<int>(shot.rgba[i]) - static_cast<int>(expected.rgba[i]));
-        total += d;
-        if (d > 64) ++far;
-    }
-    const auto pixels = static_cast<int64_t>(kWidth) * kHeight;
-    EXPECT_LT(far, pixels / 200) << "channels far from the expected picture";
-    EXPECT_LT(static_cast<double>(total) / static_cast<double>(shot.rgba.size()), 2.0);
-    if (HasFailure()) WritePng(::testing::TempDir() + "ui_test_screen_actual.png", shot);
+    EXPECT_TRUE(Testing::MatchesExpectedPicture(shot, "ui_test_screen.png"));
 }
 
 TEST_F(ScreenTest, ClippingAndBatchesOfAScrolledList) {

@@ -131,27 +131,7 @@ protected:
         const Platform::PixelImage shot = driver->Screenshot({0.3f, 0.45f, 0.55f, 1.0f});
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, kHeight);
-        const char* dataDir = std::getenv("TW_TEST_DATA");
-        const std::string path = std::string(dataDir != nullptr ? dataDir : ".") + "/" + name;
-        if (std::getenv("TW_UPDATE_EXPECTED") != nullptr) {
-            ASSERT_EQ(Platform::WritePng(path, shot), "");
-            return;
-        }
-        Platform::PixelImage expected;
-        ASSERT_EQ(Platform::ReadPng(path, expected), "") << path;
-        ASSERT_EQ(expected.width, shot.width);
-        ASSERT_EQ(expected.height, shot.height);
-        // Rasterisers differ a little at glyph edges: few channels far off, little on average.
-        std::int64_t far = 0;
-        std::int64_t total = 0;
-        for (std::size_t i = 0; i < shot.rgba.size(); ++i) {
-            const int d = std::abs(static_cast<int>(shot.rgba[i]) - static_cast<int>(expected.rgba[i]));
-            total += d;
-            if (d > 64) ++far;
-        }
-        EXPECT_LT(far, static_cast<std::int64_t>(kWidth) * kHeight / 200) << name;
-        EXPECT_LT(static_cast<double>(total) / static_cast<double>(shot.rgba.size()), 2.0) << name;
-        if (HasFailure()) Platform::WritePng(::testing::TempDir() + "actual_" + name, shot);
+        EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));
     }
 
     std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();

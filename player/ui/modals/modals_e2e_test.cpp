@@ -180,28 +180,7 @@ protected:
     void ExpectPicture(const PixelImage& shot, const std::string& name) {
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, kHeight);
-        const std::string path =
-            std::string(std::getenv("TW_TEST_DATA") != nullptr ? std::getenv("TW_TEST_DATA") : ".") + "/" + name;
-        if (std::getenv("TW_UPDATE_EXPECTED") != nullptr) {
-            ASSERT_EQ(Platform::WritePng(path, shot), "");
-            return;
-        }
-        PixelImage expected;
-        ASSERT_EQ(Platform::ReadPng(path, expected), "") << path;
-        ASSERT_EQ(expected.width, shot.width);
-        ASSERT_EQ(expected.height, shot.height);
-        // Rasterisers differ a little at glyph edges: a few channels may differ much, the
-        // picture as a whole very little.
-        int64_t far = 0;
-        int64_t total = 0;
-        for (size_t i = 0; i < shot.rgba.size(); ++i) {
-            const int d = std::abs(static_cast<int>(shot.rgba[i]) - static_cast<int>(expected.rgba[i]));
-            total += d;
-            if (d > 64) ++far;
-        }
-        EXPECT_LT(far, static_cast<int64_t>(kWidth) * kHeight / 200) << name << ": channels far from the expected picture";
-        EXPECT_LT(static_cast<double>(total) / static_cast<double>(shot.rgba.size()), 2.0) << name;
-        if (HasFailure()) Platform::WritePng(::testing::TempDir() + "actual_" + name, shot);
+        EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));
     }
 
     Backlog story_;
