@@ -1,12 +1,11 @@
 #include "assets/webp_reader.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "assets/byte_reader.h"
+#include "platform/core/shared_library.h"
 
 namespace Taleweave::App::WebPReader {
 
@@ -18,7 +17,7 @@ using DecodeRgbaInto = std::uint8_t* (*)(const std::uint8_t* data, std::size_t d
 struct Library {
     std::mutex mutex;
     std::string soname = "libwebp.so.7";
-    void* handle = nullptr;
+    Platform::SharedLibrary library;
     DecodeRgbaInto decode = nullptr;
 };
 
@@ -27,27 +26,19 @@ Library& Lib() {
     return library;
 }
 
-std::string LoaderMessage() {
-    const char* message = dlerror();
-    return message != nullptr ? message : "unknown error";
-}
-
 // The decoding function, looked up on first use; none (logged) while it cannot be found.
 DecodeRgbaInto Function() {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
     if (lib.decode != nullptr) return lib.decode;
-    if (lib.handle == nullptr) {
-        lib.handle = dlopen(lib.soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (lib.handle == nullptr) {
-            LogAssetError("WebP Library not found: " + LoaderMessage());
-            return nullptr;
-        }
+    std::string error;
+    if (!lib.library.IsOpen() && !lib.library.Open(lib.soname, &error)) {
+        LogAssetError("WebP Library not found: " + error);
+        return nullptr;
     }
-    dlerror();
-    void* symbol = dlsym(lib.handle, "WebPDecodeRGBAInto");
+    void* symbol = lib.library.Find("WebPDecodeRGBAInto", &error);
     if (symbol == nullptr) {
-        LogAssetError("LoadWebP function not found in WebP library: " + LoaderMessage());
+        LogAssetError("LoadWebP function not found in WebP library: " + error);
         return nullptr;
     }
     lib.decode = reinterpret_cast<DecodeRgbaInto>(symbol);
@@ -132,8 +123,7 @@ std::shared_ptr<Platform::Texture2D> ReadWebP(std::span<const std::uint8_t> data
 void SetLibraryName(std::string soname) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
-    if (lib.handle != nullptr) dlclose(lib.handle);
-    lib.handle = nullptr;
+    lib.library.Close();
     lib.decode = nullptr;
     lib.soname = std::move(soname);
 }
