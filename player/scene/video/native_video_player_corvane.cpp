@@ -14,8 +14,6 @@ namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
 
-constexpr std::uint64_t kMaxVideoBytes = std::uint64_t{4} << 30;
-
 void LogError(const std::string& text) {
     if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
 }

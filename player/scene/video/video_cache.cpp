@@ -11,12 +11,6 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-namespace {
-
-constexpr std::uint64_t kMaxVideoBytes = std::uint64_t{4} << 30;
-
-}  // namespace
-
 std::optional<std::string> VideoCacheFolder() {
     Platform::World* world = Platform::World::Current();
     if (world == nullptr) return std::nullopt;

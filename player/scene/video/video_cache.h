@@ -9,6 +9,9 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
+// The largest video file read whole (to copy or check it).
+inline constexpr std::uint64_t kMaxVideoBytes = std::uint64_t{4} << 30;
+
 // The app's cache folder for videos (the world's cache folder; none without a world).
 std::optional<std::string> VideoCacheFolder();
 
