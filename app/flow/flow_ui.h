@@ -4,12 +4,17 @@
 // UI implements them; tests use recording fakes.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/flow/server/server_client.h"
+
+namespace Taleweave::Platform {
+class Texture;
+}  // namespace Taleweave::Platform
 
 namespace Taleweave::App {
 
@@ -26,6 +31,18 @@ public:
     // A list modal; `onChosen` gets the chosen item, or none when the modal was closed without.
     virtual void ShowList(std::string title, std::vector<std::string> items,
                           std::function<void(std::optional<std::string>)> onChosen) = 0;
+    // The loading screen's size text ("1.50MB / 3.00MB") from kilobytes, and its progress bar
+    // (0 to 1).
+    virtual void SetDataSize(int32_t sizeKb, int32_t totalKb) = 0;
+    virtual void SetProgress(float fraction) = 0;
+};
+
+// One entry of the season selection.
+struct SeasonItem {
+    std::string id;  // the episode id
+    std::string name;
+    std::shared_ptr<Platform::Texture> image;  // none when the episode has no thumbnail
+    std::function<void()> onSelect;
 };
 
 // What the menu reports back to the flow.
@@ -34,6 +51,10 @@ struct MenuCallbacks {
     std::function<void(std::optional<std::string>)> onLanguageChanged;
     std::function<void()> onMenuOpened;
     std::function<void(bool byReader)> onMenuClosed;
+    // The reader confirmed the name modal (none or empty: no name given).
+    std::function<void(std::optional<std::string>)> onNameEntered;
+    // The reader answered yes to the main menu's restart question.
+    std::function<void()> onRestartGame;
 };
 
 class IMenuPresenter {
@@ -50,6 +71,34 @@ public:
     virtual void CloseAll() = 0;
     // The main menu, where the start chain hands over to the reader.
     virtual void ShowMainMenu() = 0;
+
+    // Seasons and the reader's name.
+    virtual void SetSeasons(std::optional<std::vector<SeasonItem>> seasons) = 0;
+    virtual void SetCurrentEpisode(std::optional<std::string> episodeId) = 0;
+    virtual void ShowSeasonSelection(bool closable) = 0;
+    virtual void SetPlayerName(const std::string& name) = 0;
+    // The name modal, prefilled with the player name; the name goes to `onNameEntered`.
+    virtual void ShowNameInput(bool allowClose) = 0;
+
+    // The menu's own modals and bonuses. `done` runs once when the modal closed.
+    virtual void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) = 0;
+    virtual void ShowConfirm(std::optional<std::string> title, std::string text,
+                             std::function<void(bool)> onAnswer) = 0;
+    virtual void ShowEpisodeBonus(int32_t tickets, int32_t rubies, std::function<void()> done) = 0;
+    // False after showing the not-enough modal when the status lacks any of the amounts.
+    virtual bool CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_t points,
+                                     std::optional<std::string> messageKey) = 0;
+    // The house ad of a placement ("launch", "start", ...); `closed` runs once, at once with
+    // false when there is none to show.
+    virtual void ShowAd(const std::string& placement, std::function<void(bool)> closed) = 0;
+
+    // What the game screen shows of the menu.
+    virtual void ShowMenuButtons(bool shown) = 0;
+    virtual void ShowRubyCounter(bool shown) = 0;
+    virtual void ShowTicketCounter(bool shown) = 0;
+    virtual void ShowMenuLayer(bool shown) = 0;
+    // Hides the menu without the reader-closed path of `onMenuClosed`.
+    virtual void HideMenuNotUser() = 0;
 };
 
 class ILanguageTable {

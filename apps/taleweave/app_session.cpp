@@ -131,12 +131,54 @@ public:
         if (rubies > 0) out_ << "Login bonus: " << rubies << " rubies\n";
     }
     void SetOpenAppFallbackDelay(float) override {}
-    void SetCallbacks(MenuCallbacks) override {}
+    void SetCallbacks(MenuCallbacks callbacks) override { callbacks_ = std::move(callbacks); }
     void CloseAll() override { pending_.clear(); }
     void ShowMainMenu() override {
         out_ << "Main menu\n";
         mainMenu_ = true;
     }
+    void SetDataSize(int32_t sizeKb, int32_t totalKb) override {
+        out_ << "Download: " << sizeKb << " of " << totalKb << " KB\n";
+    }
+    void SetProgress(float) override {}
+    void SetSeasons(std::optional<std::vector<SeasonItem>> seasons) override { seasons_ = std::move(seasons); }
+    void SetCurrentEpisode(std::optional<std::string>) override {}
+    void ShowSeasonSelection(bool) override {
+        out_ << "Seasons\n";
+        if (!seasons_ || seasons_->empty()) return;
+        pending_.push_back([this] {
+            const SeasonItem first = seasons_->front();
+            out_ << "Season: " << first.name << "\n";
+            if (first.onSelect) first.onSelect();
+        });
+    }
+    void SetPlayerName(const std::string& name) override { playerName_ = name; }
+    void ShowNameInput(bool) override {
+        out_ << "Name: " << playerName_ << "\n";
+        pending_.push_back([this] {
+            if (callbacks_.onNameEntered) callbacks_.onNameEntered(playerName_);
+        });
+    }
+    void ShowConfirm(std::optional<std::string> title, std::string text, std::function<void(bool)> onAnswer) override {
+        out_ << "Confirm: " << (title ? *title + ": " : std::string()) << text << "\n";
+        pending_.push_back([this, onAnswer] {
+            out_ << "Yes\n";
+            if (onAnswer) onAnswer(true);
+        });
+    }
+    void ShowEpisodeBonus(int32_t, int32_t rubies, std::function<void()> done) override {
+        if (rubies > 0) out_ << "Episode bonus: " << rubies << " rubies\n";
+        if (done) done();
+    }
+    bool CheckRequiredAssets(int32_t, int32_t, int32_t, std::optional<std::string>) override { return true; }
+    void ShowAd(const std::string&, std::function<void(bool)> closed) override {
+        if (closed) closed(false);
+    }
+    void ShowMenuButtons(bool) override {}
+    void ShowRubyCounter(bool) override {}
+    void ShowTicketCounter(bool) override {}
+    void ShowMenuLayer(bool) override {}
+    void HideMenuNotUser() override {}
     bool Open(const std::string& url) override {
         out_ << "Open: " << url << "\n";
         return true;
@@ -162,6 +204,9 @@ private:
     std::deque<std::function<void()>> pending_;
     float waited_ = 0;
     bool mainMenu_ = false;
+    MenuCallbacks callbacks_;
+    std::optional<std::vector<SeasonItem>> seasons_;
+    std::string playerName_;
 };
 
 }  // namespace

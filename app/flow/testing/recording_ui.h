@@ -38,6 +38,10 @@ public:
         modals.push_back({std::nullopt, std::move(title), nullptr, std::move(items), std::move(onChosen)});
     }
 
+    void SetDataSize(int32_t sizeKb, int32_t totalKb) override {
+        calls.push_back("size:" + std::to_string(sizeKb) + "/" + std::to_string(totalKb));
+    }
+    void SetProgress(float fraction) override { progress = fraction; }
     // IMenuPresenter
     void UpdateStatus(const UserStatus& status, std::function<void()> done) override {
         calls.push_back("status:" + std::to_string(status.points) + "/" + std::to_string(status.tickets) + "/" +
@@ -64,6 +68,47 @@ public:
         ++mainMenus;
     }
 
+    void SetSeasons(std::optional<std::vector<SeasonItem>> s) override {
+        std::string line = "seasons:";
+        if (s) {
+            for (const auto& item : *s) line += "|" + item.id + "=" + item.name;
+        } else {
+            line += "none";
+        }
+        calls.push_back(line);
+        seasons = std::move(s);
+    }
+    void SetCurrentEpisode(std::optional<std::string> id) override {
+        calls.push_back("currentEpisode:" + id.value_or("none"));
+    }
+    void ShowSeasonSelection(bool) override { calls.push_back("seasonSelection"); }
+    void SetPlayerName(const std::string& name) override {
+        calls.push_back("playerName:" + name);
+        playerName = name;
+    }
+    void ShowNameInput(bool) override { calls.push_back("nameInput"); }
+    void ShowConfirm(std::optional<std::string> title, std::string text, std::function<void(bool)> onAnswer) override {
+        calls.push_back("confirm:" + title.value_or("") + "|" + text);
+        confirms.push_back(std::move(onAnswer));
+    }
+    void ShowEpisodeBonus(int32_t tickets, int32_t rubies, std::function<void()> done) override {
+        calls.push_back("episodeBonus:" + std::to_string(tickets) + "/" + std::to_string(rubies));
+        if (done) done();
+    }
+    bool CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_t points, std::optional<std::string>) override {
+        calls.push_back("check:" + std::to_string(rubies) + "/" + std::to_string(tickets) + "/" +
+                        std::to_string(points));
+        return assetsSuffice;
+    }
+    void ShowAd(const std::string& placement, std::function<void(bool)> closed) override {
+        calls.push_back("ad:" + placement);
+        if (closed) closed(false);
+    }
+    void ShowMenuButtons(bool shown) override { menuButtons = shown; }
+    void ShowRubyCounter(bool shown) override { rubyCounter = shown; }
+    void ShowTicketCounter(bool shown) override { ticketCounter = shown; }
+    void ShowMenuLayer(bool shown) override { calls.push_back(shown ? "menuLayer:on" : "menuLayer:off"); }
+    void HideMenuNotUser() override { calls.push_back("hideMenu"); }
     // IUrlOpener
     bool Open(const std::string& url) override {
         opened.push_back(url);
@@ -92,6 +137,14 @@ public:
     std::deque<Modal> modals;
     std::vector<std::string> opened;
     MenuCallbacks callbacks;
+    std::optional<std::vector<SeasonItem>> seasons;
+    std::vector<std::function<void(bool)>> confirms;
+    std::string playerName;
+    float progress = 0;
+    bool assetsSuffice = true;
+    bool menuButtons = false;
+    bool rubyCounter = false;
+    bool ticketCounter = false;
     LocalUserSettings* settings = nullptr;
     bool indicator = false;
     int mainMenus = 0;
