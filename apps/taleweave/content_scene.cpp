@@ -7,47 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "apps/taleweave/composition.h"
-#include "assets/audio_clip_loader.h"
-#include "assets/default_source.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
-#include "platform/audio/audio_device.h"
 #include "platform/core/world.h"
-#include "platform/render/camera.h"
-#include "platform/render/render_device.h"
-#include "platform/render/render_texture.h"
-#include "platform/video/video_player.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
-#include "player/engine/general.h"
-#include "player/engine/modules/audio/audio.h"
 #include "player/scene/nodes/image_node.h"
-#include "player/scene/anchor_node.h"
-#include "player/scene/dragonbones/dragonbones_nodes.h"
-#include "player/scene/nodes/scene_nodes.h"
-#include "player/scene/particles/particles_node.h"
-#include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
-#include "player/scene/scene_node.h"
-#include "player/scene/scene_transform.h"
-#include "player/scene/sequence_node.h"
-#include "player/scene/spine/spine_nodes.h"
 #include "player/scene/transform_node.h"
-#include "player/scene/variants_node.h"
-#include "player/scene/video/native_video_player.h"
-#include "player/scene/video/video_node.h"
 
 namespace Taleweave::App {
 
 namespace {
-
-// Scene units per canvas pixel: the camera's half height is half the canvas height in units.
-constexpr float kPixelsPerUnit = 100.0f;
 
 // The bytes of folder/name, or an error naming the file.
 std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem::path& folder, const char* name,
@@ -83,13 +58,6 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
         error = (folder / name).string() + " is damaged or not a stored " + what + (reason.empty() ? "" : " (" + reason + ")");
     }
     return value;
-}
-
-// The sound output of the process: it outlives the world's sources, which play through it.
-// Shared with the video players, which play their sound tracks through it.
-std::shared_ptr<Platform::AudioDevice>& AudioOutput() {
-    static std::shared_ptr<Platform::AudioDevice> device;
-    return device;
 }
 
 // The content folder as the resources' source, saying in the log which resource it cannot give
@@ -137,10 +105,9 @@ bool UsesUnclampedBlend(const Player::Scene2D::DescriptionList& descriptions) {
 
 }  // namespace
 
-ContentScene::ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera)
-    : device_(device), camera_(std::move(camera)) {}
+ContentScene::ContentScene(std::unique_ptr<GameStage> stage) : stage_(std::move(stage)) {}
 
-ContentScene::~ContentScene() { App::Compose(App::CompositionParts{}); }
+ContentScene::~ContentScene() = default;
 
 ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
     Content content;
@@ -150,12 +117,7 @@ ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
         content.error = "the content folder " + folder.string() + " is missing or not a folder";
         return content;
     }
-    Player::RegisterCommandTypes();
-    Player::Scene2DNodes::RegisterSceneNodeTypes();
-    Player::Scene2DNodes::RegisterDragonbonesNodeTypes();
-    Player::Scene2DNodes::RegisterSpineNodeTypes();
-    Player::Scene2DNodes::RegisterParticlesNodeTypes();
-    Player::Scene2DNodes::RegisterVideoNodeTypes();
+    GameStage::RegisterContentTypes();
     const Common::ContentLoader sceneLoader(Common::ContentLoader::Types{&Common::ClassOf<Player::Scene2DData>()});
     content.scene = Decode<Player::Scene2DData>(
         folder, kSceneFile, "scene",
@@ -186,49 +148,12 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
         return created;
     }
 
-    Player::Scene2D::Node::ClearRidTable();
-    world.CreateObject("engine").AddComponent<Player::Engine>();
-    world.CreateObject("general").AddComponent<Player::General>();
-
-    auto camera = std::make_shared<Platform::Camera>();
-    camera->SetOrthographicSize(static_cast<float>(data->height) / (2.0f * kPixelsPerUnit));
-    camera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Platform::Color::Black());
-    camera->SetEnabled(false);  // drawn by Draw, once a frame
-    Platform::Object& holder = world.CreateObject("scene");
-    Player::Scene2D& scene = holder.AddComponent<Player::Scene2D>();
-    scene._root = &Player::SceneTransform::Create(world, "root", nullptr);
-    scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(camera);
-    Platform::Object& types = world.CreateObject("node types");
-    types.AddComponent<Player::Scene2DNodes::TransformNode>();
-    types.AddComponent<Player::Scene2DNodes::VariantsNode>();
-    types.AddComponent<Player::Scene2DNodes::AnchorNode>();
-    types.AddComponent<Player::Scene2DNodes::SequenceNode>();
-    Player::Scene2DNodes::AddSceneNodeTypes(types);
-    Player::Scene2DNodes::AddDragonbonesNodeTypes(types);
-    Player::Scene2DNodes::AddSpineNodeTypes(types);
-    Player::Scene2DNodes::AddParticlesNode(types);
-    types.AddComponent<Player::Scene2DNodes::VideoNode>();
-
-    // The story's sound: music and ambient sound streamed from their files, effects and voices
-    // decoded whole.
-    if (!AudioOutput()) {
-        std::string audioError;
-        AudioOutput() = Platform::OpenAudioDeviceOrSilent({}, audioError);
-        if (!audioError.empty()) world.Log().Info("audio: " + audioError + "; playing silently");
-    }
-    Platform::AudioDevice& audio = *AudioOutput();
-    // Every hook of the engine and the platform, in the one place that sets them: the screen,
-    // the content folder as the resources' source, and the videos' sound through the same
-    // output at the reader's video volume.
-    App::CompositionParts parts;
-    parts.screenSize = [width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); };
-    parts.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
-    parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
-    parts.videoSound = AudioOutput();
-    App::Compose(parts);
-    world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
-        audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), audio.CreateSource(), &audio.Mixer(), {}});
+    GameStage::Options options;
+    options.width = width;
+    options.height = height;
+    options.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
+    std::unique_ptr<GameStage> stage = GameStage::Create(world, device, options);
+    stage->SetUnclampedBlend(data->descriptions && UsesUnclampedBlend(*data->descriptions));
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);
@@ -236,8 +161,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     bool ready = false;
     Player::Engine::SetChapter(content.chapter, [] {});
     Player::Engine::Load(std::nullopt, [&ready] { ready = true; });
-    created.scene.reset(new ContentScene(device, std::move(camera)));
-    created.scene->halfFloat_ = data->descriptions && UsesUnclampedBlend(*data->descriptions);
+    created.scene.reset(new ContentScene(std::move(stage)));
     if (!ready) {
         created.scene.reset();
         created.error = "the chapter in " + (folder / kChapterFile).string() + " could not start";
@@ -245,25 +169,6 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     return created;
 }
 
-void ContentScene::Draw(int width, int height) {
-    if (Platform::World* world = Platform::World::Current(); world != nullptr && AudioOutput()) {
-        AudioOutput()->Update(world->UnscaledDeltaTime());
-    }
-    device_.SetScreenSize(width, height);
-    Player::Scene2D* scene = Player::Scene2D::Instance();
-    if (!scene || !scene->_mainCamera) return;
-    if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
-        frame_.reset();
-        if (device_.SupportsRenderTextureFormat(Platform::RenderTextureFormat::Half)) {
-            frame_ = Platform::RenderTexture::Create(width, height, Platform::RenderTextureFormat::Half, 24).texture;
-        }
-    }
-    if (!frame_) {
-        scene->_mainCamera->RenderInto(nullptr);
-        return;
-    }
-    scene->_mainCamera->RenderInto(frame_.get());
-    device_.Blit(frame_, nullptr);
-}
+void ContentScene::Draw(int width, int height) { stage_->Draw(width, height); }
 
 }  // namespace Taleweave::App

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "apps/taleweave/game_stage.h"
+
 namespace Taleweave::Platform {
 class Camera;
 class RenderDevice;
@@ -56,16 +58,9 @@ public:
     void Draw(int width, int height);
 
 private:
-    ContentScene(Platform::RenderDevice& device, std::shared_ptr<Platform::Camera> camera);
+    explicit ContentScene(std::unique_ptr<GameStage> stage);
 
-    Platform::RenderDevice& device_;
-    std::shared_ptr<Platform::Camera> camera_;
-    // With a burn or dodge blend mode in the scene (whose shaders hand the blend stage values
-    // outside 0 to 1), the frame is drawn into a half-float target, which blends them
-    // unclamped, and then copied to the screen. Otherwise, or where the GL cannot render to
-    // half floats, it is drawn directly.
-    bool halfFloat_ = false;
-    std::shared_ptr<Platform::RenderTexture> frame_;
+    std::unique_ptr<GameStage> stage_;
 };
 
 }  // namespace Taleweave::App

@@ -1,0 +1,180 @@
+#include "apps/taleweave/game_stage.h"
+
+#include <utility>
+
+#include "apps/taleweave/composition.h"
+#include "platform/audio/audio_device.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_texture.h"
+#include "player/engine/command_types.h"
+#include "player/engine/engine.h"
+#include "player/engine/general.h"
+#include "player/engine/modules/audio/audio.h"
+#include "player/engine/modules/minigames/qte.h"
+#include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/scene/anchor_node.h"
+#include "player/scene/dragonbones/dragonbones_nodes.h"
+#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/object_transition_shaders.h"
+#include "player/scene/particles/particles_node.h"
+#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/scene2d.h"
+#include "player/scene/scene2d_data.h"
+#include "player/scene/scene_node.h"
+#include "player/scene/scene_transform.h"
+#include "player/scene/sequence_node.h"
+#include "player/scene/spine/spine_nodes.h"
+#include "player/scene/transform_node.h"
+#include "player/scene/variants_node.h"
+#include "player/scene/video/native_video_player.h"
+#include "player/scene/video/video_node.h"
+
+namespace Taleweave::App {
+
+namespace {
+
+std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Color background) {
+    auto camera = std::make_shared<Platform::Camera>();
+    camera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(background);
+    camera->SetCullingMask(mask);
+    camera->SetEnabled(false);  // drawn by Draw, once a frame
+    return camera;
+}
+
+constexpr std::uint32_t kSceneLayers =
+    ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
+
+}  // namespace
+
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Platform::World& world) {
+    static std::shared_ptr<Platform::AudioDevice> device;
+    if (!device) {
+        std::string error;
+        device = Platform::OpenAudioDeviceOrSilent({}, error);
+        if (!error.empty()) world.Log().Info("audio: " + error + "; playing silently");
+    }
+    return device;
+}
+
+void GameStage::RegisterContentTypes() {
+    Player::RegisterCommandTypes();
+    Player::Scene2DNodes::RegisterSceneNodeTypes();
+    Player::Scene2DNodes::RegisterDragonbonesNodeTypes();
+    Player::Scene2DNodes::RegisterSpineNodeTypes();
+    Player::Scene2DNodes::RegisterParticlesNodeTypes();
+    Player::Scene2DNodes::RegisterVideoNodeTypes();
+}
+
+GameStage::GameStage(Platform::RenderDevice& device, const Options& options) : device_(device), options_(options) {}
+
+GameStage::~GameStage() {
+    Player::Scene2D::SetDescriptions(std::nullopt);
+    Player::Scene2D::SetSceneLayers(std::nullopt);
+    Player::Scene2D::SetCanvasSize(0, 0);
+    App::Compose(App::CompositionParts{});
+}
+
+std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::RenderDevice& device,
+                                             const Options& options) {
+    RegisterContentTypes();
+    std::unique_ptr<GameStage> stage(new GameStage(device, options));
+    Player::Scene2D::Node::ClearRidTable();
+    world.CreateObject("engine").AddComponent<Player::Engine>();
+    world.CreateObject("general").AddComponent<Player::General>();
+    world.CreateObject("content").AddComponent<Player::Content>();
+    world.CreateObject("qte").AddComponent<Player::QTE>();
+
+    // The transitions come before the scene, so that at a batch start the snapshot of the last
+    // state is taken before the scene changes.
+    Player::RegisterObjectTransitionShaders();
+    Player::SceneTransitions& transitions = Player::SceneTransitions::Create(world, nullptr, nullptr, kOverlayLayer);
+    Platform::Object& holder = world.CreateObject("scene");
+    Player::Scene2D& scene = holder.AddComponent<Player::Scene2D>();
+    transitions.SetScene(&scene);
+    stage->camera_ = SceneCamera(kSceneLayers, Platform::Color::Black());
+    scene._root = &Player::SceneTransform::Create(world, "root", nullptr);
+    scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(stage->camera_);
+    scene._imposterRenderCamera = std::make_shared<Player::RendererSceneCamera>(
+        SceneCamera(1u << kCaptureLayer, Platform::Color::Clear()), kCaptureLayer);
+    scene._sceneRenderCamera =
+        std::make_shared<Player::RendererSceneCamera>(SceneCamera(kSceneLayers, Platform::Color::Black()));
+    stage->overlayCamera_ = std::make_shared<Platform::Camera>();
+    stage->overlayCamera_->SetCullingMask(1u << kOverlayLayer);
+    stage->overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
+    stage->overlayCamera_->SetEnabled(false);
+
+    Platform::Object& types = world.CreateObject("node types");
+    types.AddComponent<Player::Scene2DNodes::TransformNode>();
+    types.AddComponent<Player::Scene2DNodes::VariantsNode>();
+    types.AddComponent<Player::Scene2DNodes::AnchorNode>();
+    types.AddComponent<Player::Scene2DNodes::SequenceNode>();
+    Player::Scene2DNodes::AddSceneNodeTypes(types);
+    Player::Scene2DNodes::AddDragonbonesNodeTypes(types);
+    Player::Scene2DNodes::AddSpineNodeTypes(types);
+    Player::Scene2DNodes::AddParticlesNode(types);
+    types.AddComponent<Player::Scene2DNodes::VideoNode>();
+
+    // The story's sound: music and ambient sound streamed from their files, effects and voices
+    // decoded whole, all through the process's output.
+    std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(world);
+    stage->Compose();
+    world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
+        audio->CreateSource(), audio->CreateSource(), audio->CreateSource(), audio->CreateSource(), &audio->Mixer(), {}});
+    return stage;
+}
+
+void GameStage::Compose() {
+    // Every hook of the engine and the platform, in the one place that sets them: the screen,
+    // the resources' source, the story's view, and the videos' sound through the same output at
+    // the reader's video volume.
+    App::CompositionParts parts;
+    const int width = options_.width;
+    const int height = options_.height;
+    parts.screenSize = [width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); };
+    parts.isPointerOverUI = options_.isPointerOverUI;
+    parts.resources = options_.resources;
+    parts.contentView = options_.contentView;
+    parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
+    if (Platform::World* world = Platform::World::Current()) parts.videoSound = StoryAudioOutput(*world);
+    App::Compose(parts);
+}
+
+void GameStage::SetResources(std::shared_ptr<Common::IResourceSource> resources) {
+    options_.resources = std::move(resources);
+    Compose();
+}
+
+bool GameStage::HasScene() const {
+    const Player::Scene2D* scene = Player::Scene2D::Instance();
+    return scene != nullptr && scene->_mainCamera != nullptr;
+}
+
+void GameStage::Draw(int width, int height) {
+    Platform::World* world = Platform::World::Current();
+    if (world != nullptr) StoryAudioOutput(*world)->Update(world->UnscaledDeltaTime());
+    device_.SetScreenSize(width, height);
+    Player::Scene2D* scene = Player::Scene2D::Instance();
+    if (!scene || !scene->_mainCamera) return;
+    // The camera shows the canvas height; the width follows the screen's aspect.
+    if (const int canvasHeight = Player::Scene2D::CanvasHeight(); canvasHeight > 0) {
+        const float half = static_cast<float>(canvasHeight) / (2.0f * kPixelsPerUnit);
+        camera_->SetOrthographicSize(half);
+        overlayCamera_->SetOrthographicSize(half);
+    }
+    if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
+        frame_.reset();
+        if (device_.SupportsRenderTextureFormat(Platform::RenderTextureFormat::Half)) {
+            frame_ = Platform::RenderTexture::Create(width, height, Platform::RenderTextureFormat::Half, 24).texture;
+        }
+    }
+    if (!halfFloat_) frame_.reset();
+    scene->_mainCamera->RenderInto(frame_.get());
+    overlayCamera_->SetTargetTexture(frame_);
+    overlayCamera_->Render();
+    if (frame_) device_.Blit(frame_, nullptr);
+}
+
+}  // namespace Taleweave::App

@@ -1,0 +1,81 @@
+#pragma once
+// GameStage: the story's stage in a world: the story engine and its modules (texts and
+// choices, mini-games, scene transitions, sound), the 2D scene with its cameras and every node
+// kind, and the engine and platform hooks installed through Compose. The chapter and scene
+// data are then given through the engine's and the scene's own operations; Draw draws the
+// scene and the transition overlays once a frame.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/resource_source.h"
+#include "player/engine/modules/content/content.h"
+
+namespace Taleweave::Platform {
+class AudioDevice;
+class Camera;
+class RenderDevice;
+class RenderTexture;
+class World;
+}  // namespace Taleweave::Platform
+
+namespace Taleweave::App {
+
+class GameStage {
+public:
+    // Scene units per canvas pixel: the camera's half height is half the canvas height in units.
+    static constexpr float kPixelsPerUnit = 100.0f;
+    // The world layer of the transitions' overlays, drawn over the scene.
+    static constexpr int kOverlayLayer = 30;
+    static constexpr int kCaptureLayer = 31;
+
+    struct Options {
+        int width = 0;  // the screen in pixels
+        int height = 0;
+        // Where the story's resources come from; may be null (none yet).
+        std::shared_ptr<Common::IResourceSource> resources;
+        // Where the story's texts and choices show; may be null.
+        std::shared_ptr<Player::Content::IView> contentView;
+        // True while the pointer is over the user interface; may be empty.
+        std::function<bool()> isPointerOverUI;
+    };
+
+    // Registers the stored types of chapters and scenes (idempotent). Needed before reading
+    // any stored chapter or scene.
+    static void RegisterContentTypes();
+
+    // Builds the stage in `world`. One stage exists at a time; `device` outlives it.
+    static std::unique_ptr<GameStage> Create(Platform::World& world, Platform::RenderDevice& device,
+                                             const Options& options);
+    ~GameStage();
+    GameStage(const GameStage&) = delete;
+    GameStage& operator=(const GameStage&) = delete;
+
+    // A new default resource source (the drama's provider once it is open).
+    void SetResources(std::shared_ptr<Common::IResourceSource> resources);
+    // Draw through a half-float target (for burn and dodge blend modes) when the GL can.
+    void SetUnclampedBlend(bool on) { halfFloat_ = on; }
+    // Whether the scene has anything to draw yet.
+    bool HasScene() const;
+    // Draws the scene and the transition overlays to the screen of that size.
+    void Draw(int width, int height);
+
+private:
+    GameStage(Platform::RenderDevice& device, const Options& options);
+    void Compose();
+
+    Platform::RenderDevice& device_;
+    Options options_;
+    std::shared_ptr<Platform::Camera> camera_;
+    std::shared_ptr<Platform::Camera> overlayCamera_;
+    bool halfFloat_ = false;
+    std::shared_ptr<Platform::RenderTexture> frame_;
+};
+
+// The process's sound output (made on first use; silent when there is no sound device). It
+// outlives the stages, whose sources play through it, and the videos play their sound through
+// it too.
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Platform::World& world);
+
+}  // namespace Taleweave::App
