@@ -19,7 +19,7 @@ done
 url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
 [ -n "$url" ] || { cat "$log"; echo "the test server did not start" >&2; exit 1; }
 status=0
-build/dev/apps/taleweave/taleweave --server "$url" --data-dir build/session-data || status=$?
+build/dev/apps/taleweave/taleweave --headless --frames 300 --server "$url" --data-dir build/session-data || status=$?
 if grep -q "^PROTOCOL" "$log"; then
   grep "^PROTOCOL" "$log"
   status=1

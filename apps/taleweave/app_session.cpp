@@ -1,5 +1,7 @@
 #include "apps/taleweave/app_session.h"
 
+#include "apps/taleweave/console_ui.h"
+
 #include <deque>
 #include <functional>
 #include <ostream>
@@ -80,8 +82,16 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     DeviceValues device{Platform::DeviceInfo::GetDeviceName, Platform::DeviceInfo::GetCountryCode};
     session->client_ = std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log);
 
-    AppFlowServices services{*session->client_, *o.loading, *o.menu,         session->texts_,
+    session->paths_ = paths;
+    if (o.beforeFlow) o.beforeFlow(*session, o);
+    if (o.loading == nullptr || o.menu == nullptr || o.urls == nullptr) {
+        if (error) *error = "the app has no user interface to show";
+        return nullptr;
+    }
+    ILanguageTable& texts = o.texts != nullptr ? *o.texts : session->texts_;
+    AppFlowServices services{*session->client_, *o.loading, *o.menu,         texts,
                              *o.urls,           log,        session->world_->Clock(), o.packageName};
+    if (o.configureFlow) o.configureFlow(*session, services);
     session->flow_ = std::make_unique<AppFlow>(services);
     return session;
 }
@@ -95,121 +105,6 @@ void AppSession::Frame(float seconds, std::chrono::milliseconds networkWait) {
     world_->Tick(seconds);
 }
 
-namespace {
-
-// What a headless run shows: one line per screen, modals answered after two seconds.
-class ConsoleUI final : public ILoadingUI, public IMenuPresenter, public IUrlOpener {
-public:
-    explicit ConsoleUI(std::ostream& out) : out_(out) {}
-
-    void ShowLoadingScreen(bool) override {}
-    void ShowIndicator(bool) override {}
-    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) override {
-        out_ << "Modal: " << (title ? *title + ": " : std::string()) << text << "\n";
-        pending_.push_back([this, onOk] {
-            out_ << "OK\n";
-            if (onOk) onOk();
-        });
-    }
-    void ShowList(std::string title, std::vector<std::string> items,
-                  std::function<void(std::optional<std::string>)> onChosen) override {
-        out_ << "List: " << title << "\n";
-        pending_.push_back([this, items, onChosen] {
-            std::optional<std::string> first;
-            if (!items.empty()) first = items.front();
-            out_ << "Chosen: " << first.value_or("") << "\n";
-            onChosen(first);
-        });
-    }
-    void UpdateStatus(const UserStatus& status, std::function<void()> done) override {
-        out_ << "Status: " << status.points << " points, " << status.tickets << " tickets, " << status.rubies
-             << " rubies\n";
-        if (done) done();
-    }
-    void SetSettings(LocalUserSettings&, const std::vector<std::string>&) override {}
-    void ShowLoginBonus(int32_t, int32_t rubies) override {
-        if (rubies > 0) out_ << "Login bonus: " << rubies << " rubies\n";
-    }
-    void SetOpenAppFallbackDelay(float) override {}
-    void SetCallbacks(MenuCallbacks callbacks) override { callbacks_ = std::move(callbacks); }
-    void CloseAll() override { pending_.clear(); }
-    void ShowMainMenu() override {
-        out_ << "Main menu\n";
-        mainMenu_ = true;
-    }
-    void SetDataSize(int32_t sizeKb, int32_t totalKb) override {
-        out_ << "Download: " << sizeKb << " of " << totalKb << " KB\n";
-    }
-    void SetProgress(float) override {}
-    void SetSeasons(std::optional<std::vector<SeasonItem>> seasons) override { seasons_ = std::move(seasons); }
-    void SetCurrentEpisode(std::optional<std::string>) override {}
-    void ShowSeasonSelection(bool) override {
-        out_ << "Seasons\n";
-        if (!seasons_ || seasons_->empty()) return;
-        pending_.push_back([this] {
-            const SeasonItem first = seasons_->front();
-            out_ << "Season: " << first.name << "\n";
-            if (first.onSelect) first.onSelect();
-        });
-    }
-    void SetPlayerName(const std::string& name) override { playerName_ = name; }
-    void ShowNameInput(bool) override {
-        out_ << "Name: " << playerName_ << "\n";
-        pending_.push_back([this] {
-            if (callbacks_.onNameEntered) callbacks_.onNameEntered(playerName_);
-        });
-    }
-    void ShowConfirm(std::optional<std::string> title, std::string text, std::function<void(bool)> onAnswer) override {
-        out_ << "Confirm: " << (title ? *title + ": " : std::string()) << text << "\n";
-        pending_.push_back([this, onAnswer] {
-            out_ << "Yes\n";
-            if (onAnswer) onAnswer(true);
-        });
-    }
-    void ShowEpisodeBonus(int32_t, int32_t rubies, std::function<void()> done) override {
-        if (rubies > 0) out_ << "Episode bonus: " << rubies << " rubies\n";
-        if (done) done();
-    }
-    bool CheckRequiredAssets(int32_t, int32_t, int32_t, std::optional<std::string>) override { return true; }
-    void ShowAd(const std::string&, std::function<void(bool)> closed) override {
-        if (closed) closed(false);
-    }
-    void ShowMenuButtons(bool) override {}
-    void ShowRubyCounter(bool) override {}
-    void ShowTicketCounter(bool) override {}
-    void ShowMenuLayer(bool) override {}
-    void HideMenuNotUser() override {}
-    bool Open(const std::string& url) override {
-        out_ << "Open: " << url << "\n";
-        return true;
-    }
-
-    // Answers the oldest modal once it has been up for two seconds.
-    void Frame(float seconds) {
-        if (pending_.empty()) {
-            waited_ = 0;
-            return;
-        }
-        waited_ += seconds;
-        if (waited_ < 2.0f) return;
-        waited_ = 0;
-        auto answer = std::move(pending_.front());
-        pending_.pop_front();
-        answer();
-    }
-    bool MainMenu() const { return mainMenu_; }
-
-private:
-    std::ostream& out_;
-    std::deque<std::function<void()>> pending_;
-    float waited_ = 0;
-    bool mainMenu_ = false;
-    MenuCallbacks callbacks_;
-    std::optional<std::vector<SeasonItem>> seasons_;
-    std::string playerName_;
-};
-
-}  // namespace
 
 int RunHeadlessSession(AppSessionOptions options, int64_t frames, std::ostream& out, std::ostream& err) {
     ConsoleUI ui(out);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
 #include "common/user_identity.h"
+#include "platform/core/app_paths.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -26,6 +28,8 @@
 #include "platform/services/desktop_secret_store.h"
 
 namespace Taleweave::App {
+
+class AppSession;
 
 struct AppSessionOptions {
     std::string serverUrl;                      // empty: the configured hosts
@@ -36,6 +40,12 @@ struct AppSessionOptions {
     ILoadingUI* loading = nullptr;
     IMenuPresenter* menu = nullptr;
     IUrlOpener* urls = nullptr;
+    ILanguageTable* texts = nullptr;  // none: a plain table of the downloaded texts
+    // Called once the world and the server client exist and before the flow is made: the
+    // place to build a user interface in the session's world (setting the three pointers
+    // above) and to add the flow's further steps to `services`. May be empty.
+    std::function<void(AppSession& session, AppSessionOptions& options)> beforeFlow;
+    std::function<void(AppSession& session, AppFlowServices& services)> configureFlow;
 };
 
 class AppSession {
@@ -54,11 +64,15 @@ public:
     ServerClient& Client() { return *client_; }
     RequestSender& Sender() { return *sender_; }
     Common::UserIdentity& Identity() { return *identity_; }
+    AnalyticsService& Analytics() { return *analytics_; }
+    Platform::HttpClient& Http() { return *http_; }
+    const Platform::AppPaths& Paths() const { return paths_; }
 
 private:
     explicit AppSession(AppSessionOptions options);
 
     AppSessionOptions options_;
+    Platform::AppPaths paths_;
     std::unique_ptr<Platform::World> world_;
     std::unique_ptr<Platform::DesktopKeyStore> keys_;
     std::unique_ptr<Platform::DesktopSecretStore> secrets_;

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "apps/taleweave/app_session.h"
+#include "apps/taleweave/app_runtime.h"
 #include "apps/taleweave/content_scene.h"
 #include "apps/taleweave/options.h"
 #include "platform/core/world.h"
@@ -52,10 +52,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.serverUrl.empty()) {
-        App::AppSessionOptions session;
-        session.serverUrl = options.serverUrl;
-        session.dataDir = options.dataDir;
-        return App::RunHeadlessSession(std::move(session), options.frames.value_or(3000), std::cout, std::cerr);
+        App::AppRunOptions run;
+        run.serverUrl = options.serverUrl;
+        run.dataDir = options.dataDir;
+        run.headless = options.headless;
+        run.width = options.width;
+        run.height = options.height;
+        run.frames = options.frames;
+        run.inputFile = options.inputFile;
+        run.screenshotDir = options.screenshotDir;
+        return App::RunApp(run, std::cout, std::cerr);
     }
 
     Platform::InputScript script;
