@@ -1,6 +1,5 @@
 #include "apps/taleweave/app_session.h"
 
-#include "apps/taleweave/console_ui.h"
 
 #include <deque>
 #include <functional>
@@ -105,25 +104,5 @@ void AppSession::Frame(float seconds, std::chrono::milliseconds networkWait) {
     world_->Tick(seconds);
 }
 
-
-int RunHeadlessSession(AppSessionOptions options, int64_t frames, std::ostream& out, std::ostream& err) {
-    ConsoleUI ui(out);
-    options.loading = &ui;
-    options.menu = &ui;
-    options.urls = &ui;
-    std::string error;
-    std::unique_ptr<AppSession> session = AppSession::Create(std::move(options), &error);
-    if (!session) {
-        err << "taleweave: " << error << "\n";
-        return 1;
-    }
-    session->Start();
-    constexpr float kFrame = 1.0f / 30.0f;
-    for (int64_t frame = 0; (frames <= 0 || frame < frames) && !ui.MainMenu(); ++frame) {
-        session->Frame(kFrame, std::chrono::milliseconds(33));  // paced by the network wait
-        ui.Frame(kFrame);
-    }
-    return ui.MainMenu() ? 0 : 1;
-}
 
 }  // namespace Taleweave::App

@@ -87,10 +87,4 @@ private:
     std::unique_ptr<AppFlow> flow_;
 };
 
-// Runs the start chain headless against the configured server until the main menu shows or
-// `frames` frames have passed, writing what the reader would see to `out`. Modals are answered
-// after two seconds as a reader would (OK, the first language). 0 when the main menu was
-// reached, 1 otherwise.
-int RunHeadlessSession(AppSessionOptions options, int64_t frames, std::ostream& out, std::ostream& err);
-
 }  // namespace Taleweave::App
