@@ -207,6 +207,74 @@ TEST_F(AppUIEndToEndTest, SeasonsAndTheNameInputThroughThePresenter) {
     EXPECT_FALSE(ui_->HasOpenModals());
 }
 
+TEST_F(AppUIEndToEndTest, MenuModalsThroughThePresenterAndTheCommerceMenu) {
+    ui_->Loading().ShowLoadingScreen(false);
+    IMenuPresenter& menu = ui_->Menu();
+    int restarts = 0;
+    MenuCallbacks callbacks;
+    callbacks.onRestartGame = [&] { ++restarts; };
+    menu.SetCallbacks(callbacks);
+    UserStatus status;
+    status.userId = "reader-7";
+    status.rubies = 5;
+    status.tickets = 1;
+    status.points = 10;
+    menu.UpdateStatus(status, nullptr);
+
+    // A gain of points is told before `done` runs.
+    int done = 0;
+    status.points = 25;
+    menu.UpdateStatus(status, [&] { ++done; });
+    driver_->Step(2);
+    EXPECT_EQ(done, 0);
+    ASSERT_TRUE(Press("menu/ok"));
+    EXPECT_EQ(done, 1);
+
+    // Too few rubies: the shortage modal, whose button opens the shop.
+    EXPECT_FALSE(menu.CheckRequiredAssets(10, 0, 0, std::nullopt));
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/noruby/ok"));
+    driver_->Step();
+    EXPECT_TRUE(ui_->MenuRoot()->_shop->IsVisible());
+    EXPECT_TRUE(ui_->Shop().CheckRequiredAssets(5, 1, 25));
+    EXPECT_FALSE(ui_->HasOpenModals());
+    menu.HideMenuNotUser();
+
+    // The episode bonus in rubies, then the commerce flows' question answered No.
+    int bonus = 0;
+    menu.ShowEpisodeBonus(0, 3, [&] { ++bonus; });
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/prize/ok"));
+    EXPECT_EQ(bonus, 1);
+    std::vector<std::string> answers;
+    ui_->Shop().ShowConfirm("Trade 10 rubies?", [&] { answers.push_back("yes"); }, [&] { answers.push_back("no"); });
+    driver_->Step(2);
+    EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalConfirm/Message"), "Trade 10 rubies?");
+    ASSERT_TRUE(Press("menu/no"));
+    EXPECT_EQ(answers, std::vector<std::string>{"no"});
+
+    // No banners known: an ad closes at once, unshown.
+    std::vector<bool> ads;
+    menu.ShowAd("launch", [&](bool shown) { ads.push_back(shown); });
+    EXPECT_EQ(ads, std::vector<bool>{false});
+    int adsClosed = 0;
+    ui_->Shop().ShowAd("slot", [&] { ++adsClosed; });
+    EXPECT_EQ(adsClosed, 1);
+
+    // The main menu's restart, confirmed, reaches the flow.
+    menu.ShowMainMenu();
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/main/BtnRestart"));
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/yes"));
+    EXPECT_EQ(restarts, 1);
+
+    // Links go through the platform's opener and its allow-list.
+    EXPECT_TRUE(ui_->Urls().Open("https://stories.example/more"));
+    EXPECT_FALSE(ui_->Urls().Open("file:///etc/passwd"));
+    EXPECT_EQ(links_->opened, std::vector<std::string>{"https://stories.example/more"});
+}
+
 TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     ui_->Loading().ShowLoadingScreen(false);
     ASSERT_TRUE(ui_->Game());
