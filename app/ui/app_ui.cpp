@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/render/render_device.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/event_system.h"
@@ -179,10 +180,14 @@ void AppUI::SetRenderTarget(std::shared_ptr<Platform::RenderTexture> target) {
     for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(world_)) canvas->SetTargetTexture(target);
 }
 
-void AppUI::Draw() {
+void AppUI::Draw(int width, int height) {
+    Platform::RenderDevice* device = Platform::RenderDevice::Current();
+    if (device == nullptr) return;
+    device->SetScreenSize(width, height);
     for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(world_)) {
         if (Platform::Camera* camera = canvas->GetCamera()) camera->Render();
     }
+    device->EndFrame();
 }
 
 }  // namespace Taleweave::App::UI

@@ -29,7 +29,7 @@
 //   game/ok  game/yes  game/no  game/restart  game/continue  game/dramalist  game/backlog
 //
 // Frames: the world's Tick lays the canvases out and hands their drawing over; Draw then
-// draws them, after the story scene, before the caller ends the device's frame. Main thread.
+// draws them over the story scene and ends the device's frame. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -110,9 +110,12 @@ public:
 
     // Draws every canvas of the world into `target` (none: the screen) from the next frame on.
     void SetRenderTarget(std::shared_ptr<Platform::RenderTexture> target);
-    // Draws what the canvases handed over in this frame's Tick, in canvas order, over what is
-    // already drawn. The device's frame is the caller's to end (RenderDevice::EndFrame).
-    void Draw();
+    // The last drawing of a frame, after the world's Tick and the story scene's drawing: makes
+    // `width` x `height` the screen's pixel size (the canvases lay out for it from the next
+    // Tick on), draws what the canvases handed over in this frame's Tick, in canvas order,
+    // over what is already drawn, then ends the render device's frame. Nothing without a
+    // render device.
+    void Draw(int width, int height);
 
 private:
     Platform::World& world_;

@@ -332,9 +332,8 @@ TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {
     auto target = Target(kWidth, kHeight);
     ui_->SetRenderTarget(target);
     world_->Tick(1.0f / 60.0f);
-    ui_->Draw();
+    ui_->Draw(kWidth, kHeight);
     const Platform::PixelImage drawn = Device().ReadPixels(target.get());
-    Device().EndFrame();
     EXPECT_TRUE(PixelNear(drawn, 6, kHeight / 2, background, 3));
     EXPECT_TRUE(PixelNear(drawn, bx, by, button, 3));
 
