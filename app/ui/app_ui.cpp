@@ -1,6 +1,7 @@
 #include "app/ui/app_ui.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/render/render_device.h"
@@ -50,7 +51,6 @@ constexpr Alias kAliases[] = {
     {"game/yes", "ModalCanvas/GameModals/ModalConfirm/BtnOK"},
     {"game/no", "ModalCanvas/GameModals/ModalConfirm/BtnCancel"},
     {"game/continue", "ModalCanvas/GameModals/ModalChapterEnd/BtnContinue"},
-    {"game/dramalist", "ModalCanvas/GameModals/ModalChapterEnd/BtnDramaList"},
     {"game/backlog", "GameUI/BtnBacklog"},
 };
 
@@ -111,17 +111,19 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options)
     presenter_ = std::make_unique<MenuPresenter>(*controller_, menu);
     commerce_ = std::make_unique<CommerceMenuPresenter>(*controller_);
     game_ = PUI::GameViewAdapter::Create();
+    for (Platform::Object* canvas :
+         {&gameView.GetObject(), menu.GetObject().Parent(), loading.GetObject().Parent(), &modalRoot}) {
+        if (canvas != nullptr) canvases_.emplace_back(canvas);
+    }
 }
 
 AppUI::~AppUI() {
     // The story module must not keep calling into a screen whose owner is gone.
     if (game_ && Player::Content::View() == game_) Player::Content::SetView(nullptr);
-    if (auto* view = gameView_.Get()) {
-        view->SetModalHost(nullptr, nullptr);
-        view->SetBacklogScreen(nullptr, nullptr);
+    // The screens' buttons call into the controller and the presenter: they go with them.
+    for (const Platform::Handle<Platform::Object>& canvas : canvases_) {
+        if (Platform::Object* object = canvas.Get()) object->GetWorld().Destroy(object);
     }
-    if (auto* menu = menu_.Get()) menu->_modal.reset();
-    if (auto* loading = loadingLayer_.Get()) loading->_modal.reset();
 }
 
 bool AppUI::HasOpenModals() const {
@@ -157,17 +159,17 @@ std::string AppUI::PathOf(std::string_view name) const {
         return existing(std::string(kModalCanvas) + "/Dropdown List/Item " + std::to_string(*index) + ": " +
                         control->Options()[*index]);
     }
-    if (StartsWith(name, "game/")) {
-        const std::string_view button = name.substr(5);
-        if (button == "restart") {
-            for (const char* face : {"BtnRestartFree", "BtnRestartTicket"}) {
-                const std::string path = std::string(kGameModals) + "ModalChapterEnd/" + face;
-                const Platform::Object* object = world_.Find(path);
-                if (object != nullptr && object->ActiveSelf()) return path;
-            }
-            return {};
+    // The end modals' buttons whose object depends on what is shown.
+    const auto firstActive = [this](std::initializer_list<const char*> candidates) {
+        for (const char* candidate : candidates) {
+            const std::string path = std::string(kGameModals) + candidate;
+            const Platform::Object* object = world_.Find(path);
+            if (object != nullptr && object->ActiveInHierarchy()) return path;
         }
-    }
+        return std::string();
+    };
+    if (name == "game/restart") return firstActive({"ModalChapterEnd/BtnRestartFree", "ModalChapterEnd/BtnRestartTicket"});
+    if (name == "game/dramalist") return firstActive({"ModalChapterEnd/BtnDramaList", "ModalGameEnd/BtnDramaList"});
     return existing(std::string(name));
 }
 

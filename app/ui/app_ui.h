@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/ui/flow_adapters.h"
 #include "app/ui/modal_hosts.h"
@@ -71,10 +72,11 @@ struct AppUIOptions {
 
 class AppUI {
 public:
-    // Builds everything into `world` (which must outlive this object's use of it) and makes
-    // the in-game screen's adapter the story module's view. The loading screen shows once the
-    // world has run its first frame.
+    // Builds everything into `world` and makes the in-game screen's adapter the story
+    // module's view. The loading screen shows once the world has run its first frame.
     explicit AppUI(Platform::World& world, AppUIOptions options = {});
+    // Destroys the canvases it built (when the world still holds them) and leaves the story
+    // module without a view if it was this one's.
     ~AppUI();
     AppUI(const AppUI&) = delete;
     AppUI& operator=(const AppUI&) = delete;
@@ -119,6 +121,7 @@ public:
 
 private:
     Platform::World& world_;
+    std::vector<Platform::Handle<Platform::Object>> canvases_;
     Platform::Handle<Player::UI::MenuUI> menu_;
     Platform::Handle<Player::UI::LoadingUI> loadingLayer_;
     Platform::Handle<Player::UI::GameUIView> gameView_;

@@ -172,19 +172,29 @@ TEST_F(AppUIEndToEndTest, SeasonsAndTheNameInputThroughThePresenter) {
     callbacks.onNameEntered = [&](std::optional<std::string> name) { names.push_back(name); };
     menu.SetCallbacks(callbacks);
 
+    // The first season with its picture (red), the second one current.
     std::vector<SeasonItem> seasons;
     for (const char* id : {"ep1", "ep2"}) {
         seasons.push_back({id, std::string("Season ") + id, nullptr, [&selected, id] { selected.push_back(id); }});
     }
+    seasons[0].image = MakeTexture(Platform::Testing::SolidImage(60, 30, {220, 20, 20, 255}));
     menu.SetSeasons(seasons);
-    menu.SetCurrentEpisode(std::string("ep1"));
+    menu.SetCurrentEpisode(std::string("ep2"));
     menu.ShowSeasonSelection(true);
     driver_->Step(2);
     EXPECT_EQ(ui_->PathOf("menu/seasons/1"), "MenuCanvas/Menu/Screens/Seasons/Content/Season 1");
     EXPECT_EQ(ui_->PathOf("menu/seasons/2"), "");
     EXPECT_EQ(TextAt(ui_->PathOf("menu/seasons/1") + "/TitleRect/Title"), "Season\xC2\xA0" "ep2");  // no-break space
+    EXPECT_TRUE(ui_->Find("menu/seasons/1")->GetComponent<PUI::SeasonItemUI>()->Selected());
+    EXPECT_FALSE(ui_->Find("menu/seasons/0")->GetComponent<PUI::SeasonItemUI>()->Selected());
+    const Platform::PixelImage shot = driver_->Screenshot();
+    const auto [px, py] = PixelOf(ui_->PathOf("menu/seasons/0"));
+    EXPECT_TRUE(PixelNear(shot, px, py - 30, {220, 20, 20, 255}, 4));
+    // A tap on the current season does nothing; one on another runs its action.
     ASSERT_TRUE(Press("menu/seasons/1"));
-    EXPECT_EQ(selected, std::vector<std::string>{"ep2"});
+    EXPECT_TRUE(selected.empty());
+    ASSERT_TRUE(Press("menu/seasons/0"));
+    EXPECT_EQ(selected, std::vector<std::string>{"ep1"});
 
     // The name modal, prefilled with the player's name; the typed name reaches the flow.
     menu.HideMenuNotUser();
@@ -287,6 +297,7 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     // Not free: the ticket face of the restart button.
     EXPECT_EQ(ui_->PathOf("game/restart"), "ModalCanvas/GameModals/ModalChapterEnd/BtnRestartTicket");
     EXPECT_EQ(TextAt("ModalCanvas/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
+    EXPECT_EQ(ui_->PathOf("game/dramalist"), "ModalCanvas/GameModals/ModalChapterEnd/BtnDramaList");
     // The modal layer covers the menu's buttons and the game screen.
     ui_->Menu().ShowMenuButtons(true);
     driver_->Step();
@@ -305,6 +316,14 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     driver_->Step(2);
     ASSERT_TRUE(Press("game/ok"));
     EXPECT_EQ(closed, 1);
+
+    // Gone with its owner: the story module has no view, the world none of its canvases.
+    ui_.reset();
+    EXPECT_EQ(Player::Content::View(), nullptr);
+    for (const char* canvas : {"GameUI", "MenuCanvas", "LoadingCanvas", "ModalCanvas"}) {
+        EXPECT_EQ(driver_->Find(canvas), nullptr) << canvas;
+    }
+    driver_->Step(2);
 }
 
 TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {
