@@ -1,0 +1,195 @@
+#include "app/ui/app_ui.h"
+
+#include <charconv>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/render/render_device.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/ui_builder.h"
+#include "player/engine/modules/content/content.h"
+#include "player/ui/menus/menu_builders.h"
+#include "player/ui/modals/modal_builders.h"
+
+namespace Taleweave::App::UI {
+
+namespace PUI = Player::UI;
+
+namespace {
+
+constexpr const char* kModalCanvas = "ModalCanvas";
+constexpr const char* kGameModals = "ModalCanvas/GameModals/";
+constexpr const char* kMenuModals = "ModalCanvas/MenuModals/";
+constexpr const char* kLoadingModals = "ModalCanvas/LoadingModals/";
+constexpr const char* kSeasons = "MenuCanvas/Menu/Screens/Seasons/";
+
+struct Alias {
+    std::string_view name;
+    std::string_view path;
+};
+
+// The fixed short names.
+constexpr Alias kAliases[] = {
+    {"loading/ok", "ModalCanvas/LoadingModals/ModalMessage/BtnOK"},
+    {"loading/list", "ModalCanvas/LoadingModals/ModalList/Dropdown"},
+    {"loading/list/ok", "ModalCanvas/LoadingModals/ModalList/BtnOK"},
+    {"menu/home", "MenuCanvas/Menu/Buttons/BtnHome"},
+    {"menu/ok", "ModalCanvas/MenuModals/ModalMessage/BtnOK"},
+    {"menu/yes", "ModalCanvas/MenuModals/ModalConfirm/BtnOK"},
+    {"menu/no", "ModalCanvas/MenuModals/ModalConfirm/BtnCancel"},
+    {"menu/name", "ModalCanvas/MenuModals/ModalInput/InputField"},
+    {"menu/name/ok", "ModalCanvas/MenuModals/ModalInput/BtnOK"},
+    {"menu/list", "ModalCanvas/MenuModals/ModalList/Dropdown"},
+    {"menu/list/ok", "ModalCanvas/MenuModals/ModalList/BtnOK"},
+    {"menu/prize/ok", "ModalCanvas/MenuModals/ModalPrize/BtnOK"},
+    {"menu/noruby/ok", "ModalCanvas/MenuModals/ModalNotEnoughRuby/BtnOK"},
+    {"menu/noticket/ok", "ModalCanvas/MenuModals/ModalNotEnoughTicket/BtnOK"},
+    {"game/ok", "ModalCanvas/GameModals/ModalMessage/BtnOK"},
+    {"game/yes", "ModalCanvas/GameModals/ModalConfirm/BtnOK"},
+    {"game/no", "ModalCanvas/GameModals/ModalConfirm/BtnCancel"},
+    {"game/continue", "ModalCanvas/GameModals/ModalChapterEnd/BtnContinue"},
+    {"game/backlog", "GameUI/BtnBacklog"},
+};
+
+std::optional<size_t> IndexOf(std::string_view text) {
+    size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+AppUI::AppUI(Platform::World& world, AppUIOptions options)
+    : world_(world), urls_(options.links) {
+    if (options.font) Platform::UI::Text::SetDefaultFont(options.font);
+    if (options.appVersion) PUI::LoadingUI::SetAppVersion(*options.appVersion);
+    Platform::UI::EventSystem::Ensure(world);
+
+    // The in-game screen with its backlog, under everything else.
+    PUI::GameUIView& gameView = PUI::BuildGameUI(world, options.game);
+    gameView_ = &gameView;
+    PUI::BacklogUI& backlog = PUI::Build::BacklogScreen(gameView.GetObject());
+    backlog_ = &backlog;
+
+    PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
+    menu_ = &menu;
+    PUI::LoadingUI& loading = PUI::Build::BuildLoading(world);
+    loadingLayer_ = &loading;
+
+    // One modal layer over every screen: an error of the loading layer covers a menu modal,
+    // which covers an in-game one.
+    Platform::UI::Canvas& modalCanvas =
+        Platform::UI::Build::MakeCanvas(world, kModalCanvas, {540.0f, 960.0f},
+                                        Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, 20);
+    Platform::Object& modalRoot = modalCanvas.GetObject();
+    PUI::GameModalUI& gameModals = PUI::Build::GameModals(modalRoot);
+    PUI::MenuModalUI& menuModals = PUI::Build::MenuModals(modalRoot);
+    PUI::LoadingModalUI& loadingModals = PUI::Build::LoadingModals(modalRoot);
+    gameModals_ = &gameModals;
+    menuModals_ = &menuModals;
+    loadingModals_ = &loadingModals;
+
+    menu._modal = std::make_shared<MenuModalHost>(menuModals);
+    loading._modal = std::make_shared<LoadingModalHost>(loadingModals);
+    gameModalHost_ = std::make_unique<GameModalHost>(gameModals);
+    backlogScreen_ = std::make_unique<BacklogScreen>(backlog);
+    gameView.SetModalHost(&gameModals, gameModalHost_.get());
+    gameView.SetBacklogScreen(&backlog, backlogScreen_.get());
+
+    PUI::MenuServices services;
+    services.analytics = std::move(options.analytics);
+    services.links = std::move(options.links);
+    services.random = std::move(options.random);
+    services.makeBannerCache = std::move(options.makeBannerCache);
+    controller_ = std::make_unique<PUI::MenuController>(std::move(services));
+    presenter_ = std::make_unique<MenuPresenter>(*controller_, menu);
+    commerce_ = std::make_unique<CommerceMenuPresenter>(*controller_);
+    game_ = PUI::GameViewAdapter::Create();
+    for (Platform::Object* canvas :
+         {&gameView.GetObject(), menu.GetObject().Parent(), loading.GetObject().Parent(), &modalRoot}) {
+        if (canvas != nullptr) canvases_.emplace_back(canvas);
+    }
+}
+
+AppUI::~AppUI() {
+    // The story module must not keep calling into a screen whose owner is gone.
+    if (game_ && Player::Content::View() == game_) Player::Content::SetView(nullptr);
+    // The screens' buttons call into the controller and the presenter: they go with them.
+    for (const Platform::Handle<Platform::Object>& canvas : canvases_) {
+        if (Platform::Object* object = canvas.Get()) object->GetWorld().Destroy(object);
+    }
+}
+
+bool AppUI::HasOpenModals() const {
+    const auto open = [](const PUI::ModalUI* modals) { return modals != nullptr && modals->HasOpenModals(); };
+    return open(gameModals_.Get()) || open(menuModals_.Get()) || open(loadingModals_.Get());
+}
+
+std::string AppUI::PathOf(std::string_view name) const {
+    const auto existing = [this](std::string path) { return world_.Find(path) != nullptr ? path : std::string(); };
+    for (const Alias& alias : kAliases) {
+        if (alias.name == name) return existing(std::string(alias.path));
+    }
+    if (StartsWith(name, "menu/main/")) {
+        return existing("MenuCanvas/Menu/Screens/MainMenu/Content/" + std::string(name.substr(10)));
+    }
+    if (StartsWith(name, "menu/seasons/")) {
+        const std::optional<size_t> index = IndexOf(name.substr(13));
+        if (!index) return {};
+        const std::string tile = "Season " + std::to_string(*index);
+        for (const char* under : {"Content/", "Scroll/Viewport/Content/"}) {
+            std::string path = std::string(kSeasons) + under + tile;
+            if (world_.Find(path) != nullptr) return path;
+        }
+        return {};
+    }
+    for (const auto& [prefix, host] : {std::pair{std::string_view("loading/list/item/"), kLoadingModals},
+                                       std::pair{std::string_view("menu/list/item/"), kMenuModals}}) {
+        if (!StartsWith(name, prefix)) continue;
+        const std::optional<size_t> index = IndexOf(name.substr(prefix.size()));
+        const Platform::Object* dropdown = world_.Find(std::string(host) + "ModalList/Dropdown");
+        const auto* control = dropdown != nullptr ? dropdown->GetComponent<Platform::UI::Dropdown>() : nullptr;
+        if (!index || control == nullptr || *index >= control->Options().size()) return {};
+        return existing(std::string(kModalCanvas) + "/Dropdown List/Item " + std::to_string(*index) + ": " +
+                        control->Options()[*index]);
+    }
+    // The end modals' buttons whose object depends on what is shown.
+    const auto firstActive = [this](std::initializer_list<const char*> candidates) {
+        for (const char* candidate : candidates) {
+            const std::string path = std::string(kGameModals) + candidate;
+            const Platform::Object* object = world_.Find(path);
+            if (object != nullptr && object->ActiveInHierarchy()) return path;
+        }
+        return std::string();
+    };
+    if (name == "game/restart") return firstActive({"ModalChapterEnd/BtnRestartFree", "ModalChapterEnd/BtnRestartTicket"});
+    if (name == "game/dramalist") return firstActive({"ModalChapterEnd/BtnDramaList", "ModalGameEnd/BtnDramaList"});
+    return existing(std::string(name));
+}
+
+Platform::Object* AppUI::Find(std::string_view name) const {
+    const std::string path = PathOf(name);
+    return path.empty() ? nullptr : world_.Find(path);
+}
+
+void AppUI::SetRenderTarget(std::shared_ptr<Platform::RenderTexture> target) {
+    for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(world_)) canvas->SetTargetTexture(target);
+}
+
+void AppUI::Draw(int width, int height) {
+    Platform::RenderDevice* device = Platform::RenderDevice::Current();
+    if (device == nullptr) return;
+    device->SetScreenSize(width, height);
+    for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(world_)) {
+        if (Platform::Camera* camera = canvas->GetCamera()) camera->Render();
+    }
+    device->EndFrame();
+}
+
+}  // namespace Taleweave::App::UI

@@ -1,0 +1,365 @@
+// The app's whole interface end to end, headless on GL with the real fonts: the flow's
+// interfaces open the screens and modals, the reader answers by clicks on the documented
+// paths, and the drawn main menu is checked by colour.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/ui/app_ui.h"
+#include "platform/core/input.h"
+#include "platform/render/render_test_support.h"
+#include "platform/ui/font_chain.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_test_driver.h"
+#include "player/engine/modules/content/content.h"
+#include "player/ui/i18n_string.h"
+#include "player/ui/menus/countdown_label.h"
+
+namespace Taleweave::App::UI {
+namespace {
+
+namespace PUI = Player::UI;
+using Platform::Testing::PixelNear;
+using Platform::Testing::Rgba;
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 640;
+
+class AppUIEndToEndTest : public Platform::Testing::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        auto fonts = Platform::UI::FontChain::Default();
+        ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
+        PUI::I18NString::ResetForTesting();
+        PUI::LoadingUI::ResetForTesting();
+        clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
+        PUI::MenuClock::Set(clock_);
+        world_ = std::make_unique<Platform::World>(logSink_);
+        driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
+        driver_->SetTarget(Target(kWidth, kHeight));
+        AppUIOptions options;
+        options.links = links_;
+        options.font = fonts;
+        options.appVersion = "2.0.1";
+        ui_ = std::make_unique<AppUI>(*world_, options);
+        ui_->Texts().SetI18N(TextMap{{"BUTTON_OK", "OK"},
+                                     {"MENU_TITLE", "Menu"},
+                                     {"LOADING", "Loading"},
+                                     {"SETTING_NAME", "Your name"},
+                                     {"SEASONS_TITLE", "Seasons"},
+                                     {"BUTTON_CONTINUE", "Next chapter"}});
+        driver_->Step(2);
+    }
+    void TearDown() override {
+        ui_.reset();
+        driver_.reset();
+        world_.reset();
+        PUI::MenuClock::Set(nullptr);
+        PUI::LoadingUI::ResetForTesting();
+        PUI::I18NString::ResetForTesting();
+        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        RenderTest::TearDown();
+    }
+
+    // Clicks the object of a short name (or full path).
+    ::testing::AssertionResult Press(std::string_view name) {
+        const std::string path = ui_->PathOf(name);
+        if (path.empty()) return ::testing::AssertionFailure() << "no object for " << name;
+        if (!driver_->Click(path)) return ::testing::AssertionFailure() << driver_->LastError();
+        return ::testing::AssertionSuccess();
+    }
+    std::string TextAt(const std::string& path) const {
+        Platform::Object* object = driver_->Find(path);
+        auto* text = object != nullptr ? object->GetComponent<Platform::UI::Text>() : nullptr;
+        return text != nullptr ? text->GetText() : "<none>";
+    }
+    bool Active(const std::string& path) const {
+        Platform::Object* object = driver_->Find(path);
+        return object != nullptr && object->ActiveInHierarchy();
+    }
+    // The screen pixel of an object's centre moved by (dx, dy), as image coordinates.
+    std::pair<int, int> PixelOf(const std::string& path, float dx = 0.0f) const {
+        const std::optional<Platform::Vector2> c = driver_->ScreenCenter(path);
+        EXPECT_TRUE(c.has_value()) << path;
+        if (!c) return {0, 0};
+        return {static_cast<int>(c->x + dx), kHeight - 1 - static_cast<int>(c->y)};
+    }
+
+    std::shared_ptr<Platform::RecordingLinkOpener> links_ = std::make_shared<Platform::RecordingLinkOpener>();
+    std::shared_ptr<Platform::ManualClock> clock_;
+    std::unique_ptr<Platform::World> world_;
+    std::unique_ptr<Platform::UI::UiTestDriver> driver_;
+    std::unique_ptr<AppUI> ui_;
+};
+
+TEST_F(AppUIEndToEndTest, LoadingMessagesAndTheLanguageList) {
+    // The loading screen is up from the first frame, with the version.
+    EXPECT_TRUE(Active("LoadingCanvas/Loading/Screen"));
+    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Version"), "2.0.1");
+    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Title"), "Loading");
+
+    // A message over it: OK by path runs the action once and takes the modal down.
+    int runs = 0;
+    ui_->Loading().ShowMessage(std::string("Network"), "Could not connect.", [&] { ++runs; });
+    driver_->Step(2);
+    EXPECT_EQ(TextAt("ModalCanvas/LoadingModals/ModalMessage/Message"), "Could not connect.");
+    EXPECT_EQ(TextAt("ModalCanvas/LoadingModals/ModalMessage/Caption"), "Network");
+    ASSERT_TRUE(Press("loading/ok"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(ui_->HasOpenModals());
+    EXPECT_FALSE(Press("loading/ok"));  // gone with its modal
+    driver_->Step(2);
+    EXPECT_EQ(runs, 1);
+
+    // The language list: the dropdown opens, the reader clicks the second language, then OK.
+    std::vector<std::optional<std::string>> chosen;
+    ui_->Loading().ShowList("Choose a language", {"English", "日本語", "Français"},
+                            [&](std::optional<std::string> language) { chosen.push_back(language); });
+    driver_->Step(2);
+    ASSERT_TRUE(Press("loading/list"));
+    driver_->Step();
+    EXPECT_EQ(ui_->PathOf("loading/list/item/1"), "ModalCanvas/Dropdown List/Item 1: 日本語");
+    ASSERT_TRUE(Press("loading/list/item/1"));
+    driver_->Step();
+    ASSERT_TRUE(Press("loading/list/ok"));
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], "日本語");
+    EXPECT_FALSE(ui_->HasOpenModals());
+}
+
+TEST_F(AppUIEndToEndTest, DownloadSizeProgressAndIndicator) {
+    ILoadingUI& loading = ui_->Loading();
+    loading.ShowLoadingScreen(true);
+    EXPECT_FALSE(Active("LoadingCanvas/Loading/Screen/DataSize"));
+    loading.SetDataSize(1536, 3072);
+    loading.SetProgress(0.25f);
+    driver_->Step();
+    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/DataSize"), "1.5MB / 3MB");
+    auto* bar = driver_->Find("LoadingCanvas/Loading/Screen/Progress")->GetComponent<Platform::UI::Slider>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->GetObject().ActiveInHierarchy());
+    EXPECT_FLOAT_EQ(bar->Value(), 0.25f);
+    loading.SetDataSize(2560, 10240);
+    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/DataSize"), "2.5MB / 10MB");
+
+    // The indicator shows only while the loading screen is down; the commerce flows' one is
+    // the same indicator.
+    loading.ShowIndicator(true);
+    EXPECT_FALSE(Active("LoadingCanvas/Loading/HUD"));
+    loading.ShowLoadingScreen(false);
+    EXPECT_FALSE(Active("LoadingCanvas/Loading/Screen"));
+    EXPECT_TRUE(Active("LoadingCanvas/Loading/HUD"));
+    ui_->Indicator().Hide();
+    EXPECT_FALSE(Active("LoadingCanvas/Loading/HUD"));
+    ui_->Indicator().Show();
+    EXPECT_TRUE(Active("LoadingCanvas/Loading/HUD"));
+    // Shown again, the screen starts without the size and the bar.
+    loading.ShowLoadingScreen(true);
+    EXPECT_FALSE(Active("LoadingCanvas/Loading/Screen/DataSize"));
+    EXPECT_FALSE(Active("LoadingCanvas/Loading/Screen/Progress"));
+}
+
+TEST_F(AppUIEndToEndTest, SeasonsAndTheNameInputThroughThePresenter) {
+    ui_->Loading().ShowLoadingScreen(false);
+    IMenuPresenter& menu = ui_->Menu();
+    std::vector<std::string> selected;
+    std::vector<std::optional<std::string>> names;
+    MenuCallbacks callbacks;
+    callbacks.onNameEntered = [&](std::optional<std::string> name) { names.push_back(name); };
+    menu.SetCallbacks(callbacks);
+
+    // The first season with its picture (red), the second one current.
+    std::vector<SeasonItem> seasons;
+    for (const char* id : {"ep1", "ep2"}) {
+        seasons.push_back({id, std::string("Season ") + id, nullptr, [&selected, id] { selected.push_back(id); }});
+    }
+    seasons[0].image = MakeTexture(Platform::Testing::SolidImage(60, 30, {220, 20, 20, 255}));
+    menu.SetSeasons(seasons);
+    menu.SetCurrentEpisode(std::string("ep2"));
+    menu.ShowSeasonSelection(true);
+    driver_->Step(2);
+    EXPECT_EQ(ui_->PathOf("menu/seasons/1"), "MenuCanvas/Menu/Screens/Seasons/Content/Season 1");
+    EXPECT_EQ(ui_->PathOf("menu/seasons/2"), "");
+    EXPECT_EQ(TextAt(ui_->PathOf("menu/seasons/1") + "/TitleRect/Title"), "Season\xC2\xA0" "ep2");  // no-break space
+    EXPECT_TRUE(ui_->Find("menu/seasons/1")->GetComponent<PUI::SeasonItemUI>()->Selected());
+    EXPECT_FALSE(ui_->Find("menu/seasons/0")->GetComponent<PUI::SeasonItemUI>()->Selected());
+    const Platform::PixelImage shot = driver_->Screenshot();
+    const auto [px, py] = PixelOf(ui_->PathOf("menu/seasons/0"));
+    EXPECT_TRUE(PixelNear(shot, px, py - 30, {220, 20, 20, 255}, 4));
+    // A tap on the current season does nothing; one on another runs its action.
+    ASSERT_TRUE(Press("menu/seasons/1"));
+    EXPECT_TRUE(selected.empty());
+    ASSERT_TRUE(Press("menu/seasons/0"));
+    EXPECT_EQ(selected, std::vector<std::string>{"ep1"});
+
+    // The name modal, prefilled with the player's name; the typed name reaches the flow.
+    menu.HideMenuNotUser();
+    menu.SetPlayerName("Mira");
+    menu.ShowNameInput(false);
+    driver_->Step(2);
+    EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalInput/Message"), "Your name");
+    EXPECT_FALSE(Active("ModalCanvas/MenuModals/ModalInput/BtnClose"));
+    auto* field = ui_->Find("menu/name")->GetComponent<Platform::UI::InputField>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), "Mira");
+    ASSERT_TRUE(Press("menu/name"));
+    field->SetCaretPosition(4);
+    for (int i = 0; i < 4; ++i) driver_->PressKey(Platform::Key::Backspace);
+    driver_->Type("Juna");
+    EXPECT_EQ(field->GetText(), "Juna");
+    ASSERT_TRUE(Press("menu/name/ok"));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "Juna");
+    EXPECT_FALSE(ui_->HasOpenModals());
+}
+
+TEST_F(AppUIEndToEndTest, MenuModalsThroughThePresenterAndTheCommerceMenu) {
+    ui_->Loading().ShowLoadingScreen(false);
+    IMenuPresenter& menu = ui_->Menu();
+    int restarts = 0;
+    MenuCallbacks callbacks;
+    callbacks.onRestartGame = [&] { ++restarts; };
+    menu.SetCallbacks(callbacks);
+    UserStatus status;
+    status.userId = "reader-7";
+    status.rubies = 5;
+    status.tickets = 1;
+    status.points = 10;
+    menu.UpdateStatus(status, nullptr);
+
+    // A gain of points is told before `done` runs.
+    int done = 0;
+    status.points = 25;
+    menu.UpdateStatus(status, [&] { ++done; });
+    driver_->Step(2);
+    EXPECT_EQ(done, 0);
+    ASSERT_TRUE(Press("menu/ok"));
+    EXPECT_EQ(done, 1);
+
+    // Too few rubies: the shortage modal, whose button opens the shop.
+    EXPECT_FALSE(menu.CheckRequiredAssets(10, 0, 0, std::nullopt));
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/noruby/ok"));
+    driver_->Step();
+    EXPECT_TRUE(ui_->MenuRoot()->_shop->IsVisible());
+    EXPECT_TRUE(ui_->Shop().CheckRequiredAssets(5, 1, 25));
+    EXPECT_FALSE(ui_->HasOpenModals());
+    menu.HideMenuNotUser();
+
+    // The episode bonus in rubies, then the commerce flows' question answered No.
+    int bonus = 0;
+    menu.ShowEpisodeBonus(0, 3, [&] { ++bonus; });
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/prize/ok"));
+    EXPECT_EQ(bonus, 1);
+    std::vector<std::string> answers;
+    ui_->Shop().ShowConfirm("Trade 10 rubies?", [&] { answers.push_back("yes"); }, [&] { answers.push_back("no"); });
+    driver_->Step(2);
+    EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalConfirm/Message"), "Trade 10 rubies?");
+    ASSERT_TRUE(Press("menu/no"));
+    EXPECT_EQ(answers, std::vector<std::string>{"no"});
+
+    // No banners known: an ad closes at once, unshown.
+    std::vector<bool> ads;
+    menu.ShowAd("launch", [&](bool shown) { ads.push_back(shown); });
+    EXPECT_EQ(ads, std::vector<bool>{false});
+    int adsClosed = 0;
+    ui_->Shop().ShowAd("slot", [&] { ++adsClosed; });
+    EXPECT_EQ(adsClosed, 1);
+
+    // The main menu's restart, confirmed, reaches the flow.
+    menu.ShowMainMenu();
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/main/BtnRestart"));
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/yes"));
+    EXPECT_EQ(restarts, 1);
+
+    // Links go through the platform's opener and its allow-list.
+    EXPECT_TRUE(ui_->Urls().Open("https://stories.example/more"));
+    EXPECT_FALSE(ui_->Urls().Open("file:///etc/passwd"));
+    EXPECT_EQ(links_->opened, std::vector<std::string>{"https://stories.example/more"});
+}
+
+TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
+    ui_->Loading().ShowLoadingScreen(false);
+    ASSERT_TRUE(ui_->Game());
+    EXPECT_EQ(Player::Content::View(), ui_->Game());
+    std::vector<std::string> heard;
+    ui_->Game()->ShowChapterEndModal(
+        false, [&] { heard.push_back("restart"); }, [&] { heard.push_back("continue"); },
+        [&] { heard.push_back("dramaList"); });
+    driver_->Step(2);
+    // Not free: the ticket face of the restart button.
+    EXPECT_EQ(ui_->PathOf("game/restart"), "ModalCanvas/GameModals/ModalChapterEnd/BtnRestartTicket");
+    EXPECT_EQ(TextAt("ModalCanvas/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
+    EXPECT_EQ(ui_->PathOf("game/dramalist"), "ModalCanvas/GameModals/ModalChapterEnd/BtnDramaList");
+    // The modal layer covers the menu's buttons and the game screen.
+    ui_->Menu().ShowMenuButtons(true);
+    driver_->Step();
+    EXPECT_FALSE(Press("menu/home"));
+    EXPECT_FALSE(Press("game/backlog"));
+    ASSERT_TRUE(Press("game/continue"));
+    EXPECT_EQ(heard, std::vector<std::string>{"continue"});
+    // The end modal stays until the story side takes it down.
+    EXPECT_TRUE(ui_->HasOpenModals());
+    ui_->Game()->HideModals();
+    EXPECT_FALSE(ui_->HasOpenModals());
+
+    // A popup of the story through the same host.
+    int closed = 0;
+    ui_->Game()->ShowPopup("Note", "A letter lies on the desk.", [&] { ++closed; });
+    driver_->Step(2);
+    ASSERT_TRUE(Press("game/ok"));
+    EXPECT_EQ(closed, 1);
+
+    // Gone with its owner: the story module has no view, the world none of its canvases.
+    ui_.reset();
+    EXPECT_EQ(Player::Content::View(), nullptr);
+    for (const char* canvas : {"GameUI", "MenuCanvas", "LoadingCanvas", "ModalCanvas"}) {
+        EXPECT_EQ(driver_->Find(canvas), nullptr) << canvas;
+    }
+    driver_->Step(2);
+}
+
+TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {
+    const std::string shop = "MenuCanvas/Menu/Screens/MainMenu/Content/BtnShop";
+    const Rgba background{237, 230, 219, 255};  // the menu screens' backdrop
+    const Rgba button{242, 242, 242, 255};
+    const Rgba loading{51, 46, 56, 255};
+
+    // While the loading screen is up it covers the menu.
+    ui_->Menu().ShowMainMenu();
+    driver_->Step(2);
+    Platform::PixelImage shot = driver_->Screenshot();
+    const auto [bx, by] = PixelOf(shop, -100.0f);
+    EXPECT_TRUE(PixelNear(shot, bx, by, loading, 3));
+
+    ui_->Loading().ShowLoadingScreen(false);
+    driver_->Step(2);
+    shot = driver_->Screenshot();
+    ASSERT_EQ(shot.width, kWidth);
+    EXPECT_TRUE(PixelNear(shot, 6, kHeight / 2, background, 3));
+    EXPECT_TRUE(PixelNear(shot, bx, by, button, 3));
+    EXPECT_TRUE(PixelNear(shot, kWidth - 6, kHeight - 6, background, 3));
+
+    // The same frame drawn as the app draws it: a tick, then Draw, into a target of its own.
+    auto target = Target(kWidth, kHeight);
+    ui_->SetRenderTarget(target);
+    world_->Tick(1.0f / 60.0f);
+    ui_->Draw(kWidth, kHeight);
+    const Platform::PixelImage drawn = Device().ReadPixels(target.get());
+    EXPECT_TRUE(PixelNear(drawn, 6, kHeight / 2, background, 3));
+    EXPECT_TRUE(PixelNear(drawn, bx, by, button, 3));
+
+    // The shop button opens the shop by path.
+    ASSERT_TRUE(Press("menu/main/BtnShop"));
+    EXPECT_TRUE(ui_->MenuRoot()->_shop->IsVisible());
+}
+
+}  // namespace
+}  // namespace Taleweave::App::UI
