@@ -170,13 +170,15 @@ TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
         "", "/etc/passwd", "../x", "a/../../x", "a/..", "..", ".", "a/./b", "a//b", "a/", "/",
         "a\\..\\b", std::string_view("a\0b", 3),
     };
+    // The shared temporary folder may hold another program's "x"; only a new one would be ours.
+    const bool outsideBefore = fs::exists(root_.parent_path() / "x");
     for (const auto name : refused) {
         EXPECT_FALSE(UserDataArchive::SaveString(name, "x")) << name;
         EXPECT_FALSE(UserDataArchive::LoadString(name)) << name;
         EXPECT_FALSE(UserDataArchive::EntryPath(name)) << name;
     }
     EXPECT_FALSE(fs::exists(root_ / "x"));
-    EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
+    if (!outsideBefore) EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
     EXPECT_EQ(UserDataArchive::EntryPath("en/save.data"), Dir() / "en" / "save.data");
 }
 
