@@ -5,8 +5,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/ui/app_ui.h"
 #include "apps/taleweave/app_session.h"
-#include "apps/taleweave/console_ui.h"
 #include "apps/taleweave/game_stage.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
@@ -15,6 +15,9 @@
 #include "platform/host/input_script.h"
 #include "platform/net/http_client.h"
 #include "platform/render/render_device.h"
+#include "platform/services/link_opener.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/font_chain.h"
 
 namespace Taleweave::App {
 
@@ -38,19 +41,6 @@ public:
 private:
     Platform::HttpClient& http_;
     bool headless_;
-};
-
-// Answers the console's modals once a frame.
-class ConsolePump final : public Platform::Component {
-public:
-    explicit ConsolePump(ConsoleUI& ui) : ui_(ui) {}
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<ConsolePump>(*this); }
-    void Update() override {
-        if (Platform::World* world = Platform::World::Current()) ui_.Frame(world->UnscaledDeltaTime());
-    }
-
-private:
-    ConsoleUI& ui_;
 };
 
 }  // namespace
@@ -94,7 +84,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     const int width = host.DrawableWidth();
     const int height = host.DrawableHeight();
 
-    ConsoleUI console(out);
+    std::unique_ptr<UI::AppUI> ui;
     std::unique_ptr<GameStage> stage;
     AppSessionOptions session;
     session.serverUrl = options.serverUrl;
@@ -104,13 +94,20 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         world.SetVSyncCount(-1);
         world.SetTargetFrameRate(30);
         world.CreateObject("network").AddComponent<NetworkPump>(s.Http(), host.Headless());
-        world.CreateObject("console").AddComponent<ConsolePump>(console);
-        o.loading = &console;
-        o.menu = &console;
-        o.urls = &console;
+        UI::AppUIOptions uiOptions;
+        // A headless run opens no outside programs.
+        if (!host.Headless()) uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
+        uiOptions.font = Platform::UI::FontChain::Default(&world.Log());
+        ui = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
+        o.loading = &ui->Loading();
+        o.menu = &ui->Menu();
+        o.urls = &ui->Urls();
+        o.texts = &ui->Texts();
         GameStage::Options stageOptions;
         stageOptions.width = width;
         stageOptions.height = height;
+        stageOptions.contentView = ui->Game();
+        stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
         stage = GameStage::Create(world, device, stageOptions);
     };
     std::string error;
@@ -125,7 +122,10 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
 
     Platform::RunOptions run;
     run.maxFrames = options.frames.value_or(host.Headless() ? AppRunOptions::kHeadlessFrames : 0);
-    run.draw = [&](const Platform::FrameInfo& frame) { stage->Draw(frame.width, frame.height); };
+    run.draw = [&](const Platform::FrameInfo& frame) {
+        stage->Draw(frame.width, frame.height);
+        ui->Draw(frame.width, frame.height);
+    };
     run.keepLastFrame = !options.screenshotDir.empty();
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(app->World(), run);
@@ -138,6 +138,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         out << path << "\n";
     }
     stage.reset();
+    ui.reset();
     app.reset();
     return 0;
 }
