@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/safe_path.h"
+#include "tools/twcontent/xml_escape.h"
 
 namespace Taleweave::Tools {
 
@@ -44,27 +45,13 @@ const std::string& CheckedPath(const std::string& path, const std::string& where
     return path;
 }
 
-std::string XmlAttribute(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 void Assets(std::string& out, const std::vector<std::string>& paths, std::string_view indent) {
     if (paths.empty()) {
         out += std::string(indent) + "<assets/>\n";
         return;
     }
     out += std::string(indent) + "<assets>\n";
-    for (const auto& path : paths) out += std::string(indent) + "  <asset path=\"" + XmlAttribute(path) + "\"/>\n";
+    for (const auto& path : paths) out += std::string(indent) + "  <asset path=\"" + XmlEscape(path) + "\"/>\n";
     out += std::string(indent) + "</assets>\n";
 }
 
@@ -84,7 +71,7 @@ std::string DramaManifest(const StoredValue& drama, std::string_view dramaPath) 
     const StoredValue::List& episodes = ListMember(root, "episodes", "root");
     if (episodes.empty()) Fail("root.episodes", "no episode");
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlAttribute(data) +
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(data) +
                       "\">\n  <episodes>\n";
     for (std::size_t e = 0; e < episodes.size(); ++e) {
         const std::string ew = "root.episodes[" + std::to_string(e) + "]";
@@ -122,7 +109,7 @@ std::string DramaManifest(const StoredValue& drama, std::string_view dramaPath) 
                 if (!asset) Fail(aw, "not a text");
                 assets.push_back(CheckedPath(*asset, aw));
             }
-            out += "        <chapter path=\"" + XmlAttribute(ReadableName(path)) + "\" canvas=\"" + XmlAttribute(canvas) +
+            out += "        <chapter path=\"" + XmlEscape(ReadableName(path)) + "\" canvas=\"" + XmlEscape(canvas) +
                    "\">\n";
             Assets(out, assets, "          ");
             out += "        </chapter>\n";
