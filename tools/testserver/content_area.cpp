@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "common/safe_path.h"
 #include "tools/testserver/server_log.h"
+#include "tools/twcontent/xml_escape.h"
 
 namespace Taleweave::Tools {
 namespace {
@@ -29,20 +30,6 @@ std::string XmlUnescape(std::string_view text) {
             if (done) continue;
         }
         out += text[i];
-    }
-    return out;
-}
-
-std::string XmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
     }
     return out;
 }

@@ -1,8 +1,10 @@
 // testserver: the loopback server for development and tests (see --help).
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tools/testserver/server_options.h"
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
     line.server.logEcho = nullptr;
     TestServer server(line.server);
     if (!server.Start(&error)) {
+        std::error_code ec;
+        if (line.server.contentDir == DefaultContentDir() && !std::filesystem::exists(line.server.contentDir, ec)) {
+            error += " (the demo drama is made by building the tw_content_drama target; --content DIR serves another)";
+        }
         std::cerr << "testserver: " << error << "\n";
         return 1;
     }

@@ -16,6 +16,8 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) 
 
 }  // namespace
 
+std::filesystem::path DefaultContentDir() { return TW_TESTSERVER_DEFAULT_CONTENT; }
+
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string* error) {
     auto fail = [&](std::string message) {
         if (error) *error = std::move(message);
@@ -85,7 +87,8 @@ std::string HelpText() {
         "  --port N                 port to listen on; 0 (the default) picks a free one\n"
         "  --content DIR            the content folder served under " +
         std::string(Records::kContentPath) +
-        " (see below)\n"
+        " (see below); without it the\n"
+        "                           demo drama the build made: " + DefaultContentDir().string() + "\n"
         "  --state FILE             keep the users' state in FILE (read at start, replaced atomically\n"
         "                           after every change); without it the state lives in memory only\n"
         "  --fault FAULT            inject a fault (repeatable; syntax below)\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the `testserver` program.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@
 
 namespace Taleweave::Tools {
 
+// The content folder served without --content: the demo drama as the build makes it.
+std::filesystem::path DefaultContentDir();
+
 struct CommandLine {
+    CommandLine() { server.contentDir = DefaultContentDir(); }
     ServerOptions server;
     bool help = false;
     bool quiet = false;  // no log lines on the output, only the first line

@@ -1,5 +1,5 @@
-// twcontent: packs the readable JSON form of a record graph into a stored object image and
-// unpacks any image back into that form.
+// twcontent: packs the readable JSON form of a record graph into a stored object image,
+// unpacks any image back into that form, and writes a drama's manifest from its drama file.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "common/file_io.h"
 #include "common/stored_value.h"
 #include "tools/twcontent/content_json.h"
+#include "tools/twcontent/drama_manifest.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ void Usage(std::FILE* to) {
         "  twcontent unpack IN OUT.json\n"
         "      writes the JSON form of any image (its types need not be known: the image\n"
         "      names its types and members); OUT.json \"-\" writes to the standard output\n"
+        "  twcontent manifest DRAMA DRAMA_PATH OUT.xml\n"
+        "      writes the manifest of the drama whose drama file is DRAMA (its JSON form or its\n"
+        "      stored image) and is served as DRAMA_PATH: the drama file, the episodes'\n"
+        "      thumbnails and each chapter's commands, module files and assets, by path; each\n"
+        "      chapter's \"path\" and \"canvas\" name the readable forms (.json) of its commands\n"
+        "      and its Scene2D file; the server fills in the hashes\n"
         "  twcontent --help\n\n",
         to);
 }
@@ -131,6 +139,30 @@ int Unpack(const std::string& in, const std::string& out) {
     return 0;
 }
 
+int Manifest(const std::string& in, const std::string& dramaPath, const std::string& out) {
+    if (SameFile(in, out)) return Fail("will not write " + out + " over its own input");
+    const auto bytes = Taleweave::Common::ReadWholeFile(in, kMaxInputBytes);
+    if (!bytes) return Fail(ReadFailure(in));
+    try {
+        std::optional<Taleweave::Common::StoredValue> root;
+        if (Taleweave::Common::ObjectImage::HasMagic(*bytes)) {
+            std::vector<std::string> messages;
+            Taleweave::Common::ObjectImage::ReadLimits limits;
+            limits.maxPayloadBytes = std::size_t{1} << 30;
+            root = Taleweave::Common::ReadStoredValue(*bytes, limits,
+                                                      [&](std::string_view m) { messages.emplace_back(m); });
+            if (!root) return Fail(in + ": " + (messages.empty() ? std::string("unreadable") : messages.front()));
+        } else {
+            root = Taleweave::Tools::FromContentJson(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        }
+        if (!WriteOutput(out, Taleweave::Tools::DramaManifest(*root, dramaPath))) return Fail(WriteFailure(out));
+    } catch (const std::exception& e) {
+        return Fail(in + ": " + e.what());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +202,7 @@ int main(int argc, char** argv) {
         return Pack(files[0], files[1], compression);
     }
     if (args[0] == "unpack" && args.size() == 3) return Unpack(args[1], args[2]);
+    if (args[0] == "manifest" && args.size() == 4) return Manifest(args[1], args[2], args[3]);
     Usage(stderr);
     return 2;
 }

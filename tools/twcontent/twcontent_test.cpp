@@ -272,9 +272,83 @@ TEST_F(TwcontentTest, FileProblemsSayWhy) {
     EXPECT_LT(err_.size(), 300u) << err_;
 }
 
+// A small drama: two episodes, the second with a chapter whose paths need escaping.
+std::string DramaJson(const std::string& firstChapter, const std::string& secondThumbnail = "\"b.png\"") {
+    return R"({"root": {"$type": "D", "episodes": [
+      {"$type": "E", "chapters": [)" + firstChapter + R"(], "thumbnail": "a.png"},
+      {"$type": "E", "chapters": [], "thumbnail": )" + secondThumbnail + R"(}]}})";
+}
+const std::string kChapter =
+    R"({"$type": "C", "assets": ["x&y.png"], "modules": {"$dict": [["Scene2D", "e1/scene.bin"]]}, "path": "e1/c.bin"})";
+
+TEST_F(TwcontentTest, ManifestListsTheDramaFilesByPath) {
+    Put(dir_ / "drama.json", DramaJson(kChapter));
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<manifest data=\"d/drama.bin\">\n"
+        "  <episodes>\n"
+        "    <episode>\n"
+        "      <assets>\n"
+        "        <asset path=\"d/drama.bin\"/>\n"
+        "        <asset path=\"a.png\"/>\n"
+        "      </assets>\n"
+        "      <chapters>\n"
+        "        <chapter path=\"e1/c.json\" canvas=\"e1/scene.json\">\n"
+        "          <assets>\n"
+        "            <asset path=\"e1/c.bin\"/>\n"
+        "            <asset path=\"e1/scene.bin\"/>\n"
+        "            <asset path=\"x&amp;y.png\"/>\n"
+        "          </assets>\n"
+        "        </chapter>\n"
+        "      </chapters>\n"
+        "    </episode>\n"
+        "    <episode>\n"
+        "      <assets>\n"
+        "        <asset path=\"b.png\"/>\n"
+        "      </assets>\n"
+        "      <chapters/>\n"
+        "    </episode>\n"
+        "  </episodes>\n"
+        "</manifest>\n";
+    ASSERT_EQ(Run({"manifest", (dir_ / "drama.json").string(), "d/drama.bin", (dir_ / "manifest.xml").string()}), 0)
+        << err_;
+    EXPECT_EQ(Text(dir_ / "manifest.xml"), expected);
+    // The stored drama file gives the same manifest.
+    ASSERT_EQ(Run({"pack", (dir_ / "drama.json").string(), (dir_ / "drama.bin").string()}), 0) << err_;
+    ASSERT_EQ(Run({"manifest", (dir_ / "drama.bin").string(), "d/drama.bin", "-"}), 0) << err_;
+    EXPECT_EQ(out_, expected);
+}
+
+TEST_F(TwcontentTest, ManifestRefusesADramaItCannotList) {
+    const struct {
+        std::string json;
+        std::string dramaPath;
+        std::string expected;
+    } cases[] = {
+        {R"({"root": {"$type": "D", "episodes": []}})", "drama.bin", "root.episodes: no episode"},
+        {R"({"root": {"$type": "D"}})", "drama.bin", "root: no member \"episodes\""},
+        {DramaJson(kChapter), "../drama.bin", "\"../drama.bin\" is not a relative path inside the content folder"},
+        {DramaJson(kChapter, "\"/etc/passwd\""), "drama.bin", "root.episodes[1].thumbnail: \"/etc/passwd\""},
+        {DramaJson(R"({"$type": "C", "assets": [], "modules": {"$dict": []}, "path": "c.bin"})"), "drama.bin",
+         "root.episodes[0].chapters[0].modules: no \"Scene2D\" module"},
+        {DramaJson(R"({"$type": "C", "assets": [3], "modules": {"$dict": [["Scene2D", "s.bin"]]}, "path": "c.bin"})"),
+         "drama.bin", "root.episodes[0].chapters[0].assets[0]: not a text"},
+        {DramaJson(R"({"$type": "C", "assets": [], "modules": {"$dict": [["Scene2D", "s.bin"]]}, "path": ""})"),
+         "drama.bin", "root.episodes[0].chapters[0].path: empty"},
+    };
+    for (const auto& c : cases) {
+        Put(dir_ / "drama.json", c.json);
+        EXPECT_EQ(Run({"manifest", (dir_ / "drama.json").string(), c.dramaPath, (dir_ / "manifest.xml").string()}), 1)
+            << c.expected;
+        EXPECT_NE(err_.find(c.expected), std::string::npos) << err_;
+        EXPECT_FALSE(fs::exists(dir_ / "manifest.xml"));
+    }
+    EXPECT_EQ(Run({"manifest", (dir_ / "drama.json").string(), "drama.bin"}), 2);
+}
+
 TEST_F(TwcontentTest, HelpExplainsTheForm) {
     ASSERT_EQ(Run({"--help"}), 0);
-    for (const char* word : {"pack", "unpack", "--compression", "$type", "$dict", "$float", "32-bit float"}) {
+    for (const char* word : {"pack", "unpack", "manifest", "--compression", "$type", "$dict", "$float", "32-bit float"}) {
         EXPECT_NE(out_.find(word), std::string::npos) << word;
     }
 }
