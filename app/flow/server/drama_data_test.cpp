@@ -209,25 +209,13 @@ protected:
 
     // The language, its texts and a login whose drama is of `sex` and has `manifest`.
     LoginResult LogIn(Records::DramaSex sex, const Records::ManifestInfo& manifest,
-                      std::vector<std::pair<std::string, std::string>> texts) {
+                      const std::vector<std::pair<std::string, std::string>>& texts) {
         Records::LanguageListResponse languages;
         Records::LanguageInfo language;
         language.id = 3;
         language.title = "English";
         language.version = "1";
         languages.languages = std::vector<Records::Nullable<Records::LanguageInfo>>{language};
-        Records::I18nResponse i18n;
-        Records::I18nTextSet set;
-        set.language_id = 3;
-        set.version = "1";
-        set.i18n.emplace();
-        for (auto& [key, text] : texts) {
-            Records::I18nEntry entry;
-            entry.text_id = key;
-            entry.text = text;
-            set.i18n->push_back(entry);
-        }
-        i18n.text_set = set;
         Records::LoginResponse login;
         Records::DramaInfo drama;
         drama.drama_id = 7;
@@ -235,7 +223,7 @@ protected:
         drama.manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{manifest};
         login.drama = drama;
         scripted_ = {FakeExchange::Record(languages), FakeExchange::Record(Records::SetLanguageResponse{}),
-                     FakeExchange::Record(i18n), FakeExchange::Record(login)};
+                     FakeExchange::Record(Testing::TextsAnswer(3, "1", texts)), FakeExchange::Record(login)};
         bool step = false;
         auto failed = [&](std::string message) {
             ADD_FAILURE() << message;
