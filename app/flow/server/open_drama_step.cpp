@@ -44,12 +44,16 @@ void MoveLegacyCache(const fs::path& legacyFolder, const fs::path& cacheFolder) 
 OpenDramaStep MakeOpenDramaStep(ServerClient& client, OpenDramaOptions options) {
     auto shared = std::make_shared<const OpenDramaOptions>(std::move(options));
     return [&client, shared](const LoginResult& login, std::function<void(OpenedDrama)> onOpened,
-                             std::function<void(std::string)> onFailure) {
+                             std::function<void(std::string)> failure) {
+        // Some failures are known before anything is sent; they too are told on a later frame.
+        auto onFailure = [failure](std::string message) {
+            Later([failure, message = std::move(message)] { failure(message); });
+        };
         client.LoadDramaData(
             login.manifest,
             [&client, shared, onOpened, onFailure](std::shared_ptr<const DramaData> drama) {
                 if (!drama || !IsValidPackageName(drama->package)) {
-                    Later([onFailure] { onFailure(std::string(kInvalidPackageMessage)); });
+                    onFailure(std::string(kInvalidPackageMessage));
                     return;
                 }
                 const fs::path cacheFolder = shared->cacheRoot.empty() ? fs::path() : shared->cacheRoot / drama->package;
