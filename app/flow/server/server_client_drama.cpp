@@ -167,12 +167,7 @@ void ServerClient::LoadDramaFile(const Manifest& manifest, DramaSuccess onSucces
                 onFailure("Unable to find drama data asset.");
                 return;
             }
-            ResourceEntry entry;
-            entry.name = found->name;
-            entry.hash = found->hash;
-            entry.url = found->url;
-            entry.encryptionKey = found->encryptionKey;
-            auto provider = OneOffProvider({std::move(entry)});
+            auto provider = OneOffProvider(ResourceEntriesOf({*found}));
             provider->LoadData(manifest.data, [this, alive, provider, manifest, onSuccess, onFailure](
                                                   const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
                 std::shared_ptr<Player::Drama::DramaData> drama;
