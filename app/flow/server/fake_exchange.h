@@ -2,6 +2,7 @@
 // A scripted HTTP exchange for tests: keeps each sent request with its callback until the
 // test answers it.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/flow/server/http_exchange.h"
+#include "records/apis/i18n_api.h"
 #include "records/formatting/record_codec.h"
 
 namespace Taleweave::App::Testing {
@@ -64,5 +66,23 @@ public:
     std::deque<Sent> pending;
     std::vector<Platform::HttpRequest> log;
 };
+
+// The texts answer of language `id` at `version` with these pairs, in order.
+inline Records::I18nResponse TextsAnswer(int32_t id, std::string version,
+                                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+    Records::I18nTextSet set;
+    set.language_id = id;
+    set.version = std::move(version);
+    set.i18n.emplace();
+    for (const auto& [key, text] : pairs) {
+        Records::I18nEntry entry;
+        entry.text_id = key;
+        entry.text = text;
+        set.i18n->push_back(entry);
+    }
+    Records::I18nResponse response;
+    response.text_set = set;
+    return response;
+}
 
 }  // namespace Taleweave::App::Testing

@@ -63,6 +63,7 @@ ServerConstants ServerConstants::From(const TextMap* map) {
 ServerClient::ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log)
     : packageName_(std::move(package)), sender_(sender), device_(std::move(device)), log_(log) {
     RegisterServerClientTypes();
+    appPackage_ = packageName_;
 }
 
 UserStatus ServerClient::ConvertUserStatus(const Records::UserStatus& status) const {

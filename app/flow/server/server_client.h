@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/server/drama_record.h"
 #include "app/flow/server/game_progress.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/save_data.h"
@@ -142,6 +143,41 @@ public:
     const std::optional<TextMap>& ConstantsMap() const { return constantsMap_; }
     // Set when a login or a language choice made the resources list stale.
     bool ResourcesForgotten() const { return resourcesForgotten_; }
+
+    // Drama data and resources list.
+    // The drama of a login's manifest, from "drama.dat" while the manifest's hash is the same,
+    // else downloaded (manifest, resources list, drama file) and stored there; the drama also
+    // becomes the progress operations' drama. The resources list is asked for once per login
+    // or language choice and then served from memory. The downloads are one-off, uncached.
+    static constexpr std::string_view kDramaFile = "drama.dat";
+    using DramaSuccess = std::function<void(std::shared_ptr<const DramaData>)>;
+    using ResourcesSuccess = std::function<void(const std::vector<ResourceInfo>&)>;
+
+    void SetDramaDataSettings(DramaDataSettings settings) { dramaSettings_ = std::move(settings); }
+    // The worker, free-space source and log of the one-off downloads.
+    void SetDownloadOptions(WebResourceProviderOptions options) { downloadOptions_ = std::move(options); }
+    void LoadDramaData(const Records::ManifestInfo& manifest, DramaSuccess onSuccess, Failure onFailure);
+    void DownloadResourcesList(ResourcesSuccess onSuccess, Failure onFailure);
+    // The drama data of the last LoadDramaData (without a drama when that failed midway).
+    const std::optional<Data::DramaData>& DramaRecord() const { return dramaRecord_; }
+    // Reads a chapter's ".remap" file through the resources list; LoadDramaData installs one
+    // when no remap loader was set.
+    RemapLoader ResourcesRemapLoader();
+
+private:
+    std::optional<Data::DramaData> ReadStoredDramaRecord();
+    std::shared_ptr<WebResourceProvider> OneOffProvider(std::vector<ResourceEntry> entries);
+    void LoadDramaFile(const Manifest& manifest, DramaSuccess onSuccess, Failure onFailure);
+    void FinishDramaData(const Manifest& manifest, std::shared_ptr<Player::Drama::DramaData> drama,
+                         DramaSuccess onSuccess);
+    bool KeepsChoiceMetrics() const;
+    std::optional<std::string> DefaultPlayerName() const;
+
+    std::string appPackage_;  // the package the client was made for
+    DramaDataSettings dramaSettings_;
+    WebResourceProviderOptions downloadOptions_;
+    std::optional<Data::DramaData> dramaRecord_;
+    std::optional<std::vector<ResourceInfo>> resources_;
 
 private:
     const Records::LanguageInfo* FindLanguage(std::string_view title) const;

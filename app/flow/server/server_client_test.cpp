@@ -43,21 +43,6 @@ protected:
             exchange_.Answer(FakeExchange::Token());
         }
     }
-    Records::I18nResponse Texts(int32_t id, std::string version, std::vector<std::pair<std::string, std::string>> pairs) {
-        Records::I18nResponse r;
-        Records::I18nTextSet set;
-        set.language_id = id;
-        set.version = std::move(version);
-        set.i18n.emplace();
-        for (auto& [k, v] : pairs) {
-            Records::I18nEntry e;
-            e.text_id = k;
-            e.text = v;
-            set.i18n->push_back(e);
-        }
-        r.text_set = set;
-        return r;
-    }
     // Language list with one entry of `version`, then its choice.
     void ChooseLanguage(std::string version) {
         bool listed = false;
@@ -88,7 +73,7 @@ TEST_F(ClientTest, StoredTextsOfTheSameLanguageAndVersionAreUsedWithoutARequest)
     ChooseLanguage("7");
     std::optional<TextMap> texts;
     client_->DownloadI18N([&](const TextMap& t) { texts = t; }, nullptr);
-    exchange_.Answer(FakeExchange::Record(Texts(3, "7", {{"A", "first"}, {"B", "b"}, {"A", "later"}})));
+    exchange_.Answer(FakeExchange::Record(Testing::TextsAnswer(3, "7", {{"A", "first"}, {"B", "b"}, {"A", "later"}})));
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->at("A"), "later");  // a later pair wins
 

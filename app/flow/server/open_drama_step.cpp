@@ -1,0 +1,78 @@
+#include "app/flow/server/open_drama_step.h"
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "app/flow/server/drama_paths.h"
+#include "app/flow/server/task_runner.h"
+#include "assets/delivery/resource_provider.h"
+
+namespace Taleweave::App {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `then` on a later frame, or now without a world.
+void Later(std::function<void()> then) {
+    if (!TaskRunner::After(0.0f, then)) then();
+}
+
+}  // namespace
+
+void MoveLegacyCache(const fs::path& legacyFolder, const fs::path& cacheFolder) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(legacyFolder, error);
+    if (error || !fs::exists(status)) return;
+    if (fs::is_directory(status)) {
+        fs::create_directories(cacheFolder, error);
+        if (error) return;
+        fs::directory_iterator it(legacyFolder, error), end;
+        for (; !error && it != end; it.increment(error)) {
+            std::error_code fileError;
+            if (!fs::is_regular_file(it->symlink_status(fileError)) || fileError) continue;
+            const fs::path target = cacheFolder / it->path().filename();
+            if (fs::exists(fs::symlink_status(target, fileError))) continue;
+            fs::rename(it->path(), target, fileError);
+        }
+        if (error) return;
+    }
+    fs::remove_all(legacyFolder, error);
+}
+
+OpenDramaStep MakeOpenDramaStep(ServerClient& client, OpenDramaOptions options) {
+    auto shared = std::make_shared<const OpenDramaOptions>(std::move(options));
+    return [&client, shared](const LoginResult& login, std::function<void(OpenedDrama)> onOpened,
+                             std::function<void(std::string)> failure) {
+        // Some failures are known before anything is sent; they too are told on a later frame.
+        auto onFailure = [failure](std::string message) {
+            Later([failure, message = std::move(message)] { failure(message); });
+        };
+        client.LoadDramaData(
+            login.manifest,
+            [&client, shared, onOpened, onFailure](std::shared_ptr<const DramaData> drama) {
+                if (!drama || !IsValidPackageName(drama->package)) {
+                    onFailure(std::string(kInvalidPackageMessage));
+                    return;
+                }
+                const fs::path cacheFolder = shared->cacheRoot.empty() ? fs::path() : shared->cacheRoot / drama->package;
+                if (!cacheFolder.empty() && !shared->legacyCacheRoot.empty()) {
+                    MoveLegacyCache(shared->legacyCacheRoot / drama->package, cacheFolder);
+                }
+                client.DownloadResourcesList(
+                    [shared, drama, cacheFolder, onOpened](const std::vector<ResourceInfo>& list) {
+                        EnsureSharedDownloads(shared->provider);
+                        auto provider = std::make_shared<WebResourceProvider>(ResourceEntriesOf(list), true, cacheFolder,
+                                                                              fs::path(), shared->provider);
+                        provider->RemoveStaleFiles();
+                        if (shared->installAsDefault) Resources::SetProvider(provider);
+                        onOpened(OpenedDrama{drama, provider});
+                    },
+                    onFailure);
+            },
+            onFailure);
+    };
+}
+
+}  // namespace Taleweave::App
