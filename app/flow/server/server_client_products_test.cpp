@@ -237,6 +237,8 @@ TEST_F(ProductsTest, LocalProductsComeWithTheProgressLoadAndEachPurchase) {
     EXPECT_EQ((*entries)[1].episodeId, 202);
     EXPECT_EQ((*entries)[1].chapterId, 3);
     EXPECT_EQ((*entries)[1].ownedCount, 1);
+    EXPECT_TRUE((*entries)[0].SameProduct(LocalProduct{"gown", 0, 0, 5}));
+    EXPECT_FALSE((*entries)[0].SameProduct((*entries)[1]));
     EXPECT_FALSE(ServerClient::ConvertLocalProducts(Records::List<Records::Nullable<Records::LocalProduct>>{}));
 }
 
