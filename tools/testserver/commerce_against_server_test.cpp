@@ -1,9 +1,10 @@
 // The shop against the test server started in this process, through the app's own layers:
-// the project's HTTP client, the request sender, the server client, the desktop store with its
-// pending-transactions file, and the purchase flow on the task runner's frames. A purchase is
-// credited once; an answer lost after the server credited leaves the purchase pending, and the
-// next start delivers it again and completes it without a second credit. An exchange whose
-// connection breaks after sending is a failure the reader sees and is never sent again.
+// the project's HTTP client, the request sender, the server client and the desktop shop (the
+// local store with its pending-transactions file, the purchase flow on the task runner's
+// frames). A purchase is credited once; an answer lost after the server credited leaves the
+// purchase pending, and the next start delivers it again and completes it without a second
+// credit. An exchange whose connection breaks after sending is a failure the reader sees and
+// is never sent again.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/commerce/desktop_shop.h"
 #include "app/flow/commerce/fake_commerce.h"
-#include "app/flow/commerce/purchase_flow.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
-#include "app/flow/commerce/server_commerce.h"
-#include "app/flow/commerce/shop_setup.h"
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
 #include "app/flow/server/test_world.h"
-#include "platform/core/guid.h"
 #include "platform/net/http_client.h"
 #include "platform/services/device_info.h"
-#include "platform/services/local_store.h"
 #include "records/apis/server_endpoints.h"
 #include "tools/testserver/test_server.h"
 
@@ -34,25 +31,19 @@ namespace Taleweave::Tools {
 namespace {
 
 using namespace std::chrono_literals;
-using App::Commerce::PurchaseFlow;
 namespace Fakes = App::Commerce::Testing;
 namespace fs = std::filesystem;
 
 constexpr const char* kPackage = "com.taleweave.demo";
 constexpr const char* kUser = "uuid-shop";
 
-// One start of the app: its network, server session, store and shop, over `storeDir`.
+// One start of the app: its network, server session and desktop shop over `storeDir`.
 struct AppStart {
     AppStart(const std::string& base, const fs::path& storeDir, Platform::Logger& log)
         : sender(Settings(base), exchange, nullptr, log),
           client(kPackage, sender, App::DeviceValues{}, log),
           tasks(log),
-          commerce(client, tasks),
-          store(std::make_shared<Platform::LocalStore>(
-              std::vector<Platform::LocalStoreProduct>{{"ruby_100", true, "$0.99", "USD", 0.99, std::nullopt},
-                                                       {"ticket_10", true, "$1.99", "USD", 1.99, std::nullopt}},
-              storeDir, tasks, guids, log)),
-          flow(commerce, store, menu, loading, host, nullptr, log) {}
+          shop({client, menu, loading, host, nullptr, tasks, log, storeDir}) {}
 
     static App::RequestSender::Settings Settings(const std::string& base) {
         App::RequestSender::Settings settings;
@@ -62,20 +53,18 @@ struct AppStart {
         settings.version = Platform::DeviceInfo::GetVersionName();
         return settings;
     }
+    std::vector<Platform::StoreProduct> Open() const { return shop.Store().OpenTransactions(); }
 
     Platform::HttpClient http;
     App::HttpClientExchange exchange{http};
     App::RequestSender sender;
     App::ServerClient client;
     App::Commerce::RunnerFrameTasks tasks;
-    App::Commerce::ServerCommerce commerce;
-    Platform::SystemGuidSource guids;
     Fakes::Journal journal;
     Fakes::FakeMenu menu{journal};
     Fakes::FakeLoading loading{journal};
     Fakes::FakeHost host{journal};
-    std::shared_ptr<Platform::LocalStore> store;
-    PurchaseFlow flow;
+    App::Commerce::DesktopShop shop;
 };
 
 class CommerceAgainstServerTest : public ::testing::Test {
@@ -102,7 +91,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return loggedIn || !failures.empty(); }));
         EXPECT_TRUE(failures.empty()) << failures.front();
         bool shopReady = false;
-        App::Commerce::MakeShopSetupStep(app_->flow, app_->tasks)([&] { shopReady = true; });
+        app_->shop.Step()([&] { shopReady = true; });
         EXPECT_TRUE(PumpUntil([&] { return shopReady; }));
         return *app_;
     }
@@ -149,7 +138,7 @@ protected:
 TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNextStartAndCreditedOnce) {
     AppStart& first = Start();
     ASSERT_EQ(first.menu.items.size(), 3u);  // two store products and the exchange item
-    EXPECT_EQ(first.menu.items[0].priceText, "$0.99");
+    EXPECT_EQ(first.menu.items[0].priceText, "0.99");  // the server's price text
     EXPECT_EQ(first.menu.items[0].amount, 110);
     const int32_t rubiesAtStart = Balances().ruby;
 
@@ -159,7 +148,7 @@ TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNext
     buyRubies();
     ASSERT_TRUE(PumpUntil([&] { return Shown(first, "PURCHASE_COMPLETE") && Balances().confirmed_transactions.size() == 1; }));
     EXPECT_EQ(Balances().ruby, rubiesAtStart + 110);
-    EXPECT_TRUE(first.store->OpenTransactions().empty());
+    EXPECT_TRUE(first.Open().empty());
     EXPECT_FALSE(first.loading.Up());
 
     // The server credits the second purchase, and its answer never arrives.
@@ -171,15 +160,15 @@ TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNext
     ASSERT_TRUE(PumpUntil([&] { return Shown(first, "PURCHASE_FAILED"); }));
     EXPECT_EQ(Balances().ruby, rubiesAtStart + 220);
     EXPECT_EQ(Balances().transactions.size(), 2u);
-    ASSERT_EQ(first.store->OpenTransactions().size(), 1u);  // still pending, in the store's file
-    const std::string pendingId = first.store->OpenTransactions().front().transactionId;
+    ASSERT_EQ(first.Open().size(), 1u);  // still pending, in the store's file
+    const std::string pendingId = first.Open().front().transactionId;
     EXPECT_FALSE(first.loading.Up());
 
     // The next start delivers it again: the server answers without a second credit, the store
     // and the server are told it is complete.
     AppStart& second = Start();
     ASSERT_TRUE(PumpUntil([&] {
-        return Shown(second, "PURCHASE_COMPLETE") && second.store->OpenTransactions().empty() &&
+        return Shown(second, "PURCHASE_COMPLETE") && second.Open().empty() &&
                Balances().confirmed_transactions.size() == 2;
     }));
     EXPECT_EQ(Balances().ruby, rubiesAtStart + 220);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/commerce/desktop_shop.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/fake_exchange.h"
 #include "app/flow/server/test_world.h"
@@ -35,6 +36,23 @@ TEST(ServerCommercePriceTest, PricesKeepTheFewestDecimalsThatHoldThem) {
     }
     EXPECT_EQ(ServerCommerce::PriceDecimal(std::numeric_limits<double>::quiet_NaN()).units, 0);
     EXPECT_EQ(ServerCommerce::PriceDecimal(std::numeric_limits<double>::infinity()).units, 0);
+}
+
+TEST(DesktopShopTest, WithoutACatalogueTheStoreSellsTheServersProductsAtTheirPriceTexts) {
+    const std::vector<ShopProduct> products = {{"ruby_100", Currency::Ruby, 100, 10, "", "", "$1.99", false},
+                                               {"", Currency::Ruby, 1, 0, "", "", "1", false},
+                                               {"ticket_5", Currency::Ticket, 5, 0, "", "", "120 yen", false},
+                                               {"odd", Currency::Ticket, 5, 0, "", "", "free", false}};
+    const auto catalogue = DesktopShop::CatalogueOf(products, "EUR");
+    ASSERT_EQ(catalogue.size(), 3u);  // a product without a store id cannot be sold
+    EXPECT_EQ(catalogue[0].id, "ruby_100");
+    EXPECT_EQ(catalogue[0].priceText, "$1.99");
+    EXPECT_EQ(catalogue[0].currencyCode, "EUR");
+    EXPECT_DOUBLE_EQ(catalogue[0].price, 1.99);
+    EXPECT_TRUE(catalogue[0].available);
+    EXPECT_FALSE(catalogue[0].outcome);
+    EXPECT_DOUBLE_EQ(catalogue[1].price, 120.0);
+    EXPECT_DOUBLE_EQ(catalogue[2].price, 0.0);
 }
 
 class ServerCommerceTest : public ::testing::Test {
