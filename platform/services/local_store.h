@@ -46,6 +46,9 @@ public:
                GuidSource& guids, Logger& log);
     ~LocalStore() override;
 
+    // Replaces the catalogue; the products sold change at the next Initialize.
+    void SetCatalogue(std::vector<LocalStoreProduct> catalogue) { catalogue_ = std::move(catalogue); }
+
     void Initialize(std::weak_ptr<StoreListener> listener, std::vector<std::string> productIds) override;
     std::optional<StoreProduct> FindProduct(std::string_view id) const override;
     void InitiatePurchase(const std::string& productId) override;

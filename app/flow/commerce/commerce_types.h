@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/server/shop_products.h"
+
 namespace Taleweave::App::Commerce {
 
-enum class Currency : std::int32_t { Unknown = -1, Ruby = 0, Ticket = 1, Points = 2 };
+// The goods as the server client gives them.
+using App::Currency;
+using App::ExchangeItem;
+using App::LocalProduct;
+using App::ShopProduct;
 
 struct UserStatus {
     std::string userId;
@@ -18,34 +24,6 @@ struct UserStatus {
     std::int32_t rubies = 0;
     std::int32_t freeTicketTimeStamp = 0;  // Unix seconds; 0 or less: no refill pending
     std::int32_t videoBonusTimeStamp = 0;
-};
-
-struct ShopProduct {
-    std::string sku;
-    Currency currency = Currency::Unknown;
-    std::int32_t amount = 0;
-    std::int32_t bonusAmount = 0;
-    std::string title;
-    std::string description;
-    std::string priceText;
-    bool hotDeal = false;
-};
-
-struct ExchangeItem {
-    std::string id;  // the position in the login answer's list, in decimal
-    Currency currency = Currency::Unknown;
-    std::int32_t amount = 0;
-    Currency priceCurrency = Currency::Unknown;
-    std::int32_t price = 0;
-    std::string title;
-    std::string description;
-};
-
-struct LocalProduct {
-    std::string id;
-    std::int32_t rubyPrice = 0;
-    std::int32_t ticketPrice = 0;
-    std::int32_t ownedCount = 0;
 };
 
 struct MinigameResult {

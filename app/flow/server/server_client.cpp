@@ -186,6 +186,7 @@ void ServerClient::Login(std::optional<std::string> userName, std::string packag
                     }
                 }
             }
+            KeepShopLists(answer);
             result.constants = ServerConstants::From(constantsMap_ ? &*constantsMap_ : nullptr);
             onSuccess(result);
         },

@@ -15,6 +15,7 @@
 #include "app/flow/server/game_progress.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/save_data.h"
+#include "app/flow/server/shop_products.h"
 #include "app/flow/server/task_runner.h"
 #include "common/reflect/ordered_map.h"
 #include "common/reflect/reflect.h"
@@ -233,6 +234,53 @@ private:
 
 public:
     ~ServerClient() { *alive_ = false; }
+
+    // Products and purchases.
+    // The lists of the login answer: store products and exchange items, each none when the
+    // login carried none. Answered at once, with new lists on every call; never fails.
+    using ShopProductsSuccess =
+        std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)>;
+    void GetShopProducts(const ShopProductsSuccess& onSuccess) const;
+    // Hands a store receipt to the server (the sku is not sent) and, after `onSuccess` ran
+    // with the credited transaction ids, confirms those ids to the server; a failed
+    // confirmation is only logged. Never sent twice by the request layer.
+    void RequestPurchase(const std::string& sku, const std::string& receipt, const std::string& currencyCode,
+                         Records::Decimal price,
+                         std::function<void(std::vector<std::string> transactionIds, const UserStatus&)> onSuccess,
+                         Failure onFailure);
+    // Takes the exchange item whose id (its position in the login's list) is `id`.
+    void RequestExchange(const std::string& id, std::function<void(const UserStatus&)> onSuccess, Failure onFailure);
+    // The premium choices of the last progress load or local purchase.
+    void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onSuccess, Failure onFailure) const;
+    void RequestLocalPurchase(const std::optional<std::string>& id, int32_t amount,
+                              std::function<void(std::vector<LocalProduct>, const UserStatus&)> onSuccess,
+                              Failure onFailure);
+    static std::optional<std::vector<LocalProductEntry>> ConvertLocalProducts(
+        const Records::List<Records::Nullable<Records::LocalProduct>>& products);
+    static std::optional<std::vector<LocalProduct>> ConvertLocalProducts(
+        const std::optional<std::vector<LocalProductEntry>>& entries);
+    static Currency ConvertCurrency(Records::AssetGroup group);
+
+    // The rewards: the video bonus, one spin of the mini-game and its ad bonus.
+    void RequestVideoBonus(std::function<void(bool granted, const UserStatus&)> onSuccess, Failure onFailure);
+    void RequestMinigameStart(std::function<void(const MinigameResult&, const UserStatus&)> onSuccess,
+                              Failure onFailure);
+    void RequestMinigameAdBonus(std::function<void(const UserStatus&)> onSuccess, Failure onFailure);
+    // Picks between the two symbols of a prize (true: the second); a fair coin when unset.
+    void SetSymbolCoin(std::function<bool()> coin) { symbolCoin_ = std::move(coin); }
+
+private:
+    void KeepShopLists(const Records::LoginResponse& answer);
+    void KeepLocalProducts(const Records::List<Records::Nullable<Records::LocalProduct>>& products) {
+        localProducts_ = ConvertLocalProducts(products);
+    }
+    bool FlipSymbolCoin();
+
+    std::optional<std::vector<Records::Nullable<Records::ShopProduct>>> shopProducts_;
+    std::optional<std::vector<Records::Nullable<Records::ExchangeOffer>>> exchangeItems_;
+    std::optional<std::vector<LocalProductEntry>> localProducts_;
+    std::function<bool()> symbolCoin_;
+    // End of products and purchases.
 };
 
 }  // namespace Taleweave::App

@@ -130,6 +130,7 @@ void ServerClient::LoadGameProgress(std::string episodeId, SaveSuccess onSuccess
                 }
                 if (onSuccess) onSuccess(std::move(*save));
             };
+            KeepLocalProducts(answer.products);
             uploadCounter_ = slot ? slot->command_id : 0;
             ConvertServerSave(Positions(), slot ? &*slot : nullptr, nickname, remapLoader_, finish);
         },

@@ -1,0 +1,138 @@
+#include "app/flow/commerce/server_commerce.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Taleweave::App::Commerce {
+
+UserStatus ServerCommerce::StatusOf(const App::UserStatus& status) {
+    UserStatus out;
+    out.userId = status.userId;
+    out.points = status.points;
+    out.tickets = status.tickets;
+    out.rubies = status.rubies;
+    out.freeTicketTimeStamp = status.freeTicketTimeStamp;
+    out.videoBonusTimeStamp = status.videoBonusTimeStamp;
+    return out;
+}
+
+BonusInfo ServerCommerce::BonusOf(const App::BonusInfo& bonus) {
+    BonusInfo out;
+    out.adBonusPoints = bonus.adBonusPoints;
+    out.minigameName = bonus.minigameName.value_or("");
+    out.minigameBadge = std::to_string(bonus.minigameBadge);
+    out.minigameAvailable = bonus.minigameAvailable;
+    out.minigameAvailableAt = bonus.minigameAvailableAt;
+    return out;
+}
+
+Records::Decimal ServerCommerce::PriceDecimal(double price) {
+    if (!std::isfinite(price) || std::fabs(price) > 1e12) return {};
+    double factor = 1.0;
+    for (uint8_t scale = 0; scale <= 4; ++scale, factor *= 10.0) {
+        const double scaled = price * factor;
+        const double units = std::round(scaled);
+        if (std::fabs(scaled - units) < 1e-6 || scale == 4) return {static_cast<int64_t>(units), scale};
+    }
+    return {};
+}
+
+void ServerCommerce::GetShopProducts(
+    std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)> success) {
+    auto done = Later(std::move(success));
+    Calling([&] { client_.GetShopProducts(done); });
+}
+
+void ServerCommerce::RequestPurchase(const std::string& sku, const std::string& receipt,
+                                     const std::string& currencyCode, double price,
+                                     std::function<void(std::vector<std::string>, UserStatus)> success,
+                                     Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestPurchase(
+            sku, receipt, currencyCode, PriceDecimal(price),
+            [done](std::vector<std::string> ids, const App::UserStatus& status) { done(std::move(ids), StatusOf(status)); },
+            Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success,
+                                     Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestExchange(
+            itemId, [done](const App::UserStatus& status) { done(StatusOf(status)); }, Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] { client_.GetLocalProducts(done, Later(std::move(failure))); });
+}
+
+void ServerCommerce::RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,
+                                          std::function<void(std::vector<LocalProduct>, UserStatus)> success,
+                                          Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestLocalPurchase(
+            productId, amount,
+            [done](std::vector<LocalProduct> products, const App::UserStatus& status) {
+                done(std::move(products), StatusOf(status));
+            },
+            Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::GetUserStatus(std::function<void(UserStatus)> success, Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.GetUserStatus([done](const App::UserStatus& status) { done(StatusOf(status)); },
+                              Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestTicketRefill(
+            [done](bool refilled, const App::UserStatus& status) { done(refilled, StatusOf(status)); },
+            Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestVideoBonus(
+            [done](bool granted, const App::UserStatus& status) { done(granted, StatusOf(status)); },
+            Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestMinigameStart(
+            [done](const App::MinigameResult& spin, const App::UserStatus& status) {
+                MinigameResult result;
+                result.points = spin.points;
+                result.icon = spin.icon.value_or("");
+                result.extraMultiplier = spin.extraMultiplier;
+                result.available = spin.available;
+                result.availableAt = spin.availableAt;
+                done(std::move(result), StatusOf(status));
+            },
+            Later(std::move(failure)));
+    });
+}
+
+void ServerCommerce::RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) {
+    auto done = Later(std::move(success));
+    Calling([&] {
+        client_.RequestMinigameAdBonus([done](const App::UserStatus& status) { done(StatusOf(status)); },
+                                       Later(std::move(failure)));
+    });
+}
+
+}  // namespace Taleweave::App::Commerce

@@ -1,0 +1,90 @@
+#pragma once
+// ServerCommerce: the commerce flows' server operations carried out by the app's
+// ServerClient. Every answer reaches the flow later, never from inside the call that asked
+// for it: answers the client gives at once (the shop lists, a refused id) are handed over at
+// the end of the frame. The purchase, exchange and reward requests inherit the request
+// layer's rule that a request which may have reached the server is never sent again.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "app/flow/commerce/commerce_server.h"
+#include "app/flow/server/server_client.h"
+#include "platform/services/frame_tasks.h"
+#include "records/formatting/invariant_text.h"
+
+namespace Taleweave::App::Commerce {
+
+class ServerCommerce final : public CommerceServer {
+public:
+    ServerCommerce(ServerClient& client, Platform::FrameTasks& tasks) : client_(client), tasks_(tasks) {}
+
+    void GetShopProducts(
+        std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)>
+            success) override;
+    void RequestPurchase(const std::string& sku, const std::string& receipt, const std::string& currencyCode,
+                         double price, std::function<void(std::vector<std::string>, UserStatus)> success,
+                         Failure failure) override;
+    void RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success, Failure failure) override;
+    void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) override;
+    void RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,
+                              std::function<void(std::vector<LocalProduct>, UserStatus)> success,
+                              Failure failure) override;
+    void GetUserStatus(std::function<void(UserStatus)> success, Failure failure) override;
+    void RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) override;
+    void RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) override;
+    void RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure) override;
+    void RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) override;
+
+    // The flows' forms of the server client's records.
+    static UserStatus StatusOf(const App::UserStatus& status);
+    static BonusInfo BonusOf(const App::BonusInfo& bonus);
+    // A store price as the decimal the server is sent: the fewest decimal places (at most four)
+    // that hold it, so 120 stays "120" and 0.99 "0.99"; a price that is no finite number is 0.
+    static Records::Decimal PriceDecimal(double price);
+
+private:
+    // `callback`, made to run at the end of the frame when it is called from inside a call
+    // of this object into the client; empty callbacks do nothing.
+    template <class... Args>
+    std::function<void(Args...)> Later(std::function<void(Args...)> callback);
+    template <class Call>
+    void Calling(Call&& call);
+
+    ServerClient& client_;
+    Platform::FrameTasks& tasks_;
+    int calling_ = 0;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+template <class... Args>
+std::function<void(Args...)> ServerCommerce::Later(std::function<void(Args...)> callback) {
+    return [this, life = std::weak_ptr<int>(life_), callback = std::move(callback)](Args... args) {
+        if (life.expired() || !callback) return;
+        if (calling_ == 0) {
+            callback(args...);
+            return;
+        }
+        tasks_.AtEndOfFrame([life, callback, values = std::make_tuple(std::decay_t<Args>(args)...)]() mutable {
+            if (!life.expired()) std::apply(callback, std::move(values));
+        });
+    };
+}
+
+template <class Call>
+void ServerCommerce::Calling(Call&& call) {
+    struct Depth {
+        int& count;
+        explicit Depth(int& c) : count(c) { ++count; }
+        ~Depth() { --count; }
+    } depth(calling_);
+    call();
+}
+
+}  // namespace Taleweave::App::Commerce
