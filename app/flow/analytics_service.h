@@ -89,8 +89,8 @@ public:
     // ignored once disabled.
     void Add(std::string_view type, std::string_view fieldsJson = {});
 
-    // The referrer for the login, never none: a deep link's, else the install referrer, which
-    // is asked once it gave a value. Throws what the install referrer threw.
+    // The referrer for the login, never none: a deep link's, else the install referrer's. The
+    // install referrer is asked until it gives a value, then no more. Throws what it threw.
     std::string GetReferrer();
     // A deep link ("x://referrer?referrer=<percent-encoded>"): its referrer replaces the
     // cached one. A link that cannot be read is logged and changes nothing.

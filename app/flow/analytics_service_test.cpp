@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/flow/analytics_outside.h"
 #include "app/flow/server/test_world.h"
 #include "platform/services/fake_analytics_services.h"
 
@@ -299,7 +300,8 @@ TEST_F(OutsideTest, DeepLinksAndTheInstallReferrer) {
         {"x://referrer?a=1&a=2", "abc def", true},
         {"not a link", "abc def", true},
         {"app://REFERRER/path?utm=1&referrer=r%2F2&z", "r/2", false},
-        {"", "r/2", false},
+        {"x://referrer?referrer=a%zz%4", "a%zz%4", false},  // broken escapes stay as they are
+        {"", "a%zz%4", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
@@ -329,6 +331,23 @@ TEST_F(OutsideTest, TheSocialSdksDeferredAppLinkSetsTheReferrer) {
     social_->linkRequests.front()(std::string("x://referrer?referrer=from%20ad"));
     EXPECT_EQ(service->GetReferrer(), "from ad");
     EXPECT_EQ(referrerCalls_, 0);
+}
+
+TEST_F(OutsideTest, TheDesktopServicesRunTheWholeStartOnTheWorldsFrames) {
+    TaskRunnerFrameTasks tasks;
+    AnalyticsOutside outside = DesktopAnalyticsOutside(world_->Log(), tasks, "x://referrer?referrer=desk");
+    outside.messagingState = [this](std::string_view state) { states_.emplace_back(state); };
+    AnalyticsService service(world_->Log(), Settings(), std::move(outside));
+    test_.Frames(1.0);
+    EXPECT_EQ(states_, (std::vector<std::string>{"in", "cw", "rd", "tr", "st"}));
+    EXPECT_TRUE(service.SocialStarted());
+    EXPECT_EQ(service.GetReferrer(), "desk");
+    service.SendPurchase({"EUR", 0.999, "Ruby pack", "TXN-42"});
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Debug, "subscribed to topic prod.allDevices.any"), 1u);
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Debug,
+                           "af_purchase {af_currency=EUR, af_revenue=1, af_quantity=1, af_content_type=Ruby pack}"),
+              1u);
+    ExpectNoSecretLogged({"TXN-42", "desktop-local-token"});
 }
 
 TEST_F(OutsideTest, CallbacksAfterTheServiceIsGoneDoNothing) {
