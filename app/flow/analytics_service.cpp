@@ -3,32 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <random>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "app/flow/server/task_runner.h"
+#include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
 
 namespace Taleweave::App {
 
 namespace {
-
-std::string NewRecordId() {
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::string id;
-    for (int i = 0; i < 8; ++i) id += kChars[pick(engine)];
-    return id;
-}
-
-// The members of a record's JSON object without its braces.
-std::string Members(const nlohmann::json& object) {
-    std::string text = object.dump();
-    return text.size() > 2 ? text.substr(1, text.size() - 2) : std::string();
-}
 
 // %XX sequences decoded; a '%' without two hex digits stays as it is.
 std::string PercentDecoded(std::string_view text) {
@@ -138,66 +121,76 @@ void AnalyticsService::RecordMetric(const std::string& key, std::vector<std::str
         auto it = choiceMetrics_->find(values.front());
         if (it != choiceMetrics_->end()) values.front() = it->second;
     }
-    std::string joined;
+    auto record = std::make_shared<Data::MetricsAnalyticsData>();
+    record->episode_id = episode_;
+    record->chapter_id = chapter_;
+    record->key = key;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) joined += ';';
-        joined += values[i];
+        if (i > 0) record->value += ';';
+        record->value += values[i];
     }
-    Add("metrics", Members({{"episode_id", episode_}, {"chapter_id", chapter_}, {"key", key}, {"value", joined}}));
+    Add(std::move(record));
 }
 
-void AnalyticsService::RecordReview(int32_t star) { Add("review", Members({{"star", star}})); }
+void AnalyticsService::RecordReview(int32_t star) {
+    auto record = std::make_shared<Data::ReviewAnalyticsData>();
+    record->star = star;
+    Add(std::move(record));
+}
 
 void AnalyticsService::RecordAssetDownload(int32_t count, int32_t milliseconds) {
-    Add("asset_download",
-        Members({{"episode_id", episode_}, {"chapter_id", chapter_}, {"asset_num", count}, {"ms", milliseconds}}));
+    auto record = std::make_shared<Data::AssetDownloadAnalyticsData>();
+    record->episode_id = episode_;
+    record->chapter_id = chapter_;
+    record->asset_num = count;
+    record->ms = milliseconds;
+    Add(std::move(record));
 }
 
 void AnalyticsService::Load() {
-    auto text = Common::UserDataArchive::LoadString(kFileName);
-    if (!text || text->size() > kMaxFileSize) return;
-    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_array()) return;
-    for (const auto& entry : json) {
-        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) continue;
-        queue_.push_back({entry["id"].get<std::string>(), entry.dump()});
+    Data::RegisterAnalyticsTypes();
+    auto bytes = Common::UserDataArchive::LoadBytes(kFileName);
+    if (!bytes || bytes->size() > kMaxFileSize) return;
+    try {
+        auto list = Common::BinarySerializer::Deserialize<std::vector<std::shared_ptr<Data::AnalyticsData>>>(*bytes);
+        if (!list) return;
+        for (auto& record : *list) {
+            if (record && !record->type().empty()) queue_.push_back(std::move(record));
+        }
+    } catch (const std::exception&) {
+        queue_.clear();  // an unreadable queue starts empty; the next write replaces it
     }
 }
 
-void AnalyticsService::Add(std::string_view type, std::string_view fieldsJson) {
-    if (!enabled_) return;
-    std::string id = NewRecordId();
-    std::string json = "{\"id\":" + nlohmann::json(id).dump();
-    if (!fieldsJson.empty()) {
-        json += ",";
-        json += fieldsJson;
-    }
-    json += ",\"type\":" + nlohmann::json(std::string(type)).dump() + "}";
-    queue_.push_back({std::move(id), std::move(json)});
+void AnalyticsService::Add(std::shared_ptr<Data::AnalyticsData> record) {
+    if (!record || !enabled_) return;
+    queue_.push_back(std::move(record));
     WriteSoon();
 }
 
 bool AnalyticsService::HasPendingRecords() { return enabled_ && !queue_.empty(); }
 
 std::string AnalyticsService::GetPendingJson() {
+    static constexpr std::string_view kOpening = "{\"list\":[";
     const std::size_t limit = kMaxReportLength - 2;
-    std::string text = "{\"list\":[";
+    std::string text(kOpening);
     bool first = true;
     bool dropped = false;
     for (auto it = queue_.begin(); it != queue_.end();) {
-        if (it->json.empty()) {
+        std::string json = Data::ToJson(**it);
+        if (json.empty()) {
             ++it;
             continue;
         }
-        if (std::string_view("{\"list\":[").size() + it->json.size() > limit) {
+        if (kOpening.size() + json.size() > limit) {
             log_.Warning("An analytics record too large to be sent was dropped");
             it = queue_.erase(it);
             dropped = true;
             continue;
         }
-        if (text.size() + it->json.size() > limit) break;
+        if (text.size() + json.size() > limit) break;
         if (!first) text += ',';
-        text += it->json;
+        text += json;
         first = false;
         ++it;
     }
@@ -212,7 +205,7 @@ void AnalyticsService::Remove(const Records::List<Records::String>& ids) {
         if (id) set.insert(*id);
     }
     auto before = queue_.size();
-    std::erase_if(queue_, [&](const Record& r) { return set.contains(r.id); });
+    std::erase_if(queue_, [&](const std::shared_ptr<Data::AnalyticsData>& r) { return set.contains(r->id); });
     if (queue_.size() != before) WriteSoon();
 }
 
@@ -221,12 +214,16 @@ void AnalyticsService::Disable() { enabled_ = false; }
 bool AnalyticsService::Write() {
     if (pendingWrite_.Running()) TaskRunner::Stop(pendingWrite_);
     pendingWrite_ = {};
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& record : queue_) {
-        nlohmann::json entry = nlohmann::json::parse(record.json, nullptr, false);
-        if (!entry.is_discarded()) list.push_back(std::move(entry));
+    Common::WriteOptions options;
+    options.compression = Common::Compression::DeflateCompression;
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        bytes = Common::BinarySerializer::Serialize(queue_, options);
+    } catch (const std::exception& e) {
+        log_.Warning(std::string("The analytics queue could not be written: ") + e.what());
+        return false;
     }
-    return Common::UserDataArchive::SaveString(kFileName, list.dump());
+    return bytes && Common::UserDataArchive::SaveBytes(kFileName, *bytes);
 }
 
 void AnalyticsService::WriteSoon() {

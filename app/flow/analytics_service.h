@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/flow/analytics_records.h"
 #include "common/reflect/ordered_map.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
@@ -69,11 +70,6 @@ public:
     static constexpr std::size_t kMaxReportLength = 10000;
     static constexpr std::size_t kMaxFileSize = 100000;
 
-    struct Record {
-        std::string id;    // 8 characters of [a-z0-9]
-        std::string json;  // the record as a JSON object, with its "id" and "type"
-    };
-
     static constexpr std::string_view kBroadcastTopic = "allDevices.any";
 
     // The queue alone, without outside services.
@@ -84,10 +80,6 @@ public:
     ~AnalyticsService() override;
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
-
-    // Queues a record of `type` with `fieldsJson` (a JSON object's members, without braces);
-    // ignored once disabled.
-    void Add(std::string_view type, std::string_view fieldsJson = {});
 
     // The referrer for the login, never none: a deep link's, else the install referrer's. The
     // install referrer is asked until it gives a value, then no more. Throws what it threw.
@@ -127,12 +119,15 @@ public:
     void Remove(const Records::List<Records::String>& ids) override;
     void Disable() override;
 
-    const std::vector<Record>& Queue() const { return queue_; }
+    // The records waiting, oldest first.
+    const std::vector<std::shared_ptr<Data::AnalyticsData>>& Queue() const { return queue_; }
     bool Enabled() const { return enabled_; }
     // Writes the queue now (the deferred write does this one second after the last change).
     bool Write();
 
 private:
+    // Queues the record; ignored once disabled.
+    void Add(std::shared_ptr<Data::AnalyticsData> record);
     void WriteSoon();
     void Load();
     void StartAttribution();
@@ -145,7 +140,7 @@ private:
     std::string Scrubbed(std::string text) const;
 
     Platform::Logger& log_;
-    std::vector<Record> queue_;
+    std::vector<std::shared_ptr<Data::AnalyticsData>> queue_;
     bool enabled_ = true;
     Platform::RoutineHandle pendingWrite_;
 

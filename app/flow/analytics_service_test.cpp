@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    std::string Padding(size_t n) { return "\"p\":\"" + std::string(n, 'x') + "\""; }
-
     Testing::TestWorld test_{"anl"};
     const fs::path& dir_ = test_.dir;
     std::shared_ptr<Platform::CaptureSink>& sink_ = test_.sink;
@@ -30,25 +28,25 @@ protected:
 TEST_F(AnalyticsTest, TheReportTakesRecordsInOrderWithinTheBudgetAndDropsOneThatCanNeverFit) {
     AnalyticsService service(world_->Log());
     EXPECT_EQ(service.GetPendingJson(), "{\"list\":[]}");
-    service.Add("metrics", Padding(20000));  // never fits: dropped, not blocking
-    service.Add("metrics", Padding(5000));
-    service.Add("metrics", Padding(4000));
-    service.Add("metrics", Padding(2000));
+    for (size_t n : {20000, 5000, 4000, 2000}) {  // the first never fits: dropped, not blocking
+        std::vector<std::string> values{std::string(n, 'x')};
+        service.RecordMetric("k", values);
+    }
     std::string json = service.GetPendingJson();
     EXPECT_LT(json.size(), AnalyticsService::kMaxReportLength);
-    EXPECT_EQ(service.Queue().size(), 3u);
-    EXPECT_NE(json.find(service.Queue()[0].id), std::string::npos);
-    EXPECT_NE(json.find(service.Queue()[1].id), std::string::npos);
-    EXPECT_EQ(json.find(service.Queue()[2].id), std::string::npos);
+    ASSERT_EQ(service.Queue().size(), 3u);
+    EXPECT_NE(json.find(service.Queue()[0]->id), std::string::npos);
+    EXPECT_NE(json.find(service.Queue()[1]->id), std::string::npos);
+    EXPECT_EQ(json.find(service.Queue()[2]->id), std::string::npos);
     EXPECT_EQ(sink_->Count(Platform::LogLevel::Warning, "too large"), 1u);
 }
 
 TEST_F(AnalyticsTest, AcknowledgedRecordsAreRemovedAndTheQueueSurvivesARestartAfterOneQuietSecond) {
     {
         AnalyticsService service(world_->Log());
-        service.Add("review", "\"score\":5");
-        service.Add("review", "\"score\":4");
-        std::string first = service.Queue()[0].id;
+        service.RecordReview(5);
+        service.RecordReview(4);
+        std::string first = service.Queue()[0]->id;
         service.Remove(std::vector<Records::String>{first});
         ASSERT_EQ(service.Queue().size(), 1u);
         EXPECT_FALSE(fs::exists(dir_ / "usrdata" / "anl.dat"));
@@ -56,15 +54,26 @@ TEST_F(AnalyticsTest, AcknowledgedRecordsAreRemovedAndTheQueueSurvivesARestartAf
         EXPECT_TRUE(fs::exists(dir_ / "usrdata" / "anl.dat"));
         service.Disable();
         EXPECT_FALSE(service.HasPendingRecords());
-        service.Add("review");
+        service.RecordReview(3);
         EXPECT_EQ(service.Queue().size(), 1u);
     }
     AnalyticsService again(world_->Log());
     ASSERT_EQ(again.Queue().size(), 1u);
-    EXPECT_NE(again.Queue()[0].json.find("\"score\":4"), std::string::npos);
+    auto review = std::dynamic_pointer_cast<Data::ReviewAnalyticsData>(again.Queue()[0]);
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->star, 4);
     EXPECT_TRUE(again.HasPendingRecords());
 }
 
+TEST_F(AnalyticsTest, AnUnreadableOrOversizedQueueFileStartsEmpty) {
+    for (size_t size : {std::size_t(64), AnalyticsService::kMaxFileSize + 1}) {
+        std::vector<uint8_t> junk(size, 0x5A);
+        ASSERT_TRUE(Common::UserDataArchive::SaveBytes(AnalyticsService::kFileName, junk));
+        AnalyticsService service(world_->Log());
+        EXPECT_TRUE(service.Queue().empty());
+        EXPECT_EQ(service.GetPendingJson(), "{\"list\":[]}");
+    }
+}
 
 // A service over recording fakes of the three outside services, with keys that must never be
 // logged.
@@ -271,9 +280,10 @@ TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
 
     std::vector<nlohmann::json> records;
     for (const auto& r : service.Queue()) {
-        records.push_back(nlohmann::json::parse(r.json));
-        EXPECT_EQ(records.back()["id"], r.id);
-        EXPECT_EQ(r.id.size(), 8u);
+        records.push_back(nlohmann::json::parse(Data::ToJson(*r)));
+        EXPECT_EQ(records.back()["id"], r->id);
+        EXPECT_EQ(r->id.size(), 8u);
+        EXPECT_EQ(r->id.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
         records.back().erase("id");
     }
     ASSERT_EQ(records.size(), 7u);
