@@ -232,6 +232,70 @@ private:
     RemapLoader remapLoader_;
     int32_t uploadCounter_ = 0;
 
+    // Links and banners.
+public:
+    // Where a house ad may be shown. The server names them "launch", "start", "menu", "back"
+    // and "slot"; any other word is `Other`.
+    enum class AdPlacement : int32_t { Launch = 0, Start = 1, Menu = 2, Back = 3, Slot = 4, Other = 5 };
+    static AdPlacement ConvertPlacement(std::string_view word);
+
+    // A house ad for another drama.
+    struct AdBanner {
+        std::string url;  // where the ad leads
+        std::string image;
+        std::string packageName;  // the advertised app
+        int32_t weight = 0;
+        std::optional<std::vector<AdPlacement>> placements;  // none when the server gave no "at"
+    };
+
+    // The links the menu opens; each may be none.
+    struct SocialLinks {
+        std::optional<std::string> dramaListUrl;
+        std::optional<std::string> communityUrl;
+        std::optional<std::string> facebookUrl;
+        std::optional<std::string> facebookAppUrl;
+        std::optional<std::string> instagramUrl;
+        std::optional<std::string> instagramAppUrl;
+        std::optional<std::string> twitterUrl;
+        std::optional<std::string> twitterAppUrl;
+        std::optional<std::string> vkUrl;
+        std::optional<std::string> storeUrl;
+    };
+
+    // The product's own pages, from its configuration. An empty text is no link. The app
+    // links open the same page in the network's app ("fb://page/<id>" for a Facebook page).
+    struct SocialPageSet {
+        std::string facebookUrl;
+        std::string facebookAppUrl;
+        std::string instagramUrl;
+        std::string instagramAppUrl;  // used by the set of hero gender 2 only
+        std::string twitterUrl;
+        std::string twitterAppUrl;  // used by the set of hero gender 2 only
+    };
+    struct SocialPages {
+        SocialPageSet heroGender2;  // dramas whose hero gender is 2
+        SocialPageSet otherGender;  // every other drama
+        std::string vkCommunityUrl;  // for readers of language id 6
+        std::string storeSite = "https://play.google.com";
+    };
+    static constexpr int32_t kVkLanguageId = 6;
+    void SetSocialPages(SocialPages pages) { socialPages_ = std::move(pages); }
+
+    // Keeps the banner entries of a login answer (its "dramas" list); called with every login
+    // answer, none forgetting the previous list.
+    void KeepBanners(const Records::Nullable<Records::AdBannerList>& banners);
+
+    // Both answer at once, before they return, and never fail. The banners leave out every
+    // entry that advertises this very app; none when the login gave no list.
+    void GetAdBanners(std::function<void(std::optional<std::vector<AdBanner>>)> onSuccess) const;
+    // The drama list link is there once the texts of the language are loaded.
+    void GetSocialUrls(std::function<void(SocialLinks)> onSuccess) const;
+
+private:
+    std::optional<std::vector<Records::AdBanner>> banners_;
+    SocialPages socialPages_;
+    // End of links and banners.
+
 public:
     ~ServerClient() { *alive_ = false; }
 
