@@ -380,23 +380,27 @@ std::string InputScript::Load(const std::string& path, InputScript& out) {
     return {};
 }
 
+void InputScript::Feed(const ScriptedInput& event, InputCollector& input) {
+    switch (event.kind) {
+        case ScriptedInput::Kind::Move: input.PointerMove(event.x, event.y); break;
+        case ScriptedInput::Kind::Down:
+            input.PointerMove(event.x, event.y);
+            input.PointerButton(0, true);
+            break;
+        case ScriptedInput::Kind::Up:
+            input.PointerMove(event.x, event.y);
+            input.PointerButton(0, false);
+            break;
+        case ScriptedInput::Kind::KeyDown: input.KeyPress(event.key, true); break;
+        case ScriptedInput::Kind::KeyUp: input.KeyPress(event.key, false); break;
+    }
+}
+
 void InputScript::Apply(int64_t frame, InputCollector& input) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,
                                [](const ScriptedInput& event, int64_t value) { return event.frame < value; });
     for (; it != events_.end() && it->frame == frame; ++it) {
-        switch (it->kind) {
-            case ScriptedInput::Kind::Move: input.PointerMove(it->x, it->y); break;
-            case ScriptedInput::Kind::Down:
-                input.PointerMove(it->x, it->y);
-                input.PointerButton(0, true);
-                break;
-            case ScriptedInput::Kind::Up:
-                input.PointerMove(it->x, it->y);
-                input.PointerButton(0, false);
-                break;
-            case ScriptedInput::Kind::KeyDown: input.KeyPress(it->key, true); break;
-            case ScriptedInput::Kind::KeyUp: input.KeyPress(it->key, false); break;
-        }
+        Feed(*it, input);
     }
 }
 

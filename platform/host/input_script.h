@@ -95,6 +95,8 @@ public:
     const std::vector<ScriptedInput>& Events() const { return events_; }
     bool Empty() const { return steps_.empty(); }
 
+    // Feeds one event to the collector.
+    static void Feed(const ScriptedInput& event, InputCollector& input);
     // Feeds the frame-numbered events of `frame` to the collector, in file order (for a script
     // of such events alone; ScriptRunner plays any script).
     void Apply(int64_t frame, InputCollector& input) const;

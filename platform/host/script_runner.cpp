@@ -98,19 +98,7 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
                                std::to_string(frame) + ")");
                 return false;
             }
-            switch (event.kind) {
-                case ScriptedInput::Kind::Move: input.PointerMove(event.x, event.y); break;
-                case ScriptedInput::Kind::Down:
-                    input.PointerMove(event.x, event.y);
-                    input.PointerButton(0, true);
-                    break;
-                case ScriptedInput::Kind::Up:
-                    input.PointerMove(event.x, event.y);
-                    input.PointerButton(0, false);
-                    break;
-                case ScriptedInput::Kind::KeyDown: input.KeyPress(event.key, true); break;
-                case ScriptedInput::Kind::KeyUp: input.KeyPress(event.key, false); break;
-            }
+            InputScript::Feed(event, input);
             return true;
         }
         case ScriptStep::Kind::Tap: return Tap(step, frame, input);
