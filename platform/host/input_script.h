@@ -21,8 +21,8 @@
 // A wait for an object or a text gives up after 30 s of frame time, or after its own
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
 // seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
-// is written in double quotes (\" and \\ inside); a path that is one of the words text,
-// frames or seconds is quoted too. Unquoted, a text is the rest of the line as written, up to
+// is written in double quotes (\" and \\ inside); after "wait", a path that is one of the
+// words text, frames or seconds is quoted too. Unquoted, a text is the rest of the line as written, up to
 // a final "timeout S". What an object reads is its text as set, rich-text tags included.
 // Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
 // ".png" is added unless the name ends with it.
@@ -35,7 +35,8 @@
 // drawn, and the step after it starts on the next frame. A frame-numbered event holds the
 // script until its frame; one reached after its frame has passed fails the run. Consecutive
 // frame-numbered lines are taken in frame order (file order within a frame), so a script made
-// of them alone plays each event at its frame, whatever the order of the lines.
+// of them alone plays each event at its frame, whatever the order of the lines. A frame line
+// below the frame of an earlier run of them is refused when the script is read.
 //
 // A timeout, a tap on a missing, hidden or covered object, an expect that does not hold, a
 // screenshot that cannot be written, or a run that stops (frame limit, the app quitting)
