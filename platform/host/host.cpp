@@ -15,6 +15,7 @@
 #include "platform/host/gl.h"
 #include "platform/host/input_collector.h"
 #include "platform/host/png_file.h"
+#include "platform/host/script_runner.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -326,8 +327,12 @@ RunResult Host::Run(World& world, const RunOptions& options) {
     pacer.Start(frameStart);
     double time = 0.0;
     int appliedVsync = INT_MIN;
+    std::optional<ScriptRunner> script;
+    if (options.script != nullptr) {
+        script.emplace(*options.script, options.scriptTarget, options.screenshotDir);
+    }
 
-    while (options.maxFrames <= 0 || result.frames < options.maxFrames) {
+    while ((options.maxFrames <= 0 || result.frames < options.maxFrames) && !(script && script->Failed())) {
         s.UpdateViewSize();
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -342,10 +347,14 @@ RunResult Host::Run(World& world, const RunOptions& options) {
         if (result.userQuit) {
             break;
         }
-        const int64_t frame = ++result.frames;
-        if (options.script != nullptr) {
-            options.script->Apply(frame, s.input);
+        const int64_t frame = result.frames + 1;
+        if (script) {
+            script->BeginFrame(frame, time, s.DrawableWidth(), s.DrawableHeight(), s.input);
+            if (script->Failed()) {
+                break;
+            }
         }
+        result.frames = frame;
         world.SetInput(s.input.TakeFrame());
 
         const double period = FramePeriod(world.TargetFrameRate());
@@ -381,7 +390,17 @@ RunResult Host::Run(World& world, const RunOptions& options) {
             glClear(GL_COLOR_BUFFER_BIT);
         }
 
-        const bool last = world.QuitRequested() || (options.maxFrames > 0 && frame >= options.maxFrames);
+        if (script && script->ScreenshotDue()) {
+            const std::string& path = *script->ScreenshotDue();
+            const std::string error = WritePng(path, ReadPixels());
+            if (error.empty()) {
+                result.screenshots.push_back(path);
+            }
+            script->ScreenshotSaved(error);
+        }
+        const bool scriptStops = script && (script->Failed() || (options.stopWhenScriptEnds && script->Finished()));
+        const bool last =
+            world.QuitRequested() || scriptStops || (options.maxFrames > 0 && frame >= options.maxFrames);
         // In a window the user may close it at any frame, so each frame is kept in turn.
         if (options.keepLastFrame && (last || !s.headless)) {
             s.lastFrame = ReadPixels();
@@ -392,12 +411,22 @@ RunResult Host::Run(World& world, const RunOptions& options) {
             result.worldQuit = true;
             break;
         }
+        if (scriptStops) {
+            break;
+        }
         if (!s.headless && !last) {
             const double wait = pacer.Wait(SecondsNow(), period);
             if (wait > 0.0) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
         }
+    }
+    if (script) {
+        if (!result.userQuit) {
+            script->RunStopped(result.frames, !result.worldQuit);
+        }
+        result.scriptEnded = script->Finished();
+        result.scriptFailure = script->Failure();
     }
     return result;
 }

@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/host/input_script.h"
 #include "platform/host/pixel_image.h"
+#include "platform/host/script_target.h"
 
 namespace Taleweave::Platform {
 
@@ -39,13 +41,26 @@ struct RunOptions {
     std::function<void(const FrameInfo&)> draw;
     // Keep a copy of the last drawn frame (read before it is presented) for LastFrame().
     bool keepLastFrame = false;
-    const InputScript* script = nullptr;  // scripted input, applied at the start of each frame
+    // The input script to play (rules in input_script.h), and what it plays against: the UI
+    // its paths name (none: a script that looks at the UI fails at once) and the folder its
+    // screenshots go to (empty: a script with a screenshot fails at once).
+    const InputScript* script = nullptr;
+    IScriptTarget* scriptTarget = nullptr;
+    std::string screenshotDir;
+    // End the run once the script has ended (after the frame its last step ran on).
+    bool stopWhenScriptEnds = false;
 };
 
 struct RunResult {
-    int64_t frames = 0;        // frames run
+    int64_t frames = 0;        // frames run (a script step failing at the start of a frame ends the run before it)
     bool userQuit = false;     // the window was closed (or the process was asked to quit)
     bool worldQuit = false;    // the world requested the quit
+    bool scriptEnded = false;  // every step of the script ran
+    // What ended the run when the script failed, in one line ("script line 12: waited 30 s
+    // for "Menu/Seasons" which never appeared"); empty when it did not. A script cut short by
+    // the frame limit or by the app quitting fails too; one cut short by the user does not.
+    std::string scriptFailure;
+    std::vector<std::string> screenshots;  // files the script's screenshot steps wrote
 };
 
 class Host {

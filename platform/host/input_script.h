@@ -1,12 +1,46 @@
 #pragma once
-// InputScript: scripted input for repeatable runs, read from a small text file. One event a
-// line, applied at the start of the numbered frame (the first frame is frame 1):
+// InputScript: scripted input and checks for repeatable runs, read from a small text file, one
+// step a line. '#' starts a comment (outside quotes); blank lines are skipped.
+//
+// Frame-numbered events, applied at the start of the numbered frame (the first frame is 1):
 //     frame 12 move 270 480      pointer moves to (270, 480)
 //     frame 12 down 270 480      primary button goes down there
 //     frame 14 up 270 480        and up again
 //     frame 20 key space down    a key goes down (a character, or a name such as return)
 //     frame 21 key space up
-// Positions are drawable pixels with the origin at the bottom left. '#' starts a comment.
+// Positions are drawable pixels with the origin at the bottom left.
+//
+// Steps on the app's UI, found by path through the run's IScriptTarget:
+//     tap Menu/BtnPlay                 press at the centre of the object, release a frame later
+//     wait Menu/Seasons                until the object exists, is active and on the screen
+//     wait text Menu/Title Seasons     until it is on the screen and reads that text
+//     wait frames 10                   until 10 frames have begun
+//     wait seconds 1.5                 until 1.5 s of frame time (not wall time) have passed
+//     screenshot seasons               saves this frame as <screenshot folder>/seasons.png
+//     expect Menu/BtnPlay/Text Play    fails the run unless the object reads that text
+// A wait for an object or a text gives up after 30 s of frame time, or after its own
+// "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
+// seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
+// is written in double quotes (\" and \\ inside); after "wait", a path that is one of the
+// words text, frames or seconds is quoted too. Unquoted, a text is the rest of the line as written, up to
+// a final "timeout S". What an object reads is its text as set, rich-text tags included.
+// Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
+// ".png" is added unless the name ends with it.
+//
+// The script runs in order, each step on the frame the one before it ended: several steps can
+// run on one frame, and a wait holds the rest until the frame on which its condition holds
+// (checked at the start of each frame, against the world as the last frame left it). A tap
+// presses on the frame it starts and releases on the next; the step after it starts a frame
+// later still, so that it sees what the tap did. A screenshot is taken once the frame is
+// drawn, and the step after it starts on the next frame. A frame-numbered event holds the
+// script until its frame; one reached after its frame has passed fails the run. Consecutive
+// frame-numbered lines are taken in frame order (file order within a frame), so a script made
+// of them alone plays each event at its frame, whatever the order of the lines. A frame line
+// below the frame of an earlier run of them is refused when the script is read.
+//
+// A timeout, a tap on a missing, hidden or covered object, an expect that does not hold, a
+// screenshot that cannot be written, or a run that stops (frame limit, the app quitting)
+// before the script ended, fails the run with one line naming the script line.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +60,18 @@ struct ScriptedInput {
     int key = 0;
 };
 
+// One step of a script, in the order it runs.
+struct ScriptStep {
+    enum class Kind { Input, Tap, WaitObject, WaitText, WaitFrames, WaitSeconds, Screenshot, Expect };
+    Kind kind = Kind::Input;
+    int64_t line = 0;         // line of the script it came from (1 for the first)
+    ScriptedInput input;      // Input
+    std::string path;         // Tap, WaitObject, WaitText, Expect
+    std::string text;         // WaitText, Expect; the file name (with ".png") for Screenshot
+    int64_t frames = 0;       // WaitFrames
+    double seconds = 0.0;     // WaitSeconds; the timeout of WaitObject and WaitText
+};
+
 class InputScript {
 public:
     // Largest script file Load accepts.
@@ -36,16 +82,28 @@ public:
     // Reads and parses a script file; the error text names the file.
     static std::string Load(const std::string& path, InputScript& out);
 
+    // Seconds a wait for an object or a text lasts unless the line gives its own timeout.
+    static constexpr double kDefaultTimeoutSeconds = 30.0;
+    // Longest screenshot name.
+    static constexpr size_t kMaxScreenshotName = 100;
+
     // Key code of a key name in a script ("space", "return", "a"), or 0 if unknown.
     static int KeyByName(std::string_view name);
 
+    // Every step, in the order the script runs them (ScriptRunner plays them).
+    const std::vector<ScriptStep>& Steps() const { return steps_; }
+    // The frame-numbered events alone, in frame order.
     const std::vector<ScriptedInput>& Events() const { return events_; }
-    bool Empty() const { return events_.empty(); }
+    bool Empty() const { return steps_.empty(); }
 
-    // Feeds the events of `frame` to the collector, in file order.
+    // Feeds one event to the collector.
+    static void Feed(const ScriptedInput& event, InputCollector& input);
+    // Feeds the frame-numbered events of `frame` to the collector, in file order (for a script
+    // of such events alone; ScriptRunner plays any script).
     void Apply(int64_t frame, InputCollector& input) const;
 
 private:
+    std::vector<ScriptStep> steps_;
     std::vector<ScriptedInput> events_;  // sorted by frame, file order within a frame
 };
 

@@ -71,6 +71,114 @@ TEST(InputScript, BadLinesNameTheLineAndLeaveTheScriptAlone) {
     }
 }
 
+TEST(InputScript, UiStepsParseWithPathsTextsAndTimeouts) {
+    using Kind = ScriptStep::Kind;
+    struct Case {
+        const char* line;
+        Kind kind;
+        const char* path;
+        const char* text;
+        double seconds;  // the timeout, or the seconds waited
+        int64_t frames;
+    } cases[] = {
+        {"tap Menu/BtnPlay", Kind::Tap, "Menu/BtnPlay", "", 0, 0},
+        {"  tap \"Menu/Dropdown List/Item 2: A\"  # the second", Kind::Tap, "Menu/Dropdown List/Item 2: A", "", 0, 0},
+        {"wait Menu/Seasons", Kind::WaitObject, "Menu/Seasons", "", 30, 0},
+        {"wait Menu/Seasons timeout 2.5", Kind::WaitObject, "Menu/Seasons", "", 2.5, 0},
+        {"wait \"text\"", Kind::WaitObject, "text", "", 30, 0},
+        {"wait text Menu/Title Season  one", Kind::WaitText, "Menu/Title", "Season  one", 30, 0},
+        {"wait text Menu/Title Season one timeout 0", Kind::WaitText, "Menu/Title", "Season one", 0, 0},
+        {"wait text Menu/Title \" #1 \\\"a\\\" \\\\ \" timeout 4", Kind::WaitText, "Menu/Title", " #1 \"a\" \\ ", 4, 0},
+        {"wait text Menu/Title \"ends in timeout 4\"", Kind::WaitText, "Menu/Title", "ends in timeout 4", 30, 0},
+        {"wait frames 0", Kind::WaitFrames, "", "", 0, 0},
+        {"wait frames 12", Kind::WaitFrames, "", "", 0, 12},
+        {"wait seconds 1.5", Kind::WaitSeconds, "", "", 1.5, 0},
+        {"screenshot seasons", Kind::Screenshot, "", "seasons.png", 0, 0},
+        {"screenshot 02-menu_a.PNG", Kind::Screenshot, "", "02-menu_a.PNG.png", 0, 0},
+        {"screenshot chapter.png", Kind::Screenshot, "", "chapter.png", 0, 0},
+        {"expect Menu/BtnPlay Play now", Kind::Expect, "Menu/BtnPlay", "Play now", 0, 0},
+        {"expect Menu/Label He said \"hi\"", Kind::Expect, "Menu/Label", "He said \"hi\"", 0, 0},
+        {"expect Menu/Name \"\"", Kind::Expect, "Menu/Name", "", 0, 0},
+        {"expect Menu/Sign 5\" long", Kind::Expect, "Menu/Sign", "5\" long", 0, 0},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        ASSERT_EQ(InputScript::Parse(std::string("\n") + c.line, script), "") << c.line;
+        ASSERT_EQ(script.Steps().size(), 1u) << c.line;
+        const ScriptStep& step = script.Steps()[0];
+        EXPECT_EQ(step.kind, c.kind) << c.line;
+        EXPECT_EQ(step.line, 2) << c.line;
+        EXPECT_EQ(step.path, c.path) << c.line;
+        EXPECT_EQ(step.text, c.text) << c.line;
+        EXPECT_DOUBLE_EQ(step.seconds, c.seconds) << c.line;
+        EXPECT_EQ(step.frames, c.frames) << c.line;
+        EXPECT_TRUE(script.Events().empty());
+    }
+}
+
+TEST(InputScript, BadUiStepsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;  // start of the expected error
+    } cases[] = {
+        {"tap", "line 1: expected \"tap <ui path>\""},
+        {"tap Menu/Dropdown List", "line 1: expected \"tap <ui path>\""},
+        {"tap \"\"", "line 1: the UI path is empty"},
+        {"tap \"Menu/Btn", "line 1: a quoted text is not closed"},
+        {"tap \"Menu\"Btn", "line 1: a closing quote must end its word"},
+        {"\n\nwait", "line 3: expected \"wait <ui path>\""},
+        {"wait Menu/A Menu/B", "line 1: expected \"wait <ui path>\""},
+        {"wait Menu/A timeout", "line 1: expected \"wait <ui path>\""},
+        {"wait Menu/A timeout soon", "line 1: expected a number of seconds from 0 after \"timeout\", not \"soon\""},
+        {"wait Menu/A timeout -1", "line 1: expected a number of seconds from 0 after \"timeout\""},
+        {"wait Menu/A timeout inf", "line 1: expected a number of seconds from 0 after \"timeout\""},
+        {"wait text Menu/Title", "line 1: expected \"wait text <ui path> <text>\""},
+        {"wait text Menu/Title timeout 3", "line 1: expected \"wait text <ui path> <text>\""},
+        {"wait frames", "line 1: expected \"wait frames N\""},
+        {"wait frames -2", "line 1: expected \"wait frames N\""},
+        {"wait frames 1.5", "line 1: expected \"wait frames N\""},
+        {"wait frames 3 timeout 1", "line 1: \"wait frames\" ends by itself and takes no timeout"},
+        {"wait seconds nan", "line 1: expected \"wait seconds S\""},
+        {"wait seconds 2 timeout 1", "line 1: \"wait seconds\" ends by itself and takes no timeout"},
+        {"screenshot", "line 1: expected \"screenshot <name>\""},
+        {"screenshot a b", "line 1: expected \"screenshot <name>\""},
+        {"screenshot ../escape", "line 1: the screenshot name \"../escape\" is not letters"},
+        {"screenshot .hidden", "line 1: the screenshot name \".hidden\" is not letters"},
+        {"screenshot \"a b\"", "line 1: the screenshot name \"a b\" is not letters"},
+        {"expect Menu/Title", "line 1: expected \"expect <ui path> <text>\""},
+        {"press Menu/Title", "line 1: unknown step \"press\" (frame, tap, wait, screenshot or expect)"},
+        {"\"tap\" Menu/Title", "line 1: unknown step \"tap\""},
+        {"frame 9 move 1 1\nwait frames 1\nframe 4 move 1 1", "line 3: frame 4 comes after frame 9 (line 1)"},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        ASSERT_EQ(InputScript::Parse("wait frames 1", script), "");
+        const std::string error = InputScript::Parse(c.text, script);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+        EXPECT_EQ(script.Steps().size(), 1u) << c.text;
+    }
+}
+
+TEST(InputScript, FrameLinesAreOrderedWithinTheirRunAndMixWithUiSteps) {
+    InputScript script;
+    ASSERT_EQ(InputScript::Parse("frame 3 key space down\n"
+                                 "frame 1 down 5 5\n"
+                                 "wait Menu   # the menu\n"
+                                 "frame 20 up 5 5\n"
+                                 "frame 7 move 1 1\n"
+                                 "tap Menu/Ok\n",
+                                 script),
+              "");
+    const auto& steps = script.Steps();
+    ASSERT_EQ(steps.size(), 6u);
+    const int64_t lines[] = {2, 1, 3, 5, 4, 6};
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].line, lines[i]) << i;
+    EXPECT_EQ(steps[2].kind, ScriptStep::Kind::WaitObject);
+    EXPECT_EQ(steps[3].input.frame, 7);
+    ASSERT_EQ(script.Events().size(), 4u);
+    EXPECT_EQ(script.Events()[3].frame, 20);
+}
+
 TEST(InputScript, AppliesOnlyTheEventsOfTheFrame) {
     InputScript script;
     ASSERT_EQ(InputScript::Parse("frame 2 down 10 20\nframe 3 up 30 40\nframe 3 key return down\n", script), "");

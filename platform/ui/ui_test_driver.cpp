@@ -1,5 +1,8 @@
 #include "platform/ui/ui_test_driver.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/render_device.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text_generator.h"
@@ -38,19 +41,37 @@ void UiTestDriver::Step(int frames, float delta) {
 
 Object* UiTestDriver::Find(std::string_view path) const { return world_.Find(path); }
 
-std::optional<Vector2> UiTestDriver::ScreenCenter(std::string_view path) const {
-    Object* object = Find(path);
-    if (object == nullptr || !object->ActiveInHierarchy()) return std::nullopt;
-    auto* rect = object->GetComponent<RectTransform>();
+std::optional<Rect> ScreenRectOf(const World& world, Object& object) {
+    if (!object.ActiveInHierarchy()) return std::nullopt;
+    auto* rect = object.GetComponent<RectTransform>();
     if (rect == nullptr) return std::nullopt;
-    Canvas::ForceUpdateCanvases(world_);
+    Canvas::ForceUpdateCanvases(world);
     Canvas* canvas = nullptr;
-    for (Object* o = object; o != nullptr; o = o->Parent()) {
+    for (Object* o = &object; o != nullptr; o = o->Parent()) {
         if (auto* c = o->GetComponent<Canvas>()) canvas = c;
     }
     const Rect r = rect->CanvasRect();
-    const Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    return canvas != nullptr ? canvas->CanvasToScreen(centre) : centre;
+    if (canvas == nullptr) return r;
+    const Vector2 low = canvas->CanvasToScreen({r.x, r.y});
+    const Vector2 high = canvas->CanvasToScreen({r.x + r.width, r.y + r.height});
+    return Rect{std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x), std::abs(high.y - low.y)};
+}
+
+bool PressReaches(World& world, const Object& target, Vector2 screen, Object** hit) {
+    Object* found = EventSystem::Ensure(world).RaycastObject(screen);
+    if (hit != nullptr) *hit = found;
+    for (Object* o = found; o != nullptr; o = o->Parent()) {
+        if (o == &target) return true;
+    }
+    return false;
+}
+
+std::optional<Vector2> UiTestDriver::ScreenCenter(std::string_view path) const {
+    Object* object = Find(path);
+    if (object == nullptr) return std::nullopt;
+    const std::optional<Rect> r = ScreenRectOf(world_, *object);
+    if (!r) return std::nullopt;
+    return Vector2{r->x + r->width * 0.5f, r->y + r->height * 0.5f};
 }
 
 void UiTestDriver::ClickAt(Vector2 screen) {
@@ -70,13 +91,8 @@ bool UiTestDriver::Click(std::string_view path) {
         error_ = std::string("no active UI object at ") + std::string(path);
         return false;
     }
-    Object* target = Find(path);
-    EventSystem& events = EventSystem::Ensure(world_);
-    Object* hit = events.RaycastObject(*centre);
-    bool onTarget = false;
-    for (Object* o = hit; o != nullptr; o = o->Parent()) {
-        if (o == target) onTarget = true;
-    }
+    Object* hit = nullptr;
+    const bool onTarget = PressReaches(world_, *Find(path), *centre, &hit);
     if (!onTarget) error_ = std::string(path) + " is covered by " + (hit != nullptr ? hit->Name() : std::string("nothing"));
     ClickAt(*centre);
     return onTarget;

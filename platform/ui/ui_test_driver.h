@@ -17,6 +17,14 @@
 
 namespace Taleweave::Platform::UI {
 
+// The object's rectangle in screen pixels (origin bottom left), after laying out every
+// canvas; none when it is inactive or has no RectTransform. Its centre is where the driver
+// and UiScriptTarget press.
+std::optional<Rect> ScreenRectOf(const World& world, Object& object);
+// Whether a press at `screen` reaches `target`: the event system's hit testing finds it or
+// one of its children there. `hit` (when given) gets what it finds (null: nothing).
+bool PressReaches(World& world, const Object& target, Vector2 screen, Object** hit = nullptr);
+
 class UiTestDriver {
 public:
     // Canvases of the world take this screen size (also the render device's, when one exists).

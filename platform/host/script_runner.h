@@ -1,0 +1,66 @@
+#pragma once
+// ScriptRunner: plays an InputScript over the frames of a run (the rules are in
+// input_script.h). The host calls BeginFrame before each frame's World::Tick and, once the
+// frame is drawn, saves the screenshot the runner asks for; the runner feeds the frame's
+// input, checks waits and expectations against the UI through an IScriptTarget, and says
+// when the script has ended or failed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/host/input_script.h"
+#include "platform/host/script_target.h"
+
+namespace Taleweave::Platform {
+
+class InputCollector;
+
+class ScriptRunner {
+public:
+    // `script` and `target` must outlive the runner. Without a target, a script that looks
+    // at the UI fails at once; without a screenshot folder, so does one with a screenshot.
+    ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir);
+
+    // Runs the steps due at the start of `frame` (1 for the first), feeding their input to
+    // `input`. `time` is the frame time before this frame (the sum of the deltas so far); the
+    // screen is the drawable size in pixels, which objects must overlap to count as visible.
+    void BeginFrame(int64_t frame, double time, int screenWidth, int screenHeight, InputCollector& input);
+    // The file the drawn frame is to be saved as, if a screenshot step ran this frame.
+    const std::optional<std::string>& ScreenshotDue() const { return screenshot_; }
+    // Tells the runner how saving it went (empty: saved).
+    void ScreenshotSaved(const std::string& error);
+    // The run stopped after `frames` frames, before the script ended: by its frame limit, or
+    // because the app quit. Fails the script with the step it was on.
+    void RunStopped(int64_t frames, bool frameLimit);
+
+    bool Finished() const { return failure_.empty() && next_ >= script_.Steps().size(); }
+    bool Failed() const { return !failure_.empty(); }
+    // One line naming the script line and what failed; empty unless Failed().
+    const std::string& Failure() const { return failure_; }
+
+private:
+    void Fail(const ScriptStep& step, const std::string& what);
+    // Whether the step is done; false holds the script until a later frame.
+    bool Run(const ScriptStep& step, int64_t frame, double time, InputCollector& input);
+    bool Tap(const ScriptStep& step, int64_t frame, InputCollector& input);
+    bool WaitFor(const ScriptStep& step, double time);
+    void Expect(const ScriptStep& step);
+
+    const InputScript& script_;
+    IScriptTarget* target_;
+    std::string screenshotDir_;
+    size_t next_ = 0;            // the step under way, or the next one
+    bool started_ = false;       // the step under way has begun (waits, taps)
+    int64_t startFrame_ = 0;     // ... on this frame
+    double startTime_ = 0.0;     // ... at this frame time
+    float tapX_ = 0.0f;          // where the tap under way pressed
+    float tapY_ = 0.0f;
+    int64_t resumeFrame_ = 0;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;    // no step runs before this frame
+    std::optional<std::string> screenshot_;
+    std::string failure_;
+};
+
+}  // namespace Taleweave::Platform

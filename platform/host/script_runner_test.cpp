@@ -1,0 +1,199 @@
+#include "platform/host/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/core/input.h"
+#include "platform/host/input_collector.h"
+
+namespace Taleweave::Platform {
+namespace {
+
+constexpr int kScreen = 100;
+constexpr double kDelta = 1.0 / 30.0;
+
+// A UI of named objects whose state the test changes as frames pass.
+class FakeTarget : public IScriptTarget {
+public:
+    std::optional<ScriptObject> Find(std::string_view path) override {
+        const auto it = objects.find(std::string(path));
+        if (it == objects.end()) return std::nullopt;
+        return it->second;
+    }
+    // A visible, tappable object with its centre at (cx, cy).
+    ScriptObject& Add(const std::string& path, float cx = 50, float cy = 50, std::optional<std::string> text = {}) {
+        ScriptObject& o = objects[path];
+        o.active = true;
+        o.placed = true;
+        o.x = cx - 5;
+        o.y = cy - 5;
+        o.width = 10;
+        o.height = 10;
+        o.tappable = true;
+        o.text = std::move(text);
+        return o;
+    }
+    std::map<std::string, ScriptObject> objects;
+};
+
+struct Played {
+    std::vector<InputSnapshot> inputs;  // inputs[i] is frame i + 1's
+    std::vector<int64_t> shotFrames;
+    std::vector<std::string> shots;
+    int64_t frames = 0;
+    std::string failure;
+    bool finished = false;
+};
+
+// Plays `text` for at most `maxFrames` frames; `tick(frame, input)` stands for the world's
+// frame after the script's input went in.
+Played Play(const std::string& text, FakeTarget* target, int64_t maxFrames,
+            const std::function<void(int64_t, const InputSnapshot&)>& tick = {}, std::string shotDir = "/shots",
+            std::string shotError = {}) {
+    InputScript script;
+    EXPECT_EQ(InputScript::Parse(text, script), "");
+    ScriptRunner runner(script, target, shotDir);
+    InputCollector input;
+    input.SetViewSize(kScreen, kScreen, kScreen, kScreen);
+    Played played;
+    double time = 0.0;
+    for (int64_t frame = 1; frame <= maxFrames && !runner.Failed() && !runner.Finished(); ++frame) {
+        runner.BeginFrame(frame, time, kScreen, kScreen, input);
+        if (runner.Failed()) break;
+        played.frames = frame;
+        played.inputs.push_back(input.TakeFrame());
+        if (tick) tick(frame, played.inputs.back());
+        time += kDelta;
+        if (runner.ScreenshotDue()) {
+            played.shotFrames.push_back(frame);
+            played.shots.push_back(*runner.ScreenshotDue());
+            runner.ScreenshotSaved(shotError);
+        }
+    }
+    if (!runner.Finished()) runner.RunStopped(played.frames, true);
+    played.failure = runner.Failure();
+    played.finished = runner.Finished();
+    return played;
+}
+
+TEST(ScriptRunner, StepsRunInOrderEachFromTheFrameTheOneBeforeEnded) {
+    FakeTarget ui;
+    int64_t clickedOn = 0;
+    const auto tick = [&](int64_t frame, const InputSnapshot& input) {
+        if (frame == 3) ui.Add("Menu/Ok", 20, 30);  // seen from the start of frame 4
+        if (frame == 3) ui.Add("Menu/Label", 50, 80, "Tap me");
+        if (input.buttons[0].up && input.buttons[0].x == 20 && input.buttons[0].y == 30) {
+            if (clickedOn == 0) clickedOn = frame;
+            ui.objects["Menu/Label"].text = "Done";
+        }
+    };
+    const Played played = Play("frame 1 move 7 7\n"
+                               "wait Menu/Ok\n"
+                               "tap Menu/Ok\n"
+                               "expect Menu/Label Done\n"
+                               "wait frames 2\n"
+                               "frame 8 key space down\n"
+                               "frame 8 key space up\n"
+                               "screenshot after\n"
+                               "wait seconds 0.1\n"
+                               "wait text Menu/Label Done\n"
+                               "tap Menu/Ok\n",
+                               &ui, 100, tick);
+    EXPECT_EQ(played.failure, "");
+    EXPECT_TRUE(played.finished);
+    EXPECT_EQ(played.frames, 13);
+    ASSERT_EQ(played.inputs.size(), 13u);
+    EXPECT_FLOAT_EQ(played.inputs[0].pointerX, 7.0f);
+    // The object is there from frame 4: pressed then, released on frame 5.
+    EXPECT_FALSE(played.inputs[2].buttons[0].held);
+    EXPECT_TRUE(played.inputs[3].buttons[0].down);
+    EXPECT_FLOAT_EQ(played.inputs[3].pointerX, 20.0f);
+    EXPECT_FLOAT_EQ(played.inputs[3].pointerY, 30.0f);
+    EXPECT_TRUE(played.inputs[4].buttons[0].up);
+    EXPECT_EQ(clickedOn, 5);
+    // The expect ran on frame 6 and saw the click; two frames later the key.
+    EXPECT_TRUE(played.inputs[7].KeyDown(Key::Space));
+    EXPECT_TRUE(played.inputs[7].KeyUp(Key::Space));
+    ASSERT_EQ(played.shotFrames, std::vector<int64_t>{8});
+    EXPECT_EQ(played.shots[0], "/shots/after.png");
+    // 0.1 s of 1/30 s frames from frame 9: three frames, so the second tap presses on frame 12.
+    EXPECT_FALSE(played.inputs[10].buttons[0].down);
+    EXPECT_TRUE(played.inputs[11].buttons[0].down);
+    EXPECT_TRUE(played.inputs[12].buttons[0].up);
+}
+
+TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
+    struct Case {
+        const char* script;
+        std::function<void(FakeTarget&)> ui;
+        int64_t frames;  // frames run before the failure
+        const char* failure;
+        int64_t maxFrames = 1000;
+    } cases[] = {
+        {"wait frames 1\nwait Menu/Main timeout 0.5", [](FakeTarget&) {}, 16,
+         "script line 2: waited 0.5 s for \"Menu/Main\" which never appeared"},
+        {"wait Menu/Main", [](FakeTarget&) {}, 900, "script line 1: waited 30 s for \"Menu/Main\" which never appeared"},
+        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").active = false; }, 0,
+         "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but inactive)"},
+        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main", 150, 50); }, 0,
+         "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but off the screen)"},
+        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").placed = false; }, 0,
+         "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but not placed on the screen)"},
+        {"wait text Menu/Title Seasons timeout 0.1", [](FakeTarget& ui) { ui.Add("Menu/Title", 50, 50, "Loading"); }, 3,
+         "script line 1: waited 0.1 s for \"Menu/Title\" to read \"Seasons\"; it reads \"Loading\""},
+        {"wait text Menu/Title Seasons timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Title"); }, 0,
+         "script line 1: waited 0 s for \"Menu/Title\" to read \"Seasons\"; it has no text"},
+        {"wait text Menu/Title Seasons timeout 0", [](FakeTarget&) {}, 0,
+         "script line 1: waited 0 s for \"Menu/Title\" to read \"Seasons\"; it never appeared"},
+        {"tap Menu/Play", [](FakeTarget&) {}, 0, "script line 1: cannot tap \"Menu/Play\": there is no such object"},
+        {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play").active = false; }, 0,
+         "script line 1: cannot tap \"Menu/Play\": it is inactive"},
+        {"tap Menu/Play",
+         [](FakeTarget& ui) {
+             ScriptObject& o = ui.Add("Menu/Play", 20, 30);
+             o.tappable = false;
+             o.hitPath = "Modal/Blocker";
+         },
+         0, "script line 1: cannot tap \"Menu/Play\": a tap at its centre (20, 30) reaches \"Modal/Blocker\" instead"},
+        {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play", 20.5f, 30).tappable = false; }, 0,
+         "script line 1: cannot tap \"Menu/Play\": nothing takes a tap at its centre (20.5, 30)"},
+        {"expect Menu/Title Seasons", [](FakeTarget& ui) { ui.Add("Menu/Title", 50, 50, "Season"); }, 0,
+         "script line 1: expected \"Menu/Title\" to read \"Seasons\", but it reads \"Season\""},
+        {"expect Menu/Title Seasons", [](FakeTarget& ui) { ui.Add("Menu/Title"); }, 0,
+         "script line 1: expected \"Menu/Title\" to read \"Seasons\", but it has no text"},
+        {"expect Menu/Title Seasons", [](FakeTarget&) {}, 0,
+         "script line 1: expected \"Menu/Title\" to read \"Seasons\", but there is no such object"},
+        {"wait frames 5\nframe 3 move 1 1", [](FakeTarget&) {}, 5,
+         "script line 2: frame 3 had passed when the script got here (frame 6)"},
+        {"wait frames 50\nexpect A b", [](FakeTarget&) {}, 40,
+         "script line 1: the run reached its limit of 40 frames before this step ended", 40},
+    };
+    for (const Case& c : cases) {
+        FakeTarget ui;
+        c.ui(ui);
+        const Played played = Play(c.script, &ui, c.maxFrames);
+        EXPECT_EQ(played.failure, c.failure) << c.script;
+        EXPECT_EQ(played.frames, c.frames) << c.script;
+        EXPECT_FALSE(played.finished) << c.script;
+    }
+}
+
+TEST(ScriptRunner, ARunWithoutTheUiOrAScreenshotFolderFailsBeforeItsFirstFrame) {
+    EXPECT_EQ(Play("wait frames 1\nexpect Menu/Title A\n", nullptr, 10).failure,
+              "script line 2: expect needs the app's UI, and this run has none to look in");
+    EXPECT_EQ(Play("wait frames 1\nexpect Menu/Title A\n", nullptr, 10).frames, 0);
+    FakeTarget ui;
+    EXPECT_EQ(Play("tap A\nscreenshot menu\n", &ui, 10, {}, "").failure,
+              "script line 2: screenshot needs a screenshot folder, and this run has none");
+    // Frame-numbered input and plain waits need neither.
+    EXPECT_TRUE(Play("frame 2 down 1 1\nwait seconds 0.2\n", nullptr, 10, {}, "").finished);
+
+    const Played unwritable = Play("screenshot menu\nwait frames 3\n", &ui, 10, {}, "/shots", "cannot write /shots/menu.png: no room");
+    EXPECT_EQ(unwritable.failure, "script line 1: cannot write /shots/menu.png: no room");
+    EXPECT_EQ(unwritable.frames, 1);
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform

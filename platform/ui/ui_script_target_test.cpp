@@ -1,0 +1,128 @@
+// An input script played by the host, headless, against a small UI: a button that shows a
+// label when it is tapped, found by path through UiScriptTarget and real hit testing.
+
+#include "platform/ui/ui_script_target.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/host/png_file.h"
+#include "platform/render/render_test_support.h"
+#include "platform/ui/ui_builder.h"
+
+namespace Taleweave::Platform::UI {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UiScriptTest : public Testing::RenderTest {
+protected:
+    void SetUp() override {
+        Testing::RenderTest::SetUp();
+        Text::SetDefaultFont(FakeFontMetric::Shared());
+        dir_ = fs::temp_directory_path() / ("tw_ui_script_test_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        Testing::RenderTest::TearDown();
+    }
+
+    // The screen (the test host's 64 x 64): a grey background, a button "BtnShow" in the
+    // upper half and a hidden label "Label" in the lower; the tap shows the label and turns
+    // the background red.
+    void Build(World& world) {
+        Canvas& canvas = Build::MakeCanvas(world, "Screen", {64, 64}, CanvasScaler::ScaleMode::ConstantPixelSize);
+        Object& root = canvas.GetObject();
+        Image& background = Build::Panel(root, "Background", {0.5f, 0.5f, 0.5f, 1.0f});
+        RectTransform::Of(background.GetObject()).Stretch();
+        Button& button = Build::MakeButton(root, "BtnShow", "Show", 10);
+        RectTransform::Of(button.GetObject()).Place({0.5f, 0.5f}, {0, 16}, {40, 16});
+        Text& label = Build::Label(root, "Label", "Shown", 10);
+        RectTransform::Of(label.GetObject()).Place({0.5f, 0.5f}, {0, -16}, {40, 16});
+        label.GetObject().SetActive(false);
+        button.OnClick().AddListener([&background, &label] {
+            label.GetObject().SetActive(true);
+            background.SetColor({1, 0, 0, 1});
+        });
+        EventSystem::Ensure(world);
+    }
+
+    RunResult Play(World& world, const std::string& text, int64_t maxFrames = 600) {
+        EXPECT_EQ(InputScript::Parse(text, script_), "");
+        Device().SetScreenSize(Testing::TestHost().DrawableWidth(), Testing::TestHost().DrawableHeight());
+        RunOptions run;
+        run.maxFrames = maxFrames;
+        run.script = &script_;
+        UiScriptTarget target(world);
+        run.scriptTarget = &target;
+        run.screenshotDir = dir_.string();
+        run.stopWhenScriptEnds = true;
+        run.draw = [this](const FrameInfo&) { Device().RenderFrame(); };
+        return Testing::TestHost().Run(world, run);
+    }
+
+    fs::path dir_;
+    InputScript script_;
+};
+
+TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
+    World world_(logSink_);
+    Build(world_);
+    world_.SetTargetFrameRate(30);
+    const RunResult result = Play(world_,
+                                  "wait Screen/BtnShow\n"
+                                  "expect Screen/BtnShow Show        # the button's label\n"
+                                  "wait text Screen/Label Shown timeout 0.2\n",
+                                  20);
+    // The label is there but hidden until the tap: the wait gives up after 6 frames.
+    EXPECT_EQ(result.scriptFailure,
+              "script line 3: waited 0.2 s for \"Screen/Label\" to read \"Shown\"; it is there but inactive");
+    EXPECT_EQ(result.frames, 6);
+
+    const RunResult tapped = Play(world_,
+                                  "wait Screen/BtnShow\n"
+                                  "tap Screen/BtnShow\n"
+                                  "wait Screen/Label timeout 1\n"
+                                  "expect Screen/Label Shown\n"
+                                  "screenshot shown\n");
+    EXPECT_EQ(tapped.scriptFailure, "");
+    EXPECT_TRUE(tapped.scriptEnded);
+    // Press, release, then the label is there on the frame after: three frames in all.
+    EXPECT_EQ(tapped.frames, 3);
+    ASSERT_EQ(tapped.screenshots.size(), 1u);
+    EXPECT_EQ(tapped.screenshots[0], (dir_ / "shown.png").string());
+    PixelImage shot;
+    ASSERT_EQ(ReadPng(tapped.screenshots[0], shot), "");
+    EXPECT_EQ(shot.width, Testing::TestHost().DrawableWidth());
+    EXPECT_TRUE(Testing::PixelNear(shot, 2, 2, {255, 0, 0, 255}, 8));
+}
+
+TEST_F(UiScriptTest, AScreenThatNeverAppearsOrACoveredButtonFailsTheRunWithOneLine) {
+    World world_(logSink_);
+    Build(world_);
+    world_.SetTargetFrameRate(30);
+    const RunResult missing = Play(world_, "wait frames 2\nwait Screen/Menu timeout 0.5\ntap Screen/BtnShow\n");
+    EXPECT_EQ(missing.scriptFailure, "script line 2: waited 0.5 s for \"Screen/Menu\" which never appeared");
+    EXPECT_FALSE(missing.scriptEnded);
+    EXPECT_EQ(missing.frames, 2 + 15);
+    EXPECT_FALSE(world_.Find("Screen/Label")->ActiveInHierarchy());
+
+    // A modal layer over the whole screen takes the tap.
+    Canvas& modal = Build::MakeCanvas(world_, "Modal", {64, 64}, CanvasScaler::ScaleMode::ConstantPixelSize, 10);
+    RectTransform::Of(Build::Panel(modal.GetObject(), "Blocker", {0, 0, 0, 0.5f}).GetObject()).Stretch();
+    const RunResult covered = Play(world_, "wait frames 1\ntap Screen/BtnShow\n");
+    EXPECT_EQ(covered.scriptFailure.rfind("script line 2: cannot tap \"Screen/BtnShow\": a tap at its centre (", 0), 0u)
+        << covered.scriptFailure;
+    EXPECT_NE(covered.scriptFailure.find(") reaches \"Modal/Blocker\" instead"), std::string::npos)
+        << covered.scriptFailure;
+
+    // The frame limit cuts a wait short.
+    const RunResult cut = Play(world_, "wait seconds 10\n", 5);
+    EXPECT_EQ(cut.scriptFailure, "script line 1: the run reached its limit of 5 frames before this step ended");
+}
+
+}  // namespace
+}  // namespace Taleweave::Platform::UI
