@@ -99,6 +99,13 @@ public:
     virtual void ShowMenuLayer(bool shown) = 0;
     // Hides the menu without the reader-closed path of `onMenuClosed`.
     virtual void HideMenuNotUser() = 0;
+
+    // The store's review prompt; `done` (when given) once it closed.
+    virtual void ShowReview(std::function<void()> done) {
+        if (done) done();
+    }
+    // The list of the maker's other dramas.
+    virtual void OpenDramaList() {}
 };
 
 class ILanguageTable {
