@@ -45,9 +45,6 @@ TextMap BuiltInTexts();
 using TimeFormatter = std::function<std::string(int64_t unixSeconds)>;
 std::string LocalShortTime(int64_t unixSeconds);
 
-// "1.50MB / 3.00MB": kilobytes as megabytes with two decimals, rounded to nearest, ties to even.
-std::string DataSizeText(int32_t sizeKb, int32_t totalKb);
-
 // Downloads the named resources into the provider's cache: progress reports in kilobytes
 // (done, total, out of space, last), the last with `finished` true.
 using DownloadProgress = std::function<void(int32_t sizeKb, int32_t totalKb, bool isOutOfSpace, bool finished)>;

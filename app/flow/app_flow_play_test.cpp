@@ -492,6 +492,13 @@ TEST_F(PlayFlowTest, ChapterEndGivesTheBonusThenTheEndScreenAndContinuePlaysTheN
     ui_.PressOk();
     EXPECT_EQ(Count(progress_.calls, "end:e2/c3/k3"), 2);
     EXPECT_EQ(screen_.calls.back(), "gameEnd:noSeasons");  // the last episode's end
+    // The main menu's restart takes no ticket.
+    progress_.next = Save("e1", "c1");
+    ui_.calls.clear();
+    ui_.callbacks.onRestartGame();
+    EXPECT_EQ(Count(ui_.calls, "check:"), 0);
+    EXPECT_EQ(progress_.calls.back(), "reset:e2/c3/k3");
+    EXPECT_EQ(PositionOf(Stored()), "e1/c1/-");
 }
 
 TEST_F(PlayFlowTest, PremiumChoicesAreRefusedWhileTheProductsAreUnknown) {
@@ -558,6 +565,14 @@ TEST_F(PlayFlowTest, TheMenuButtonsShowWithAPanelAndHideWhileTheBacklogIsOpen) {
     Story().OnPause(true);
     EXPECT_EQ(ui_.calls.back(), "menuLayer:off");
     EXPECT_EQ(screen.GetBacklogText(), "");
+    // The Japanese layout follows the language's name, and the next backlog wraps for it.
+    flow_->Controller().SetLanguage("日本語");
+    EXPECT_TRUE(screen_.japanese);
+    EXPECT_FALSE(flow_->CurrentBacklog()->japaneseWrap);
+    Story().OnJumpToChapter("k1", "c1");
+    EXPECT_TRUE(flow_->CurrentBacklog()->japaneseWrap);
+    flow_->Controller().SetLanguage("English");
+    EXPECT_FALSE(flow_->Controller().IsJapaneseText());
 }
 
 TEST(AppFlowPlay, BacklogKeysAndChapterLookups) {

@@ -38,6 +38,15 @@ bool IsLastEpisode(const DramaData& drama, const Data::SaveData& save) {
     return !drama.episodes.empty() && drama.episodes.back().id == save.episodeId;
 }
 
+// Back to the first chapter of the save's episode, reported as a chapter change without a status.
+std::function<void(const Data::SaveData&, IProgressServer::ChapterSuccess, IProgressServer::Failure)>
+RestartEpisodeRequest(IProgressServer* client) {
+    return [client](const Data::SaveData& save, IProgressServer::ChapterSuccess ok, IProgressServer::Failure fail) {
+        client->ResetGameProgress(
+            save, [ok = std::move(ok)](Data::SaveData reset) { ok(std::move(reset), std::nullopt); }, std::move(fail));
+    };
+}
+
 bool IsFirstChapterOfAnEpisode(const DramaData& drama, const std::string& chapterId) {
     for (const auto& episode : drama.episodes) {
         if (!episode.chapters.empty() && episode.chapters.front().id == chapterId) return true;
@@ -365,11 +374,7 @@ void PlayController::ShowEpisodeEndMenu(const std::shared_ptr<Episode>& e, bool 
                                       IProgressServer::Failure fail) {
         client->RestartChapter(save, std::move(ok), std::move(fail));
     };
-    Request restartEpisode = [client](const Data::SaveData& save, IProgressServer::ChapterSuccess ok,
-                                      IProgressServer::Failure fail) {
-        client->ResetGameProgress(
-            save, [ok = std::move(ok)](Data::SaveData reset) { ok(std::move(reset), std::nullopt); }, std::move(fail));
-    };
+    Request restartEpisode = RestartEpisodeRequest(client);
     std::weak_ptr<Episode> weak = e;
     std::function<void()> selectSeason;
     if (withSeasons) {
@@ -430,6 +435,10 @@ void PlayController::Process(const std::shared_ptr<Episode>& e, int32_t tickets,
 void PlayController::ConfirmedProcess(const std::shared_ptr<Episode>& e, Request request) {
     e->chapterEndVisible = false;
     UpdateHomeButtonVisible(*e);
+    Move(e, request);
+}
+
+void PlayController::Move(const std::shared_ptr<Episode>& e, const Request& request) {
     s_.loading.ShowIndicator(true);
     std::weak_ptr<Episode> weak = e;
     request(
@@ -462,38 +471,17 @@ void PlayController::ApplyNewSave(Episode& e, Data::SaveData save) {
 }
 
 void PlayController::RestartGame() {
-    auto e = episode_;
-    if (!e) return;
-    s_.loading.ShowIndicator(true);
-    std::weak_ptr<Episode> weak = e;
-    e->client->ResetGameProgress(
-        e->CurrentSave(),
-        [this, weak](Data::SaveData save) {
-            s_.loading.ShowIndicator(false);
-            if (auto live = weak.lock()) ApplyNewSave(*live, std::move(save));
-        },
-        [this, weak](std::string message) {
-            s_.loading.ShowIndicator(false);
-            if (auto live = weak.lock()) live->NetworkError(std::move(message), nullptr);
-        });
+    // The menu asked the reader already; no ticket is needed.
+    if (auto e = episode_) Move(e, RestartEpisodeRequest(e->client));
 }
 
 void PlayController::OnJumpToChapter(const std::shared_ptr<Episode>& e, const std::string& chapterId) {
-    s_.loading.ShowIndicator(true);
-    std::weak_ptr<Episode> weak = e;
-    e->client->JumpToChapter(
-        chapterId, e->CurrentSave(),
-        [this, weak](Data::SaveData save, std::optional<UserStatus> status) {
-            s_.loading.ShowIndicator(false);
-            auto live = weak.lock();
-            if (!live) return;
-            live->UpdateStatus(status);
-            ApplyNewSave(*live, std::move(save));
-        },
-        [this, weak](std::string message) {
-            s_.loading.ShowIndicator(false);
-            if (auto live = weak.lock()) live->NetworkError(std::move(message), nullptr);
-        });
+    // The position moves from the save as it is; the jump command itself is not stored.
+    IProgressServer* client = e->client;
+    Move(e, [client, chapterId](const Data::SaveData& save, IProgressServer::ChapterSuccess ok,
+                                IProgressServer::Failure fail) {
+        client->JumpToChapter(chapterId, save, std::move(ok), std::move(fail));
+    });
 }
 
 void PlayController::RecordMetric(const std::string& key, std::vector<std::string> values) {

@@ -92,6 +92,8 @@ private:
     void Process(const std::shared_ptr<Episode>& e, int32_t tickets, std::optional<std::string> titleKey,
                  std::optional<std::string> messageKey, Request request);
     void ConfirmedProcess(const std::shared_ptr<Episode>& e, Request request);
+    // Asks the server for a new position and plays from it.
+    void Move(const std::shared_ptr<Episode>& e, const Request& request);
     void ApplyNewSave(Episode& e, Data::SaveData save);
     void RestartGame(const std::shared_ptr<Episode>& e);
     void OnJumpToChapter(const std::shared_ptr<Episode>& e, const std::string& chapterId);
