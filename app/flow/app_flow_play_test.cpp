@@ -102,6 +102,8 @@ protected:
         }
         Remake();
     }
+    // The flow goes before the fakes it plays through.
+    ~PlayFlowTest() override { flow_.reset(); }
 
     void Remake() {
         flow_.reset();
