@@ -9,6 +9,7 @@
 
 #include "app/flow/server/fake_exchange.h"
 #include "app/flow/server/test_world.h"
+#include "app/flow/testing/flow_fixture.h"
 #include "app/flow/testing/recording_ui.h"
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
@@ -21,121 +22,11 @@ namespace fs = std::filesystem;
 using Testing::FakeExchange;
 using Testing::RecordingUI;
 
-Records::LanguageInfo Language(int32_t id, std::string title) {
-    Records::LanguageInfo info;
-    info.id = id;
-    info.title = std::move(title);
-    info.version = "1";
-    info.iso = "xx";
-    return info;
-}
+using Testing::Language;
 
-// The flow over a scripted server: each API request is answered from the fields below by
-// the code of its first sub-request.
-class FlowTest : public ::testing::Test {
+class FlowTest : public Testing::FlowFixture {
 protected:
-    FlowTest() {
-        RequestSender::Settings settings;
-        settings.transport = {"com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2",
-                              "s", "u", "g", 0};
-        settings.version = "1.0";
-        sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
-        client_ = std::make_unique<ServerClient>("com.example.app", *sender_, DeviceValues{}, world_->Log());
-        AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, "com.example.app"};
-        services.formatTime = [](int64_t) { return std::string("15:30"); };
-        flow_ = std::make_unique<AppFlow>(services);
-        drama_.drama_id = 1;
-        Records::ManifestInfo manifest;
-        manifest.url = "http://127.0.0.1:1/content/manifest.xml";
-        drama_.manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{manifest};
-    }
-    ~FlowTest() override { flow_.reset(); }
-
-    // Answers every waiting request and runs frames until nothing more happens.
-    void Serve(int frames = 8) {
-        for (int i = 0; i < frames; ++i) {
-            while (!exchange_.pending.empty()) {
-                const auto& request = exchange_.pending.front().request;
-                if (request.url.ends_with("/oauth/token")) {
-                    exchange_.Answer(FakeExchange::Token());
-                    continue;
-                }
-                std::string body(request.body.begin(), request.body.end());
-                requests_.push_back(CodeOf(body));
-                exchange_.Answer(Respond(requests_.back()));
-            }
-            clock_->Advance(0.25);
-            world_->Tick(0.25f);
-        }
-    }
-
-    static std::string CodeOf(const std::string& body) {
-        size_t at = body.find("\xa2id\xa6");
-        return at == std::string::npos ? "" : body.substr(at + 4, 6);
-    }
-
-    Platform::HttpResponse Respond(const std::string& code) {
-        if (auto it = faults_.find(code); it != faults_.end() && it->second > 0) {
-            --it->second;
-            return FakeExchange::Ok("", {{"X-Status", "2"}});
-        }
-        if (code == "070001") {
-            Records::LanguageListResponse r;
-            r.languages = std::vector<Records::Nullable<Records::LanguageInfo>>(languages_.begin(), languages_.end());
-            return FakeExchange::Record(r);
-        }
-        if (code == "050007") return FakeExchange::Record(Records::SetLanguageResponse{});
-        if (code == "070002") {
-            Records::I18nResponse r;
-            Records::I18nTextSet set;
-            set.language_id = 1;
-            set.version = "1";
-            Records::I18nEntry entry;
-            entry.text_id = "NETWORK_DEFAULT_ERROR";
-            entry.text = "Netzwerkfehler";
-            set.i18n = std::vector<Records::Nullable<Records::I18nEntry>>{entry};
-            r.text_set = set;
-            return FakeExchange::Record(r);
-        }
-        if (code == "010001") {
-            Records::LoginResponse r;
-            r.drama = drama_;
-            Records::UserStatus status;
-            status.point = 5;
-            status.identifier = "user-1";
-            status.free_ticket_time_stamp = refillStamp_;
-            r.user_status = status;
-            return FakeExchange::Record(r);
-        }
-        if (code == "011004") return FakeExchange::Record(Records::RequestErrorReportResponse{});
-        if (code == "050011") {
-            Records::TicketRefillResponse r;
-            r.refilled = true;
-            Records::UserStatus status;
-            status.free_ticket_time_stamp = refillAgainStamp_;
-            r.user_status = status;
-            return FakeExchange::Record(r);
-        }
-        return FakeExchange::Status(500);
-    }
-
-    Testing::TestWorld test_{"flow"};
-    const fs::path& dir_ = test_.dir;
-    std::shared_ptr<Platform::CaptureSink>& sink_ = test_.sink;
-    std::shared_ptr<Platform::ManualClock>& clock_ = test_.clock;
-    std::unique_ptr<Platform::World>& world_ = test_.world;
-    FakeExchange exchange_;
-    std::unique_ptr<RequestSender> sender_;
-    std::unique_ptr<ServerClient> client_;
-    RecordingUI ui_;
-    TextMapLanguageTable texts_;
-    std::unique_ptr<AppFlow> flow_;
-    std::vector<Records::LanguageInfo> languages_;
-    Records::DramaInfo drama_;
-    std::map<std::string, int> faults_;
-    int32_t refillStamp_ = 0;
-    int32_t refillAgainStamp_ = 0;
-    std::vector<std::string> requests_;
+    FlowTest() { MakeFlow(); }
 };
 
 TEST_F(FlowTest, OneLanguageIsTakenWithoutAskingAndTheChainReachesTheMainMenu) {

@@ -109,6 +109,11 @@ public:
     void ShowTicketCounter(bool shown) override { ticketCounter = shown; }
     void ShowMenuLayer(bool shown) override { calls.push_back(shown ? "menuLayer:on" : "menuLayer:off"); }
     void HideMenuNotUser() override { calls.push_back("hideMenu"); }
+    void ShowReview(std::function<void()> done) override {
+        calls.push_back("review");
+        if (done) done();
+    }
+    void OpenDramaList() override { calls.push_back("dramaList"); }
     // IUrlOpener
     bool Open(const std::string& url) override {
         opened.push_back(url);
