@@ -5,6 +5,11 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/flow/commerce/desktop_shop.h"
+#include "app/flow/commerce/runner_frame_tasks.h"
+#include "app/flow/play/game_view_screen.h"
+#include "app/flow/play/play_services.h"
+#include "app/flow/server/open_drama_step.h"
 #include "app/ui/app_ui.h"
 #include "apps/taleweave/app_session.h"
 #include "apps/taleweave/game_stage.h"
@@ -18,6 +23,8 @@
 #include "platform/services/link_opener.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font_chain.h"
+#include "platform/ui/ui_script_target.h"
+#include "platform/host/script_target.h"
 
 namespace Taleweave::App {
 
@@ -41,6 +48,98 @@ public:
 private:
     Platform::HttpClient& http_;
     bool headless_;
+};
+
+// Script paths by the interface's short names ("menu/ok") or by full paths.
+class AppScriptTarget final : public Platform::IScriptTarget {
+public:
+    AppScriptTarget(UI::AppUI& ui, Platform::World& world) : ui_(ui), objects_(world) {}
+    std::optional<Platform::ScriptObject> Find(std::string_view path) override {
+        const std::string full = ui_.PathOf(path);
+        return objects_.Find(full.empty() ? path : std::string_view(full));
+    }
+
+private:
+    UI::AppUI& ui_;
+    Platform::UI::UiScriptTarget objects_;
+};
+
+// Premium choices priced and bought through the server's local products.
+class ServerProducts final : public IProductServer {
+public:
+    explicit ServerProducts(ServerClient& client) : client_(client) {}
+    void GetLocalProducts(std::function<void(Products)> onSuccess, Failure onFailure) override {
+        client_.GetLocalProducts([onSuccess = std::move(onSuccess)](std::vector<LocalProduct> list) {
+            onSuccess(Convert(list));
+        }, std::move(onFailure));
+    }
+    void RequestLocalPurchase(const std::string& productId, int32_t count,
+                              std::function<void(Products, UserStatus)> onSuccess, Failure onFailure) override {
+        client_.RequestLocalPurchase(
+            productId, count,
+            [onSuccess = std::move(onSuccess)](std::vector<LocalProduct> list, const UserStatus& status) {
+                onSuccess(Convert(list), status);
+            },
+            std::move(onFailure));
+    }
+
+private:
+    static Products Convert(const std::vector<LocalProduct>& list) {
+        Products products;
+        products.reserve(list.size());
+        for (const LocalProduct& p : list) products.push_back({p.id, p.rubyPrice, p.ticketPrice, p.ownedCount});
+        return products;
+    }
+    ServerClient& client_;
+};
+
+// What the shop needs of the app flow, which is made after the shop.
+class FlowCommerceHost final : public Commerce::CommerceHost {
+public:
+    FlowCommerceHost(ILanguageTable& texts, Platform::Logger& log) : texts_(texts), log_(log) {}
+    void SetFlow(AppFlow* flow) { flow_ = flow; }
+    std::optional<std::string> Text(const std::string& key) const override {
+        if (!texts_.Has(key)) return std::nullopt;
+        return texts_.Get(key);
+    }
+    void ApplyStatus(const Commerce::UserStatus& status, std::function<void()> done) override {
+        if (flow_) {
+            UserStatus full;
+            full.userId = status.userId;
+            full.points = status.points;
+            full.tickets = status.tickets;
+            full.rubies = status.rubies;
+            full.freeTicketTimeStamp = status.freeTicketTimeStamp;
+            full.videoBonusTimeStamp = status.videoBonusTimeStamp;
+            flow_->ApplyStatus(full, std::move(done));
+        } else if (done) {
+            done();
+        }
+    }
+    void ShowError(const std::string& error, std::function<void()> onOk) override {
+        if (flow_) {
+            flow_->ShowError(error, std::move(onOk));
+        } else {
+            log_.Error(error);
+            if (onOk) onOk();
+        }
+    }
+    void SendPurchase(const Platform::StoreProduct&) override {}
+    void SetCrashUiState(const std::string&) override {}
+
+private:
+    ILanguageTable& texts_;
+    Platform::Logger& log_;
+    AppFlow* flow_ = nullptr;
+};
+
+// The parts of the play and the shop the app binds into the flow; they outlive it.
+struct PlayParts {
+    std::unique_ptr<GameViewScreen> screen;
+    std::unique_ptr<ServerProducts> products;
+    std::unique_ptr<Commerce::RunnerFrameTasks> tasks;
+    std::unique_ptr<FlowCommerceHost> commerceHost;
+    std::unique_ptr<Commerce::DesktopShop> shop;
 };
 
 }  // namespace
@@ -110,6 +209,22 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
         stage = GameStage::Create(world, device, stageOptions);
     };
+    PlayParts play;
+    session.configureFlow = [&](AppSession& s, AppFlowServices& services) {
+        Platform::Logger& log = s.World().Log();
+        play.screen = std::make_unique<GameViewScreen>(ui->Game());
+        play.products = std::make_unique<ServerProducts>(s.Client());
+        play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log);
+        play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), log);
+        play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{
+            s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, nullptr, *play.tasks, log,
+            s.Paths().persistentData});
+        services.openDrama = MakeOpenDramaStep(
+            s.Client(), OpenDramaOptions{s.Paths().persistentData / "data", s.Paths().cache / "app" / "assets"});
+        services.setupShop = play.shop->Step();
+        services.products = play.products.get();
+        services.gameScreen = play.screen.get();
+    };
     std::string error;
     std::unique_ptr<AppSession> app = AppSession::Create(std::move(session), &error);
     if (!app) {
@@ -118,9 +233,14 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     }
     app->World().Log().Info("host: " + host.VideoDriver() + (host.Headless() ? " (headless)" : "") + ", " +
                             std::to_string(width) + "x" + std::to_string(height) + ", " + host.Renderer());
+    play.commerceHost->SetFlow(&app->Flow());
     app->Start();
 
+    AppScriptTarget target(*ui, app->World());
     Platform::RunOptions run;
+    run.scriptTarget = &target;
+    run.screenshotDir = options.screenshotDir;
+    run.stopWhenScriptEnds = !script.Empty();
     run.maxFrames = options.frames.value_or(host.Headless() ? AppRunOptions::kHeadlessFrames : 0);
     run.draw = [&](const Platform::FrameInfo& frame) {
         stage->Draw(frame.width, frame.height);
@@ -129,6 +249,19 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     run.keepLastFrame = !options.screenshotDir.empty();
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(app->World(), run);
+    for (const std::string& shot : result.screenshots) out << shot << "\n";
+    if (!result.scriptFailure.empty()) {
+        err << "taleweave: " << result.scriptFailure << "\n";
+        if (!options.screenshotDir.empty()) {
+            const std::string path = (std::filesystem::path(options.screenshotDir) / "failure.png").string();
+            if (host.SaveScreenshot(path).empty()) err << "taleweave: the screen at the failure: " << path << "\n";
+        }
+        stage.reset();
+        app.reset();
+        play = {};
+        ui.reset();
+        return 1;
+    }
     if (!options.screenshotDir.empty() && result.frames > 0) {
         const std::string path = (std::filesystem::path(options.screenshotDir) / "last.png").string();
         if (std::string shot = host.SaveScreenshot(path); !shot.empty()) {
@@ -138,8 +271,9 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         out << path << "\n";
     }
     stage.reset();
-    ui.reset();
     app.reset();
+    play = {};
+    ui.reset();
     return 0;
 }
 

@@ -37,6 +37,7 @@ namespace {
 
 std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Color background) {
     auto camera = std::make_shared<Platform::Camera>();
+    camera->SetOrthographicSize(GameStage::kViewHalfHeight);
     camera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
     camera->SetBackgroundColor(background);
     camera->SetCullingMask(mask);
@@ -101,7 +102,10 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
         SceneCamera(1u << kCaptureLayer, Platform::Color::Clear()), kCaptureLayer);
     scene._sceneRenderCamera =
         std::make_shared<Player::RendererSceneCamera>(SceneCamera(kSceneLayers, Platform::Color::Black()));
+    // The scene's layers scale the canvas height to the camera's view when they are made, so
+    // the view's size is fixed here, before any scene: the width follows the screen's aspect.
     stage->overlayCamera_ = std::make_shared<Platform::Camera>();
+    stage->overlayCamera_->SetOrthographicSize(kViewHalfHeight);
     stage->overlayCamera_->SetCullingMask(1u << kOverlayLayer);
     stage->overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
     stage->overlayCamera_->SetEnabled(false);
@@ -158,12 +162,6 @@ void GameStage::Draw(int width, int height) {
     device_.SetScreenSize(width, height);
     Player::Scene2D* scene = Player::Scene2D::Instance();
     if (!scene || !scene->_mainCamera) return;
-    // The camera shows the canvas height; the width follows the screen's aspect.
-    if (const int canvasHeight = Player::Scene2D::CanvasHeight(); canvasHeight > 0) {
-        const float half = static_cast<float>(canvasHeight) / (2.0f * kPixelsPerUnit);
-        camera_->SetOrthographicSize(half);
-        overlayCamera_->SetOrthographicSize(half);
-    }
     if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
         frame_.reset();
         if (device_.SupportsRenderTextureFormat(Platform::RenderTextureFormat::Half)) {

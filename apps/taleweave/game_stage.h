@@ -24,8 +24,8 @@ namespace Taleweave::App {
 
 class GameStage {
 public:
-    // Scene units per canvas pixel: the camera's half height is half the canvas height in units.
-    static constexpr float kPixelsPerUnit = 100.0f;
+    // The camera's half height in scene units (a 1920-pixel canvas at 100 pixels a unit).
+    static constexpr float kViewHalfHeight = 9.6f;
     // The world layer of the transitions' overlays, drawn over the scene.
     static constexpr int kOverlayLayer = 30;
     static constexpr int kCaptureLayer = 31;

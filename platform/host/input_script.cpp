@@ -216,6 +216,15 @@ std::string TakePath(const Token& token, std::string& out) {
 std::string ParseStepLine(std::string_view line, const std::vector<Token>& tokens, ScriptStep& step) {
     const std::string& verb = tokens[0].text;
     const bool plainVerb = !tokens[0].quoted;
+    if (plainVerb && verb == "tap" && tokens.size() == 4 && IsWord(tokens[1], "at")) {
+        // A tap at a place on the screen, for what takes taps outside the UI (the story).
+        step.kind = ScriptStep::Kind::TapAt;
+        if (ParseCoordinate(tokens[2].text, step.input.x) != Coordinate::Ok ||
+            ParseCoordinate(tokens[3].text, step.input.y) != Coordinate::Ok) {
+            return "expected \"tap at <x> <y>\" with numbers";
+        }
+        return {};
+    }
     if (plainVerb && verb == "tap") {
         step.kind = ScriptStep::Kind::Tap;
         if (tokens.size() != 2) return "expected \"tap <ui path>\" (quote a path with spaces)";

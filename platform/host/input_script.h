@@ -12,6 +12,7 @@
 //
 // Steps on the app's UI, found by path through the run's IScriptTarget:
 //     tap Menu/BtnPlay                 press at the centre of the object, release a frame later
+//     tap at 270 480                   the same at a place (for the story, outside the UI)
 //     wait Menu/Seasons                until the object exists, is active and on the screen
 //     wait text Menu/Title Seasons     until it is on the screen and reads that text
 //     wait frames 10                   until 10 frames have begun
@@ -62,10 +63,10 @@ struct ScriptedInput {
 
 // One step of a script, in the order it runs.
 struct ScriptStep {
-    enum class Kind { Input, Tap, WaitObject, WaitText, WaitFrames, WaitSeconds, Screenshot, Expect };
+    enum class Kind { Input, Tap, TapAt, WaitObject, WaitText, WaitFrames, WaitSeconds, Screenshot, Expect };
     Kind kind = Kind::Input;
     int64_t line = 0;         // line of the script it came from (1 for the first)
-    ScriptedInput input;      // Input
+    ScriptedInput input;      // Input; x and y of TapAt
     std::string path;         // Tap, WaitObject, WaitText, Expect
     std::string text;         // WaitText, Expect; the file name (with ".png") for Screenshot
     int64_t frames = 0;       // WaitFrames

@@ -82,6 +82,8 @@ TEST(InputScript, UiStepsParseWithPathsTextsAndTimeouts) {
         int64_t frames;
     } cases[] = {
         {"tap Menu/BtnPlay", Kind::Tap, "Menu/BtnPlay", "", 0, 0},
+        {"tap at 270 480", Kind::TapAt, "", "", 0, 0},
+        {"tap at", Kind::Tap, "at", "", 0, 0},
         {"  tap \"Menu/Dropdown List/Item 2: A\"  # the second", Kind::Tap, "Menu/Dropdown List/Item 2: A", "", 0, 0},
         {"wait Menu/Seasons", Kind::WaitObject, "Menu/Seasons", "", 30, 0},
         {"wait Menu/Seasons timeout 2.5", Kind::WaitObject, "Menu/Seasons", "", 2.5, 0},
@@ -122,6 +124,7 @@ TEST(InputScript, BadUiStepsNameTheLine) {
         const char* error;  // start of the expected error
     } cases[] = {
         {"tap", "line 1: expected \"tap <ui path>\""},
+        {"tap at x 2", "line 1: expected \"tap at <x> <y>\" with numbers"},
         {"tap Menu/Dropdown List", "line 1: expected \"tap <ui path>\""},
         {"tap \"\"", "line 1: the UI path is empty"},
         {"tap \"Menu/Btn", "line 1: a quoted text is not closed"},

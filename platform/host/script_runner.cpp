@@ -34,7 +34,8 @@ bool NeedsTarget(ScriptStep::Kind kind) {
 
 const char* Verb(ScriptStep::Kind kind) {
     switch (kind) {
-        case ScriptStep::Kind::Tap: return "tap";
+        case ScriptStep::Kind::Tap:
+        case ScriptStep::Kind::TapAt: return "tap";
         case ScriptStep::Kind::Expect: return "expect";
         case ScriptStep::Kind::Screenshot: return "screenshot";
         default: return "wait";
@@ -102,6 +103,7 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
             return true;
         }
         case ScriptStep::Kind::Tap: return Tap(step, frame, input);
+        case ScriptStep::Kind::TapAt: return Tap(step, frame, input);
         case ScriptStep::Kind::WaitFrames:
             if (!started_) {
                 started_ = true;
@@ -133,6 +135,20 @@ bool ScriptRunner::Tap(const ScriptStep& step, int64_t frame, InputCollector& in
         resumeFrame_ = frame + 1;
         return true;
     }
+    if (step.kind == ScriptStep::Kind::TapAt) {
+        tapX_ = step.input.x;
+        tapY_ = step.input.y;
+    } else if (!Aim(step)) {
+        return false;
+    }
+    input.PointerMove(tapX_, tapY_);
+    input.PointerButton(0, true);
+    started_ = true;
+    startFrame_ = frame;
+    return false;
+}
+
+bool ScriptRunner::Aim(const ScriptStep& step) {
     const std::optional<ScriptObject> object = target_->Find(step.path);
     const std::string cannot = "cannot tap " + Quoted(step.path) + ": ";
     if (!object) {
@@ -152,11 +168,7 @@ bool ScriptRunner::Tap(const ScriptStep& step, int64_t frame, InputCollector& in
                                                            Quoted(object->hitPath) + " instead"));
         return false;
     }
-    input.PointerMove(tapX_, tapY_);
-    input.PointerButton(0, true);
-    started_ = true;
-    startFrame_ = frame;
-    return false;
+    return true;
 }
 
 bool ScriptRunner::WaitFor(const ScriptStep& step, double time) {

@@ -44,6 +44,9 @@ private:
     // Whether the step is done; false holds the script until a later frame.
     bool Run(const ScriptStep& step, int64_t frame, double time, InputCollector& input);
     bool Tap(const ScriptStep& step, int64_t frame, InputCollector& input);
+    // Sets the tap's place to the centre of the step's object; false (failed) when no tap there
+    // would reach it.
+    bool Aim(const ScriptStep& step);
     bool WaitFor(const ScriptStep& step, double time);
     void Expect(const ScriptStep& step);
 

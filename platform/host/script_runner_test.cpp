@@ -124,6 +124,17 @@ TEST(ScriptRunner, StepsRunInOrderEachFromTheFrameTheOneBeforeEnded) {
     EXPECT_TRUE(played.inputs[12].buttons[0].up);
 }
 
+TEST(ScriptRunner, ATapAtAPlaceNeedsNoObjectThere) {
+    const Played played = Play("tap at 100 200\nwait frames 1\n", nullptr, 10, nullptr);
+    EXPECT_EQ(played.failure, "");
+    EXPECT_TRUE(played.finished);
+    ASSERT_GE(played.inputs.size(), 2u);
+    EXPECT_TRUE(played.inputs[0].buttons[0].down);
+    EXPECT_FLOAT_EQ(played.inputs[0].pointerX, 100.0f);
+    EXPECT_FLOAT_EQ(played.inputs[0].pointerY, 200.0f);
+    EXPECT_TRUE(played.inputs[1].buttons[0].up);
+}
+
 TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
     struct Case {
         const char* script;
