@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the app and the loopback test server, starts the server on a free loopback port and
-# runs the app's start chain (language, texts, login) against it headless, to the main menu.
+# runs the app against it headless for 300 frames (10 s), with a screenshot of the last frame in
+# build/session-shots/ (the main menu, or the modal a fault brings).
 # The app's data goes to build/session-data/. Extra arguments go to the server (for example
 # --fault maintenance=1900000000@070001).
 set -euo pipefail
@@ -19,7 +20,7 @@ done
 url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
 [ -n "$url" ] || { cat "$log"; echo "the test server did not start" >&2; exit 1; }
 status=0
-build/dev/apps/taleweave/taleweave --headless --frames 300 --server "$url" --data-dir build/session-data || status=$?
+build/dev/apps/taleweave/taleweave --headless --frames 300 --server "$url" --data-dir build/session-data --screenshot build/session-shots || status=$?
 if grep -q "^PROTOCOL" "$log"; then
   grep "^PROTOCOL" "$log"
   status=1

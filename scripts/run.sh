@@ -1,15 +1,63 @@
 #!/usr/bin/env bash
-# Builds and runs the app: in a window when there is a display, otherwise headless with a
-# screenshot of the last frame in build/screenshots/. Extra arguments go to the app.
+# Builds and runs the app against the local test server, which serves the demo drama (started
+# on a free loopback port unless --server URL names another server). With a display the app
+# opens a window and the reader plays; the app's data stays in build/run-data/ between runs,
+# so a second run goes on where the first stopped. Without a display the run is headless and
+# scripted (scripts/demo/*.input): a first start that logs in, downloads, names the reader and
+# takes a choice, then a second start that goes on at the saved place to the chapter's end and
+# into the next chapter, with screenshots of each screen in build/screenshots/. Other arguments
+# go to the app.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+server_url=""
+app_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --server) server_url="${2:?--server needs a URL}"; shift 2 ;;
+    --server=*) server_url="${1#--server=}"; shift ;;
+    *) app_args+=("$1"); shift ;;
+  esac
+done
 bash deps/install.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target taleweave tw_content_demo
+cmake --build --preset dev --target taleweave testserver tw_content_drama
 app=build/dev/apps/taleweave/taleweave
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$app" --content build/dev/content/demo "$@"
+data=build/run-data
+windowed=""
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && windowed=1
+# A headless run is a scripted first start: it begins from nothing.
+[ -z "$windowed" ] && rm -rf "$data"
+mkdir -p "$data"
+server=""
+log=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  [ -n "$log" ] && rm -f "$log"
+  return 0
+}
+trap cleanup EXIT
+if [ -z "$server_url" ]; then
+  log=$(mktemp)
+  build/dev/tools/testserver/testserver --port 0 --state "$data/server-state.json" >"$log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    grep -q "listening on" "$log" && break
+    sleep 0.1
+  done
+  server_url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
+  [ -n "$server_url" ] || { cat "$log"; echo "the test server did not start" >&2; exit 1; }
 fi
-mkdir -p build/screenshots
-"$app" --headless --frames 120 --content build/dev/content/demo --screenshot build/screenshots "$@"
-echo "headless run: screenshot in build/screenshots/"
+if [ -n "$windowed" ]; then
+  "$app" --server "$server_url" --data-dir "$data" ${app_args[@]+"${app_args[@]}"}
+  exit 0
+fi
+rm -rf build/screenshots
+"$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/first-start.input \
+  --screenshot build/screenshots/first-start ${app_args[@]+"${app_args[@]}"}
+"$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/resume.input \
+  --screenshot build/screenshots/second-start ${app_args[@]+"${app_args[@]}"}
+if [ -n "$log" ] && grep -q "^PROTOCOL" "$log"; then
+  grep "^PROTOCOL" "$log"
+  exit 1
+fi
+echo "headless run: played the first start and the second; screenshots in build/screenshots/"
