@@ -167,6 +167,11 @@ DownloadWorker& WebResourceProvider::Worker() const {
     return options_.worker ? *options_.worker : DownloadWorker::Shared();
 }
 
+void WebResourceProvider::DamagedCopy(const ResourceEntry& entry) const {
+    (options_.log ? *options_.log : DeliveryFallbackLog())
+        .Warning("cached copy of " + entry.name + " is damaged; fetching it again");
+}
+
 void WebResourceProvider::LoadDataImplementation(std::string_view name, OwnedBytesCallback onLoaded) {
     Load(name, loadFromWeb_,
          [onLoaded = std::move(onLoaded)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -194,19 +199,29 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     const fs::path localPath = LocalPathOf(*entry);
     if (!localPath.empty()) {
         if (std::shared_ptr<SharedReadBuffer> buffer = SharedReadBuffer::ReadFile(localPath)) {
+            const std::span<const std::uint8_t> stored(buffer->data(), static_cast<std::size_t>(buffer->size()));
             if (!encryptLocal) {
-                const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
-                onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
+                if (Common::Md5Hex(stored) == entry->hash) {
+                    const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
+                    onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
+                    buffer->Dispose();
+                    return;
+                }
                 buffer->Dispose();
-                return;
+            } else {
+                // Deciphered copies keep the cipher's zero padding, so only a plain copy's
+                // digest can be checked.
+                auto plain = CacheCipher::Decrypt(stored, CacheCipher::CacheIv(), entry->encryptionKey, CipherWidth::Bits256);
+                buffer->Dispose();
+                if (plain) {
+                    onLoaded(plain->empty() ? &kNoBytes : plain->data(), static_cast<std::int32_t>(plain->size()), {});
+                    return;
+                }
             }
-            auto plain = CacheCipher::Decrypt(std::span(buffer->data(), static_cast<std::size_t>(buffer->size())),
-                                              CacheCipher::CacheIv(), entry->encryptionKey, CipherWidth::Bits256);
-            buffer->Dispose();
-            if (plain) {
-                onLoaded(plain->empty() ? &kNoBytes : plain->data(), static_cast<std::int32_t>(plain->size()), {});
-                return;
-            }
+            // A copy that no longer holds what its digest names is dropped; the web has it.
+            DamagedCopy(*entry);
+            std::error_code ignored;
+            fs::remove(localPath, ignored);
         }
     }
     if (!fromWeb) {
@@ -337,6 +352,13 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
         if (!entry) continue;
         const fs::path localPath = LocalPathOf(*entry);
         std::error_code error;
+        // A plain copy whose bytes no longer match its digest (a damaged disk, a file changed
+        // by hand) is dropped and fetched again.
+        if (!localPath.empty() && entry->encryptionKey.empty() && fs::exists(localPath, error) &&
+            Common::Md5HexOfFile(localPath) != entry->hash) {
+            DamagedCopy(*entry);
+            fs::remove(localPath, error);
+        }
         if (localPath.empty() || !fs::exists(localPath, error)) {
             run->plan.push_back(*entry);
             run->totalKb += std::max(0, entry->sizeKb);

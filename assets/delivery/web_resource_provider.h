@@ -95,6 +95,7 @@ public:
     const ResourceEntry* FindEntry(std::string_view name) const;
 
 private:
+    void DamagedCopy(const ResourceEntry& entry) const;
     struct Run;
     void Load(std::string_view name, bool fromWeb, BytesCallback onLoaded);
     bool IsOutOfSpace(std::int64_t totalKb, std::int32_t preserveExtraSpaceMb) const;

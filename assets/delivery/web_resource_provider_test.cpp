@@ -84,6 +84,22 @@ TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNext
     EXPECT_EQ(listed, (std::vector<std::string>{"bg.png"}));
 }
 
+TEST_F(WebResourceProviderTest, ADamagedCachedCopyIsFetchedAgain) {
+    const std::vector<ResourceEntry> entries = {Entry("a", "a.png", Body('a', 4096), 4), Entry("b", "b.png", Body('b', 4096), 4)};
+    RunDownload(*Provider(entries), {"a.png", "b.png"});
+    ASSERT_EQ(server.TotalRequests(), 2);
+    std::ofstream(Cache() / Common::Md5Hex(Body('a', 4096)), std::ios::binary | std::ios::trunc) << "garbage";
+    auto again = Provider(entries);
+    EXPECT_EQ(RunDownload(*again, {"a.png", "b.png"}).back(), (Progress{4, 4, false, true}));
+    EXPECT_EQ(server.TotalRequests(), 3);  // only the damaged one
+    EXPECT_EQ(Load(*again, "a.png"), Body('a', 4096));
+    // A copy damaged after the download is caught when read, and read from the web instead.
+    std::ofstream(Cache() / Common::Md5Hex(Body('b', 4096)), std::ios::binary | std::ios::trunc) << "garbage";
+    EXPECT_EQ(Load(*again, "b.png"), Body('b', 4096));
+    EXPECT_EQ(server.TotalRequests(), 4);
+    EXPECT_EQ(ReadFile(Cache() / Common::Md5Hex(Body('b', 4096))), Body('b', 4096));
+}
+
 TEST_F(WebResourceProviderTest, CachedReadsLendTheSharedBufferAndZeroByteFilesCount) {
     auto provider = Provider({Entry("big", "big.bin", Body('z', 2'500'000), 2442), Entry("empty", "empty.bin", "", 0)});
     EXPECT_EQ(RunDownload(*provider, {"big.bin", "empty.bin"}).back(), (Progress{2442, 2442, false, true}));
