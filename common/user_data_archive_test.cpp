@@ -178,7 +178,9 @@ TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
         EXPECT_FALSE(UserDataArchive::EntryPath(name)) << name;
     }
     EXPECT_FALSE(fs::exists(root_ / "x"));
-    if (!outsideBefore) EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
+    if (!outsideBefore) {
+        EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
+    }
     EXPECT_EQ(UserDataArchive::EntryPath("en/save.data"), Dir() / "en" / "save.data");
 }
 

@@ -219,8 +219,10 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{
             s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, nullptr, *play.tasks, log,
             s.Paths().persistentData});
-        services.openDrama = MakeOpenDramaStep(
-            s.Client(), OpenDramaOptions{s.Paths().persistentData / "data", s.Paths().cache / "app" / "assets"});
+        OpenDramaOptions drama;
+        drama.cacheRoot = s.Paths().persistentData / "data";
+        drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
+        services.openDrama = MakeOpenDramaStep(s.Client(), std::move(drama));
         services.setupShop = play.shop->Step();
         services.products = play.products.get();
         services.gameScreen = play.screen.get();
