@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <span>
 #include <sstream>
 #include <thread>
+
+#include "common/file_io.h"
 
 extern char** environ;
 
@@ -136,15 +138,12 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const auto bytes = Common::ReadWholeFile(path, 64u << 20);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    Common::WriteWholeFileDurable(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 ServerProcess::ServerProcess(const std::string& exe, const fs::path& dir) : log_(dir / "server.log") {

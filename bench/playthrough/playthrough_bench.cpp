@@ -12,7 +12,10 @@
 //   FrameCpu/N:        the first chapter's opening held for N more frames after its first line;
 //                      "cpu_ms" is the child's user and system time. FrameCpuPerFrame reports
 //                      the difference of the 300- and 0-frame runs divided by 300
-//                      ("frame_cpu_ms"). Headless frames run back to back.
+//                      ("frame_cpu_ms"). Headless frames run back to back. Without a GPU the
+//                      drawing is Mesa's software rasteriser (llvmpipe) on the CPU, its
+//                      threads counted in the child's time; LP_NUM_THREADS=0 in the
+//                      environment keeps it on the app's own thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
