@@ -1,0 +1,206 @@
+// The taleweave program against the testserver program, both as child processes, headless (no
+// display variable, so the offscreen driver), driven by the demo's input scripts:
+//   ColdStartCached:   a second start with the drama and chapter cached and the reader named,
+//                      whose script only waits for the resumed line and so ends the run there:
+//                      the wall time from the spawn to the exit (manual time; "median_ms",
+//                      "max_ms"), split at the log line of the host's start: "to_host_ms"
+//                      (the process, its offscreen GL context and audio) and
+//                      "host_to_line_ms" (the login, the cached drama and chapter, the first
+//                      frames up to the line).
+//   PeakMemory:        the peak resident set of the first start and of the resume start of the
+//                      demo play-through ("first_start_mb", "resume_mb").
+//   FrameCpu/N:        the first chapter's opening held for N more frames after its first line;
+//                      "cpu_ms" is the child's user and system time. FrameCpuPerFrame reports
+//                      the difference of the 300- and 0-frame runs divided by 300
+//                      ("frame_cpu_ms"). Headless frames run back to back. Without a GPU the
+//                      drawing is Mesa's software rasteriser (llvmpipe) on the CPU, its
+//                      threads counted in the child's time; LP_NUM_THREADS=0 in the
+//                      environment keeps it on the app's own thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/playthrough/child_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Taleweave::Bench;
+
+constexpr const char* kTextBox = "GameUI/TextBox/Text";
+constexpr std::chrono::seconds kRunLimit{240};
+
+std::string DemoScript(const char* name) { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / name); }
+
+// The first start's script up to the chapter's first line (the bonus, the season, the name).
+std::string UpToTheFirstLine() {
+    const std::string script = DemoScript("first-start.input");
+    const std::string line = FirstWaitedText(script);
+    const std::size_t at = script.find("wait text ");
+    return script.substr(0, at) + "wait text " + kTextBox + " \"" + line + "\"\n";
+}
+
+// The server, and a data folder after one whole first start of the demo.
+struct Demo {
+    ScratchDir dir{"tw-playthrough-bench"};
+    std::unique_ptr<ServerProcess> server;
+    fs::path prepared;
+    ChildRun firstStart;
+    std::string error;
+    int runs = 0;
+
+    Demo() {
+        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, dir.Path());
+        if (server->Url().empty()) {
+            error = "the test server did not start: " + server->Log();
+            return;
+        }
+        prepared = dir.Path() / "prepared";
+        firstStart = Run(DemoScript("first-start.input"), prepared);
+        if (!firstStart.Ok()) error = "the first start failed:\n" + firstStart.Output();
+    }
+
+    // The app on `data` with `script`, to its end.
+    ChildRun Run(const std::string& script, const fs::path& data) {
+        const fs::path input = dir.Path() / ("run" + std::to_string(++runs) + ".input");
+        WriteText(input, script);
+        return RunChild({TW_TALEWEAVE_EXE, "--server", server->Url(), "--data-dir", data.string(), "--headless",
+                         "--input", input.string(), "--screenshot", (dir.Path() / "shots").string(), "--frames",
+                         "100000"},
+                        kRunLimit);
+    }
+
+    // A copy of the prepared data folder; each start may write its save, so each gets its own.
+    fs::path FreshCopy() {
+        const fs::path copy = dir.Path() / ("data" + std::to_string(++runs));
+        fs::copy(prepared, copy, fs::copy_options::recursive);
+        return copy;
+    }
+
+    void Discard(const fs::path& data) {
+        std::error_code ignored;
+        fs::remove_all(data, ignored);
+    }
+};
+
+Demo& TheDemo() {
+    static Demo demo;
+    return demo;
+}
+
+std::string ResumedLine() { return FirstWaitedText(DemoScript("resume.input")); }
+
+// The log line written once the window (offscreen here) and its GL context are up; the login,
+// the drama step and the chapter's loading come after it. The app logs no line at the login's
+// answer, so this is the nearest mark before it.
+constexpr const char* kHostUp = "[info] host: ";
+
+void ColdStartCached(benchmark::State& state) {
+    Demo& demo = TheDemo();
+    if (!demo.error.empty()) {
+        state.SkipWithError(demo.error.c_str());
+        return;
+    }
+    const std::string script = std::string("wait text ") + kTextBox + " \"" + ResumedLine() + "\"\n";
+    std::vector<double> walls;
+    std::vector<double> toHost;
+    std::vector<double> fromHost;
+    for (auto _ : state) {
+        const fs::path data = demo.FreshCopy();
+        const ChildRun run = demo.Run(script, data);
+        demo.Discard(data);
+        if (!run.Ok()) {
+            state.SkipWithError(("the cached start failed:\n" + run.Output()).c_str());
+            return;
+        }
+        state.SetIterationTime(run.wallMs / 1000.0);
+        walls.push_back(run.wallMs);
+        const double host = run.FirstLineMs(kHostUp);
+        if (host >= 0.0) {
+            toHost.push_back(host);
+            fromHost.push_back(run.wallMs - host);
+        }
+    }
+    std::sort(walls.begin(), walls.end());
+    state.counters["median_ms"] = walls[walls.size() / 2];
+    state.counters["max_ms"] = walls.back();
+    if (!fromHost.empty()) {
+        std::sort(toHost.begin(), toHost.end());
+        std::sort(fromHost.begin(), fromHost.end());
+        state.counters["to_host_ms"] = toHost[toHost.size() / 2];
+        state.counters["host_to_line_ms"] = fromHost[fromHost.size() / 2];
+    }
+}
+BENCHMARK(ColdStartCached)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PeakMemory(benchmark::State& state) {
+    Demo& demo = TheDemo();
+    if (!demo.error.empty()) {
+        state.SkipWithError(demo.error.c_str());
+        return;
+    }
+    ChildRun resume;
+    for (auto _ : state) {
+        const fs::path data = demo.FreshCopy();
+        resume = demo.Run(DemoScript("resume.input"), data);
+        demo.Discard(data);
+        if (!resume.Ok()) {
+            state.SkipWithError(("the resume start failed:\n" + resume.Output()).c_str());
+            return;
+        }
+    }
+    state.counters["first_start_mb"] = static_cast<double>(demo.firstStart.peakRssKb) / 1024.0;
+    state.counters["first_start_s"] = demo.firstStart.wallMs / 1000.0;
+    state.counters["resume_mb"] = static_cast<double>(resume.peakRssKb) / 1024.0;
+    state.counters["resume_s"] = resume.wallMs / 1000.0;
+}
+BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A first start on an empty data folder up to the chapter's first line, then `extraFrames`
+// more frames of its opening.
+ChildRun Opening(Demo& demo, int extraFrames) {
+    std::string script = UpToTheFirstLine();
+    if (extraFrames > 0) script += "wait frames " + std::to_string(extraFrames) + "\n";
+    const fs::path data = demo.dir.Path() / ("opening" + std::to_string(++demo.runs));
+    ChildRun run = demo.Run(script, data);
+    demo.Discard(data);
+    return run;
+}
+
+constexpr int kHeldFrames = 300;
+
+// Each iteration runs the opening with no extra frames and with kHeldFrames more, one after
+// the other, so that the machine's load weighs on both alike.
+void FrameCpu(benchmark::State& state) {
+    Demo& demo = TheDemo();
+    if (!demo.error.empty()) {
+        state.SkipWithError(demo.error.c_str());
+        return;
+    }
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (auto _ : state) {
+        const ChildRun without = Opening(demo, 0);
+        const ChildRun with = Opening(demo, kHeldFrames);
+        if (!without.Ok() || !with.Ok()) {
+            state.SkipWithError(("the opening run failed:\n" + (without.Ok() ? with : without).Output()).c_str());
+            return;
+        }
+        cpu.push_back((with.cpuMs - without.cpuMs) / kHeldFrames);
+        wall.push_back((with.wallMs - without.wallMs) / kHeldFrames);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    state.counters["frame_cpu_ms"] = cpu[cpu.size() / 2];
+    state.counters["frame_cpu_max_ms"] = cpu.back();
+    state.counters["frame_wall_ms"] = wall[wall.size() / 2];
+}
+BENCHMARK(FrameCpu)->Iterations(3)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
