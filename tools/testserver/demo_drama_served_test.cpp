@@ -1,17 +1,34 @@
 // The server with no --content: it serves the demo drama the build made, each file with its
-// MD5, and the manifest with every asset's hash filled in.
+// MD5, and the manifest with every asset's hash filled in; and the one language of the demo,
+// whose table, fetched as the app fetches it, holds every text the app looks up.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "app/flow/app_flow.h"
+#include "app/flow/server/http_exchange.h"
+#include "app/flow/server/request_sender.h"
+#include "app/flow/server/server_client.h"
+#include "assets/delivery/web_resource_provider.h"
 #include "common/digest.h"
+#include "common/user_data_archive.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/net/http_client.h"
 #include "records/apis/server_endpoints.h"
 #include "tools/testserver/content_area.h"
 #include "tools/testserver/server_options.h"
+#include "tools/testserver/test_folders.h"
 #include "tools/testserver/test_server.h"
 
 namespace Taleweave::Tools {
@@ -57,6 +74,152 @@ TEST(DemoDramaServed, WithoutContentTheServerServesTheDemoDrama) {
     }
     EXPECT_EQ(server.Log().CountOf("ERROR"), 0u);
     server.Stop();
+}
+
+// The keys the app's screens and flow look up in the language table, with the number of
+// arguments the code formats into each ("{0}", "{1}", ...). The flow's built-in texts and the
+// download's out-of-space message are added from the code itself.
+constexpr const char* kDemoPackage = "com.taleweave.demo";
+
+const std::map<std::string, int> kLookedUpTexts = {
+    // start-up, errors, maintenance
+    {"NETWORK_DEFAULT_ERROR", 0}, {"CDN_ERROR", 0}, {"CHOOSE_LANGUAGE", 0}, {"MAINTENANCE_TITLE", 0},
+    {"MAINTENANCE_MESSAGE", 0}, {"MAINTENANCE_MESSAGE2", 1}, {"FORCE_UPDATE_MESSAGE", 0}, {"LOADING", 0},
+    {"DEFAULT_MALE_NAME", 0}, {"DEFAULT_FEMALE_NAME", 0},
+    // modal buttons
+    {"BUTTON_OK", 0}, {"BUTTON_CANCEL", 0}, {"BUTTON_YES", 0}, {"BUTTON_NO", 0}, {"BUTTON_CLOSE", 0},
+    {"BUTTON_SUBMIT", 0}, {"BUTTON_LATER", 0}, {"BUTTON_SHOP", 0}, {"BUTTON_GET_TICKET", 0},
+    {"BUTTON_CONTINUE", 0}, {"BUTTON_RESTART", 0}, {"BUTTON_RESTART_TICKET", 0}, {"BUTTON_RESTART_CHAPTER", 0},
+    {"BUTTON_RESTART_EPISODE", 0}, {"BUTTON_SELECT_SEASON", 0}, {"BUTTON_DRAMA_LIST", 0},
+    // main menu, seasons, settings
+    {"MENU_TITLE", 0}, {"SEASONS_TITLE", 0}, {"VIDEO_READY", 0}, {"BUTTON_RESTART_GAME", 0},
+    {"EPISODE_DATA_RESET", 0}, {"SETTING_NAME", 0}, {"SETTINGS_TITLE", 0}, {"SETTINGS_USER_TITLE", 0},
+    {"SETTINGS_GAME_TITLE", 0}, {"SETTINGS_VOLUME", 0}, {"SETTINGS_TEXT_BACKGROUND", 0},
+    {"SETTINGS_AUTO_SPEED", 0}, {"SETTINGS_TEXT_ANIMATION", 0}, {"SETTINGS_CHANGE_NAME", 0},
+    {"SETTINGS_LANGUAGE", 0}, {"SETTINGS_ID_COPIED", 0},
+    // shop and prices
+    {"SHOP_TITLE", 0}, {"SHOP_TAB_RUBIES", 0}, {"SHOP_TAB_TICKETS", 0}, {"SHOP_TAB_EXCHANGE", 0},
+    {"SHOP_RUBIES_FORMAT", 1}, {"SHOP_TICKETS_FORMAT", 1}, {"SHOP_EARN_POINTS", 0}, {"PURCHASE_COMPLETE", 0},
+    {"PURCHASE_FAILED", 0}, {"EXCHANGE_COMPLETE", 0}, {"EXCHANGE_FAILED", 0}, {"MS_NOT_ENOUGH_RUBY", 0},
+    {"MS_NOT_ENOUGH_POINT", 0}, {"GET_TICKET_NOW", 0}, {"NOT_ENOUGH_RUBY_TO_CHOICE", 0},
+    {"POINT_GET_COMPLETE", 1},
+    // bonuses, videos, reminders
+    {"LOGIN_BONUS_TITLE", 0}, {"LOGIN_BONUS_RUBY_MESSAGE", 0}, {"LOGIN_BONUS_RUBIES_MESSAGE", 1},
+    {"CHAPTER_COMPLETE_BONUS_TITLE", 0}, {"CHAPTER_COMPLETE_BONUS_RUBY_MESSAGE", 0},
+    {"CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", 1}, {"GET_ADBONUS_POINT", 1}, {"GET_ADBONUS_MULTIPLE_POINT", 1},
+    {"NO_AD_ERROR", 0}, {"NO_AD_ERROR_2", 0}, {"TICKET_REFILL_TITLE", 0}, {"TICKET_REFILL_MESSAGE", 0},
+    {"REMIND_USER_IN_A_WEEK_TITLE", 0}, {"REMIND_USER_IN_A_WEEK", 0},
+    // in the story: the text box, the chapter and episode ends, restarts, the review
+    {"INGAME_AUTO", 0}, {"INGAME_AUTO_ON", 0}, {"INGAME_HIDE", 0}, {"INGAME_BACKLOG", 0},
+    {"CHAPTER_END_MESSAGE", 0}, {"GAME_END_MESSAGE", 0}, {"RESTART_EPISODE", 0}, {"RESTART_CHAPTER", 0},
+    {"RESTART_CONFIRM_MESSAGE", 0}, {"RESTART_FINAL_CHAPTER", 0}, {"RESTART_FROM_FIRST", 0},
+    {"REVIEW_TITLE", 0}, {"REVIEW_MESSAGE", 0}, {"REVIEW_THANK_YOU_MESSAGE", 0},
+};
+
+// The app's server client against the server with no --content: the language list, the
+// language and its texts, as the start of the app asks for them.
+struct DemoTexts {
+    std::vector<std::string> languages;
+    std::optional<App::TextMap> texts;
+    std::optional<std::string> failure;
+};
+
+DemoTexts FetchDemoTexts() {
+    DemoTexts out;
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine({"--port", "0"}, line, &error)) {
+        out.failure = error;
+        return out;
+    }
+    TestServer server(line.server);
+    if (!server.Start(&error)) {
+        out.failure = error;
+        return out;
+    }
+    const auto data = Testing::FreshDir("demo_texts");
+    Common::UserDataArchive::SetPersistentDataPath(data);
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::WorldOptions worldOptions;
+    worldOptions.logSink = sink;
+    worldOptions.clock = std::make_shared<Platform::ManualClock>();
+    Platform::World world(worldOptions);
+    {
+        Platform::HttpClient http;
+        App::HttpClientExchange exchange(http);
+        App::RequestSender::Settings settings;
+        settings.transport.package = kDemoPackage;
+        settings.transport.host = Records::EndpointUrl(server.BaseUrl(), Records::kApiPath);
+        settings.transport.oauthHost = Records::EndpointUrl(server.BaseUrl(), Records::kTokenPath);
+        settings.transport.clientId = std::string(Records::kOAuthClientId);
+        settings.transport.clientSecret = "dev-secret";
+        settings.transport.uuid = "uuid-texts";
+        settings.transport.guid = "guid-texts";
+        settings.version = "0.1.0";
+        App::RequestSender sender(std::move(settings), exchange, nullptr, world.Log());
+        App::ServerClient client(kDemoPackage, sender, App::DeviceValues{}, world.Log());
+        const auto failed = [&](std::string message) { out.failure = std::move(message); };
+        const auto pump = [&](const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done() && !out.failure) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    out.failure = "no answer";
+                    return false;
+                }
+                http.Poll(std::chrono::milliseconds(2));
+                world.Tick(0.05f);
+            }
+            return !out.failure;
+        };
+        bool listed = false;
+        client.DownloadLanguageList([&](std::vector<std::string> list) { out.languages = std::move(list); listed = true; },
+                                    failed);
+        bool chosen = false;
+        if (pump([&] { return listed; }) && !out.languages.empty()) {
+            client.SetLanguage(out.languages.front(), [&] { chosen = true; }, failed);
+            if (pump([&] { return chosen; })) {
+                client.DownloadI18N([&](const App::TextMap& texts) { out.texts = texts; }, failed);
+                pump([&] { return out.texts.has_value(); });
+            }
+        }
+    }
+    server.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    return out;
+}
+
+TEST(DemoDramaServed, ItsOneLanguageHoldsEveryTextTheAppLooksUp) {
+    const DemoTexts demo = FetchDemoTexts();
+    ASSERT_FALSE(demo.failure) << *demo.failure;
+    // One language: the app's start asks the reader only when it is offered several.
+    ASSERT_EQ(demo.languages, std::vector<std::string>{"English"});
+    ASSERT_TRUE(demo.texts);
+    const App::TextMap& texts = *demo.texts;
+
+    std::map<std::string, int> keys = kLookedUpTexts;
+    for (const auto& [key, text] : App::BuiltInTexts()) keys.emplace(key, 0);
+    keys.emplace(std::string(App::WebResourceProvider::kOutOfSpaceMessage), 0);
+
+    const std::regex item(R"(\{(\d+)[^{}]*\})");
+    for (const auto& [key, arguments] : keys) {
+        SCOPED_TRACE(key);
+        const auto found = texts.find(key);
+        if (found == texts.end()) {
+            ADD_FAILURE() << "no text";
+            continue;
+        }
+        const std::string& text = found->second;
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text, key);
+        for (int i = 0; i < arguments; ++i) {
+            EXPECT_NE(text.find("{" + std::to_string(i) + "}"), std::string::npos) << text << ": no {" << i << "}";
+        }
+        // An item past the arguments would show as written.
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+            EXPECT_LT(std::stoi((*it)[1].str()), arguments) << text;
+        }
+    }
 }
 
 }  // namespace
