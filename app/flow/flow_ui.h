@@ -111,8 +111,8 @@ public:
 
     // The outside links the menu's buttons open, and the house banners it picks ads from
     // (none: no list was given).
-    virtual void SetSocialUrls(const ServerClient::SocialLinks& links) { (void)links; }
-    virtual void SetBanners(std::optional<std::vector<ServerClient::AdBanner>> banners) { (void)banners; }
+    virtual void SetSocialUrls(const ServerClient::SocialLinks&) {}
+    virtual void SetBanners(std::optional<std::vector<ServerClient::AdBanner>>) {}
 };
 
 class ILanguageTable {
