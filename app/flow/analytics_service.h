@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/flow/analytics_records.h"
+#include "app/flow/server/analytics_context.h"
 #include "common/reflect/ordered_map.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
@@ -62,9 +63,9 @@ struct PurchaseReport {
     std::string transactionId;  // an identifier: never logged
 };
 
-using ChoiceMetrics = Common::OrderedMap<std::string, std::string>;
-
-class AnalyticsService final : public Records::AnalyticsDelegate {
+// The request layer reaches the queue as its analytics delegate, the server client sets the
+// context as its analytics context.
+class AnalyticsService final : public Records::AnalyticsDelegate, public IAnalyticsContext {
 public:
     static constexpr std::string_view kFileName = "anl.dat";
     static constexpr std::size_t kMaxReportLength = 10000;
@@ -98,7 +99,7 @@ public:
 
     // Context of the records made from now on: 1-based positions of the episode and the
     // chapter (0 when the chapter is not in the drama) and the chapter's choice metrics.
-    void SetContext(int32_t episode, int32_t chapter, std::optional<ChoiceMetrics> choiceMetrics);
+    void SetContext(int32_t episode, int32_t chapter, std::optional<ChoiceMetrics> choiceMetrics) override;
     // A "metrics" record; a single "choice" value found in the choice metrics is replaced by
     // its mapped text, in `values` too.
     void RecordMetric(const std::string& key, std::vector<std::string>& values);

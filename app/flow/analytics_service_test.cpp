@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/flow/analytics_outside.h"
+#include "app/flow/analytics_play.h"
 #include "app/flow/server/test_world.h"
 #include "platform/services/fake_analytics_services.h"
 
@@ -295,6 +296,28 @@ TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
     EXPECT_EQ(records[4]["value"], "com.example.app;disp;menu");
     EXPECT_EQ(records[5]["value"], "");
     EXPECT_EQ(records[6], (J{{"type", "review"}, {"star", 5}}));
+}
+
+TEST_F(OutsideTest, ThePlaysRecordsGoThroughTheServiceInTheContextTheServerClientSet) {
+    AnalyticsService service(world_->Log());
+    IAnalyticsContext& context = service;  // as the server client holds it
+    context.SetContext(1, 2, ChoiceMetrics{{"c7", "kiss"}});
+    PlayAnalytics play(service);
+    const std::vector<std::string> choice{"c7"};
+    play.RecordMetric("choice", choice);
+    play.RecordAssetDownload(3, int64_t{5'000'000'000});  // beyond the record's range
+    play.RecordAssetDownload(1, -4);
+    ASSERT_EQ(service.Queue().size(), 3u);
+    auto metric = std::dynamic_pointer_cast<Data::MetricsAnalyticsData>(service.Queue()[0]);
+    ASSERT_TRUE(metric);
+    EXPECT_EQ(metric->value, "kiss");
+    EXPECT_EQ(metric->episode_id, 1);
+    EXPECT_EQ(metric->chapter_id, 2);
+    auto longest = std::dynamic_pointer_cast<Data::AssetDownloadAnalyticsData>(service.Queue()[1]);
+    auto negative = std::dynamic_pointer_cast<Data::AssetDownloadAnalyticsData>(service.Queue()[2]);
+    ASSERT_TRUE(longest && negative);
+    EXPECT_EQ(longest->ms, INT32_MAX);
+    EXPECT_EQ(negative->ms, 0);
 }
 
 TEST_F(OutsideTest, DeepLinksAndTheInstallReferrer) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <utility>
 
+#include "app/flow/analytics_play.h"
 #include "app/flow/server/drama_paths.h"
 #include "app/flow/server/task_runner.h"
 #include "assets/delivery/resource_provider.h"
@@ -97,8 +99,11 @@ public:
 AppFlow::AppFlow(AppFlowServices services)
     : s_(std::move(services)),
       ownProgress_(s_.client),
-      playController_(std::make_unique<PlayController>(
-          PlayController::Services{s_.loading, s_.texts, s_.log, s_.gameScreen, s_.products, s_.analytics})) {
+      ownAnalytics_(s_.analytics == nullptr && s_.appAnalytics != nullptr
+                        ? std::make_unique<PlayAnalytics>(*s_.appAnalytics)
+                        : nullptr),
+      playController_(std::make_unique<PlayController>(PlayController::Services{
+          s_.loading, s_.texts, s_.log, s_.gameScreen, s_.products, PlayAnalyticsService()})) {
     RegisterUserSettingsTypes();
     if (!s_.formatTime) s_.formatTime = LocalShortTime;
     if (!s_.download) s_.download = DownloadThroughProvider;
@@ -256,11 +261,11 @@ void AppFlow::Login(int run) {
     std::weak_ptr<bool> alive = alive_;
     auto withUser = [this, alive, run](std::optional<std::string> userName) {
         if (alive.expired() || !Current(run)) return;
-        std::optional<std::string> referrer = s_.referrer ? s_.referrer() : std::nullopt;
         s_.client.Login(
-            userName, s_.packageName, referrer,
+            userName, s_.packageName, Referrer(),
             [this, alive, run](const LoginResult& result) {
                 if (alive.expired() || !Current(run)) return;
+                if (s_.appAnalytics) s_.appAnalytics->SendLogin();
                 if (s_.onLogin) s_.onLogin();
                 InitUI(run, result);
             },
@@ -273,6 +278,18 @@ void AppFlow::Login(int run) {
         s_.signIn(withUser);
     } else {
         withUser(std::nullopt);
+    }
+}
+
+std::optional<std::string> AppFlow::Referrer() {
+    if (s_.referrer) return s_.referrer();
+    if (!s_.appAnalytics) return std::nullopt;
+    try {
+        return s_.appAnalytics->GetReferrer();
+    } catch (const std::exception& e) {
+        // The login goes on without one.
+        s_.log.Error(std::string("The install referrer could not be read: ") + e.what());
+        return std::nullopt;
     }
 }
 
@@ -319,6 +336,10 @@ void AppFlow::UpdateRefillTimers(const UserStatus& status) {
 void AppFlow::InitUI(int run, const LoginResult& result) {
     ApplyStatus(result.status, nullptr);
     s_.menu.SetSettings(settings_, languages_);
+    s_.client.GetSocialUrls([this](const ServerClient::SocialLinks& links) { s_.menu.SetSocialUrls(links); });
+    s_.client.GetAdBanners([this](std::optional<std::vector<ServerClient::AdBanner>> banners) {
+        s_.menu.SetBanners(std::move(banners));
+    });
     s_.menu.ShowLoginBonus(result.bonus.loginBonusTickets, result.bonus.loginBonusRubies);
     s_.menu.SetOpenAppFallbackDelay(result.constants.openAppFallbackDelay);
     if (s_.applySettings) s_.applySettings(settings_);
@@ -717,9 +738,9 @@ void AppFlow::LoadResources(int run, std::vector<std::string> assets, std::funct
                         }
                         return;
                     }
-                    if (total > 0 && s_.analytics) {
+                    if (IPlayAnalytics* analytics = PlayAnalyticsService(); total > 0 && analytics) {
                         const double elapsed = s_.clock.MonotonicSeconds() - startTime;
-                        s_.analytics->RecordAssetDownload(*reports, static_cast<int64_t>(elapsed * 1000.0));
+                        analytics->RecordAssetDownload(*reports, static_cast<int64_t>(elapsed * 1000.0));
                     }
                     finished();
                 });

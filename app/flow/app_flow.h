@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/flow/analytics_service.h"
 #include "app/flow/flow_ui.h"
 #include "app/flow/play/local_save_store.h"
 #include "app/flow/play/play_controller.h"
@@ -71,12 +72,17 @@ struct AppFlowServices {
     Platform::Clock& clock;
     std::string packageName;                          // the app's application identifier
     std::string storeBaseUrl = "https://play.google.com";
-    std::function<std::optional<std::string>()> referrer{};                       // may be empty
+    // The app's analytics service, or null. When set, the login takes its referrer (unless
+    // `referrer` is set), each successful login sends its login event, and the play records
+    // through it (unless `analytics` is set).
+    AnalyticsService* appAnalytics = nullptr;
+    // The login's referrer in place of the analytics service's; may be empty.
+    std::function<std::optional<std::string>()> referrer{};
     std::function<void(std::function<void(std::optional<std::string>)>)> signIn{};  // may be empty
     std::function<void(const LocalUserSettings&)> applySettings{};                 // may be empty
     std::function<void()> resetEngine{};                                           // may be empty
     std::function<void(bool)> pauseEngine{};                                       // may be empty
-    std::function<void()> onLogin{};                                               // analytics; may be empty
+    std::function<void()> onLogin{};  // after each successful login, after the login event; may be empty
     // After the menu is wired, when `openDrama` is empty: whatever the app does next. Both
     // empty: the main menu is shown.
     std::function<void(const LoginResult&)> afterInitUI{};
@@ -90,7 +96,7 @@ struct AppFlowServices {
     IProgressServer* progress = nullptr;  // null: the progress members of `client`
     IProductServer* products = nullptr;   // null: premium choices are refused
     IGameScreen* gameScreen = nullptr;    // null: no end-of-chapter screens
-    IPlayAnalytics* analytics = nullptr;  // may be null
+    IPlayAnalytics* analytics = nullptr;  // null: the play analytics of `appAnalytics`, if any
     std::function<void(DramaData::Orientation)> setOrientation{};  // may be empty
     ChapterDownload download{};      // empty: DownloadThroughProvider
     ThumbnailLoader loadThumbnail{};  // empty: LoadTextureThroughProvider
@@ -185,6 +191,8 @@ private:
     void ResetEngine();
     Platform::PersistentSettings* Preferences() const;
     IProgressServer& Progress() { return s_.progress ? *s_.progress : ownProgress_; }
+    IPlayAnalytics* PlayAnalyticsService() const { return s_.analytics ? s_.analytics : ownAnalytics_.get(); }
+    std::optional<std::string> Referrer();
     std::string Language() const { return settings_.language.value_or(""); }
     void ServerNotAvailable(std::optional<std::string> title, std::string message, std::function<void()> action);
     void OpenStoreUrl();
@@ -201,6 +209,7 @@ private:
     friend struct RefillTimer;
 
     ServerClientProgress ownProgress_;
+    std::unique_ptr<IPlayAnalytics> ownAnalytics_;  // over appAnalytics when no play analytics is given
     std::unique_ptr<PlayController> playController_;
     OpenedDrama opened_;
     std::unique_ptr<LocalSaveStore> saveStore_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/flow/analytics_service.h"
 #include "app/flow/server/fake_exchange.h"
 #include "app/flow/server/test_world.h"
 #include "app/flow/testing/flow_fixture.h"
@@ -14,6 +15,7 @@
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
 #include "platform/core/world.h"
+#include "platform/services/fake_analytics_services.h"
 
 namespace Taleweave::App {
 namespace {
@@ -110,6 +112,104 @@ TEST_F(FlowTest, ALanguageChangeRerunsTheChainAndDropsTheOlderRun) {
     Serve();
     EXPECT_EQ(ui_.mainMenus, 2);
     EXPECT_EQ(flow_->Settings().language, "Deutsch");
+}
+
+TEST_F(FlowTest, TheMenuGetsTheLoginsLinksAndBannersBeforeTheLoginBonus) {
+    languages_ = {Language(1, "English")};
+    Records::AdBanner other, self;
+    other.url = "https://ads.example/other";
+    other.image = "https://img.example/other.png";
+    other.package_name = "com.example.other";
+    other.at = std::vector<Records::String>{"menu"};
+    self.package_name = "com.example.app";
+    banners_ = Records::AdBannerList{std::vector<Records::Nullable<Records::AdBanner>>{other, self}};
+    flow_->StartSequence();
+    Serve();
+    ASSERT_EQ(ui_.mainMenus, 1);
+    const std::vector<std::string> wiring = {
+        "settings:English|English",
+        "socialUrls:none|https://play.google.com/store/apps/details?id=com.example.app",
+        "banners:|com.example.other",
+        "bonus:0/0",
+    };
+    auto at = std::search(ui_.calls.begin(), ui_.calls.end(), wiring.begin(), wiring.end());
+    EXPECT_NE(at, ui_.calls.end()) << ::testing::PrintToString(ui_.calls);
+    ASSERT_TRUE(ui_.banners && ui_.banners->size() == 1u);
+    EXPECT_EQ(ui_.banners->front().image, "https://img.example/other.png");
+
+    // A login answer without banners: the menu is told there are none.
+    banners_ = std::nullopt;
+    ui_ = RecordingUI{};
+    flow_->StartSequence();
+    Serve();
+    EXPECT_TRUE(ui_.Contains("banners:none"));
+}
+
+// The app's analytics service over a recording attribution service and an install referrer.
+class FlowAnalyticsTest : public Testing::FlowFixture {
+protected:
+    void Start(std::function<std::optional<std::string>()> installReferrer,
+               std::function<std::optional<std::string>()> referrerHook = {}) {
+        flow_.reset();
+        AnalyticsSettings settings;
+        settings.applicationId = "com.example.app";
+        settings.attributionDevKey = "dev-key";
+        AnalyticsOutside outside;
+        outside.attribution = attribution_;
+        outside.installReferrer = std::move(installReferrer);
+        analytics_ = std::make_unique<AnalyticsService>(world_->Log(), settings, outside);
+        MakeFlow([&](AppFlowServices& s) {
+            s.appAnalytics = analytics_.get();
+            s.referrer = referrerHook;
+            s.onLogin = [this] { loginsSeen_.push_back(attribution_->events.size()); };
+        });
+        languages_ = {Language(1, "English")};
+        flow_->StartSequence();
+        Serve();
+    }
+    // The "X-referrer" header of every login request sent.
+    std::vector<std::string> LoginReferrers() const {
+        std::vector<std::string> out;
+        for (const auto& request : exchange_.log) {
+            std::string body(request.body.begin(), request.body.end());
+            if (CodeOf(body) == "010001") out.push_back(request.headers.Get("X-referrer", "(none)"));
+        }
+        return out;
+    }
+    std::vector<std::string> EventNames() const {
+        std::vector<std::string> out;
+        for (const auto& event : attribution_->events) out.push_back(event.name);
+        return out;
+    }
+
+    std::shared_ptr<Platform::FakeAttributionService> attribution_ =
+        std::make_shared<Platform::FakeAttributionService>();
+    std::unique_ptr<AnalyticsService> analytics_;
+    std::vector<size_t> loginsSeen_;  // events sent when onLogin ran
+};
+
+TEST_F(FlowAnalyticsTest, TheLoginCarriesTheAnalyticsReferrerAndASuccessfulOneSendsTheLoginEvent) {
+    faults_["010001"] = 1;
+    Start([] { return std::optional<std::string>("utm_source=shelf"); });
+    ASSERT_EQ(ui_.modals.size(), 1u);  // the failed login: no event yet
+    EXPECT_TRUE(EventNames().empty());
+    ui_.PressOk();
+    Serve();
+    ASSERT_EQ(ui_.mainMenus, 1);
+    EXPECT_EQ(LoginReferrers(), (std::vector<std::string>{"utm_source=shelf", "utm_source=shelf"}));
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"af_login"}));
+    EXPECT_EQ(loginsSeen_, (std::vector<size_t>{1}));  // onLogin after the event
+}
+
+TEST_F(FlowAnalyticsTest, AReferrerHookWinsAndAFailingInstallReferrerLeavesTheLoginWithout) {
+    Start([] { return std::optional<std::string>("install"); }, [] { return std::optional<std::string>("hook"); });
+    EXPECT_EQ(LoginReferrers(), (std::vector<std::string>{"hook"}));
+
+    exchange_.log.clear();
+    Start([]() -> std::optional<std::string> { throw std::runtime_error("no referrer service"); });
+    EXPECT_EQ(ui_.mainMenus, 2);
+    EXPECT_EQ(LoginReferrers(), (std::vector<std::string>{""}));
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "no referrer service"), 1u);
 }
 
 TEST_F(FlowTest, SettingsChangesWithinASecondMakeOneWrite) {

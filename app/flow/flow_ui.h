@@ -108,6 +108,11 @@ public:
     }
     // The list of the maker's other dramas.
     virtual void OpenDramaList() {}
+
+    // The outside links the menu's buttons open, and the house banners it picks ads from
+    // (none: no list was given).
+    virtual void SetSocialUrls(const ServerClient::SocialLinks&) {}
+    virtual void SetBanners(std::optional<std::vector<ServerClient::AdBanner>>) {}
 };
 
 class ILanguageTable {

@@ -28,6 +28,56 @@ PUI::UserStatus MenuStatusOf(const UserStatus& status) {
     return out;
 }
 
+PUI::SocialUrls MenuSocialUrlsOf(const ServerClient::SocialLinks& links) {
+    PUI::SocialUrls out;
+    out.moreStoriesUrl = links.dramaListUrl.value_or("");
+    out.communityUrl = links.communityUrl.value_or("");
+    out.facebookUrl = links.facebookUrl.value_or("");
+    out.facebookAppUrl = links.facebookAppUrl.value_or("");
+    out.instagramUrl = links.instagramUrl.value_or("");
+    out.instagramAppUrl = links.instagramAppUrl.value_or("");
+    out.twitterUrl = links.twitterUrl.value_or("");
+    out.twitterAppUrl = links.twitterAppUrl.value_or("");
+    out.vkUrl = links.vkUrl.value_or("");
+    out.storeUrl = links.storeUrl.value_or("");
+    return out;
+}
+
+namespace {
+
+PUI::AdPlacement MenuPlacementOf(ServerClient::AdPlacement at) {
+    switch (at) {
+        case ServerClient::AdPlacement::Launch: return PUI::AdPlacement::Launch;
+        case ServerClient::AdPlacement::Start: return PUI::AdPlacement::PlayStart;
+        case ServerClient::AdPlacement::Menu: return PUI::AdPlacement::Menu;
+        case ServerClient::AdPlacement::Back: return PUI::AdPlacement::Back;
+        case ServerClient::AdPlacement::Slot: return PUI::AdPlacement::Slot;
+        case ServerClient::AdPlacement::Other: break;
+    }
+    return PUI::AdPlacement::Other;
+}
+
+}  // namespace
+
+std::optional<std::vector<PUI::AdBanner>> MenuBannersOf(
+    const std::optional<std::vector<ServerClient::AdBanner>>& banners) {
+    if (!banners) return std::nullopt;
+    std::vector<PUI::AdBanner> out;
+    out.reserve(banners->size());
+    for (const ServerClient::AdBanner& banner : *banners) {
+        PUI::AdBanner entry;
+        entry.url = banner.url;
+        entry.imageUrl = banner.image;
+        entry.package = banner.packageName;
+        entry.weight = banner.weight;
+        if (banner.placements) {
+            for (ServerClient::AdPlacement at : *banner.placements) entry.placements.push_back(MenuPlacementOf(at));
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 int32_t BadgeCount(std::string_view badge) {
     if (badge.empty()) return 0;
     int64_t value = 0;
@@ -170,6 +220,14 @@ void MenuPresenter::ShowTicketCounter(bool shown) { controller_.ShowTicketCounte
 void MenuPresenter::ShowMenuLayer(bool shown) { controller_.SetMenuLayerVisible(shown); }
 void MenuPresenter::HideMenuNotUser() { controller_.HideMenu(); }
 
+void MenuPresenter::SetSocialUrls(const ServerClient::SocialLinks& links) {
+    controller_.SetSocialUrls(MenuSocialUrlsOf(links));
+}
+
+void MenuPresenter::SetBanners(std::optional<std::vector<ServerClient::AdBanner>> banners) {
+    controller_.AdBanners = MenuBannersOf(banners);
+}
+
 // ---- LanguageTable ----
 
 void LanguageTable::SetI18N(const TextMap& texts) {
@@ -241,5 +299,14 @@ void CommerceMenuPresenter::ShowAd(const std::string& placement, std::function<v
 
 void HudIndicator::Show() { PUI::LoadingUI::SetHUDVisible(true); }
 void HudIndicator::Hide() { PUI::LoadingUI::SetHUDVisible(false); }
+
+// ---- MenuAnalytics ----
+
+void MenuAnalytics::LogMetric(const std::string& key, const std::vector<std::string>& values) {
+    std::vector<std::string> copy = values;
+    service_.RecordMetric(key, copy);
+}
+
+void MenuAnalytics::LogReview(int32_t star) { service_.RecordReview(star); }
 
 }  // namespace Taleweave::App::UI

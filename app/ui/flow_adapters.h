@@ -7,6 +7,7 @@
 //   UrlOpener              IUrlOpener over the platform's link opener
 //   CommerceMenuPresenter  the commerce flows' CommerceMenu over the same MenuController
 //   HudIndicator           the commerce flows' LoadingIndicator: the loading layer's busy HUD
+//   MenuAnalytics          the menu's IAppAnalytics over the app's AnalyticsService
 // They keep no screen state of their own beyond what the interfaces need to translate (the
 // settings copy the menu edits). Main thread only.
 
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/flow/analytics_service.h"
 #include "app/flow/commerce/commerce_host.h"
 #include "app/flow/flow_ui.h"
 #include "app/flow/user_settings.h"
@@ -33,6 +35,12 @@ namespace Taleweave::App::UI {
 Player::UI::AdPlacement PlacementOf(std::string_view placement);
 // The menu's record of the reader's balances (an empty user id counts as none).
 Player::UI::UserStatus MenuStatusOf(const UserStatus& status);
+// The menu's outside links: each missing link is an empty text; the drama list link is the
+// menu's more-stories link.
+Player::UI::SocialUrls MenuSocialUrlsOf(const ServerClient::SocialLinks& links);
+// The menu's house banners, in the same order; a banner without placements gets an empty list.
+std::optional<std::vector<Player::UI::AdBanner>> MenuBannersOf(
+    const std::optional<std::vector<ServerClient::AdBanner>>& banners);
 // The count a mini-game badge text stands for: its number when it is one (negative counts as
 // 0), 1 for any other non-empty text, 0 when empty.
 int32_t BadgeCount(std::string_view badge);
@@ -83,6 +91,9 @@ public:
     void ShowTicketCounter(bool shown) override;
     void ShowMenuLayer(bool shown) override;
     void HideMenuNotUser() override;
+
+    void SetSocialUrls(const ServerClient::SocialLinks& links) override;
+    void SetBanners(std::optional<std::vector<ServerClient::AdBanner>> banners) override;
 
     // The settings object given last (none before SetSettings).
     LocalUserSettings* Settings() const { return settings_; }
@@ -137,6 +148,19 @@ class HudIndicator final : public Commerce::LoadingIndicator {
 public:
     void Show() override;
     void Hide() override;
+};
+
+// The menu's events queued as the app's analytics records: a metric as a "metrics" record (in
+// the current chapter's context), a review as a "review" record. The service must outlive
+// the menu that holds the adapter.
+class MenuAnalytics final : public Player::UI::IAppAnalytics {
+public:
+    explicit MenuAnalytics(AnalyticsService& service) : service_(service) {}
+    void LogMetric(const std::string& key, const std::vector<std::string>& values) override;
+    void LogReview(int32_t star) override;
+
+private:
+    AnalyticsService& service_;
 };
 
 }  // namespace Taleweave::App::UI

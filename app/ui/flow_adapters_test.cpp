@@ -1,5 +1,6 @@
 // The translations of the flow's UI adapters: ad placements, badge counts, balances, the
-// language table and the settings the menu edits for the flow.
+// language table, the settings the menu edits for the flow, the outside links and house
+// banners, and the menu's analytics events.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,15 @@ namespace Taleweave::App::UI {
 namespace {
 
 namespace PUI = Player::UI;
+
+class RecordingLinks final : public Platform::ILinkOpener {
+public:
+    bool Open(std::string_view url) override {
+        opened.emplace_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
 
 TEST(FlowAdaptersTest, PlacementsBadgesAndBalances) {
     const std::pair<const char*, PUI::AdPlacement> placements[] = {
@@ -115,6 +125,82 @@ TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(later, 1);
     EXPECT_EQ(languages.size(), 1u);
+}
+
+
+TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
+    Platform::World world;
+    PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
+    auto links = std::make_shared<RecordingLinks>();
+    PUI::MenuServices services;
+    services.links = links;
+    PUI::MenuController controller(services);
+    MenuPresenter presenter(controller, menu);
+
+    ServerClient::SocialLinks social;
+    social.dramaListUrl = "https://list.example/f?appname=a";
+    social.communityUrl = "https://vk.example/club";
+    social.facebookUrl = "https://fb.example/f";
+    social.facebookAppUrl = "fb://page/22";
+    social.twitterUrl = "https://tw.example/f";
+    social.vkUrl = "https://vk.example/club";
+    social.storeUrl = "https://store.example/details?id=a";
+    PUI::SocialUrls urls = MenuSocialUrlsOf(social);
+    EXPECT_EQ(urls.moreStoriesUrl, "https://list.example/f?appname=a");
+    EXPECT_EQ(urls.communityUrl, "https://vk.example/club");
+    EXPECT_EQ(urls.facebookUrl, "https://fb.example/f");
+    EXPECT_EQ(urls.facebookAppUrl, "fb://page/22");
+    EXPECT_EQ(urls.instagramUrl, "");  // none is no link
+    EXPECT_EQ(urls.instagramAppUrl, "");
+    EXPECT_EQ(urls.twitterUrl, "https://tw.example/f");
+    EXPECT_EQ(urls.twitterAppUrl, "");
+    EXPECT_EQ(urls.vkUrl, "https://vk.example/club");
+    EXPECT_EQ(urls.storeUrl, "https://store.example/details?id=a");
+    EXPECT_EQ(MenuSocialUrlsOf(ServerClient::SocialLinks{}).moreStoriesUrl, "");
+
+    presenter.SetSocialUrls(social);
+    controller.OpenMoreStories();
+    EXPECT_EQ(links->opened, (std::vector<std::string>{"https://list.example/f?appname=a"}));
+
+    using At = ServerClient::AdPlacement;
+    std::vector<ServerClient::AdBanner> banners = {
+        {"https://ads.example/b", "https://img.example/b.png", "com.b", 4,
+         std::vector<At>{At::Launch, At::Start, At::Menu, At::Back, At::Slot}},
+        {"https://ads.example/a", "https://img.example/a.png", "com.a", 1, std::nullopt},
+    };
+    presenter.SetBanners(banners);
+    ASSERT_TRUE(controller.AdBanners && controller.AdBanners->size() == 2u);
+    const PUI::AdBanner& b = (*controller.AdBanners)[0];
+    EXPECT_EQ(b.url, "https://ads.example/b");
+    EXPECT_EQ(b.imageUrl, "https://img.example/b.png");
+    EXPECT_EQ(b.package, "com.b");
+    EXPECT_EQ(b.weight, 4);
+    EXPECT_EQ(b.placements, (std::vector<PUI::AdPlacement>{PUI::AdPlacement::Launch, PUI::AdPlacement::PlayStart,
+                                                           PUI::AdPlacement::Menu, PUI::AdPlacement::Back,
+                                                           PUI::AdPlacement::Slot}));
+    EXPECT_EQ((*controller.AdBanners)[1].package, "com.a");
+    EXPECT_TRUE((*controller.AdBanners)[1].placements.empty());  // no placements: an empty list
+    presenter.SetBanners(std::nullopt);
+    EXPECT_FALSE(controller.AdBanners.has_value());
+}
+
+TEST(FlowAdaptersTest, TheMenusEventsBecomeAnalyticsRecords) {
+    Platform::World world;
+    AnalyticsService service(world.Log());
+    service.SetContext(2, 1, std::nullopt);
+    MenuAnalytics analytics(service);
+    analytics.LogMetric("ad", {"com.example.other", "disp", "menu"});
+    analytics.LogReview(5);
+    ASSERT_EQ(service.Queue().size(), 2u);
+    auto metric = std::dynamic_pointer_cast<Data::MetricsAnalyticsData>(service.Queue()[0]);
+    ASSERT_TRUE(metric);
+    EXPECT_EQ(metric->key, "ad");
+    EXPECT_EQ(metric->value, "com.example.other;disp;menu");
+    EXPECT_EQ(metric->episode_id, 2);
+    EXPECT_EQ(metric->chapter_id, 1);
+    auto review = std::dynamic_pointer_cast<Data::ReviewAnalyticsData>(service.Queue()[1]);
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->star, 5);
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ ServerConstants ServerConstants::From(const TextMap* map) {
     return constants;
 }
 
-ServerClient::ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log)
-    : packageName_(std::move(package)), sender_(sender), device_(std::move(device)), log_(log) {
+ServerClient::ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log,
+                           IAnalyticsContext* analytics)
+    : packageName_(std::move(package)), sender_(sender), device_(std::move(device)), log_(log), analytics_(analytics) {
     RegisterServerClientTypes();
     appPackage_ = packageName_;
 }
@@ -187,6 +188,7 @@ void ServerClient::Login(std::optional<std::string> userName, std::string packag
                 }
             }
             KeepShopLists(answer);
+            KeepBanners(answer.ad_banners);
             result.constants = ServerConstants::From(constantsMap_ ? &*constantsMap_ : nullptr);
             onSuccess(result);
         },

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/server/analytics_context.h"
 #include "app/flow/server/drama_record.h"
 #include "app/flow/server/game_progress.h"
 #include "app/flow/server/request_sender.h"
@@ -92,7 +93,11 @@ public:
     static constexpr std::string_view kLanguageFile = "lang.dat";
     static constexpr std::string_view kConstantsFile = "const.dat";
 
-    ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log);
+    // `analytics` (may be null) hears of every change of the reader's chapter; it must outlive
+    // the client or be replaced first.
+    ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log,
+                 IAnalyticsContext* analytics = nullptr);
+    void SetAnalytics(IAnalyticsContext* analytics) { analytics_ = analytics; }
 
     void OnMaintenance(std::function<void(const MaintenanceInfo&)> handler) {
         sender_.OnMaintenance(std::move(handler));
@@ -114,7 +119,9 @@ public:
     UserStatus ConvertUserStatus(const Records::UserStatus& status) const;
 
     // Game progress in the server's one save slot. Chapter changes tell the server first and
-    // then upload the new save, so the slot always holds the chapter the reader is on.
+    // then upload the new save, so the slot always holds the chapter the reader is on. Each
+    // operation gives the analytics the chapter of the save it makes or sends, with that
+    // chapter's choice metrics from the drama record.
     using SaveSuccess = std::function<void(Data::SaveData)>;
     using ChapterSuccess = std::function<void(Data::SaveData, std::optional<UserStatus>)>;
     static constexpr int32_t kSaveSlot = 1;
@@ -191,6 +198,7 @@ private:
     RequestSender& sender_;
     DeviceValues device_;
     Platform::Logger& log_;
+    IAnalyticsContext* analytics_ = nullptr;
     std::optional<std::string> language_;
     int32_t dramaId_ = -1;
     int32_t dramaSerial_ = -1;
@@ -226,6 +234,7 @@ private:
     Data::SaveData NewChapterSave(const Data::SaveData& from, std::string chapterId,
                                   const std::optional<VariableMap>& variables) const;
     std::optional<UserStatus> StatusOf(const Records::Nullable<Records::UserStatus>& status) const;
+    void UpdateAnalyticsContext(const Data::SaveData& save);
 
     std::optional<std::vector<Records::EpisodeInfo>> episodeList_;
     std::shared_ptr<const DramaData> dramaData_;

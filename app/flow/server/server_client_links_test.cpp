@@ -86,7 +86,8 @@ protected:
         ASSERT_TRUE(loaded);
     }
     // A login of a drama with that hero gender; `userId` none leaves the status out.
-    void Login(int32_t gender, std::optional<std::string> userId) {
+    void Login(int32_t gender, std::optional<std::string> userId,
+               Records::Nullable<Records::AdBannerList> banners = std::nullopt) {
         bool loggedIn = false;
         client_->Login(std::nullopt, "com.tw.self", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, nullptr);
         Records::LoginResponse answer;
@@ -97,6 +98,7 @@ protected:
             answer.user_status = Records::UserStatus{};
             answer.user_status->identifier = *userId;
         }
+        answer.ad_banners = std::move(banners);
         exchange_.Answer(FakeExchange::Record(answer));
         ASSERT_TRUE(loggedIn);
     }
@@ -158,6 +160,20 @@ TEST_F(LinksTest, BannersLeaveOutThisAppAndOtherPlacements) {
         }
     }
     client_->KeepBanners(std::nullopt);  // a later answer without banners
+    EXPECT_FALSE(Banners().has_value());
+}
+
+TEST_F(LinksTest, EachLoginAnswerReplacesTheBanners) {
+    ChooseLanguage("Deutsch");
+    Login(1, "u1", BannerList({Banner("com.tw.a", {{"menu"}}), Banner("com.tw.self", {{"slot"}})}));
+    auto banners = Banners();
+    ASSERT_TRUE(banners.has_value());
+    ASSERT_EQ(banners->size(), 1u);
+    EXPECT_EQ((*banners)[0].packageName, "com.tw.a");
+    EXPECT_EQ((*banners)[0].image, "https://img.example/com.tw.a.png");
+    EXPECT_EQ((*banners)[0].placements, (std::vector<Placement>{Placement::Menu}));
+
+    Login(1, "u1");  // the next answer carries none
     EXPECT_FALSE(Banners().has_value());
 }
 

@@ -29,12 +29,26 @@ void Place(Request& request, int32_t dramaId, const DramaPositions& positions, c
 
 void ServerClient::UploadChapterChange(Data::SaveData save, std::optional<UserStatus> status, ChapterSuccess onSuccess,
                                        Failure onFailure) {
+    std::weak_ptr<bool> alive = alive_;
     SaveGameProgress(
         save,
-        [onSuccess, status](Data::SaveData saved) {
+        [this, alive, onSuccess, status](Data::SaveData saved) {
+            if (alive.expired()) return;
+            UpdateAnalyticsContext(saved);
             if (onSuccess) onSuccess(std::move(saved), status);
         },
         std::move(onFailure));
+}
+
+void ServerClient::UpdateAnalyticsContext(const Data::SaveData& save) {
+    if (!analytics_) return;
+    std::optional<ChoiceMetrics> metrics;
+    if (dramaRecord_ && dramaRecord_->choiceMetrics && !save.chapterId.empty()) {
+        auto it = dramaRecord_->choiceMetrics->find(save.chapterId);
+        if (it != dramaRecord_->choiceMetrics->end()) metrics = it->second;
+    }
+    const ChapterIndex numbers = Positions().GetChapterNumbers(save.chapterId);
+    analytics_->SetContext(numbers.episode, numbers.chapter, std::move(metrics));
 }
 
 bool ServerClient::IsReaderLanguage(int32_t languageId) const {
@@ -120,7 +134,8 @@ void ServerClient::LoadGameProgress(std::string episodeId, SaveSuccess onSuccess
                     }
                 }
             }
-            auto finish = [alive, nickname, episodeId, firstChapter, onSuccess](std::optional<Data::SaveData> save) {
+            auto finish = [this, alive, nickname, episodeId, firstChapter,
+                           onSuccess](std::optional<Data::SaveData> save) {
                 if (alive.expired()) return;
                 if (!save) {
                     save.emplace();
@@ -128,6 +143,7 @@ void ServerClient::LoadGameProgress(std::string episodeId, SaveSuccess onSuccess
                     save->episodeId = episodeId;
                     save->chapterId = firstChapter;
                 }
+                UpdateAnalyticsContext(*save);
                 if (onSuccess) onSuccess(std::move(*save));
             };
             KeepLocalProducts(answer.products);
@@ -147,6 +163,7 @@ void ServerClient::SaveGameProgress(const std::optional<Data::SaveData>& data, S
         onFailure("Unable to save game progress: drama data is not loaded");
         return;
     }
+    UpdateAnalyticsContext(*data);
     const Position position = ConvertSaveData(*data);
     Records::SaveProgressRequest request;
     position.FillIn(request);
@@ -175,7 +192,9 @@ void ServerClient::ResetGameProgress(const Data::SaveData& data, SaveSuccess onS
                 onFailure("Episode " + data.episodeId + " not found");
                 return;
             }
-            if (onSuccess) onSuccess(NewChapterSave(data, episode->chapters.front().id, std::nullopt));
+            Data::SaveData reset = NewChapterSave(data, episode->chapters.front().id, std::nullopt);
+            UpdateAnalyticsContext(reset);
+            if (onSuccess) onSuccess(std::move(reset));
         },
         onFailure);
 }
@@ -188,8 +207,9 @@ void ServerClient::EndChapter(const Data::SaveData& data, std::function<void(Bon
     std::weak_ptr<bool> alive = alive_;
     sender_.Send<Records::ChapterEndApi>(
         std::move(request),
-        [this, alive, onSuccess](Records::ChapterEndResponse answer) {
+        [this, alive, data, onSuccess](Records::ChapterEndResponse answer) {
             if (alive.expired()) return;
+            UpdateAnalyticsContext(data);
             BonusInfo bonus;
             if (answer.bonus && answer.bonus->bonus) {
                 bonus.loginBonusTickets = answer.bonus->bonus->ticket;

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "app/flow/server/fake_exchange.h"
+#include "common/binary_serializer.h"
+#include "common/user_data_archive.h"
 #include "app/flow/server/test_world.h"
 #include "app/flow/server/testing_drama.h"
 
@@ -173,6 +175,18 @@ protected:
     ServerClient::Failure fail_ = [this](std::string m) { failures_.push_back(std::move(m)); };
 };
 
+// Each context as "<episode>/<chapter>/<metric pairs or ->".
+class RecordingContext final : public IAnalyticsContext {
+public:
+    void SetContext(int32_t episode, int32_t chapter, std::optional<ChoiceMetrics> metrics) override {
+        std::string text = std::to_string(episode) + "/" + std::to_string(chapter) + "/";
+        if (!metrics) text += "-";
+        for (const auto& [choice, recorded] : metrics ? *metrics : ChoiceMetrics{}) text += choice + "=" + recorded;
+        contexts.push_back(std::move(text));
+    }
+    std::vector<std::string> contexts;
+};
+
 TEST_F(ProgressTest, LoadPicksTheSlotOfTheLanguageAndUploadsCountOn) {
     std::optional<Data::SaveData> loaded;
     client_->LoadGameProgress("unknown", [&](Data::SaveData s) { loaded = s; }, fail_);
@@ -243,6 +257,76 @@ TEST_F(ProgressTest, ChapterChangesKeepTheRightVariables) {
     EXPECT_TRUE(exchange_.pending.empty());
     client_->SaveGameProgress(std::nullopt, nullptr, fail_);
     EXPECT_EQ(failures_.back(), "data is null");
+}
+
+TEST_F(ProgressTest, EveryChapterChangeGivesTheAnalyticsItsPositionAndChoiceMetrics) {
+    // The drama record of the device, with choice metrics for c2 only.
+    RegisterDramaRecordTypes();
+    Data::DramaData record;
+    record.hash = "h1";
+    record.drama = std::make_shared<DramaData>(Testing::TwoEpisodeDrama());
+    record.assets.emplace();
+    record.choiceMetrics.emplace();
+    record.choiceMetrics->insert_or_assign("c2", MetricMap{{"q1", "route_a"}});
+    auto bytes = Common::BinarySerializer::Serialize(record);
+    ASSERT_TRUE(bytes && Common::UserDataArchive::SaveBytes(ServerClient::kDramaFile, *bytes));
+    Records::ManifestInfo manifest;
+    manifest.hash = "h1";
+    bool loaded = false;
+    client_->LoadDramaData(manifest, [&](std::shared_ptr<const DramaData>) { loaded = true; }, fail_);
+    ASSERT_TRUE(loaded);
+
+    RecordingContext analytics;
+    client_->SetAnalytics(&analytics);
+    auto expect = [&](std::vector<std::string> contexts) {
+        EXPECT_EQ(analytics.contexts, contexts);
+        analytics.contexts.clear();
+    };
+    auto chapter = [](Data::SaveData, std::optional<UserStatus>) {};
+
+    client_->LoadGameProgress("e1", nullptr, fail_);
+    expect({});  // on the answer only
+    exchange_.Answer(FakeExchange::Record(Records::ProgressLoadResponse{}));
+    expect({"1/1/-"});
+
+    client_->SaveGameProgress(Save("c2"), nullptr, fail_);
+    expect({"1/2/q1=route_a"});
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+
+    client_->EndChapter(Save("c2"), nullptr, fail_);
+    expect({});
+    exchange_.Answer(FakeExchange::Record(Records::ChapterEndResponse{}));
+    expect({"1/2/q1=route_a"});
+
+    // Next, jump and restart: the new save as it is uploaded, and again once it is.
+    client_->NextChapter(Save("c2"), chapter, fail_);
+    exchange_.Answer(FakeExchange::Record(Records::ProgressLoadResponse{}));
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    expect({"1/3/-", "1/3/-"});
+    client_->JumpToChapter("c4", Save("c2"), chapter, fail_);
+    exchange_.Answer(FakeExchange::Record(Records::ChapterJumpResponse{}));
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    expect({"2/1/-", "2/1/-"});
+    client_->RestartChapter(Save("c2"), chapter, fail_);
+    exchange_.Answer(FakeExchange::Record(Records::RestartChapterResponse{}));
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    expect({"1/2/q1=route_a", "1/2/q1=route_a"});
+
+    client_->ResetGameProgress(Save("c3"), nullptr, fail_);
+    exchange_.Answer(FakeExchange::Record(Records::ResetGameProgressResponse{}));
+    expect({"1/1/-"});
+
+    // A chapter the drama lacks.
+    client_->SaveGameProgress(Save("zz"), nullptr, fail_);
+    expect({"0/0/-"});
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+
+    // Without analytics nothing is told.
+    client_->SetAnalytics(nullptr);
+    client_->SaveGameProgress(Save("c2"), nullptr, fail_);
+    exchange_.Answer(FakeExchange::Record(Records::SaveProgressResponse{}));
+    expect({});
+    EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(ProgressTest, ARefusedRestartOfTheFirstChapterResetsTheProgress) {

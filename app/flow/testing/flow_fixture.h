@@ -109,6 +109,7 @@ protected:
             status.identifier = "user-1";
             status.free_ticket_time_stamp = refillStamp_;
             r.user_status = status;
+            r.ad_banners = banners_;
             return FakeExchange::Record(r);
         }
         if (code == "011004") return FakeExchange::Record(Records::RequestErrorReportResponse{});
@@ -136,6 +137,7 @@ protected:
     std::unique_ptr<AppFlow> flow_;
     std::vector<Records::LanguageInfo> languages_;
     Records::DramaInfo drama_;
+    Records::Nullable<Records::AdBannerList> banners_;  // of the login answer
     std::map<std::string, int> faults_;
     int32_t refillStamp_ = 0;
     int32_t refillAgainStamp_ = 0;

@@ -114,6 +114,20 @@ public:
         if (done) done();
     }
     void OpenDramaList() override { calls.push_back("dramaList"); }
+    void SetSocialUrls(const ServerClient::SocialLinks& links) override {
+        calls.push_back("socialUrls:" + links.dramaListUrl.value_or("none") + "|" + links.storeUrl.value_or("none"));
+        socialLinks = links;
+    }
+    void SetBanners(std::optional<std::vector<ServerClient::AdBanner>> list) override {
+        std::string line = "banners:";
+        if (list) {
+            for (const auto& banner : *list) line += "|" + banner.packageName;
+        } else {
+            line += "none";
+        }
+        calls.push_back(line);
+        banners = std::move(list);
+    }
     // IUrlOpener
     bool Open(const std::string& url) override {
         opened.push_back(url);
@@ -143,6 +157,8 @@ public:
     std::vector<std::string> opened;
     MenuCallbacks callbacks;
     std::optional<std::vector<SeasonItem>> seasons;
+    std::optional<ServerClient::SocialLinks> socialLinks;
+    std::optional<std::vector<ServerClient::AdBanner>> banners;
     std::vector<std::function<void(bool)>> confirms;
     std::string playerName;
     float progress = 0;
