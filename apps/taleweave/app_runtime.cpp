@@ -197,6 +197,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         // A headless run opens no outside programs.
         if (!host.Headless()) uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
         uiOptions.font = Platform::UI::FontChain::Default(&world.Log());
+        uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
         ui = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
         o.loading = &ui->Loading();
         o.menu = &ui->Menu();
@@ -238,6 +239,16 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     play.commerceHost->SetFlow(&app->Flow());
     app->Start();
 
+    // The flow goes first (its play controller lets go of the game screen), then the parts
+    // bound into it and the interface, and the world (in the session) last, since the stage
+    // and the interface remove their objects from it.
+    const auto teardown = [&] {
+        stage.reset();
+        app->EndFlow();
+        play = {};
+        ui.reset();
+        app.reset();
+    };
     AppScriptTarget target(*ui, app->World());
     Platform::RunOptions run;
     run.scriptTarget = &target;
@@ -258,10 +269,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
             const std::string path = (std::filesystem::path(options.screenshotDir) / "failure.png").string();
             if (host.SaveScreenshot(path).empty()) err << "taleweave: the screen at the failure: " << path << "\n";
         }
-        stage.reset();
-        app.reset();
-        play = {};
-        ui.reset();
+        teardown();
         return 1;
     }
     if (!options.screenshotDir.empty() && result.frames > 0) {
@@ -272,10 +280,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         }
         out << path << "\n";
     }
-    stage.reset();
-    app.reset();
-    play = {};
-    ui.reset();
+    teardown();
     return 0;
 }
 

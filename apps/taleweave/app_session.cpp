@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "app/flow/analytics_outside.h"
 #include "app/flow/server/service_config.h"
 #include "common/user_data_archive.h"
 #include "platform/services/build_info.h"
@@ -64,7 +65,12 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
     session->http_ = std::make_unique<Platform::HttpClient>();
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
-    session->analytics_ = std::make_unique<AnalyticsService>(log);
+    // The outside analytics services are the desktop's log-only stand-ins; each is off while
+    // its configuration value is empty.
+    session->frameTasks_ = std::make_unique<TaskRunnerFrameTasks>();
+    session->analytics_ = std::make_unique<AnalyticsService>(
+        log, AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false),
+        DesktopAnalyticsOutside(log, *session->frameTasks_));
 
     RequestSender::Settings settings;
     settings.transport.package = o.packageName;
@@ -79,7 +85,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->sender_ =
         std::make_unique<RequestSender>(std::move(settings), *session->exchange_, session->analytics_.get(), log);
     DeviceValues device{Platform::DeviceInfo::GetDeviceName, Platform::DeviceInfo::GetCountryCode};
-    session->client_ = std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log);
+    session->client_ =
+        std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
 
     session->paths_ = paths;
     if (o.beforeFlow) o.beforeFlow(*session, o);
@@ -90,6 +97,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     ILanguageTable& texts = o.texts != nullptr ? *o.texts : session->texts_;
     AppFlowServices services{*session->client_, *o.loading, *o.menu,         texts,
                              *o.urls,           log,        session->world_->Clock(), o.packageName};
+    services.appAnalytics = session->analytics_.get();
     if (o.configureFlow) o.configureFlow(*session, services);
     session->flow_ = std::make_unique<AppFlow>(services);
     return session;

@@ -25,6 +25,7 @@
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 #include "platform/services/desktop_key_store.h"
+#include "platform/services/frame_tasks.h"
 #include "platform/services/desktop_secret_store.h"
 
 namespace Taleweave::App {
@@ -55,6 +56,9 @@ public:
     ~AppSession();
 
     void Start() { flow_->StartSequence(); }
+    // Ends the flow ahead of the session, while the interface it shows and the parts bound into
+    // it are still there; the world and the server client stay.
+    void EndFlow() { flow_.reset(); }
     // One frame: network activity first (waiting up to `networkWait` for it), then the
     // world's frame of `seconds`.
     void Frame(float seconds, std::chrono::milliseconds networkWait = std::chrono::milliseconds(0));
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<Common::UserIdentity> identity_;
     std::unique_ptr<Platform::HttpClient> http_;
     std::unique_ptr<HttpClientExchange> exchange_;
+    std::unique_ptr<Platform::FrameTasks> frameTasks_;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;
