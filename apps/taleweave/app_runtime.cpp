@@ -7,6 +7,7 @@
 
 #include "app/flow/commerce/desktop_shop.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
+#include "app/flow/commerce/server_commerce.h"
 #include "app/flow/play/game_view_screen.h"
 #include "app/flow/play/play_services.h"
 #include "app/flow/server/open_drama_step.h"
@@ -104,14 +105,7 @@ public:
     }
     void ApplyStatus(const Commerce::UserStatus& status, std::function<void()> done) override {
         if (flow_) {
-            UserStatus full;
-            full.userId = status.userId;
-            full.points = status.points;
-            full.tickets = status.tickets;
-            full.rubies = status.rubies;
-            full.freeTicketTimeStamp = status.freeTicketTimeStamp;
-            full.videoBonusTimeStamp = status.videoBonusTimeStamp;
-            flow_->ApplyStatus(full, std::move(done));
+            flow_->ApplyStatus(Commerce::ServerCommerce::AppStatusOf(status), std::move(done));
         } else if (done) {
             done();
         }

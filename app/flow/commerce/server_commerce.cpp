@@ -16,6 +16,17 @@ UserStatus ServerCommerce::StatusOf(const App::UserStatus& status) {
     return out;
 }
 
+App::UserStatus ServerCommerce::AppStatusOf(const UserStatus& status) {
+    App::UserStatus out;
+    out.userId = status.userId;
+    out.points = status.points;
+    out.tickets = status.tickets;
+    out.rubies = status.rubies;
+    out.freeTicketTimeStamp = status.freeTicketTimeStamp;
+    out.videoBonusTimeStamp = status.videoBonusTimeStamp;
+    return out;
+}
+
 BonusInfo ServerCommerce::BonusOf(const App::BonusInfo& bonus) {
     BonusInfo out;
     out.adBonusPoints = bonus.adBonusPoints;
