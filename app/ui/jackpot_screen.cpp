@@ -270,7 +270,6 @@ void JackpotScreen::Build() {
         for (PUI::Text* text : canvas.GetObject().GetComponentsInChildren<PUI::Text>(true)) text->SetFont(options_.font);
     }
     root.SetActive(false);
-    canvas.SetEnabled(false);
 }
 
 void JackpotScreen::BuildMachine(Object& root) {
@@ -342,7 +341,7 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     chestOpened_ = &opened.GetObject();
     opened.GetObject().SetActive(false);
 
-    winPoints_ = &AddText(root, "WinPoints", "0 pts", 60, gold, {0.0f, 170.0f}, {420.0f, 90.0f});
+    winPoints_ = &AddText(root, "WinPoints", "0 pts", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
     winPoints_->GetObject().SetActive(false);
 
     const auto coinPicture = SpriteOf(MaskImage(48, [](float x, float y) {
@@ -496,9 +495,8 @@ JackpotColor JackpotScreen::GlowColor(int glow) const { return ToView(glowColors
 JackpotColor JackpotScreen::MuteColor() const { return ToView(muteColor_); }
 
 void JackpotScreen::SetShown(bool shown) {
-    if (Object* canvas = canvas_.Get()) {
-        if (auto* component = canvas->GetComponent<PUI::Canvas>()) component->SetEnabled(shown);
-    }
+    // The canvas stays enabled (so that it keeps its place among the app's canvases and their
+    // render target); with the game's object inactive it draws and catches nothing.
     SetActive(root_, shown);
     if (!shown) {
         if (music_) music_->Stop();

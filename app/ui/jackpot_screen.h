@@ -79,8 +79,8 @@ struct JackpotTexts {
     std::string unavailable = "Come back later";
     std::string lose = "No luck this time";
     std::string exit = "Back";
-    std::string mute = "Sound off";
-    std::string unmute = "Sound on";
+    std::string mute = "Mute";
+    std::string unmute = "Unmute";
 };
 
 struct JackpotScreenOptions {

@@ -9,6 +9,7 @@
 #include "app/flow/commerce/ad_reward_flow.h"
 #include "app/flow/commerce/fake_commerce.h"
 #include "app/flow/minigames/minigame_registry.h"
+#include "app/ui/app_ui.h"
 #include "app/ui/jackpot_screen.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/clock.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
+#include "player/ui/i18n_string.h"
+#include "player/ui/menus/countdown_label.h"
 
 namespace Taleweave::App::UI {
 namespace {
@@ -306,6 +309,45 @@ TEST_F(JackpotScreenTest, LosingSpinMuteAndTheBackKey) {
     driver_->Step();
     EXPECT_TRUE(screen_->IsShown());
     EXPECT_TRUE(Active("Fade"));
+}
+
+TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
+    namespace PUI = Player::UI;
+    PUI::I18NString::ResetForTesting();
+    PUI::LoadingUI::ResetForTesting();
+    PUI::MenuClock::Set(std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000));
+    {
+        AppUI app(*world_);
+        std::vector<std::string> order;
+        for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(*world_))
+            order.push_back(canvas->GetObject().Name());
+        EXPECT_EQ(order, (std::vector<std::string>{"GameUI", "MenuCanvas", "JackpotCanvas", "LoadingCanvas",
+                                                   "ModalCanvas"}));
+        driver_->Step(2);  // the loading screen comes up with the first frame
+        app.Loading().ShowLoadingScreen(false);
+        app.Menu().ShowMainMenu();
+        Open();
+        // The jackpot covers the menu's buttons; a message of the menu covers the jackpot.
+        const std::string shop = "MenuCanvas/Menu/Screens/MainMenu/Content/BtnShop";
+        const std::optional<Platform::Vector2> at = driver_->ScreenCenter(shop);
+        ASSERT_TRUE(at.has_value());
+        Platform::Object* hit = nullptr;
+        EXPECT_FALSE(Platform::UI::PressReaches(*world_, *driver_->Find(shop), *at, &hit));
+        EXPECT_EQ(hit, screen_->Find("BtnSpin"));
+        EXPECT_TRUE(Tap("BtnExit"));
+        driver_->Step(40);
+        app.Menu().ShowMessage(std::nullopt, "Later", nullptr);
+        menu_.minigameAction();
+        driver_->Step(40);
+        EXPECT_TRUE(screen_->IsShown());
+        EXPECT_FALSE(Tap("BtnExit"));
+        EXPECT_TRUE(driver_->Click(app.PathOf("menu/ok")));
+        EXPECT_TRUE(Tap("BtnExit"));
+        driver_->Step(2);
+    }
+    PUI::MenuClock::Set(nullptr);
+    PUI::LoadingUI::ResetForTesting();
+    PUI::I18NString::ResetForTesting();
 }
 
 }  // namespace
