@@ -1,0 +1,649 @@
+#include "app/ui/jackpot_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/input.h"
+#include "platform/core/world.h"
+#include "platform/render/render_device.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_builder.h"
+
+namespace Taleweave::App::UI {
+
+namespace PUI = Platform::UI;
+using Platform::Color;
+using Platform::Object;
+using Platform::Vector2;
+
+// Runs the screen's frame from the canvas object, which stays active while the game hides.
+class JackpotScreenDriver final : public Platform::Component {
+public:
+    JackpotScreen* owner = nullptr;
+
+protected:
+    void Update() override {
+        if (owner != nullptr) owner->OnFrame();
+    }
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSymbolPixels = 96;
+constexpr Vector2 kSymbolBox{128.0f, 128.0f};
+constexpr Vector2 kReelBox{140.0f, 280.0f};
+constexpr float kReelSpacing = 156.0f;
+constexpr int kGlowPixels = 160;
+constexpr int kGlowRays = 12;
+constexpr int kGlowFrames = 12;  // over one ray period
+constexpr int kCoinCount = 14;
+constexpr int kStarCount = 8;
+constexpr float kCoinFall = 1080.0f;  // the height a coin falls through before it starts again
+
+const JackpotSymbol kDefaultSymbols[] = {
+    {"cherry", nullptr, {0.86f, 0.08f, 0.16f, 1.0f}}, {"heart", nullptr, {1.0f, 0.42f, 0.7f, 1.0f}},
+    {"lemon", nullptr, {0.98f, 0.88f, 0.16f, 1.0f}},  {"rabbit", nullptr, {0.55f, 0.42f, 0.3f, 1.0f}},
+    {"vantor", nullptr, {0.2f, 0.45f, 0.95f, 1.0f}},  {"kun", nullptr, {0.2f, 0.75f, 0.3f, 1.0f}},
+    {"chan", nullptr, {1.0f, 0.55f, 0.1f, 1.0f}},     {"seven", nullptr, {0.62f, 0.2f, 0.86f, 1.0f}},
+};
+
+JackpotColor ToView(Color c) { return {c.r, c.g, c.b, c.a}; }
+Color FromView(JackpotColor c) { return {c.r, c.g, c.b, c.a}; }
+
+float Square(float v) { return v * v; }
+
+bool InCircle(float x, float y, float cx, float cy, float r) { return Square(x - cx) + Square(y - cy) <= r * r; }
+
+// Distance from (x, y) to the segment (ax, ay)-(bx, by).
+float ToSegment(float x, float y, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::sqrt(Square(x - ax - t * dx) + Square(y - ay - t * dy));
+}
+
+// Whether (x, y), both in [-1, 1] with y up, lies in the built-in shape of a symbol.
+bool InShape(std::string_view shape, float x, float y) {
+    if (shape == "cherry") {
+        return InCircle(x, y, -0.36f, -0.32f, 0.42f) || InCircle(x, y, 0.4f, -0.24f, 0.42f) ||
+               ToSegment(x, y, -0.3f, 0.05f, 0.2f, 0.85f) < 0.07f || ToSegment(x, y, 0.36f, 0.1f, 0.2f, 0.85f) < 0.07f;
+    }
+    if (shape == "heart") {
+        const float hx = x * 1.25f, hy = (y + 0.1f) * 1.25f;
+        return std::pow(hx * hx + hy * hy - 1.0f, 3.0f) - hx * hx * hy * hy * hy <= 0.0f;
+    }
+    if (shape == "lemon") return Square(x / 0.9f) + Square(y / 0.62f) <= 1.0f;
+    if (shape == "rabbit") {
+        return InCircle(x, y, 0.0f, -0.35f, 0.52f) || Square((x + 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f ||
+               Square((x - 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f;
+    }
+    if (shape == "vantor") return std::fabs(x) + std::fabs(y) <= 0.9f;
+    if (shape == "kun") {
+        const float qx = std::max(std::fabs(x) - 0.55f, 0.0f), qy = std::max(std::fabs(y) - 0.55f, 0.0f);
+        return qx * qx + qy * qy <= 0.2f * 0.2f;
+    }
+    if (shape == "chan") return y >= -0.7f && y <= 0.85f && std::fabs(x) <= (0.85f - y) * 0.6f;
+    if (shape == "seven") {
+        return (y >= 0.55f && y <= 0.85f && std::fabs(x) <= 0.7f) || ToSegment(x, y, 0.62f, 0.6f, -0.15f, -0.85f) < 0.17f;
+    }
+    return std::max(std::fabs(x), std::fabs(y)) <= 0.8f;
+}
+
+// A white picture whose alpha is `coverage` (x, y in [-1, 1], y up), 3 x 3 samples a pixel.
+template <class F>
+Platform::PixelImage MaskImage(int size, F coverage) {
+    Platform::PixelImage image;
+    image.width = image.height = size;
+    image.rgba.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 255);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            float sum = 0.0f;
+            for (int sy = 0; sy < 3; ++sy) {
+                for (int sx = 0; sx < 3; ++sx) {
+                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) / static_cast<float>(size);
+                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) / static_cast<float>(size);
+                    sum += coverage(2.0f * x - 1.0f, 1.0f - 2.0f * y);
+                }
+            }
+            image.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4 + 3] =
+                static_cast<uint8_t>(std::lround(255.0f * sum / 9.0f));
+        }
+    }
+    return image;
+}
+
+// A sprite of the picture; none without a render device.
+std::shared_ptr<Platform::Sprite> SpriteOf(const Platform::PixelImage& image) {
+    if (Platform::RenderDevice::Current() == nullptr) return nullptr;
+    Platform::Texture2D::Created made = Platform::Texture2D::FromImage(image);
+    return made.texture ? PUI::CreateSprite(made.texture) : nullptr;
+}
+
+std::shared_ptr<Platform::Sprite> ShapeSprite(std::string_view shape, int size) {
+    return SpriteOf(MaskImage(size, [shape](float x, float y) { return InShape(shape, x, y) ? 1.0f : 0.0f; }));
+}
+
+// An image that does not catch taps, centred at `position` of its parent.
+PUI::Image& Decor(Object& parent, std::string name, Color color, Vector2 position, Vector2 size,
+                  std::shared_ptr<Platform::Sprite> sprite = nullptr) {
+    Object& object = PUI::Build::UiObject(parent, std::move(name), size);
+    PUI::RectTransform::Of(object).Place({0.5f, 0.5f}, position, size);
+    PUI::Image& image = object.AddComponent<PUI::Image>();
+    image.SetColor(color);
+    image.SetRaycastTarget(false);
+    if (sprite) image.SetSprite(std::move(sprite));
+    return image;
+}
+
+void SetActive(const Platform::Handle<Object>& object, bool active) {
+    if (Object* o = object.Get()) o->SetActive(active);
+}
+
+template <class T>
+void SetActive(const Platform::Handle<T>& component, bool active) {
+    if (T* c = component.Get()) c->GetObject().SetActive(active);
+}
+
+void SetScale(Object* object, float x, float y) {
+    if (object != nullptr) PUI::RectTransform::Of(*object).SetLocalScale({x, y, 1.0f});
+}
+
+// A short clip of tones, each sliding from one pitch to another, fading out.
+struct Note {
+    float from;
+    float to;
+    float seconds;
+};
+
+std::shared_ptr<Platform::AudioClip> Tones(std::string name, std::initializer_list<Note> notes, float volume) {
+    constexpr int kRate = 22050;
+    std::vector<int16_t> samples;
+    double phase = 0.0;
+    for (const Note& note : notes) {
+        const int count = std::max(1, static_cast<int>(note.seconds * kRate));
+        for (int i = 0; i < count; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(count);
+            const float frequency = note.from + (note.to - note.from) * t;
+            phase += 2.0 * kPi * frequency / kRate;
+            const float attack = std::min(1.0f, static_cast<float>(i) / (0.004f * kRate));
+            const float envelope = attack * (1.0f - t) * (1.0f - 0.5f * t);
+            samples.push_back(static_cast<int16_t>(std::lround(32767.0 * volume * envelope * std::sin(phase))));
+        }
+    }
+    return Platform::AudioClip::FromPcm16(std::move(name), 1, kRate, std::move(samples));
+}
+
+}  // namespace
+
+std::span<const JackpotSymbol> JackpotScreen::DefaultSymbols() { return kDefaultSymbols; }
+
+std::string JackpotScreen::PathOf(std::string_view path) {
+    return path.empty() ? std::string(kRootPath) : std::string(kRootPath) + "/" + std::string(path);
+}
+
+JackpotScreen::JackpotScreen(Platform::World& world, JackpotScreenOptions options)
+    : world_(world), options_(std::move(options)) {
+    symbols_ = options_.symbols;
+    if (symbols_.empty()) symbols_.assign(std::begin(kDefaultSymbols), std::end(kDefaultSymbols));
+    Build();
+    MakeSounds();
+}
+
+JackpotScreen::~JackpotScreen() {
+    if (music_) music_->Stop();
+    if (effects_) effects_->Stop();
+    if (Object* canvas = canvas_.Get()) {
+        if (auto* driver = canvas->GetComponent<JackpotScreenDriver>()) driver->owner = nullptr;
+        canvas->GetWorld().Destroy(canvas);
+    }
+}
+
+PUI::Text& JackpotScreen::AddText(Object& parent, std::string name, std::string_view text, int size, Color color,
+                                  Vector2 position, Vector2 box) {
+    PUI::Text& label = PUI::Build::Label(parent, std::move(name), text, size, color);
+    PUI::RectTransform::Of(label.GetObject()).Place({0.5f, 0.5f}, position, box);
+    label.SetAlignment(PUI::TextAnchor::MiddleCenter);
+    label.SetHorizontalOverflow(PUI::HorizontalWrapMode::Overflow);
+    label.SetVerticalOverflow(PUI::VerticalWrapMode::Overflow);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+void JackpotScreen::Build() {
+    PUI::Canvas& canvas = PUI::Build::MakeCanvas(world_, kCanvasName, {540.0f, 960.0f},
+                                                 PUI::CanvasScaler::ScaleMode::ScaleWithScreenSize, options_.sortingOrder);
+    canvas_ = &canvas.GetObject();
+    canvas.GetObject().AddComponent<JackpotScreenDriver>().owner = this;
+    Object& root = PUI::Build::UiObject(canvas.GetObject(), "Jackpot");
+    PUI::RectTransform::Of(root).Stretch();
+    root_ = &root;
+
+    backgroundColor_ = {0.2f, 0.1f, 0.32f, 1.0f};
+    PUI::Image& background = PUI::Build::Panel(root, "Background", backgroundColor_);
+    background.SetRaycastTarget(false);
+    background_ = &background;
+
+    // Under everything else that is drawn, over the background: a tap anywhere that no
+    // button takes is the game's input.
+    PUI::Image& playArea = PUI::Build::Panel(root, "BtnSpin", Color::Clear());
+    auto& spin = playArea.GetObject().AddComponent<PUI::Button>();
+    spin.SetTargetGraphic(&playArea);
+    std::weak_ptr<int> life = life_;
+    spin.OnClick().AddPersistentListener([this, life] {
+        if (!life.expired() && game_) game_->OnInput();
+    });
+
+    AddText(root, "Title", options_.texts.title, 56, {1.0f, 0.8f, 0.25f, 1.0f}, {0.0f, 380.0f}, {500.0f, 80.0f});
+    AddText(root, "PointsCaption", options_.texts.pointsCaption, 22, {0.85f, 0.8f, 0.95f, 1.0f}, {0.0f, 305.0f},
+            {400.0f, 36.0f});
+    points_ = &AddText(root, "PointsText", "0", 40, {0.98f, 0.98f, 0.92f, 1.0f}, {0.0f, 262.0f}, {400.0f, 56.0f});
+
+    BuildMachine(root);
+
+    available_ = &AddText(root, "AvailableText", options_.texts.available, 40, {1.0f, 0.9f, 0.3f, 1.0f},
+                          {0.0f, -230.0f}, {460.0f, 60.0f});
+    unavailable_ = &AddText(root, "UnavailableText", options_.texts.unavailable, 30, {0.7f, 0.7f, 0.76f, 1.0f},
+                            {0.0f, -230.0f}, {460.0f, 60.0f});
+    lose_ = &AddText(root, "LoseText", options_.texts.lose, 40, {0.55f, 0.8f, 1.0f, 1.0f}, {0.0f, -230.0f},
+                     {460.0f, 60.0f});
+    available_->GetObject().SetActive(false);
+    lose_->GetObject().SetActive(false);
+
+    BuildWinDecoration(root);
+    BuildButtons(root);
+
+    PUI::Image& fade = PUI::Build::Panel(root, "Fade", Color::Black());
+    fade.SetRaycastTarget(false);
+    fade.GetObject().SetActive(false);
+    fade_ = &fade;
+
+    if (options_.font) {
+        for (PUI::Text* text : canvas.GetObject().GetComponentsInChildren<PUI::Text>(true)) text->SetFont(options_.font);
+    }
+    root.SetActive(false);
+}
+
+void JackpotScreen::BuildMachine(Object& root) {
+    PUI::Image& frame = Decor(root, "Machine", {0.85f, 0.62f, 0.18f, 1.0f}, {0.0f, 20.0f}, {500.0f, 320.0f});
+    Object& window = PUI::Build::Panel(frame.GetObject(), "Window", {0.12f, 0.06f, 0.16f, 1.0f}).GetObject();
+    window.GetComponent<PUI::Image>()->SetRaycastTarget(false);
+    PUI::RectTransform::Of(window).SetOffsetMin({12.0f, 12.0f});
+    PUI::RectTransform::Of(window).SetOffsetMax({-12.0f, -12.0f});
+
+    // One picture per symbol, shared by the three reels.
+    std::vector<std::shared_ptr<Platform::Sprite>> pictures;
+    for (const JackpotSymbol& symbol : symbols_) {
+        pictures.push_back(symbol.picture ? PUI::CreateSprite(symbol.picture) : ShapeSprite(symbol.name, kSymbolPixels));
+    }
+    for (int r = 0; r < 3; ++r) {
+        PUI::Image& slot = Decor(window, "Reel" + std::to_string(r), {0.97f, 0.95f, 0.9f, 1.0f},
+                                 {kReelSpacing * static_cast<float>(r - 1), 0.0f}, kReelBox);
+        slot.GetObject().AddComponent<PUI::RectMask>();
+        Reel reel;
+        reel.slot = &slot.Rect();
+        for (std::size_t i = 0; i < symbols_.size(); ++i) {
+            const JackpotSymbol& symbol = symbols_[i];
+            const Color color = symbol.picture ? Color::White() : symbol.color;
+            PUI::Image& image = Decor(slot.GetObject(), symbol.name, color, {0.0f, 0.0f}, kSymbolBox, pictures[i]);
+            reel.symbols.emplace_back(&image.Rect());
+        }
+        reels_.push_back(std::move(reel));
+    }
+}
+
+void JackpotScreen::BuildWinDecoration(Object& root) {
+    Object& glows = PUI::Build::UiObject(root, "Glows", {640.0f, 640.0f});
+    PUI::RectTransform::Of(glows).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {640.0f, 640.0f});
+    glowRoot_ = &glows;
+    for (int f = 0; f < kGlowFrames; ++f) {
+        const float turn = 2.0f * kPi / static_cast<float>(kGlowRays) * static_cast<float>(f) / kGlowFrames;
+        glowFrames_.push_back(SpriteOf(MaskImage(kGlowPixels, [turn](float x, float y) {
+            const float r = std::sqrt(x * x + y * y);
+            if (r >= 1.0f) return 0.0f;
+            const float ray = std::clamp((std::cos(kGlowRays * (std::atan2(y, x) - turn)) - 0.2f) / 0.8f, 0.0f, 1.0f);
+            return std::max(ray, 0.6f * std::max(0.0f, 1.0f - 3.0f * r)) * (1.0f - r);
+        })));
+    }
+    const Color colors[4] = {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.6f, 0.2f, 0.6f}, {1.0f, 0.95f, 0.6f, 0.6f},
+                             {1.0f, 0.7f, 0.4f, 0.5f}};
+    for (int i = 0; i < 4; ++i) {
+        const float size = i < 2 ? 640.0f : 420.0f;
+        glowColors_[i] = colors[i];
+        PUI::Image& glow = Decor(glows, "Glow" + std::to_string(i), colors[i], {0.0f, 0.0f}, {size, size},
+                                 glowFrames_.front());
+        glows_[i] = &glow;
+    }
+    glows.SetActive(false);
+
+    const Color wood{0.55f, 0.3f, 0.12f, 1.0f};
+    const Color dark{0.38f, 0.2f, 0.08f, 1.0f};
+    const Color gold{1.0f, 0.8f, 0.2f, 1.0f};
+    PUI::Image& closed = Decor(root, "ChestClosed", wood, {0.0f, 10.0f}, {200.0f, 150.0f});
+    Decor(closed.GetObject(), "Lid", dark, {0.0f, 55.0f}, {220.0f, 60.0f});
+    Decor(closed.GetObject(), "Band", gold, {0.0f, 0.0f}, {28.0f, 150.0f});
+    Decor(closed.GetObject(), "Lock", gold, {0.0f, 20.0f}, {48.0f, 44.0f});
+    chestClosed_ = &closed.GetObject();
+    closed.GetObject().SetActive(false);
+
+    PUI::Image& opened = Decor(root, "ChestOpened", wood, {0.0f, -10.0f}, {200.0f, 110.0f});
+    Decor(opened.GetObject(), "Inside", gold, {0.0f, 50.0f}, {180.0f, 40.0f});
+    Decor(opened.GetObject(), "Lid", dark, {0.0f, 110.0f}, {220.0f, 70.0f});
+    Decor(opened.GetObject(), "Band", gold, {0.0f, 0.0f}, {28.0f, 110.0f});
+    chestOpened_ = &opened.GetObject();
+    opened.GetObject().SetActive(false);
+
+    winPoints_ = &AddText(root, "WinPoints", "0 pts", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
+    winPoints_->GetObject().SetActive(false);
+
+    const auto coinPicture = SpriteOf(MaskImage(48, [](float x, float y) {
+        const float r = std::sqrt(x * x + y * y);
+        return r <= 0.95f && (r <= 0.7f || r >= 0.8f) ? 1.0f : 0.25f * (r <= 0.95f);
+    }));
+    Object& coins = PUI::Build::UiObject(root, "Coins");
+    PUI::RectTransform::Of(coins).Stretch();
+    coinsRoot_ = &coins;
+    for (int i = 0; i < kCoinCount; ++i) {
+        const float x = -240.0f + 480.0f * static_cast<float>((i * 5) % kCoinCount) / (kCoinCount - 1);
+        const Vector2 start{x, 75.0f * static_cast<float>(i)};  // how far into its fall it starts
+        PUI::Image& coin = Decor(coins, "Coin" + std::to_string(i), gold, start, {40.0f, 40.0f}, coinPicture);
+        coins_.push_back({&coin.Rect(), start, 420.0f + 37.0f * static_cast<float>(i % 5)});
+        coin.GetObject().SetActive(false);
+    }
+    coins.SetActive(false);
+
+    const auto starPicture = SpriteOf(MaskImage(48, [](float x, float y) {
+        const float ax = std::fabs(x), ay = std::fabs(y);
+        return std::sqrt(ax) + std::sqrt(ay) <= 0.95f ? 1.0f : 0.0f;
+    }));
+    Object& stars = PUI::Build::UiObject(root, "Stars");
+    PUI::RectTransform::Of(stars).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {0.0f, 0.0f});
+    starsRoot_ = &stars;
+    for (int i = 0; i < kStarCount; ++i) {
+        const float angle = 2.0f * kPi * static_cast<float>(i) / kStarCount;
+        const float radius = i % 2 == 0 ? 210.0f : 160.0f;
+        PUI::Image& star = Decor(stars, "Star" + std::to_string(i), {1.0f, 1.0f, 0.65f, 1.0f},
+                                 {radius * std::cos(angle), radius * std::sin(angle)}, {56.0f, 56.0f}, starPicture);
+        stars_.emplace_back(&star.Rect());
+    }
+    stars.SetActive(false);
+}
+
+void JackpotScreen::BuildButtons(Object& root) {
+    std::weak_ptr<int> life = life_;
+    const auto button = [&](const char* name, const std::string& label, Vector2 anchor, Vector2 position,
+                            Color color, void (Jackpot::*action)()) -> PUI::Button& {
+        PUI::Button& control = PUI::Build::MakeButton(root, name, label, 24);
+        PUI::RectTransform::Of(control.GetObject()).Place(anchor, position, {150.0f, 56.0f});
+        control.GetObject().GetComponent<PUI::Image>()->SetColor(color);
+        control.OnClick().AddPersistentListener([this, life, action] {
+            if (!life.expired() && game_) (game_.get()->*action)();
+        });
+        return control;
+    };
+    muteColor_ = {1.0f, 0.82f, 0.35f, 1.0f};
+    PUI::Button& mute = button("BtnMute", options_.texts.mute, {1.0f, 1.0f}, {-16.0f, -16.0f}, muteColor_,
+                               &Jackpot::OnMute);
+    PUI::Button& unmute = button("BtnUnmute", options_.texts.unmute, {1.0f, 1.0f}, {-16.0f, -16.0f}, muteColor_,
+                                 &Jackpot::OnUnmute);
+    muteBtn_ = mute.GetObject().GetComponent<PUI::Image>();
+    unmuteBtn_ = unmute.GetObject().GetComponent<PUI::Image>();
+    unmute.GetObject().SetActive(false);
+    PUI::Button& exit = button("BtnExit", options_.texts.exit, {0.0f, 1.0f}, {16.0f, -16.0f}, PUI::Build::kControlColor,
+                               &Jackpot::OnExit);
+    exit_ = &exit.GetObject();
+}
+
+void JackpotScreen::MakeSounds() {
+    if (options_.audio == nullptr) return;
+    music_ = options_.audio->CreateSource();
+    effects_ = options_.audio->CreateSource();
+    clips_ = options_.effects;
+    if (clips_.empty()) {
+        clips_ = {
+            Tones("click001", {{880.0f, 860.0f, 0.05f}}, 0.5f),
+            Tones("click002", {{660.0f, 640.0f, 0.06f}}, 0.5f),
+            Tones("click003", {{990.0f, 1320.0f, 0.06f}}, 0.5f),
+            Tones("charge001", {{300.0f, 900.0f, 0.8f}}, 0.4f),
+            Tones("win001", {{523.0f, 523.0f, 0.12f}, {659.0f, 659.0f, 0.12f}, {784.0f, 784.0f, 0.25f}}, 0.5f),
+            Tones("coins001", {{1500.0f, 1500.0f, 0.06f}, {1800.0f, 1800.0f, 0.06f}, {1500.0f, 1500.0f, 0.06f},
+                               {2000.0f, 2000.0f, 0.1f}}, 0.35f),
+            Tones("chest001", {{160.0f, 90.0f, 0.3f}}, 0.6f),
+            Tones("win003", {{784.0f, 784.0f, 0.1f}, {988.0f, 988.0f, 0.1f}, {1175.0f, 1175.0f, 0.1f},
+                              {1568.0f, 1568.0f, 0.3f}}, 0.5f),
+        };
+    }
+    std::shared_ptr<Platform::AudioClip> music = options_.music;
+    if (!music) {
+        music = Tones("jackpot_music", {{392.0f, 392.0f, 0.25f}, {523.0f, 523.0f, 0.25f}, {659.0f, 659.0f, 0.25f},
+                                        {523.0f, 523.0f, 0.25f}, {440.0f, 440.0f, 0.25f}, {587.0f, 587.0f, 0.25f},
+                                        {698.0f, 698.0f, 0.25f}, {587.0f, 587.0f, 0.25f}},
+                      0.15f);
+    }
+    music_->SetClip(std::move(music));
+    music_->SetLoop(true);
+}
+
+void JackpotScreen::OnFrame() {
+    if (!IsShown()) return;
+    const float dt = world_.DeltaTime();
+    // Kept for the call: the game may close the screen or be replaced from inside it.
+    if (std::shared_ptr<Jackpot> game = game_) {
+        game->Update(dt, world_.TimeAsDouble(), world_.Input().KeyDown(Platform::Key::Back));
+    }
+    if (!IsShown()) return;
+    const Object* coins = coinsRoot_.Get();
+    if (coinsEmitting_ && coins != nullptr && coins->ActiveSelf()) {
+        coinTime_ += dt;
+        for (const Coin& coin : coins_) {
+            if (PUI::RectTransform* rect = coin.rect.Get()) {
+                const float fallen = std::fmod(coin.start.y + coin.speed * coinTime_, kCoinFall);
+                rect->SetAnchoredPosition({coin.start.x, 0.5f * kCoinFall - fallen});
+            }
+        }
+    }
+    const Object* stars = starsRoot_.Get();
+    if (stars != nullptr && stars->ActiveSelf()) {
+        const float t = world_.Time();
+        for (std::size_t i = 0; i < stars_.size(); ++i) {
+            const float s = 0.8f + 0.3f * std::sin(4.0f * t + static_cast<float>(i));
+            if (PUI::RectTransform* rect = stars_[i].Get()) rect->SetLocalScale({s, s, 1.0f});
+        }
+    }
+}
+
+bool JackpotScreen::IsShown() const {
+    const Object* root = root_.Get();
+    return root != nullptr && root->ActiveInHierarchy();
+}
+
+Object* JackpotScreen::Find(std::string_view path) const {
+    Object* root = root_.Get();
+    if (root == nullptr) return nullptr;
+    return path.empty() ? root : root->FindChild(path);
+}
+
+std::vector<std::string> JackpotScreen::SymbolNames() const {
+    std::vector<std::string> names;
+    for (const JackpotSymbol& symbol : symbols_) names.push_back(symbol.name);
+    return names;
+}
+
+float JackpotScreen::ReelWidth(int reel) const {
+    if (reel < 0 || reel >= ReelCount()) return 0.0f;
+    const PUI::RectTransform* slot = reels_[static_cast<std::size_t>(reel)].slot.Get();
+    return slot != nullptr ? slot->GetRect().width : 0.0f;
+}
+
+float JackpotScreen::SymbolWidth(int reel, int symbol) const {
+    if (reel < 0 || reel >= ReelCount() || symbol < 0 || symbol >= SymbolCount()) return 0.0f;
+    const PUI::RectTransform* image =
+        reels_[static_cast<std::size_t>(reel)].symbols[static_cast<std::size_t>(symbol)].Get();
+    return image != nullptr ? image->GetRect().width : 0.0f;
+}
+
+JackpotColor JackpotScreen::GlowColor(int glow) const { return ToView(glowColors_[std::clamp(glow, 0, 3)]); }
+
+JackpotColor JackpotScreen::MuteColor() const { return ToView(muteColor_); }
+
+void JackpotScreen::SetShown(bool shown) {
+    // The canvas stays enabled (so that it keeps its place among the app's canvases and their
+    // render target); with the game's object inactive it draws and catches nothing.
+    SetActive(root_, shown);
+    if (!shown) {
+        if (music_) music_->Stop();
+        if (effects_) effects_->Stop();
+    }
+}
+
+void JackpotScreen::SetFade(bool active, float alpha) {
+    SetActive(fade_, active);
+    if (PUI::Image* fade = fade_.Get()) fade->SetColor({0.0f, 0.0f, 0.0f, alpha});
+}
+
+void JackpotScreen::SetExitVisible(bool visible) { SetActive(exit_, visible); }
+
+void JackpotScreen::SetAvailableText(bool visible, float scaleFactor) {
+    SetActive(available_, visible);
+    if (PUI::Text* text = available_.Get()) SetScale(&text->GetObject(), scaleFactor, scaleFactor);
+}
+
+void JackpotScreen::SetUnavailableTextVisible(bool visible) { SetActive(unavailable_, visible); }
+
+void JackpotScreen::SetLoseText(bool active, float rotationY) {
+    SetActive(lose_, active);
+    // Turned about its vertical axis, the label narrows to nothing at a quarter turn.
+    if (PUI::Text* text = lose_.Get()) SetScale(&text->GetObject(), std::fabs(std::cos(rotationY * kPi / 180.0f)), 1.0f);
+}
+
+void JackpotScreen::SetPointsText(const std::string& text) {
+    if (PUI::Text* points = points_.Get()) points->SetText(text);
+}
+
+void JackpotScreen::SetSymbolPose(int reel, int symbol, float y, float scale) {
+    if (reel < 0 || reel >= ReelCount() || symbol < 0 || symbol >= SymbolCount()) return;
+    PUI::RectTransform* image = reels_[static_cast<std::size_t>(reel)].symbols[static_cast<std::size_t>(symbol)].Get();
+    if (image == nullptr) return;
+    image->SetAnchoredPosition({0.0f, y});
+    image->SetLocalScale({scale, scale, 1.0f});
+}
+
+void JackpotScreen::SetBackgroundColor(JackpotColor color) {
+    if (PUI::Image* background = background_.Get()) background->SetColor(backgroundColor_ * FromView(color));
+}
+
+void JackpotScreen::SetMuteButtonsColor(JackpotColor color) {
+    for (PUI::Image* image : {muteBtn_.Get(), unmuteBtn_.Get()}) {
+        if (image != nullptr) image->SetColor(FromView(color));
+    }
+}
+
+void JackpotScreen::SetGlowActive(bool active) { SetActive(glowRoot_, active); }
+
+void JackpotScreen::SetGlowColor(int glow, JackpotColor color) {
+    if (glow < 0 || glow > 3) return;
+    if (PUI::Image* image = glows_[glow].Get()) image->SetColor(FromView(color));
+}
+
+void JackpotScreen::SetGlowFrame(int glow, float degrees) {
+    PUI::Image* image = glows_[glow].Get();
+    if (image == nullptr || glowFrames_.empty() || !glowFrames_.front()) return;
+    // The rays repeat every 360 / kGlowRays degrees: a turn is a frame of that period.
+    const float period = 360.0f / kGlowRays;
+    float within = std::fmod(degrees, period);
+    if (within < 0.0f) within += period;
+    const int frame = std::clamp(static_cast<int>(within / period * kGlowFrames), 0, kGlowFrames - 1);
+    if (image->GetSprite() != glowFrames_[static_cast<std::size_t>(frame)])
+        image->SetSprite(glowFrames_[static_cast<std::size_t>(frame)]);
+}
+
+void JackpotScreen::SetGlowRotation(int pair, float degrees) {
+    if (pair < 0 || pair > 1) return;
+    SetGlowFrame(pair, degrees);
+    SetGlowFrame(pair + 2, degrees);
+}
+
+void JackpotScreen::SetChestClosed(bool active, float scaleY) {
+    SetActive(chestClosed_, active);
+    SetScale(chestClosed_.Get(), 1.0f, scaleY);
+}
+
+void JackpotScreen::SetChestOpened(bool active, float scaleY) {
+    SetActive(chestOpened_, active);
+    SetScale(chestOpened_.Get(), 1.0f, scaleY);
+}
+
+void JackpotScreen::SetWinPoints(bool active, const std::string& text, float scaleY) {
+    SetActive(winPoints_, active);
+    if (PUI::Text* points = winPoints_.Get()) {
+        points->SetText(text);
+        SetScale(&points->GetObject(), 1.0f, scaleY);
+    }
+}
+
+void JackpotScreen::SetCoins(bool active, bool emitting) {
+    SetActive(coinsRoot_, active);
+    // Not emitting, a burst shows no coins; each burst starts from the top.
+    if (emitting && !coinsEmitting_) coinTime_ = 0.0f;
+    coinsEmitting_ = active && emitting;
+    for (const Coin& coin : coins_) {
+        if (PUI::RectTransform* rect = coin.rect.Get()) {
+            rect->GetObject().SetActive(coinsEmitting_);
+        }
+    }
+}
+
+void JackpotScreen::SetStarsActive(bool active) { SetActive(starsRoot_, active); }
+
+void JackpotScreen::SetMuteButtons(bool soundOn) {
+    SetActive(muteBtn_, soundOn);
+    SetActive(unmuteBtn_, !soundOn);
+}
+
+void JackpotScreen::SetSoundEnabled(bool enabled) {
+    soundEnabled_ = enabled;
+    if (enabled) return;
+    if (music_) music_->Stop();
+    if (effects_) effects_->Stop();
+}
+
+void JackpotScreen::PlayMusicFromStart() {
+    if (!music_ || !soundEnabled_) return;
+    music_->Stop();
+    music_->Play();
+}
+
+void JackpotScreen::PlayMusic() {
+    if (music_ && soundEnabled_ && !music_->IsPlaying()) music_->Play();
+}
+
+void JackpotScreen::PlayEffect(const std::string& clip) {
+    if (!effects_ || !soundEnabled_) return;
+    for (const auto& candidate : clips_) {
+        if (candidate && candidate->Name() == clip) {
+            effects_->PlayOneShot(candidate);
+            return;
+        }
+    }
+}
+
+std::unique_ptr<JackpotScreen> CreateJackpot(Platform::World& world, MinigameRegistry& registry,
+                                             JackpotScreenOptions options, std::string* error) {
+    Platform::PersistentSettings& settings = options.settings != nullptr ? *options.settings : world.Settings();
+    Platform::RandomSource& random = options.random != nullptr ? *options.random : world.Random();
+    auto screen = std::make_unique<JackpotScreen>(world, std::move(options));
+    std::shared_ptr<Jackpot> game = Jackpot::Create(*screen, registry, settings, random, error);
+    if (!game) return nullptr;
+    screen->Bind(std::move(game));
+    return screen;
+}
+
+}  // namespace Taleweave::App::UI
