@@ -5,7 +5,14 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/flow/commerce/ad_reward_flow.h"
 #include "app/flow/commerce/desktop_shop.h"
+#include "app/flow/minigames/minigame_registry.h"
+#include "app/flow/server/service_config.h"
+#include "app/ui/jackpot_screen.h"
+#include "platform/services/ads_service.h"
+#include "platform/services/placeholder_ad_network.h"
+#include "player/engine/engine.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/commerce/server_commerce.h"
 #include "app/flow/play/game_view_screen.h"
@@ -127,13 +134,39 @@ private:
     AppFlow* flow_ = nullptr;
 };
 
-// The parts of the play and the shop the app binds into the flow; they outlive it.
+// The story engine's switches for the reward flows.
+class StoryEngineControl final : public Commerce::EngineControl {
+public:
+    void SetEnabled(bool enabled) override { Player::Engine::SetEnabled(enabled); }
+    void SetPaused(bool paused) override { Player::Engine::SetPaused(paused); }
+    bool IsPaused() const override { return Player::Engine::Paused(); }
+};
+
+// The parts of the play, the shop and the rewards the app binds into the flow; they outlive it.
 struct PlayParts {
     std::unique_ptr<GameViewScreen> screen;
     std::unique_ptr<ServerProducts> products;
     std::unique_ptr<Commerce::RunnerFrameTasks> tasks;
     std::unique_ptr<FlowCommerceHost> commerceHost;
     std::unique_ptr<Commerce::DesktopShop> shop;
+    std::shared_ptr<Platform::AdsService> ads;
+    std::unique_ptr<MinigameRegistry> minigames;
+    std::unique_ptr<UI::JackpotScreen> jackpot;
+    StoryEngineControl engine;
+    std::unique_ptr<Commerce::AdRewardFlow> rewards;
+
+    // Each part goes before what it uses.
+    void Reset() {
+        rewards.reset();
+        jackpot.reset();
+        minigames.reset();
+        ads.reset();
+        shop.reset();
+        commerceHost.reset();
+        tasks.reset();
+        products.reset();
+        screen.reset();
+    }
 };
 
 }  // namespace
@@ -214,10 +247,32 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{
             s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, nullptr, *play.tasks, log,
             s.Paths().persistentData});
+        // Rewarded videos play on the desktop's placeholder network (on while its game id is
+        // configured); the jackpot is the one mini-game.
+        Platform::AdsConfig ads;
+        ads.videoNetworkGameId = ProtectedConstants::VideoNetworkGameId();
+        Platform::AdNetworks networks;
+        networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play.tasks);
+        play.ads = Platform::AdsService::Create(s.Identity().uuid(), ads, networks, *play.tasks, nullptr);
+        play.minigames = std::make_unique<MinigameRegistry>(log);
+        std::string jackpotError;
+        UI::JackpotScreenOptions jackpot;
+        jackpot.audio = StoryAudioOutput(s.World()).get();  // the process's output outlives every screen
+        play.jackpot = UI::CreateJackpot(s.World(), *play.minigames, std::move(jackpot), &jackpotError);
+        if (!play.jackpot) log.Error("no jackpot: " + jackpotError);
+        play.rewards = std::make_unique<Commerce::AdRewardFlow>(Commerce::AdRewardFlow::Parts{
+            *play.ads, play.shop->Server(), *play.minigames, ui->Shop(), ui->Indicator(), play.engine,
+            *play.commerceHost, *play.tasks, s.World().Clock(), log});
         OpenDramaOptions drama;
         drama.cacheRoot = s.Paths().persistentData / "data";
         drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
-        services.openDrama = MakeOpenDramaStep(s.Client(), std::move(drama));
+        // The rewards are wired on the menu with the login's bonus, as the drama opens.
+        services.openDrama = [step = MakeOpenDramaStep(s.Client(), std::move(drama)), &play](
+                                 const LoginResult& login, std::function<void(OpenedDrama)> onOpened,
+                                 std::function<void(std::string)> onFailure) {
+            play.rewards->InitUI(Commerce::ServerCommerce::BonusOf(login.bonus));
+            step(login, std::move(onOpened), std::move(onFailure));
+        };
         services.setupShop = play.shop->Step();
         services.products = play.products.get();
         services.gameScreen = play.screen.get();
@@ -239,7 +294,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     const auto teardown = [&] {
         stage.reset();
         app->EndFlow();
-        play = {};
+        play.Reset();
         ui.reset();
         app.reset();
     };
