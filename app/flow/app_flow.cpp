@@ -265,6 +265,7 @@ void AppFlow::Login(int run) {
             userName, s_.packageName, Referrer(),
             [this, alive, run](const LoginResult& result) {
                 if (alive.expired() || !Current(run)) return;
+                s_.log.Info("signed in");
                 if (s_.appAnalytics) s_.appAnalytics->SendLogin();
                 if (s_.onLogin) s_.onLogin();
                 InitUI(run, result);
@@ -898,8 +899,12 @@ void AppFlow::PrePlay(int run) {
 void AppFlow::LoadGame(int run) {
     const Data::SaveData* save = saveStore_->GetSave();
     std::weak_ptr<bool> alive = alive_;
-    Player::Engine::Load(save ? save->commandId : std::nullopt, [this, alive, run] {
-        if (!alive.expired() && Current(run)) s_.loading.ShowLoadingScreen(false);
+    const std::string from = save && save->commandId ? *save->commandId : std::string("its start");
+    const std::string chapter = save ? save->chapterId : std::string();
+    Player::Engine::Load(save ? save->commandId : std::nullopt, [this, alive, run, from, chapter] {
+        if (alive.expired() || !Current(run)) return;
+        s_.log.Info("playing chapter " + chapter + " from " + from);
+        s_.loading.ShowLoadingScreen(false);
     });
 }
 

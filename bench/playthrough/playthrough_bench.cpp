@@ -94,10 +94,11 @@ Demo& TheDemo() {
 
 std::string ResumedLine() { return FirstWaitedText(DemoScript("resume.input")); }
 
-// The log line written once the window (offscreen here) and its GL context are up; the login,
-// the drama step and the chapter's loading come after it. The app logs no line at the login's
-// answer, so this is the nearest mark before it.
+// The log lines written once the window (offscreen here) and its GL context are up, at the
+// login's answer, and when the chapter starts playing at the saved command.
 constexpr const char* kHostUp = "[info] host: ";
+constexpr const char* kSignedIn = "[info] signed in";
+constexpr const char* kPlaying = "[info] playing chapter ";
 
 void ColdStartCached(benchmark::State& state) {
     Demo& demo = TheDemo();
@@ -109,6 +110,7 @@ void ColdStartCached(benchmark::State& state) {
     std::vector<double> walls;
     std::vector<double> toHost;
     std::vector<double> fromHost;
+    std::vector<double> loginToPlay;
     for (auto _ : state) {
         const fs::path data = demo.FreshCopy();
         const ChildRun run = demo.Run(script, data);
@@ -124,6 +126,9 @@ void ColdStartCached(benchmark::State& state) {
             toHost.push_back(host);
             fromHost.push_back(run.wallMs - host);
         }
+        const double signedIn = run.FirstLineMs(kSignedIn);
+        const double playing = run.FirstLineMs(kPlaying);
+        if (signedIn >= 0.0 && playing >= signedIn) loginToPlay.push_back(playing - signedIn);
     }
     std::sort(walls.begin(), walls.end());
     state.counters["median_ms"] = walls[walls.size() / 2];
@@ -133,6 +138,10 @@ void ColdStartCached(benchmark::State& state) {
         std::sort(fromHost.begin(), fromHost.end());
         state.counters["to_host_ms"] = toHost[toHost.size() / 2];
         state.counters["host_to_line_ms"] = fromHost[fromHost.size() / 2];
+    }
+    if (!loginToPlay.empty()) {
+        std::sort(loginToPlay.begin(), loginToPlay.end());
+        state.counters["login_to_play_ms"] = loginToPlay[loginToPlay.size() / 2];
     }
 }
 BENCHMARK(ColdStartCached)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
