@@ -192,7 +192,8 @@ GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
             if (GameUIView* v = viewHandle.Get()) v->OnBacklogBtn();
         },
         options);
-    Pin(*root.FindChild("BtnBacklog"), {1.0f, 1.0f}, {-60.0f, -40.0f}, {100.0f, 40.0f});
+    // Top left: the menu layer keeps its own button at the top right.
+    Pin(*root.FindChild("BtnBacklog"), {0.0f, 1.0f}, {60.0f, -40.0f}, {100.0f, 40.0f});
     return view;
 }
 
