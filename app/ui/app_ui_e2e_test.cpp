@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ui_script_target.h"
+
 #include <map>
 
 #include "app/ui/app_ui.h"
@@ -129,6 +131,20 @@ TEST_F(AppUIEndToEndTest, LoadingMessagesAndTheLanguageList) {
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], "日本語");
     EXPECT_FALSE(ui_->HasOpenModals());
+}
+
+TEST_F(AppUIEndToEndTest, FixedMenuLabelsShowTheirTextsInTheReadersLanguage) {
+    ui_->Texts().SetI18N(TextMap{{"SHOP_TAB_RUBIES", "Rubies"}, {"VIDEO_READY", "Free ticket"},
+                                 {"SETTINGS_LANGUAGE", "Language"}});
+    const auto textOf = [&](std::string_view path) -> std::string {
+        Platform::Object* object = ui_->Find(path);
+        if (object == nullptr) return "no object " + std::string(path);
+        const auto text = Platform::UI::UiScriptTarget::TextOf(*object);
+        return text.value_or("no text");
+    };
+    EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/Shop/Tabs/TabRubies"), "Rubies");
+    EXPECT_EQ(textOf("MenuCanvas/Menu/VideoBtn/On"), "Free ticket");
+    EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"), "Language");
 }
 
 TEST_F(AppUIEndToEndTest, DownloadSizeProgressAndIndicator) {

@@ -51,6 +51,17 @@ Platform::Handle<Platform::UI::Text> TitleLabel(Object& screen, const char* key)
     return Platform::Handle<Platform::UI::Text>(&t);
 }
 
+// A fixed label written as its text key: it shows the key's text in the reader's language.
+Platform::UI::Text& Keyed(Platform::UI::Text& label) {
+    I18NString::Register(&label);
+    return label;
+}
+
+// The same for the label of a button or toggle.
+void KeyedLabel(Object& control) {
+    if (auto* label = control.GetComponentInChildren<Platform::UI::Text>(true)) I18NString::Register(label);
+}
+
 Object& Column(Object& parent, const char* name, float top, Vector2 size) {
     Object& c = TopObject(B::UiObject(parent, name), top, size);
     auto& group = c.AddComponent<Platform::UI::VerticalLayoutGroup>();
@@ -162,6 +173,7 @@ ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
     auto& group = tabs.AddComponent<Platform::UI::ToggleGroup>();
     const auto tab = [&](const char* name, const char* label, float x) {
         auto& t = B::MakeToggle(tabs, name, label, &group);
+        KeyedLabel(t.GetObject());
         RectTransform::Of(t.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {104, 30});
         return Platform::Handle<Platform::UI::Toggle>(&t);
     };
@@ -214,13 +226,13 @@ GameSettingsUI& GameSettingsPanel(Object& parent, const char* name, float top, b
     const char* sliders[] = {"SliderMainVolume", "SliderTextBackgroundAlpha", "SliderAutoModeSpeed"};
     for (int i = 0; i < 3; ++i) {
         Object& row = TopObject(B::UiObject(content, rows[i][0]), static_cast<float>(i) * 44.0f, {320, 40});
-        auto& label = B::Label(row, "Label", rows[i][1], 16);
+        auto& label = Keyed(B::Label(row, "Label", rows[i][1], 16));
         RectTransform::Of(label.GetObject()).Place({0, 0.5f}, {0, 0}, {140, 30});
         auto& slider = B::MakeSlider(row, sliders[i], 0.0f, 1.0f);
         RectTransform::Of(slider.GetObject()).Place({1, 0.5f}, {0, 0}, {170, 26});
     }
     Object& row = TopObject(B::UiObject(content, "RowTextAnimation"), 132, {320, 40});
-    auto& label = B::Label(row, "Label", "SETTINGS_TEXT_ANIMATION", 16);
+    auto& label = Keyed(B::Label(row, "Label", "SETTINGS_TEXT_ANIMATION", 16));
     RectTransform::Of(label.GetObject()).Place({0, 0.5f}, {0, 0}, {200, 30});
     auto& toggle = B::MakeToggle(row, "ToggleTextAnimation", "");
     RectTransform::Of(toggle.GetObject()).Place({1, 0.5f}, {0, 0}, {40, 30});
@@ -240,12 +252,14 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     Top(idButton, 60, {300, 34});
     Object& content = TopObject(B::UiObject(screen, "Content"), contentTop, {300, 100});
     auto& changeName = B::MakeButton(content, "BtnChangeName", "SETTINGS_CHANGE_NAME", 18);
+    KeyedLabel(changeName.GetObject());
     Top(changeName, 0, {260, 40});
     auto& language = B::MakeButton(content, "BtnLanguage", "SETTINGS_LANGUAGE", 18);
+    KeyedLabel(language.GetObject());
     Top(language, 50, {260, 40});
     auto& popup = B::Panel(screen, "Popup", kDark);
     RectTransform::Of(popup.GetObject()).Place({0.5f, 0.5f}, {0, 0}, {220, 40});
-    auto& popupText = B::Label(popup.GetObject(), "Text", "SETTINGS_ID_COPIED", 16, Color::White());
+    auto& popupText = Keyed(B::Label(popup.GetObject(), "Text", "SETTINGS_ID_COPIED", 16, Color::White()));
     RectTransform::Of(popupText.GetObject()).Stretch();
     popup.GetObject().SetActive(false);
     auto& s = AddAsleep<T>(screen);
@@ -358,7 +372,7 @@ MenuUI& BuildMenu(Platform::World& world) {
     auto& videoButton = B::MakeButton(menuObject, "VideoBtn", "", 14);
     RectTransform::Of(videoButton.GetObject()).Place({0, 1}, {8, -8}, {90, 40});
     if (Object* t = videoButton.GetObject().FindChild("Text")) t->SetActive(false);
-    auto& on = B::Label(videoButton.GetObject(), "On", "VIDEO_READY", 14);
+    auto& on = Keyed(B::Label(videoButton.GetObject(), "On", "VIDEO_READY", 14));
     RectTransform::Of(on.GetObject()).Stretch();
     Object& off = B::UiObject(videoButton.GetObject(), "Off");
     RectTransform::Of(off).Stretch();
