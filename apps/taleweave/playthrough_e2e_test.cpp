@@ -2,7 +2,8 @@
 // start logs in, downloads the demo drama and its first chapter, and the reader names
 // themselves, reads, and takes a choice, which is saved on the device and on the server. The
 // app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
-// saved command, the chapter's end gives its bonus and the next chapter plays. The same first
+// saved command, the chapter's end gives its bonus and the next chapter plays, and a third
+// start buys rubies in the shop (credited once, nothing left pending). The same first
 // start runs once more in a real window under Xvfb when xvfb-run is installed. The server's
 // strict checking logs no PROTOCOL line throughout. Also: `taleweave --version`.
 
@@ -148,6 +149,7 @@ std::string FirstStartScript(bool holdAtTheEnd) {
 }
 
 std::string ResumeScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "resume.input"); }
+std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "shop.input"); }
 
 class Playthrough : public ::testing::Test {
 protected:
@@ -223,7 +225,21 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     const std::string after = ServerSave();
     EXPECT_NE(after.find(R"(\"chapterId\":\"ep1-ch2\")"), std::string::npos) << after;
     EXPECT_EQ(after.find("\"ruby\": 60"), std::string::npos) << "no chapter bonus:\n" << after;
-    EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
+
+    // A third start: the reader buys rubies in the shop; the server credits the store's
+    // transaction once and the store keeps nothing pending.
+    Process shop(App(ShopScript(), "shop", data, dir / "shots3", true), dir / "shop.log");
+    ASSERT_EQ(shop.Wait(std::chrono::seconds(300)), 0) << shop.Log();
+    EXPECT_TRUE(fs::exists(dir / "shots3" / "bought.png"));
+    const std::string log = server->Log();
+    size_t credits = 0;
+    for (size_t at = log.find("purchase credited"); at != std::string::npos; at = log.find("purchase credited", at + 1)) {
+        ++credits;
+    }
+    EXPECT_EQ(credits, 1u) << log;
+    EXPECT_NE(ReadText(data / "data" / "store_pending.json").find("\"pending\":[]"), std::string::npos)
+        << ReadText(data / "data" / "store_pending.json");
+    EXPECT_EQ(log.find("PROTOCOL"), std::string::npos) << log;
 }
 
 TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
