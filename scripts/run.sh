@@ -5,7 +5,8 @@
 # so a second run goes on where the first stopped. Without a display the run is headless and
 # scripted (scripts/demo/*.input): a first start that logs in, downloads, names the reader and
 # takes a choice, then a second start that goes on at the saved place to the chapter's end and
-# into the next chapter, with screenshots of each screen in build/screenshots/. Other arguments
+# into the next chapter, then a third that buys rubies in the shop, with screenshots of each
+# screen in build/screenshots/. Other arguments
 # go to the app.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -56,8 +57,10 @@ rm -rf build/screenshots
   --screenshot build/screenshots/first-start ${app_args[@]+"${app_args[@]}"}
 "$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/resume.input \
   --screenshot build/screenshots/second-start ${app_args[@]+"${app_args[@]}"}
+"$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/shop.input \
+  --screenshot build/screenshots/third-start ${app_args[@]+"${app_args[@]}"}
 if [ -n "$log" ] && grep -q "^PROTOCOL" "$log"; then
   grep "^PROTOCOL" "$log"
   exit 1
 fi
-echo "headless run: played the first start and the second; screenshots in build/screenshots/"
+echo "headless run: played three starts (first, resumed, shop); screenshots in build/screenshots/"
