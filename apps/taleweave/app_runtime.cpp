@@ -72,35 +72,6 @@ private:
     Platform::UI::UiScriptTarget objects_;
 };
 
-// Premium choices priced and bought through the server's local products.
-class ServerProducts final : public IProductServer {
-public:
-    explicit ServerProducts(ServerClient& client) : client_(client) {}
-    void GetLocalProducts(std::function<void(Products)> onSuccess, Failure onFailure) override {
-        client_.GetLocalProducts([onSuccess = std::move(onSuccess)](std::vector<LocalProduct> list) {
-            onSuccess(Convert(list));
-        }, std::move(onFailure));
-    }
-    void RequestLocalPurchase(const std::string& productId, int32_t count,
-                              std::function<void(Products, UserStatus)> onSuccess, Failure onFailure) override {
-        client_.RequestLocalPurchase(
-            productId, count,
-            [onSuccess = std::move(onSuccess)](std::vector<LocalProduct> list, const UserStatus& status) {
-                onSuccess(Convert(list), status);
-            },
-            std::move(onFailure));
-    }
-
-private:
-    static Products Convert(const std::vector<LocalProduct>& list) {
-        Products products;
-        products.reserve(list.size());
-        for (const LocalProduct& p : list) products.push_back({p.id, p.rubyPrice, p.ticketPrice, p.ownedCount});
-        return products;
-    }
-    ServerClient& client_;
-};
-
 // What the shop needs of the app flow, which is made after the shop.
 class FlowCommerceHost final : public Commerce::CommerceHost {
 public:
@@ -145,7 +116,7 @@ public:
 // The parts of the play, the shop and the rewards the app binds into the flow; they outlive it.
 struct PlayParts {
     std::unique_ptr<GameViewScreen> screen;
-    std::unique_ptr<ServerProducts> products;
+    std::unique_ptr<ServerClientProducts> products;
     std::unique_ptr<Commerce::RunnerFrameTasks> tasks;
     std::unique_ptr<FlowCommerceHost> commerceHost;
     std::unique_ptr<Commerce::DesktopShop> shop;
@@ -241,7 +212,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     session.configureFlow = [&](AppSession& s, AppFlowServices& services) {
         Platform::Logger& log = s.World().Log();
         play.screen = std::make_unique<GameViewScreen>(ui->Game());
-        play.products = std::make_unique<ServerProducts>(s.Client());
+        play.products = std::make_unique<ServerClientProducts>(s.Client());
         play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log);
         play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), log);
         play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{

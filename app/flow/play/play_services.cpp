@@ -4,6 +4,16 @@
 
 namespace Taleweave::App {
 
+void ServerClientProducts::GetLocalProducts(std::function<void(Products)> onSuccess, Failure onFailure) {
+    client_.GetLocalProducts(std::move(onSuccess), std::move(onFailure));
+}
+
+void ServerClientProducts::RequestLocalPurchase(const std::string& productId, int32_t count,
+                                                std::function<void(Products, UserStatus)> onSuccess,
+                                                Failure onFailure) {
+    client_.RequestLocalPurchase(productId, count, std::move(onSuccess), std::move(onFailure));
+}
+
 void ServerClientProgress::LoadGameProgress(std::string episodeId, SaveSuccess onSuccess, Failure onFailure) {
     client_.LoadGameProgress(std::move(episodeId), std::move(onSuccess), std::move(onFailure));
 }

@@ -56,13 +56,8 @@ private:
 };
 
 // A premium choice's product: its id (the choice's purchase id), its prices and how many the
-// reader bought (1 or more: owned).
-struct ChoiceProduct {
-    std::string id;
-    int32_t rubyPrice = 0;
-    int32_t ticketPrice = 0;
-    int32_t ownedCount = 0;
-};
+// reader bought (1 or more: owned); the server client's local product.
+using ChoiceProduct = LocalProduct;
 
 // The premium-choice products of the episode being played.
 class IProductServer {
@@ -74,6 +69,18 @@ public:
     virtual void GetLocalProducts(std::function<void(Products)> onSuccess, Failure onFailure) = 0;
     virtual void RequestLocalPurchase(const std::string& productId, int32_t count,
                                       std::function<void(Products, UserStatus)> onSuccess, Failure onFailure) = 0;
+};
+
+// The local-product members of ServerClient.
+class ServerClientProducts final : public IProductServer {
+public:
+    explicit ServerClientProducts(ServerClient& client) : client_(client) {}
+    void GetLocalProducts(std::function<void(Products)> onSuccess, Failure onFailure) override;
+    void RequestLocalPurchase(const std::string& productId, int32_t count,
+                              std::function<void(Products, UserStatus)> onSuccess, Failure onFailure) override;
+
+private:
+    ServerClient& client_;
 };
 
 // What the game screen asks of the play: the backlog text, which panels are shown, and the
