@@ -81,9 +81,9 @@ public:
         if (!texts_.Has(key)) return std::nullopt;
         return texts_.Get(key);
     }
-    void ApplyStatus(const Commerce::UserStatus& status, std::function<void()> done) override {
+    void ApplyStatus(const UserStatus& status, std::function<void()> done) override {
         if (flow_) {
-            flow_->ApplyStatus(Commerce::ServerCommerce::AppStatusOf(status), std::move(done));
+            flow_->ApplyStatus(status, std::move(done));
         } else if (done) {
             done();
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/flow/server/shop_products.h"
+#include "app/flow/server/user_status.h"
 
 namespace Taleweave::App::Commerce {
 
@@ -17,14 +18,7 @@ using App::ExchangeItem;
 using App::LocalProduct;
 using App::ShopProduct;
 
-struct UserStatus {
-    std::string userId;
-    std::int32_t points = 0;
-    std::int32_t tickets = 0;
-    std::int32_t rubies = 0;
-    std::int32_t freeTicketTimeStamp = 0;  // Unix seconds; 0 or less: no refill pending
-    std::int32_t videoBonusTimeStamp = 0;
-};
+using App::UserStatus;
 
 struct MinigameResult {
     std::int32_t points = 0;

@@ -5,28 +5,6 @@
 
 namespace Taleweave::App::Commerce {
 
-UserStatus ServerCommerce::StatusOf(const App::UserStatus& status) {
-    UserStatus out;
-    out.userId = status.userId;
-    out.points = status.points;
-    out.tickets = status.tickets;
-    out.rubies = status.rubies;
-    out.freeTicketTimeStamp = status.freeTicketTimeStamp;
-    out.videoBonusTimeStamp = status.videoBonusTimeStamp;
-    return out;
-}
-
-App::UserStatus ServerCommerce::AppStatusOf(const UserStatus& status) {
-    App::UserStatus out;
-    out.userId = status.userId;
-    out.points = status.points;
-    out.tickets = status.tickets;
-    out.rubies = status.rubies;
-    out.freeTicketTimeStamp = status.freeTicketTimeStamp;
-    out.videoBonusTimeStamp = status.videoBonusTimeStamp;
-    return out;
-}
-
 BonusInfo ServerCommerce::BonusOf(const App::BonusInfo& bonus) {
     BonusInfo out;
     out.adBonusPoints = bonus.adBonusPoints;
@@ -60,10 +38,7 @@ void ServerCommerce::RequestPurchase(const std::string& sku, const std::string& 
                                      Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.RequestPurchase(
-            sku, receipt, currencyCode, PriceDecimal(price),
-            [done](std::vector<std::string> ids, const App::UserStatus& status) { done(std::move(ids), StatusOf(status)); },
-            Later(std::move(failure)));
+        client_.RequestPurchase(sku, receipt, currencyCode, PriceDecimal(price), done, Later(std::move(failure)));
     });
 }
 
@@ -71,8 +46,7 @@ void ServerCommerce::RequestExchange(const std::string& itemId, std::function<vo
                                      Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.RequestExchange(
-            itemId, [done](const App::UserStatus& status) { done(StatusOf(status)); }, Later(std::move(failure)));
+        client_.RequestExchange(itemId, done, Later(std::move(failure)));
     });
 }
 
@@ -86,38 +60,28 @@ void ServerCommerce::RequestLocalPurchase(const std::optional<std::string>& prod
                                           Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.RequestLocalPurchase(
-            productId, amount,
-            [done](std::vector<LocalProduct> products, const App::UserStatus& status) {
-                done(std::move(products), StatusOf(status));
-            },
-            Later(std::move(failure)));
+        client_.RequestLocalPurchase(productId, amount, done, Later(std::move(failure)));
     });
 }
 
 void ServerCommerce::GetUserStatus(std::function<void(UserStatus)> success, Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.GetUserStatus([done](const App::UserStatus& status) { done(StatusOf(status)); },
-                              Later(std::move(failure)));
+        client_.GetUserStatus(done, Later(std::move(failure)));
     });
 }
 
 void ServerCommerce::RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.RequestTicketRefill(
-            [done](bool refilled, const App::UserStatus& status) { done(refilled, StatusOf(status)); },
-            Later(std::move(failure)));
+        client_.RequestTicketRefill(done, Later(std::move(failure)));
     });
 }
 
 void ServerCommerce::RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.RequestVideoBonus(
-            [done](bool granted, const App::UserStatus& status) { done(granted, StatusOf(status)); },
-            Later(std::move(failure)));
+        client_.RequestVideoBonus(done, Later(std::move(failure)));
     });
 }
 
@@ -132,7 +96,7 @@ void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, Use
                 result.extraMultiplier = spin.extraMultiplier;
                 result.available = spin.available;
                 result.availableAt = spin.availableAt;
-                done(std::move(result), StatusOf(status));
+                done(std::move(result), status);
             },
             Later(std::move(failure)));
     });
@@ -141,8 +105,7 @@ void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, Use
 void ServerCommerce::RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) {
     auto done = Later(std::move(success));
     Calling([&] {
-        client_.RequestMinigameAdBonus([done](const App::UserStatus& status) { done(StatusOf(status)); },
-                                       Later(std::move(failure)));
+        client_.RequestMinigameAdBonus(done, Later(std::move(failure)));
     });
 }
 

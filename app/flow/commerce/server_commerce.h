@@ -43,9 +43,6 @@ public:
     void RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) override;
 
     // The flows' forms of the server client's records.
-    static UserStatus StatusOf(const App::UserStatus& status);
-    // The app's status of a commerce status (the language unknown).
-    static App::UserStatus AppStatusOf(const UserStatus& status);
     static BonusInfo BonusOf(const App::BonusInfo& bonus);
     // A store price as the decimal the server is sent: the fewest decimal places (at most four)
     // that hold it, so 120 stays "120" and 0.99 "0.99"; a price that is no finite number is 0.

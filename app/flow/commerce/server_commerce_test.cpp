@@ -38,22 +38,6 @@ TEST(ServerCommercePriceTest, PricesKeepTheFewestDecimalsThatHoldThem) {
     EXPECT_EQ(ServerCommerce::PriceDecimal(std::numeric_limits<double>::infinity()).units, 0);
 }
 
-TEST(ServerCommercePriceTest, StatusesConvertBothWaysWithoutLosingAField) {
-    Commerce::UserStatus status;
-    status.userId = "u1";
-    status.points = 3;
-    status.tickets = 4;
-    status.rubies = 5;
-    status.freeTicketTimeStamp = 6;
-    status.videoBonusTimeStamp = 7;
-    const App::UserStatus app = ServerCommerce::AppStatusOf(status);
-    EXPECT_FALSE(app.language.has_value());
-    const Commerce::UserStatus back = ServerCommerce::StatusOf(app);
-    EXPECT_EQ(back.userId, "u1");
-    EXPECT_EQ(std::vector<int32_t>({back.points, back.tickets, back.rubies, back.freeTicketTimeStamp, back.videoBonusTimeStamp}),
-              (std::vector<int32_t>{3, 4, 5, 6, 7}));
-}
-
 TEST(DesktopShopTest, WithoutACatalogueTheStoreSellsTheServersProductsAtTheirPriceTexts) {
     const std::vector<ShopProduct> products = {{"ruby_100", Currency::Ruby, 100, 10, "", "", "$1.99", false},
                                                {"", Currency::Ruby, 1, 0, "", "", "1", false},

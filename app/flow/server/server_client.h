@@ -16,6 +16,7 @@
 #include "app/flow/server/game_progress.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/save_data.h"
+#include "app/flow/server/user_status.h"
 #include "app/flow/server/shop_products.h"
 #include "app/flow/server/task_runner.h"
 #include "common/reflect/ordered_map.h"
@@ -48,17 +49,6 @@ struct ServerConstants {
     int32_t requiredFreeSpace = 1;      // "required_free_space"
 
     static ServerConstants From(const TextMap* map);
-};
-
-// The reader's balances and timers as the app keeps them.
-struct UserStatus {
-    std::string userId;
-    std::optional<std::string> language;
-    int32_t points = 0;
-    int32_t tickets = 0;
-    int32_t rubies = 0;
-    int32_t freeTicketTimeStamp = 0;
-    int32_t videoBonusTimeStamp = 0;
 };
 
 struct BonusInfo {
