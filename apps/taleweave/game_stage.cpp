@@ -124,6 +124,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     // The story's sound: music and ambient sound streamed from their files, effects and voices
     // decoded whole, all through the process's output.
     std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(world);
+    stage->audio_ = audio;
     stage->Compose();
     world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
         audio->CreateSource(), audio->CreateSource(), audio->CreateSource(), audio->CreateSource(), &audio->Mixer(), {}});
@@ -142,7 +143,7 @@ void GameStage::Compose() {
     parts.resources = options_.resources;
     parts.contentView = options_.contentView;
     parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
-    if (Platform::World* world = Platform::World::Current()) parts.videoSound = StoryAudioOutput(*world);
+    parts.videoSound = audio_;
     App::Compose(parts);
 }
 
@@ -157,8 +158,7 @@ bool GameStage::HasScene() const {
 }
 
 void GameStage::Draw(int width, int height) {
-    Platform::World* world = Platform::World::Current();
-    if (world != nullptr) StoryAudioOutput(*world)->Update(world->UnscaledDeltaTime());
+    if (Platform::World* world = Platform::World::Current()) audio_->Update(world->UnscaledDeltaTime());
     device_.SetScreenSize(width, height);
     Player::Scene2D* scene = Player::Scene2D::Instance();
     if (!scene || !scene->_mainCamera) return;

@@ -67,6 +67,7 @@ private:
 
     Platform::RenderDevice& device_;
     Options options_;
+    std::shared_ptr<Platform::AudioDevice> audio_;  // the process's output (StoryAudioOutput)
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;
     bool halfFloat_ = false;
