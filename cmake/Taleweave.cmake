@@ -85,6 +85,14 @@ function(tw_test name)
     ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
 endfunction()
 
+# Debug information stays in .dwo files beside the objects: executables and the build tree
+# stay small, and gdb still finds everything.
+if(TW_SPLIT_DWARF)
+  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>")
+  # gold's index replaces the name tables split DWARF puts into every executable.
+  add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=gold;-Wl,--gdb-index>")
+endif()
+
 if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
