@@ -27,6 +27,11 @@ function(tw_compile_options target)
     -ffp-contract=off -fno-fast-math)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wshadow=local)
+    # GCC 12 at -O3 reports overlapping copies inside libstdc++'s std::string that cannot
+    # happen (GCC bug 105329).
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+    endif()
   endif()
   if(TW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -85,13 +90,25 @@ function(tw_test name)
     ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
 endfunction()
 
-# Debug information stays in .dwo files beside the objects: executables and the build tree
-# stay small, and gdb still finds everything.
+# Debug information stays in .dwo files beside the objects (DWARF 4, which gold indexes), so
+# that executables and the build tree stay small; gdb still finds everything.
 if(TW_SPLIT_DWARF)
-  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>")
+  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf;-gdwarf-4>")
   # gold's index replaces the name tables split DWARF puts into every executable.
   add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=gold;-Wl,--gdb-index>")
 endif()
+
+if(TW_SLIM)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections -s)
+endif()
+
+# Prints the size of TARGET's file after each link (the release build reports the app's size).
+function(tw_print_size target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -DFILE=$<TARGET_FILE:${target}> -P "${PROJECT_SOURCE_DIR}/cmake/print_size.cmake"
+    VERBATIM)
+endfunction()
 
 if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
