@@ -34,8 +34,6 @@ bool InTriangle(const std::vector<float>& p, int a, int b, int c, int q) {
 
 bool Clipper::Begin(const float* polygon, int pointCount) {
     active_ = false;
-    pieces_.clear();
-    boxes_.clear();
     // The points without repeats, then without points on a straight run.
     polygon_.clear();
     for (int i = 0; i < pointCount; ++i) {
@@ -80,25 +78,39 @@ bool Clipper::Begin(const float* polygon, int pointCount) {
             std::swap(polygon_[2 * i + 1], polygon_[2 * j + 1]);
         }
     }
+    // A window that did not move keeps its pieces.
+    if (madeValid_ && made_ == polygon_) {
+        active_ = true;
+        return true;
+    }
+    madeValid_ = false;
+    pieceCount_ = 0;
+    indexPieceCount_ = 0;
+    boxes_.clear();
 
-    std::vector<int> all(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) all[static_cast<size_t>(i)] = i;
-    std::vector<std::vector<int>> pieces;
-    if (Convex(polygon_, all)) {
-        pieces.push_back(all);
+    // A new piece of polygon indices, reusing the storage of earlier ones.
+    auto newPiece = [this]() -> std::vector<int>& {
+        if (indexPieceCount_ == indexPieces_.size()) indexPieces_.emplace_back();
+        std::vector<int>& piece = indexPieces_[indexPieceCount_++];
+        piece.clear();
+        return piece;
+    };
+    left_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) left_[static_cast<size_t>(i)] = i;
+    if (Convex(polygon_, left_)) {
+        newPiece() = left_;
     } else {
         // Ear clipping: cut off a corner that turns left and holds no other point.
-        std::vector<int> left = all;
-        while (left.size() > 3) {
-            const size_t m = left.size();
+        while (left_.size() > 3) {
+            const size_t m = left_.size();
             bool cut = false;
             for (size_t i = 0; i < m && !cut; ++i) {
-                const int a = left[(i + m - 1) % m];
-                const int b = left[i];
-                const int c = left[(i + 1) % m];
+                const int a = left_[(i + m - 1) % m];
+                const int b = left_[i];
+                const int c = left_[(i + 1) % m];
                 if (Cross(polygon_, a, b, c) <= 0.0f) continue;
                 bool empty = true;
-                for (int q : left) {
+                for (int q : left_) {
                     if (q == a || q == b || q == c) continue;
                     const bool same = (polygon_[2 * q] == polygon_[2 * a] && polygon_[2 * q + 1] == polygon_[2 * a + 1]) ||
                                       (polygon_[2 * q] == polygon_[2 * c] && polygon_[2 * q + 1] == polygon_[2 * c + 1]);
@@ -108,32 +120,37 @@ bool Clipper::Begin(const float* polygon, int pointCount) {
                     }
                 }
                 if (!empty) continue;
-                pieces.push_back({a, b, c});
-                left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+                std::vector<int>& ear = newPiece();
+                ear.push_back(a);
+                ear.push_back(b);
+                ear.push_back(c);
+                left_.erase(left_.begin() + static_cast<std::ptrdiff_t>(i));
                 cut = true;
             }
             if (!cut) return false;  // the polygon crosses itself
         }
-        pieces.push_back(left);
+        newPiece() = left_;
         // Merge pieces across a shared edge while the union stays convex.
         for (bool merged = true; merged;) {
             merged = false;
-            for (size_t i = 0; i < pieces.size() && !merged; ++i) {
-                for (size_t j = i + 1; j < pieces.size() && !merged; ++j) {
-                    const std::vector<int>& p = pieces[i];
-                    const std::vector<int>& q = pieces[j];
+            for (size_t i = 0; i < indexPieceCount_ && !merged; ++i) {
+                for (size_t j = i + 1; j < indexPieceCount_ && !merged; ++j) {
+                    const std::vector<int>& p = indexPieces_[i];
+                    const std::vector<int>& q = indexPieces_[j];
                     for (size_t k = 0; k < p.size() && !merged; ++k) {
                         const int u = p[k];
                         const int v = p[(k + 1) % p.size()];
                         for (size_t l = 0; l < q.size(); ++l) {
                             if (q[l] != v || q[(l + 1) % q.size()] != u) continue;
                             // p from v round to u, then q's points between u and v.
-                            std::vector<int> joined;
-                            for (size_t s = 0; s < p.size(); ++s) joined.push_back(p[(k + 1 + s) % p.size()]);
-                            for (size_t s = 2; s < q.size(); ++s) joined.push_back(q[(l + s) % q.size()]);
-                            if (!Convex(polygon_, joined)) break;
-                            pieces[i] = std::move(joined);
-                            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
+                            joined_.clear();
+                            for (size_t t = 0; t < p.size(); ++t) joined_.push_back(p[(k + 1 + t) % p.size()]);
+                            for (size_t t = 2; t < q.size(); ++t) joined_.push_back(q[(l + t) % q.size()]);
+                            if (!Convex(polygon_, joined_)) break;
+                            indexPieces_[i].swap(joined_);
+                            // The last piece in use takes the merged one's place.
+                            indexPieces_[j].swap(indexPieces_[indexPieceCount_ - 1]);
+                            --indexPieceCount_;
                             merged = true;
                             break;
                         }
@@ -142,8 +159,11 @@ bool Clipper::Begin(const float* polygon, int pointCount) {
             }
         }
     }
-    for (const std::vector<int>& piece : pieces) {
-        std::vector<float> points;
+    if (pieces_.size() < indexPieceCount_) pieces_.resize(indexPieceCount_);
+    for (size_t i = 0; i < indexPieceCount_; ++i) {
+        const std::vector<int>& piece = indexPieces_[i];
+        std::vector<float>& points = pieces_[i];
+        points.clear();
         Box box{polygon_[2 * piece[0]], polygon_[2 * piece[0] + 1], polygon_[2 * piece[0]], polygon_[2 * piece[0] + 1]};
         for (int index : piece) {
             const float x = polygon_[2 * index];
@@ -152,9 +172,11 @@ bool Clipper::Begin(const float* polygon, int pointCount) {
             points.push_back(y);
             box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
         }
-        pieces_.push_back(std::move(points));
         boxes_.push_back(box);
     }
+    pieceCount_ = indexPieceCount_;
+    made_ = polygon_;
+    madeValid_ = true;
     active_ = true;
     return true;
 }
@@ -166,7 +188,7 @@ void Clipper::ClipTriangle(const float* a, const float* b, const float* c, std::
     const float maxX = std::max({a[0], b[0], c[0]});
     const float minY = std::min({a[1], b[1], c[1]});
     const float maxY = std::max({a[1], b[1], c[1]});
-    for (size_t piece = 0; piece < pieces_.size(); ++piece) {
+    for (size_t piece = 0; piece < pieceCount_; ++piece) {
         const Box& box = boxes_[piece];
         if (maxX < box.minX || minX > box.maxX || maxY < box.minY || minY > box.maxY) continue;
         const std::vector<float>& edges = pieces_[piece];

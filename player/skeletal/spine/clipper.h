@@ -7,7 +7,7 @@
 // clipped point carries the weights of the source triangle's corners, so that the caller
 // can carry texture coordinates (or anything else) across.
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
 
 namespace Taleweave::Player::Spine {
@@ -33,16 +33,27 @@ public:
     void ClipTriangle(const float* a, const float* b, const float* c, std::vector<ClippedPoint>& points,
                       std::vector<int>& triangles);
 
-    // The convex pieces of the polygon, counter-clockwise (x, y pairs), for tests.
-    const std::vector<std::vector<float>>& Pieces() const { return pieces_; }
+    // The convex pieces of the polygon, counter-clockwise (x, y pairs).
+    int PieceCount() const { return static_cast<int>(pieceCount_); }
+    const std::vector<float>& Piece(int i) const { return pieces_[static_cast<size_t>(i)]; }
 
 private:
     struct Box {
         float minX, minY, maxX, maxY;
     };
 
+    // Every buffer is kept from one polygon to the next, so that clipping again allocates
+    // nothing once they have grown; only the first pieceCount_ entries are in use.
     std::vector<std::vector<float>> pieces_;
     std::vector<Box> boxes_;
+    std::size_t pieceCount_ = 0;
+    std::vector<std::vector<int>> indexPieces_;
+    std::size_t indexPieceCount_ = 0;
+    std::vector<int> left_;
+    std::vector<int> joined_;
+    // The cleaned polygon the pieces were made from: the same polygon again keeps them.
+    std::vector<float> made_;
+    bool madeValid_ = false;
     std::vector<ClippedPoint> work_;
     std::vector<ClippedPoint> next_;
     std::vector<float> polygon_;

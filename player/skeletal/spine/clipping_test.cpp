@@ -87,7 +87,8 @@ TEST(ClipperTest, ConvexAndConcavePolygons) {
     for (const Case& c : cases) {
         Clipper clipper;
         ASSERT_TRUE(clipper.Begin(c.polygon.data(), static_cast<int>(c.polygon.size() / 2))) << c.label;
-        for (const std::vector<float>& piece : clipper.Pieces()) {
+        for (int index = 0; index < clipper.PieceCount(); ++index) {
+            const std::vector<float>& piece = clipper.Piece(index);
             // Each piece turns left at every corner.
             const size_t n = piece.size() / 2;
             for (size_t i = 0; i < n; ++i) {
@@ -313,18 +314,21 @@ TEST(ClippingTest, RangeDeformAndProblems) {
         EXPECT_NEAR(area, c.area, 1e-2f) << c.label;
     }
 
-    // The window's vertices keyed 5 to the right: the cut moves with them.
+    // The window's vertices keyed 5 to the right: the cut moves with them, also for a builder
+    // that cut with the window where it was.
     const auto data = SkeletonJson::Read(
         WindowSkeleton(WindowSlot("clip", "clip") + ", " + WindowSlot("a", "square") + ", " + WindowSlot("b", "") + ", " +
                            WindowSlot("flat", ""),
                        ""),
         nullptr);
     Skeleton skeleton(data);
+    SkeletonMesh mesh;
+    mesh.Build(skeleton);
+    EXPECT_NEAR(mesh.LocalBounds().Max().x, 10.0f, kTolerance);
     AnimationState state(data);
     state.SetAnimation(0, "shift", false);
     state.Apply(skeleton);
-    SkeletonMesh mesh;
-    mesh.Build(skeleton);
+    mesh.Build(skeleton);  // the same builder: the moved window is cut anew
     EXPECT_NEAR(mesh.LocalBounds().Min().x, 5.0f, kTolerance);
     EXPECT_NEAR(mesh.LocalBounds().Max().x, 15.0f, kTolerance);
     EXPECT_NEAR(mesh.LocalBounds().Max().y, 10.0f, kTolerance);

@@ -58,11 +58,13 @@ void PathGeometry::Set(const float* world, int vertexCount, bool closed, bool co
         } else {
             curve.firstSample = static_cast<int>(samples_.size());
             float length = 0.0f;
-            PathPoint previous = Evaluate(curve, 0.0f);
+            PathPoint previous = Evaluate(curve, 0.0f, false);
             samples_.push_back(0.0f);
             for (int s = 1; s <= kSegments; ++s) {
-                const PathPoint p = Evaluate(curve, static_cast<float>(s) / kSegments);
-                length += std::hypot(p.x - previous.x, p.y - previous.y);
+                const PathPoint p = Evaluate(curve, static_cast<float>(s) / kSegments, false);
+                const float dx = p.x - previous.x;
+                const float dy = p.y - previous.y;
+                length += std::sqrt(dx * dx + dy * dy);
                 samples_.push_back(length);
                 previous = p;
             }
@@ -73,7 +75,7 @@ void PathGeometry::Set(const float* world, int vertexCount, bool closed, bool co
     length_ = at;
 }
 
-PathPoint PathGeometry::Evaluate(const Curve& curve, float t) const {
+PathPoint PathGeometry::Evaluate(const Curve& curve, float t, bool withAngle) const {
     const float* p = curve.p;
     const float u = 1.0f - t;
     const float w0 = u * u * u;
@@ -83,6 +85,7 @@ PathPoint PathGeometry::Evaluate(const Curve& curve, float t) const {
     PathPoint out;
     out.x = w0 * p[0] + w1 * p[2] + w2 * p[4] + w3 * p[6];
     out.y = w0 * p[1] + w1 * p[3] + w2 * p[5] + w3 * p[7];
+    if (!withAngle) return out;
     // The derivative, over 3.
     const float d0 = u * u;
     const float d1 = 2.0f * u * t;

@@ -39,7 +39,8 @@ private:
         int firstSample = 0;  // into samples_ (kSegments + 1 lengths from `start`)
     };
 
-    PathPoint Evaluate(const Curve& curve, float t) const;
+    // The point at parameter t, with the direction there when `withAngle`.
+    PathPoint Evaluate(const Curve& curve, float t, bool withAngle = true) const;
     // The point and direction `beyond` past an end of an open path (negative: before the start).
     PathPoint Extend(bool atEnd, float beyond) const;
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "player/skeletal/spine/path_geometry.h"
 #include "player/skeletal/spine/spine_error.h"
 
 namespace Taleweave::Player::Spine {
@@ -496,7 +495,7 @@ void Skeleton::ApplyPath(const PathConstraintData& c, const PathState& state) {
     if (slot.attachment == nullptr || slot.attachment->type != AttachmentType::Path) return;
     const auto& path = static_cast<const PathAttachment&>(*slot.attachment);
     ComputeWorldVertices(path, slot, pathVertices_);
-    PathGeometry geometry;
+    PathGeometry& geometry = pathGeometry_;
     geometry.Set(pathVertices_.data(), path.vertexCount, path.closed, path.constantSpeed, path.lengths);
     const float length = geometry.Length();
     if (geometry.CurveCount() == 0) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/render/vector_math.h"
+#include "player/skeletal/spine/path_geometry.h"
 #include "player/skeletal/spine/skeleton_data.h"
 
 namespace Taleweave::Player::Spine {
@@ -154,6 +155,7 @@ private:
     // Reused by the path constraints.
     std::vector<float> pathVertices_;
     std::vector<float> pathDistances_;
+    PathGeometry pathGeometry_;
     std::vector<const Attachment*> setupAttachments_;
     const Skin* skin_ = nullptr;
 };

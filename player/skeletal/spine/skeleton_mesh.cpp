@@ -40,7 +40,7 @@ void SkeletonMesh::AddVertex(float x, float y, float u, float v, Platform::Color
     positions_.push_back({x, y, 0.0f});
     uvs_.push_back({u, 1.0f - v});
     colors_.push_back(light);
-    darks_.push_back(dark);
+    if (tintBlack_) darks_.push_back(dark);
     min_.x = std::min(min_.x, x);
     min_.y = std::min(min_.y, y);
     max_.x = std::max(max_.x, x);
@@ -52,8 +52,17 @@ bool SkeletonMesh::Append(const float* uvs, const std::uint16_t* triangles, size
     if (positions_.size() + vertexCount > kMaxVertices) return false;
     const std::uint16_t first = static_cast<std::uint16_t>(positions_.size());
     for (size_t v = 0; v < vertexCount; ++v) {
-        AddVertex(scratch_[2 * v], scratch_[2 * v + 1], uvs[2 * v], uvs[2 * v + 1], light, dark);
+        const float x = scratch_[2 * v];
+        const float y = scratch_[2 * v + 1];
+        positions_.push_back({x, y, 0.0f});
+        uvs_.push_back({uvs[2 * v], 1.0f - uvs[2 * v + 1]});
+        colors_.push_back(light);
+        min_.x = std::min(min_.x, x);
+        min_.y = std::min(min_.y, y);
+        max_.x = std::max(max_.x, x);
+        max_.y = std::max(max_.y, y);
     }
+    if (tintBlack_) darks_.insert(darks_.end(), vertexCount, dark);
     for (size_t i = 0; i < indexCount; ++i) indices_.push_back(static_cast<std::uint16_t>(first + triangles[i]));
     return true;
 }
@@ -91,6 +100,7 @@ void SkeletonMesh::Build(const Skeleton& skeleton) {
     indices_.clear();
     batches_.clear();
     problems_ = 0;
+    // Dark colours are kept only for skeletons with two-colour tint.
     tintBlack_ = false;
     clipper_.End();
     int clipEnd = -1;
@@ -98,6 +108,7 @@ void SkeletonMesh::Build(const Skeleton& skeleton) {
     max_ = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
 
     const SkeletonData& data = skeleton.Data();
+    for (const SlotData& slot : data.slots) tintBlack_ = tintBlack_ || slot.dark.has_value();
     const std::vector<AtlasPage>* pages = data.atlas ? &data.atlas->pages : nullptr;
     const std::vector<Bone>& bones = skeleton.Bones();
     const std::vector<Slot>& slots = skeleton.Slots();
@@ -161,7 +172,6 @@ void SkeletonMesh::Build(const Skeleton& skeleton) {
             if (tintBlack) {
                 dark = {slot.dark.r, slot.dark.g, slot.dark.b, premultiplied ? 1.0f : 0.0f};
                 if (premultiplied) dark = {dark.r * tint.a, dark.g * tint.a, dark.b * tint.a, 1.0f};
-                tintBlack_ = true;
             }
             if (premultiplied) tint = {tint.r * tint.a, tint.g * tint.a, tint.b * tint.a, tint.a};
             const int indexStart = static_cast<int>(indices_.size());

@@ -58,14 +58,14 @@ public:
     const std::vector<Platform::Vector3>& Positions() const { return positions_; }
     const std::vector<Platform::Vector2>& UVs() const { return uvs_; }
     const std::vector<Platform::Color>& Colors() const { return colors_; }
-    // One per vertex: the dark colour of two-colour tint, black with alpha 0 where a slot has
-    // none.
+    // One per vertex when TintBlack(), else empty: the dark colour of two-colour tint, black
+    // with alpha 0 where a slot has none.
     const std::vector<Platform::Color>& DarkColors() const { return darks_; }
     const std::vector<std::uint16_t>& Indices() const { return indices_; }
     const std::vector<Batch>& Batches() const { return batches_; }
     bool Empty() const { return indices_.empty(); }
     bool Truncated() const { return (problems_ & kVertexLimit) != 0; }
-    // Whether any slot drawn has two-colour tint.
+    // Whether any slot of the skeleton has two-colour tint.
     bool TintBlack() const { return tintBlack_; }
     std::uint32_t Problems() const { return problems_; }
     // The box around every vertex, in skeleton space; zero when empty.
