@@ -89,19 +89,8 @@ struct Character {
     SkeletonMesh mesh;
 };
 
-void SpineFrame(benchmark::State& bench) {
-    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()));
-    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas);
-    std::vector<std::unique_ptr<Character>> characters;
-    for (int i = 0; i < kSkeletons; ++i) {
-        auto c = std::make_unique<Character>(data);
-        c->state.SetAnimation(0, "walk", true);
-        c->state.Update(0.1f * static_cast<float>(i));
-        auto run = c->state.SetAnimation(0, "run", true);
-        run->mixDuration = 1e9f;  // keeps the two mixing for the whole run
-        c->state.SetAnimation(1, "wave", true);
-        characters.push_back(std::move(c));
-    }
+// Times frames of every character: advanced by 1/60 s, posed, its mesh built.
+void RunFrames(benchmark::State& bench, const std::vector<std::unique_ptr<Character>>& characters) {
     auto frame = [&characters] {
         for (const auto& c : characters) {
             c->state.Update(1.0f / 60.0f);
@@ -120,7 +109,23 @@ void SpineFrame(benchmark::State& bench) {
     }
     bench.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames) : 0.0;
-    bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * kSkeletons);
+    bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * characters.size());
+}
+
+void SpineFrame(benchmark::State& bench) {
+    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()));
+    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas);
+    std::vector<std::unique_ptr<Character>> characters;
+    for (int i = 0; i < kSkeletons; ++i) {
+        auto c = std::make_unique<Character>(data);
+        c->state.SetAnimation(0, "walk", true);
+        c->state.Update(0.1f * static_cast<float>(i));
+        auto run = c->state.SetAnimation(0, "run", true);
+        run->mixDuration = 1e9f;  // keeps the two mixing for the whole run
+        c->state.SetAnimation(1, "wave", true);
+        characters.push_back(std::move(c));
+    }
+    RunFrames(bench, characters);
 }
 BENCHMARK(SpineFrame)->Unit(benchmark::kMicrosecond);
 
@@ -141,25 +146,7 @@ void SpineEmblemFrame(benchmark::State& bench) {
         c->state.Update(0.08f * static_cast<float>(i));
         characters.push_back(std::move(c));
     }
-    auto frame = [&characters] {
-        for (const auto& c : characters) {
-            c->state.Update(1.0f / 60.0f);
-            c->state.Apply(c->skeleton);
-            c->skeleton.UpdateWorldTransform();
-            c->mesh.Build(c->skeleton);
-        }
-    };
-    for (int i = 0; i < 10; ++i) frame();
-    const long long before = Taleweave::Bench::AllocationCount();
-    long long frames = 0;
-    for (auto _ : bench) {
-        frame();
-        benchmark::DoNotOptimize(characters.front()->mesh.Positions().data());
-        ++frames;
-    }
-    bench.counters["allocs_per_frame"] =
-        frames > 0 ? static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames) : 0.0;
-    bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * kSkeletons);
+    RunFrames(bench, characters);
 }
 BENCHMARK(SpineEmblemFrame)->Unit(benchmark::kMicrosecond);
 

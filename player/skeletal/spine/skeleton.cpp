@@ -18,6 +18,17 @@ float SinDeg(float degrees) { return std::sin(degrees * kDegreesToRadians); }
 // `degrees` turned into the range -180..180.
 float ShortestTurn(float degrees) { return degrees - 360.0f * std::floor(degrees / 360.0f + 0.5f); }
 
+// Turns the bone's world matrix (both axes) by `degrees`.
+void TurnWorld(Bone& bone, float degrees) {
+    const float cos = CosDeg(degrees);
+    const float sin = SinDeg(degrees);
+    const float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
+    bone.a = cos * a - sin * c;
+    bone.b = cos * b - sin * d;
+    bone.c = sin * a + cos * c;
+    bone.d = sin * b + cos * d;
+}
+
 }  // namespace
 
 void Bone::SetToSetupPose() { static_cast<BoneLocal&>(*this) = *data; }
@@ -444,13 +455,7 @@ void Skeleton::ApplyTransform(const TransformConstraintData& c, const TransformM
         if (mix.rotate != 0.0f) {
             const float current = std::atan2(bone.c, bone.a) * kRadiansToDegrees;
             const float turn = c.relative ? ShortestTurn(targetX + offsetRotation) : ShortestTurn(targetX - current + offsetRotation);
-            const float cos = CosDeg(turn * mix.rotate);
-            const float sin = SinDeg(turn * mix.rotate);
-            const float a = bone.a, b = bone.b, cc = bone.c, d = bone.d;
-            bone.a = cos * a - sin * cc;
-            bone.b = cos * b - sin * d;
-            bone.c = sin * a + cos * cc;
-            bone.d = sin * b + cos * d;
+            TurnWorld(bone, turn * mix.rotate);
         }
         if (translate) {
             if (c.relative) {
@@ -547,14 +552,7 @@ void Skeleton::ApplyPath(const PathConstraintData& c, const PathState& state) {
                 }
             }
             const float current = std::atan2(bone.c, bone.a) * kRadiansToDegrees;
-            const float turn = ShortestTurn(direction + c.offsetRotation - current) * state.mixRotate;
-            const float cos = CosDeg(turn);
-            const float sin = SinDeg(turn);
-            const float a = bone.a, b = bone.b, cc = bone.c, d = bone.d;
-            bone.a = cos * a - sin * cc;
-            bone.b = cos * b - sin * d;
-            bone.c = sin * a + cos * cc;
-            bone.d = sin * b + cos * d;
+            TurnWorld(bone, ShortestTurn(direction + c.offsetRotation - current) * state.mixRotate);
         }
         UpdateAppliedTransform(index);
         here = next;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/json_reader.h"
@@ -115,6 +116,16 @@ Inherit ParseInherit(std::string_view name) {
     if (name == "noScale") return Inherit::NoScale;
     if (name == "noScaleOrReflection") return Inherit::NoScaleOrReflection;
     Fail("unknown bone transform mode \"" + std::string(name) + "\"");
+}
+
+// The value `key` names among `names`; the first entry when the key is absent.
+template <class E, size_t N>
+E Mode(const JsonObject& o, std::string_view key, const std::pair<std::string_view, E> (&names)[N], const std::string& what) {
+    const std::string name = String(o, key).value_or(std::string(names[0].first));
+    for (const auto& [text, value] : names) {
+        if (text == name) return value;
+    }
+    Fail(what + " has the unknown " + std::string(key) + " \"" + name + "\"");
 }
 
 BlendMode ParseBlend(std::string_view name) {
@@ -409,36 +420,18 @@ void Reader::ReadPathConstraints(const JsonObject& root) {
         const std::optional<std::string> target = String(o, "target");
         c.target = target ? data_->SlotIndex(*target) : -1;
         if (c.target < 0) Fail("target slot not found in " + what);
-        const std::string position = String(o, "positionMode").value_or("percent");
-        if (position == "fixed") {
-            c.positionMode = PathPositionMode::Fixed;
-        } else if (position == "percent") {
-            c.positionMode = PathPositionMode::Percent;
-        } else {
-            Fail(what + " has the unknown position mode \"" + position + "\"");
-        }
-        const std::string spacing = String(o, "spacingMode").value_or("length");
-        if (spacing == "length") {
-            c.spacingMode = PathSpacingMode::Length;
-        } else if (spacing == "fixed") {
-            c.spacingMode = PathSpacingMode::Fixed;
-        } else if (spacing == "percent") {
-            c.spacingMode = PathSpacingMode::Percent;
-        } else if (spacing == "proportional") {
-            c.spacingMode = PathSpacingMode::Proportional;
-        } else {
-            Fail(what + " has the unknown spacing mode \"" + spacing + "\"");
-        }
-        const std::string rotate = String(o, "rotateMode").value_or("tangent");
-        if (rotate == "tangent") {
-            c.rotateMode = PathRotateMode::Tangent;
-        } else if (rotate == "chain") {
-            c.rotateMode = PathRotateMode::Chain;
-        } else if (rotate == "chainScale") {
-            c.rotateMode = PathRotateMode::ChainScale;
-        } else {
-            Fail(what + " has the unknown rotate mode \"" + rotate + "\"");
-        }
+        static constexpr std::pair<std::string_view, PathPositionMode> kPositions[] = {
+            {"percent", PathPositionMode::Percent}, {"fixed", PathPositionMode::Fixed}};
+        static constexpr std::pair<std::string_view, PathSpacingMode> kSpacings[] = {
+            {"length", PathSpacingMode::Length},
+            {"fixed", PathSpacingMode::Fixed},
+            {"percent", PathSpacingMode::Percent},
+            {"proportional", PathSpacingMode::Proportional}};
+        static constexpr std::pair<std::string_view, PathRotateMode> kRotates[] = {
+            {"tangent", PathRotateMode::Tangent}, {"chain", PathRotateMode::Chain}, {"chainScale", PathRotateMode::ChainScale}};
+        c.positionMode = Mode(o, "positionMode", kPositions, what);
+        c.spacingMode = Mode(o, "spacingMode", kSpacings, what);
+        c.rotateMode = Mode(o, "rotateMode", kRotates, what);
         c.offsetRotation = Number(o, "rotation", 0.0f);
         c.setup.position = Number(o, "position", 0.0f) * (c.positionMode == PathPositionMode::Fixed ? scale_ : 1.0f);
         const bool spacingIsLength = c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
