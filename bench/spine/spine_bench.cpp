@@ -2,10 +2,17 @@
 // with two tracks (a cross-fade on track 0 that never completes, a looping animation on
 // track 1), the pose applied, world transforms worked out and the drawn mesh built. The
 // counter "allocs_per_frame" counts heap allocations inside the timed loop (goal: 0).
+//
+// SpineEmblemFrame: the same frame for 50 of the test emblem (player/skeletal/spine/testdata),
+// playing its idle: a transform constraint, a path constraint over four bones, a clipping
+// window cutting a region to a concave polygon, and a slot in two-colour tint. Goal: 0
+// allocations per frame as well.
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,19 +89,8 @@ struct Character {
     SkeletonMesh mesh;
 };
 
-void SpineFrame(benchmark::State& bench) {
-    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()));
-    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas);
-    std::vector<std::unique_ptr<Character>> characters;
-    for (int i = 0; i < kSkeletons; ++i) {
-        auto c = std::make_unique<Character>(data);
-        c->state.SetAnimation(0, "walk", true);
-        c->state.Update(0.1f * static_cast<float>(i));
-        auto run = c->state.SetAnimation(0, "run", true);
-        run->mixDuration = 1e9f;  // keeps the two mixing for the whole run
-        c->state.SetAnimation(1, "wave", true);
-        characters.push_back(std::move(c));
-    }
+// Times frames of every character: advanced by 1/60 s, posed, its mesh built.
+void RunFrames(benchmark::State& bench, const std::vector<std::unique_ptr<Character>>& characters) {
     auto frame = [&characters] {
         for (const auto& c : characters) {
             c->state.Update(1.0f / 60.0f);
@@ -113,9 +109,46 @@ void SpineFrame(benchmark::State& bench) {
     }
     bench.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames) : 0.0;
-    bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * kSkeletons);
+    bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * characters.size());
+}
+
+void SpineFrame(benchmark::State& bench) {
+    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()));
+    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas);
+    std::vector<std::unique_ptr<Character>> characters;
+    for (int i = 0; i < kSkeletons; ++i) {
+        auto c = std::make_unique<Character>(data);
+        c->state.SetAnimation(0, "walk", true);
+        c->state.Update(0.1f * static_cast<float>(i));
+        auto run = c->state.SetAnimation(0, "run", true);
+        run->mixDuration = 1e9f;  // keeps the two mixing for the whole run
+        c->state.SetAnimation(1, "wave", true);
+        characters.push_back(std::move(c));
+    }
+    RunFrames(bench, characters);
 }
 BENCHMARK(SpineFrame)->Unit(benchmark::kMicrosecond);
+
+std::string ReadEmblem(const std::string& extension) {
+    std::ifstream in(std::string(TW_SPINE_EMBLEM_DIR) + "/emblem." + extension, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void SpineEmblemFrame(benchmark::State& bench) {
+    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(ReadEmblem("atlas")));
+    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(ReadEmblem("json"), atlas);
+    std::vector<std::unique_ptr<Character>> characters;
+    for (int i = 0; i < kSkeletons; ++i) {
+        auto c = std::make_unique<Character>(data);
+        c->state.SetAnimation(0, "idle", true);
+        c->state.Update(0.08f * static_cast<float>(i));
+        characters.push_back(std::move(c));
+    }
+    RunFrames(bench, characters);
+}
+BENCHMARK(SpineEmblemFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

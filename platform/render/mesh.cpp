@@ -31,8 +31,9 @@ void Mesh::ReleaseGl() {
             glDeleteBuffers(1, &vbo_);
         }
         if (ibo_ != 0) glDeleteBuffers(1, &ibo_);
+        if (vbo2_ != 0) glDeleteBuffers(1, &vbo2_);
     }
-    vao_ = vbo_ = ibo_ = 0;
+    vao_ = vbo_ = ibo_ = vbo2_ = 0;
 }
 
 bool Mesh::SetVertices(std::vector<Vector3> positions) {
@@ -53,6 +54,13 @@ bool Mesh::SetUVs(std::vector<Vector2> uvs) {
 bool Mesh::SetColors(std::vector<Color> colors) {
     if (!readable_) return false;
     colors_ = std::move(colors);
+    dirty_ = true;
+    return true;
+}
+
+bool Mesh::SetColors2(std::vector<Color> colors) {
+    if (!readable_) return false;
+    colors2_ = std::move(colors);
     dirty_ = true;
     return true;
 }
@@ -114,6 +122,7 @@ void Mesh::Clear() {
     positions_.clear();
     uvs_.clear();
     colors_.clear();
+    colors2_.clear();
     indices_.clear();
     subMeshes_.clear();
     vertexCount_ = 0;
@@ -153,6 +162,18 @@ bool Mesh::PrepareForDraw() {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STATIC_DRAW);
+    if (!colors2_.empty()) {
+        if (vbo2_ == 0) glGenBuffers(1, &vbo2_);
+        std::vector<Color> second(positions_.size(), Color{0.0f, 0.0f, 0.0f, 1.0f});
+        std::copy_n(colors2_.begin(), std::min(colors2_.size(), second.size()), second.begin());
+        impl.state.BindArrayBuffer(vbo2_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(second.size() * sizeof(Color)), second.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(Color)), nullptr);
+        impl.state.BindArrayBuffer(vbo_);
+    } else {
+        glDisableVertexAttribArray(3);
+    }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STATIC_DRAW);
     dirty_ = false;
@@ -170,6 +191,7 @@ bool Mesh::UploadMeshData(bool markNoLongerReadable) {
         positions_ = {};
         uvs_ = {};
         colors_ = {};
+        colors2_ = {};
         indices_ = {};
     }
     return true;

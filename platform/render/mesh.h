@@ -1,6 +1,8 @@
 #pragma once
-// Mesh: vertex positions, texture coordinates (channel 0), RGBA float colours and 16-bit
-// triangle indices in one or more sub-meshes (ranges of one index list). Uploaded to the GL
+// Mesh: vertex positions, texture coordinates (channel 0), RGBA float colours, optionally a
+// second RGBA colour per vertex (for shaders that take two; without it the shader's
+// tw_Color2 reads (0, 0, 0, 1)) and 16-bit triangle indices in one or more sub-meshes
+// (ranges of one index list). Uploaded to the GL
 // when first drawn after a change, or by UploadMeshData; after UploadMeshData(true) the CPU
 // copy is gone and only the sub-mesh ranges and bounds can still change.
 
@@ -32,6 +34,8 @@ public:
     bool SetVertices(std::vector<Vector3> positions);
     bool SetUVs(std::vector<Vector2> uvs);
     bool SetColors(std::vector<Color> colors);
+    // Empty: no second colour.
+    bool SetColors2(std::vector<Color> colors);
     // Sets the indices of sub-mesh `submesh` (growing the sub-mesh count to reach it): the
     // sub-mesh's old range in the index list is replaced by these. Bounds are recalculated
     // from the positions when asked. Refused for a negative sub-mesh.
@@ -47,6 +51,7 @@ public:
     const std::vector<Vector3>& Vertices() const { return positions_; }
     const std::vector<Vector2>& UVs() const { return uvs_; }
     const std::vector<Color>& Colors() const { return colors_; }
+    const std::vector<Color>& Colors2() const { return colors2_; }
     const std::vector<uint16_t>& Indices() const { return indices_; }
 
     const Bounds& GetBounds() const { return bounds_; }
@@ -70,6 +75,7 @@ private:
     std::vector<Vector3> positions_;
     std::vector<Vector2> uvs_;
     std::vector<Color> colors_;
+    std::vector<Color> colors2_;
     std::vector<uint16_t> indices_;
     std::vector<SubMesh> subMeshes_;
     Bounds bounds_;
@@ -81,6 +87,7 @@ private:
     uint32_t vao_ = 0;
     uint32_t vbo_ = 0;
     uint32_t ibo_ = 0;
+    uint32_t vbo2_ = 0;  // the second colours, in a buffer of their own
     std::weak_ptr<DeviceToken> device_;
     uint64_t serial_;
 };

@@ -7,7 +7,8 @@
 // is drawn with it, each enabled keyword becoming a #define.
 //
 // GLSL conventions: the sources start after "#version 300 es" and the keyword defines. Vertex
-// shaders get the attributes tw_Position (vec3), tw_TexCoord (vec2) and tw_Color (vec4) and
+// shaders get the attributes tw_Position (vec3), tw_TexCoord (vec2), tw_Color (vec4) and, when
+// they declare it, tw_Color2 (vec4; a mesh's second colours, see Mesh) and
 // the uniforms tw_MatrixVP (view-projection of the camera) and tw_MatrixM (object to world).
 // Both stages get "precision highp float;". Properties are uniforms of the same names; vector
 // and float arrays may live in a std140 uniform block holding an array of the property's name.

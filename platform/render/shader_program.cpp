@@ -153,6 +153,7 @@ GpuProgram* RenderDevice::Impl::Program(const Shader& shader, const Material& ma
     glBindAttribLocation(program, 0, "tw_Position");
     glBindAttribLocation(program, 1, "tw_TexCoord");
     glBindAttribLocation(program, 2, "tw_Color");
+    glBindAttribLocation(program, 3, "tw_Color2");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

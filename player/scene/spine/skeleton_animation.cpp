@@ -23,10 +23,18 @@ void SkeletonAnimation::Advance(float dt) {
 
 void SkeletonAnimation::RebuildMesh() {
     built_.Build(skeleton_);
+    if (const std::uint32_t fresh = built_.Problems() & ~loggedProblems_; fresh != 0) {
+        loggedProblems_ |= fresh;
+        if (Platform::World* world = Platform::World::Current()) {
+            world->Log().Info("Spine skeleton " + data_->Name() + " cannot be drawn as made: " +
+                              Spine::SkeletonMesh::DescribeProblems(fresh));
+        }
+    }
     mesh_->Clear();
     mesh_->SetVertices(built_.Positions());
     mesh_->SetUVs(built_.UVs());
     mesh_->SetColors(built_.Colors());
+    if (built_.TintBlack()) mesh_->SetColors2(built_.DarkColors());
     mesh_->SetIndices(built_.Indices(), 0, true);
     const std::vector<Spine::SkeletonMesh::Batch>& batches = built_.Batches();
     std::vector<std::shared_ptr<Platform::Material>> materials;
@@ -35,7 +43,7 @@ void SkeletonAnimation::RebuildMesh() {
     for (size_t i = 0; i < batches.size(); ++i) {
         const Spine::SkeletonMesh::Batch& batch = batches[i];
         mesh_->SetSubMesh(static_cast<int>(i), {batch.indexStart, batch.indexCount});
-        materials.push_back(data_->MaterialFor(batch.page, batch.blend));
+        materials.push_back(data_->MaterialFor(batch.page, batch.blend, batch.tintBlack));
     }
     if (batches.empty()) mesh_->SetSubMesh(0, {0, 0});
     renderer_->SetSharedMaterials(std::move(materials));

@@ -3,8 +3,12 @@
 // posed skeleton, its animation state, and the mesh it draws through a mesh renderer with
 // the data's page materials (one sub-mesh per run of slots on one page). While its object
 // is active it advances itself every frame by the world's scaled time step; Advance and
-// RebuildMesh do the same work on request, so that a change shows in the same frame.
+// RebuildMesh do the same work on request, so that a change shows in the same frame. Slots
+// with two-colour tint draw with the two-colour copies of the materials and the mesh's dark
+// colours. What the skeleton asks that the mesh cannot draw (Spine::SkeletonMesh::Problem) is
+// logged once per kind for this skeleton.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/component.h"
@@ -45,6 +49,7 @@ private:
     Spine::SkeletonMesh built_;
     std::shared_ptr<Platform::Mesh> mesh_;
     std::shared_ptr<Platform::MeshRenderer> renderer_;
+    std::uint32_t loggedProblems_ = 0;
 };
 
 }  // namespace Taleweave::Player::Scene2DNodes

@@ -1,5 +1,6 @@
 #include "player/scene/spine/spine_data.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "assets/texture_loader.h"
 #include "platform/core/world.h"
 #include "player/scene/nodes/image_node.h"
+#include "player/scene/spine/spine_shaders.h"
 #include "player/skeletal/spine/skeleton_json.h"
 #include "player/skeletal/spine/spine_error.h"
 
@@ -26,8 +28,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
                                              std::vector<std::shared_ptr<Platform::Texture2D>> textures,
-                                             const Platform::Material& templateMaterial, std::string_view skeletonText) {
+                                             const Platform::Material& templateMaterial, std::string_view skeletonText,
+                                             std::string name) {
     std::shared_ptr<SpineData> data(new SpineData());
+    data->name_ = std::move(name);
     // From here the data owns the textures: a failure below destroys them with it.
     data->textures_ = std::move(textures);
     data->atlas_ = std::make_shared<Spine::Atlas>(Spine::Atlas::Parse(atlasText));
@@ -78,11 +82,33 @@ std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
             data->allMaterials_.push_back(std::move(material));
         }
     }
+
+    // The two-colour copies, for the blends that slots with a dark colour use.
+    std::array<bool, 4> tinted{};
+    for (const Spine::SlotData& slot : data->skeleton_->slots) {
+        if (slot.dark) tinted[static_cast<size_t>(slot.blend)] = true;
+    }
+    const std::shared_ptr<Platform::Shader> twoColor =
+        std::find(tinted.begin(), tinted.end(), true) != tinted.end() ? SpineTwoColorShader() : nullptr;
+    data->tintMaterials_.resize(data->materials_.size());
+    for (size_t page = 0; page < data->materials_.size() && twoColor; ++page) {
+        for (size_t blend = 0; blend < tinted.size(); ++blend) {
+            if (!tinted[blend]) continue;
+            auto material = std::make_shared<Platform::Material>(
+                *data->MaterialFor(static_cast<int>(page), static_cast<Spine::BlendMode>(blend)));
+            material->SetShader(twoColor);
+            data->tintMaterials_[page][blend] = material;
+            data->allMaterials_.push_back(std::move(material));
+        }
+    }
     return data;
 }
 
-std::shared_ptr<Platform::Material> SpineData::MaterialFor(int page, Spine::BlendMode blend) const {
+std::shared_ptr<Platform::Material> SpineData::MaterialFor(int page, Spine::BlendMode blend, bool tintBlack) const {
     if (page < 0 || static_cast<size_t>(page) >= blendMaterials_.size()) return nullptr;
+    if (tintBlack) {
+        if (const auto& tinted = tintMaterials_[static_cast<size_t>(page)][static_cast<size_t>(blend)]) return tinted;
+    }
     const auto& byBlend = blendMaterials_[static_cast<size_t>(page)];
     const std::shared_ptr<Platform::Material>& material = byBlend[static_cast<size_t>(blend)];
     return material ? material : byBlend[static_cast<size_t>(Spine::BlendMode::Normal)];
@@ -90,6 +116,7 @@ std::shared_ptr<Platform::Material> SpineData::MaterialFor(int page, Spine::Blen
 
 SpineData::~SpineData() {
     allMaterials_.clear();
+    tintMaterials_.clear();
     blendMaterials_.clear();
     materials_.clear();
     Platform::World* world = Platform::World::Current();

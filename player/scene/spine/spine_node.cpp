@@ -56,6 +56,7 @@ std::shared_ptr<Platform::Texture2D> Placeholder() {
 
 // One character's loading: the texts, then every picture; completes once.
 struct LoadJob {
+    std::string skeletonPath;
     std::string skeletonText;
     std::string atlasText;
     std::vector<std::string> texturePaths;
@@ -77,7 +78,13 @@ struct LoadJob {
             std::shared_ptr<Platform::Shader> shader = SpineNode::Loader::shader;
             if (!shader) shader = FindNodeShader(kImageShaderName);
             const Platform::Material templateMaterial(shader);
-            result = SpineData::Create(atlasText, std::move(textures), templateMaterial, skeletonText);
+            result = SpineData::Create(atlasText, std::move(textures), templateMaterial, skeletonText, skeletonPath);
+            const std::vector<std::string>& unsupported = result->Skeleton()->unsupported;
+            if (!unsupported.empty()) {
+                std::string what;
+                for (const std::string& entry : unsupported) what += (what.empty() ? "" : "; ") + entry;
+                LogLine("Spine skeleton " + skeletonPath + " holds what this player does not play or draw: " + what);
+            }
         } catch (const std::exception& e) {
             LogLine(std::string("Unable to load spine data: ") + e.what());
             result.reset();
@@ -185,6 +192,7 @@ void SpineNode::Loader::Load(const std::vector<std::string>& paths, Callback onL
         return;
     }
     auto job = std::make_shared<LoadJob>();
+    job->skeletonPath = skeletonPath;
     job->onLoaded = std::move(onLoaded);
     LoadText(skeletonPath, [job, atlasPath](std::optional<std::string> skeletonText) {
         if (!skeletonText || skeletonText->empty()) {

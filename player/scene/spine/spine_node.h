@@ -83,6 +83,8 @@ public:
 // picture the atlas names (lines ending in ".png", in the atlas's folder), side by side.
 // A picture that cannot be loaded, or whose path would leave the content (an absolute path,
 // "..", a NUL), is replaced by a 2 x 2 placeholder, the refused path logged.
+// What the skeleton holds that this player neither plays nor draws (SkeletonData::
+// unsupported) is logged in one line when the data has been read.
 class SpineNode::Loader final : public App::TypedAssetLoader<SpineData> {
 public:
     using Callback = std::function<void(std::shared_ptr<SpineData>)>;

@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "platform/host/png_file.h"
 #include "platform/render/renderer.h"
 #include "player/scene/spine/animation_node.h"
 #include "player/scene/spine/skeleton_animation.h"
+#include "player/scene/spine/spine_shaders.h"
 #include "player/scene/spine/spine_skin_node.h"
 #include "player/scene/spine/testing/spine_test_support.h"
 #include "player/skeletal/spine/spine_error.h"
@@ -500,6 +502,75 @@ TEST_F(SpineNodeTest, BlendingSlotsDrawWithTheirPagesBlendCopies) {
     const Platform::PixelImage frame = Draw();
     EXPECT_TRUE(Near(PixelFromBottom(frame, 18, 20), Rgba{255, 0, 255, 255}, 8));  // red + blue
     EXPECT_TRUE(Near(PixelFromBottom(frame, 30, 20), Testing::kUpper, 8));
+}
+
+// A page of black and white halves on a slot tinted red over blue, cut to a triangle, and a
+// plain slot after the triangle's end slot.
+TEST_F(SpineNodeTest, TwoColourTintAndClippingDrawn) {
+    const Platform::PixelImage page = Testing::MakeImage(8, 4, [](int x, int) -> Rgba {
+        return x < 4 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+    });
+    ASSERT_EQ(Platform::WritePng((folder / "chars/shade.png").string(), page), "");
+    WriteFile("chars/shade.atlas", "shade.png\nsize: 8, 4\nfilter: Nearest, Nearest\nshade\nbounds: 0, 0, 8, 4\n");
+    WriteFile("chars/shade.json", R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}],
+        "slots": [{"name": "clip", "bone": "root", "attachment": "clip"},
+                  {"name": "panel", "bone": "root", "attachment": "shade", "color": "ff0000ff", "dark": "0000ff"},
+                  {"name": "plain", "bone": "root", "attachment": "shade"}],
+        "skins": [{"name": "default", "attachments": {
+          "clip": {"clip": {"type": "clipping", "end": "panel", "vertexCount": 3, "vertices": [0, 0, 40, 0, 0, 40]}},
+          "panel": {"shade": {"x": 20, "y": 10, "width": 40, "height": 20}},
+          "plain": {"shade": {"x": 20, "y": 30, "width": 40, "height": 10}}}}]})");
+    auto d = Arm("shade");
+    d->path = "chars/shade.json";
+    d->atlasPath = "chars/shade.atlas";
+    LoadBatch({d});
+    const auto node = Build(d);
+    ASSERT_TRUE(node);
+    // The page material and its two-colour copy; the tinted slot draws with the copy.
+    ASSERT_EQ(node->Materials().size(), 2u);
+    const auto& drawn = node->Armature()->Renderer()->SharedMaterials();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], node->Materials()[1]);
+    EXPECT_EQ(drawn[0]->GetShader()->Name(), kSpineTwoColorShaderName);
+    EXPECT_EQ(drawn[1], node->Materials()[0]);
+
+    object->root->SetPosition({10.0f, 10.0f});
+    world->Tick(0.0f);
+    Platform::PixelImage frame = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 20, 20), Rgba{0, 0, 255, 255}, 8));     // black turned dark
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 40, 15), Rgba{255, 0, 0, 255}, 8));     // white turned light
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 45, 25), Rgba{0, 0, 0, 0}, 0));         // outside the triangle
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 45, 40), Rgba{255, 255, 255, 255}, 8)); // the plain slot, whole
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 15, 40), Rgba{0, 0, 0, 255}, 8));
+
+    // A layer colour reaches the two-colour copy, dark colour included.
+    node->SetLayerColor("fg", {0.5f, 1.0f, 0.5f, 1.0f}, 1.0f);
+    frame = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 40, 15), Rgba{128, 0, 0, 255}, 8));
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 20, 20), Rgba{0, 0, 128, 255}, 8));
+    EXPECT_EQ(LogCount("cannot be drawn"), 0);
+}
+
+// What the skeleton holds that cannot be played or drawn is logged once: at loading for what
+// the document holds, at the first frame that meets it for what drawing meets.
+TEST_F(SpineNodeTest, WhatCannotBeDrawnIsLoggedOnce) {
+    WriteFile("chars/odd.json", R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}],
+        "physics": [{"name": "sway", "bone": "root"}],
+        "slots": [{"name": "outer", "bone": "root", "attachment": "w"}, {"name": "inner", "bone": "root", "attachment": "w"},
+                  {"name": "arm", "bone": "root", "attachment": "upper"}],
+        "skins": [{"name": "default", "attachments": {
+          "outer": {"w": {"type": "clipping", "vertexCount": 3, "vertices": [0, 0, 40, 0, 0, 40]}},
+          "inner": {"w": {"type": "clipping", "vertexCount": 3, "vertices": [0, 0, 20, 0, 0, 20]}},
+          "arm": {"upper": {"x": 50, "width": 100, "height": 20}}}}]})");
+    auto d = Arm("odd");
+    d->path = "chars/odd.json";
+    LoadBatch({d});
+    const auto node = Build(d);
+    ASSERT_TRUE(node);
+    for (int frame = 0; frame < 3; ++frame) world->Tick(1.0f / 60.0f);
+    EXPECT_EQ(LogCount("Spine skeleton chars/odd.json holds what this player does not play or draw: physics constraints"), 1);
+    EXPECT_EQ(LogCount("Spine skeleton chars/odd.json cannot be drawn as made: a clipping attachment inside another's range"),
+              1);
 }
 
 }  // namespace

@@ -41,14 +41,18 @@ void PoseBase::Capture(const Skeleton& skeleton) {
     }
     const std::vector<Slot>& slots = skeleton.Slots();
     colors.resize(slots.size());
+    darks.resize(slots.size());
     deforms.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         colors[i] = slots[i].color;
+        darks[i] = slots[i].dark;
         deforms[i].assign(slots[i].deform.begin(), slots[i].deform.end());
     }
     const std::vector<IkState>& ik = skeleton.IkStates();
     ikMixes.resize(ik.size());
     for (size_t i = 0; i < ik.size(); ++i) ikMixes[i] = ik[i].mix;
+    transformMixes.assign(skeleton.TransformMixes().begin(), skeleton.TransformMixes().end());
+    paths.assign(skeleton.PathStates().begin(), skeleton.PathStates().end());
 }
 
 // ---- CurveFrames ----
@@ -155,22 +159,54 @@ void BoneTimeline::Apply(Skeleton& skeleton, float time, float weight, const Pos
 
 // ---- ColorTimeline ----
 
+namespace {
+
+int ColorValueCount(ColorTimeline::Channels channels) {
+    switch (channels) {
+        case ColorTimeline::Channels::Rgba: return 4;
+        case ColorTimeline::Channels::Rgb: return 3;
+        case ColorTimeline::Channels::Alpha: return 1;
+        case ColorTimeline::Channels::Rgba2: return 7;
+        case ColorTimeline::Channels::Rgb2: return 6;
+    }
+    return 1;
+}
+
+}  // namespace
+
 ColorTimeline::ColorTimeline(int slot, Channels channels)
-    : slot_(slot), channels_(channels), frames_(channels == Channels::Rgba ? 4 : (channels == Channels::Rgb ? 3 : 1)) {}
+    : slot_(slot), channels_(channels), frames_(ColorValueCount(channels)) {}
 
 float ColorTimeline::Duration() const { return frames_.Duration(); }
 
 void ColorTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const {
     const int frame = frames_.Search(time);
     if (frame < 0 || weight <= 0.0f) return;
-    Platform::Color& color = skeleton.Slots()[static_cast<size_t>(slot_)].color;
+    Slot& slot = skeleton.Slots()[static_cast<size_t>(slot_)];
     const Platform::Color& from = base.colors[static_cast<size_t>(slot_)];
-    float* channels[4] = {&color.r, &color.g, &color.b, &color.a};
-    const float origins[4] = {from.r, from.g, from.b, from.a};
-    const int first = channels_ == Channels::Alpha ? 3 : 0;
+    const Platform::Color& darkFrom = base.darks[static_cast<size_t>(slot_)];
+    // The channels the values key, in order: 0..3 light red, green, blue, alpha; 4..6 dark.
+    static constexpr int kRgba[] = {0, 1, 2, 3};
+    static constexpr int kRgb[] = {0, 1, 2};
+    static constexpr int kAlpha[] = {3};
+    static constexpr int kRgba2[] = {0, 1, 2, 3, 4, 5, 6};
+    static constexpr int kRgb2[] = {0, 1, 2, 4, 5, 6};
+    const int* targets = kRgba;
+    switch (channels_) {
+        case Channels::Rgba: targets = kRgba; break;
+        case Channels::Rgb: targets = kRgb; break;
+        case Channels::Alpha: targets = kAlpha; break;
+        case Channels::Rgba2: targets = kRgba2; break;
+        case Channels::Rgb2: targets = kRgb2; break;
+    }
+    float* channels[7] = {&slot.color.r, &slot.color.g, &slot.color.b, &slot.color.a, &slot.dark.r, &slot.dark.g, &slot.dark.b};
+    const float origins[7] = {from.r, from.g, from.b, from.a, darkFrom.r, darkFrom.g, darkFrom.b};
+    const bool hasDark = slot.data->dark.has_value();
     for (int i = 0; i < frames_.ValueCount(); ++i) {
+        const int target = targets[i];
+        if (target >= 4 && !hasDark) continue;
         const float v = frames_.Sample(frame, i, time);
-        *channels[first + i] += (v - origins[first + i]) * weight;
+        *channels[target] += (v - origins[target]) * weight;
     }
 }
 
@@ -211,10 +247,9 @@ void DeformTimeline::Apply(Skeleton& skeleton, float time, float weight, const P
     const int frame = curve_.Search(time);
     if (frame < 0 || weight <= 0.0f) return;
     Slot& slot = skeleton.Slots()[static_cast<size_t>(slot_)];
-    if (slot.attachment == nullptr || slot.attachment->type != AttachmentType::Mesh) return;
-    const auto* mesh = static_cast<const MeshAttachment*>(slot.attachment);
-    if (mesh->timelineSource != attachment_) return;
-    const size_t length = mesh->DeformLength();
+    const VertexAttachment* vertices = AsVertexAttachment(slot.attachment);
+    if (vertices == nullptr || vertices->timelineSource != attachment_) return;
+    const size_t length = vertices->DeformLength();
     const std::vector<float>& from = base.deforms[static_cast<size_t>(slot_)];
     const bool hasFrom = from.size() == length;
     if (slot.deform.size() != length) {
@@ -244,6 +279,59 @@ void IkTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseB
     IkState& state = skeleton.IkStates()[static_cast<size_t>(constraint_)];
     state.mix += (frames_.Sample(frame, 0, time) - base.ikMixes[static_cast<size_t>(constraint_)]) * weight;
     if (weight >= 0.5f && static_cast<size_t>(frame) < bends_.size()) state.bendPositive = bends_[static_cast<size_t>(frame)];
+}
+
+// ---- ConstraintTimeline ----
+
+namespace {
+
+int ConstraintValueCount(ConstraintTimeline::Property property) {
+    switch (property) {
+        case ConstraintTimeline::Property::TransformMix: return 6;
+        case ConstraintTimeline::Property::PathPosition:
+        case ConstraintTimeline::Property::PathSpacing: return 1;
+        case ConstraintTimeline::Property::PathMix: return 3;
+    }
+    return 1;
+}
+
+}  // namespace
+
+ConstraintTimeline::ConstraintTimeline(Property property, int constraint)
+    : property_(property), constraint_(constraint), frames_(ConstraintValueCount(property)) {}
+
+void ConstraintTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const {
+    const int frame = frames_.Search(time);
+    if (frame < 0 || weight <= 0.0f) return;
+    const size_t index = static_cast<size_t>(constraint_);
+    float* values[6] = {};
+    const float* origins[6] = {};
+    if (property_ == Property::TransformMix) {
+        TransformMix& mix = skeleton.TransformMixes()[index];
+        const TransformMix& from = base.transformMixes[index];
+        float* own[6] = {&mix.rotate, &mix.x, &mix.y, &mix.scaleX, &mix.scaleY, &mix.shearY};
+        const float* start[6] = {&from.rotate, &from.x, &from.y, &from.scaleX, &from.scaleY, &from.shearY};
+        std::copy(own, own + 6, values);
+        std::copy(start, start + 6, origins);
+    } else {
+        PathState& path = skeleton.PathStates()[index];
+        const PathState& from = base.paths[index];
+        if (property_ == Property::PathPosition) {
+            values[0] = &path.position;
+            origins[0] = &from.position;
+        } else if (property_ == Property::PathSpacing) {
+            values[0] = &path.spacing;
+            origins[0] = &from.spacing;
+        } else {
+            float* own[3] = {&path.mixRotate, &path.mixX, &path.mixY};
+            const float* start[3] = {&from.mixRotate, &from.mixX, &from.mixY};
+            std::copy(own, own + 3, values);
+            std::copy(start, start + 3, origins);
+        }
+    }
+    for (int i = 0; i < frames_.ValueCount(); ++i) {
+        *values[i] += (frames_.Sample(frame, i, time) - *origins[i]) * weight;
+    }
 }
 
 // ---- DrawOrderTimeline ----

@@ -27,8 +27,11 @@ class Skeleton;
 struct PoseBase {
     std::vector<BoneLocal> bones;
     std::vector<Platform::Color> colors;
+    std::vector<Platform::Color> darks;
     std::vector<std::vector<float>> deforms;
     std::vector<float> ikMixes;
+    std::vector<TransformMix> transformMixes;
+    std::vector<PathState> paths;
     // Copies the skeleton's values, reusing the storage of an earlier capture.
     void Capture(const Skeleton& skeleton);
 };
@@ -98,10 +101,12 @@ private:
     CurveFrames frames_;
 };
 
-// A slot's colour: red, green, blue and alpha, or the first three, or alpha alone.
+// A slot's colour: red, green, blue and alpha, or the first three, or alpha alone; the two
+// forms with "2" also key the dark colour's red, green and blue after them (a slot without a
+// dark colour takes only the light one).
 class ColorTimeline final : public Timeline {
 public:
-    enum class Channels : std::uint8_t { Rgba, Rgb, Alpha };
+    enum class Channels : std::uint8_t { Rgba, Rgb, Alpha, Rgba2, Rgb2 };
     ColorTimeline(int slot, Channels channels);
 
     CurveFrames& Frames() { return frames_; }
@@ -130,12 +135,12 @@ private:
     std::vector<std::optional<std::string>> names_;
 };
 
-// Vertex offsets of one mesh in one slot, applied while the slot shows that mesh (or a
-// linked mesh that takes its timelines).
+// Vertex offsets of one vertex attachment (a mesh, clipping polygon, path or bounding box) in
+// one slot, applied while the slot shows it (or a linked mesh that takes its timelines).
 class DeformTimeline final : public Timeline {
 public:
-    DeformTimeline(int slot, const MeshAttachment* attachment) : slot_(slot), attachment_(attachment) {}
-    // `offsets` holds the mesh's DeformLength floats.
+    DeformTimeline(int slot, const VertexAttachment* attachment) : slot_(slot), attachment_(attachment) {}
+    // `offsets` holds the attachment's DeformLength floats.
     void AddFrame(float time, std::vector<float> offsets);
     // The curve between key `frame` and the next, as the fraction of the way (0..1) over time.
     void SetStepped(int frame) { curve_.SetStepped(frame); }
@@ -146,7 +151,7 @@ public:
 
 private:
     int slot_;
-    const MeshAttachment* attachment_;
+    const VertexAttachment* attachment_;
     CurveFrames curve_{1};  // key i has the value i: the fraction is the value minus the key
     std::vector<std::vector<float>> offsets_;
 };
@@ -166,6 +171,24 @@ private:
     int constraint_;
     CurveFrames frames_{1};
     std::vector<bool> bends_;
+};
+
+// The values of a transform or path constraint that animations key: a transform
+// constraint's six mixes (rotate, x, y, scale x, scale y, shear y), a path constraint's
+// position, its spacing, or its three mixes (rotate, x, y).
+class ConstraintTimeline final : public Timeline {
+public:
+    enum class Property : std::uint8_t { TransformMix, PathPosition, PathSpacing, PathMix };
+    ConstraintTimeline(Property property, int constraint);
+
+    CurveFrames& Frames() { return frames_; }
+    float Duration() const override { return frames_.Duration(); }
+    void Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const override;
+
+private:
+    Property property_;
+    int constraint_;
+    CurveFrames frames_;
 };
 
 // The drawing order of the slots (none at a key: the setup order).

@@ -118,7 +118,7 @@ protected:
     }
     float Rotation(const char* bone) { return skeleton->FindBone(bone)->rotation; }
 
-    Testing::ArmFixture arm;
+    Testing::SkeletonFixture arm;
     std::unique_ptr<Skeleton> skeleton;
     std::unique_ptr<AnimationState> state;
 };

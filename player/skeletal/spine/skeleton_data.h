@@ -1,6 +1,6 @@
 #pragma once
-// The skeleton data read from a skeleton JSON document: bones, slots, skins with their
-// attachments, and animations. Immutable once read; any number of skeletons share it.
+// The skeleton data read from a skeleton JSON document: bones, slots, constraints (IK,
+// transform, path), skins with their attachments, and animations. Immutable once read; any number of skeletons share it.
 
 #include <array>
 #include <cstdint>
@@ -54,6 +54,9 @@ struct SlotData {
     int index = 0;
     int bone = 0;
     Platform::Color color = Platform::Color::White();
+    // The colour the picture's black turns into (two-colour tint); none: no such tint. The
+    // alpha is not used.
+    std::optional<Platform::Color> dark;
     std::optional<std::string> attachment;  // the setup pose's attachment name
     BlendMode blend = BlendMode::Normal;
 };
@@ -68,6 +71,66 @@ struct IkConstraintData {
     int target = 0;
     float mix = 1.0f;
     bool bendPositive = true;
+};
+
+// What a transform constraint's mixes weigh (0: the bone's own pose, 1: the constraint's).
+struct TransformMix {
+    float rotate = 1.0f;
+    float x = 1.0f;
+    float y = 1.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float shearY = 1.0f;
+};
+
+// Moves its bones towards the target bone's transform plus the offsets: in world space, or
+// (`local`) on the local values; `relative` adds the target's transform to the bone's
+// instead of moving towards it.
+struct TransformConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;
+    TransformMix mix;
+    float offsetRotation = 0.0f;  // degrees
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float offsetScaleX = 0.0f;
+    float offsetScaleY = 0.0f;
+    float offsetShearY = 0.0f;  // degrees
+    bool local = false;
+    bool relative = false;
+};
+
+enum class PathPositionMode : std::uint8_t { Fixed, Percent };
+// How far each bone sits from the one before: its length plus `spacing` (Length), `spacing`
+// itself (Fixed), `spacing` as a fraction of the path (Percent), or that fraction weighted by
+// the bone's length against the mean length of the bones (Proportional).
+enum class PathSpacingMode : std::uint8_t { Length, Fixed, Percent, Proportional };
+// The bones point along the path (Tangent), at the next bone's place (Chain), or also stretch
+// to reach it (ChainScale).
+enum class PathRotateMode : std::uint8_t { Tangent, Chain, ChainScale };
+
+// What a path constraint's mixes weigh, and where its bones go.
+struct PathState {
+    float position = 0.0f;
+    float spacing = 0.0f;
+    float mixRotate = 1.0f;
+    float mixX = 1.0f;
+    float mixY = 1.0f;
+};
+
+// Lays its bones, in order, along the path the target slot shows, from `position` on.
+struct PathConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;  // a slot
+    PathPositionMode positionMode = PathPositionMode::Percent;
+    PathSpacingMode spacingMode = PathSpacingMode::Length;
+    PathRotateMode rotateMode = PathRotateMode::Tangent;
+    float offsetRotation = 0.0f;  // degrees
+    PathState setup;
 };
 
 enum class AttachmentType : std::uint8_t { Region, Mesh, BoundingBox, Point, Path, Clipping };
@@ -100,37 +163,82 @@ struct RegionAttachment final : Attachment {
     std::array<float, 8> uvs{};
 };
 
-// A picture on triangles. Unweighted: `vertices` holds x, y per vertex in the bone's space.
-// Weighted: per vertex a run of (bone, x, y, weight) entries in `bones` and `weights`
-// (x, y, weight triples), `boneCounts` giving each vertex's run length.
-struct MeshAttachment final : Attachment {
-    MeshAttachment() : Attachment(AttachmentType::Mesh) {}
-    std::string path;
-    Platform::Color color = Platform::Color::White();
+// Points that follow the bones: unweighted, `vertices` holds x, y per vertex in the slot
+// bone's space; weighted, each vertex is a run of (bone, x, y, weight) entries in `bones` and
+// `weights` (x, y, weight triples), `boneCounts` giving each vertex's run length.
+struct VertexAttachment : Attachment {
     int vertexCount = 0;
     bool weighted = false;
-    std::vector<float> vertices;          // unweighted
-    std::vector<int> boneCounts;          // weighted
-    std::vector<int> bones;               // weighted
-    std::vector<float> weights;           // weighted: x, y, weight per entry
-    std::vector<float> regionUVs;         // 0..1 over the original picture, per vertex
-    std::vector<float> uvs;               // on the page
+    std::vector<float> vertices;  // unweighted
+    std::vector<int> boneCounts;  // weighted
+    std::vector<int> bones;       // weighted
+    std::vector<float> weights;   // weighted: x, y, weight per entry
+    // The attachment whose deform timelines move this one (itself, or a linked mesh's source).
+    const VertexAttachment* timelineSource = this;
+
+    // How many floats a deform holds: x, y per vertex, or per weight entry when weighted.
+    std::size_t DeformLength() const { return weighted ? weights.size() / 3 * 2 : vertices.size(); }
+
+protected:
+    explicit VertexAttachment(AttachmentType t) : Attachment(t) {}
+};
+
+// A picture on triangles.
+struct MeshAttachment final : VertexAttachment {
+    MeshAttachment() : VertexAttachment(AttachmentType::Mesh) {}
+    std::string path;
+    Platform::Color color = Platform::Color::White();
+    std::vector<float> regionUVs;  // 0..1 over the original picture, per vertex
+    std::vector<float> uvs;        // on the page
     std::vector<std::uint16_t> triangles;
     int hullLength = 0;
     float width = 0.0f;
     float height = 0.0f;
     int page = 0;
-    // The mesh whose deform timelines move this one (itself, or a linked mesh's source).
-    const MeshAttachment* timelineSource = this;
-
-    // How many floats a deform holds: x, y per vertex, or per weight entry when weighted.
-    std::size_t DeformLength() const { return weighted ? weights.size() / 3 * 2 : vertices.size(); }
 };
 
-// Attachments kept for completeness of the data; they draw nothing.
+// A polygon that cuts what the slots from its own up to `endSlot` draw down to the part
+// inside it.
+struct ClippingAttachment final : VertexAttachment {
+    ClippingAttachment() : VertexAttachment(AttachmentType::Clipping) {}
+    int endSlot = -1;  // none: to the end of the drawing order
+};
+
+// A chain of cubic curves, three vertices per point: the handle before it, the point, the
+// handle after it. An open path runs from its first point to its last; a closed one returns
+// to the first. `lengths` holds the length up to the end of each curve, as exported.
+struct PathAttachment final : VertexAttachment {
+    PathAttachment() : VertexAttachment(AttachmentType::Path) {}
+    bool closed = false;
+    bool constantSpeed = true;
+    std::vector<float> lengths;
+};
+
+// A polygon for hit tests; drawn by nothing.
+struct BoundingBoxAttachment final : VertexAttachment {
+    BoundingBoxAttachment() : VertexAttachment(AttachmentType::BoundingBox) {}
+};
+
+// A point attachment; drawn by nothing.
 struct OtherAttachment final : Attachment {
     explicit OtherAttachment(AttachmentType t) : Attachment(t) {}
 };
+
+// The attachment as a vertex attachment; none for a region, a point or none.
+inline const VertexAttachment* AsVertexAttachment(const Attachment* attachment) {
+    if (attachment == nullptr) return nullptr;
+    switch (attachment->type) {
+        case AttachmentType::Mesh:
+        case AttachmentType::Clipping:
+        case AttachmentType::Path:
+        case AttachmentType::BoundingBox:
+            return static_cast<const VertexAttachment*>(attachment);
+        case AttachmentType::Region:
+        case AttachmentType::Point:
+            break;
+    }
+    return nullptr;
+}
 
 class Skin {
 public:
@@ -165,12 +273,18 @@ public:
 
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
-    std::vector<IkConstraintData> ikConstraints;  // in the order they apply
+    // Each kind in its own `order`; Skeleton interleaves the three kinds by `order`.
+    std::vector<IkConstraintData> ikConstraints;
+    std::vector<TransformConstraintData> transformConstraints;
+    std::vector<PathConstraintData> pathConstraints;
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;  // the skin named "default", or none
     std::vector<std::unique_ptr<Animation>> animations;
     // The atlas the attachments were resolved against (shared with the loader).
     std::shared_ptr<const Atlas> atlas;
+    // What the document holds that this runtime neither plays nor draws, one entry per kind
+    // ("physics constraints", "bone timeline \"inherit\""), in the order first met.
+    std::vector<std::string> unsupported;
 
     // Exact, case-sensitive names; none when absent.
     const BoneData* FindBone(std::string_view name) const;

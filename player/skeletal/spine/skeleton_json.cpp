@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/json_reader.h"
@@ -117,6 +118,16 @@ Inherit ParseInherit(std::string_view name) {
     Fail("unknown bone transform mode \"" + std::string(name) + "\"");
 }
 
+// The value `key` names among `names`; the first entry when the key is absent.
+template <class E, size_t N>
+E Mode(const JsonObject& o, std::string_view key, const std::pair<std::string_view, E> (&names)[N], const std::string& what) {
+    const std::string name = String(o, key).value_or(std::string(names[0].first));
+    for (const auto& [text, value] : names) {
+        if (text == name) return value;
+    }
+    Fail(what + " has the unknown " + std::string(key) + " \"" + name + "\"");
+}
+
 BlendMode ParseBlend(std::string_view name) {
     if (name == "normal") return BlendMode::Normal;
     if (name == "additive") return BlendMode::Additive;
@@ -140,14 +151,22 @@ private:
         bool inheritTimelines = true;
     };
 
+    // Names something the document holds that this runtime neither plays nor draws.
+    void Note(std::string what);
     void ReadVersion(const JsonObject& root);
     void ReadBones(const JsonObject& root);
     void ReadSlots(const JsonObject& root);
     void ReadIk(const JsonObject& root);
+    void ReadTransformConstraints(const JsonObject& root);
+    void ReadPathConstraints(const JsonObject& root);
+    // A constraint's "order", and its "bones" as indices (at least one).
+    int ReadOrder(const JsonObject& o);
+    std::vector<int> ReadBoneList(const JsonObject& o, const std::string& what);
     void ReadSkins(const JsonObject& root);
     void ReadSkin(std::string name, const JsonObject& slots);
     std::shared_ptr<Attachment> ReadAttachment(const JsonObject& o, const std::string& key, int slot, const std::string& skin);
-    void ReadMeshVertices(const JsonObject& o, MeshAttachment& mesh);
+    // The vertices of `count` points: x, y pairs, or the weighted form.
+    void ReadVertices(const JsonObject& o, VertexAttachment& attachment, int count);
     void ResolveLinkedMeshes();
     const AtlasRegion* FindRegion(const std::string& path) const;
     void SetRegion(RegionAttachment& region) const;
@@ -159,6 +178,8 @@ private:
     void ReadDeform(const JsonObject& skins, bool nested, std::vector<std::unique_ptr<Timeline>>& out);
     void ReadDrawOrder(const JsonValue::List& keys, std::vector<std::unique_ptr<Timeline>>& out);
     void ReadIkTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out);
+    void ReadTransformTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out);
+    void ReadPathTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out);
     // Fills `frames` from the keys: `names` the value keys, `fallback` their default, each
     // value multiplied by `factor`; then the curves.
     void ReadCurveKeys(const JsonValue::List& keys, CurveFrames& frames, const std::vector<std::string_view>& names,
@@ -181,11 +202,19 @@ std::shared_ptr<SkeletonData> Reader::Read(std::string_view text) {
     ReadBones(root);
     ReadIk(root);
     ReadSlots(root);
+    ReadTransformConstraints(root);
+    ReadPathConstraints(root);
     ReadSkins(root);
+    if (root.Contains("physics")) Note("physics constraints");
     if (const JsonObject* animations = Object(root, "animations")) {
         for (const auto& [name, value] : *animations) ReadAnimation(name, AsObject(value, "animation \"" + name + "\""));
     }
     return data_;
+}
+
+void Reader::Note(std::string what) {
+    std::vector<std::string>& notes = data_->unsupported;
+    if (std::find(notes.begin(), notes.end(), what) == notes.end()) notes.push_back(std::move(what));
 }
 
 void Reader::ReadVersion(const JsonObject& root) {
@@ -233,6 +262,7 @@ void Reader::ReadBones(const JsonObject& root) {
         bone.scaleY = Number(o, "scaleY", 1.0f);
         bone.shearX = Number(o, "shearX", 0.0f);
         bone.shearY = Number(o, "shearY", 0.0f);
+        if (Bool(o, "skin", false)) Note("bones bound to skins (always shown)");
         std::optional<std::string> inherit = String(o, "inherit");
         if (!inherit) inherit = String(o, "transform");
         if (inherit) {
@@ -279,6 +309,10 @@ void Reader::ReadIk(const JsonObject& root) {
         if (ik.target < 0) Fail("IK target not found in constraint \"" + ik.name + "\"");
         ik.mix = std::clamp(Number(o, "mix", 1.0f), 0.0f, 1.0f);
         ik.bendPositive = Bool(o, "bendPositive", true);
+        if (Bool(o, "skin", false)) Note("constraints bound to skins (always applied)");
+        if (o.Contains("softness") || o.Contains("stretch") || o.Contains("compress")) {
+            Note("IK softness, stretch and compress");
+        }
         data_->ikConstraints.push_back(std::move(ik));
     }
     std::stable_sort(data_->ikConstraints.begin(), data_->ikConstraints.end(),
@@ -299,10 +333,122 @@ void Reader::ReadSlots(const JsonObject& root) {
         slot.bone = data_->BoneIndex(*bone);
         if (slot.bone < 0) Fail("slot bone not found: " + *bone);
         slot.color = ColorOf(o, "color", Platform::Color::White());
+        if (const std::optional<std::string> dark = String(o, "dark")) {
+            Platform::Color c = ParseColor(*dark);
+            c.a = 1.0f;
+            slot.dark = c;
+        }
         slot.attachment = String(o, "attachment");
         if (const std::optional<std::string> blend = String(o, "blend")) slot.blend = ParseBlend(*blend);
         data_->slots.push_back(std::move(slot));
     }
+}
+
+int Reader::ReadOrder(const JsonObject& o) {
+    const float order = Number(o, "order", 0.0f);
+    return std::fabs(order) < 1e6f ? static_cast<int>(order) : 0;
+}
+
+std::vector<int> Reader::ReadBoneList(const JsonObject& o, const std::string& what) {
+    std::vector<int> bones;
+    if (const JsonValue::List* list = List(o, "bones")) {
+        for (const JsonValue& bone : *list) {
+            const std::string* name = bone.AsString();
+            const int index = name != nullptr ? data_->BoneIndex(*name) : -1;
+            if (index < 0) Fail("bone not found in " + what);
+            if (std::find(bones.begin(), bones.end(), index) == bones.end()) bones.push_back(index);
+        }
+    }
+    if (bones.empty()) Fail(what + " constrains no bone");
+    return bones;
+}
+
+void Reader::ReadTransformConstraints(const JsonObject& root) {
+    const JsonValue::List* constraints = List(root, "transform");
+    if (constraints == nullptr) return;
+    const bool v4 = data_->majorVersion >= 4;
+    for (const JsonValue& value : *constraints) {
+        const JsonObject& o = AsObject(value, "a transform constraint");
+        TransformConstraintData c;
+        c.name = String(o, "name").value_or("");
+        const std::string what = "transform constraint \"" + c.name + "\"";
+        c.order = ReadOrder(o);
+        c.bones = ReadBoneList(o, what);
+        const std::optional<std::string> target = String(o, "target");
+        c.target = target ? data_->BoneIndex(*target) : -1;
+        if (c.target < 0) Fail("target bone not found in " + what);
+        if (std::find(c.bones.begin(), c.bones.end(), c.target) != c.bones.end()) Fail(what + " constrains its own target");
+        c.local = Bool(o, "local", false);
+        c.relative = Bool(o, "relative", false);
+        c.offsetRotation = Number(o, "rotation", 0.0f);
+        c.offsetX = Number(o, "x", 0.0f) * scale_;
+        c.offsetY = Number(o, "y", 0.0f) * scale_;
+        c.offsetScaleX = Number(o, "scaleX", 0.0f);
+        c.offsetScaleY = Number(o, "scaleY", 0.0f);
+        c.offsetShearY = Number(o, "shearY", 0.0f);
+        if (v4) {
+            c.mix.rotate = Number(o, "mixRotate", 1.0f);
+            c.mix.x = Number(o, "mixX", 1.0f);
+            c.mix.y = Number(o, "mixY", c.mix.x);
+            c.mix.scaleX = Number(o, "mixScaleX", 1.0f);
+            c.mix.scaleY = Number(o, "mixScaleY", c.mix.scaleX);
+            c.mix.shearY = Number(o, "mixShearY", 1.0f);
+        } else {
+            c.mix.rotate = Number(o, "rotateMix", 1.0f);
+            c.mix.x = c.mix.y = Number(o, "translateMix", 1.0f);
+            c.mix.scaleX = c.mix.scaleY = Number(o, "scaleMix", 1.0f);
+            c.mix.shearY = Number(o, "shearMix", 1.0f);
+        }
+        if (Bool(o, "skin", false)) Note("constraints bound to skins (always applied)");
+        data_->transformConstraints.push_back(std::move(c));
+    }
+    std::stable_sort(data_->transformConstraints.begin(), data_->transformConstraints.end(),
+                     [](const TransformConstraintData& a, const TransformConstraintData& b) { return a.order < b.order; });
+}
+
+void Reader::ReadPathConstraints(const JsonObject& root) {
+    const JsonValue::List* constraints = List(root, "path");
+    if (constraints == nullptr) return;
+    const bool v4 = data_->majorVersion >= 4;
+    for (const JsonValue& value : *constraints) {
+        const JsonObject& o = AsObject(value, "a path constraint");
+        PathConstraintData c;
+        c.name = String(o, "name").value_or("");
+        const std::string what = "path constraint \"" + c.name + "\"";
+        c.order = ReadOrder(o);
+        c.bones = ReadBoneList(o, what);
+        const std::optional<std::string> target = String(o, "target");
+        c.target = target ? data_->SlotIndex(*target) : -1;
+        if (c.target < 0) Fail("target slot not found in " + what);
+        static constexpr std::pair<std::string_view, PathPositionMode> kPositions[] = {
+            {"percent", PathPositionMode::Percent}, {"fixed", PathPositionMode::Fixed}};
+        static constexpr std::pair<std::string_view, PathSpacingMode> kSpacings[] = {
+            {"length", PathSpacingMode::Length},
+            {"fixed", PathSpacingMode::Fixed},
+            {"percent", PathSpacingMode::Percent},
+            {"proportional", PathSpacingMode::Proportional}};
+        static constexpr std::pair<std::string_view, PathRotateMode> kRotates[] = {
+            {"tangent", PathRotateMode::Tangent}, {"chain", PathRotateMode::Chain}, {"chainScale", PathRotateMode::ChainScale}};
+        c.positionMode = Mode(o, "positionMode", kPositions, what);
+        c.spacingMode = Mode(o, "spacingMode", kSpacings, what);
+        c.rotateMode = Mode(o, "rotateMode", kRotates, what);
+        c.offsetRotation = Number(o, "rotation", 0.0f);
+        c.setup.position = Number(o, "position", 0.0f) * (c.positionMode == PathPositionMode::Fixed ? scale_ : 1.0f);
+        const bool spacingIsLength = c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
+        c.setup.spacing = Number(o, "spacing", 0.0f) * (spacingIsLength ? scale_ : 1.0f);
+        if (v4) {
+            c.setup.mixRotate = Number(o, "mixRotate", 1.0f);
+            c.setup.mixX = Number(o, "mixX", 1.0f);
+            c.setup.mixY = Number(o, "mixY", c.setup.mixX);
+        } else {
+            c.setup.mixRotate = Number(o, "rotateMix", 1.0f);
+            c.setup.mixX = c.setup.mixY = Number(o, "translateMix", 1.0f);
+        }
+        if (Bool(o, "skin", false)) Note("constraints bound to skins (always applied)");
+        data_->pathConstraints.push_back(std::move(c));
+    }
+    std::stable_sort(data_->pathConstraints.begin(), data_->pathConstraints.end(),
+                     [](const PathConstraintData& a, const PathConstraintData& b) { return a.order < b.order; });
 }
 
 void Reader::ReadSkins(const JsonObject& root) {
@@ -354,6 +500,7 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
     // Names of the oldest 3.x documents.
     if (type == "skinnedmesh" || type == "weightedmesh") type = "mesh";
     if (type == "weightedlinkedmesh") type = "linkedmesh";
+    if (o.Contains("sequence")) Note("sequence attachments (the first picture is shown)");
     if (type == "region") {
         auto region = std::make_shared<RegionAttachment>();
         region->name = name;
@@ -390,9 +537,8 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
         }
         mesh->regionUVs = Floats(o, "uvs");
         if (mesh->regionUVs.size() % 2 != 0) Fail("mesh \"" + name + "\" has an odd number of texture coordinates");
-        mesh->vertexCount = static_cast<int>(mesh->regionUVs.size() / 2);
-        if (mesh->vertexCount > std::numeric_limits<std::uint16_t>::max()) Fail("mesh \"" + name + "\" has too many vertices");
-        ReadMeshVertices(o, *mesh);
+        if (mesh->regionUVs.size() / 2 > std::numeric_limits<std::uint16_t>::max()) Fail("mesh \"" + name + "\" has too many vertices");
+        ReadVertices(o, *mesh, static_cast<int>(mesh->regionUVs.size() / 2));
         for (float t : Floats(o, "triangles")) {
             if (t < 0.0f || t >= static_cast<float>(mesh->vertexCount) || t != std::floor(t)) {
                 Fail("mesh \"" + name + "\" has a triangle corner outside its vertices");
@@ -405,16 +551,47 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
         SetMeshUVs(*mesh, FindRegion(mesh->path));
         return mesh;
     }
-    if (type == "boundingbox") return std::make_shared<OtherAttachment>(AttachmentType::BoundingBox);
+    // The polygons and the path: a vertex count and the vertices.
+    auto readCount = [&](VertexAttachment& attachment) {
+        attachment.name = name;
+        const float count = Number(o, "vertexCount", 0.0f);
+        if (count < 0.0f || count != std::floor(count) || count > static_cast<float>(std::numeric_limits<std::uint16_t>::max())) {
+            Fail(type + " \"" + name + "\" has a bad vertex count");
+        }
+        ReadVertices(o, attachment, static_cast<int>(count));
+    };
+    if (type == "clipping") {
+        auto clip = std::make_shared<ClippingAttachment>();
+        readCount(*clip);
+        if (const std::optional<std::string> end = String(o, "end")) {
+            clip->endSlot = data_->SlotIndex(*end);
+            if (clip->endSlot < 0) Fail("clipping end slot not found: " + *end);
+        }
+        return clip;
+    }
+    if (type == "path") {
+        auto path = std::make_shared<PathAttachment>();
+        readCount(*path);
+        if (path->vertexCount % 3 != 0) Fail("path \"" + name + "\" has a vertex count that is no multiple of 3");
+        path->closed = Bool(o, "closed", false);
+        path->constantSpeed = Bool(o, "constantSpeed", true);
+        path->lengths = Floats(o, "lengths");
+        for (float& length : path->lengths) length *= scale_;
+        return path;
+    }
+    if (type == "boundingbox") {
+        auto box = std::make_shared<BoundingBoxAttachment>();
+        readCount(*box);
+        return box;
+    }
     if (type == "point") return std::make_shared<OtherAttachment>(AttachmentType::Point);
-    if (type == "path") return std::make_shared<OtherAttachment>(AttachmentType::Path);
-    if (type == "clipping") return std::make_shared<OtherAttachment>(AttachmentType::Clipping);
     Fail("unknown attachment type \"" + type + "\"");
 }
 
-void Reader::ReadMeshVertices(const JsonObject& o, MeshAttachment& mesh) {
+void Reader::ReadVertices(const JsonObject& o, VertexAttachment& mesh, int vertexCount) {
+    mesh.vertexCount = vertexCount;
     const std::vector<float> vertices = Floats(o, "vertices");
-    const size_t count = static_cast<size_t>(mesh.vertexCount);
+    const size_t count = static_cast<size_t>(vertexCount);
     if (vertices.size() == count * 2) {
         mesh.weighted = false;
         mesh.vertices = vertices;
@@ -645,7 +822,10 @@ void Reader::ReadBoneTimelines(const JsonObject& bones, std::vector<std::unique_
                     timeline = std::make_unique<BoneTimeline>(bone, single.property);
                     ReadCurveKeys(*keys, timeline->Frames(), {"value"}, single.fallback, single.length ? scale_ : 1.0f);
                 }
-                if (!timeline) continue;  // a timeline kind this runtime does not play
+                if (!timeline) {
+                    Note("bone timeline \"" + type + "\"");
+                    continue;
+                }
             }
             out.push_back(std::move(timeline));
         }
@@ -675,22 +855,35 @@ void Reader::ReadSlotTimelines(const JsonObject& slots, std::vector<std::unique_
                 channels = ColorTimeline::Channels::Rgb;
             } else if (type == "alpha") {
                 channels = ColorTimeline::Channels::Alpha;
+            } else if (type == "twoColor" || type == "rgba2") {
+                channels = ColorTimeline::Channels::Rgba2;
+            } else if (type == "rgb2") {
+                channels = ColorTimeline::Channels::Rgb2;
             } else {
-                continue;  // two-colour tint and other kinds are not played
+                Note("slot timeline \"" + type + "\"");
+                continue;
             }
             auto timeline = std::make_unique<ColorTimeline>(slot, channels);
             CurveFrames& frames = timeline->Frames();
             for (const JsonValue& k : *keys) {
                 const JsonObject& key = AsObject(k, "a key");
-                float values[4];
+                float values[7];
+                int count = 0;
                 if (channels == ColorTimeline::Channels::Alpha) {
-                    values[0] = Number(key, "value", 1.0f);
+                    values[count++] = Number(key, "value", 1.0f);
                 } else {
-                    const Platform::Color c = ColorOf(key, "color", Platform::Color::White());
-                    values[0] = c.r;
-                    values[1] = c.g;
-                    values[2] = c.b;
-                    values[3] = c.a;
+                    const bool two = channels == ColorTimeline::Channels::Rgba2 || channels == ColorTimeline::Channels::Rgb2;
+                    const Platform::Color c = ColorOf(key, two ? "light" : "color", Platform::Color::White());
+                    values[count++] = c.r;
+                    values[count++] = c.g;
+                    values[count++] = c.b;
+                    if (channels != ColorTimeline::Channels::Rgb2) values[count++] = c.a;
+                    if (two) {
+                        const Platform::Color d = ColorOf(key, "dark", Platform::Color{0.0f, 0.0f, 0.0f, 1.0f});
+                        values[count++] = d.r;
+                        values[count++] = d.g;
+                        values[count++] = d.b;
+                    }
                 }
                 frames.AddFrame(Number(key, "time", 0.0f), values);
             }
@@ -710,18 +903,19 @@ void Reader::ReadDeform(const JsonObject& skins, bool nested, std::vector<std::u
             for (const auto& [attachmentName, value] : AsObject(attachmentsValue, "deform attachments")) {
                 const JsonValue::List* keys = nullptr;
                 if (nested) {
-                    // {"deform": [...]} under the attachment; other kinds (sequences) are skipped.
-                    keys = List(AsObject(value, "attachment timelines"), "deform");
+                    // {"deform": [...]} under the attachment; other kinds (sequences) are named.
+                    const JsonObject& kinds = AsObject(value, "attachment timelines");
+                    for (const auto& [kind, unused] : kinds) {
+                        if (kind != "deform") Note("attachment timeline \"" + kind + "\"");
+                    }
+                    keys = List(kinds, "deform");
                     if (keys == nullptr) continue;
                 } else {
                     keys = value.AsList();
                     if (keys == nullptr) Fail("deform keys are not a list");
                 }
-                const Attachment* attachment = skin->Find(slot, attachmentName);
-                if (attachment == nullptr || attachment->type != AttachmentType::Mesh) {
-                    Fail("deformed mesh not found: " + attachmentName);
-                }
-                const auto* mesh = static_cast<const MeshAttachment*>(attachment);
+                const VertexAttachment* mesh = AsVertexAttachment(skin->Find(slot, attachmentName));
+                if (mesh == nullptr) Fail("deformed attachment not found: " + attachmentName);
                 const size_t length = mesh->DeformLength();
                 auto timeline = std::make_unique<DeformTimeline>(slot, mesh);
                 for (const JsonValue& k : *keys) {
@@ -824,9 +1018,94 @@ void Reader::ReadIkTimelines(const JsonObject& constraints, std::vector<std::uni
     }
 }
 
+void Reader::ReadTransformTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out) {
+    const bool v4 = data_->majorVersion >= 4;
+    for (const auto& [name, keysValue] : constraints) {
+        int index = -1;
+        for (size_t i = 0; i < data_->transformConstraints.size(); ++i) {
+            if (data_->transformConstraints[i].name == name) index = static_cast<int>(i);
+        }
+        if (index < 0) Fail("animated transform constraint not found: " + name);
+        const JsonValue::List* keys = keysValue.AsList();
+        if (keys == nullptr) Fail("transform timeline \"" + name + "\" is not a list");
+        auto timeline = std::make_unique<ConstraintTimeline>(ConstraintTimeline::Property::TransformMix, index);
+        CurveFrames& frames = timeline->Frames();
+        for (const JsonValue& k : *keys) {
+            const JsonObject& key = AsObject(k, "a key");
+            float values[6];
+            if (v4) {
+                values[0] = Number(key, "mixRotate", 1.0f);
+                values[1] = Number(key, "mixX", 1.0f);
+                values[2] = Number(key, "mixY", values[1]);
+                values[3] = Number(key, "mixScaleX", 1.0f);
+                values[4] = Number(key, "mixScaleY", values[3]);
+                values[5] = Number(key, "mixShearY", 1.0f);
+            } else {
+                values[0] = Number(key, "rotateMix", 1.0f);
+                values[1] = values[2] = Number(key, "translateMix", 1.0f);
+                values[3] = values[4] = Number(key, "scaleMix", 1.0f);
+                values[5] = Number(key, "shearMix", 1.0f);
+            }
+            frames.AddFrame(Number(key, "time", 0.0f), values);
+        }
+        for (size_t i = 0; i < keys->size(); ++i) ReadCurve(*(*keys)[i].AsObject(), frames, static_cast<int>(i));
+        out.push_back(std::move(timeline));
+    }
+}
+
+void Reader::ReadPathTimelines(const JsonObject& constraints, std::vector<std::unique_ptr<Timeline>>& out) {
+    const bool v4 = data_->majorVersion >= 4;
+    for (const auto& [name, kindsValue] : constraints) {
+        int index = -1;
+        for (size_t i = 0; i < data_->pathConstraints.size(); ++i) {
+            if (data_->pathConstraints[i].name == name) index = static_cast<int>(i);
+        }
+        if (index < 0) Fail("animated path constraint not found: " + name);
+        const PathConstraintData& c = data_->pathConstraints[static_cast<size_t>(index)];
+        for (const auto& [kind, keysValue] : AsObject(kindsValue, "the timelines of path constraint \"" + name + "\"")) {
+            const JsonValue::List* keys = keysValue.AsList();
+            if (keys == nullptr) Fail("path timeline \"" + kind + "\" is not a list");
+            if (kind == "position" || kind == "spacing") {
+                const bool position = kind == "position";
+                const bool length = position ? c.positionMode == PathPositionMode::Fixed
+                                             : c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
+                auto timeline = std::make_unique<ConstraintTimeline>(
+                    position ? ConstraintTimeline::Property::PathPosition : ConstraintTimeline::Property::PathSpacing, index);
+                ReadCurveKeys(*keys, timeline->Frames(), {v4 ? "value" : std::string_view(kind)}, 0.0f, length ? scale_ : 1.0f);
+                out.push_back(std::move(timeline));
+            } else if (kind == "mix") {
+                auto timeline = std::make_unique<ConstraintTimeline>(ConstraintTimeline::Property::PathMix, index);
+                CurveFrames& frames = timeline->Frames();
+                for (const JsonValue& k : *keys) {
+                    const JsonObject& key = AsObject(k, "a key");
+                    float values[3];
+                    if (v4) {
+                        values[0] = Number(key, "mixRotate", 1.0f);
+                        values[1] = Number(key, "mixX", 1.0f);
+                        values[2] = Number(key, "mixY", values[1]);
+                    } else {
+                        values[0] = Number(key, "rotateMix", 1.0f);
+                        values[1] = values[2] = Number(key, "translateMix", 1.0f);
+                    }
+                    frames.AddFrame(Number(key, "time", 0.0f), values);
+                }
+                for (size_t i = 0; i < keys->size(); ++i) ReadCurve(*(*keys)[i].AsObject(), frames, static_cast<int>(i));
+                out.push_back(std::move(timeline));
+            } else {
+                Note("path constraint timeline \"" + kind + "\"");
+            }
+        }
+    }
+}
+
 void Reader::ReadAnimation(const std::string& name, const JsonObject& o) {
     std::vector<std::unique_ptr<Timeline>> timelines;
     if (const JsonObject* ik = Object(o, "ik")) ReadIkTimelines(*ik, timelines);
+    if (const JsonObject* transform = Object(o, "transform")) ReadTransformTimelines(*transform, timelines);
+    // "path" in 4.x documents, "paths" in 3.x ones.
+    if (const JsonObject* path = Object(o, "path")) ReadPathTimelines(*path, timelines);
+    if (const JsonObject* paths = Object(o, "paths")) ReadPathTimelines(*paths, timelines);
+    if (o.Contains("physics")) Note("physics timelines");
     if (const JsonObject* bones = Object(o, "bones")) ReadBoneTimelines(*bones, timelines);
     if (const JsonObject* slots = Object(o, "slots")) ReadSlotTimelines(*slots, timelines);
     if (const JsonObject* deform = Object(o, "deform")) ReadDeform(*deform, false, timelines);

@@ -150,7 +150,7 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
 class ArmTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ArmTest, SetupPoseMeshAndBounds) {
-    const Testing::ArmFixture arm = Testing::LoadArm(GetParam());
+    const Testing::SkeletonFixture arm = Testing::LoadArm(GetParam());
     Skeleton skeleton(arm.data);
     const Bone& lower = *skeleton.FindBone("lower");
     EXPECT_NEAR(lower.worldX, 100.0f, kTolerance);
@@ -194,7 +194,7 @@ TEST_P(ArmTest, SetupPoseMeshAndBounds) {
 }
 
 TEST_P(ArmTest, SkinsFallBackToTheDefaultSkin) {
-    const Testing::ArmFixture arm = Testing::LoadArm(GetParam());
+    const Testing::SkeletonFixture arm = Testing::LoadArm(GetParam());
     Skeleton skeleton(arm.data);
     Slot& badge = *skeleton.FindSlot("badge");
     Slot& lower = *skeleton.FindSlot("lower");
@@ -253,6 +253,29 @@ TEST(SkeletonJsonTest, BrokenDocumentsAreRefused) {
     for (const std::string& text : cases) {
         EXPECT_THROW(SkeletonJson::Read(text, atlas), SpineError) << text;
     }
+}
+
+// What a document holds that the runtime neither plays nor draws is named, each kind once,
+// in the order first met; the rest of the document is read as usual.
+TEST(SkeletonJsonTest, WhatCannotBePlayedIsNamed) {
+    const auto data = SkeletonJson::Read(
+        R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}, {"name": "cape", "parent": "root", "skin": true}],
+            "slots": [{"name": "s", "bone": "root", "attachment": "m"}],
+            "physics": [{"name": "sway", "bone": "cape"}],
+            "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1],
+              "triangles": [0, 1, 2], "vertices": [0, 0, 4, 0, 4, 4], "sequence": {"count": 3}}}}}],
+            "animations": {"a": {
+              "bones": {"cape": {"inherit": [{"inherit": "noScale"}], "rotate": [{"value": 5}]}},
+              "slots": {"s": {"glow": [{}]}},
+              "attachments": {"default": {"s": {"m": {"sequence": [{}], "deform": [{}]}}}},
+              "physics": {"sway": {"mix": [{}]}}}}})",
+        nullptr);
+    const std::vector<std::string> expected = {
+        "bones bound to skins (always shown)", "sequence attachments (the first picture is shown)", "physics constraints",
+        "physics timelines", "bone timeline \"inherit\"", "slot timeline \"glow\"", "attachment timeline \"sequence\""};
+    EXPECT_EQ(data->unsupported, expected);
+    ASSERT_EQ(data->animations.size(), 1u);
+    EXPECT_EQ(data->animations[0]->Timelines().size(), 2u);  // the rotation and the deform
 }
 
 TEST(SkeletonJsonTest, LinkedMeshSharesItsParentsGeometry) {

@@ -21,10 +21,10 @@ std::string ReadFixture(const std::string& name) {
     return text.str();
 }
 
-ArmFixture LoadArm(const std::string& syntax) {
-    ArmFixture f;
-    f.atlas = std::make_shared<Atlas>(Atlas::Parse(ReadFixture(syntax + ".atlas")));
-    f.data = SkeletonJson::Read(ReadFixture(syntax + ".json"), f.atlas);
+SkeletonFixture LoadFixture(const std::string& name) {
+    SkeletonFixture f;
+    f.atlas = std::make_shared<Atlas>(Atlas::Parse(ReadFixture(name + ".atlas")));
+    f.data = SkeletonJson::Read(ReadFixture(name + ".json"), f.atlas);
     return f;
 }
 
