@@ -260,9 +260,11 @@ int SortedBone(const ArmatureContext& context, float documentIndex, std::string_
     return context.boneByDocument[static_cast<std::size_t>(documentIndex)];
 }
 
+// The setup frames a weighted mesh was bound in: the slot's, and per influence the inverse of
+// its bone's (what deform keys need to take offsets into each bone's frame).
 struct MeshPoses {
     Matrix slotPose;
-    std::vector<Matrix> bonePoses;  // by sorted bone index
+    std::vector<Matrix> influenceInverses;
 };
 
 std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureContext& context, float scale,
@@ -285,21 +287,30 @@ std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureContext& c
 
     const std::vector<float> weights = Numbers(o, "weights");
     if (weights.empty()) return mesh;
-    poses.bonePoses = context.setup;
     const std::vector<float> slotPose = Numbers(o, "slotPose");
     if (slotPose.size() >= 6) {
         poses.slotPose = MatrixFrom(slotPose, 0);
         poses.slotPose.tx *= scale;
         poses.slotPose.ty *= scale;
     }
+    // The bones' frames as the mesh lists them (a few), else their setup frames; inverted once.
+    std::vector<std::pair<int, Matrix>> bound;
     const std::vector<float> bonePose = Numbers(o, "bonePose");
     for (std::size_t i = 0; i + 7 <= bonePose.size(); i += 7) {
         const int bone = SortedBone(context, bonePose[i], "\"bonePose\"");
         Matrix m = MatrixFrom(bonePose, i + 1);
         m.tx *= scale;
         m.ty *= scale;
-        poses.bonePoses[static_cast<std::size_t>(bone)] = m;
+        bound.emplace_back(bone, m.Inverted());
     }
+    const auto inverseOf = [&bound, &context](int bone) {
+        for (const auto& [b, inverse] : bound) {
+            if (b == bone) return inverse;
+        }
+        Matrix inverse = context.setup[static_cast<std::size_t>(bone)].Inverted();
+        bound.emplace_back(bone, inverse);
+        return inverse;
+    };
     mesh->weighted = true;
     mesh->influenceCounts.reserve(count);
     std::size_t at = 0;
@@ -315,7 +326,9 @@ std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureContext& c
             const int b = SortedBone(context, weights[at++], "a mesh's \"weights\"");
             const float weight = weights[at++];
             float lx = 0.0f, ly = 0.0f;
-            poses.bonePoses[static_cast<std::size_t>(b)].Inverted().Apply(gx, gy, lx, ly);
+            const Matrix inverse = inverseOf(b);
+            inverse.Apply(gx, gy, lx, ly);
+            poses.influenceInverses.push_back(inverse);
             mesh->influenceBones.push_back(b);
             mesh->influenceData.push_back(weight);
             mesh->influenceData.push_back(lx);
@@ -717,8 +730,7 @@ void ReadDeformTimelines(const JsonObject& anim, ArmatureData& armature, Animati
                 const float gx = sp.a * dx + sp.c * dy;
                 const float gy = sp.b * dx + sp.d * dy;
                 for (int i = 0; i < mesh.influenceCounts[v]; ++i, ++influence) {
-                    const Matrix inv =
-                        ref->poses.bonePoses[static_cast<std::size_t>(mesh.influenceBones[influence])].Inverted();
+                    const Matrix& inv = ref->poses.influenceInverses[influence];
                     k.offsets[influence * 2] = inv.a * gx + inv.c * gy;
                     k.offsets[influence * 2 + 1] = inv.b * gx + inv.d * gy;
                 }
