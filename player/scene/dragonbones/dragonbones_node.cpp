@@ -75,7 +75,7 @@ void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
     std::vector<const DB::Armature*> todo{&armature};
     for (std::size_t i = 0; i < todo.size(); ++i) {
         const DB::ArmatureData& data = todo[i]->Data();
-        for (const DB::Slot& slot : const_cast<DB::Armature*>(todo[i])->Slots()) {
+        for (const DB::Slot& slot : todo[i]->Slots()) {
             for (const DB::DisplayEntry& e : slot.Displays()) {
                 if (e.child) todo.push_back(e.child.get());
             }

@@ -181,6 +181,7 @@ public:
     Slot* FindSlot(std::string_view name);
     std::vector<Bone>& Bones() { return bones_; }
     std::vector<Slot>& Slots() { return slots_; }
+    const std::vector<Slot>& Slots() const { return slots_; }
     // Slot indices from the back to the front.
     const std::vector<int>& DrawOrder() const { return drawOrder_; }
 

@@ -549,6 +549,9 @@ TEST_F(NestedTest, ANestedArmaturePlaysAndDrawsInItsSlot) {
     // A nested armature is hit where its picture is.
     auto opaque = [](const TextureAtlasData*, float, float) { return 1.0f; };
     EXPECT_TRUE(g.HitTest(65.0f, 20.0f, opaque));
+    // A display key with an action starts the nested armature's animation (frame 6).
+    cart->Advance(0.1f);
+    EXPECT_EQ(back->CurrentState()->Name(), "spin");
 }
 
 TEST(NestingTest, CyclesAndCopiesAreBounded) {
