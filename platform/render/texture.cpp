@@ -361,6 +361,7 @@ bool Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable, std::string
     }
     ApplySampler();
     if (makeNoLongerReadable) {
+        KeepAlphaMask();
         readable_ = false;
         data_.clear();
         data_.shrink_to_fit();
@@ -423,6 +424,43 @@ PixelImage Texture2D::GetPixels() const {
         }
     }
     return image;
+}
+
+void Texture2D::KeepAlphaMask() {
+    alphaMask_.clear();
+    int alphaAt = -1;  // byte of the alpha in a pixel, for the formats that read it directly
+    switch (format_) {
+        case PixelFormat::Rgba32:
+        case PixelFormat::Bgra32: alphaAt = 3; break;
+        case PixelFormat::Argb32:
+        case PixelFormat::Alpha8: alphaAt = 0; break;
+        case PixelFormat::Argb4444:
+        case PixelFormat::Rgba4444: break;
+        default: return;  // no alpha, or compressed
+    }
+    const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    const size_t bpp = static_cast<size_t>(BytesPerBlock(format_));
+    if (data_.size() < pixels * bpp) return;
+    std::vector<uint64_t> mask((pixels + 63) / 64, 0);
+    bool anyClear = false;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = data_.data() + i * bpp;
+        const uint8_t alpha = alphaAt >= 0 ? p[alphaAt] : DecodePixel(format_, p)[3];
+        if (alpha > 0) {
+            mask[i / 64] |= uint64_t{1} << (i % 64);
+        } else {
+            anyClear = true;
+        }
+    }
+    if (anyClear) alphaMask_ = std::move(mask);
+}
+
+bool Texture2D::IsCovered(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    if (readable_) return IsCompressed(format_) || GetPixel(x, y).a > 0.0f;
+    if (alphaMask_.empty()) return true;
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    return ((alphaMask_[i / 64] >> (i % 64)) & 1u) != 0;
 }
 
 int Texture2D::GlobalMipmapLimit() { return g_mipmapLimit; }

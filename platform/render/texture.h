@@ -114,6 +114,14 @@ public:
     Color GetPixel(int x, int y) const;
     // Level 0 as RGBA rows from the top, from the CPU copy; empty when unreadable/compressed.
     PixelImage GetPixels() const;
+    // Whether the pixel of level 0 (x from the left, y from the bottom) has an alpha above 0:
+    // from the CPU copy while there is one, else from the alpha mask (one bit a pixel) kept
+    // when Apply dropped it. Every pixel of a format without alpha is covered, and so is every
+    // pixel of a compressed texture without its copy (its blocks are not decoded for a mask);
+    // a point outside is not.
+    bool IsCovered(int x, int y) const;
+    // Bytes the alpha mask takes: 0 when none is kept (no transparent pixel, or no alpha).
+    size_t AlphaMaskBytes() const { return alphaMask_.size() * sizeof(uint64_t); }
     // The raw CPU copy (all levels).
     const std::vector<uint8_t>& RawData() const { return data_; }
 
@@ -124,6 +132,8 @@ public:
 private:
     Texture2D(int width, int height, PixelFormat format, int mipCount);
     bool UploadLevels(std::string* error);
+    // The alpha mask of level 0 of the CPU copy: left empty when every pixel is covered.
+    void KeepAlphaMask();
 
     PixelFormat format_;
     int mipCount_;
@@ -131,6 +141,7 @@ private:
     bool streamed_ = false;  // level 0 allocated for UploadRgba
     std::vector<uint8_t> data_;
     std::vector<uint8_t> flip_;
+    std::vector<uint64_t> alphaMask_;  // a bit a pixel of level 0, rows from the bottom
 };
 
 }  // namespace Taleweave::Platform

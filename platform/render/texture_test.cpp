@@ -131,6 +131,47 @@ TEST_F(TextureTest, TheCpuCopyIsKeptOnRequestAndReadsBottomUp) {
     EXPECT_TRUE(dropped->GetPixels().Empty());
 }
 
+// Where a texture is transparent stays known without its CPU copy: a bit a pixel, kept only
+// when some pixel is transparent; without alpha to read every pixel is covered.
+TEST_F(TextureTest, ADroppedCopyLeavesAnAlphaMask) {
+    // A 70 x 3 picture (more than one 64-bit word a row) with transparent pixels on a diagonal
+    // and a faint one that still counts.
+    const PixelImage image = Testing::MakeImage(70, 3, [](int x, int y) -> Rgba {
+        if (x == 69 && y == 0) return {0, 0, 0, 1};
+        return {255, 0, 0, (x % 3 == y) ? 0 : 255};
+    });
+    auto fromImage = Texture2D::FromImage(image, false).texture;
+    ASSERT_TRUE(fromImage);
+    std::vector<uint8_t> bgra(70 * 3 * 4, 255);
+    for (size_t i = 0; i < 70 * 3; ++i) bgra[i * 4 + 3] = (i % 70) % 3 == 2 - i / 70 ? 0 : 255;  // rows from the bottom
+    bgra[69 * 4 + 3 + 2 * 70 * 4] = 1;
+    auto fromRaw = Raw(70, 3, PixelFormat::Bgra32, bgra);
+    for (const auto& texture : {fromImage, fromRaw}) {
+        ASSERT_TRUE(texture);
+        EXPECT_FALSE(texture->IsReadable());
+        EXPECT_EQ(texture->AlphaMaskBytes(), 4u * 8u);  // 210 bits
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                // y counts from the bottom: image row 2 - y.
+                EXPECT_EQ(texture->IsCovered(x, y), x % 3 != 2 - y || (x == 69 && y == 2)) << x << ", " << y;
+            }
+        }
+        EXPECT_FALSE(texture->IsCovered(70, 0));
+        EXPECT_FALSE(texture->IsCovered(0, -1));
+    }
+    // Readable: the copy decides.
+    auto kept = Texture2D::FromImage(image, true).texture;
+    EXPECT_FALSE(kept->IsCovered(2, 0));
+    EXPECT_TRUE(kept->IsCovered(1, 0));
+    EXPECT_EQ(kept->AlphaMaskBytes(), 0u);
+    // Nothing transparent, or no alpha: no mask, all covered.
+    auto opaque = Texture2D::FromImage(Testing::MakeImage(4, 4, [](int, int) -> Rgba { return {1, 2, 3, 255}; }), false).texture;
+    EXPECT_EQ(opaque->AlphaMaskBytes(), 0u);
+    EXPECT_TRUE(opaque->IsCovered(3, 3));
+    auto rgb = Raw(2, 2, PixelFormat::Rgb24, std::vector<uint8_t>(12, 0));
+    EXPECT_TRUE(rgb->IsCovered(0, 0));
+}
+
 TEST_F(TextureTest, TheGlobalMipmapLimitDropsTheLargestLevels) {
     // 8x8 red, 4x4 green, 2x2 blue, 1x1 white.
     std::vector<uint8_t> data;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #if defined(__APPLE__)
@@ -66,6 +67,25 @@ void LogWarning(std::string_view text) {
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// What an armature asks for and is not drawn or played as asked: one line per character file
+// and armature (nested ones included) for the life of the process, however often it is built.
+void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
+    static std::set<std::string, std::less<>> warned;
+    std::vector<const DB::Armature*> todo{&armature};
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        const DB::ArmatureData& data = todo[i]->Data();
+        for (const DB::Slot& slot : todo[i]->Slots()) {
+            for (const DB::DisplayEntry& e : slot.Displays()) {
+                if (e.child) todo.push_back(e.child.get());
+            }
+        }
+        if (data.unsupported.empty() || !warned.insert(path + "\n" + data.name).second) continue;
+        std::string line = "DragonBones data " + path + ": armature \"" + data.name + "\" is drawn without ";
+        for (std::size_t k = 0; k < data.unsupported.size(); ++k) line += (k > 0 ? "; " : "") + data.unsupported[k];
+        LogWarning(line);
+    }
+}
 
 #if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE) || defined(TW_TOUCH_PLATFORM)
 constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Touch;
@@ -150,7 +170,6 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
         LogError("DragonBones data cannot be read (" + *desc->path + "): " + error);
         return nullptr;
     }
-    for (const std::string& warning : skeleton->warnings) LogWarning("DragonBones data " + *desc->path + ": " + warning);
     std::string name;
     if (desc->armature) {
         name = *desc->armature;
@@ -165,6 +184,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
         armature.reset();
     }
     if (!armature) return nullptr;
+    WarnUnsupported(*desc->path, *armature);
 
     SceneTransform& object = SceneTransform::Create(layerObject->GetWorld(), desc->id, layerObject);
     // The data's frame has y downwards; the scene's has it upwards.
@@ -303,18 +323,19 @@ bool DragonbonesNodeInstance::HitTest(Platform::Vector2 point) {
     SceneTransform* o = _armatureObject.Get();
     if (o == nullptr) return false;
     const Platform::Vector3 p = o->InverseTransformPoint({point.x, point.y, 0.0f});
+    // The texel under the point: from the page's CPU copy, else from the alpha mask the page
+    // keeps once uploaded, so the tap is as exact as the drawing without a read-back.
     return _geometry.HitTest(p.x, p.y, [](const DB::TextureAtlasData* atlas, float u, float v) {
         if (atlas == nullptr || !atlas->material) return 0.0f;
         const auto material = std::static_pointer_cast<Platform::Material>(atlas->material);
         const auto texture = std::dynamic_pointer_cast<Platform::Texture2D>(material->MainTexture());
-        // A picture without a CPU copy counts as opaque: no read-back from the GPU per tap.
-        if (!texture || !texture->IsReadable()) return 1.0f;
+        if (!texture) return 0.0f;
         const int w = texture->Width();
         const int h = texture->Height();
         if (w <= 0 || h <= 0) return 0.0f;
         const int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(w))), 0, w - 1);
         const int y = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(h))), 0, h - 1);
-        return texture->GetPixel(x, y).a;
+        return texture->IsCovered(x, y) ? 1.0f : 0.0f;
     });
 }
 
@@ -352,8 +373,11 @@ void DragonbonesNodeInstance::ApplyPendingDisplays() {
     _pendingDisplays.clear();
     _displaysDirty = false;
     if (!changed) return;
+    // The refresh moves the time to and fro: what it passes on the way is not played.
+    ++_eventsMuted;
     if (!_animationState) {
         AdvanceArmature(1.0f);
+        --_eventsMuted;
         return;
     }
     const float t = _animationState->CurrentTime();
@@ -365,6 +389,7 @@ void DragonbonesNodeInstance::ApplyPendingDisplays() {
     }
     _animationState->SetCurrentTime(t);
     if (_animationState->PlayTimes() >= 1) AdvanceArmature(0.0f);
+    --_eventsMuted;
 }
 
 void DragonbonesNodeInstance::Destroy() {
@@ -379,6 +404,7 @@ void DragonbonesNodeInstance::Destroy() {
     _additive.clear();
     _additiveAtlases.clear();
     _keepAlive.clear();
+    _listeners.clear();
     if (_materials) DragonbonesNode::ReleaseMaterials(&*_materials);
     _materials.reset();
 }
@@ -446,6 +472,7 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     const DB::SkinData* skin = first->DefaultSkin();
     if (skin == nullptr) return;
     factory.ReplaceSkin(*_armature, skeleton, *first, *skin, DragonbonesNode::kTmpSkinID);
+    ++_skinGeneration;
     // The new displays draw with these materials: tinted and released with the node's own.
     AddMaterials(std::move(added));
     AdvanceArmature(0.0f);
@@ -455,6 +482,35 @@ void DragonbonesNodeInstance::AdvanceArmature(float seconds) {
     if (!_armature) return;
     _armature->Advance(seconds);
     Redraw();
+    if (_eventsMuted > 0 || _listeners.empty() || _armature->Events().empty()) {
+        _armature->ClearEvents();
+        return;
+    }
+    // A listener may animate, re-skin or destroy this node: the events and the listeners are
+    // taken first, and the node is kept alive through the calls.
+    const std::vector<DB::AnimationEvent> events = _armature->Events();
+    _armature->ClearEvents();
+    const auto listeners = _listeners;
+    const std::shared_ptr<DragonbonesNodeInstance> keep =
+        std::static_pointer_cast<DragonbonesNodeInstance>(shared_from_this());
+    const unsigned generation = _skinGeneration;
+    for (const DB::AnimationEvent& e : events) {
+        for (const auto& [id, listener] : listeners) {
+            // Gone with a new skin or the node: the events left may name what went with it.
+            if (!_armature || _skinGeneration != generation) return;
+            (*listener)(*this, e);
+        }
+    }
+}
+
+int DragonbonesNodeInstance::AddEventListener(EventListener listener) {
+    if (!listener) return 0;
+    _listeners.emplace_back(++_lastListenerId, std::make_shared<EventListener>(std::move(listener)));
+    return _lastListenerId;
+}
+
+void DragonbonesNodeInstance::RemoveEventListener(int id) {
+    std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 void DragonbonesNodeInstance::Redraw() {

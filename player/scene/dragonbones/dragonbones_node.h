@@ -4,10 +4,11 @@
 // atlas picture under the parent's transform of the description's layer.
 //
 // DragonbonesNode::Instance (DragonbonesNodeInstance) is the live node: it plays and seeks
-// animations (its armature moves only when the node advances it), shows displays chosen for
-// slots by other nodes (tags, variants), replaces its skin, reports bone positions (the bone
-// anchor), tints its materials, answers hit tests from the drawn triangles and the pictures'
-// pixels, and lets the reader drag chosen bones that spring back when let go.
+// animations (its armature moves only when the node advances it) and hands the events they
+// pass to its listeners, shows displays chosen for slots by other nodes (tags, variants),
+// replaces its skin, reports bone positions (the bone anchor), tints its materials, answers
+// hit tests from the drawn triangles and the pictures' pixels, and lets the reader drag chosen
+// bones that spring back when let go.
 
 #include <cstdint>
 #include <functional>
@@ -140,6 +141,11 @@ class DragonbonesNodeInstance : public Scene2D::Node {
 public:
     using SlotDisplayMap = Common::OrderedMap<std::string, std::vector<std::string>>;
     using MaterialList = DragonbonesNode::MaterialList;
+    // Called for each event the armature's animations (nested ones included) pass as the node
+    // advances it: starts, loop ends and completions, keyed frame events and sounds. The event
+    // is valid during the call only. A listener may animate, re-skin or destroy the node; the
+    // events left of that step are then dropped.
+    using EventListener = std::function<void(DragonbonesNodeInstance&, const Skeletal::DragonBones::AnimationEvent&)>;
 
     // Made through Create, which appends the finished node to `parent`.
     DragonbonesNodeInstance(SceneTransform& armatureObject, std::unique_ptr<Skeletal::DragonBones::Armature> armature,
@@ -173,6 +179,12 @@ public:
     // Gives the slots that the default skin of `data`'s first armature lists that skin's
     // displays, drawn from `data`'s atlases with new materials of this node.
     void ReplaceSkin(const std::shared_ptr<DragonBonesData>& data);
+
+    // Listeners are called in the order they were added; the id removes one (0: refused).
+    // The pose refresh that applies chosen displays moves the time to and fro: what it passes
+    // reaches no listener.
+    int AddEventListener(EventListener listener);
+    void RemoveEventListener(int id);
 
     const std::optional<std::string>& layerName() const { return _layerName; }
     Skeletal::DragonBones::Armature* GetArmature() const { return _armature.get(); }
@@ -238,6 +250,10 @@ private:
     float _saturation = 1.0f;
     // Skin data whose atlases our displays draw from.
     std::vector<std::shared_ptr<const void>> _keepAlive;
+    std::vector<std::pair<int, std::shared_ptr<EventListener>>> _listeners;
+    int _lastListenerId = 0;
+    int _eventsMuted = 0;
+    unsigned _skinGeneration = 0;
 };
 
 void Describe(Common::ClassBuilder<DragonbonesNode::Description>& b);

@@ -1,6 +1,7 @@
 // The DragonBones character node and the nodes acting on it, on the face fixture: creation and
 // its failures, animation requests, chosen displays, tags, variants, skins, touch and spring,
-// the bone anchor, tints, pixels drawn headless and hit tests, and a chapter change.
+// the bone anchor, tints, pixels drawn headless and hit tests, and a chapter change; and on the
+// demo's signal: IK, a deformed mesh, a nested armature, events and pixel-exact hit tests.
 
 #include <gtest/gtest.h>
 
@@ -781,6 +782,227 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     App::SetDefaultResourceSource(nullptr);
     DragonbonesLoader::ArmatureCache().Clear();
     DragonbonesLoader::AtlasCache().Clear();
+}
+
+}  // namespace
+}  // namespace Taleweave::Player::Scene2DNodes
+
+namespace Taleweave::Player::Scene2DNodes {
+namespace {
+
+namespace DB = Skeletal::DragonBones;
+
+constexpr float kDeg = 3.14159265f / 180.0f;
+
+// The demo's signal, loaded from its files as the app loads it (its page uploaded without a
+// CPU copy): a post with a flag (a mesh whose deform waves it), an arm of two bones reaching
+// for a goal that circles (IK), a spinning ring in its hand (a nested armature) and events.
+class SignalTest : public DragonbonesNodeTest {
+protected:
+    void SetUp() override {
+        DragonbonesNodeTest::SetUp();
+        const char* dir = std::getenv("TW_TEST_DATA");
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(
+            std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+        desc = std::make_shared<DragonbonesNode::Description>();
+        desc->id = "signal";
+        desc->path = "signal_ske.json";
+        desc->layer = "fg";
+        desc->animation = "wave";
+        dbTypes.character->Preload(cache, desc);
+        bool loaded = false;
+        cache.Load([&] { loaded = true; });
+        ASSERT_TRUE(loaded);
+        object->root->SetPosition({32.0f, 16.0f});
+        node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&cache, desc, object->root));
+        ASSERT_TRUE(node);
+        armature = node->GetArmature();
+        spinner = armature->FindSlot("lamp")->ChildArmature();
+        ASSERT_TRUE(spinner);
+    }
+    void TearDown() override {
+        if (node) node->Destroy();
+        node.reset();
+        cache.Release();
+        App::SetDefaultResourceSource(nullptr);
+        DragonbonesLoader::ArmatureCache().Clear();
+        DragonbonesLoader::AtlasCache().Clear();
+        DragonbonesNodeTest::TearDown();
+    }
+    // A point of the armature's frame in the world.
+    Platform::Vector2 WorldOf(float x, float y) const {
+        const Platform::Vector3 w = node->ArmatureObject()->TransformPoint({x, y, 0.0f});
+        return {w.x, w.y};
+    }
+    // Vertex v of the flag (drawn second, after the post's four).
+    Platform::Vector2 FlagVertex(int v) const {
+        const auto& p = node->DrawnGeometry().positions;
+        return {p[static_cast<std::size_t>(4 + v) * 2], p[static_cast<std::size_t>(4 + v) * 2 + 1]};
+    }
+
+    ResourceCache cache;
+    std::shared_ptr<DragonbonesNode::Description> desc;
+    std::shared_ptr<DragonbonesNodeInstance> node;
+    DB::Armature* armature = nullptr;
+    DB::Armature* spinner = nullptr;
+};
+
+// The arm: the shoulder at (-8, -80), two bones of 40, bending the negative way; the goal at
+// (-50, -50) moved (14, 0) at frame 0. The angle at the shoulder comes from the law of
+// cosines (equal bones: cos = distance / 80), on the far side of the line to the goal.
+TEST_F(SignalTest, TheArmReachesTheGoalAsWorkedOut) {
+    const float px = -8.0f, py = -80.0f, tx = -36.0f, ty = -50.0f;
+    const float dist = std::hypot(tx - px, ty - py);
+    const float upper = std::atan2(ty - py, tx - px) + std::acos(dist / 80.0f);
+    const float ex = px + 40.0f * std::cos(upper), ey = py + 40.0f * std::sin(upper);
+    const DB::Bone& upperBone = *armature->FindBone("upper");
+    const DB::Bone& foreBone = *armature->FindBone("fore");
+    const DB::Bone& hand = *armature->FindBone("hand");
+    EXPECT_NEAR(std::remainder(upperBone.Global().rotation - upper, 2.0f * 3.14159265f), 0.0f, 1e-4f);
+    EXPECT_NEAR(foreBone.Global().x, ex, 1e-3f);
+    EXPECT_NEAR(foreBone.Global().y, ey, 1e-3f);
+    EXPECT_NEAR(foreBone.Global().rotation, std::atan2(ty - ey, tx - ex), 1e-4f);
+    EXPECT_NEAR(hand.Global().x, tx, 1e-3f);
+    EXPECT_NEAR(hand.Global().y, ty, 1e-3f);
+
+    // A quarter of the loop on (six frames of 24): the goal at (-50, -36); still in reach.
+    node->Update(0.25f);
+    EXPECT_NEAR(hand.Global().x, -50.0f, 1e-3f);
+    EXPECT_NEAR(hand.Global().y, -36.0f, 1e-3f);
+    const Platform::Vector2 handWorld = node->GetBoneWorldPoint("hand");
+    const Platform::Vector2 goalWorld = node->GetBoneWorldPoint("goal");
+    EXPECT_NEAR(handWorld.x, goalWorld.x, 1e-3f);
+    EXPECT_NEAR(handWorld.y, goalWorld.y, 1e-3f);
+}
+
+// The flag: a 5 x 3 grid of 16, its top left on the flagpole at (8, -96). Its deform keys
+// move the columns' y by (0, 4, 0, -6, 0) and the free end's x by -3 at frame 0, the opposite
+// ys and -6 at frame 12, tweening linearly.
+TEST_F(SignalTest, TheFlagIsDeformedAsKeyed) {
+    struct Case {
+        float time;
+        int vertex;
+        float x, y;
+    };
+    const Case cases[] = {
+        {0.0f, 3, 8 + 48, -96 - 6},           // frame 0, column 3 of the top row
+        {0.0f, 4, 8 + 64 - 3, -96},           // the free end
+        {0.125f, 8, 8 + 48, -96 + 16 - 3},    // frame 3: a quarter of the way from -6 to 6
+        {0.125f, 6, 8 + 16, -96 + 16 + 2},
+        {0.125f, 14, 8 + 64 - 3.75f, -96 + 32},
+        {0.5f, 3, 8 + 48, -96 + 6},           // frame 12
+        {0.75f, 3, 8 + 48, -96},              // frame 18: half way back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.time) + " s, vertex " + std::to_string(c.vertex));
+        node->Animate("wave", -1.0f);
+        node->Update(c.time);
+        EXPECT_NEAR(FlagVertex(c.vertex).x, c.x, 1e-3f);
+        EXPECT_NEAR(FlagVertex(c.vertex).y, c.y, 1e-3f);
+    }
+}
+
+// The ring turns a third every 8 frames in the hand's frame, 14 along it.
+TEST_F(SignalTest, TheNestedRingSpinsInTheHand) {
+    node->Update(0.25f);
+    EXPECT_NEAR(spinner->FindBone("hub")->Global().rotation, 90.0f * kDeg, 1e-4f);
+    const DB::Bone& hand = *armature->FindBone("hand");
+    const auto& p = node->DrawnGeometry().positions;
+    const std::size_t ring = p.size() - 8;  // drawn last
+    const float cx = (p[ring] + p[ring + 2] + p[ring + 4] + p[ring + 6]) / 4.0f;
+    const float cy = (p[ring + 1] + p[ring + 3] + p[ring + 5] + p[ring + 7]) / 4.0f;
+    EXPECT_NEAR(cx, hand.Global().x + 14.0f * std::cos(hand.Global().rotation), 1e-3f);
+    EXPECT_NEAR(cy, hand.Global().y + 14.0f * std::sin(hand.Global().rotation), 1e-3f);
+    // Its corner (-16, -16) turned by the hand's angle and the hub's 90 degrees.
+    const float a = hand.Global().rotation + 90.0f * kDeg;
+    EXPECT_NEAR(p[ring], cx - 16.0f * std::cos(a) + 16.0f * std::sin(a), 1e-3f);
+    EXPECT_NEAR(p[ring + 1], cy - 16.0f * std::sin(a) - 16.0f * std::cos(a), 1e-3f);
+}
+
+// Listeners hear the character's events and its ring's, at their frames: the wave's gust at
+// frame 0, the ring's sound at its frame 0 and its tick at frame 12 (half a second).
+TEST_F(SignalTest, EventsReachTheListenersAtTheirFrames) {
+    std::vector<std::string> heard;
+    const int id = node->AddEventListener([&heard](DragonbonesNodeInstance&, const DB::AnimationEvent& e) {
+        static const char* kinds[] = {"start", "loop", "complete", "frame", "sound"};
+        heard.push_back(e.armature->Name() + " " + kinds[static_cast<int>(e.kind)] + (e.Name().empty() ? "" : " " + e.Name()));
+    });
+    EXPECT_EQ(node->AddEventListener(nullptr), 0);
+    node->Animate("wave", -1.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"signal start", "signal frame gust"}));
+    heard.clear();
+    node->Update(0.25f);
+    EXPECT_TRUE(heard.empty());
+    node->Update(0.25f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"spinner frame tick"}));
+    heard.clear();
+    node->Update(0.5f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"signal loop", "signal frame gust", "spinner loop", "spinner sound tock"}));
+    heard.clear();
+
+    // Choosing a display refreshes the pose by moving the time to and fro: nothing is heard.
+    node->Animate("wave", -1.0f);
+    heard.clear();
+    node->SetSlotDisplay("post", "post");
+    node->Update(0.0f);
+    EXPECT_TRUE(heard.empty());
+
+    // A listener may destroy the node; the rest of the step is dropped.
+    node->Update(0.25f);
+    node->AddEventListener([](DragonbonesNodeInstance& n, const DB::AnimationEvent&) { n.Destroy(); });
+    node->RemoveEventListener(id);
+    node->Update(1.0f);
+    EXPECT_EQ(node->GetArmature(), nullptr);
+    node.reset();
+}
+
+// A character asking for what is not drawn as asked says so once for each of its armatures
+// (the nested one too), however often it is made.
+TEST_F(DragonbonesNodeTest, WhatIsNotDrawnAsAskedIsLoggedOncePerArmature) {
+    auto data = std::make_shared<DragonBonesData>();
+    data->armature = DragonbonesLoader::ParseJson(R"({"version": "5.5", "armature": [
+        {"name": "outer", "bone": [{"name": "r", "inheritScale": false}], "slot": [{"name": "s", "parent": "r"}],
+         "skin": [{"slot": [{"name": "s", "display": [{"type": "armature", "name": "inner"}]}]}]},
+        {"name": "inner", "bone": [{"name": "r"}], "slot": [{"name": "s", "parent": "r"}],
+         "skin": [{"slot": [{"name": "s", "display": [{"type": "path", "name": "p"}]}]}]}]})");
+    ASSERT_TRUE(data->armature);
+    data->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), MakeTexture(Testing::SquaresImage()));
+    this->data.Add({"odd_ske.json"}, data);
+    auto desc = FaceDescription("odd");
+    desc->path = "odd_ske.json";
+    for (int i = 0; i < 2; ++i) {
+        auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&this->data, desc, object->root));
+        ASSERT_TRUE(node);
+        node->Destroy();
+    }
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "odd_ske.json: armature \"outer\" is drawn without bones that do not inherit"), 1u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "odd_ske.json: armature \"inner\" is drawn without displays of type \"path\""), 1u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "face_ske.json"), 0u);
+    MakeFace();
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning), 2u);
+}
+
+// The ring's middle is transparent in its page, which the app holds on the GPU only: a tap
+// there misses, a tap on the ring hits.
+TEST_F(SignalTest, TheHitTestIsExactToThePixel) {
+    const auto& atlases = cache.Get<DragonBonesData>({"signal_ske.json"})->atlases;
+    ASSERT_EQ(atlases.size(), 1u);
+    ASSERT_TRUE(atlases[0].second);
+    EXPECT_FALSE(atlases[0].second->IsReadable());
+    EXPECT_GT(atlases[0].second->AlphaMaskBytes(), 0u);
+
+    const DB::Bone& hand = *armature->FindBone("hand");
+    const float c = std::cos(hand.Global().rotation), s = std::sin(hand.Global().rotation);
+    const float cx = hand.Global().x + 14.0f * c, cy = hand.Global().y + 14.0f * s;
+    Platform::Bounds box;
+    ASSERT_TRUE(node->GetBounds(box));
+    const Platform::Vector2 middle = WorldOf(cx, cy);
+    ASSERT_TRUE(box.Contains({middle.x, middle.y, box.center.z}));
+    EXPECT_FALSE(node->HitTest(middle));
+    EXPECT_FALSE(node->HitTest(WorldOf(cx + 4.0f * c, cy + 4.0f * s)));   // inside the hole (radius 8)
+    EXPECT_TRUE(node->HitTest(WorldOf(cx + 10.0f * c, cy + 10.0f * s)));  // on the ring (8 to 12)
+    EXPECT_TRUE(node->HitTest(WorldOf(0.0f, -40.0f)));                    // the post
+    EXPECT_FALSE(node->HitTest(WorldOf(40.0f, -40.0f)));                  // below the flag, in the box
 }
 
 }  // namespace

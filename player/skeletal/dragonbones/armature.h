@@ -1,11 +1,13 @@
 #pragma once
 // Armature: one posed instance of an ArmatureData. It holds the bones (animated local pose,
-// an offset the owner may add, global transform), the slots (which display of their list
-// they show, colour, mesh deform) and the draw order, plays one animation state at a time,
-// and writes its drawable geometry into a reusable buffer.
+// an offset the owner may add, global transform after the IK constraints), the slots (which
+// display of their list they show, colour, mesh deform, nested armatures) and the draw
+// order, plays one animation state at a time, reports the events its animation passes, and
+// writes its drawable geometry (nested armatures' included) into a reusable buffer.
 //
-// Time moves only through Advance(t): animation time, then bone poses, slot displays and
-// colours, mesh deforms and the draw order. Nothing runs on its own clock.
+// Time moves only through Advance(t): animation time and its events, then bone poses and IK,
+// slot displays and colours, mesh deforms, the draw order, and the nested armatures shown.
+// Nothing runs on its own clock.
 //
 // Textures are not the runtime's business: a display refers to its atlas data (holding the
 // drawing side's material) and its region, both resolved when the armature is built or its
@@ -49,16 +51,26 @@ private:
     Bone* parent_ = nullptr;
     Transform pose_;
     Transform global_;
+    Matrix local_;        // the pose with the offset, as last posed
     Matrix globalMatrix_;
+    float ikTurn_ = 0.0f;  // the turn IK gave it in this pose, kept when a chain above re-poses it
 };
 
 // A display of a slot's list with what it draws from, resolved at build time.
 struct DisplayEntry {
+    DisplayEntry();
+    DisplayEntry(DisplayEntry&&) noexcept;
+    DisplayEntry& operator=(DisplayEntry&&) noexcept;
+    ~DisplayEntry();
+
     const DisplayData* data = nullptr;
     std::shared_ptr<const TextureAtlasData> atlas;  // none: drawn as nothing
     const TextureRegion* region = nullptr;
-    std::vector<int> boneMap;                  // weighted meshes: the skin data's bone -> ours
-    std::shared_ptr<const void> owner;         // keeps `data` (and its skin's document) alive
+    // Weighted meshes of another armature's skin: its bones -> ours (-1: none); empty when the
+    // skin is the armature's own.
+    std::vector<int> boneMap;
+    std::shared_ptr<const void> owner;  // keeps `data` (and its skin's document) alive
+    std::unique_ptr<Armature> child;    // Armature displays: the nested armature, or none
 };
 
 class Slot {
@@ -73,6 +85,8 @@ public:
     const std::vector<DisplayEntry>& Displays() const { return displays_; }
     // The shown entry, or none.
     const DisplayEntry* CurrentDisplay() const;
+    // The nested armature the slot shows, or none.
+    Armature* ChildArmature() const;
     const ColorTransform& Color() const { return color_; }
 
 private:
@@ -100,11 +114,29 @@ public:
 
 private:
     friend class Armature;
+    // Whether the pass now playing is followed by another, so that its last key tweens on
+    // towards its first.
+    bool LoopsAgain() const;
+
     const AnimationData* data_ = nullptr;
     int playTimes_ = 1;
     double time_ = 0.0;
     bool paused_ = false;
+    bool started_ = false;          // its first Advance has sent Start
     std::vector<int> displayKeys_;  // per slot timeline: the key last applied (-1: none yet)
+};
+
+// What an animation passed in one Advance. The pointers stay valid until the armature is
+// advanced again, its skin replaced, or it is gone.
+struct AnimationEvent {
+    EventKind kind = EventKind::Frame;
+    const Armature* armature = nullptr;  // whose animation sent it: this armature or a nested one
+    const AnimationData* animation = nullptr;
+    const EventData* data = nullptr;  // Frame and Sound: the keyed event; none for the others
+    float time = 0.0f;                // seconds into the pass
+
+    // The keyed event's name; "" for the others.
+    const std::string& Name() const;
 };
 
 // Drawable output of an armature, in its frame, in draw order. Batches group consecutive
@@ -149,6 +181,7 @@ public:
     Slot* FindSlot(std::string_view name);
     std::vector<Bone>& Bones() { return bones_; }
     std::vector<Slot>& Slots() { return slots_; }
+    const std::vector<Slot>& Slots() const { return slots_; }
     // Slot indices from the back to the front.
     const std::vector<int>& DrawOrder() const { return drawOrder_; }
 
@@ -162,26 +195,62 @@ public:
     const std::shared_ptr<AnimationState>& CurrentState() const { return state_; }
 
     // Moves the animation by `seconds` (0 re-poses at the current time) and updates everything.
+    // Events: a state's first Advance sends Start and the keys at its time 0; later ones the
+    // keys in (the time before, the time after], at most one pass of them however long the
+    // step; LoopComplete as a pass ends with another to follow, Complete as the last one ends.
+    // A time set by hand (a seek) passes no keys.
     void Advance(float seconds);
+    // What the last Advance sent, in time order, then what the nested armatures sent.
+    const std::vector<AnimationEvent>& Events() const { return events_; }
+    void ClearEvents() { events_.clear(); }
+
+    // The weight an IK constraint has in the current pose (the setup one, or as animated).
+    float IKWeight(std::string_view constraint) const;
 
     // Gives each slot that `skin` lists that skin's display list, with regions from `atlases`;
-    // other slots keep theirs. `skinArmature` is the armature data the skin belongs to (for the
-    // bones of its weighted meshes) and `owner` keeps its data alive.
+    // other slots keep theirs. `skinArmature` is the armature data of `skeleton` the skin
+    // belongs to (for the bones of its weighted meshes and its nested armatures), which the
+    // armature keeps alive from then on.
     void ReplaceSkin(const SkinData& skin, const ArmatureData& skinArmature,
                      const std::vector<std::shared_ptr<const TextureAtlasData>>& atlases,
-                     std::shared_ptr<const void> owner);
+                     std::shared_ptr<const SkeletonData> skeleton);
 
     // Writes what the armature shows now; reuses the buffers' storage.
     void BuildGeometry(Geometry& out) const;
 
 private:
+    // What one build may still make: nested armatures left, and the armatures being built
+    // around the current one (a display naming one of them is not built).
+    struct BuildScope {
+        int nestedLeft = kMaxNestedArmatures;
+        std::vector<const ArmatureData*> chain;
+    };
+    struct IKState {
+        float weight = 1.0f;
+        bool bendPositive = true;
+    };
+    using AtlasList = std::vector<std::shared_ptr<const TextureAtlasData>>;
+
     Armature() = default;
+    static std::unique_ptr<Armature> Build(std::shared_ptr<const SkeletonData> skeleton,
+                                           std::shared_ptr<const ArmatureData> data, const AtlasList& atlases,
+                                           const SkinData* skin, BuildScope& scope);
     void ResolveDisplays(Slot& slot, const std::vector<DisplayData>& displays, const ArmatureData& source,
-                         const std::vector<std::shared_ptr<const TextureAtlasData>>& atlases,
-                         const std::shared_ptr<const void>& owner);
+                         const std::shared_ptr<const SkeletonData>& skeleton, const AtlasList& atlases,
+                         const std::shared_ptr<const void>& owner, BuildScope& scope);
+    // Poses bones, slots, draw order and the nested armatures at the current time, without
+    // moving it.
+    void Pose();
+    void CollectEvents(double before);
     void PoseBones();
+    void SolveIK();
+    // Turns bone `index` by `angle` about its origin and re-poses everything below it.
+    void Turn(std::size_t index, float angle);
+    void Aim(std::size_t index, float targetX, float targetY, float weight);
     void ApplySlotTimelines();
     void ApplyDrawOrder();
+    void AdvanceNested(float seconds);
+    void AppendGeometry(Geometry& out, const Matrix* outer, const float tint[4], bool& first) const;
 
     std::shared_ptr<const SkeletonData> skeleton_;
     std::shared_ptr<const ArmatureData> data_;
@@ -189,7 +258,10 @@ private:
     std::vector<Slot> slots_;
     std::vector<int> drawOrder_;
     std::vector<int> scratch_;
+    std::vector<char> dirty_;  // per bone, while IK re-poses below a turned bone
+    std::vector<IKState> ik_;
     std::shared_ptr<AnimationState> state_;
+    std::vector<AnimationEvent> events_;
     std::string currentSkin_;
 };
 

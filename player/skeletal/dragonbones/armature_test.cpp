@@ -1,6 +1,7 @@
 // Poses of the hand-made fixtures at given times, worked out on paper: the three-bone arm in
 // both bone-timeline layouts, eased and curved keys, turns, play counts and seeking, display
-// and colour keys, the weighted mesh with its deform, z order, skin replacement and geometry.
+// and colour keys, the weighted mesh with its deform, z order, skin replacement and geometry;
+// IK chains, nested armatures and the events an animation passes.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,30 @@ TEST_F(ArmTest, BothTimelineLayoutsPoseTheBonesAsWorkedOut) {
         armature->Advance(c.time);
         ExpectArm(*armature, c.pose);
     }
+}
+
+TEST_F(ArmTest, ALastKeyWithALengthTweensToTheFirstWhileAnotherPassFollows) {
+    // sway: 0 at frame 0, 90 at frame 5 tweening on for five frames, two passes.
+    struct Case {
+        float time;
+        float angle;
+    };
+    const Case cases[] = {
+        {0.25f, 45.0f},
+        {0.75f, 45.0f},  // half way back to the first key
+        {1.25f, 45.0f},
+        {1.75f, 90.0f},  // the last pass: the last key holds
+        {3.0f, 90.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        armature->Play("sway");
+        armature->Advance(c.time);
+        EXPECT_NEAR(armature->FindBone("upper")->Global().rotation, c.angle * kDeg, 1e-4f);
+    }
+    armature->Play("sway", 0);  // for ever: every pass wraps
+    armature->Advance(1.75f);
+    EXPECT_NEAR(armature->FindBone("upper")->Global().rotation, 45.0f * kDeg, 1e-4f);
 }
 
 TEST_F(ArmTest, TurnsTakeTheShortWayUnlessKeyedClockwise) {
@@ -284,6 +309,287 @@ TEST_F(MeshTest, PlainMeshDeformAndZOrder) {
     EXPECT_NEAR(g.positions[8 + 5], 16.0f, 1e-4f);
     a->Advance(0.15f);
     EXPECT_EQ(a->DrawOrder(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(MeshTest, MeshesFollowTheDocumentsBoneOrderAndShareVertices) {
+    // The document lists bone b (a's child) first: weights name bones by document position.
+    auto shuffled = factory.BuildArmature("shuffled", "mesh");
+    ASSERT_TRUE(shuffled);
+    EXPECT_EQ(shuffled->Bones()[0].Name(), "a");
+    shuffled->Play("lift");
+    shuffled->Advance(0.0f);
+    shuffled->BuildGeometry(g);
+    const float lifted[] = {100, 30, 0, 0, 0, 10};
+    ASSERT_EQ(g.positions.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(g.positions[i], lifted[i], 1e-4f) << i;
+
+    // The twin shares the strip's vertices (listed before it): drawn on the same bones, with
+    // the strip's deform.
+    auto strip = factory.BuildArmature("strip", "mesh");
+    strip->FindSlot("copy")->SetDisplayIndex(0);
+    strip->Play("bend");
+    strip->Advance(1.0f);
+    strip->BuildGeometry(g);
+    ASSERT_EQ(g.positions.size(), 20u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_NEAR(g.positions[10 + i], g.positions[i], 1e-4f) << i;
+}
+
+class IKTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("ik_ske.json"), "ik", 1.0f, &error)) << error;
+        armature = factory.BuildArmature("leg", "ik");
+        ASSERT_TRUE(armature);
+    }
+    void Pose(const char* animation, float time) {
+        if (animation != nullptr) {
+            ASSERT_TRUE(armature->Play(animation));
+        }
+        armature->Advance(time);
+    }
+    Factory factory;
+    std::unique_ptr<Armature> armature;
+};
+
+// The leg: thigh and shin of 100 from the hip at the origin, the goal at (100, 100); with the
+// law of cosines the angle at the hip is 45 degrees either side of the line to the goal. The
+// head at (0, -100) aims at the goal with half its weight.
+TEST_F(IKTest, ChainsReachTheirTargetAsWorkedOut) {
+    struct Case {
+        const char* animation;
+        float time;
+        float thigh, shin;  // global angles, degrees
+        float footX, footY;
+        float head;
+    };
+    const float half = 0.5f * std::sqrt(2.0f) * 100.0f;
+    const float look = 0.5f * std::atan2(200.0f, 100.0f) / kDeg;
+    const Case cases[] = {
+        // Bending positive: the thigh along x, the shin turned clockwise on screen down to the goal.
+        {nullptr, 0.0f, 0.0f, 90.0f, 100.0f, 100.0f, look},
+        // The other way round: the thigh straight down, the shin across.
+        {"bendBack", 0.0f, 90.0f, 0.0f, 100.0f, 100.0f, look},
+        // Out of reach at (300, 0): straight towards it.
+        {"stretch", 0.0f, 0.0f, 0.0f, 200.0f, 0.0f, 0.5f * std::atan2(100.0f, 300.0f) / kDeg},
+        // Weight tweened to a half: the thigh needs no turn, the shin turns half of 90.
+        {"fade", 0.5f, 0.0f, 45.0f, 100.0f + half, half, look},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animation != nullptr ? c.animation : "setup");
+        Pose(c.animation, c.time);
+        const Bone& thigh = *armature->FindBone("thigh");
+        const Bone& shin = *armature->FindBone("shin");
+        const Bone& foot = *armature->FindBone("foot");
+        EXPECT_NEAR(thigh.Global().rotation, c.thigh * kDeg, 1e-4f);
+        EXPECT_NEAR(shin.Global().rotation, c.shin * kDeg, 1e-4f);
+        EXPECT_NEAR(foot.Global().x, c.footX, 1e-3f);
+        EXPECT_NEAR(foot.Global().y, c.footY, 1e-3f);
+        EXPECT_NEAR(armature->FindBone("head")->Global().rotation, c.head * kDeg, 1e-4f);
+        EXPECT_NEAR(armature->FindBone("head")->Global().x, 0.0f, 1e-4f);  // turned about its origin
+    }
+    EXPECT_FLOAT_EQ(armature->IKWeight("reach"), 0.5f);
+    EXPECT_FLOAT_EQ(armature->IKWeight("look"), 0.5f);
+}
+
+TEST_F(IKTest, OffsetsMoveTheTargetAndTheChainFollows) {
+    // The goal dragged to (0, 200): straight below the hip at the chain's full length.
+    Bone& goal = *armature->FindBone("goal");
+    goal.offsetMode = OffsetMode::Additive;
+    goal.offset.x = -100.0f;
+    goal.offset.y = 100.0f;
+    armature->Advance(0.0f);
+    EXPECT_NEAR(armature->FindBone("thigh")->Global().rotation, 90.0f * kDeg, 1e-3f);
+    EXPECT_NEAR(armature->FindBone("foot")->Global().x, 0.0f, 1e-2f);
+    EXPECT_NEAR(armature->FindBone("foot")->Global().y, 200.0f, 1e-2f);
+}
+
+class EventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("events_ske.json"), "events", 1.0f, &error)) << error;
+        armature = factory.BuildArmature("bell", "events");
+        ASSERT_TRUE(armature);
+    }
+    // The events of the last step as "kind:name" words.
+    std::string Sent() const {
+        std::string out;
+        for (const AnimationEvent& e : armature->Events()) {
+            static const char* kinds[] = {"start", "loop", "complete", "frame", "sound"};
+            if (!out.empty()) out += ' ';
+            out += kinds[static_cast<int>(e.kind)];
+            if (!e.Name().empty()) out += ":" + e.Name();
+        }
+        return out;
+    }
+    Factory factory;
+    std::unique_ptr<Armature> armature;
+};
+
+// ring: a sound at frame 0, an event at 4, a bone key's event at 7; ten frames at 10 a second,
+// two passes.
+TEST_F(EventTest, EventsArriveAsTheirFramesArePassed) {
+    struct Step {
+        float seconds;
+        const char* sent;
+    };
+    const Step steps[] = {
+        {0.0f, "start sound:ding"},
+        {0.3f, ""},
+        {0.1f, "frame:swing"},
+        {0.6f, "frame:tap loop sound:ding"},
+        {0.5f, "frame:swing"},
+        {5.0f, "frame:tap complete"},
+        {1.0f, ""},
+    };
+    armature->Play("ring");
+    for (const Step& s : steps) {
+        armature->Advance(s.seconds);
+        EXPECT_EQ(Sent(), s.sent) << "after " << s.seconds;
+    }
+
+    // What the keyed event carries.
+    armature->Play("ring");
+    armature->Advance(0.4f);
+    ASSERT_EQ(armature->Events().size(), 3u);
+    const AnimationEvent& swing = armature->Events()[2];
+    EXPECT_EQ(swing.armature, armature.get());
+    EXPECT_EQ(swing.animation->name, "ring");
+    EXPECT_FLOAT_EQ(swing.time, 0.4f);
+    EXPECT_EQ(swing.data->bone, 0);
+    EXPECT_EQ(swing.data->ints, (std::vector<int>{3}));
+    EXPECT_EQ(swing.data->floats, (std::vector<float>{0.5f}));
+    EXPECT_EQ(swing.data->strings, (std::vector<std::string>{"left"}));
+}
+
+TEST_F(EventTest, SeeksPassNothingAndLongStepsOnePass) {
+    armature->Play("ring");
+    armature->Advance(0.0f);
+    armature->CurrentState()->SetCurrentTime(0.45f);
+    armature->Advance(0.0f);
+    EXPECT_EQ(Sent(), "");
+    armature->Advance(0.3f);
+    EXPECT_EQ(Sent(), "frame:tap");
+
+    // For ever, with a step of more than ten passes: the keys of the last pass only.
+    armature->Play("ring", 0);
+    armature->Advance(0.0f);
+    armature->Advance(10.45f);
+    EXPECT_EQ(Sent(), "frame:tap loop sound:ding frame:swing");
+
+    // A pose of no length: its keys and its end at once, and never again.
+    armature->Play("snap");
+    armature->Advance(0.0f);
+    EXPECT_EQ(Sent(), "start frame:click sound:clack complete");
+    armature->Advance(1.0f);
+    EXPECT_EQ(Sent(), "");
+
+    // A stopped state passes nothing.
+    armature->Play("ring", 0);
+    armature->Advance(0.1f);
+    armature->StopAll();
+    armature->Advance(1.0f);
+    EXPECT_EQ(Sent(), "");
+}
+
+class NestedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("nested_ske.json"), "nested", 1.0f, &error)) << error;
+        ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "nested"));
+        cart = factory.BuildArmature("cart", "nested");
+        ASSERT_TRUE(cart);
+    }
+    Factory factory;
+    std::unique_ptr<Armature> cart;
+    Geometry g;
+};
+
+TEST_F(NestedTest, ANestedArmaturePlaysAndDrawsInItsSlot) {
+    Armature* wheel = cart->FindSlot("wheel")->ChildArmature();
+    Armature* back = cart->FindSlot("back")->ChildArmature();
+    ASSERT_TRUE(wheel && back);
+    EXPECT_EQ(wheel->CurrentState()->Name(), "spin");  // its display's action
+    EXPECT_EQ(back->CurrentState()->Name(), "idle");   // its slot's action
+    EXPECT_TRUE(cart->Events().empty());
+
+    cart->Play("roll");
+    cart->Advance(0.0f);
+    ASSERT_EQ(cart->Events().size(), 3u);
+    EXPECT_EQ(cart->Events()[1].armature, wheel);
+    EXPECT_EQ(cart->Events()[1].animation->name, "spin");
+    EXPECT_EQ(cart->Events()[1].kind, EventKind::Start);
+
+    // Half a second on: the cart's bump, then the wheel's tick, then the end of the back
+    // one's single pass of idle; the hub turned 45 degrees.
+    cart->Advance(0.5f);
+    ASSERT_EQ(cart->Events().size(), 3u);
+    EXPECT_EQ(cart->Events()[0].Name(), "bump");
+    EXPECT_EQ(cart->Events()[0].armature, cart.get());
+    EXPECT_EQ(cart->Events()[1].Name(), "tick");
+    EXPECT_EQ(cart->Events()[1].armature, wheel);
+    EXPECT_EQ(cart->Events()[2].kind, EventKind::Complete);
+    EXPECT_EQ(cart->Events()[2].armature, back);
+    EXPECT_NEAR(wheel->FindBone("hub")->Global().rotation, 45.0f * kDeg, 1e-4f);
+
+    // The wheel's red 40 x 20 spoke: its corner (-20, -10) turned 45 degrees, placed at the
+    // axle (60, 20) moved 5 along it; at half the alpha of its slot. The back one sits on the
+    // body at (50, 0), unturned.
+    cart->BuildGeometry(g);
+    ASSERT_EQ(g.positions.size(), 16u);
+    const float r = std::sqrt(0.5f);
+    EXPECT_NEAR(g.positions[0], 65.0f - 20.0f * r + 10.0f * r, 1e-3f);
+    EXPECT_NEAR(g.positions[1], 20.0f - 20.0f * r - 10.0f * r, 1e-3f);
+    EXPECT_FLOAT_EQ(g.colors[3], 0.5f);
+    EXPECT_NEAR(g.positions[8], 30.0f, 1e-4f);
+    EXPECT_NEAR(g.positions[9], -10.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(g.colors[16 + 3], 1.0f);
+    // A nested armature is hit where its picture is.
+    auto opaque = [](const TextureAtlasData*, float, float) { return 1.0f; };
+    EXPECT_TRUE(g.HitTest(65.0f, 20.0f, opaque));
+    // A display key with an action starts the nested armature's animation (frame 6).
+    cart->Advance(0.1f);
+    EXPECT_EQ(back->CurrentState()->Name(), "spin");
+}
+
+TEST(NestingTest, CyclesAndCopiesAreBounded) {
+    // loop shows itself; tree shows 20 branches of 20 leaves each: 420 copies asked for.
+    const auto holder = [](const std::string& name, const std::string& shown) {
+        std::string displays;
+        for (int i = 0; i < 20; ++i) displays += std::string(i > 0 ? ", " : "") + R"({"type": "armature", "name": ")" + shown + "\"}";
+        return R"({"name": ")" + name + R"(", "bone": [{"name": "r"}], "slot": [{"name": "s", "parent": "r"}],
+                  "skin": [{"slot": [{"name": "s", "display": [)" + displays + "]}]}]}";
+    };
+    const std::string tree = R"({"version": "5.5", "armature": [)" + holder("loop", "loop") + ", " +
+                             holder("tree", "branch") + ", " + holder("branch", "leaf") + R"(, {"name": "leaf"}]})";
+    std::optional<Common::JsonValue> doc = Common::JsonReader::Parse(tree);
+    ASSERT_TRUE(doc && doc->AsObject());
+    Factory factory;
+    std::string error;
+    ASSERT_TRUE(factory.ParseSkeletonData(*doc->AsObject(), "n", 1.0f, &error)) << error;
+    auto loop = factory.BuildArmature("loop", "n");
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->FindSlot("s")->ChildArmature(), nullptr);
+
+    auto built = factory.BuildArmature("tree", "n");
+    ASSERT_TRUE(built);
+    int copies = 0;
+    std::vector<Armature*> todo{built.get()};
+    while (!todo.empty()) {
+        Armature* a = todo.back();
+        todo.pop_back();
+        for (Slot& slot : a->Slots()) {
+            for (const DisplayEntry& e : slot.Displays()) {
+                if (!e.child) continue;
+                ++copies;
+                todo.push_back(e.child.get());
+            }
+        }
+    }
+    EXPECT_EQ(copies, kMaxNestedArmatures);
+    EXPECT_FALSE(factory.GetSkeletonData("n")->FindArmature("tree")->unsupported.empty());
 }
 
 TEST(FactoryTest, SkinReplacementAndRegistrations) {

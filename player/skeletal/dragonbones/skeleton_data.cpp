@@ -190,6 +190,39 @@ std::vector<K> ReadKeys(const JsonValue::List* list, std::string_view name, F re
     return keys;
 }
 
+// Notes a phrase of what an armature asks for and does not get, once.
+void Note(ArmatureData& armature, std::string phrase) {
+    for (const std::string& p : armature.unsupported) {
+        if (p == phrase) return;
+    }
+    armature.unsupported.push_back(std::move(phrase));
+}
+
+// The animation that a list of actions starts ({"gotoAndPlay": name}, {"type": "play" or 0,
+// "name": name}, or the older ["gotoAndPlay", name]), or "" when none of them plays one.
+std::string PlayAction(const JsonValue::List* actions) {
+    if (actions == nullptr) return {};
+    for (const JsonValue& item : *actions) {
+        if (const JsonObject* o = item.AsObject()) {
+            const std::string play = String(*o, "gotoAndPlay");
+            if (!play.empty()) return play;
+            const JsonValue* type = o->Find("type");
+            const bool plays = type != nullptr && ((type->AsString() != nullptr && *type->AsString() == "play") ||
+                                                   (type->AsNumber() && *type->AsNumber() == 0.0));
+            if (plays) {
+                const std::string name = String(*o, "name");
+                if (!name.empty()) return name;
+            }
+        } else if (const JsonValue::List* l = item.AsList()) {
+            if (l->size() >= 2 && (*l)[0].AsString() != nullptr && *(*l)[0].AsString() == "gotoAndPlay" &&
+                (*l)[1].AsString() != nullptr) {
+                return *(*l)[1].AsString();
+            }
+        }
+    }
+    return {};
+}
+
 // Setup-pose global matrices of the bones.
 std::vector<Matrix> SetupGlobals(const ArmatureData& armature) {
     std::vector<Matrix> globals(armature.bones.size());
@@ -212,13 +245,30 @@ Matrix MatrixFrom(const std::vector<float>& v, std::size_t at) {
     return m;
 }
 
-struct MeshPoses {
-    Matrix slotPose;
-    std::vector<Matrix> bonePoses;  // by armature bone index
+// What reading an armature needs besides the armature: bone indices of the document (meshes
+// and poses count bones in document order, which the sorted list may not keep).
+struct ArmatureContext {
+    std::vector<int> boneByDocument;  // document position -> position in armature.bones
+    std::vector<Matrix> setup;        // setup globals by sorted position
 };
 
-std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureData& armature,
-                                   const std::vector<Matrix>& setup, float scale, MeshPoses& poses) {
+int SortedBone(const ArmatureContext& context, float documentIndex, std::string_view what) {
+    if (documentIndex < 0.0f || documentIndex >= static_cast<float>(context.boneByDocument.size()) ||
+        documentIndex != std::floor(documentIndex)) {
+        Fail(std::string(what) + " names no bone");
+    }
+    return context.boneByDocument[static_cast<std::size_t>(documentIndex)];
+}
+
+// The setup frames a weighted mesh was bound in: the slot's, and per influence the inverse of
+// its bone's (what deform keys need to take offsets into each bone's frame).
+struct MeshPoses {
+    Matrix slotPose;
+    std::vector<Matrix> influenceInverses;
+};
+
+std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureContext& context, float scale,
+                                   MeshPoses& poses) {
     auto mesh = std::make_shared<MeshData>();
     mesh->vertices = Numbers(o, "vertices");
     for (float& v : mesh->vertices) v *= scale;
@@ -235,25 +285,32 @@ std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureData& arma
         mesh->triangles.push_back(static_cast<std::uint16_t>(t));
     }
 
-    poses.bonePoses = setup;
+    const std::vector<float> weights = Numbers(o, "weights");
+    if (weights.empty()) return mesh;
     const std::vector<float> slotPose = Numbers(o, "slotPose");
     if (slotPose.size() >= 6) {
         poses.slotPose = MatrixFrom(slotPose, 0);
         poses.slotPose.tx *= scale;
         poses.slotPose.ty *= scale;
     }
+    // The bones' frames as the mesh lists them (a few), else their setup frames; inverted once.
+    std::vector<std::pair<int, Matrix>> bound;
     const std::vector<float> bonePose = Numbers(o, "bonePose");
     for (std::size_t i = 0; i + 7 <= bonePose.size(); i += 7) {
-        const float index = bonePose[i];
-        if (index < 0.0f || index >= static_cast<float>(armature.bones.size())) Fail("\"bonePose\" names no bone");
+        const int bone = SortedBone(context, bonePose[i], "\"bonePose\"");
         Matrix m = MatrixFrom(bonePose, i + 1);
         m.tx *= scale;
         m.ty *= scale;
-        poses.bonePoses[static_cast<std::size_t>(index)] = m;
+        bound.emplace_back(bone, m.Inverted());
     }
-
-    const std::vector<float> weights = Numbers(o, "weights");
-    if (weights.empty()) return mesh;
+    const auto inverseOf = [&bound, &context](int bone) {
+        for (const auto& [b, inverse] : bound) {
+            if (b == bone) return inverse;
+        }
+        Matrix inverse = context.setup[static_cast<std::size_t>(bone)].Inverted();
+        bound.emplace_back(bone, inverse);
+        return inverse;
+    };
     mesh->weighted = true;
     mesh->influenceCounts.reserve(count);
     std::size_t at = 0;
@@ -266,15 +323,13 @@ std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureData& arma
         mesh->influenceCounts.push_back(static_cast<int>(n));
         for (int i = 0; i < static_cast<int>(n); ++i) {
             if (at + 2 > weights.size()) Fail("a mesh's \"weights\" end early");
-            const float bone = weights[at++];
+            const int b = SortedBone(context, weights[at++], "a mesh's \"weights\"");
             const float weight = weights[at++];
-            if (bone < 0.0f || bone >= static_cast<float>(armature.bones.size()) || bone != std::floor(bone)) {
-                Fail("a mesh's \"weights\" names no bone");
-            }
-            const std::size_t b = static_cast<std::size_t>(bone);
             float lx = 0.0f, ly = 0.0f;
-            poses.bonePoses[b].Inverted().Apply(gx, gy, lx, ly);
-            mesh->influenceBones.push_back(static_cast<int>(b));
+            const Matrix inverse = inverseOf(b);
+            inverse.Apply(gx, gy, lx, ly);
+            poses.influenceInverses.push_back(inverse);
+            mesh->influenceBones.push_back(b);
             mesh->influenceData.push_back(weight);
             mesh->influenceData.push_back(lx);
             mesh->influenceData.push_back(ly);
@@ -284,6 +339,7 @@ std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureData& arma
     return mesh;
 }
 
+// A mesh a deform timeline can name: by skin, slot and the display's deform name.
 struct MeshRef {
     std::string skin;
     std::string slot;
@@ -292,11 +348,21 @@ struct MeshRef {
     MeshPoses poses;
 };
 
-DisplayData ReadDisplay(const JsonObject& o, const ArmatureData& armature, const std::vector<Matrix>& setup,
-                        float scale, MeshPoses& poses) {
+// A mesh display that takes its vertices from another, resolved once the skins are read.
+struct PendingShare {
+    std::size_t skin = 0;
+    std::string slot;
+    std::size_t display = 0;
+    std::string source;
+    bool inheritDeform = true;
+};
+
+DisplayData ReadDisplay(const JsonObject& o, ArmatureData& armature, const ArmatureContext& context, float scale,
+                        MeshPoses& poses, std::string& share, bool& inheritDeform) {
     DisplayData d;
     d.name = String(o, "name");
     d.path = String(o, "path", d.name);
+    d.deformName = d.name;
     const std::string type = String(o, "type", "image");
     d.transform = ReadTransform(Object(o, "transform"), scale);
     if (const JsonObject* pivot = Object(o, "pivot")) {
@@ -307,27 +373,35 @@ DisplayData ReadDisplay(const JsonObject& o, const ArmatureData& armature, const
         d.type = DisplayType::Image;
     } else if (type == "mesh") {
         d.type = DisplayType::Mesh;
-        if (o.Contains("share")) {
-            d.type = DisplayType::BoundingBox;  // drawn as nothing
-            return d;
+        if (o.Contains("glueWeights") || o.Contains("glueMeshes")) Note(armature, "glued meshes (drawn unglued)");
+        share = String(o, "share");
+        if (!share.empty()) {
+            inheritDeform = Bool(o, "inheritDeform", Bool(o, "inheritFFD", true));
+            return d;  // its mesh comes with the source
         }
-        d.mesh = ReadMesh(o, armature, setup, scale, poses);
+        d.mesh = ReadMesh(o, context, scale, poses);
     } else if (type == "armature") {
-        d.type = DisplayType::Armature;  // nested armatures are not drawn
+        d.type = DisplayType::Armature;
+        d.childAnimation = PlayAction(List(o, "actions"));
     } else {
-        d.type = DisplayType::BoundingBox;  // and neither are bounding boxes
+        // Bounding boxes are not drawn by design; paths and the like are not drawn here.
+        d.type = DisplayType::BoundingBox;
+        if (type != "boundingBox") Note(armature, "displays of type \"" + type + "\"");
     }
     return d;
 }
 
-// Bones sorted so that every parent comes before its children.
-void ReadBones(const JsonObject& a, ArmatureData& armature, float scale) {
+// Bones sorted so that every parent comes before its children; a document that lists its
+// bones that way keeps its order.
+ArmatureContext ReadBones(const JsonObject& a, ArmatureData& armature, float scale) {
     struct Raw {
         BoneData bone;
         std::string parent;
     };
     std::vector<Raw> raw;
+    IndexByName byName;
     if (const JsonValue::List* list = List(a, "bone")) {
+        raw.reserve(list->size());
         for (const JsonValue& item : *list) {
             const JsonObject& o = ItemObject(item, "bone");
             Raw r;
@@ -335,55 +409,104 @@ void ReadBones(const JsonObject& a, ArmatureData& armature, float scale) {
             r.parent = String(o, "parent");
             r.bone.length = Number(o, "length", 0.0f) * scale;
             r.bone.transform = ReadTransform(Object(o, "transform"), scale);
-            for (const Raw& other : raw) {
-                if (other.bone.name == r.bone.name) Fail("two bones are named \"" + r.bone.name + "\"");
+            if (!byName.try_emplace(r.bone.name, static_cast<int>(raw.size())).second) {
+                Fail("two bones are named \"" + r.bone.name + "\"");
             }
+            if (!Bool(o, "inheritTranslation", true) || !Bool(o, "inheritRotation", true) ||
+                !Bool(o, "inheritScale", true) || !Bool(o, "inheritReflection", true)) {
+                Note(armature, "bones that do not inherit their parent's translation, rotation or scale (posed as if they did)");
+            }
+            if (String(o, "type", "bone") != "bone") Note(armature, "surface bones (posed as plain bones)");
             raw.push_back(std::move(r));
         }
     }
-    std::vector<bool> placed(raw.size(), false);
-    std::size_t done = 0;
-    while (done < raw.size()) {
-        bool progress = false;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (placed[i]) continue;
-            int parent = -1;
-            if (!raw[i].parent.empty()) {
-                parent = armature.FindBone(raw[i].parent);
-                if (parent < 0) continue;  // not placed yet (or missing: caught below)
-            }
-            raw[i].bone.parent = parent;
-            armature.bones.push_back(raw[i].bone);
-            placed[i] = true;
-            ++done;
-            progress = true;
-        }
-        if (!progress) Fail("a bone's \"parent\" names no bone, or bones are their own ancestors");
+    const std::size_t n = raw.size();
+    std::vector<int> parentOf(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (raw[i].parent.empty()) continue;
+        const auto found = byName.find(raw[i].parent);
+        if (found == byName.end()) Fail("bone \"" + raw[i].bone.name + "\"'s \"parent\" names no bone");
+        parentOf[i] = found->second;
     }
+    ArmatureContext context;
+    context.boneByDocument.assign(n, -1);
+    armature.bones.reserve(n);
+    std::vector<char> visiting(n, 0);
+    std::vector<int> chain;
+    for (std::size_t i = 0; i < n; ++i) {
+        // Place the unplaced ancestors of i from the top down, then i.
+        for (int at = static_cast<int>(i); at >= 0 && context.boneByDocument[static_cast<std::size_t>(at)] < 0;
+             at = parentOf[static_cast<std::size_t>(at)]) {
+            if (visiting[static_cast<std::size_t>(at)]) Fail("bones are their own ancestors");
+            visiting[static_cast<std::size_t>(at)] = 1;
+            chain.push_back(at);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const std::size_t doc = static_cast<std::size_t>(*it);
+            BoneData bone = std::move(raw[doc].bone);
+            bone.parent = parentOf[doc] >= 0 ? context.boneByDocument[static_cast<std::size_t>(parentOf[doc])] : -1;
+            context.boneByDocument[doc] = static_cast<int>(armature.bones.size());
+            armature.boneIndex.try_emplace(bone.name, static_cast<int>(armature.bones.size()));
+            armature.bones.push_back(std::move(bone));
+        }
+        chain.clear();
+    }
+    context.setup = SetupGlobals(armature);
+    return context;
 }
 
 void ReadSlots(const JsonObject& a, ArmatureData& armature) {
     const JsonValue::List* list = List(a, "slot");
     if (list == nullptr) return;
+    armature.slots.reserve(list->size());
     for (const JsonValue& item : *list) {
         const JsonObject& o = ItemObject(item, "slot");
         SlotData s;
         s.name = String(o, "name");
-        if (armature.FindSlot(s.name) >= 0) Fail("two slots are named \"" + s.name + "\"");
+        if (!armature.slotIndex.try_emplace(s.name, static_cast<int>(armature.slots.size())).second) {
+            Fail("two slots are named \"" + s.name + "\"");
+        }
         s.bone = armature.FindBone(String(o, "parent"));
         if (s.bone < 0) Fail("slot \"" + s.name + "\" has no bone");
         s.displayIndex = Integer(o, "displayIndex", 0, -1, 1 << 16);
         s.blendMode = ReadBlend(o);
         s.color = ReadColor(Object(o, "color"));
+        s.childAnimation = PlayAction(List(o, "actions"));
         s.zOrder = static_cast<int>(armature.slots.size());
         armature.slots.push_back(std::move(s));
     }
 }
 
-void ReadSkins(const JsonObject& a, ArmatureData& armature, float scale, std::vector<MeshRef>& meshes) {
+void ReadIK(const JsonObject& a, ArmatureData& armature) {
+    const JsonValue::List* list = List(a, "ik");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "ik");
+        IKConstraintData ik;
+        ik.name = String(o, "name");
+        ik.bone = armature.FindBone(String(o, "bone"));
+        ik.target = armature.FindBone(String(o, "target"));
+        if (ik.bone < 0 || ik.target < 0) Fail("IK constraint \"" + ik.name + "\" names no bone");
+        ik.bendPositive = Bool(o, "bendPositive", true);
+        ik.weight = std::clamp(Number(o, "weight", 1.0f), 0.0f, 1.0f);
+        const int chain = Integer(o, "chain", 0, 0, 1 << 16);
+        if (chain > 1) Note(armature, "IK chains of more than two bones (solved over the last two)");
+        if (chain >= 1) ik.root = armature.bones[static_cast<std::size_t>(ik.bone)].parent;
+        armature.ik.push_back(std::move(ik));
+    }
+    // A chain's solve turns everything below its first bone, so chains nearer the root go
+    // first: a later one then starts from the pose the earlier ones left.
+    std::stable_sort(armature.ik.begin(), armature.ik.end(), [](const IKConstraintData& l, const IKConstraintData& r) {
+        return (l.root >= 0 ? l.root : l.bone) < (r.root >= 0 ? r.root : r.bone);
+    });
+    for (std::size_t i = 0; i < armature.ik.size(); ++i) armature.ikIndex.try_emplace(armature.ik[i].name, static_cast<int>(i));
+}
+
+void ReadSkins(const JsonObject& a, ArmatureData& armature, const ArmatureContext& context, float scale,
+               std::vector<MeshRef>& meshes) {
     const JsonValue::List* list = List(a, "skin");
     if (list == nullptr) return;
-    const std::vector<Matrix> setup = SetupGlobals(armature);
+    std::vector<PendingShare> shares;
     for (const JsonValue& item : *list) {
         const JsonObject& o = ItemObject(item, "skin");
         SkinData skin;
@@ -392,22 +515,52 @@ void ReadSkins(const JsonObject& a, ArmatureData& armature, float scale, std::ve
         if (const JsonValue::List* slots = List(o, "slot")) {
             for (const JsonValue& slotItem : *slots) {
                 const JsonObject& so = ItemObject(slotItem, "slot");
-                SkinSlot entry;
-                entry.slot = String(so, "name");
-                if (const JsonValue::List* displays = List(so, "display")) {
-                    for (const JsonValue& d : *displays) {
+                const std::string slotName = String(so, "name");
+                std::vector<DisplayData> displays;
+                std::vector<PendingShare> slotShares;
+                if (const JsonValue::List* list2 = List(so, "display")) {
+                    displays.reserve(list2->size());
+                    for (const JsonValue& d : *list2) {
                         MeshPoses poses;
-                        entry.displays.push_back(ReadDisplay(ItemObject(d, "display"), armature, setup, scale, poses));
-                        if (entry.displays.back().mesh) {
-                            meshes.push_back({skin.name, entry.slot, entry.displays.back().name,
-                                              entry.displays.back().mesh, std::move(poses)});
+                        std::string share;
+                        bool inherit = true;
+                        displays.push_back(ReadDisplay(ItemObject(d, "display"), armature, context, scale, poses, share, inherit));
+                        if (!share.empty()) {
+                            slotShares.push_back({armature.skins.size(), slotName, displays.size() - 1, share, inherit});
+                        } else if (displays.back().mesh) {
+                            meshes.push_back({skin.name, slotName, displays.back().name, displays.back().mesh, std::move(poses)});
                         }
                     }
                 }
-                skin.slots.push_back(std::move(entry));
+                if (skin.slots.try_emplace(slotName, std::move(displays)).second) {
+                    shares.insert(shares.end(), slotShares.begin(), slotShares.end());
+                }
             }
         }
         armature.skins.push_back(std::move(skin));
+    }
+    // A shared mesh names its source by display name: looked for in its own skin first.
+    for (const PendingShare& p : shares) {
+        SkinData& skin = armature.skins[p.skin];
+        DisplayData& d = skin.slots.find(p.slot)->second[p.display];
+        const MeshRef* source = nullptr;
+        for (const MeshRef& m : meshes) {
+            if (m.display != p.source) continue;
+            if (m.skin == skin.name) {
+                source = &m;
+                break;
+            }
+            if (source == nullptr) source = &m;
+        }
+        if (source == nullptr) {
+            d.type = DisplayType::BoundingBox;
+            Note(armature, "shared meshes whose source is missing");
+            continue;
+        }
+        d.mesh = source->mesh;
+        if (p.inheritDeform) d.deformName = source->display;
+        MeshRef own{skin.name, p.slot, d.name, source->mesh, source->poses};
+        meshes.push_back(std::move(own));
     }
 }
 
@@ -421,13 +574,17 @@ void ReadBoneTimelines(const JsonObject& anim, ArmatureData& armature, Animation
         if (t.bone < 0) continue;  // a timeline of a bone the armature lacks moves nothing
         if (const JsonValue::List* frames = List(o, "frame")) {
             // The combined layout: one key with the whole transform; all three parts share it.
+            // Its keys may carry events, as the animation's own keys do.
             struct Combined : KeyFrame {
                 Transform transform;
                 int clockwise = 0;
+                std::string event, sound;
             };
             const auto keys = ReadKeys<Combined>(frames, "frame", [scale](const JsonObject& f, Combined& k) {
                 k.transform = ReadTransform(Object(f, "transform"), scale);
                 k.clockwise = Integer(f, "tweenRotate", 0, -1000, 1000);
+                k.event = String(f, "event");
+                k.sound = String(f, "sound");
             });
             for (const Combined& k : keys) {
                 BoneTranslateKey tk;
@@ -446,6 +603,15 @@ void ReadBoneTimelines(const JsonObject& anim, ArmatureData& armature, Animation
                 sk.x = k.transform.scaleX;
                 sk.y = k.transform.scaleY;
                 t.scale.push_back(sk);
+                for (const auto& [kind, name] : {std::pair{EventKind::Frame, &k.event}, std::pair{EventKind::Sound, &k.sound}}) {
+                    if (name->empty()) continue;
+                    EventKey e;
+                    e.position = k.position;
+                    e.event.kind = kind;
+                    e.event.name = *name;
+                    e.event.bone = t.bone;
+                    out.events.push_back(std::move(e));
+                }
             }
         }
         // The split layout of 5.5 and later.
@@ -492,6 +658,7 @@ void ReadSlotTimelines(const JsonObject& anim, ArmatureData& armature, Animation
             if (anyDisplay) {
                 t.display = ReadKeys<DisplayKey>(frames, "frame", [](const JsonObject& f, DisplayKey& k) {
                     k.displayIndex = Integer(f, "displayIndex", 0, -1, 1 << 16);
+                    k.childAnimation = PlayAction(List(f, "actions"));
                     k.tween = Tween{};
                 });
             }
@@ -504,6 +671,7 @@ void ReadSlotTimelines(const JsonObject& anim, ArmatureData& armature, Animation
         if (const JsonValue::List* frames = List(o, "displayFrame")) {
             t.display = ReadKeys<DisplayKey>(frames, "displayFrame", [](const JsonObject& f, DisplayKey& k) {
                 k.displayIndex = Integer(f, "value", 0, -1, 1 << 16);
+                k.childAnimation = PlayAction(List(f, "actions"));
                 k.tween = Tween{};
             });
         }
@@ -562,8 +730,7 @@ void ReadDeformTimelines(const JsonObject& anim, ArmatureData& armature, Animati
                 const float gx = sp.a * dx + sp.c * dy;
                 const float gy = sp.b * dx + sp.d * dy;
                 for (int i = 0; i < mesh.influenceCounts[v]; ++i, ++influence) {
-                    const Matrix inv =
-                        ref->poses.bonePoses[static_cast<std::size_t>(mesh.influenceBones[influence])].Inverted();
+                    const Matrix& inv = ref->poses.influenceInverses[influence];
                     k.offsets[influence * 2] = inv.a * gx + inv.c * gy;
                     k.offsets[influence * 2 + 1] = inv.b * gx + inv.d * gy;
                 }
@@ -595,6 +762,82 @@ void ReadZOrder(const JsonObject& anim, ArmatureData& armature, AnimationData& o
     });
 }
 
+void ReadIKTimelines(const JsonObject& anim, const ArmatureData& armature, AnimationData& out) {
+    const JsonValue::List* list = List(anim, "ik");
+    if (list == nullptr) return;
+    for (const JsonValue& item : *list) {
+        const JsonObject& o = ItemObject(item, "ik");
+        IKTimeline t;
+        t.constraint = armature.FindIK(String(o, "name"));
+        if (t.constraint < 0) continue;
+        const IKConstraintData& setup = armature.ik[static_cast<std::size_t>(t.constraint)];
+        t.keys = ReadKeys<IKKey>(List(o, "frame"), "frame", [&setup](const JsonObject& f, IKKey& k) {
+            k.weight = std::clamp(Number(f, "weight", setup.weight), 0.0f, 1.0f);
+            k.bendPositive = Bool(f, "bendPositive", setup.bendPositive);
+        });
+        out.ik.push_back(std::move(t));
+    }
+}
+
+EventKind ReadEventKind(const JsonObject& o, bool& plays) {
+    const JsonValue* type = o.Find("type");
+    if (type == nullptr || type->IsNull()) return EventKind::Frame;
+    if (const std::string* s = type->AsString()) {
+        if (*s == "sound") return EventKind::Sound;
+        plays = *s == "play";
+        return EventKind::Frame;
+    }
+    const std::optional<double> n = type->AsNumber();
+    if (n && *n == 11.0) return EventKind::Sound;
+    plays = n && *n == 0.0;
+    return EventKind::Frame;
+}
+
+// The animation's own keys: events, sounds and actions.
+void ReadEvents(const JsonObject& anim, ArmatureData& armature, AnimationData& out) {
+    struct ActionKey : KeyFrame {
+        std::vector<EventData> events;
+    };
+    bool plays = false;
+    const auto keys = ReadKeys<ActionKey>(List(anim, "frame"), "frame", [&](const JsonObject& f, ActionKey& k) {
+        k.tween = Tween{};
+        if (const std::string name = String(f, "event"); !name.empty()) k.events.push_back({EventKind::Frame, name, -1, -1, {}, {}, {}});
+        if (const std::string name = String(f, "sound"); !name.empty()) k.events.push_back({EventKind::Sound, name, -1, -1, {}, {}, {}});
+        if (const JsonValue::List* events = List(f, "events")) {
+            for (const JsonValue& item : *events) {
+                const JsonObject& e = ItemObject(item, "events");
+                bool starts = false;
+                EventData data;
+                data.kind = ReadEventKind(e, starts);
+                if (starts) {
+                    plays = true;
+                    continue;
+                }
+                data.name = String(e, "name");
+                data.bone = armature.FindBone(String(e, "bone"));
+                data.slot = armature.FindSlot(String(e, "slot"));
+                for (const float v : Numbers(e, "ints")) data.ints.push_back(static_cast<int>(std::lround(v)));
+                data.floats = Numbers(e, "floats");
+                if (const JsonValue::List* strings = List(e, "strings")) {
+                    for (const JsonValue& s : *strings) {
+                        const std::string* text = s.AsString();
+                        if (text == nullptr) Fail("\"strings\" holds a value that is not a string");
+                        data.strings.push_back(*text);
+                    }
+                }
+                k.events.push_back(std::move(data));
+            }
+        }
+        if (!PlayAction(List(f, "actions")).empty()) plays = true;
+    });
+    if (plays) Note(armature, "animations that start other animations from their keys");
+    for (const ActionKey& k : keys) {
+        for (const EventData& e : k.events) out.events.push_back({k.position, e});
+    }
+    std::stable_sort(out.events.begin(), out.events.end(),
+                     [](const EventKey& l, const EventKey& r) { return l.position < r.position; });
+}
+
 void ReadAnimations(const JsonObject& a, ArmatureData& armature, const std::vector<MeshRef>& meshes, float scale) {
     const JsonValue::List* list = List(a, "animation");
     if (list == nullptr) return;
@@ -609,7 +852,10 @@ void ReadAnimations(const JsonObject& a, ArmatureData& armature, const std::vect
         ReadSlotTimelines(o, armature, anim);
         ReadDeformTimelines(o, armature, anim, meshes, scale);
         ReadZOrder(o, armature, anim);
-        if (armature.FindAnimation(anim.name) != nullptr) continue;  // the first of a name stays
+        ReadIKTimelines(o, armature, anim);
+        ReadEvents(o, armature, anim);
+        // The first of a name stays.
+        if (!armature.animationIndex.try_emplace(anim.name, static_cast<int>(armature.animations.size())).second) continue;
         armature.animations.push_back(std::move(anim));
     }
 }
@@ -618,52 +864,78 @@ std::shared_ptr<ArmatureData> ReadArmature(const JsonObject& a, int frameRate, f
     auto armature = std::make_shared<ArmatureData>();
     armature->name = String(a, "name");
     armature->frameRate = Integer(a, "frameRate", frameRate, 1, 1000);
-    ReadBones(a, *armature, scale);
+    const ArmatureContext context = ReadBones(a, *armature, scale);
     ReadSlots(a, *armature);
-    std::vector<MeshRef> meshes;
-    ReadSkins(a, *armature, scale, meshes);
-    ReadAnimations(a, *armature, meshes, scale);
-    if (const JsonValue::List* actions = List(a, "defaultActions")) {
-        for (const JsonValue& item : *actions) {
-            if (const JsonObject* action = item.AsObject()) {
-                const std::string play = String(*action, "gotoAndPlay");
-                if (!play.empty() && armature->defaultAnimation.empty()) armature->defaultAnimation = play;
-            }
-        }
+    ReadIK(a, *armature);
+    if (const JsonValue::List* constraints = List(a, "constraint"); constraints != nullptr && !constraints->empty()) {
+        Note(*armature, "constraints other than IK");
     }
+    std::vector<MeshRef> meshes;
+    ReadSkins(a, *armature, context, scale, meshes);
+    ReadAnimations(a, *armature, meshes, scale);
+    armature->defaultAnimation = PlayAction(List(a, "defaultActions"));
     return armature;
 }
 
-// Notes what an armature holds that is not played, so that a wrong pose has a reason in the log.
-void Unsupported(const JsonObject& raw, const ArmatureData& armature, std::vector<std::string>& warnings) {
-    const auto nonEmpty = [&raw](std::string_view key) {
-        const JsonValue* v = raw.Find(key);
-        return v != nullptr && v->AsList() != nullptr && !v->AsList()->empty();
-    };
-    if (nonEmpty("ik")) warnings.push_back("armature \"" + armature.name + "\": IK constraints are not applied");
-    if (nonEmpty("constraint")) warnings.push_back("armature \"" + armature.name + "\": constraints are not applied");
-    bool nested = false, shared = false;
-    if (const JsonValue::List* skins = raw.Find("skin") != nullptr ? raw.Find("skin")->AsList() : nullptr) {
-        for (const JsonValue& skin : *skins) {
-            const JsonObject* so = skin.AsObject();
-            const JsonValue* slots = so != nullptr ? so->Find("slot") : nullptr;
-            if (slots == nullptr || slots->AsList() == nullptr) continue;
-            for (const JsonValue& slot : *slots->AsList()) {
-                const JsonObject* o = slot.AsObject();
-                const JsonValue* displays = o != nullptr ? o->Find("display") : nullptr;
-                if (displays == nullptr || displays->AsList() == nullptr) continue;
-                for (const JsonValue& display : *displays->AsList()) {
-                    const JsonObject* d = display.AsObject();
-                    if (d == nullptr) continue;
-                    const JsonValue* type = d->Find("type");
-                    nested = nested || (type != nullptr && type->AsString() != nullptr && *type->AsString() == "armature");
-                    shared = shared || d->Contains("share");
+// Nested armatures: a display that would contain its own armature again is not built, and
+// neither is one past the limit of copies a single armature may hold.
+void CheckNesting(const std::vector<std::shared_ptr<ArmatureData>>& armatures, const IndexByName& index) {
+    const std::size_t n = armatures.size();
+    std::vector<std::vector<int>> children(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const SkinData& skin : armatures[i]->skins) {
+            for (const auto& [slot, displays] : skin.slots) {
+                for (const DisplayData& d : displays) {
+                    if (d.type != DisplayType::Armature) continue;
+                    const auto found = index.find(d.path);
+                    if (found != index.end()) children[i].push_back(found->second);
                 }
             }
         }
     }
-    if (nested) warnings.push_back("armature \"" + armature.name + "\": nested armatures are not drawn");
-    if (shared) warnings.push_back("armature \"" + armature.name + "\": shared meshes are not drawn");
+    // Copies each armature holds (capped), and whether it reaches itself; state 1: on the path.
+    std::vector<long long> copies(n, -1);
+    std::vector<char> state(n, 0);
+    std::vector<char> cyclic(n, 0);
+    struct Frame {
+        int armature;
+        std::size_t next;
+    };
+    for (std::size_t root = 0; root < n; ++root) {
+        if (copies[root] >= 0) continue;
+        std::vector<Frame> stack{{static_cast<int>(root), 0}};
+        state[root] = 1;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const std::size_t at = static_cast<std::size_t>(f.armature);
+            if (f.next < children[at].size()) {
+                const int child = children[at][f.next++];
+                const std::size_t c = static_cast<std::size_t>(child);
+                if (state[c] == 1) {
+                    cyclic[at] = 1;  // reaches an armature on the path: that display is not built
+                } else if (copies[c] < 0) {
+                    state[c] = 1;
+                    stack.push_back({child, 0});
+                }
+                continue;
+            }
+            long long total = 0;
+            for (const int child : children[at]) {
+                const std::size_t c = static_cast<std::size_t>(child);
+                if (copies[c] >= 0) total = std::min<long long>(total + 1 + copies[c], kMaxNestedArmatures + 1);
+                if (cyclic[c]) cyclic[at] = 1;
+            }
+            copies[at] = total;
+            state[at] = 2;
+            stack.pop_back();
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cyclic[i]) Note(*armatures[i], "nested armatures that contain themselves (left out)");
+        if (copies[i] > kMaxNestedArmatures) {
+            Note(*armatures[i], "more nested armatures than one armature may build (the rest left out)");
+        }
+    }
 }
 
 }  // namespace
@@ -751,32 +1023,31 @@ float Tween::Apply(float p) const {
     return p;
 }
 
+namespace {
+int Lookup(const IndexByName& index, std::string_view name) {
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : -1;
+}
+}  // namespace
+
 const std::vector<DisplayData>* SkinData::Displays(std::string_view slot) const {
-    for (const SkinSlot& s : slots) {
-        if (s.slot == slot) return &s.displays;
-    }
-    return nullptr;
+    const auto found = slots.find(slot);
+    return found != slots.end() ? &found->second : nullptr;
 }
 
-int ArmatureData::FindBone(std::string_view n) const {
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i].name == n) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int ArmatureData::FindSlot(std::string_view n) const {
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].name == n) return static_cast<int>(i);
-    }
-    return -1;
-}
+int ArmatureData::FindBone(std::string_view n) const { return Lookup(boneIndex, n); }
+int ArmatureData::FindSlot(std::string_view n) const { return Lookup(slotIndex, n); }
+int ArmatureData::FindIK(std::string_view n) const { return Lookup(ikIndex, n); }
 
 const AnimationData* ArmatureData::FindAnimation(std::string_view n) const {
-    for (const AnimationData& a : animations) {
-        if (a.name == n) return &a;
-    }
-    return nullptr;
+    const int at = Lookup(animationIndex, n);
+    return at >= 0 ? &animations[static_cast<std::size_t>(at)] : nullptr;
+}
+
+const std::string& ArmatureData::NestedAnimation() const {
+    static const std::string none;
+    if (!defaultAnimation.empty()) return defaultAnimation;
+    return animations.empty() ? none : animations.front().name;
 }
 
 const SkinData* ArmatureData::DefaultSkin() const {
@@ -794,17 +1065,13 @@ std::vector<std::string> SkeletonData::ArmatureNames() const {
 }
 
 std::shared_ptr<const ArmatureData> SkeletonData::FindArmature(std::string_view n) const {
-    for (const auto& a : armatures) {
-        if (a->name == n) return a;
-    }
-    return nullptr;
+    const int at = Lookup(armatureIndex, n);
+    return at >= 0 ? armatures[static_cast<std::size_t>(at)] : nullptr;
 }
 
 const TextureRegion* TextureAtlasData::FindRegion(std::string_view n) const {
-    for (const TextureRegion& r : regions) {
-        if (r.name == n) return &r;
-    }
-    return nullptr;
+    const int at = Lookup(regionIndex, n);
+    return at >= 0 ? &regions[static_cast<std::size_t>(at)] : nullptr;
 }
 
 ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, float scale) {
@@ -818,16 +1085,17 @@ ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, floa
         if (major != "5") Fail("version " + data->version + " is not supported (5.x only)");
         data->name = String(document, "name");
         data->frameRate = Integer(document, "frameRate", 24, 1, 1000);
-        const JsonValue::List* list = List(document, "armature");
-        if (list != nullptr) {
+        std::vector<std::shared_ptr<ArmatureData>> armatures;
+        if (const JsonValue::List* list = List(document, "armature")) {
             for (const JsonValue& item : *list) {
-                const JsonObject& raw = ItemObject(item, "armature");
-                auto armature = ReadArmature(raw, data->frameRate, scale);
-                Unsupported(raw, *armature, data->warnings);
-                if (data->FindArmature(armature->name)) continue;
-                data->armatures.push_back(std::move(armature));
+                auto armature = ReadArmature(ItemObject(item, "armature"), data->frameRate, scale);
+                // The first of a name stays.
+                if (!data->armatureIndex.try_emplace(armature->name, static_cast<int>(armatures.size())).second) continue;
+                armatures.push_back(std::move(armature));
             }
         }
+        CheckNesting(armatures, data->armatureIndex);
+        data->armatures.assign(armatures.begin(), armatures.end());
         result.data = std::move(data);
     } catch (const DataError& e) {
         result.error = e.what();
@@ -860,6 +1128,7 @@ ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& docume
                 r.frameY = Number(o, "frameY", 0.0f);
                 r.frameWidth = Number(o, "frameWidth", r.rotated ? r.height : r.width);
                 r.frameHeight = Number(o, "frameHeight", r.rotated ? r.width : r.height);
+                atlas->regionIndex.try_emplace(r.name, static_cast<int>(atlas->regions.size()));
                 atlas->regions.push_back(std::move(r));
             }
         }

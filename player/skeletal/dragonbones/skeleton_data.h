@@ -6,7 +6,8 @@
 //
 // Conventions: the data's own frame (x to the right, y downwards, angles in radians growing
 // clockwise on screen); lengths in the document's units at scale 1. Every index into another
-// list has been checked by the parser, so the runtime never meets a dangling one.
+// list has been checked by the parser, so the runtime never meets a dangling one. Names are
+// found through hashed indexes, so building a large armature costs time in proportion to it.
 
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,16 @@
 #include <vector>
 
 #include "common/json_reader.h"
+#include "common/reflect/ordered_map.h"
 
 namespace Taleweave::Skeletal::DragonBones {
+
+// Position by name in a list of the data.
+using IndexByName = Common::OrderedMap<std::string, int>;
+
+// The most nested armatures (at every depth together) one armature builds: the documents
+// come from the network, and nesting multiplies.
+inline constexpr int kMaxNestedArmatures = 256;
 
 // A local transform: translation, the angle of the x axis (rotation), the extra angle of the
 // y axis (skew) and the axis scales.
@@ -76,6 +85,18 @@ struct SlotData {
     int zOrder = 0;        // setup draw order position
     BlendMode blendMode = BlendMode::Normal;
     ColorTransform color;
+    std::string childAnimation;  // what a nested armature shown here plays, unless its display says
+};
+
+// An IK constraint: turns `bone` (and, for a chain of two, its parent `root` first) so that
+// the end of `bone` reaches the origin of `target`.
+struct IKConstraintData {
+    std::string name;
+    int bone = 0;
+    int root = -1;  // the chain's first bone (the parent of `bone`), or -1 for `bone` alone
+    int target = 0;
+    bool bendPositive = true;  // the joint turns clockwise on screen
+    float weight = 1.0f;       // 0 leaves the pose, 1 reaches the target
 };
 
 enum class DisplayType : std::uint8_t { Image, Mesh, Armature, BoundingBox };
@@ -98,22 +119,23 @@ struct MeshData {
 struct DisplayData {
     DisplayType type = DisplayType::Image;
     std::string name;
-    std::string path;  // the region's name (the display's name when the document gives none)
+    // The region's name (the display's name when the document gives none); for a nested
+    // armature, the armature's name.
+    std::string path;
     Transform transform;
     float pivotX = 0.5f;
     float pivotY = 0.5f;
-    std::shared_ptr<MeshData> mesh;  // Mesh only
-};
-
-// One skin's display lists, by slot name, in document order.
-struct SkinSlot {
-    std::string slot;
-    std::vector<DisplayData> displays;
+    std::shared_ptr<MeshData> mesh;  // Mesh only; a shared mesh holds its source's
+    // The name deform timelines know this mesh by: its own, or its source's for a shared mesh
+    // that takes the source's deform.
+    std::string deformName;
+    std::string childAnimation;  // Armature: what the nested armature plays; empty: see the slot
 };
 
 struct SkinData {
     std::string name;
-    std::vector<SkinSlot> slots;
+    // The display lists by slot name, in document order (the first list of a name stays).
+    Common::OrderedMap<std::string, std::vector<DisplayData>> slots;
     // The display list for a slot name, or none.
     const std::vector<DisplayData>* Displays(std::string_view slot) const;
 };
@@ -148,7 +170,10 @@ struct BoneTimeline {
     std::vector<BoneScaleKey> scale;
 };
 
-struct DisplayKey : KeyFrame { int displayIndex = 0; };
+struct DisplayKey : KeyFrame {
+    int displayIndex = 0;
+    std::string childAnimation;  // a nested armature shown from this key plays it
+};
 struct ColorKey : KeyFrame { ColorTransform color; };
 
 struct SlotTimeline {
@@ -170,6 +195,35 @@ struct DeformTimeline {
 // Draw order keys: per key, pairs of (slot index, move) as the document lists them.
 struct ZOrderKey : KeyFrame { std::vector<int> offsets; };
 
+// The weight and bend of an IK constraint; the weight tweens, the bend holds.
+struct IKKey : KeyFrame {
+    float weight = 1.0f;
+    bool bendPositive = true;
+};
+
+struct IKTimeline {
+    int constraint = 0;
+    std::vector<IKKey> keys;
+};
+
+enum class EventKind : std::uint8_t { Start, LoopComplete, Complete, Frame, Sound };
+
+// A keyed event (Frame or Sound) with what the document attaches to it.
+struct EventData {
+    EventKind kind = EventKind::Frame;
+    std::string name;
+    int bone = -1;  // the bone or slot it names, or -1
+    int slot = -1;
+    std::vector<int> ints;
+    std::vector<float> floats;
+    std::vector<std::string> strings;
+};
+
+struct EventKey {
+    int position = 0;  // in frames
+    EventData event;
+};
+
 struct AnimationData {
     std::string name;
     int frameRate = 24;
@@ -179,6 +233,8 @@ struct AnimationData {
     std::vector<SlotTimeline> slots;
     std::vector<DeformTimeline> deforms;
     std::vector<ZOrderKey> zOrder;
+    std::vector<IKTimeline> ik;
+    std::vector<EventKey> events;  // by position; keys of one position in document order
     float Duration() const { return frameRate > 0 ? static_cast<float>(durationFrames) / static_cast<float>(frameRate) : 0.0f; }
 };
 
@@ -189,13 +245,22 @@ struct ArmatureData {
     std::vector<SlotData> slots;  // setup draw order
     std::vector<SkinData> skins;
     std::vector<AnimationData> animations;
+    std::vector<IKConstraintData> ik;  // in the order they are solved: chains nearer the root first
     std::string defaultAnimation;
+    // What the document asks of this armature that is not drawn or played as asked, one
+    // phrase each ("bones that do not inherit their parent's scale"); the rest is read.
+    std::vector<std::string> unsupported;
+    // Filled by the parser with the lists.
+    IndexByName boneIndex, slotIndex, animationIndex, ikIndex;
 
     int FindBone(std::string_view name) const;
     int FindSlot(std::string_view name) const;
+    int FindIK(std::string_view name) const;
     const AnimationData* FindAnimation(std::string_view name) const;
     // The skin named "default" (an unnamed skin counts as it), else the first; none without skins.
     const SkinData* DefaultSkin() const;
+    // What a nested copy of this armature plays: its default animation, else its first.
+    const std::string& NestedAnimation() const;
 };
 
 struct SkeletonData {
@@ -203,9 +268,7 @@ struct SkeletonData {
     std::string version;
     int frameRate = 24;
     std::vector<std::shared_ptr<const ArmatureData>> armatures;  // document order
-    // What the document holds that this runtime does not play (IK constraints, nested
-    // armatures, shared meshes), one sentence each; the rest of the document is read.
-    std::vector<std::string> warnings;
+    IndexByName armatureIndex;
 
     std::vector<std::string> ArmatureNames() const;
     std::shared_ptr<const ArmatureData> FindArmature(std::string_view name) const;
@@ -228,6 +291,7 @@ struct TextureAtlasData {
     std::uint32_t height = 0;
     float scale = 1.0f;
     std::vector<TextureRegion> regions;
+    IndexByName regionIndex;  // the first region of a name
     // What the drawing side attaches: its material for this picture (opaque to the runtime),
     // and whether the runtime may dispose of it. The runtime never disposes of anything it
     // does not own, so the flag is only carried.

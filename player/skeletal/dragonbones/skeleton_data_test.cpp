@@ -78,17 +78,36 @@ TEST(SkeletonDataTest, NamesDefaultsAndOrder) {
 }
 
 TEST(SkeletonDataTest, WhatIsNotPlayedIsNamed) {
+    // IK, nested armatures and shared meshes are played; what is not is named once per
+    // armature, whatever the document repeats.
     const ParseResult<SkeletonData> r = ParseSkeleton(Doc(R"({"version": "5.5", "armature": [{"name": "a",
-        "bone": [{"name": "b"}], "slot": [{"name": "s", "parent": "b"}],
-        "ik": [{"name": "leg", "bone": "b", "target": "b"}],
+        "bone": [{"name": "b", "inheritScale": false}, {"name": "c", "parent": "b"}, {"name": "d", "parent": "c"},
+                 {"name": "e", "parent": "b", "inheritRotation": false}],
+        "slot": [{"name": "s", "parent": "b"}],
+        "ik": [{"name": "leg", "bone": "d", "target": "b", "chain": 2}],
+        "constraint": [{"name": "path"}],
         "skin": [{"slot": [{"name": "s", "display": [{"type": "armature", "name": "inner"},
-                                                     {"type": "mesh", "name": "m", "share": "other"}]}]}]}]})"));
+                                                     {"type": "mesh", "name": "m", "share": "other"},
+                                                     {"type": "path", "name": "p"},
+                                                     {"type": "boundingBox", "name": "box"}]}]}],
+        "animation": [{"name": "go", "frame": [{"actions": [{"gotoAndPlay": "go"}]}]}]},
+        {"name": "inner"}, {"name": "loop", "slot": [{"name": "s", "parent": "r"}], "bone": [{"name": "r"}],
+         "skin": [{"slot": [{"name": "s", "display": [{"type": "armature", "name": "loop"}]}]}]}]})"));
     ASSERT_TRUE(r) << r.error;
-    ASSERT_EQ(r.data->warnings.size(), 3u);
-    EXPECT_NE(r.data->warnings[0].find("IK"), std::string::npos);
-    EXPECT_NE(r.data->warnings[1].find("nested"), std::string::npos);
-    EXPECT_NE(r.data->warnings[2].find("shared"), std::string::npos);
-    EXPECT_TRUE(ParseSkeleton(Doc(R"({"version": "5.5", "armature": [{"name": "a"}]})")).data->warnings.empty());
+    EXPECT_EQ(r.data->FindArmature("a")->unsupported,
+              (std::vector<std::string>{
+                  "bones that do not inherit their parent's translation, rotation or scale (posed as if they did)",
+                  "IK chains of more than two bones (solved over the last two)", "constraints other than IK",
+                  "displays of type \"path\"", "shared meshes whose source is missing",
+                  "animations that start other animations from their keys"}));
+    EXPECT_TRUE(r.data->FindArmature("inner")->unsupported.empty());
+    EXPECT_EQ(r.data->FindArmature("loop")->unsupported,
+              (std::vector<std::string>{"nested armatures that contain themselves (left out)"}));
+    const ArmatureData& a = *r.data->FindArmature("a");
+    ASSERT_EQ(a.ik.size(), 1u);
+    EXPECT_EQ(a.ik[0].root, a.FindBone("c"));  // the last two bones
+    EXPECT_TRUE(a.ik[0].bendPositive);
+    EXPECT_FLOAT_EQ(a.ik[0].weight, 1.0f);
 }
 
 TEST(SkeletonDataTest, EasingsAndCurves) {
