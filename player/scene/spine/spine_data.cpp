@@ -38,10 +38,10 @@ std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
     Spine::Atlas& atlas = *data->atlas_;
     for (size_t page = 0; page < atlas.pages.size(); ++page) {
         const Spine::AtlasPage& entry = atlas.pages[page];
-        const std::string name = entry.TextureName();
+        const std::string textureName = entry.TextureName();
         std::shared_ptr<Platform::Texture2D> texture;
         for (const auto& candidate : data->textures_) {
-            if (candidate && EqualsIgnoreCase(candidate->Name(), name)) {
+            if (candidate && EqualsIgnoreCase(candidate->Name(), textureName)) {
                 texture = candidate;
                 break;
             }
