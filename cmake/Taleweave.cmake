@@ -69,6 +69,22 @@ function(tw_library name)
   tw_check_layers(${name} ${ARG_PUBLIC_DEPS} ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# tw_test_library(NAME SOURCES ... DEPS ...): helpers that several test programs share,
+# compiled once into a library of their own.
+function(tw_test_library name)
+  if(NOT TW_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
+  tw_compile_options(${name})
+  tw_layer_rank("${CMAKE_CURRENT_SOURCE_DIR}" rank)
+  set_target_properties(${name} PROPERTIES TW_LAYER ${rank})
+  tw_check_layers(${name} ${ARG_DEPS})
+endfunction()
+
 # tw_test(NAME LABEL unit|integration|e2e SOURCES ... DEPS ...)
 function(tw_test name)
   if(NOT TW_BUILD_TESTS)
