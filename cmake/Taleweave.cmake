@@ -69,6 +69,17 @@ function(tw_library name)
   tw_check_layers(${name} ${ARG_PUBLIC_DEPS} ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Test code is mostly assertions: in the optimised development build it is compiled for
+# debugging (-Og), which takes a third less time than -O2; the code under test keeps -O2.
+function(tw_test_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # At -Og GCC 12 sees msgpack-cxx's zone (the tests' oracle) free what it allocated with
+    # its own operator new, which it does not.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Wno-mismatched-new-delete>)
+  endif()
+endfunction()
+
 # tw_test_library(NAME SOURCES ... DEPS ...): helpers that several test programs share,
 # compiled once into a library of their own.
 function(tw_test_library name)
@@ -80,6 +91,7 @@ function(tw_test_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
   tw_compile_options(${name})
+  tw_test_compile_options(${name})
   tw_layer_rank("${CMAKE_CURRENT_SOURCE_DIR}" rank)
   set_target_properties(${name} PROPERTIES TW_LAYER ${rank})
   tw_check_layers(${name} ${ARG_DEPS})
@@ -100,6 +112,7 @@ function(tw_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   tw_compile_options(${name})
+  tw_test_compile_options(${name})
   tw_check_layers(${name} ${ARG_DEPS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
