@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -547,6 +551,11 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
              EXPECT_FALSE(r.Completed()) << r.status;
              EXPECT_EQ(r.error, Platform::HttpError::Network);
          }},
+        {"hang-up@user-status", [](const HttpResponse& r, TestServer&) {
+             EXPECT_FALSE(r.Completed()) << r.status;
+             EXPECT_EQ(r.error, Platform::HttpError::Network);
+             EXPECT_TRUE(r.headers.Empty());
+         }},
         {"truncate@user-status", [&](const HttpResponse& r, TestServer&) {
              EXPECT_EQ(r.headers.Get("X-Status"), "1");
              EXPECT_FALSE(decodes(r));
@@ -600,6 +609,64 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     EXPECT_EQ(app_->RequestToken().status, 500);
     EXPECT_EQ(app_->RequestToken().status, 200);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().LinesOf("PROTOCOL"));
+}
+
+// Slow clients, each sending one header line every two seconds, hold neither the server nor an
+// honest request made meanwhile; each of them is closed once its read deadline has passed.
+TEST_F(TestServerTest, SlowClientsHoldNoHonestRequest) {
+    StartServer();
+    constexpr int kSlow = 150;
+    std::vector<int> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string start = "GET /content/drama.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        while (!stop) {
+            for (int step = 0; step < 40 && !stop; ++step) std::this_thread::sleep_for(50ms);
+            for (int fd : slow) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        }
+    });
+    std::this_thread::sleep_for(500ms);  // all of them have begun their requests
+
+    // Honest requests, the way the app makes them, are answered (well within the generous
+    // limit of Exchange) while the slow ones go on.
+    EXPECT_EQ(app_->RequestToken().status, 200);
+    EXPECT_TRUE(app_->Login());
+    HttpResponse file = app_->Get(server_->BaseUrl() + "/content/drama.bin");
+    EXPECT_TRUE(file.Succeeded()) << file.ErrorMessage();
+    EXPECT_EQ(file.BodyText(), "drama file bytes");
+
+    // Each slow connection is closed by the server.
+    int closed = 0;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    for (int fd : slow) {
+        char byte = 0;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            const ssize_t n = ::recv(fd, &byte, 1, 0);
+            if (n <= 0) {
+                ++closed;
+                break;
+            }
+        }
+    }
+    stop = true;
+    trickle.join();
+    for (int fd : slow) ::close(fd);
+    EXPECT_EQ(closed, kSlow);
+    EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
 }
 
 TEST_F(TestServerTest, ControlEndpointSetsListsAndClearsFaults) {
