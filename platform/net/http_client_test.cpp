@@ -60,6 +60,9 @@ public:
         server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/headers");
         });
+        server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/echo", 307);
+        });
         server_.Get("/redirect-loop", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/redirect-loop");
         });
@@ -200,6 +203,79 @@ private:
     std::string head_;
 };
 
+// Answers the first request it is sent and keeps that connection open; every later request is
+// read whole and then its connection is closed without a byte of an answer.
+class HangingUpServer {
+public:
+    HangingUpServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int connection = ::accept(fd_, nullptr, nullptr);
+                if (connection < 0) {
+                    return;
+                }
+                while (ReadRequest(connection)) {
+                    if (++requests_ > 1) {
+                        break;
+                    }
+                    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                    ::send(connection, ok.data(), ok.size(), MSG_NOSIGNAL);
+                }
+                ::close(connection);
+            }
+        });
+    }
+    ~HangingUpServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        ::close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api"; }
+    int Requests() const { return requests_; }
+
+private:
+    // Reads one request, head and body; false when the connection ended first.
+    static bool ReadRequest(int connection) {
+        std::string received;
+        char buffer[4096];
+        std::size_t headEnd = std::string::npos;
+        std::size_t bodyLength = 0;
+        for (;;) {
+            if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
+                if (const std::size_t at = received.find("Content-Length: "); at < headEnd) {
+                    bodyLength = std::stoul(received.substr(at + 16));
+                }
+            }
+            if (headEnd != std::string::npos && received.size() >= headEnd + 4 + bodyLength) {
+                return true;
+            }
+            const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+            if (n <= 0) {
+                return false;
+            }
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> requests_{0};
+};
+
 class HttpClientLoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server_.Running()); }
@@ -281,6 +357,26 @@ TEST_F(HttpClientLoopbackTest, PostBodyArrivesWhole) {
     ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
     EXPECT_EQ(response.headers.Get("X-Body-Size"), "0");
     EXPECT_EQ(response.headers.Get("Content-Type"), "application/octet-stream");
+}
+
+// The library would send a POST again by itself, on a new connection, when the kept one it
+// chose closes without an answer; a POST reaches the server once per Send, and a redirect
+// still takes it on to the new address.
+TEST_F(HttpClientLoopbackTest, APostIsSentOnceWhenItsKeptConnectionClosesUnanswered) {
+    HangingUpServer hangingUp;
+    const std::vector<std::uint8_t> body{'m', 's', 'g'};
+    HttpResponse first = SendAndWait(HttpRequest::Post(hangingUp.Url(), body, "application/x-msgpack"));
+    ASSERT_TRUE(first.Succeeded()) << first.ErrorMessage();
+    const HttpResponse second = SendAndWait(HttpRequest::Post(hangingUp.Url(), body, "application/x-msgpack"));
+    EXPECT_EQ(second.error, HttpError::Network);
+    EXPECT_FALSE(second.errorText.empty());
+    PollUntil([] { return false; }, 200ms);
+    EXPECT_EQ(hangingUp.Requests(), 2);
+
+    const HttpResponse moved = SendAndWait(HttpRequest::Post(server_.Url("/moved"), body, "text/plain"));
+    ASSERT_TRUE(moved.Succeeded()) << moved.ErrorMessage();
+    EXPECT_EQ(moved.BodyText(), "msg");
+    EXPECT_EQ(moved.url, server_.Url("/echo"));
 }
 
 TEST_F(HttpClientLoopbackTest, FormFieldsAreDecodedByTheServer) {
