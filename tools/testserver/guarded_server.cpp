@@ -299,10 +299,7 @@ void GuardedServer::RunGate() {
                 toWorker(std::move(connection));
                 continue;
             }
-            if (!drop && !refuse && checked >= connection->Deadline(limits_)) {
-                if (!connection->buffer.empty()) ++deadlineClosures_;
-                drop = true;
-            }
+            if (!drop && !refuse && checked >= connection->Deadline(limits_)) drop = true;
             if (drop || refuse) connection.reset();
         }
         std::erase(waiting, nullptr);

@@ -49,9 +49,6 @@ public:
     // From a handler: the connection is closed without an answer.
     static void HangUp();
 
-    // Connections closed because their request did not arrive whole by the read deadline.
-    std::size_t DeadlineClosures() const { return deadlineClosures_.load(); }
-
 private:
     struct Connection;
     class GateStream;
@@ -74,7 +71,6 @@ private:
     std::atomic<bool> running_{false};
     std::mutex mutex_;  // guards inbox_
     std::vector<std::shared_ptr<Connection>> inbox_;
-    std::atomic<std::size_t> deadlineClosures_{0};
 };
 
 }  // namespace Taleweave::Tools

@@ -669,6 +669,60 @@ TEST_F(TestServerTest, SlowClientsHoldNoHonestRequest) {
     EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
 }
 
+// What one connection sends, in pieces, and how the server answers: pipelined requests each
+// get their answer, a body that comes in pieces in time is read whole, a head beyond any
+// limit is refused by closing.
+TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
+    StartServer();
+    const std::string clock = std::string(kControlPath) + "clock";
+    const std::string get = "GET " + clock + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string last = "GET " + clock + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string post =
+        "POST " + clock + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 3\r\n\r\n+60";
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // sent 100 ms apart
+        int answers;                      // "HTTP/1.1 200" lines before the server closes
+    };
+    const Case cases[] = {
+        {"two requests in one write", {get + last}, 2},
+        {"a head and its body in pieces", {post.substr(0, 20), post.substr(20, post.size() - 22), post.substr(post.size() - 2)}, 1},
+        {"a request, then half of the next", {get + get.substr(0, 10)}, 1},
+        {"a head beyond the limit", {"GET " + clock + " HTTP/1.1\r\nX-Long: " + std::string(70 * 1024, 'a') + "\r\n\r\n"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        for (const std::string& piece : c.pieces) {
+            ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(100ms);
+        }
+        // Everything until the server closes (a half request at its read deadline).
+        std::string received;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        int answers = 0;
+        for (size_t at = received.find("HTTP/1.1 200"); at != std::string::npos; at = received.find("HTTP/1.1 200", at + 1)) {
+            ++answers;
+        }
+        EXPECT_EQ(answers, c.answers) << received;
+    }
+    EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
+}
+
 TEST_F(TestServerTest, ControlEndpointSetsListsAndClearsFaults) {
     StartAndLogIn();
     HttpClient client;
