@@ -165,6 +165,9 @@ void GuardedServer::HangUp() { hangUp = true; }
 
 void GuardedServer::StartGate() {
     if (running_) return;
+    // The library listens with a queue of five; a burst of connections would wait for the
+    // client's SYN to be sent again (a second and more) while that queue is full.
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     workers_ = std::make_unique<httplib::ThreadPool>(std::max<std::size_t>(1, limits_.workers));
     running_ = true;

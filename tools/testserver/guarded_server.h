@@ -40,7 +40,7 @@ public:
     GuardedServer(const GuardedServer&) = delete;
     GuardedServer& operator=(const GuardedServer&) = delete;
 
-    // Starts the gate and the workers; call before listening.
+    // Starts the gate and the workers; call after binding, before listening.
     void StartGate();
     // Closes every connection and stops the gate and the workers; call after stop() once the
     // listening thread has ended.

@@ -73,6 +73,22 @@ HttpResponse Exchange(HttpClient& client, HttpRequest request) {
     return out ? std::move(*out) : HttpResponse{};
 }
 
+// A plain TCP connection to 127.0.0.1:`port`, for sending bytes as a client of any kind would;
+// -1 when it cannot be made.
+int ConnectRaw(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // What the app's request layer does: the token, then records posted with their headers.
@@ -618,13 +634,8 @@ TEST_F(TestServerTest, SlowClientsHoldNoHonestRequest) {
     constexpr int kSlow = 150;
     std::vector<int> slow;
     for (int i = 0; i < kSlow; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = ConnectRaw(server_->Port());
         ASSERT_GE(fd, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         const std::string start = "GET /content/drama.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
         slow.push_back(fd);
@@ -692,13 +703,8 @@ TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = ConnectRaw(server_->Port());
         ASSERT_GE(fd, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         for (const std::string& piece : c.pieces) {
             ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
             std::this_thread::sleep_for(100ms);
