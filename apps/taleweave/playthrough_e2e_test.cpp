@@ -1,6 +1,7 @@
 // The whole app against the test server program, driven by input scripts, headless: the first
 // start logs in, downloads the demo drama and its first chapter, and the reader names
-// themselves, reads, and takes a choice, which is saved on the device and on the server. The
+// themselves, reads (the chapter opens with a wait that starts while the hero still walks, and
+// its next line is timed before the walk ends: taps move it on all the same), and takes a choice, which is saved on the device and on the server. The
 // app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
 // saved command, the chapter's end gives its bonus and the next chapter plays, and a third
 // start buys rubies in the shop (credited once, nothing left pending). The same first
@@ -25,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/host/pixel_image.h"
 #include "platform/host/png_file.h"
@@ -252,6 +255,30 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     EXPECT_TRUE(Near(ColourAt(dir / "shots" / "follow.png", 100, 850), {20, 20, 36}))
         << ColourAt(dir / "shots" / "follow.png", 100, 850);
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
+}
+
+// The opening the first start reads through: the hero walks for longer than the first line's
+// wait lets the story stand, and the next line is timed before the walk ends.
+TEST(DemoDrama, TheFirstChapterWaitsWhileTheHeroStillWalks) {
+    const auto chapter =
+        nlohmann::json::parse(ReadText(fs::path(TW_SOURCE_DIR) / "content" / "drama" / "ep1" / "ch1" / "commands.json"),
+                              nullptr, false);
+    ASSERT_FALSE(chapter.is_discarded());
+    const auto& commands = chapter["root"]["states"].at(0)["commands"];
+    auto find = [&](const std::string& id) {
+        for (const auto& command : commands) {
+            if (command.value("id", "") == id) return command;
+        }
+        return nlohmann::json();
+    };
+    const auto walk = find("walk");
+    const auto wait = find("wait-1");
+    const auto next = find("line-2");
+    ASSERT_TRUE(walk.is_object() && wait.is_object() && next.is_object());
+    EXPECT_EQ(wait.value("nextID", ""), "line-2");
+    const double walkEnd = walk.value("startTime", 0.0) + walk.value("time", 0.0);
+    EXPECT_LT(wait.value("startTime", 0.0), walkEnd);
+    EXPECT_LT(next.value("startTime", 0.0), walkEnd);
 }
 
 TEST(SessionProgram, VersionPrintsTheBuildInformation) {

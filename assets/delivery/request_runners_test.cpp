@@ -59,7 +59,10 @@ TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
     EXPECT_EQ(worker.WaitingRequests(), 0u);
     testing::PumpUntil(worker, [&] { return finished == 3; });
     EXPECT_EQ(server.Requests("q2"), 1);
-    EXPECT_TRUE(server.Holding());
+    // The held answer is still open. Its server thread may not have sent the first half yet
+    // (nothing orders it against the quick ones), so wait for that rather than assume it.
+    testing::PumpUntil(worker, [&] { return server.Holding(); });
+    EXPECT_EQ(finished, 3);
     server.Release();
     testing::PumpUntil(worker, [&] { return worker.Idle(); });
 }

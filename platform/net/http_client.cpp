@@ -165,6 +165,12 @@ struct HttpClient::Transfer {
     std::size_t headerLines = 0;
     HttpProgress progress;
     bool progressDirty = false;
+    // A POST goes to the server once per Send: the library would send it again by itself when
+    // a kept connection it chose closes before answering, behind the back of whoever decides
+    // on retries (and a request that spends must never arrive twice).
+    int sends = 0;
+    bool answerBegun = false;
+    bool resendRefused = false;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -203,6 +209,7 @@ struct HttpClient::Transfer {
         auto& self = *static_cast<Transfer*>(user);
         const size_t bytes = size * count;
         std::string_view line(data, bytes);
+        self.answerBegun = true;
         if (line.substr(0, 5) == "HTTP/") {
             // A new answer (after an interim answer or a followed redirect) starts afresh.
             self.response.headers.Clear();
@@ -250,6 +257,19 @@ struct HttpClient::Transfer {
                                       std::string(Trim(content.substr(colon + 1))));
         }
         return bytes;
+    }
+
+    // Before each request goes out on a connection: a second one with no answer begun since
+    // the first is the library re-sending by itself, and is refused.
+    static int OnPrerequest(void* user, char*, char*, int, int) {
+        auto& self = *static_cast<Transfer*>(user);
+        if (self.sends > 0 && !self.answerBegun) {
+            self.resendRefused = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        ++self.sends;
+        self.answerBegun = false;
+        return CURL_PREREQFUNC_OK;
     }
 
     static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded,
@@ -400,6 +420,8 @@ void HttpClient::Start(Transfer& transfer) {
             append("Content-Type: application/octet-stream");
         }
         static const char empty[] = "";
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
@@ -525,6 +547,9 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
             response.error = HttpError::ResponseTooLarge;
             response.errorText = "The response body is larger than the limit of " +
                                  std::to_string(transfer.request.maxResponseBytes) + " bytes";
+        } else if (transfer.resendRefused) {
+            response.error = HttpError::Network;
+            response.errorText = "The connection closed before an answer arrived";
         } else if (transfer.headersTooLarge) {
             response.error = HttpError::ResponseTooLarge;
             response.errorText = "The response headers are larger than the client accepts";

@@ -6,7 +6,10 @@
 // Every sent request gets exactly one completion callback, on a later Poll (never inside Send),
 // unless it is cancelled first: a cancelled request's callback is never called. Callbacks may
 // send, cancel and even destroy the client. TLS certificates are always verified. Request
-// bodies and header values are never logged or put into error texts.
+// bodies and header values are never logged or put into error texts. A POST goes out once per
+// Send (a followed redirect aside): when a kept connection closes before answering it, the
+// request fails with Network rather than being sent again on a new one; retrying is the
+// caller's decision.
 
 #include <chrono>
 #include <cstdint>

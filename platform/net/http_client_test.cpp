@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace Taleweave::Platform {
@@ -60,6 +62,9 @@ public:
         server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/headers");
         });
+        server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/echo", 307);
+        });
         server_.Get("/redirect-loop", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/redirect-loop");
         });
@@ -104,21 +109,55 @@ private:
     std::atomic<bool> release_{false};
 };
 
+// A socket bound to a free port of 127.0.0.1 (`port`), listening when `backlog` is above 0;
+// -1 when that fails.
+int BindLoopback(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        (backlog > 0 && ::listen(fd, backlog) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Reads one request, head and body (closing on unread bytes would reset the connection); its
+// head up to the last header line's end, or none when the connection ended first.
+std::optional<std::string> ReadRequest(int connection) {
+    std::string received;
+    char buffer[4096];
+    std::size_t headEnd = std::string::npos;
+    std::size_t bodyLength = 0;
+    for (;;) {
+        if (headEnd == std::string::npos &&
+            (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
+            if (const std::size_t at = received.find("Content-Length: "); at < headEnd) {
+                bodyLength = std::stoul(received.substr(at + 16));
+            }
+        }
+        if (headEnd != std::string::npos && received.size() >= headEnd + 4 + bodyLength) {
+            return received.substr(0, headEnd + 2);
+        }
+        const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // A loopback port with nothing listening: bound, so no one else takes it meanwhile.
 class ClosedPort {
 public:
-    ClosedPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof(address);
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port_ = ntohs(address.sin_port);
-        }
-    }
+    ClosedPort() : fd_(BindLoopback(0, port_)) {}
     ~ClosedPort() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -127,8 +166,8 @@ public:
     int Port() const { return port_; }
 
 private:
-    int fd_ = -1;
     int port_ = 0;
+    int fd_ = -1;
 };
 
 // Accepts one connection on a loopback port, keeps the request head as sent and answers with
@@ -136,47 +175,16 @@ private:
 class RawCapture {
 public:
     explicit RawCapture(std::string answer) : answer_(std::move(answer)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(fd_, 1) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        fd_ = BindLoopback(1, port_);
+        if (fd_ < 0) {
             return;
         }
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] {
             const int connection = ::accept(fd_, nullptr, nullptr);
             if (connection < 0) {
                 return;
             }
-            std::string received;
-            char buffer[4096];
-            while (received.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
-                if (n <= 0) {
-                    break;
-                }
-                received.append(buffer, static_cast<std::size_t>(n));
-            }
-            const std::size_t headEnd = received.find("\r\n\r\n");
-            head_ =
-                received.substr(0, headEnd == std::string::npos ? received.size() : headEnd + 2);
-            // Read the body too: closing on unread bytes would reset the connection.
-            std::size_t bodyLength = 0;
-            if (const std::size_t at = head_.find("Content-Length: "); at != std::string::npos) {
-                bodyLength = std::stoul(head_.substr(at + 16));
-            }
-            std::size_t have = received.size() - std::min(received.size(), headEnd + 4);
-            while (have < bodyLength) {
-                const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
-                if (n <= 0) {
-                    break;
-                }
-                have += static_cast<std::size_t>(n);
-            }
+            head_ = ReadRequest(connection).value_or(std::string());
             ::send(connection, answer_.data(), answer_.size(), 0);
             ::close(connection);
         });
@@ -198,6 +206,49 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::string head_;
+};
+
+// Answers the first request it is sent and keeps that connection open; every later request is
+// read whole and then its connection is closed without a byte of an answer.
+class HangingUpServer {
+public:
+    HangingUpServer() {
+        fd_ = BindLoopback(8, port_);
+        if (fd_ < 0) {
+            return;
+        }
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int connection = ::accept(fd_, nullptr, nullptr);
+                if (connection < 0) {
+                    return;
+                }
+                while (ReadRequest(connection)) {
+                    if (++requests_ > 1) {
+                        break;
+                    }
+                    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                    ::send(connection, ok.data(), ok.size(), MSG_NOSIGNAL);
+                }
+                ::close(connection);
+            }
+        });
+    }
+    ~HangingUpServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        ::close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api"; }
+    int Requests() const { return requests_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> requests_{0};
 };
 
 class HttpClientLoopbackTest : public ::testing::Test {
@@ -281,6 +332,26 @@ TEST_F(HttpClientLoopbackTest, PostBodyArrivesWhole) {
     ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
     EXPECT_EQ(response.headers.Get("X-Body-Size"), "0");
     EXPECT_EQ(response.headers.Get("Content-Type"), "application/octet-stream");
+}
+
+// The library would send a POST again by itself, on a new connection, when the kept one it
+// chose closes without an answer; a POST reaches the server once per Send, and a redirect
+// still takes it on to the new address.
+TEST_F(HttpClientLoopbackTest, APostIsSentOnceWhenItsKeptConnectionClosesUnanswered) {
+    HangingUpServer hangingUp;
+    const std::vector<std::uint8_t> body{'m', 's', 'g'};
+    HttpResponse first = SendAndWait(HttpRequest::Post(hangingUp.Url(), body, "application/x-msgpack"));
+    ASSERT_TRUE(first.Succeeded()) << first.ErrorMessage();
+    const HttpResponse second = SendAndWait(HttpRequest::Post(hangingUp.Url(), body, "application/x-msgpack"));
+    EXPECT_EQ(second.error, HttpError::Network);
+    EXPECT_FALSE(second.errorText.empty());
+    PollUntil([] { return false; }, 200ms);
+    EXPECT_EQ(hangingUp.Requests(), 2);
+
+    const HttpResponse moved = SendAndWait(HttpRequest::Post(server_.Url("/moved"), body, "text/plain"));
+    ASSERT_TRUE(moved.Succeeded()) << moved.ErrorMessage();
+    EXPECT_EQ(moved.BodyText(), "msg");
+    EXPECT_EQ(moved.url, server_.Url("/echo"));
 }
 
 TEST_F(HttpClientLoopbackTest, FormFieldsAreDecodedByTheServer) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -326,6 +329,29 @@ TEST_F(VideoPlayerTest, PlaysOnAwakeFromAFileUrlAndCopiesOnlyItsSettings) {
     player.SetUrl(clip_ + ".other");
     EXPECT_FALSE(player.IsPrepared());
     EXPECT_FALSE(player.GetTexture());
+}
+
+// A sanitized run of this test ends with the leak checker's scan. That scan must survive the
+// dynamic TLS block a loaded module (the GL driver's, here a probe's) gets in the main thread,
+// wherever malloc placed it: the probe places it at the one offset the checker misreads.
+TEST(VideoTestExit, TheLeakCheckSurvivesADynamicTlsBlockAtAnyPlace) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks at exit";
+#endif
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string command = std::string("'") + TW_TLS_PROBE + "' '" + TW_TLS_PROBE_MODULE + "' 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        if (out.rfind("placed", 0) != 0) continue;  // the heap went elsewhere: try a new process
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_EQ(out.find("LeakSanitizer has encountered a fatal error"), std::string::npos) << out;
+        return;
+    }
+    FAIL() << "the probe never placed its block";
 }
 
 }  // namespace

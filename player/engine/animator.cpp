@@ -87,8 +87,15 @@ void Animator::Insert(Section& section, std::unique_ptr<Event> entry) {
 
 void Animator::AddEvent(std::optional<std::string> id, float startTime, Callback onEvent) {
     Section& last = *sections_.back();
-    const std::int32_t t = SecondsToTicks(startTime);
-    if (t < last.startTime) return;
+    std::int32_t t = SecondsToTicks(startTime);
+    if (t < last.startTime) {
+        // Nothing lies before the timeline's start. A later section starts where the longest
+        // entry before its break ends, so a command of the next beat timed while that entry
+        // still ran is due as soon as its section is entered; dropping it would leave a wait
+        // or a popup whose target no jump can find.
+        if (sections_.size() == 1) return;
+        t = last.startTime;
+    }
     last.endTime = std::max(last.endTime, t);
     Insert(last, std::make_unique<Event>(std::move(id), t, std::move(onEvent)));
 }

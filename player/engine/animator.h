@@ -86,8 +86,8 @@ public:
     // Back to the initial state: one empty section, position 0, no span, initial pass pending.
     void Clear();
 
-    // Schedules a one-shot event in the last section; dropped when it starts before the
-    // section's start.
+    // Schedules a one-shot event in the last section. One timed before the start of the first
+    // section is dropped; one timed before the start of a later section fires at that start.
     void AddEvent(std::optional<std::string> id, float startTime, Callback onEvent);
     // The same; a non-empty condition is evaluated when the event fires and a false answer
     // skips the call.

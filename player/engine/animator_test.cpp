@@ -198,15 +198,47 @@ TEST(AnimatorLerps, ShorterThanATickBecomesAnEvent) {
     a.AddLerp("eased", 0.0f, 0.0005f, Easing::EaseOutExpo, log.Lerp("eased"));
     a.AddEvent("end", 1.0f, nullptr);
     a.BeginSection();
-    a.AddLerp("dropped", 0.5f, 0.0005f, log.Lerp("dropped"));  // event before the section start
-    a.AddLerp("kept", 0.5f, 1.0f, log.Lerp("kept"));           // lerps have no drop rule
+    a.AddLerp("late", 0.5f, 0.0005f, log.Lerp("late"));  // an event before the section start
+    a.AddLerp("kept", 0.5f, 1.0f, log.Lerp("kept"));     // a lerp keeps its own start
     a.Tick(0.0f);
     EXPECT_EQ(log.lines, (Lines{"short", "eased"}));
     EXPECT_EQ(log.values[0], 1.0f);
     EXPECT_EQ(log.values[1], 0.9990234375f);
-    EXPECT_FALSE(a.HasEvent("dropped"));
+    EXPECT_TRUE(a.HasEvent("late"));
     EXPECT_TRUE(a.HasEvent("kept"));
     EXPECT_EQ(a.SectionAt(1).events.at(0)->startTime, 499);  // before the section's start (999)
+    EXPECT_EQ(a.SectionAt(1).events.at(1)->startTime, 999);  // the event waits for the start
+}
+
+// A blocking command at 0.5 s closes a section in which a lerp of `move` seconds from 0 runs;
+// the next beat's commands are timed at 0.5 s too. A jump to the first of them shows the whole
+// beat, whether the lerp ends before, at or after the break.
+TEST(AnimatorSections, TheNextBeatTimedBeforeARunningLerpEndsIsReachedByAJump) {
+    struct Case {
+        float move;
+        std::int32_t nextStart;  // where the next section starts
+    };
+    const Case cases[] = {{0.3f, 499}, {0.5f, 499}, {0.6f, 600}, {1.0f, 999}, {0.0f, 499}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        Log log;
+        Animator a;
+        a.AddLerp("move", 0.0f, c.move, log.Lerp("move"));
+        a.AddEvent("wait", 0.5f, log.Event("wait"));
+        a.BeginSection();
+        a.AddEvent("ask1", 0.5f, log.Event("ask1"));
+        a.AddEvent("ask2", 0.5f, log.Event("ask2"));
+        ASSERT_EQ(a.SectionAt(1).startTime, c.nextStart);
+        EXPECT_TRUE(a.HasEvent("ask1"));
+        for (int frame = 0; frame < 120; ++frame) a.Tick(1.0f / 60.0f);
+        EXPECT_EQ(a.RemainingTime(), 0.0f);
+        log.Clear();
+        a.Jump("ask1", true);
+        EXPECT_EQ(log.lines, (Lines{"ask1", "ask2"}));
+        EXPECT_EQ(a.SectionIndex(), 1u);
+        EXPECT_EQ(a.Position(), c.nextStart);
+        EXPECT_EQ(a.RemainingTime(), 0.0f);
+    }
 }
 
 TEST(AnimatorLerps, LateLerpsRunAfterTheOthersByOrder) {

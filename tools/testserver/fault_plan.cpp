@@ -14,7 +14,8 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {"status", FaultKind::HttpStatus, true},  {"xstatus", FaultKind::XStatus, true},
     {"delay", FaultKind::Delay, true},        {"drop-before", FaultKind::DropBefore, false},
-    {"drop-after", FaultKind::DropAfter, false}, {"truncate", FaultKind::Truncate, false},
+    {"drop-after", FaultKind::DropAfter, false}, {"hang-up", FaultKind::HangUp, false},
+    {"truncate", FaultKind::Truncate, false},
     {"garbage", FaultKind::Garbage, false},   {"wrong-hash", FaultKind::WrongHash, false},
     {"maintenance", FaultKind::Maintenance, false}, {"force-update", FaultKind::ForceUpdate, false},
 };
@@ -82,6 +83,7 @@ std::string FaultSyntaxHelp() {
            "  delay=MS        wait MS milliseconds, then answer as usual\n"
            "  drop-before     close the connection without an answer; the request is not handled\n"
            "  drop-after      handle the request (its changes are kept), then close without an answer\n"
+           "  hang-up         close the connection before a byte of the answer; the request is not handled\n"
            "  truncate        answer with the first half of the body\n"
            "  garbage         answer with bytes that are no MessagePack, JSON or file\n"
            "  wrong-hash      serve a content file with a wrong \"x-amz-meta-customhash\"\n"

@@ -18,6 +18,7 @@ enum class FaultKind {
     Delay,        // wait this many milliseconds, then answer as usual
     DropBefore,   // close the connection without an answer; the request is not handled
     DropAfter,    // handle the request (its changes are kept), then close without an answer
+    HangUp,       // close the connection before a byte of the answer; the request is not handled
     Truncate,     // answer with the first half of the body
     Garbage,      // answer with bytes that are neither MessagePack, JSON nor the file
     WrongHash,    // a content file with an "x-amz-meta-customhash" that does not match it

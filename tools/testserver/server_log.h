@@ -2,7 +2,9 @@
 // ServerLog: the test server's log. One line per event, each starting with its kind
 // ("PROTOCOL" for a request that breaks the protocol, "ERROR" for a fault of the server itself,
 // "INFO", "FAULT" for an injected fault), kept in memory for tests and copied to a stream.
-// Lines never hold request bodies, tokens, passwords or receipts.
+// Lines never hold request bodies, tokens, passwords or receipts, nor raw control characters:
+// what a client sent is written with those escaped (\xNN, \u00NN for C1), so that it cannot
+// work on the terminal the log is copied to.
 
 #include <cstddef>
 #include <mutex>

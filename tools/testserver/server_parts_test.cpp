@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "records/apis/server_apis.h"
@@ -100,6 +101,35 @@ TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
     EXPECT_EQ(area.FindByHash(Common::Md5Hex("drama"))->path, "d.bin");
     EXPECT_FALSE(area.Find("catalog.json"));
     EXPECT_EQ(log.CountOf("INFO"), 1u);  // gone.png
+}
+
+// What a client sent reaches the log, and the terminal it is copied to, with every control
+// character and every byte that is no UTF-8 escaped.
+TEST(ServerLog, ClientBytesAreWrittenWithControlCharactersEscaped) {
+    struct Case {
+        std::string where;
+        std::string what;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"GET /plain", "all fine", "INFO GET /plain: all fine"},
+        {"GET /\x1b[2J\x1b]0;owned\x07", "x", "INFO GET /\\x1b[2J\\x1b]0;owned\\x07: x"},
+        {"GET /a", "line\r\nnext\ttab\x7f", "INFO GET /a: line  next\\x09tab\\x7f"},
+        {"GET /\r\n", "", "INFO GET /\\x0d\\x0a: "},
+        {"GET /\xc2\x9b" "31m", "\xc2\x85", "INFO GET /\\u009b31m: \\u0085"},
+        {"GET /\x9b\xff\xc0\xaf", "\xed\xa0\x80", "INFO GET /\\x9b\\xff\\xc0\\xaf: \\xed\\xa0\\x80"},
+        {"GET /Grüße", "ok \xe2\x9c\x93 \xf0\x9f\x8e\x8f", "INFO GET /Grüße: ok \xe2\x9c\x93 \xf0\x9f\x8e\x8f"},
+        {"GET /cut\xe2\x9c", "", "INFO GET /cut\\xe2\\x9c: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ostringstream echo;
+        ServerLog log(&echo);
+        log.Info(c.where, c.what);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], c.line);
+        EXPECT_EQ(echo.str(), c.line + "\n");
+    }
 }
 
 TEST(UserStates, SaveAndLoadKeepEverything) {

@@ -18,6 +18,7 @@
 #include "tools/testserver/api_service.h"
 #include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
+#include "tools/testserver/guarded_server.h"
 #include "common/digest.h"
 
 namespace Taleweave::Tools {
@@ -84,6 +85,12 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseForm(const 
     return fields;
 }
 
+GateLimits ServerLimits() {
+    GateLimits limits;
+    limits.workers = std::max(8u, std::thread::hardware_concurrency());
+    return limits;
+}
+
 void Drop(httplib::Response& res) {
     // Headers that promise a body which never comes: the client sees the connection close.
     res.body.clear();
@@ -102,7 +109,7 @@ struct TestServer::Impl {
     Catalog catalog = Catalog::BuiltIn();
     ContentArea content;
     ApiService api;
-    httplib::Server server;
+    GuardedServer server{ServerLimits()};
     std::thread thread;
     int port = 0;
     bool started = false;
@@ -159,6 +166,9 @@ struct TestServer::Impl {
                 return false;
             case FaultKind::DropBefore:
                 Drop(res);
+                return true;
+            case FaultKind::HangUp:
+                GuardedServer::HangUp();
                 return true;
             default:
                 return false;
@@ -538,8 +548,6 @@ bool TestServer::Start(std::string* error) {
     if (!o.stateFile.empty() && !m.states.Load(o.stateFile, &message)) return fail(message);
     for (const auto& f : o.faults) m.faults.Add(f);
     m.Routes();
-    // An idle kept-alive connection holds a worker until it times out, and Stop waits for it.
-    m.server.set_keep_alive_timeout(2);
     // Headers and body go out in separate writes; without this each answer waits for the
     // client's delayed acknowledgement.
     m.server.set_tcp_nodelay(true);
@@ -551,6 +559,7 @@ bool TestServer::Start(std::string* error) {
         m.port = m.server.bind_to_port("127.0.0.1", o.port) ? o.port : -1;
     }
     if (m.port <= 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(o.port));
+    m.server.StartGate();
     m.thread = std::thread([&m] { m.server.listen_after_bind(); });
     // Stop must find the server running, or it could not end the listening thread.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -570,6 +579,7 @@ void TestServer::Stop() {
     if (!m.started) return;
     m.server.stop();
     if (m.thread.joinable()) m.thread.join();
+    m.server.StopGate();
     m.started = false;
 }
 

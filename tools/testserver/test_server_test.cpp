@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -67,6 +71,22 @@ HttpResponse Exchange(HttpClient& client, HttpRequest request) {
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!out && std::chrono::steady_clock::now() < deadline) client.Poll(10ms);
     return out ? std::move(*out) : HttpResponse{};
+}
+
+// A plain TCP connection to 127.0.0.1:`port`, for sending bytes as a client of any kind would;
+// -1 when it cannot be made.
+int ConnectRaw(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -547,6 +567,11 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
              EXPECT_FALSE(r.Completed()) << r.status;
              EXPECT_EQ(r.error, Platform::HttpError::Network);
          }},
+        {"hang-up@user-status", [](const HttpResponse& r, TestServer&) {
+             EXPECT_FALSE(r.Completed()) << r.status;
+             EXPECT_EQ(r.error, Platform::HttpError::Network);
+             EXPECT_TRUE(r.headers.Empty());
+         }},
         {"truncate@user-status", [&](const HttpResponse& r, TestServer&) {
              EXPECT_EQ(r.headers.Get("X-Status"), "1");
              EXPECT_FALSE(decodes(r));
@@ -600,6 +625,108 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     EXPECT_EQ(app_->RequestToken().status, 500);
     EXPECT_EQ(app_->RequestToken().status, 200);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().LinesOf("PROTOCOL"));
+}
+
+// Slow clients, each sending one header line every two seconds, hold neither the server nor an
+// honest request made meanwhile; each of them is closed once its read deadline has passed.
+TEST_F(TestServerTest, SlowClientsHoldNoHonestRequest) {
+    StartServer();
+    constexpr int kSlow = 150;
+    std::vector<int> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        const int fd = ConnectRaw(server_->Port());
+        ASSERT_GE(fd, 0);
+        const std::string start = "GET /content/drama.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        while (!stop) {
+            for (int step = 0; step < 40 && !stop; ++step) std::this_thread::sleep_for(50ms);
+            for (int fd : slow) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        }
+    });
+    std::this_thread::sleep_for(500ms);  // all of them have begun their requests
+
+    // Honest requests, the way the app makes them, are answered (well within the generous
+    // limit of Exchange) while the slow ones go on.
+    EXPECT_EQ(app_->RequestToken().status, 200);
+    EXPECT_TRUE(app_->Login());
+    HttpResponse file = app_->Get(server_->BaseUrl() + "/content/drama.bin");
+    EXPECT_TRUE(file.Succeeded()) << file.ErrorMessage();
+    EXPECT_EQ(file.BodyText(), "drama file bytes");
+
+    // Each slow connection is closed by the server.
+    int closed = 0;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    for (int fd : slow) {
+        char byte = 0;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            const ssize_t n = ::recv(fd, &byte, 1, 0);
+            if (n <= 0) {
+                ++closed;
+                break;
+            }
+        }
+    }
+    stop = true;
+    trickle.join();
+    for (int fd : slow) ::close(fd);
+    EXPECT_EQ(closed, kSlow);
+    EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
+}
+
+// What one connection sends, in pieces, and how the server answers: pipelined requests each
+// get their answer, a body that comes in pieces in time is read whole, a head beyond any
+// limit is refused by closing.
+TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
+    StartServer();
+    const std::string clock = std::string(kControlPath) + "clock";
+    const std::string get = "GET " + clock + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string last = "GET " + clock + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string post =
+        "POST " + clock + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 3\r\n\r\n+60";
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // sent 100 ms apart
+        int answers;                      // "HTTP/1.1 200" lines before the server closes
+    };
+    const Case cases[] = {
+        {"two requests in one write", {get + last}, 2},
+        {"a head and its body in pieces", {post.substr(0, 20), post.substr(20, post.size() - 22), post.substr(post.size() - 2)}, 1},
+        {"a request, then half of the next", {get + get.substr(0, 10)}, 1},
+        {"a head beyond the limit", {"GET " + clock + " HTTP/1.1\r\nX-Long: " + std::string(70 * 1024, 'a') + "\r\n\r\n"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ConnectRaw(server_->Port());
+        ASSERT_GE(fd, 0);
+        for (const std::string& piece : c.pieces) {
+            ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(100ms);
+        }
+        // Everything until the server closes (a half request at its read deadline).
+        std::string received;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        int answers = 0;
+        for (size_t at = received.find("HTTP/1.1 200"); at != std::string::npos; at = received.find("HTTP/1.1 200", at + 1)) {
+            ++answers;
+        }
+        EXPECT_EQ(answers, c.answers) << received;
+    }
+    EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
 }
 
 TEST_F(TestServerTest, ControlEndpointSetsListsAndClearsFaults) {

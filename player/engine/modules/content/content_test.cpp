@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "player/engine/commands/scene2d.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/content/testing_view.h"
 #include "player/engine/modules/testing/story_world.h"
@@ -428,6 +429,100 @@ TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {
     Frames(2);
     EXPECT_FALSE(content->TextShown());
     EXPECT_TRUE(view->Calls("text").empty());
+}
+
+// A module that moves as the scene does: a lerp under the command's id over its time, then a
+// closing event without an id at its end.
+class TimedMoves final : public Platform::Component, public Engine::IModule {
+public:
+    void SetEnabled(bool) override {}
+    void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override {}
+    bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource&) override {
+        auto move = std::dynamic_pointer_cast<Commands::Scene2D::MoveObjectXY>(command);
+        if (!move) return false;
+        animator.AddLerp(move->id, move->startTime, move->time, move->easing, [this](float t) { progress = t; });
+        animator.AddEvent(std::nullopt, move->startTime + move->time, [this](float) { ++settled; });
+        return true;
+    }
+    void BeginBatch(Animator&, const Engine::CommandList&, IResourceSource&) override {}
+    void UpdateModule(Animator&, float) override {}
+    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+
+    float progress = -1.0f;
+    int settled = 0;
+
+protected:
+    void OnEnable() override { Engine::RegisterModule<TimedMoves>(*this, false, 0); }
+    void OnDisable() override { Engine::UnregisterModule(*this); }
+};
+
+// The opening state moves a figure from 0 s, shows a line at 0.5 s and waits there; the two
+// answers follow in the next state, or in the same state at the wait's time, or a popup does.
+// Whether the move ends before, at or after the wait starts, the ready mark shows once it has
+// ended and a tap then offers the answers (or the popup, whose closing goes on past it).
+TEST_F(ContentTest, AWaitThatStartsWhileAMoveRunsTakesTheTap) {
+    enum class Next { AnswersInNextState, AnswersAfterTheWait, PopupAfterTheWait };
+    struct Case {
+        float move;  // seconds; 0 is an instant move
+        Next next;
+    };
+    const Case cases[] = {
+        {0.3f, Next::AnswersInNextState}, {0.5f, Next::AnswersInNextState}, {0.6f, Next::AnswersInNextState},
+        {1.0f, Next::AnswersInNextState}, {0.0f, Next::AnswersAfterTheWait}, {0.3f, Next::AnswersAfterTheWait},
+        {0.5f, Next::AnswersAfterTheWait}, {0.6f, Next::AnswersAfterTheWait}, {1.0f, Next::AnswersAfterTheWait},
+        {2.5f, Next::AnswersAfterTheWait}, {0.3f, Next::PopupAfterTheWait},   {1.0f, Next::PopupAfterTheWait},
+    };
+    auto* moves = &world->CreateObject("moves").AddComponent<TimedMoves>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.move << " s, layout " << static_cast<int>(c.next));
+        view->calls.clear();
+        listener->calls.clear();
+        moves->settled = 0;
+        auto walk = Cmd<Commands::Scene2D::MoveObjectXY>("walk", 0.0f);
+        walk->objectID = "hero";
+        walk->time = c.move;
+        walk->easing = Easing::EaseInOutQuad;
+        auto popup = Cmd<Popup>("note", 0.5f);
+        popup->text = "A note";
+        std::vector<std::shared_ptr<Command>> opening{walk, Line("t1", 0.5f, "Hello")};
+        std::vector<std::shared_ptr<Command>> next{Answer("a1", 0.0f, "Left", "s3"), Answer("a2", 0.0f, "Right", "s3")};
+        switch (c.next) {
+            case Next::AnswersInNextState:
+                opening.push_back(Wait("w1", 0.5f, "s2"));
+                break;
+            case Next::AnswersAfterTheWait:
+                opening.push_back(Wait("w1", 0.5f, "a1"));
+                opening.push_back(Answer("a1", 0.5f, "Left", "s3"));
+                opening.push_back(Answer("a2", 0.5f, "Right", "s3"));
+                next = {Line("t2", 0.0f, "Unseen")};
+                break;
+            case Next::PopupAfterTheWait:
+                opening.push_back(Wait("w1", 0.5f, "note"));
+                opening.push_back(popup);
+                opening.push_back(Line("t3", 0.5f, "After the note"));
+                break;
+        }
+        Play(MakeChapter("ch", {State("s1", opening), State("s2", next), State("s3", {Line("t4", 0.0f, "End")})}));
+        RunFor(std::max(c.move, 0.5f) + 0.3f);  // typed, and the move has ended
+        EXPECT_EQ(moves->settled, 1);
+        EXPECT_GT(moves->progress, 0.99f);
+        EXPECT_TRUE(view->readyShown);
+        EXPECT_EQ(content->WaitNextID(), c.next == Next::AnswersInNextState ? OptionalId("s2")
+                                         : c.next == Next::AnswersAfterTheWait ? OptionalId("a1")
+                                                                               : OptionalId("note"));
+        RunFor(2.0f);  // long after the move
+        Tap();
+        Frames(3);
+        ASSERT_EQ(listener->calls.size(), 1u);
+        if (c.next == Next::PopupAfterTheWait) {
+            ASSERT_EQ(view->popups.size(), 1u);
+            view->Answer();
+            Frames(3);
+            EXPECT_EQ(view->Calls("text").back(), "text(|After the note)");
+        } else {
+            EXPECT_EQ(view->Calls("question"), (Lines{"question(Left)", "question(Right)"}));
+        }
+    }
 }
 
 }  // namespace
