@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/flow/analytics_outside.h"
+#include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
 #include "common/user_data_archive.h"
 #include "platform/services/build_info.h"
@@ -67,7 +68,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
     // The outside analytics services are the desktop's log-only stand-ins; each is off while
     // its configuration value is empty.
-    session->frameTasks_ = std::make_unique<TaskRunnerFrameTasks>();
+    session->frameTasks_ = std::make_unique<Commerce::RunnerFrameTasks>(log);
     session->analytics_ = std::make_unique<AnalyticsService>(
         log, AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false),
         DesktopAnalyticsOutside(log, *session->frameTasks_));
