@@ -3,6 +3,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/menus/rounded_corners.h"
 
 namespace Taleweave::Player::UI::Build {
 
@@ -303,6 +304,7 @@ SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
     auto& image = B::Panel(button.GetObject(), "Image", Color::White());
     RectTransform::Of(image.GetObject()).Stretch();
     image.SetRaycastTarget(false);
+    image.GetObject().AddComponent<RoundedCorners>()._radius = 14.0f;
     auto& selection = B::Panel(button.GetObject(), "Selection", {0.25f, 0.5f, 0.9f, 0.35f});
     RectTransform::Of(selection.GetObject()).Stretch();
     selection.SetRaycastTarget(false);

@@ -221,6 +221,21 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
     holder.SetActive(true);
     EXPECT_FALSE(image.Texture());
     EXPECT_EQ(control->GetSprite()->GetTexture(), Platform::UI::BlackTexture());
+    // Any picture the texture loader reads: a 3 x 2 BMP of 24-bit rows, bottom row first.
+    std::vector<std::uint8_t> bmp = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0,
+                                     0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0,   0,   0,  0, 0,  0};
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 3; ++x) bmp.insert(bmp.end(), {30, 200, 40});  // blue, green, red
+        bmp.insert(bmp.end(), {0, 0, 0});  // rows are padded to four bytes
+    }
+    source->files["pictures/green.bmp"] = bmp;
+    holder.SetActive(false);
+    image._path = "pictures/green.bmp";
+    holder.SetActive(true);
+    ASSERT_TRUE(image.Texture());
+    EXPECT_EQ(image.Texture()->Width(), 3);
+    EXPECT_EQ(image.Texture()->Height(), 2);
     DynamicImage::SetPackagedResources(nullptr);
 }
 
