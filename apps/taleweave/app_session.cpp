@@ -64,7 +64,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
                                                     [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
                                                     nullptr, nullptr};
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
-    session->http_ = std::make_unique<Platform::HttpClient>();
+    session->http_ = std::make_shared<Platform::HttpClient>();
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
     // The outside analytics services are the desktop's log-only stand-ins; each is off while
     // its configuration value is empty.
@@ -88,6 +88,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     DeviceValues device{Platform::DeviceInfo::GetDeviceName, Platform::DeviceInfo::GetCountryCode};
     session->client_ =
         std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
+    session->client_->SetSocialPages(SocialPagesOf(*config));
 
     session->paths_ = paths;
     if (o.beforeFlow) o.beforeFlow(*session, o);

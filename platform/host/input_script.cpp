@@ -242,6 +242,13 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         if (tokens.size() != 2) return "expected \"tap <ui path>\" (quote a path with spaces)";
         return TakePath(tokens[1], step.path);
     }
+    if (plainVerb && verb == "press") {
+        step.kind = ScriptStep::Kind::Press;
+        if (tokens.size() != 2) return "expected \"press <key>\"";
+        step.input.key = InputScript::KeyByName(tokens[1].text);
+        if (step.input.key == 0) return "unknown key \"" + tokens[1].text + "\"";
+        return {};
+    }
     if (plainVerb && (verb == "pause" || verb == "resume")) {
         step.kind = verb == "pause" ? ScriptStep::Kind::Pause : ScriptStep::Kind::Resume;
         if (tokens.size() != 1) return "expected \"" + verb + "\" alone";
@@ -311,7 +318,7 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         }
         return TakePath(tokens[1], step.path);
     }
-    return "unknown step \"" + verb + "\" (frame, tap, wait, screenshot, expect, pause or resume)";
+    return "unknown step \"" + verb + "\" (frame, tap, press, wait, screenshot, expect, pause or resume)";
 }
 
 }  // namespace

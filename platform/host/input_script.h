@@ -15,6 +15,7 @@
 //     tap Menu/Volume at 0.1 0.5       the same at a point of its rectangle, as fractions of its
 //                                      width and height from its lower left (0 to 1)
 //     tap at 270 480                   the same at a place (for the story, outside the UI)
+//     press back                       a key goes down, and up a frame later (names as below)
 //     wait Menu/Seasons                until the object exists, is active and on the screen
 //     wait text Menu/Title Seasons     until it is on the screen and reads that text
 //     wait frames 10                   until 10 frames have begun
@@ -82,10 +83,11 @@ struct ScriptStep {
         ExpectClipboard,
         Pause,
         Resume,
+        Press,
     };
     Kind kind = Kind::Input;
     int64_t line = 0;         // line of the script it came from (1 for the first)
-    ScriptedInput input;      // Input; x and y of TapAt, and of a Tap at a point (fractions)
+    ScriptedInput input;      // Input; x and y of TapAt, and of a Tap at a point (fractions); key of Press
     bool atPoint = false;     // Tap: at input.x, input.y of the rectangle, not its centre
     std::string path;         // Tap, WaitObject, WaitText, Expect
     std::string text;         // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot

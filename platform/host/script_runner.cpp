@@ -39,6 +39,7 @@ const char* Verb(ScriptStep::Kind kind) {
         case ScriptStep::Kind::Expect:
         case ScriptStep::Kind::ExpectClipboard: return "expect";
         case ScriptStep::Kind::Pause: return "pause";
+        case ScriptStep::Kind::Press: return "press";
         case ScriptStep::Kind::Resume: return "resume";
         case ScriptStep::Kind::Screenshot: return "screenshot";
         default: return "wait";
@@ -113,6 +114,15 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
         }
         case ScriptStep::Kind::Tap: return Tap(step, frame, input);
         case ScriptStep::Kind::TapAt: return Tap(step, frame, input);
+        case ScriptStep::Kind::Press:
+            // Down on the step's frame, up on the next; the step after starts a frame later.
+            input.KeyPress(step.input.key, !started_);
+            if (!started_) {
+                started_ = true;
+                return false;
+            }
+            resumeFrame_ = frame + 1;
+            return true;
         case ScriptStep::Kind::WaitFrames:
             if (!started_) {
                 started_ = true;

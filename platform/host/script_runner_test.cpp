@@ -137,7 +137,7 @@ TEST(ScriptRunner, ATapAtAPlaceNeedsNoObjectThere) {
     EXPECT_TRUE(played.inputs[1].buttons[0].up);
 }
 
-TEST(ScriptRunner, PauseAndResumeReachTheAppBeforeTheirFrameAndTheClipboardIsChecked) {
+TEST(ScriptRunner, PauseResumeClipboardAPointOfAnObjectAndAKey) {
     FakeTarget ui;
     ui.Add("Menu/Volume", 50, 50);
     MemoryClipboard clipboard;
@@ -145,7 +145,8 @@ TEST(ScriptRunner, PauseAndResumeReachTheAppBeforeTheirFrameAndTheClipboardIsChe
         if (frame == 2) clipboard.SetText("100001");
     };
     const Played played =
-        Play("pause\nresume\nexpect clipboard 100001\ntap Menu/Volume at 0 1\n", &ui, 20, tick, "/shots", {}, &clipboard);
+        Play("pause\nresume\nexpect clipboard 100001\ntap Menu/Volume at 0 1\npress back\n", &ui, 20, tick, "/shots", {},
+             &clipboard);
     EXPECT_EQ(played.failure, "");
     EXPECT_TRUE(played.finished);
     // Each step after a pause or resume starts a frame later, so the app has heard it.
@@ -155,6 +156,10 @@ TEST(ScriptRunner, PauseAndResumeReachTheAppBeforeTheirFrameAndTheClipboardIsChe
     EXPECT_TRUE(played.inputs[2].buttons[0].down);
     EXPECT_FLOAT_EQ(played.inputs[2].pointerX, 45.0f);
     EXPECT_FLOAT_EQ(played.inputs[2].pointerY, 55.0f);
+    // The key goes down the frame after the tap's release, and up on the next.
+    ASSERT_EQ(played.inputs.size(), 6u);
+    EXPECT_TRUE(played.inputs[4].KeyDown(Key::Back));
+    EXPECT_TRUE(played.inputs[5].KeyUp(Key::Back));
 
     clipboard.SetText("u-2");
     EXPECT_EQ(Play("expect clipboard 100001\n", &ui, 5, {}, "/shots", {}, &clipboard).failure,
