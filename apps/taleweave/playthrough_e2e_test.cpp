@@ -243,6 +243,11 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_TRUE(Near(ColourAt(shots2 / "resumed.png", 450, 200), {243, 194, 130}))
         << ColourAt(shots2 / "resumed.png", 450, 200);
     EXPECT_TRUE(fs::exists(shots2 / "chapterend.png"));
+    // The chapter end's drama list: the link of the server's texts for this reader, logged.
+    EXPECT_EQ(CountOf(app.Log(), "Link: https://stories.example/taleweave?audience=m&appname=com.taleweave.demo"
+                                 "&userid=100001&lang=1\n"),
+              1u)
+        << app.Log();
     EXPECT_TRUE(Near(ColourAt(shots2 / "chapter2.png", 270, 100), {30, 40, 140}, 60))
         << ColourAt(shots2 / "chapter2.png", 270, 100);
     const std::string after = ServerSave();
