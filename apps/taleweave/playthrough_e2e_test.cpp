@@ -3,7 +3,8 @@
 // themselves, reads, and takes a choice, which is saved on the device and on the server. The
 // app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
 // saved command, the chapter's end gives its bonus and the next chapter plays, a third
-// start buys rubies in the shop (credited once, nothing left pending), and a fourth changes the
+// start buys rubies in the shop (credited once, nothing left pending, reported) and opens the
+// offer wall, and a fourth changes the
 // settings under the menu (typing off, no text background), sees the menu's and the "back"
 // house banner around a pause and copies the reader's id. The same first start runs once more
 // in a real window under Xvfb when xvfb-run is installed. The server's strict checking logs no
@@ -268,7 +269,11 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_NE(ReadText(data / "data" / "store_pending.json").find("\"pending\":[]"), std::string::npos)
         << ReadText(data / "data" / "store_pending.json");
     EXPECT_EQ(log.find("PROTOCOL"), std::string::npos) << log;
-    EXPECT_EQ(CountOf(log, "user-status: delay"), 0u) << log;  // no start asked for a fresh status
+    // The credited purchase is reported to the ads service (the offer network's stand-in logs
+    // it), and the offer wall's close asks for a fresh status, as nothing before it did.
+    EXPECT_EQ(CountOf(shop.Log(), "offer wall: purchase tracked: ruby_100 0.99 USD\n"), 1u) << shop.Log();
+    EXPECT_TRUE(fs::exists(dir / "shots3" / "offerwall.png"));
+    EXPECT_EQ(CountOf(log, "user-status: delay"), 1u) << log;
 
     // A fourth start: the settings change the play under the menu, the menu's and the "back"
     // banners show, the resume asks for a fresh status, and the reader's id is copied.
@@ -285,7 +290,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
         << ColourAt(shots4 / "banner.png", 380, 390);
     EXPECT_TRUE(Near(ColourAt(shots4 / "back.png", 270, 470), {255, 240, 170}, 16))
         << ColourAt(shots4 / "back.png", 270, 470);
-    EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 1u) << server->Log();
+    EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 2u) << server->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
