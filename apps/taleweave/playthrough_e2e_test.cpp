@@ -4,10 +4,10 @@
 // app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
 // saved command, the chapter's end gives its bonus and the next chapter plays, a third
 // start buys rubies in the shop (credited once, nothing left pending, reported) and opens the
-// offer wall, and a fourth changes the
-// settings under the menu (typing off, no text background), sees the menu's and the "back"
-// house banner around a pause and copies the reader's id. The same first start runs once more
-// in a real window under Xvfb when xvfb-run is installed. The server's strict checking logs no
+// offer wall, and a fourth changes the settings under the menu (typing off, no text
+// background), sees the menu's and the "back" house banner around a pause and copies the
+// reader's id. The same first start runs once more in a real window under Xvfb when xvfb-run
+// is installed. The server's strict checking logs no
 // PROTOCOL line throughout. Also: a fatal signal's crash report told at the next start, the
 // tickets notice and the mini-game's points of an account short of tickets, and
 // `taleweave --version`.
