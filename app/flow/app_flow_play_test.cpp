@@ -146,6 +146,7 @@ protected:
                 ui_.calls.push_back("interstitial");
                 closed();
             };
+            if (configure_) configure_(s);
         });
     }
 
@@ -180,6 +181,7 @@ protected:
     // The drama opens with this provider (none: `provider_`), and downloads go through it.
     std::shared_ptr<ResourceProvider> opened_;
     bool providerDownloads_ = false;
+    std::function<void(AppFlowServices&)> configure_;  // more services of the flow
     int dramaFaults_ = 0;
     int opens_ = 0;
 };
@@ -408,6 +410,65 @@ TEST_F(PlayFlowTest, TapsAreFlushedAndUploadedSilentlyWhenTheAppPauses) {
     EXPECT_TRUE(flow_->SaveStore()->WritePending());
     test_.Frames(2.0);  // the frame step counts 0.2 s at most
     EXPECT_FALSE(flow_->SaveStore()->WritePending());
+}
+
+TEST_F(PlayFlowTest, PausesNoteTheirStateAndUploadAfterFiveMinutesAndAResumeOffersTheBackAd) {
+    std::vector<std::string> notes;
+    configure_ = [&](AppFlowServices& s) {
+        s.crashNote = [&](std::string_view key, std::string_view value) {
+            notes.push_back(std::string(key) + "=" + std::string(value));
+        };
+    };
+    Remake();
+    // Before the local save is open only the note changes.
+    world_->SetApplicationPaused(true);
+    world_->SetApplicationPaused(false);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=pn", "suspend="}));
+    notes.clear();
+    drama_data_.episodes.resize(1);
+    progress_.saves["e1"] = Save("e1", "c1", "k1");
+    Start();
+    ASSERT_TRUE(flow_->GameStarted());
+    Story().OnInput("k2");
+    ui_.calls.clear();
+    notes.clear();
+    world_->SetApplicationPaused(true);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=ps", "suspend=pe"}));
+    EXPECT_EQ(Count(progress_.calls, "save:"), 1);
+    EXPECT_EQ(ui_.calls, (std::vector<std::string>{"appPaused"}));
+    notes.clear();
+    world_->SetApplicationPaused(false);
+    Serve(1);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=us", "suspend="}));
+    EXPECT_EQ(std::count(requests_.begin(), requests_.end(), "050001"), 1);  // a fresh status
+    EXPECT_EQ(ui_.calls, (std::vector<std::string>{"appPaused", "ad:back", "appResumed"}));
+    EXPECT_TRUE(Player::Engine::IsPlaying());
+    // Within five minutes of the last upload a pause sends nothing; later it does.
+    Story().OnInput("k3");
+    clock_->Advance(299);
+    world_->SetApplicationPaused(true);
+    world_->SetApplicationPaused(false);
+    EXPECT_EQ(Count(progress_.calls, "save:"), 1);
+    clock_->Advance(2);
+    world_->SetApplicationPaused(true);
+    EXPECT_EQ(Count(progress_.calls, "save:"), 2);
+    EXPECT_EQ(progress_.calls.back(), "save:e1/c1/k3");
+}
+
+TEST_F(PlayFlowTest, TheMenuPausesTheStoryAndTheReadersCloseShowsTheMenuAdFirst) {
+    drama_data_.episodes.resize(1);
+    progress_.saves["e1"] = Save("e1", "c1", "k1");
+    Start();
+    ASSERT_TRUE(Player::Engine::IsPlaying());
+    ui_.calls.clear();
+    ui_.callbacks.onMenuOpened();
+    EXPECT_TRUE(Player::Engine::Paused());
+    ui_.callbacks.onMenuClosed(false);  // closed by the app: no ad
+    EXPECT_FALSE(Player::Engine::Paused());
+    ui_.callbacks.onMenuOpened();
+    ui_.callbacks.onMenuClosed(true);
+    EXPECT_FALSE(Player::Engine::Paused());
+    EXPECT_EQ(ui_.calls, (std::vector<std::string>{"ad:menu"}));
 }
 
 TEST_F(PlayFlowTest, AnUploadAnswerDoesNotMoveTheSaveBackFromALaterTap) {
