@@ -222,8 +222,12 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     std::shared_ptr<Platform::AudioClip> clip;
     bool answered = false;
     const std::string voice = server_->BaseUrl() + "/content/voice.ogg";
-    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) { answered = true; });
+    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+        answered = true;
+        clip = std::move(c);
+    });
     EXPECT_TRUE(answered);  // without a web request: nothing, at once
+    EXPECT_FALSE(clip);
     Player::Scene2DNodes::NativeVideoPlayer_Corvane refused;
     EXPECT_FALSE(refused.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
 
