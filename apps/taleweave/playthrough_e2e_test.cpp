@@ -225,8 +225,15 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
         EXPECT_EQ(app.Log().find("taleweave: "), std::string::npos) << app.Log();
     }
     const fs::path shots1 = dir / "shots1";
-    // The season screen and the screen after the choice, by colour at known places.
-    EXPECT_TRUE(fs::exists(shots1 / "seasons.png"));
+    // The season screen and the screen after the choice, by colour at known places: the
+    // tiles' rounded corners show the screen behind, and the loading screen under the login
+    // bonus shows the packaged lantern.
+    EXPECT_TRUE(Near(ColourAt(shots1 / "seasons.png", 46, 106), {237, 230, 219}, 6))
+        << ColourAt(shots1 / "seasons.png", 46, 106);
+    EXPECT_TRUE(Near(ColourAt(shots1 / "seasons.png", 60, 120), {242, 242, 242}, 6))
+        << ColourAt(shots1 / "seasons.png", 60, 120);
+    EXPECT_TRUE(Near(ColourAt(shots1 / "bonus.png", 270, 260), {90, 45, 14}, 16))
+        << ColourAt(shots1 / "bonus.png", 270, 260);
     EXPECT_TRUE(Near(ColourAt(shots1 / "follow.png", 100, 850), {20, 20, 36})) << ColourAt(shots1 / "follow.png", 100, 850);
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
     const std::string before = ServerSave();
