@@ -98,7 +98,7 @@ struct AppFlowServices {
     Platform::LocalNotifications* notifications = nullptr;
     // The mini-games, told the reader's points with every status; null: none.
     MinigameRegistry* minigames = nullptr;
-    // Writes one entry of the crash reporter's notes ("suspend", "userID"); may be empty.
+    // Writes one entry of the crash reporter's notes (the flow writes "suspend"); may be empty.
     std::function<void(std::string_view key, std::string_view value)> crashNote{};
     // After the menu is wired, when `openDrama` is empty: whatever the app does next. Both
     // empty: the main menu is shown.
