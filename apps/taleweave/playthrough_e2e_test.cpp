@@ -145,6 +145,14 @@ bool Near(const std::string& colour, std::array<int, 3> expected, int tolerance 
     return true;
 }
 
+// Whether a screenshot's pixel is within `tolerance` of the expected channels, saying what it is.
+::testing::AssertionResult ColourNear(const fs::path& png, int x, int y, std::array<int, 3> expected,
+                                      int tolerance = 24) {
+    const std::string colour = ColourAt(png, x, y);
+    if (Near(colour, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << png.filename().string() << " at (" << x << ", " << y << ") is " << colour;
+}
+
 // The scripts of the run command's headless demo (scripts/demo), which this test plays too.
 std::string FirstStartScript(bool holdAtTheEnd) {
     std::string script = ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "first-start.input");
@@ -228,13 +236,10 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // The season screen and the screen after the choice, by colour at known places: the
     // tiles' rounded corners show the screen behind, and the loading screen under the login
     // bonus shows the packaged lantern.
-    EXPECT_TRUE(Near(ColourAt(shots1 / "seasons.png", 46, 106), {237, 230, 219}, 6))
-        << ColourAt(shots1 / "seasons.png", 46, 106);
-    EXPECT_TRUE(Near(ColourAt(shots1 / "seasons.png", 60, 120), {242, 242, 242}, 6))
-        << ColourAt(shots1 / "seasons.png", 60, 120);
-    EXPECT_TRUE(Near(ColourAt(shots1 / "bonus.png", 270, 260), {90, 45, 14}, 16))
-        << ColourAt(shots1 / "bonus.png", 270, 260);
-    EXPECT_TRUE(Near(ColourAt(shots1 / "follow.png", 100, 850), {20, 20, 36})) << ColourAt(shots1 / "follow.png", 100, 850);
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 106, {237, 230, 219}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 120, {242, 242, 242}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
     const std::string before = ServerSave();
     EXPECT_NE(before.find(R"(\"episodeId\":\"ep1\",\"chapterId\":\"ep1-ch1\",\"commandId\":\"follow\")"),
@@ -247,17 +252,15 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     Process app(App(ResumeScript(), "second", data, dir / "shots2", true), dir / "second.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     const fs::path shots2 = dir / "shots2";
-    EXPECT_TRUE(Near(ColourAt(shots2 / "resumed.png", 100, 850), {20, 20, 36})) << ColourAt(shots2 / "resumed.png", 100, 850);
-    EXPECT_TRUE(Near(ColourAt(shots2 / "resumed.png", 450, 200), {243, 194, 130}))
-        << ColourAt(shots2 / "resumed.png", 450, 200);
+    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {20, 20, 36}));
+    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 450, 200, {243, 194, 130}));
     EXPECT_TRUE(fs::exists(shots2 / "chapterend.png"));
     // The chapter end's drama list: the link of the server's texts for this reader, logged.
     EXPECT_EQ(CountOf(app.Log(), "Link: https://stories.example/taleweave?audience=m&appname=com.taleweave.demo"
                                  "&userid=100001&lang=1\n"),
               1u)
         << app.Log();
-    EXPECT_TRUE(Near(ColourAt(shots2 / "chapter2.png", 270, 100), {30, 40, 140}, 60))
-        << ColourAt(shots2 / "chapter2.png", 270, 100);
+    EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 270, 100, {30, 40, 140}, 60));
     const std::string after = ServerSave();
     EXPECT_NE(after.find(R"(\"chapterId\":\"ep1-ch2\")"), std::string::npos) << after;
     EXPECT_EQ(after.find("\"ruby\": 60"), std::string::npos) << "no chapter bonus:\n" << after;
@@ -288,15 +291,11 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     ASSERT_EQ(settings.Wait(std::chrono::seconds(300)), 0) << settings.Log();
     const fs::path shots4 = dir / "shots4";
     // Where the text box was dark, the scene shows through.
-    EXPECT_TRUE(Near(ColourAt(shots2 / "chapter2.png", 520, 760), {42, 42, 68}, 12))
-        << ColourAt(shots2 / "chapter2.png", 520, 760);
-    EXPECT_TRUE(Near(ColourAt(shots4 / "whole-line.png", 520, 760), {76, 74, 114}, 12))
-        << ColourAt(shots4 / "whole-line.png", 520, 760);
+    EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 520, 760, {42, 42, 68}, 12));
+    EXPECT_TRUE(ColourNear(shots4 / "whole-line.png", 520, 760, {76, 74, 114}, 12));
     // The moon of the "menu" banner, the sun of the "back" one.
-    EXPECT_TRUE(Near(ColourAt(shots4 / "banner.png", 380, 390), {246, 240, 214}, 16))
-        << ColourAt(shots4 / "banner.png", 380, 390);
-    EXPECT_TRUE(Near(ColourAt(shots4 / "back.png", 270, 470), {255, 240, 170}, 16))
-        << ColourAt(shots4 / "back.png", 270, 470);
+    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 390, {246, 240, 214}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 470, {255, 240, 170}, 16));
     EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 2u) << server->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");
@@ -382,8 +381,7 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     Process app(args, dir / "window.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
-    EXPECT_TRUE(Near(ColourAt(dir / "shots" / "follow.png", 100, 850), {20, 20, 36}))
-        << ColourAt(dir / "shots" / "follow.png", 100, 850);
+    EXPECT_TRUE(ColourNear(dir / "shots" / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
 

@@ -82,11 +82,26 @@ std::vector<std::uint8_t> Png(const Picture& picture) {
     return png;
 }
 
-Picture Moonlit() {
+// A sky from `top` to `bottom` with a sun or moon over hills.
+struct Landscape {
+    Rgb top, bottom;
+    float discX, discY, discRadius;
+    Rgb disc;
+    float glow;
+    float hillBase, hillHeight, hillWave;
+    Rgb hills;
+};
+
+Picture Draw(const Landscape& l) {
     Picture p;
-    p.Gradient({14, 18, 52}, {70, 44, 96});
-    p.Disc(372, 70, 34, {246, 240, 214}, 28);
-    p.Hills(196, 14, 46, {24, 20, 40});
+    p.Gradient(l.top, l.bottom);
+    p.Disc(l.discX, l.discY, l.discRadius, l.disc, l.glow);
+    p.Hills(l.hillBase, l.hillHeight, l.hillWave, l.hills);
+    return p;
+}
+
+Picture Moonlit() {
+    Picture p = Draw({{14, 18, 52}, {70, 44, 96}, 372, 70, 34, {246, 240, 214}, 28, 196, 14, 46, {24, 20, 40}});
     for (int i = 0; i < 7; ++i) {
         const float x = 40.0f + 58.0f * static_cast<float>(i);
         p.Disc(x, 150.0f - 10.0f * std::sin(static_cast<float>(i)), 9, {252, 176, 64}, 16);
@@ -95,11 +110,7 @@ Picture Moonlit() {
 }
 
 Picture Sunrise() {
-    Picture p;
-    p.Gradient({255, 214, 150}, {236, 112, 96});
-    p.Disc(240, 190, 62, {255, 240, 170}, 40);
-    p.Hills(206, 8, 70, {86, 58, 84});
-    return p;
+    return Draw({{255, 214, 150}, {236, 112, 96}, 240, 190, 62, {255, 240, 170}, 40, 206, 8, 70, {86, 58, 84}});
 }
 
 }  // namespace
