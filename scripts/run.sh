@@ -5,9 +5,10 @@
 # so a second run goes on where the first stopped. Without a display the run is headless and
 # scripted (scripts/demo/*.input): a first start that logs in, downloads, names the reader and
 # takes a choice, then a second start that goes on at the saved place to the chapter's end and
-# into the next chapter, then a third that buys rubies in the shop, with screenshots of each
-# screen in build/screenshots/. Other arguments
-# go to the app.
+# into the next chapter, then a third that buys rubies in the shop, then a fourth that changes
+# the settings under the menu, sees the house banners, goes to the background and back and
+# copies the reader's id, with screenshots of each screen in build/screenshots/. Other
+# arguments go to the app.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 server_url=""
@@ -59,8 +60,10 @@ rm -rf build/screenshots
   --screenshot build/screenshots/second-start ${app_args[@]+"${app_args[@]}"}
 "$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/shop.input \
   --screenshot build/screenshots/third-start ${app_args[@]+"${app_args[@]}"}
+"$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/settings.input \
+  --screenshot build/screenshots/fourth-start ${app_args[@]+"${app_args[@]}"}
 if [ -n "$log" ] && grep -q "^PROTOCOL" "$log"; then
   grep "^PROTOCOL" "$log"
   exit 1
 fi
-echo "headless run: played three starts (first, resumed, shop); screenshots in build/screenshots/"
+echo "headless run: played four starts (first, resumed, shop, settings); screenshots in build/screenshots/"

@@ -11,7 +11,6 @@
 #include "app/flow/analytics_outside.h"
 #include "app/flow/analytics_service.h"
 #include "app/flow/server/service_config.h"
-#include "app/flow/server/task_runner.h"
 #include "platform/services/desktop_analytics_services.h"
 #include "platform/services/install_referrer.h"
 
@@ -225,12 +224,6 @@ void AnalyticsService::SendPurchase(const PurchaseReport& purchase) {
             log_.Error("The social SDK did not take the purchase: " + Scrubbed(e.what()));
         }
     }
-}
-
-void TaskRunnerFrameTasks::AtEndOfFrame(std::function<void()> task) { TaskRunner::After(0.0f, std::move(task)); }
-
-void TaskRunnerFrameTasks::After(double seconds, std::function<void()> task) {
-    TaskRunner::After(static_cast<float>(seconds), std::move(task));
 }
 
 AnalyticsOutside DesktopAnalyticsOutside(Platform::Logger& log, Platform::FrameTasks& tasks,

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's outside analytics services, put together for AnalyticsService: the log-only
-// attribution, messaging and social services, answering through the task runner, and the
+// attribution, messaging and social services, answering through the frame tasks, and the
 // install referrer of the environment (TW_INSTALL_REFERRER).
 
 #include <memory>
@@ -11,13 +11,6 @@
 #include "platform/services/frame_tasks.h"
 
 namespace Taleweave::App {
-
-// FrameTasks on the task runner: an end-of-frame task runs on the next frame.
-class TaskRunnerFrameTasks final : public Platform::FrameTasks {
-public:
-    void AtEndOfFrame(std::function<void()> task) override;
-    void After(double seconds, std::function<void()> task) override;
-};
 
 // `deferredLink`: the link the desktop's social SDK reports as the one the app was installed
 // through (none: no link).

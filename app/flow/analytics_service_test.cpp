@@ -10,6 +10,7 @@
 
 #include "app/flow/analytics_outside.h"
 #include "app/flow/analytics_play.h"
+#include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/test_world.h"
 #include "platform/services/fake_analytics_services.h"
 
@@ -367,7 +368,7 @@ TEST_F(OutsideTest, TheSocialSdksDeferredAppLinkSetsTheReferrer) {
 }
 
 TEST_F(OutsideTest, TheDesktopServicesRunTheWholeStartOnTheWorldsFrames) {
-    TaskRunnerFrameTasks tasks;
+    Commerce::RunnerFrameTasks tasks{world_->Log()};
     AnalyticsOutside outside = DesktopAnalyticsOutside(world_->Log(), tasks, "x://referrer?referrer=desk");
     outside.messagingState = [this](std::string_view state) { states_.emplace_back(state); };
     AnalyticsService service(world_->Log(), Settings(), std::move(outside));

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <exception>
 #include <utility>
 
 #include "app/flow/analytics_play.h"
+#include "app/flow/minigames/minigame_registry.h"
 #include "app/flow/server/drama_paths.h"
 #include "app/flow/server/task_runner.h"
 #include "assets/delivery/resource_provider.h"
@@ -18,7 +21,6 @@
 #include "player/engine/engine.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
-#include "records/apis/ticket_refill_api.h"
 
 namespace Taleweave::App {
 
@@ -98,6 +100,15 @@ public:
 
 AppFlow::AppFlow(AppFlowServices services)
     : s_(std::move(services)),
+      frameTasks_(s_.log),
+      refillServer_(s_.client, frameTasks_),
+      notices_(s_.notifications,
+               [this](const std::string& key) -> std::optional<std::string> {
+                   if (!s_.texts.Has(key)) return std::nullopt;
+                   return s_.texts.Get(key);
+               }),
+      refillTimer_(refillServer_, notices_, frameTasks_, s_.clock,
+                   [this](const UserStatus& status) { ApplyStatus(status, nullptr); }),
       ownProgress_(s_.client),
       ownAnalytics_(s_.analytics == nullptr && s_.appAnalytics != nullptr
                         ? std::make_unique<PlayAnalytics>(*s_.appAnalytics)
@@ -108,6 +119,7 @@ AppFlow::AppFlow(AppFlowServices services)
     if (!s_.formatTime) s_.formatTime = LocalShortTime;
     if (!s_.download) s_.download = DownloadThroughProvider;
     if (!s_.loadThumbnail) s_.loadThumbnail = LoadTextureThroughProvider;
+    EnsureHooks();
 }
 
 AppFlow::~AppFlow() {
@@ -118,10 +130,10 @@ AppFlow::~AppFlow() {
     }
     if (saveStore_) saveStore_->FlushPending();
     if (settingsWrite_.Running()) TaskRunner::Stop(settingsWrite_);
-    if (ticketRoutine_.Running()) TaskRunner::Stop(ticketRoutine_);
 }
 
 void AppFlow::StartSequence() {
+    EnsureHooks();
     const int run = ++run_;
     settings_ = LocalUserSettings::Read();
     s_.loading.ShowLoadingScreen(true);
@@ -266,6 +278,8 @@ void AppFlow::Login(int run) {
             [this, alive, run](const LoginResult& result) {
                 if (alive.expired() || !Current(run)) return;
                 s_.log.Info("signed in");
+                UpdateRefillTimers(result.status);
+                notices_.ScheduleWeekReminder();
                 if (s_.appAnalytics) s_.appAnalytics->SendLogin();
                 if (s_.onLogin) s_.onLogin();
                 InitUI(run, result);
@@ -295,44 +309,12 @@ std::optional<std::string> AppFlow::Referrer() {
 }
 
 void AppFlow::ApplyStatus(const UserStatus& status, std::function<void()> done) {
+    if (s_.minigames) s_.minigames->SetPoints(status.points);
     UpdateRefillTimers(status);
     s_.menu.UpdateStatus(status, std::move(done));
 }
 
-struct RefillTimer {
-    // Waits until the free-ticket time stamp by the clock (a tenth of the remaining time while
-    // more than 100 seconds are left, else half a second), then claims the refill.
-    static Platform::Routine Run(AppFlow* flow, std::weak_ptr<bool> alive, int32_t stamp) {
-        for (;;) {
-            if (alive.expired()) co_return;
-            Records::RefillStep step = Records::NextRefillStep(stamp - flow->s_.clock.UtcNowSeconds());
-            if (step.refillNow) break;
-            co_await Platform::WaitRealSeconds(static_cast<float>(step.waitSeconds));
-        }
-        if (flow->lastRefillClaim_) {
-            double since = flow->s_.clock.MonotonicSeconds() - *flow->lastRefillClaim_;
-            if (since < AppFlow::kMinRefillInterval) {
-                co_await Platform::WaitRealSeconds(static_cast<float>(AppFlow::kMinRefillInterval - since));
-            }
-        }
-        if (alive.expired()) co_return;
-        flow->lastRefillClaim_ = flow->s_.clock.MonotonicSeconds();
-        flow->ticketRoutine_ = {};
-        flow->s_.client.RequestTicketRefill(
-            [flow, alive](bool, const UserStatus& status) {
-                if (!alive.expired()) flow->ApplyStatus(status, nullptr);
-            },
-            [](std::string) {});
-    }
-};
-
-void AppFlow::UpdateRefillTimers(const UserStatus& status) {
-    if (ticketRoutine_.Running()) TaskRunner::Stop(ticketRoutine_);
-    ticketRoutine_ = {};
-    if (status.freeTicketTimeStamp > 0) {
-        ticketRoutine_ = TaskRunner::Run(RefillTimer::Run(this, alive_, status.freeTicketTimeStamp));
-    }
-}
+void AppFlow::UpdateRefillTimers(const UserStatus& status) { refillTimer_.Update(status); }
 
 void AppFlow::InitUI(int run, const LoginResult& result) {
     ApplyStatus(result.status, nullptr);
@@ -343,7 +325,7 @@ void AppFlow::InitUI(int run, const LoginResult& result) {
     });
     s_.menu.ShowLoginBonus(result.bonus.loginBonusTickets, result.bonus.loginBonusRubies);
     s_.menu.SetOpenAppFallbackDelay(result.constants.openAppFallbackDelay);
-    if (s_.applySettings) s_.applySettings(settings_);
+    ApplySettings();
     if (settingsWrite_.Running()) TaskRunner::Stop(settingsWrite_);
     settingsWrite_ = {};
     std::weak_ptr<bool> alive = alive_;
@@ -357,23 +339,31 @@ void AppFlow::InitUI(int run, const LoginResult& result) {
             settings_.Write();
         });
         if (!settingsWrite_.Running()) settings_.Write();
-        if (s_.applySettings) s_.applySettings(settings_);
+        ApplySettings();
     };
     callbacks.onLanguageChanged = [this, alive](std::optional<std::string> language) {
         if (alive.expired() || !language || settings_.language == language) return;
         settings_.language = language;
         settings_.Write();
         s_.menu.CloseAll();
-        if (s_.resetEngine) s_.resetEngine();
+        ResetEngine();
         const int next = ++run_;
         s_.loading.ShowLoadingScreen(true);
         Localize(next);
     };
     callbacks.onMenuOpened = [this, alive] {
-        if (!alive.expired() && s_.pauseEngine) s_.pauseEngine(true);
+        if (!alive.expired()) PauseEngine(true);
     };
-    callbacks.onMenuClosed = [this, alive](bool) {
-        if (!alive.expired() && s_.pauseEngine) s_.pauseEngine(false);
+    // Closed by the reader: the "menu" house ad first, the story going on once it closes.
+    callbacks.onMenuClosed = [this, alive](bool byReader) {
+        if (alive.expired()) return;
+        if (!byReader) {
+            PauseEngine(false);
+            return;
+        }
+        s_.menu.ShowAd("menu", [this, alive](bool) {
+            if (!alive.expired()) PauseEngine(false);
+        });
     };
     callbacks.onNameEntered = [this, alive](std::optional<std::string> name) {
         if (!alive.expired()) OnNameEntered(name);
@@ -412,6 +402,19 @@ void DownloadThroughProvider(ResourceProvider& provider, const std::vector<std::
         return;
     }
     onProgress(0, 0, false, true);
+}
+
+bool HasAllFiles(ResourceProvider& provider, const std::vector<std::string>& names) {
+    auto* web = dynamic_cast<WebResourceProvider*>(&provider);
+    if (web == nullptr) return true;
+    for (const std::string& name : names) {
+        const ResourceEntry* entry = web->FindEntry(name);
+        if (entry == nullptr) continue;
+        const std::filesystem::path path = web->LocalPathOf(*entry);
+        std::error_code error;
+        if (path.empty() || !std::filesystem::exists(path, error)) return false;
+    }
+    return true;
 }
 
 void LoadTextureThroughProvider(ResourceProvider& provider, const std::string& name,
@@ -459,6 +462,28 @@ void AppFlow::ResetEngine() {
     } else {
         Player::Engine::Reset();
     }
+}
+
+void AppFlow::ApplySettings() {
+    if (s_.applySettings) {
+        s_.applySettings(settings_);
+    } else {
+        Player::Engine::ApplySettings(&settings_);
+    }
+}
+
+void AppFlow::PauseEngine(bool paused) {
+    if (s_.pauseEngine) {
+        s_.pauseEngine(paused);
+    } else {
+        Player::Engine::SetPaused(paused);
+    }
+}
+
+bool AppFlow::EnginePaused() const { return s_.enginePaused ? s_.enginePaused() : Player::Engine::Paused(); }
+
+void AppFlow::CrashNote(std::string_view key, std::string_view value) const {
+    if (s_.crashNote) s_.crashNote(key, value);
 }
 
 void AppFlow::ContinueAfterMenu(int run, const LoginResult& result) {
@@ -515,25 +540,51 @@ void AppFlow::OpenLocalSave(const std::string& userId, const std::string& langua
                                                       s_.log);
     }
     saveStore_->Load(userId, language);
-    if (!hooks_.Get()) {
-        if (Platform::World* world = Platform::World::Current()) {
-            FlowHooks& hooks = world->CreateObject().AddComponent<FlowHooks>();
-            std::weak_ptr<bool> alive = alive_;
-            hooks.update = [this, alive](float seconds) {
-                if (!alive.expired() && saveStore_) saveStore_->Tick(seconds);
-            };
-            hooks.pause = [this, alive](bool paused) {
-                if (!alive.expired()) OnPause(paused);
-            };
-            hooks_ = &hooks;
-        }
-    }
+}
+
+void AppFlow::EnsureHooks() {
+    if (hooks_.Get()) return;
+    Platform::World* world = Platform::World::Current();
+    if (world == nullptr) return;
+    FlowHooks& hooks = world->CreateObject().AddComponent<FlowHooks>();
+    std::weak_ptr<bool> alive = alive_;
+    hooks.update = [this, alive](float seconds) {
+        if (!alive.expired() && saveStore_) saveStore_->Tick(seconds);
+    };
+    hooks.pause = [this, alive](bool paused) {
+        if (!alive.expired()) OnPause(paused);
+    };
+    hooks_ = &hooks;
 }
 
 void AppFlow::OnPause(bool paused) {
-    if (!paused || !saveStore_) return;
-    saveStore_->FlushPending();
-    UploadSave(nullptr, false);
+    if (!saveStore_) {
+        CrashNote("suspend", paused ? "pn" : "");
+        return;
+    }
+    CrashNote("suspend", paused ? "ps" : "us");
+    if (paused) {
+        saveStore_->FlushPending();
+        if (!lastUploadTime_ || s_.clock.UtcNowSeconds() - *lastUploadTime_ > kPauseUploadSeconds) {
+            UploadSave(nullptr, false);
+        }
+    } else {
+        std::weak_ptr<bool> alive = alive_;
+        s_.client.GetUserStatus(
+            [this, alive](const UserStatus& status) {
+                if (!alive.expired()) UpdateRefillTimers(status);
+            },
+            [this, alive](std::string error) {
+                if (!alive.expired()) s_.log.Error(error);
+            });
+        if (gameStarted_ && !EnginePaused()) {
+            s_.menu.ShowAd("back", [this, alive](bool) {
+                if (!alive.expired()) PauseEngine(false);
+            });
+        }
+    }
+    s_.menu.SetAppPaused(paused);
+    CrashNote("suspend", paused ? "pe" : "");
 }
 
 void AppFlow::SetupSeasons(int run) {
@@ -721,8 +772,8 @@ void AppFlow::LoadResources(int run, std::vector<std::string> assets, std::funct
     std::weak_ptr<bool> alive = alive_;
     auto retry = [this, run, assets, finished] { LoadResources(run, assets, finished); };
     s_.download(*opened_.provider, assets,
-                [this, alive, run, reports, startTime, retry, finished](int32_t size, int32_t total, bool outOfSpace,
-                                                                       bool last) {
+                [this, alive, run, reports, startTime, retry, finished, assets](int32_t size, int32_t total,
+                                                                               bool outOfSpace, bool last) {
                     if (alive.expired() || !Current(run)) return;
                     if (total > 0) {
                         ++*reports;
@@ -730,7 +781,9 @@ void AppFlow::LoadResources(int run, std::vector<std::string> assets, std::funct
                         s_.loading.SetProgress(static_cast<float>(static_cast<double>(size) / total));
                     }
                     if (!last) return;
-                    if (total > 0 && size != total) {
+                    // A file that failed is a failure whatever its size: one of none leaves
+                    // the sizes whole, so the files themselves are looked for.
+                    if ((total > 0 && size != total) || !HasAllFiles(*opened_.provider, assets)) {
                         if (outOfSpace) {
                             s_.loading.ShowIndicator(false);
                             s_.loading.ShowMessage(std::nullopt, Text(WebResourceProvider::kOutOfSpaceMessage), retry);

@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "app/flow/analytics_service.h"
+#include "app/flow/commerce/refill_timers.h"
+#include "app/flow/commerce/runner_frame_tasks.h"
+#include "app/flow/commerce/server_commerce.h"
 #include "app/flow/flow_ui.h"
 #include "app/flow/play/local_save_store.h"
 #include "app/flow/play/play_controller.h"
@@ -31,11 +34,13 @@
 #include "platform/core/routine.h"
 
 namespace Taleweave::Platform {
+class LocalNotifications;
 class Texture;
-}
+}  // namespace Taleweave::Platform
 
 namespace Taleweave::App {
 
+class MinigameRegistry;
 class ResourceProvider;
 class FlowHooks;
 
@@ -55,6 +60,9 @@ using ChapterDownload =
 // with nothing to download).
 void DownloadThroughProvider(ResourceProvider& provider, const std::vector<std::string>& names,
                              DownloadProgress onProgress);
+// Whether every named file the provider lists is on the device (always for a provider that
+// downloads nothing).
+bool HasAllFiles(ResourceProvider& provider, const std::vector<std::string>& names);
 
 // Loads one picture of the drama as a texture: `onLoaded` exactly once, with none on failure.
 using ThumbnailLoader = std::function<void(ResourceProvider& provider, const std::string& name,
@@ -79,10 +87,19 @@ struct AppFlowServices {
     // The login's referrer in place of the analytics service's; may be empty.
     std::function<std::optional<std::string>()> referrer{};
     std::function<void(std::function<void(std::optional<std::string>)>)> signIn{};  // may be empty
-    std::function<void(const LocalUserSettings&)> applySettings{};                 // may be empty
-    std::function<void()> resetEngine{};                                           // may be empty
-    std::function<void(bool)> pauseEngine{};                                       // may be empty
+    // The story engine's settings, reset and pause; each empty: the story engine's own.
+    std::function<void(const LocalUserSettings&)> applySettings{};
+    std::function<void()> resetEngine{};
+    std::function<void(bool)> pauseEngine{};
+    std::function<bool()> enginePaused{};
     std::function<void()> onLogin{};  // after each successful login, after the login event; may be empty
+    // The device's local notifications (the tickets notice and the come-back reminder); null:
+    // none are sent.
+    Platform::LocalNotifications* notifications = nullptr;
+    // The mini-games, told the reader's points with every status; null: none.
+    MinigameRegistry* minigames = nullptr;
+    // Writes one entry of the crash reporter's notes (the flow writes "suspend"); may be empty.
+    std::function<void(std::string_view key, std::string_view value)> crashNote{};
     // After the menu is wired, when `openDrama` is empty: whatever the app does next. Both
     // empty: the main menu is shown.
     std::function<void(const LoginResult&)> afterInitUI{};
@@ -122,16 +139,19 @@ public:
     void OnMaintenance(const MaintenanceInfo& info);
     void OnForceUpdate();
     void ApplyStatus(const UserStatus& status, std::function<void()> done);
-    // Restarts the free-ticket timer for the status: it claims the refill when the time stamp
-    // is reached (never sooner than 30 seconds after the previous claim).
+    // Restarts the free-ticket timer for the status: it moves the tickets notice to the refill
+    // time and claims the refill when the time stamp is reached (never sooner than 30 seconds
+    // after the previous claim).
     void UpdateRefillTimers(const UserStatus& status);
-    bool RefillTimerRunning() const { return ticketRoutine_.Running(); }
+    bool RefillTimerRunning() const { return refillTimer_.Waiting(); }
 
-    static constexpr double kMinRefillInterval = 30.0;
-
-    // The app going to the background (true) or back: a waiting local save is written and the
-    // save uploaded without any error shown.
+    // The app going to the background (true) or back. Before the local save is open only the
+    // crash note "suspend" changes. Going: a waiting local save is written, and the save is
+    // uploaded without any error shown when the last upload is more than five minutes old.
+    // Back: a fresh user status moves the refill timer, and once a chapter has started the
+    // "back" house ad shows over the running story (paused until it closes).
     void OnPause(bool paused);
+    static constexpr int64_t kPauseUploadSeconds = 5 * 60;
 
     // Sends the save when it has a nickname, the chapter was prepared since the login, and its
     // position differs from the last upload; `finished` (when given) afterwards, also after the
@@ -189,6 +209,11 @@ private:
     void PrePlay(int run);
     void LoadGame(int run);
     void ResetEngine();
+    void ApplySettings();
+    void PauseEngine(bool paused);
+    bool EnginePaused() const;
+    void CrashNote(std::string_view key, std::string_view value) const;
+    void EnsureHooks();
     Platform::PersistentSettings* Preferences() const;
     IProgressServer& Progress() { return s_.progress ? *s_.progress : ownProgress_; }
     IPlayAnalytics* PlayAnalyticsService() const { return s_.analytics ? s_.analytics : ownAnalytics_.get(); }
@@ -204,9 +229,10 @@ private:
     std::vector<std::string> languages_;
     int run_ = 0;
     Platform::RoutineHandle settingsWrite_;
-    Platform::RoutineHandle ticketRoutine_;
-    std::optional<double> lastRefillClaim_;  // monotonic seconds
-    friend struct RefillTimer;
+    Commerce::RunnerFrameTasks frameTasks_;
+    Commerce::ServerCommerce refillServer_;
+    Commerce::ReminderNotices notices_;
+    Commerce::TicketRefillTimer refillTimer_;
 
     ServerClientProgress ownProgress_;
     std::unique_ptr<IPlayAnalytics> ownAnalytics_;  // over appAnalytics when no play analytics is given

@@ -15,6 +15,7 @@
 #include "app/flow/testing/flow_fixture.h"
 #include "app/flow/testing/play_fakes.h"
 #include "assets/delivery/resource_provider.h"
+#include "assets/delivery/web_resource_provider.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/commands/flow.h"
@@ -116,7 +117,7 @@ protected:
                     onFailure("CDN_ERROR");
                     return;
                 }
-                onOpened({std::make_shared<const Drama>(drama_data_), provider_});
+                onOpened({std::make_shared<const Drama>(drama_data_), opened_ ? opened_ : provider_});
             };
             s.setupShop = [this](std::function<void()> finished) {
                 ui_.calls.push_back("shop");
@@ -126,7 +127,7 @@ protected:
             s.products = &products_;
             s.gameScreen = &screen_;
             s.analytics = &analytics_;
-            s.download = [this](ResourceProvider&, const std::vector<std::string>& names, DownloadProgress progress) {
+            if (!providerDownloads_) s.download = [this](ResourceProvider&, const std::vector<std::string>& names, DownloadProgress progress) {
                 downloads_.push_back(names);
                 std::vector<Report> reports = runs_.empty() ? std::vector<Report>{{0, 0, false, true}} : runs_.front();
                 if (!runs_.empty()) runs_.erase(runs_.begin());
@@ -145,6 +146,7 @@ protected:
                 ui_.calls.push_back("interstitial");
                 closed();
             };
+            if (configure_) configure_(s);
         });
     }
 
@@ -176,6 +178,10 @@ protected:
     std::vector<std::vector<std::string>> downloads_;
     std::vector<std::string> thumbnails_;
     bool interstitialReady_ = false;
+    // The drama opens with this provider (none: `provider_`), and downloads go through it.
+    std::shared_ptr<ResourceProvider> opened_;
+    bool providerDownloads_ = false;
+    std::function<void(AppFlowServices&)> configure_;  // more services of the flow
     int dramaFaults_ = 0;
     int opens_ = 0;
 };
@@ -271,6 +277,27 @@ TEST_F(PlayFlowTest, AFailedDownloadShowsItsModalAndOkDownloadsAgain) {
         EXPECT_TRUE(ui_.modals.empty());
     }
     EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "resource download error"), 1u);
+}
+
+// A file of no size whose download fails leaves the sizes whole; the run is still a failure.
+TEST_F(PlayFlowTest, AFailedFileOfNoSizeFailsTheDownload) {
+    drama_data_.episodes.resize(1);
+    progress_.saves["e1"] = Save("e1", "c1");
+    ResourceEntry entry;
+    entry.name = "images/c1.png";
+    entry.hash = "0123456789abcdef0123456789abcdef";
+    // A customer key is never sent in the clear to another host: the fetch fails at once.
+    entry.url = "http://content.example/c1.png";
+    entry.encryptionKey = std::string(32, 'k');
+    entry.sizeKb = 0;
+    opened_ = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{entry}, true, dir_ / "cache");
+    providerDownloads_ = true;
+    Remake();
+    Start();
+    ASSERT_EQ(ui_.modals.size(), 1u);
+    EXPECT_EQ(ui_.modals.front().text, "Netzwerkfehler");
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "resource download error"), 1u);
+    EXPECT_FALSE(Player::Engine::IsPlaying());
 }
 
 TEST_F(PlayFlowTest, ASaveOfAnUnknownPositionFallsBackAndAMissingCommandStartsTheChapter) {
@@ -383,6 +410,65 @@ TEST_F(PlayFlowTest, TapsAreFlushedAndUploadedSilentlyWhenTheAppPauses) {
     EXPECT_TRUE(flow_->SaveStore()->WritePending());
     test_.Frames(2.0);  // the frame step counts 0.2 s at most
     EXPECT_FALSE(flow_->SaveStore()->WritePending());
+}
+
+TEST_F(PlayFlowTest, PausesNoteTheirStateAndUploadAfterFiveMinutesAndAResumeOffersTheBackAd) {
+    std::vector<std::string> notes;
+    configure_ = [&](AppFlowServices& s) {
+        s.crashNote = [&](std::string_view key, std::string_view value) {
+            notes.push_back(std::string(key) + "=" + std::string(value));
+        };
+    };
+    Remake();
+    // Before the local save is open only the note changes.
+    world_->SetApplicationPaused(true);
+    world_->SetApplicationPaused(false);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=pn", "suspend="}));
+    notes.clear();
+    drama_data_.episodes.resize(1);
+    progress_.saves["e1"] = Save("e1", "c1", "k1");
+    Start();
+    ASSERT_TRUE(flow_->GameStarted());
+    Story().OnInput("k2");
+    ui_.calls.clear();
+    notes.clear();
+    world_->SetApplicationPaused(true);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=ps", "suspend=pe"}));
+    EXPECT_EQ(Count(progress_.calls, "save:"), 1);
+    EXPECT_EQ(ui_.calls, (std::vector<std::string>{"appPaused"}));
+    notes.clear();
+    world_->SetApplicationPaused(false);
+    Serve(1);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=us", "suspend="}));
+    EXPECT_EQ(std::count(requests_.begin(), requests_.end(), "050001"), 1);  // a fresh status
+    EXPECT_EQ(ui_.calls, (std::vector<std::string>{"appPaused", "ad:back", "appResumed"}));
+    EXPECT_TRUE(Player::Engine::IsPlaying());
+    // Within five minutes of the last upload a pause sends nothing; later it does.
+    Story().OnInput("k3");
+    clock_->Advance(299);
+    world_->SetApplicationPaused(true);
+    world_->SetApplicationPaused(false);
+    EXPECT_EQ(Count(progress_.calls, "save:"), 1);
+    clock_->Advance(2);
+    world_->SetApplicationPaused(true);
+    EXPECT_EQ(Count(progress_.calls, "save:"), 2);
+    EXPECT_EQ(progress_.calls.back(), "save:e1/c1/k3");
+}
+
+TEST_F(PlayFlowTest, TheMenuPausesTheStoryAndTheReadersCloseShowsTheMenuAdFirst) {
+    drama_data_.episodes.resize(1);
+    progress_.saves["e1"] = Save("e1", "c1", "k1");
+    Start();
+    ASSERT_TRUE(Player::Engine::IsPlaying());
+    ui_.calls.clear();
+    ui_.callbacks.onMenuOpened();
+    EXPECT_TRUE(Player::Engine::Paused());
+    ui_.callbacks.onMenuClosed(false);  // closed by the app: no ad
+    EXPECT_FALSE(Player::Engine::Paused());
+    ui_.callbacks.onMenuOpened();
+    ui_.callbacks.onMenuClosed(true);
+    EXPECT_FALSE(Player::Engine::Paused());
+    EXPECT_EQ(ui_.calls, (std::vector<std::string>{"ad:menu"}));
 }
 
 TEST_F(PlayFlowTest, AnUploadAnswerDoesNotMoveTheSaveBackFromALaterTap) {

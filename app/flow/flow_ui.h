@@ -101,6 +101,9 @@ public:
     virtual void ShowMenuLayer(bool shown) = 0;
     // Hides the menu without the reader-closed path of `onMenuClosed`.
     virtual void HideMenuNotUser() = 0;
+    // Whether the app is in the background (the menu's links tell by it whether an opened app
+    // took the reader away).
+    virtual void SetAppPaused(bool) {}
 
     // The store's review prompt; `done` (when given) once it closed.
     virtual void ShowReview(std::function<void()> done) {

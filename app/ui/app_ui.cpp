@@ -11,7 +11,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
 #include "player/engine/modules/content/content.h"
+#include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
+#include "player/ui/menus/settings_screens.h"
 #include "player/ui/modals/modal_builders.h"
 
 namespace Taleweave::App::UI {
@@ -69,6 +71,10 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options)
     : world_(world), urls_(options.links) {
     if (options.font) Platform::UI::Text::SetDefaultFont(options.font);
     if (options.appVersion) PUI::LoadingUI::SetAppVersion(*options.appVersion);
+    clipboard_ = options.clipboard;
+    PUI::UserSettingsUI::SetClipboard(clipboard_);
+    packaged_ = options.packaged;
+    PUI::DynamicImage::SetPackagedResources(packaged_);
     Platform::UI::EventSystem::Ensure(world);
 
     // The in-game screen with its backlog, under everything else.
@@ -81,6 +87,16 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options)
     menu_ = &menu;
     PUI::LoadingUI& loading = PUI::Build::BuildLoading(world);
     loadingLayer_ = &loading;
+    // The app's own picture over the loading screen, from its packaged resources.
+    if (Platform::Object* screen = loading.GetObject().FindChild("Screen")) {
+        Platform::Object& logo = Platform::UI::Build::UiObject(*screen, "Logo");
+        Platform::UI::RectTransform::Of(logo).Place({0.5f, 1.0f}, {0.0f, -110.0f}, {140.0f, 140.0f});
+        logo.SetActive(false);
+        auto& picture = logo.AddComponent<PUI::DynamicImage>();
+        picture._path = kLoadingPicture;
+        picture._keepAspect = true;
+        logo.SetActive(true);
+    }
 
     // One modal layer over every screen: an error of the loading layer covers a menu modal,
     // which covers an in-game one.
@@ -120,6 +136,8 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options)
 AppUI::~AppUI() {
     // The story module must not keep calling into a screen whose owner is gone.
     if (game_ && Player::Content::View() == game_) Player::Content::SetView(nullptr);
+    if (clipboard_) PUI::UserSettingsUI::SetClipboard(nullptr);
+    if (packaged_) PUI::DynamicImage::SetPackagedResources(nullptr);
     // The screens' buttons call into the controller and the presenter: they go with them.
     for (const Platform::Handle<Platform::Object>& canvas : canvases_) {
         if (Platform::Object* object = canvas.Get()) object->GetWorld().Destroy(object);

@@ -12,7 +12,7 @@
 //                GameSettings, UserSettings, GeneralSettings, Seasons}, Menu/Header,
 //                Menu/VideoBtn; MainMenu/Content/Btn<Restart|Seasons|Shop|Profile|Settings|...>
 //   LoadingCanvas the loading layer (sorting 10): Loading/Screen/{DataSize, Progress,
-//                Version}, Loading/HUD
+//                Version, Logo}, Loading/HUD; Logo shows kLoadingPicture
 //   ModalCanvas  the modal layer (sorting 20), its stacks bottom to top: GameModals,
 //                MenuModals, LoadingModals, each holding its panels (ModalMessage/BtnOK,
 //                ModalConfirm/{BtnOK, BtnCancel}, ModalList/{Dropdown, BtnOK},
@@ -39,6 +39,7 @@
 
 #include "app/ui/flow_adapters.h"
 #include "app/ui/modal_hosts.h"
+#include "common/resource_source.h"
 #include "platform/core/world.h"
 #include "platform/render/render_texture.h"
 #include "platform/services/link_opener.h"
@@ -54,6 +55,9 @@
 
 namespace Taleweave::App::UI {
 
+// The loading screen's picture among the packaged resources.
+inline constexpr const char* kLoadingPicture = "ui/lantern.webp";
+
 struct AppUIOptions {
     // Outside links of the menu and the flow; none: every link is refused.
     std::shared_ptr<Platform::ILinkOpener> links;
@@ -63,6 +67,10 @@ struct AppUIOptions {
     std::shared_ptr<Platform::RandomSource> random;
     // Makes the house banners' picture cache (see MenuServices).
     std::function<Player::UI::PictureLoader()> makeBannerCache;
+    // Where the profile copies the reader's id; none: nothing is copied.
+    std::shared_ptr<Player::UI::IClipboard> clipboard;
+    // The app's packaged resources, which dynamic images show; none: they show black.
+    std::shared_ptr<Common::IResourceSource> packaged;
     // The font every text uses by default; none: the toolkit's current default.
     std::shared_ptr<const Platform::UI::IFontMetric> font;
     // The version the loading screen shows; none: the build's.
@@ -136,6 +144,8 @@ private:
     std::unique_ptr<MenuPresenter> presenter_;
     std::unique_ptr<CommerceMenuPresenter> commerce_;
     std::shared_ptr<Player::UI::GameViewAdapter> game_;
+    std::shared_ptr<Player::UI::IClipboard> clipboard_;
+    std::shared_ptr<Common::IResourceSource> packaged_;
     LoadingPresenter loading_;
     LanguageTable texts_;
     UrlOpener urls_;

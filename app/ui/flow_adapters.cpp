@@ -219,6 +219,8 @@ void MenuPresenter::ShowRubyCounter(bool shown) { controller_.ShowRubyCounter(sh
 void MenuPresenter::ShowTicketCounter(bool shown) { controller_.ShowTicketCounter(shown); }
 void MenuPresenter::ShowMenuLayer(bool shown) { controller_.SetMenuLayerVisible(shown); }
 void MenuPresenter::HideMenuNotUser() { controller_.HideMenu(); }
+void MenuPresenter::SetAppPaused(bool paused) { controller_.IsPaused = paused; }
+void MenuPresenter::OpenDramaList() { controller_.OpenMoreStories(); }
 
 void MenuPresenter::SetSocialUrls(const ServerClient::SocialLinks& links) {
     controller_.SetSocialUrls(MenuSocialUrlsOf(links));

@@ -91,6 +91,9 @@ public:
     void ShowTicketCounter(bool shown) override;
     void ShowMenuLayer(bool shown) override;
     void HideMenuNotUser() override;
+    void SetAppPaused(bool paused) override;
+    // The drama list link of the outside links (the menu's More Stories).
+    void OpenDramaList() override;
 
     void SetSocialUrls(const ServerClient::SocialLinks& links) override;
     void SetBanners(std::optional<std::vector<ServerClient::AdBanner>> banners) override;

@@ -20,7 +20,13 @@
 #include "app/flow/server/open_drama_step.h"
 #include "app/ui/app_ui.h"
 #include "apps/taleweave/app_session.h"
+#include "apps/taleweave/desktop_parts.h"
 #include "apps/taleweave/game_stage.h"
+#include "common/resource_source.h"
+#include "platform/services/crash_reporter.h"
+#include "platform/services/desktop_notifications.h"
+#include "platform/services/notifications.h"
+#include "player/ui/menus/crash_report_metadata.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -75,7 +81,8 @@ private:
 // What the shop needs of the app flow, which is made after the shop.
 class FlowCommerceHost final : public Commerce::CommerceHost {
 public:
-    FlowCommerceHost(ILanguageTable& texts, Platform::Logger& log) : texts_(texts), log_(log) {}
+    FlowCommerceHost(ILanguageTable& texts, AnalyticsService& analytics, Platform::Logger& log)
+        : texts_(texts), analytics_(analytics), log_(log) {}
     void SetFlow(AppFlow* flow) { flow_ = flow; }
     std::optional<std::string> Text(const std::string& key) const override {
         if (!texts_.Has(key)) return std::nullopt;
@@ -96,11 +103,14 @@ public:
             if (onOk) onOk();
         }
     }
-    void SendPurchase(const Platform::StoreProduct&) override {}
-    void SetCrashUiState(const std::string&) override {}
+    void SendPurchase(const Platform::StoreProduct& product) override {
+        analytics_.SendPurchase({product.isoCurrencyCode, product.localizedPrice, product.id, product.transactionId});
+    }
+    void SetCrashUiState(const std::string& state) override { Player::UI::CrashReportMetadata::SetUI(state); }
 
 private:
     ILanguageTable& texts_;
+    AnalyticsService& analytics_;
     Platform::Logger& log_;
     AppFlow* flow_ = nullptr;
 };
@@ -119,8 +129,8 @@ struct PlayParts {
     std::unique_ptr<ServerClientProducts> products;
     std::unique_ptr<Commerce::RunnerFrameTasks> tasks;
     std::unique_ptr<FlowCommerceHost> commerceHost;
-    std::unique_ptr<Commerce::DesktopShop> shop;
     std::shared_ptr<Platform::AdsService> ads;
+    std::unique_ptr<Commerce::DesktopShop> shop;
     std::unique_ptr<MinigameRegistry> minigames;
     std::unique_ptr<UI::JackpotScreen> jackpot;
     StoryEngineControl engine;
@@ -131,14 +141,46 @@ struct PlayParts {
         rewards.reset();
         jackpot.reset();
         minigames.reset();
-        ads.reset();
         shop.reset();
+        ads.reset();
         commerceHost.reset();
         tasks.reset();
         products.reset();
         screen.reset();
     }
 };
+
+// The desktop's outside services the whole run uses: the crash reporter (first in, last out)
+// and the notification centre.
+struct DesktopServices {
+    std::unique_ptr<Platform::DesktopCrashReporter> crashReporter;
+    std::unique_ptr<Platform::NotificationPresenter> presenter;
+    std::unique_ptr<Platform::DesktopNotificationCenter> notificationCenter;
+    std::unique_ptr<Platform::LocalNotifications> notifications;
+
+    ~DesktopServices() { Reset(); }
+    void Reset() {
+        notifications.reset();
+        notificationCenter.reset();
+        presenter.reset();
+        Player::UI::CrashReportMetadata::SetReporter(std::make_shared<Player::UI::MemoryCrashReporter>());
+        crashReporter.reset();
+    }
+};
+
+// The crash notes the flow writes, by key.
+void CrashNote(std::string_view key, std::string_view value) {
+    using Notes = Player::UI::CrashReportMetadata;
+    if (key == "suspend") {
+        Notes::SetSuspend(value);
+    } else if (key == "userID") {
+        Notes::SetUserID(value);
+    } else if (key == "ad") {
+        Notes::SetAd(value);
+    } else if (key == "ui") {
+        Notes::SetUI(value);
+    }
+}
 
 }  // namespace
 
@@ -186,16 +228,46 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     AppSessionOptions session;
     session.serverUrl = options.serverUrl;
     session.dataDir = options.dataDir;
+    DesktopServices desktop;
     session.beforeFlow = [&](AppSession& s, AppSessionOptions& o) {
         Platform::World& world = s.World();
+        Platform::Logger& log = world.Log();
+        // The crash reporter first, so that it covers everything after; the last run's report
+        // is told once.
+        const std::filesystem::path crashFolder = s.Paths().persistentData / "crash";
+        if (std::optional<std::string> last = Platform::DesktopCrashReporter::TakeLastCrash(crashFolder)) {
+            log.Error("The last run ended in a crash: " + CrashSummary(*last) + " (the report: " +
+                      (crashFolder / Platform::DesktopCrashReporter::kReportedFile).string() + ")");
+        }
+        std::string crashError;
+        desktop.crashReporter = Platform::DesktopCrashReporter::Install(crashFolder, &crashError);
+        if (desktop.crashReporter) {
+            Player::UI::CrashReportMetadata::SetReporter(std::make_shared<CrashNotesReporter>(*desktop.crashReporter));
+        } else {
+            log.Error("no crash reports: " + crashError);
+        }
+        desktop.presenter = Platform::MakeDesktopNotificationPresenter(log);
+        desktop.notificationCenter = std::make_unique<Platform::DesktopNotificationCenter>(
+            s.Paths().persistentData, world.Clock(), *desktop.presenter, log);
+        desktop.notifications =
+            std::make_unique<Platform::LocalNotifications>(*desktop.notificationCenter, world.Clock(), log);
+        world.CreateObject("notifications").AddComponent<NotificationPoller>(*desktop.notificationCenter);
+
         world.SetVSyncCount(-1);
         world.SetTargetFrameRate(30);
         world.CreateObject("network").AddComponent<NetworkPump>(s.Http(), host.Headless());
         UI::AppUIOptions uiOptions;
-        // A headless run opens no outside programs.
-        if (!host.Headless()) uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
-        uiOptions.font = Platform::UI::FontChain::Default(&world.Log());
+        // A headless run opens no outside programs: its links go to the log.
+        if (host.Headless()) {
+            uiOptions.links = std::make_shared<Platform::LogLinkOpener>(log);
+        } else {
+            uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
+        }
+        uiOptions.font = Platform::UI::FontChain::Default(&log);
         uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
+        uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners"] { return BannerPictureCache(folder); };
+        uiOptions.clipboard = std::make_shared<HostClipboard>(host.GetClipboard());
+        uiOptions.packaged = std::make_shared<Common::FolderResourceSource>(PackagedFolder());
         ui = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
         o.loading = &ui->Loading();
         o.menu = &ui->Menu();
@@ -206,6 +278,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.height = height;
         stageOptions.contentView = ui->Game();
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
+        stageOptions.http = s.SharedHttp();
         stage = GameStage::Create(world, device, stageOptions);
     };
     PlayParts play;
@@ -214,17 +287,19 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.screen = std::make_unique<GameViewScreen>(ui->Game());
         play.products = std::make_unique<ServerClientProducts>(s.Client());
         play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log);
-        play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), log);
-        play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{
-            s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, nullptr, *play.tasks, log,
-            s.Paths().persistentData});
-        // Rewarded videos play on the desktop's placeholder network (on while its game id is
-        // configured); the jackpot is the one mini-game.
+        play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), s.Analytics(), log);
+        // Rewarded videos and the offer wall play on the desktop's placeholder networks (on
+        // while their ids are configured); the jackpot is the one mini-game.
         Platform::AdsConfig ads;
         ads.videoNetworkGameId = ProtectedConstants::VideoNetworkGameId();
+        ads.offerNetworkKey = ProtectedConstants::OfferNetworkKey();
         Platform::AdNetworks networks;
         networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play.tasks);
-        play.ads = Platform::AdsService::Create(s.Identity().uuid(), ads, networks, *play.tasks, nullptr);
+        networks.offerWall = std::make_shared<Platform::PlaceholderOfferWallNetwork>(*play.tasks, log);
+        play.ads = Platform::AdsService::Create(s.Identity().uuid(), ads, networks, *play.tasks, CrashNote);
+        play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{
+            s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, play.ads.get(), *play.tasks, log,
+            s.Paths().persistentData});
         play.minigames = std::make_unique<MinigameRegistry>(log);
         std::string jackpotError;
         UI::JackpotScreenOptions jackpot;
@@ -234,6 +309,11 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.rewards = std::make_unique<Commerce::AdRewardFlow>(Commerce::AdRewardFlow::Parts{
             *play.ads, play.shop->Server(), *play.minigames, ui->Shop(), ui->Indicator(), play.engine,
             *play.commerceHost, *play.tasks, s.World().Clock(), log});
+        ui->Controller().OnEarnPoints = [&play] { play.rewards->OnOfferWall(); };
+        services.notifications = desktop.notifications.get();
+        services.minigames = play.minigames.get();
+        services.crashNote = CrashNote;
+        services.onLogin = [&s] { Player::UI::CrashReportMetadata::SetUserID(s.Client().UserId()); };
         OpenDramaOptions drama;
         drama.cacheRoot = s.Paths().persistentData / "data";
         drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
@@ -268,6 +348,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.Reset();
         ui.reset();
         app.reset();
+        desktop.Reset();
     };
     AppScriptTarget target(*ui, app->World());
     Platform::RunOptions run;

@@ -6,11 +6,13 @@
 #include <ostream>
 
 #include "app/flow/analytics_outside.h"
+#include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
 #include "common/user_data_archive.h"
 #include "platform/services/build_info.h"
 #include "platform/core/app_paths.h"
 #include "platform/services/device_info.h"
+#include "player/ui/menus/crash_report_metadata.h"
 #include "records/apis/server_endpoints.h"
 
 namespace Taleweave::App {
@@ -59,18 +61,20 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);
     Platform::BuildInfo::Initialize(Platform::BuildInfo::BuiltInText(), nullptr, log);
     Common::RegisterUserIdentityTypes();
-    Common::UserIdentity::Services identityServices{*session->ids_, *session->keys_,
-                                                    [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
-                                                    nullptr, nullptr};
+    Common::UserIdentity::Services identityServices{
+        *session->ids_, *session->keys_,
+        [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
+        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, nullptr};
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
-    session->http_ = std::make_unique<Platform::HttpClient>();
+    session->http_ = std::make_shared<Platform::HttpClient>();
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
     // The outside analytics services are the desktop's log-only stand-ins; each is off while
     // its configuration value is empty.
-    session->frameTasks_ = std::make_unique<TaskRunnerFrameTasks>();
+    session->frameTasks_ = std::make_unique<Commerce::RunnerFrameTasks>(log);
+    AnalyticsOutside outside = DesktopAnalyticsOutside(log, *session->frameTasks_);
+    outside.messagingState = [](std::string_view state) { Player::UI::CrashReportMetadata::SetFirebase(state); };
     session->analytics_ = std::make_unique<AnalyticsService>(
-        log, AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false),
-        DesktopAnalyticsOutside(log, *session->frameTasks_));
+        log, AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false), std::move(outside));
 
     RequestSender::Settings settings;
     settings.transport.package = o.packageName;
@@ -87,6 +91,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     DeviceValues device{Platform::DeviceInfo::GetDeviceName, Platform::DeviceInfo::GetCountryCode};
     session->client_ =
         std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
+    session->client_->SetSocialPages(SocialPagesOf(*config));
 
     session->paths_ = paths;
     if (o.beforeFlow) o.beforeFlow(*session, o);

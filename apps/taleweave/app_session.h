@@ -70,6 +70,7 @@ public:
     Common::UserIdentity& Identity() { return *identity_; }
     AnalyticsService& Analytics() { return *analytics_; }
     Platform::HttpClient& Http() { return *http_; }
+    const std::shared_ptr<Platform::HttpClient>& SharedHttp() const { return http_; }
     const Platform::AppPaths& Paths() const { return paths_; }
 
 private:
@@ -82,7 +83,7 @@ private:
     std::unique_ptr<Platform::DesktopSecretStore> secrets_;
     std::unique_ptr<DeviceIds> ids_;
     std::unique_ptr<Common::UserIdentity> identity_;
-    std::unique_ptr<Platform::HttpClient> http_;
+    std::shared_ptr<Platform::HttpClient> http_;
     std::unique_ptr<HttpClientExchange> exchange_;
     std::unique_ptr<Platform::FrameTasks> frameTasks_;
     std::unique_ptr<AnalyticsService> analytics_;

@@ -10,12 +10,23 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/flow/testing/recording_ui.h"
+#include "apps/taleweave/composition.h"
+#include "apps/taleweave/desktop_parts.h"
+#include "assets/audio_clip_loader.h"
+#include "assets/delivery/plain_web_provider.h"
+#include "assets/delivery/request_runners.h"
+#include "platform/audio/audio_clip.h"
 #include "common/user_data_archive.h"
+#include "player/scene/video/native_video_player_corvane.h"
 #include "platform/core/clock.h"
+#include "platform/host/host.h"
+#include "platform/render/render_device.h"
+#include "tools/testserver/server_options.h"
 #include "tools/testserver/fault_plan.h"
 #include "tools/testserver/test_server.h"
 
@@ -57,6 +68,17 @@ protected:
         std::string error;
         session_ = AppSession::Create(options, &error);
         ASSERT_TRUE(session_) << error;
+    }
+
+    // The server again, with the drama the build makes.
+    void ServeTheDemoDrama() {
+        server_->Stop();
+        Tools::ServerOptions options;
+        options.clientSecret = "dev-secret";
+        options.contentDir = Tools::DefaultContentDir();
+        server_ = std::make_unique<Tools::TestServer>(options);
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
     }
 
     void Fault(const std::string& written) {
@@ -191,6 +213,84 @@ TEST_F(SessionTest, ADroppedConnectionOnASpendingRequestIsNotSentAgain) {
     EXPECT_EQ(server_->Log().CountOf("FAULT"), 1u) << ::testing::PrintToString(server_->Log().Lines());
     ASSERT_EQ(server_->Faults().List().size(), 1u);
     EXPECT_EQ(server_->Faults().List()[0].remaining, 1);
+}
+
+// Sounds and videos named by web address are fetched through the client the composition gives.
+TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
+    ServeTheDemoDrama();
+    Open();
+    std::shared_ptr<Platform::AudioClip> clip;
+    bool answered = false;
+    const std::string voice = server_->BaseUrl() + "/content/voice.ogg";
+    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+        answered = true;
+        clip = std::move(c);
+    });
+    EXPECT_TRUE(answered);  // without a web request: nothing, at once
+    EXPECT_FALSE(clip);
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane refused;
+    EXPECT_FALSE(refused.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
+
+    CompositionParts parts;
+    parts.http = session_->SharedHttp();
+    Compose(parts);
+    answered = false;
+    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+        answered = true;
+        clip = std::move(c);
+    });
+    ASSERT_TRUE(RunUntil([&] { return answered; }));
+    ASSERT_TRUE(clip);
+    EXPECT_GT(clip->Samples(), 0u);
+    // An https video is fetched first (here it cannot be: no server there).
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane video;
+    EXPECT_TRUE(video.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
+    EXPECT_TRUE(RunUntil([&] { return video.IsPrepared(); }));
+    EXPECT_FALSE(video.GetTexture());
+    Compose({});
+}
+
+// The house banners' pictures: fetched once into the cache folder, then read from it.
+TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
+    // Pictures become textures: a headless GL context.
+    Platform::Host::Created host = Platform::Host::Create({16, 16, true});
+    ASSERT_TRUE(host.host) << host.error;
+    Platform::RenderDevice::Created render = Platform::RenderDevice::Create({});
+    ASSERT_TRUE(render.device) << render.error;
+    Open();
+    const fs::path folder = dir_ / "adbanners";
+    const std::string url = server_->BaseUrl() + "/banners/moonlit.png";
+    const Player::UI::PictureLoader load = BannerPictureCache(folder);
+    std::shared_ptr<Platform::Texture> got;
+    bool answered = false;
+    const auto onLoaded = [&](std::shared_ptr<Platform::Texture> t) {
+        answered = true;
+        got = std::move(t);
+    };
+    // The shared downloader's frames, with a little wall time for the loopback server.
+    const auto fetched = [&] {
+        WebDownloader::Shared().Update(std::chrono::milliseconds(10));
+        return answered;
+    };
+    load(url, onLoaded);
+    ASSERT_TRUE(RunUntil(fetched));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Width(), 480);
+    EXPECT_EQ(got->Height(), 240);
+    EXPECT_TRUE(fs::is_regular_file(folder / CachedUrlResProvider::CacheFileName(url)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no copy left half-made
+    // The second load is answered from the folder at once, while the server is down.
+    server_->Stop();
+    answered = false;
+    got.reset();
+    load(url, onLoaded);
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Width(), 480);
+    answered = false;
+    load(server_->BaseUrl() + "/banners/missing.png", onLoaded);
+    ASSERT_TRUE(RunUntil(fetched, 60));
+    EXPECT_FALSE(got);
 }
 
 TEST_F(SessionTest, PlainHttpToAnotherHostIsRefused) {

@@ -5,6 +5,7 @@
 #include "assets/texture_loader.h"
 #include "platform/text/font_library.h"
 #include "platform/video/video_player.h"
+#include "player/scene/video/native_video_player_corvane.h"
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
@@ -13,6 +14,20 @@ namespace Taleweave::App {
 
 void Compose(const CompositionParts& parts) {
     Player::Audio::UseLoaders<StreamingAudioFileLoader, AudioClipLoader>();
+    AudioClipLoader::SetWebRequest(parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr);
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videos;
+    if (parts.http) {
+        videos = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
+                     const std::string& url, std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched) {
+            const std::shared_ptr<Platform::HttpClient> client = http.lock();
+            if (!client) return onFetched(std::nullopt);
+            client->Send(Platform::HttpRequest::Get(url), [onFetched](Platform::HttpResponse response) {
+                if (!response.Succeeded() || response.body.empty()) return onFetched(std::nullopt);
+                onFetched(std::move(response.body));
+            });
+        };
+    }
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane::SetUrlFetcher(std::move(videos));
     Player::Audio::SetVideoVolumeSink(parts.videoVolume);
     Platform::VideoPlayer::SetSoundOutput(parts.videoSound);
     Player::QTE::UseFrameLoader<TextureLoader>();

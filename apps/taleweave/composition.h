@@ -2,7 +2,8 @@
 // The one place that installs the engine's and the platform's host hooks: the asset loaders of
 // the audio, mini-game and transition modules, the screen and input surface, the resource
 // provider lookup, the content view, the default resource source, the video volume sink and
-// the font search path, and the videos' sound output. The app calls Compose once at start; tests call it with fakes.
+// the font search path, the videos' sound output, and the web requests of sounds and videos
+// named by their addresses. The app calls Compose once at start; tests call it with fakes.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "common/resource_source.h"
 #include "platform/audio/audio_device.h"
+#include "platform/net/http_client.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/content/content.h"
 
@@ -33,6 +35,9 @@ struct CompositionParts {
     std::function<void(float)> videoVolume;
     // Where the videos' sound plays; none: videos play silently.
     std::shared_ptr<Platform::AudioDevice> videoSound;
+    // Fetches the sounds and videos the resource source names by web address (polled by its
+    // owner); none: such a sound plays nothing and such a video is refused.
+    std::shared_ptr<Platform::HttpClient> http;
     std::vector<std::filesystem::path> fontFolders;
 };
 

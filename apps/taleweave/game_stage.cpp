@@ -144,6 +144,7 @@ void GameStage::Compose() {
     parts.contentView = options_.contentView;
     parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
     parts.videoSound = audio_;
+    parts.http = options_.http;
     App::Compose(parts);
 }
 

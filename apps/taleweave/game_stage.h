@@ -14,6 +14,7 @@
 
 namespace Taleweave::Platform {
 class AudioDevice;
+class HttpClient;
 class Camera;
 class RenderDevice;
 class RenderTexture;
@@ -39,6 +40,8 @@ public:
         std::shared_ptr<Player::Content::IView> contentView;
         // True while the pointer is over the user interface; may be empty.
         std::function<bool()> isPointerOverUI;
+        // Fetches sounds and videos named by web address; may be null.
+        std::shared_ptr<Platform::HttpClient> http;
     };
 
     // Registers the stored types of chapters and scenes (idempotent). Needed before reading

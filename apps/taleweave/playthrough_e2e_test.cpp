@@ -3,10 +3,15 @@
 // themselves, reads (the chapter opens with a wait that starts while the hero still walks, and
 // its next line is timed before the walk ends: taps move it on all the same), and takes a choice, which is saved on the device and on the server. The
 // app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
-// saved command, the chapter's end gives its bonus and the next chapter plays, and a third
-// start buys rubies in the shop (credited once, nothing left pending). The same first
-// start runs once more in a real window under Xvfb when xvfb-run is installed. The server's
-// strict checking logs no PROTOCOL line throughout. Also: `taleweave --version`.
+// saved command, the chapter's end gives its bonus and the next chapter plays, a third
+// start buys rubies in the shop (credited once, nothing left pending, reported) and opens the
+// offer wall, and a fourth changes the settings under the menu (typing off, no text
+// background), sees the menu's and the "back" house banner around a pause and copies the
+// reader's id. The same first start runs once more in a real window under Xvfb when xvfb-run
+// is installed. The server's strict checking logs no
+// PROTOCOL line throughout. Also: a fatal signal's crash report told at the next start, the
+// tickets notice and the mini-game's points of an account short of tickets, and
+// `taleweave --version`.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -143,6 +148,14 @@ bool Near(const std::string& colour, std::array<int, 3> expected, int tolerance 
     return true;
 }
 
+// Whether a screenshot's pixel is within `tolerance` of the expected channels, saying what it is.
+::testing::AssertionResult ColourNear(const fs::path& png, int x, int y, std::array<int, 3> expected,
+                                      int tolerance = 24) {
+    const std::string colour = ColourAt(png, x, y);
+    if (Near(colour, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << png.filename().string() << " at (" << x << ", " << y << ") is " << colour;
+}
+
 // The scripts of the run command's headless demo (scripts/demo), which this test plays too.
 std::string FirstStartScript(bool holdAtTheEnd) {
     std::string script = ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "first-start.input");
@@ -153,6 +166,20 @@ std::string FirstStartScript(bool holdAtTheEnd) {
 
 std::string ResumeScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "resume.input"); }
 std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "shop.input"); }
+std::string SettingsScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "settings.input"); }
+
+// The first start's script up to its first line, then `more`.
+std::string ToTheFirstLine(const std::string& more) {
+    return "wait menu/prize/ok\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
+           "tap menu/name/ok\nwait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\"\n" +
+           more;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 class Playthrough : public ::testing::Test {
 protected:
@@ -160,9 +187,13 @@ protected:
         dir = fs::temp_directory_path() / ("tw-playthrough-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        server = std::make_unique<Process>(
-            std::vector<std::string>{TW_TESTSERVER_EXE, "--port", "0", "--state", (dir / "state.json").string()},
-            dir / "server.log");
+    }
+    // The test server, its every fetch of a user status marked by a harmless fault line.
+    void StartServer(std::vector<std::string> more = {}) {
+        std::vector<std::string> args{TW_TESTSERVER_EXE, "--port", "0", "--state", (dir / "state.json").string(),
+                                      "--fault", "delay=1@user-status"};
+        args.insert(args.end(), more.begin(), more.end());
+        server = std::make_unique<Process>(args, dir / "server.log");
         ASSERT_TRUE(server->Started());
         url = ServerUrl(*server);
         ASSERT_FALSE(url.empty()) << server->Log();
@@ -190,6 +221,7 @@ protected:
 };
 
 TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNextPlays) {
+    StartServer();
     const fs::path data = dir / "data";
     // First start, killed after the choice has reached the server.
     {
@@ -204,9 +236,13 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
         EXPECT_EQ(app.Log().find("taleweave: "), std::string::npos) << app.Log();
     }
     const fs::path shots1 = dir / "shots1";
-    // The season screen and the screen after the choice, by colour at known places.
-    EXPECT_TRUE(fs::exists(shots1 / "seasons.png"));
-    EXPECT_TRUE(Near(ColourAt(shots1 / "follow.png", 100, 850), {20, 20, 36})) << ColourAt(shots1 / "follow.png", 100, 850);
+    // The season screen and the screen after the choice, by colour at known places: the
+    // tiles' rounded corners show the screen behind, and the loading screen under the login
+    // bonus shows the packaged lantern.
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 106, {237, 230, 219}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 120, {242, 242, 242}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
     const std::string before = ServerSave();
     EXPECT_NE(before.find(R"(\"episodeId\":\"ep1\",\"chapterId\":\"ep1-ch1\",\"commandId\":\"follow\")"),
@@ -219,12 +255,15 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     Process app(App(ResumeScript(), "second", data, dir / "shots2", true), dir / "second.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     const fs::path shots2 = dir / "shots2";
-    EXPECT_TRUE(Near(ColourAt(shots2 / "resumed.png", 100, 850), {20, 20, 36})) << ColourAt(shots2 / "resumed.png", 100, 850);
-    EXPECT_TRUE(Near(ColourAt(shots2 / "resumed.png", 450, 200), {243, 194, 130}))
-        << ColourAt(shots2 / "resumed.png", 450, 200);
+    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {20, 20, 36}));
+    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 450, 200, {243, 194, 130}));
     EXPECT_TRUE(fs::exists(shots2 / "chapterend.png"));
-    EXPECT_TRUE(Near(ColourAt(shots2 / "chapter2.png", 270, 100), {30, 40, 140}, 60))
-        << ColourAt(shots2 / "chapter2.png", 270, 100);
+    // The chapter end's drama list: the link of the server's texts for this reader, logged.
+    EXPECT_EQ(CountOf(app.Log(), "Link: https://stories.example/taleweave?audience=m&appname=com.taleweave.demo"
+                                 "&userid=100001&lang=1\n"),
+              1u)
+        << app.Log();
+    EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 270, 100, {30, 40, 140}, 60));
     const std::string after = ServerSave();
     EXPECT_NE(after.find(R"(\"chapterId\":\"ep1-ch2\")"), std::string::npos) << after;
     EXPECT_EQ(after.find("\"ruby\": 60"), std::string::npos) << "no chapter bonus:\n" << after;
@@ -243,17 +282,109 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_NE(ReadText(data / "data" / "store_pending.json").find("\"pending\":[]"), std::string::npos)
         << ReadText(data / "data" / "store_pending.json");
     EXPECT_EQ(log.find("PROTOCOL"), std::string::npos) << log;
+    // The credited purchase is reported to the ads service (the offer network's stand-in logs
+    // it), and the offer wall's close asks for a fresh status, as nothing before it did.
+    EXPECT_EQ(CountOf(shop.Log(), "offer wall: purchase tracked: ruby_100 0.99 USD\n"), 1u) << shop.Log();
+    EXPECT_TRUE(fs::exists(dir / "shots3" / "offerwall.png"));
+    EXPECT_EQ(CountOf(log, "user-status: delay"), 1u) << log;
+
+    // A fourth start: the settings change the play under the menu, the menu's and the "back"
+    // banners show, the resume asks for a fresh status, and the reader's id is copied.
+    Process settings(App(SettingsScript(), "settings", data, dir / "shots4", true), dir / "settings.log");
+    ASSERT_EQ(settings.Wait(std::chrono::seconds(300)), 0) << settings.Log();
+    const fs::path shots4 = dir / "shots4";
+    // Where the text box was dark, the scene shows through.
+    EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 520, 760, {42, 42, 68}, 12));
+    EXPECT_TRUE(ColourNear(shots4 / "whole-line.png", 520, 760, {76, 74, 114}, 12));
+    // The moon of the "menu" banner, the sun of the "back" one.
+    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 390, {246, 240, 214}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 470, {255, 240, 170}, 16));
+    EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 2u) << server->Log();
+    EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
+        << ReadText(data / "data" / "crash" / "notes.txt");
+    EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
+}
+
+// A fatal signal leaves its report in the crash folder; the next start tells it once.
+TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
+    StartServer();
+    const fs::path data = dir / "data";
+    {
+        Process app(App(ToTheFirstLine("screenshot line\nwait seconds 100000\n"), "crash", data, dir / "shots", true),
+                    dir / "crash.log");
+        ASSERT_TRUE(app.Started());
+        ASSERT_TRUE(Within(std::chrono::seconds(180), [&] { return fs::exists(dir / "shots" / "line.png"); }))
+            << app.Log();
+        EXPECT_EQ(app.Stop(SIGSEGV), -1);  // killed by the signal
+    }
+    const std::string report = ReadText(data / "data" / "crash" / "crash.txt");
+    EXPECT_EQ(report.rfind("signal 11 (SIGSEGV)\nnotes:\n", 0), 0u) << report;
+    EXPECT_NE(report.find("userID=100001\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("stack:\n"), std::string::npos) << report;
+    EXPECT_GE(CountOf(report, "[0x"), 3u) << report;
+
+    Process next(App("wait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\" timeout 60\n",
+                     "next", data, dir / "shots", true),
+                 dir / "next.log");
+    ASSERT_EQ(next.Wait(std::chrono::seconds(180)), 0) << next.Log();
+    EXPECT_EQ(CountOf(next.Log(), "The last run ended in a crash: signal 11 (SIGSEGV); notes: "), 1u) << next.Log();
+    EXPECT_FALSE(fs::exists(data / "data" / "crash" / "crash.txt"));
+    EXPECT_EQ(ReadText(data / "data" / "crash" / "crash.reported.txt"), report);
+    Process third(App("wait frames 2\n", "third", data, dir / "shots", true), dir / "third.log");
+    ASSERT_EQ(third.Wait(std::chrono::seconds(120)), 0) << third.Log();
+    EXPECT_EQ(third.Log().find("The last run ended in a crash"), std::string::npos) << third.Log();
+}
+
+// An account short of tickets: its status schedules the tickets notice at the refill time,
+// the login the come-back reminder, and the mini-game shows the reader's points.
+TEST_F(Playthrough, ATicketShortageSchedulesItsNoticeAndTheMiniGameShowsThePoints) {
+    const fs::path content = dir / "content";
+    fs::copy(fs::path(TW_DRAMA_CONTENT), content, fs::copy_options::recursive);
+    std::string catalog = ReadText(content / "catalog.json");
+    const size_t open = catalog.find('{');
+    ASSERT_NE(open, std::string::npos);
+    catalog.insert(open + 1, R"("economy": {"start_ticket": 2, "max_ticket": 5, "refill_seconds": 3600, "start_point": 40},)");
+    WriteText(content / "catalog.json", catalog);
+    StartServer({"--content", content.string()});
+    const fs::path data = dir / "data";
+    const auto started = std::chrono::system_clock::now();
+    Process app(App(ToTheFirstLine("tap menu/home\nwait menu/main/BtnMinigame\ntap menu/main/BtnMinigame\n"
+                                   "wait text JackpotCanvas/Jackpot/PointsText 40\nscreenshot jackpot\n"),
+                    "shortage", data, dir / "shots", true),
+                dir / "shortage.log");
+    ASSERT_EQ(app.Wait(std::chrono::seconds(180)), 0) << app.Log();
+    const std::string notices = ReadText(data / "data" / "notifications.json");
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count();
+    // Both notices, each with its texts and its fire time.
+    struct Notice {
+        int id;
+        const char* title;
+        int64_t delayMs;
+    } expected[] = {{10001, "Your ticket is ready", 3600'000}, {10002, "We miss you", 604800'000}};
+    for (const Notice& n : expected) {
+        SCOPED_TRACE(n.id);
+        const size_t at = notices.find("\"id\":" + std::to_string(n.id));
+        ASSERT_NE(at, std::string::npos) << notices;
+        const size_t start = notices.rfind('{', at);
+        const std::string entry = notices.substr(start, notices.find('}', at) - start);
+        EXPECT_NE(entry.find(std::string("\"title\":\"") + n.title + "\""), std::string::npos) << entry;
+        const size_t fire = entry.find("\"fireTimeMs\":");
+        ASSERT_NE(fire, std::string::npos) << entry;
+        const int64_t fireMs = std::stoll(entry.substr(fire + 13));
+        EXPECT_NEAR(static_cast<double>(fireMs - now), static_cast<double>(n.delayMs), 120'000.0) << entry;
+    }
+    EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
 
 TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    StartServer();
     std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 600x1000x24"};
     for (std::string& a : App(FirstStartScript(false), "window", dir / "data", dir / "shots", false)) args.push_back(a);
     Process app(args, dir / "window.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
-    EXPECT_TRUE(Near(ColourAt(dir / "shots" / "follow.png", 100, 850), {20, 20, 36}))
-        << ColourAt(dir / "shots" / "follow.png", 100, 850);
+    EXPECT_TRUE(ColourNear(dir / "shots" / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
 

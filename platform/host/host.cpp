@@ -81,16 +81,17 @@ void ApplySwapInterval(int vsyncCount) {
 }
 
 // The desktop's form of the app going to the background and back: the window is minimised
-// and restored (SDL's own background events where the system sends them).
+// or loses the focus, and is restored or gets it back (SDL's own background events where the
+// system sends them).
 std::optional<bool> PauseChange(const SDL_Event& event) {
     switch (event.type) {
         case SDL_APP_WILLENTERBACKGROUND: return true;
         case SDL_APP_DIDENTERFOREGROUND: return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 return true;
             }
-            if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 return false;
             }
             return std::nullopt;
@@ -109,6 +110,8 @@ struct Host::State {
     std::string driver;
     std::string renderer;
     InputCollector input;
+    MemoryClipboard memoryClipboard;
+    SdlClipboard sdlClipboard;
     std::optional<PixelImage> lastFrame;
     // Fences of the frames handed to the driver and not yet known to be done, oldest first.
     std::deque<GLsync> framesInFlight;
@@ -329,7 +332,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
     int appliedVsync = INT_MIN;
     std::optional<ScriptRunner> script;
     if (options.script != nullptr) {
-        script.emplace(*options.script, options.scriptTarget, options.screenshotDir);
+        script.emplace(*options.script, options.scriptTarget, options.screenshotDir, &GetClipboard());
     }
 
     while ((options.maxFrames <= 0 || result.frames < options.maxFrames) && !(script && script->Failed())) {
@@ -353,6 +356,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
             if (script->Failed()) {
                 break;
             }
+            if (const std::optional<bool>& paused = script->PauseDue()) world.SetApplicationPaused(*paused);
         }
         result.frames = frame;
         world.SetInput(s.input.TakeFrame());
@@ -432,6 +436,11 @@ RunResult Host::Run(World& world, const RunOptions& options) {
 }
 
 bool Host::Headless() const { return state_->headless; }
+
+Clipboard& Host::GetClipboard() {
+    if (state_->headless) return state_->memoryClipboard;
+    return state_->sdlClipboard;
+}
 std::string Host::VideoDriver() const { return state_->driver; }
 std::string Host::Renderer() const { return state_->renderer; }
 int Host::DrawableWidth() const { return state_->DrawableWidth(); }

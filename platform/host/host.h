@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/host/clipboard.h"
 #include "platform/host/input_script.h"
 #include "platform/host/pixel_image.h"
 #include "platform/host/script_target.h"
@@ -85,6 +86,9 @@ public:
     RunResult Run(World& world, const RunOptions& options);
 
     bool Headless() const;
+    // The clipboard of the run: the desktop's in a window, one in the process headless (what
+    // input scripts check).
+    Clipboard& GetClipboard();
     std::string VideoDriver() const;  // SDL's driver name ("x11", "wayland", "offscreen")
     std::string Renderer() const;     // GL_VERSION and GL_RENDERER, for the log
     int DrawableWidth() const;

@@ -225,10 +225,34 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         }
         return {};
     }
+    if (plainVerb && verb == "tap" && tokens.size() == 5 && IsWord(tokens[2], "at")) {
+        // A tap at a point of an object, for controls that take the place of a press (sliders).
+        step.kind = ScriptStep::Kind::Tap;
+        step.atPoint = true;
+        const auto fraction = [](const std::string& text, float& out) {
+            return ParseCoordinate(text, out) == Coordinate::Ok && out >= 0.0f && out <= 1.0f;
+        };
+        if (!fraction(tokens[3].text, step.input.x) || !fraction(tokens[4].text, step.input.y)) {
+            return "expected \"tap <ui path> at <fx> <fy>\" with fractions from 0 to 1";
+        }
+        return TakePath(tokens[1], step.path);
+    }
     if (plainVerb && verb == "tap") {
         step.kind = ScriptStep::Kind::Tap;
         if (tokens.size() != 2) return "expected \"tap <ui path>\" (quote a path with spaces)";
         return TakePath(tokens[1], step.path);
+    }
+    if (plainVerb && verb == "press") {
+        step.kind = ScriptStep::Kind::Press;
+        if (tokens.size() != 2) return "expected \"press <key>\"";
+        step.input.key = InputScript::KeyByName(tokens[1].text);
+        if (step.input.key == 0) return "unknown key \"" + tokens[1].text + "\"";
+        return {};
+    }
+    if (plainVerb && (verb == "pause" || verb == "resume")) {
+        step.kind = verb == "pause" ? ScriptStep::Kind::Pause : ScriptStep::Kind::Resume;
+        if (tokens.size() != 1) return "expected \"" + verb + "\" alone";
+        return {};
     }
     if (plainVerb && verb == "screenshot") {
         step.kind = ScriptStep::Kind::Screenshot;
@@ -242,6 +266,11 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         if (step.text.size() < suffix.size() || step.text.compare(step.text.size() - suffix.size(), suffix.size(), suffix) != 0) {
             step.text += suffix;
         }
+        return {};
+    }
+    if (plainVerb && verb == "expect" && tokens.size() >= 3 && IsWord(tokens[1], "clipboard")) {
+        step.kind = ScriptStep::Kind::ExpectClipboard;
+        step.text = RestOfLine(line, tokens, 2, tokens.size());
         return {};
     }
     if (plainVerb && verb == "expect") {
@@ -289,7 +318,7 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         }
         return TakePath(tokens[1], step.path);
     }
-    return "unknown step \"" + verb + "\" (frame, tap, wait, screenshot or expect)";
+    return "unknown step \"" + verb + "\" (frame, tap, press, wait, screenshot, expect, pause or resume)";
 }
 
 }  // namespace

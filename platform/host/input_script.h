@@ -12,18 +12,24 @@
 //
 // Steps on the app's UI, found by path through the run's IScriptTarget:
 //     tap Menu/BtnPlay                 press at the centre of the object, release a frame later
+//     tap Menu/Volume at 0.1 0.5       the same at a point of its rectangle, as fractions of its
+//                                      width and height from its lower left (0 to 1)
 //     tap at 270 480                   the same at a place (for the story, outside the UI)
+//     press back                       a key goes down, and up a frame later (names as below)
 //     wait Menu/Seasons                until the object exists, is active and on the screen
 //     wait text Menu/Title Seasons     until it is on the screen and reads that text
 //     wait frames 10                   until 10 frames have begun
 //     wait seconds 1.5                 until 1.5 s of frame time (not wall time) have passed
 //     screenshot seasons               saves this frame as <screenshot folder>/seasons.png
 //     expect Menu/BtnPlay/Text Play    fails the run unless the object reads that text
+//     expect clipboard 100001          fails the run unless the clipboard holds that text
+//     pause                            the app goes to the background (as when its window is
+//     resume                           minimised) and comes back, on the frame the step runs
 // A wait for an object or a text gives up after 30 s of frame time, or after its own
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
 // seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
 // is written in double quotes (\" and \\ inside); after "wait", a path that is one of the
-// words text, frames or seconds is quoted too. Unquoted, a text is the rest of the line as written, up to
+// words text, frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text is the rest of the line as written, up to
 // a final "timeout S". What an object reads is its text as set, rich-text tags included.
 // Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
 // ".png" is added unless the name ends with it.
@@ -33,7 +39,8 @@
 // (checked at the start of each frame, against the world as the last frame left it). A tap
 // presses on the frame it starts and releases on the next; the step after it starts a frame
 // later still, so that it sees what the tap did. A screenshot is taken once the frame is
-// drawn, and the step after it starts on the next frame. A frame-numbered event holds the
+// drawn, and the step after it starts on the next frame; so does the step after a pause or a
+// resume, which the app hears before the frame's own work. A frame-numbered event holds the
 // script until its frame; one reached after its frame has passed fails the run. Consecutive
 // frame-numbered lines are taken in frame order (file order within a frame), so a script made
 // of them alone plays each event at its frame, whatever the order of the lines. A frame line
@@ -63,12 +70,27 @@ struct ScriptedInput {
 
 // One step of a script, in the order it runs.
 struct ScriptStep {
-    enum class Kind { Input, Tap, TapAt, WaitObject, WaitText, WaitFrames, WaitSeconds, Screenshot, Expect };
+    enum class Kind {
+        Input,
+        Tap,
+        TapAt,
+        WaitObject,
+        WaitText,
+        WaitFrames,
+        WaitSeconds,
+        Screenshot,
+        Expect,
+        ExpectClipboard,
+        Pause,
+        Resume,
+        Press,
+    };
     Kind kind = Kind::Input;
     int64_t line = 0;         // line of the script it came from (1 for the first)
-    ScriptedInput input;      // Input; x and y of TapAt
+    ScriptedInput input;      // Input; x and y of TapAt, and of a Tap at a point (fractions); key of Press
+    bool atPoint = false;     // Tap: at input.x, input.y of the rectangle, not its centre
     std::string path;         // Tap, WaitObject, WaitText, Expect
-    std::string text;         // WaitText, Expect; the file name (with ".png") for Screenshot
+    std::string text;         // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot
     int64_t frames = 0;       // WaitFrames
     double seconds = 0.0;     // WaitSeconds; the timeout of WaitObject and WaitText
 };

@@ -102,6 +102,12 @@ TEST(InputScript, UiStepsParseWithPathsTextsAndTimeouts) {
         {"expect Menu/Label He said \"hi\"", Kind::Expect, "Menu/Label", "He said \"hi\"", 0, 0},
         {"expect Menu/Name \"\"", Kind::Expect, "Menu/Name", "", 0, 0},
         {"expect Menu/Sign 5\" long", Kind::Expect, "Menu/Sign", "5\" long", 0, 0},
+        {"expect clipboard 100001", Kind::ExpectClipboard, "", "100001", 0, 0},
+        {"expect \"clipboard\" Copied", Kind::Expect, "clipboard", "Copied", 0, 0},
+        {"tap Menu/Volume at 0.1 1", Kind::Tap, "Menu/Volume", "", 0, 0},
+        {"pause", Kind::Pause, "", "", 0, 0},
+        {"press back", Kind::Press, "", "", 0, 0},
+        {"resume  # back again", Kind::Resume, "", "", 0, 0},
     };
     for (const Case& c : cases) {
         InputScript script;
@@ -149,7 +155,12 @@ TEST(InputScript, BadUiStepsNameTheLine) {
         {"screenshot .hidden", "line 1: the screenshot name \".hidden\" is not letters"},
         {"screenshot \"a b\"", "line 1: the screenshot name \"a b\" is not letters"},
         {"expect Menu/Title", "line 1: expected \"expect <ui path> <text>\""},
-        {"press Menu/Title", "line 1: unknown step \"press\" (frame, tap, wait, screenshot or expect)"},
+        {"tap Menu/Volume at 1.5 0", "line 1: expected \"tap <ui path> at <fx> <fy>\" with fractions from 0 to 1"},
+        {"tap Menu/Volume at -0.1 0", "line 1: expected \"tap <ui path> at <fx> <fy>\""},
+        {"pause now", "line 1: expected \"pause\" alone"},
+        {"press", "line 1: expected \"press <key>\""},
+        {"press any", "line 1: unknown key \"any\""},
+        {"push Menu/Title", "line 1: unknown step \"push\" (frame, tap, press, wait, screenshot, expect, pause or resume)"},
         {"\"tap\" Menu/Title", "line 1: unknown step \"tap\""},
         {"frame 9 move 1 1\nwait frames 1\nframe 4 move 1 1", "line 3: frame 4 comes after frame 9 (line 1)"},
     };

@@ -36,7 +36,11 @@ const char* Verb(ScriptStep::Kind kind) {
     switch (kind) {
         case ScriptStep::Kind::Tap:
         case ScriptStep::Kind::TapAt: return "tap";
-        case ScriptStep::Kind::Expect: return "expect";
+        case ScriptStep::Kind::Expect:
+        case ScriptStep::Kind::ExpectClipboard: return "expect";
+        case ScriptStep::Kind::Pause: return "pause";
+        case ScriptStep::Kind::Press: return "press";
+        case ScriptStep::Kind::Resume: return "resume";
         case ScriptStep::Kind::Screenshot: return "screenshot";
         default: return "wait";
     }
@@ -55,8 +59,9 @@ std::string Hidden(const ScriptObject& object, int screenWidth, int screenHeight
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir)
-    : script_(script), target_(target), screenshotDir_(std::move(screenshotDir)) {
+ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir,
+                           const Clipboard* clipboard)
+    : script_(script), target_(target), screenshotDir_(std::move(screenshotDir)), clipboard_(clipboard) {
     for (const ScriptStep& step : script_.Steps()) {
         if (target_ == nullptr && NeedsTarget(step.kind)) {
             Fail(step, std::string(Verb(step.kind)) + " needs the app's UI, and this run has none to look in");
@@ -64,6 +69,10 @@ ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std
         }
         if (screenshotDir_.empty() && step.kind == ScriptStep::Kind::Screenshot) {
             Fail(step, "screenshot needs a screenshot folder, and this run has none");
+            return;
+        }
+        if (clipboard_ == nullptr && step.kind == ScriptStep::Kind::ExpectClipboard) {
+            Fail(step, "expect clipboard needs the app's clipboard, and this run has none");
             return;
         }
     }
@@ -77,6 +86,7 @@ void ScriptRunner::Fail(const ScriptStep& step, const std::string& what) {
 
 void ScriptRunner::BeginFrame(int64_t frame, double time, int screenWidth, int screenHeight, InputCollector& input) {
     screenshot_.reset();
+    pause_.reset();
     screenWidth_ = screenWidth;
     screenHeight_ = screenHeight;
     const std::vector<ScriptStep>& steps = script_.Steps();
@@ -104,6 +114,15 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
         }
         case ScriptStep::Kind::Tap: return Tap(step, frame, input);
         case ScriptStep::Kind::TapAt: return Tap(step, frame, input);
+        case ScriptStep::Kind::Press:
+            // Down on the step's frame, up on the next; the step after starts a frame later.
+            input.KeyPress(step.input.key, !started_);
+            if (!started_) {
+                started_ = true;
+                return false;
+            }
+            resumeFrame_ = frame + 1;
+            return true;
         case ScriptStep::Kind::WaitFrames:
             if (!started_) {
                 started_ = true;
@@ -123,6 +142,12 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
             resumeFrame_ = frame + 1;
             return true;
         case ScriptStep::Kind::Expect: Expect(step); return failure_.empty();
+        case ScriptStep::Kind::ExpectClipboard: ExpectClipboard(step); return failure_.empty();
+        case ScriptStep::Kind::Pause:
+        case ScriptStep::Kind::Resume:
+            pause_ = step.kind == ScriptStep::Kind::Pause;
+            resumeFrame_ = frame + 1;
+            return true;
     }
     return true;
 }
@@ -168,6 +193,11 @@ bool ScriptRunner::Aim(const ScriptStep& step) {
                                                            Quoted(object->hitPath) + " instead"));
         return false;
     }
+    if (step.atPoint) {
+        // The object must take a press at its centre; elsewhere in it, its own parts decide.
+        tapX_ = object->x + object->width * step.input.x;
+        tapY_ = object->y + object->height * step.input.y;
+    }
     return true;
 }
 
@@ -209,6 +239,16 @@ void ScriptRunner::Expect(const ScriptStep& step) {
         Fail(step, expected + "it has no text");
     } else if (*object->text != step.text) {
         Fail(step, expected + "it reads " + Quoted(*object->text));
+    }
+}
+
+void ScriptRunner::ExpectClipboard(const ScriptStep& step) {
+    const std::optional<std::string> text = clipboard_->Text();
+    const std::string expected = "expected the clipboard to hold " + Quoted(step.text) + ", but ";
+    if (!text) {
+        Fail(step, expected + "it holds no text");
+    } else if (*text != step.text) {
+        Fail(step, expected + "it holds " + Quoted(*text));
     }
 }
 

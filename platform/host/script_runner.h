@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/clipboard.h"
 #include "platform/host/input_script.h"
 #include "platform/host/script_target.h"
 
@@ -18,9 +19,11 @@ class InputCollector;
 
 class ScriptRunner {
 public:
-    // `script` and `target` must outlive the runner. Without a target, a script that looks
-    // at the UI fails at once; without a screenshot folder, so does one with a screenshot.
-    ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir);
+    // `script`, `target` and `clipboard` must outlive the runner. Without a target, a script
+    // that looks at the UI fails at once; without a screenshot folder, so does one with a
+    // screenshot, and without a clipboard one that reads it.
+    ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir,
+                 const Clipboard* clipboard = nullptr);
 
     // Runs the steps due at the start of `frame` (1 for the first), feeding their input to
     // `input`. `time` is the frame time before this frame (the sum of the deltas so far); the
@@ -30,6 +33,9 @@ public:
     const std::optional<std::string>& ScreenshotDue() const { return screenshot_; }
     // Tells the runner how saving it went (empty: saved).
     void ScreenshotSaved(const std::string& error);
+    // The app goes to the background (true) or comes back (false) this frame, before its Tick,
+    // when a pause or resume step ran.
+    const std::optional<bool>& PauseDue() const { return pause_; }
     // The run stopped after `frames` frames, before the script ended: by its frame limit, or
     // because the app quit. Fails the script with the step it was on.
     void RunStopped(int64_t frames, bool frameLimit);
@@ -49,10 +55,12 @@ private:
     bool Aim(const ScriptStep& step);
     bool WaitFor(const ScriptStep& step, double time);
     void Expect(const ScriptStep& step);
+    void ExpectClipboard(const ScriptStep& step);
 
     const InputScript& script_;
     IScriptTarget* target_;
     std::string screenshotDir_;
+    const Clipboard* clipboard_;
     size_t next_ = 0;            // the step under way, or the next one
     bool started_ = false;       // the step under way has begun (waits, taps)
     int64_t startFrame_ = 0;     // ... on this frame
@@ -63,6 +71,7 @@ private:
     int screenWidth_ = 0;
     int screenHeight_ = 0;    // no step runs before this frame
     std::optional<std::string> screenshot_;
+    std::optional<bool> pause_;
     std::string failure_;
 };
 

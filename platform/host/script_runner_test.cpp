@@ -42,6 +42,7 @@ struct Played {
     std::vector<InputSnapshot> inputs;  // inputs[i] is frame i + 1's
     std::vector<int64_t> shotFrames;
     std::vector<std::string> shots;
+    std::vector<std::pair<int64_t, bool>> pauses;  // frame, paused
     int64_t frames = 0;
     std::string failure;
     bool finished = false;
@@ -51,10 +52,10 @@ struct Played {
 // frame after the script's input went in.
 Played Play(const std::string& text, FakeTarget* target, int64_t maxFrames,
             const std::function<void(int64_t, const InputSnapshot&)>& tick = {}, std::string shotDir = "/shots",
-            std::string shotError = {}) {
+            std::string shotError = {}, const Clipboard* clipboard = nullptr) {
     InputScript script;
     EXPECT_EQ(InputScript::Parse(text, script), "");
-    ScriptRunner runner(script, target, shotDir);
+    ScriptRunner runner(script, target, shotDir, clipboard);
     InputCollector input;
     input.SetViewSize(kScreen, kScreen, kScreen, kScreen);
     Played played;
@@ -63,6 +64,7 @@ Played Play(const std::string& text, FakeTarget* target, int64_t maxFrames,
         runner.BeginFrame(frame, time, kScreen, kScreen, input);
         if (runner.Failed()) break;
         played.frames = frame;
+        if (runner.PauseDue()) played.pauses.emplace_back(frame, *runner.PauseDue());
         played.inputs.push_back(input.TakeFrame());
         if (tick) tick(frame, played.inputs.back());
         time += kDelta;
@@ -133,6 +135,40 @@ TEST(ScriptRunner, ATapAtAPlaceNeedsNoObjectThere) {
     EXPECT_FLOAT_EQ(played.inputs[0].pointerX, 100.0f);
     EXPECT_FLOAT_EQ(played.inputs[0].pointerY, 200.0f);
     EXPECT_TRUE(played.inputs[1].buttons[0].up);
+}
+
+TEST(ScriptRunner, PauseResumeClipboardAPointOfAnObjectAndAKey) {
+    FakeTarget ui;
+    ui.Add("Menu/Volume", 50, 50);
+    MemoryClipboard clipboard;
+    const auto tick = [&](int64_t frame, const InputSnapshot&) {
+        if (frame == 2) clipboard.SetText("100001");
+    };
+    const Played played =
+        Play("pause\nresume\nexpect clipboard 100001\ntap Menu/Volume at 0 1\npress back\n", &ui, 20, tick, "/shots", {},
+             &clipboard);
+    EXPECT_EQ(played.failure, "");
+    EXPECT_TRUE(played.finished);
+    // Each step after a pause or resume starts a frame later, so the app has heard it.
+    EXPECT_EQ(played.pauses, (std::vector<std::pair<int64_t, bool>>{{1, true}, {2, false}}));
+    // The rectangle's upper left corner: (45, 55).
+    ASSERT_GE(played.inputs.size(), 4u);
+    EXPECT_TRUE(played.inputs[2].buttons[0].down);
+    EXPECT_FLOAT_EQ(played.inputs[2].pointerX, 45.0f);
+    EXPECT_FLOAT_EQ(played.inputs[2].pointerY, 55.0f);
+    // The key goes down the frame after the tap's release, and up on the next.
+    ASSERT_EQ(played.inputs.size(), 6u);
+    EXPECT_TRUE(played.inputs[4].KeyDown(Key::Back));
+    EXPECT_TRUE(played.inputs[5].KeyUp(Key::Back));
+
+    clipboard.SetText("u-2");
+    EXPECT_EQ(Play("expect clipboard 100001\n", &ui, 5, {}, "/shots", {}, &clipboard).failure,
+              "script line 1: expected the clipboard to hold \"100001\", but it holds \"u-2\"");
+    const MemoryClipboard empty;
+    EXPECT_EQ(Play("expect clipboard 100001\n", &ui, 5, {}, "/shots", {}, &empty).failure,
+              "script line 1: expected the clipboard to hold \"100001\", but it holds no text");
+    EXPECT_EQ(Play("wait frames 1\nexpect clipboard 100001\n", &ui, 5).failure,
+              "script line 2: expect clipboard needs the app's clipboard, and this run has none");
 }
 
 TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {

@@ -22,8 +22,10 @@ public:
     virtual std::optional<std::string> Show(const std::string& title, const std::string& body) = 0;
 };
 
-// libnotify when built with it, else the log.
+// libnotify when built with it and a session bus is there (DBUS_SESSION_BUS_ADDRESS), else
+// the log.
 std::unique_ptr<NotificationPresenter> MakeDesktopNotificationPresenter(Logger& log);
+bool HasSessionBus();
 // True when the build includes libnotify.
 bool DesktopNotificationsUseLibnotify();
 

@@ -1,8 +1,9 @@
 #pragma once
 // FrameTasks: how the services hand work to the frame loop. `AtEndOfFrame` runs a task at the
 // end of the current frame, `After` once the frame clock has advanced by the given seconds.
-// Both run on the main thread, never from inside the call that queued them. The app binds
-// this to its task runner; ManualFrameTasks lets a test decide when frames end.
+// Both run on the main thread, never from inside the call that queued them. `Now` is that
+// frame clock's reading in seconds. The app binds this to its task runner; ManualFrameTasks
+// lets a test decide when frames end.
 
 #include <cstddef>
 #include <functional>
@@ -15,6 +16,7 @@ public:
     virtual ~FrameTasks() = default;
     virtual void AtEndOfFrame(std::function<void()> task) = 0;
     virtual void After(double seconds, std::function<void()> task) = 0;
+    virtual double Now() const = 0;
 };
 
 // A test's frame loop: EndFrame runs the end-of-frame tasks queued before it; Advance moves
@@ -26,7 +28,7 @@ public:
 
     void EndFrame();
     void Advance(double seconds);
-    double Now() const { return now_; }
+    double Now() const override { return now_; }
     std::size_t PendingEndOfFrame() const { return endOfFrame_.size(); }
     std::size_t PendingTimed() const { return timed_.size(); }
 

@@ -63,6 +63,15 @@ bool DesktopLinkOpener::Open(std::string_view url) {
     return true;
 }
 
+bool LogLinkOpener::Open(std::string_view url) {
+    if (!IsAllowedLink(url, schemes_)) {
+        log_.Warning("Link refused: scheme \"" + LinkScheme(url) + "\" is not allowed");
+        return false;
+    }
+    log_.Info("Link: " + std::string(url));
+    return true;
+}
+
 bool RecordingLinkOpener::Open(std::string_view url) {
     if (!IsAllowedLink(url, schemes_)) {
         refused.emplace_back(url);

@@ -41,6 +41,19 @@ private:
     std::string program_;
 };
 
+// Writes each link it would open to the log instead ("Link: " and the link), for runs that
+// open no outside program (headless); applies the same allow-list.
+class LogLinkOpener final : public ILinkOpener {
+public:
+    explicit LogLinkOpener(Logger& log, std::vector<std::string> schemes = DefaultLinkSchemes())
+        : log_(log), schemes_(std::move(schemes)) {}
+    bool Open(std::string_view url) override;
+
+private:
+    Logger& log_;
+    std::vector<std::string> schemes_;
+};
+
 // Keeps what it was asked to open, for tests; applies the same allow-list.
 class RecordingLinkOpener final : public ILinkOpener {
 public:

@@ -1,5 +1,7 @@
 #include "platform/services/desktop_notifications.h"
 
+#include <cstdlib>
+
 #include "platform/core/log.h"
 
 #ifdef TW_HAVE_LIBNOTIFY
@@ -55,12 +57,18 @@ private:
 
 }  // namespace
 
+bool HasSessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address != nullptr && *address != '\0';
+}
+
 std::unique_ptr<NotificationPresenter> MakeDesktopNotificationPresenter(Logger& log) {
 #ifdef TW_HAVE_LIBNOTIFY
-    return std::make_unique<LibnotifyPresenter>(log);
-#else
-    return std::make_unique<LogPresenter>(log);
+    // The desktop's notification daemon is reached over the session bus; without one the
+    // notice goes to the log.
+    if (HasSessionBus()) return std::make_unique<LibnotifyPresenter>(log);
 #endif
+    return std::make_unique<LogPresenter>(log);
 }
 
 bool DesktopNotificationsUseLibnotify() {

@@ -1,11 +1,13 @@
-// The desktop's placeholder video through the ads service: off without a game id, ready once
-// started, a shown placeholder that finishes after its time and rewards once.
+// The desktop's placeholder video and offer wall through the ads service: off without their
+// configuration, ready once started, a shown placeholder that finishes after its time and
+// answers once, and a tracked purchase in the log.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/services/ads_service.h"
 #include "platform/services/frame_tasks.h"
 #include "platform/services/placeholder_ad_network.h"
@@ -63,6 +65,32 @@ TEST_F(PlaceholderAdTest, AShownPlaceholderFinishesAfterItsTimeAndRewardsOnce) {
     tasks.Advance(10.0);
     tasks.EndFrame();
     EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(PlaceholderAdTest, TheOfferWallClosesAfterItsTimeAndLogsATrackedPurchase) {
+    auto sink = std::make_shared<CaptureSink>();
+    Logger log(sink);
+    for (const char* key : {"", "desktop"}) {
+        SCOPED_TRACE(key);
+        results.clear();
+        AdsConfig config;
+        config.offerNetworkKey = key;
+        auto wall = std::make_shared<PlaceholderOfferWallNetwork>(tasks, log, 2.0);
+        auto ads = AdsService::Create("user-1", config, {nullptr, wall, nullptr}, tasks, {});
+        tasks.EndFrame();
+        ads->ShowOfferWall([this] { results.push_back("closed"); }, [this] { results.push_back("failed"); });
+        tasks.EndFrame();
+        tasks.Advance(1.9);
+        tasks.EndFrame();
+        const bool on = *key != '\0';
+        EXPECT_EQ(results, on ? std::vector<std::string>{} : std::vector<std::string>{"failed"});
+        EXPECT_EQ(wall->Showing(), on);
+        tasks.Advance(0.1);
+        tasks.EndFrame();
+        EXPECT_EQ(results, on ? std::vector<std::string>{"closed"} : std::vector<std::string>{"failed"});
+        ads->TrackPurchase("ruby_100", "USD", 0.99);
+        EXPECT_EQ(sink->Count(LogLevel::Info, "offer wall: purchase tracked: ruby_100 0.99 USD"), on ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ UserStatus ApiSession::Status() const {
     u.free_ticket_time_stamp = account.free_ticket_time_stamp;
     u.video_bonus_time_stamp = account.video_bonus_time_stamp;
     u.email = "";
-    u.identifier = user;
+    u.identifier = account.user_id.empty() ? user : account.user_id;
     return u;
 }
 
@@ -343,7 +343,14 @@ ApiService::ApiService() {
         } else {
             r.login_bonus.emplace();
         }
-        r.ad_banners.emplace().dramas = std::vector<Nullable<AdBanner>>{};
+        std::vector<Nullable<AdBanner>> banners;
+        for (AdBanner banner : s.catalog.ad_banners) {
+            if (banner.image && banner.image->find("://") == std::string::npos) {
+                banner.image = EndpointUrl(s.baseUrl, "/" + *banner.image);
+            }
+            banners.push_back(std::move(banner));
+        }
+        r.ad_banners.emplace().dramas = std::move(banners);
         if (q.package_drama_params && q.package_drama_params->package_name == s.catalog.drama.package_name) {
             r.drama = DramaOf(s);
         } else {
@@ -355,7 +362,7 @@ ApiService::ApiService() {
             for (const auto& [k, v] : s.catalog.constants) r.constants->insert_or_assign(k, String(v));
         }
         MinigameInfo game;
-        game.game = "jackpot";
+        game.game = "slot";  // the name the app's slot machine registers under
         game.is_available = s.now >= s.account.minigame_available_at;
         game.badge = game.is_available;
         game.available_at = s.account.minigame_available_at;

@@ -96,6 +96,19 @@ Catalog Catalog::BuiltIn() {
     c.local_products = {choice};
     c.constants = {{"constants_version", "1"}};
     c.ad_bonus.bonus = 1;
+    // Two other dramas of the maker, with the server's own pictures: one shown when the reader
+    // leaves the menu, one when the app comes back or the mini-game is left.
+    const auto banner = [](const char* package, const char* image, std::vector<Records::String> at) {
+        Records::AdBanner b;
+        b.url = std::string("https://play.google.com/store/apps/details?id=") + package;
+        b.image = image;
+        b.package_name = package;
+        b.weight = 1;
+        b.at = std::move(at);
+        return b;
+    };
+    c.ad_banners = {banner("com.taleweave.moonlit", "banners/moonlit.png", {"menu"}),
+                    banner("com.taleweave.sunrise", "banners/sunrise.png", {"back", "slot"})};
     return c;
 }
 
@@ -135,6 +148,8 @@ bool Catalog::LoadJson(const std::filesystem::path& path, std::string* error) {
             } else if (key == "content_keys") {
                 c.content_keys.clear();
                 for (const auto& [file, text] : value.items()) c.content_keys.emplace_back(file, text.get<std::string>());
+            } else if (key == "ad_banners") {
+                c.ad_banners = RecordList<Records::AdBanner>(value);
             } else if (key == "ad_bonus") {
                 c.ad_bonus = Common::FromJson<Records::AdBonusInfo>(value);
             } else if (key == "economy") {
@@ -219,6 +234,9 @@ std::string CatalogHelp() {
            "  local_products   [{id, key, extra_value, drama_id, episode_id, chapter_id, price, ticket}]\n"
            "  constants        {\"constants_version\": \"1\", ...}\n"
            "  ad_bonus         {bonus, deeplink}\n"
+           "  ad_banners       [{url, image, package_name, weight, at}]: the house banners; an image\n"
+           "                   without a scheme is a path on this server (banners/moonlit.png,\n"
+           "                   content/<file>)\n"
            "  content_keys     {\"<content path>\": \"<32-character customer key>\"}: files fetched with\n"
            "                   the three x-amz-server-side-encryption-customer-* headers only\n"
            "  economy          {start_ticket, start_ruby, start_point, max_ticket, refill_seconds,\n"

@@ -45,6 +45,9 @@ struct Catalog {
     std::vector<Records::LocalProduct> local_products;
     std::vector<std::pair<std::string, std::string>> constants;  // "constants_version" among them
     Records::AdBonusInfo ad_bonus;
+    // The house banners of the login answer. An image that names no scheme is a path on this
+    // server, sent as its full address.
+    std::vector<Records::AdBanner> ad_banners;
     Economy economy;
     // Content files kept under a customer key: path to the 32-character key.
     std::vector<std::pair<std::string, std::string>> content_keys;

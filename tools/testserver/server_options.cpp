@@ -4,6 +4,7 @@
 
 #include "common/file_io.h"
 #include "records/apis/server_endpoints.h"
+#include "tools/testserver/banner_pictures.h"
 #include "tools/testserver/catalog.h"
 
 namespace Taleweave::Tools {
@@ -109,6 +110,7 @@ std::string HelpText() {
         "                           request it refuses or that breaks the protocol, 4 for an\n"
         "                           unknown token\n"
         "  GET  " + std::string(Records::kContentPath) + "PATH        a content file with \"x-amz-meta-customhash\" (its MD5)\n"
+        "  GET  " + std::string(kBannerPath) + "NAME        a house banner's picture (moonlit.png, sunrise.png)\n"
         "  " + std::string(kControlPath) + "faults       GET lists, POST adds (one FAULT a line), DELETE clears\n"
         "  " + std::string(kControlPath) + "log          GET: the log lines so far\n"
         "  " + std::string(kControlPath) + "clock        GET: the server's time; POST \"+N\" moves it on N seconds,\n"

@@ -16,6 +16,7 @@
 #include "records/formatting/record_formatter_table.h"
 #include "records/msgpack/msgpack_json.h"
 #include "tools/testserver/api_service.h"
+#include "tools/testserver/banner_pictures.h"
 #include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
 #include "tools/testserver/guarded_server.h"
@@ -259,7 +260,9 @@ struct TestServer::Impl {
             } else {
                 bool created = !account;
                 if (created) {
+                    const size_t existing = states.Users().size();
                     account = &states.Create(user);
+                    account->user_id = std::to_string(100001 + existing);
                     const Economy& e = catalog.economy;
                     account->password_sha256 = secretHash;
                     account->ticket = e.start_ticket;
@@ -438,6 +441,15 @@ struct TestServer::Impl {
         server.Post(std::string(Records::kApiPath), [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r); });
         server.Get(std::string(Records::kContentPath) + "(.+)",
                    [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
+        server.Get(std::string(kBannerPath) + "(.+)", [this](const httplib::Request& q, httplib::Response& r) {
+            if (auto picture = BannerPicture(q.matches[1].str())) {
+                r.set_content(std::string(picture->begin(), picture->end()), "image/png");
+                return;
+            }
+            log.Info(q.path, "no such banner picture");
+            r.status = 404;
+            r.set_content("no such banner picture", "text/plain");
+        });
         server.Get(control + "faults", [this](const httplib::Request&, httplib::Response& r) {
             std::string text;
             for (const auto& f : faults.List()) text += f.written + "\n";

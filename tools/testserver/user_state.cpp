@@ -18,6 +18,7 @@ void Describe(Common::ClassBuilder<Account>& b) {
     b.Name("Taleweave.Tools.TestServerAccount")
         .Field("password_sha256", &Account::password_sha256)
         .Field("account_id", &Account::account_id)
+        .Field("user_id", &Account::user_id)
         .Field("point", &Account::point)
         .Field("ticket", &Account::ticket)
         .Field("ruby", &Account::ruby)

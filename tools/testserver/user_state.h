@@ -21,6 +21,9 @@ struct Account {
     // never kept.
     std::string password_sha256;
     std::string account_id;  // the game-services name sent with the login
+    // The reader's id as the server shows it ("100001" for the first account); the status's
+    // identifier. Accounts of older state files have none and show their login name.
+    std::string user_id;
     int32_t point = 0;
     int32_t ticket = 0;
     int32_t ruby = 0;

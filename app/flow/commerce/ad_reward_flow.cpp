@@ -198,12 +198,13 @@ void AdRewardFlow::OnMinigameResultShown() {
         [this, life, run, source] {
             if (life.expired()) return;
             p_.loading.Show();
-            const double started = p_.clock.MonotonicSeconds();
+            // The frame clock, which the ad networks' own timings run on.
+            const double started = p_.tasks.Now();
             p_.ads.Show(
                 source,
                 [this, life, run, started] {
                     if (life.expired()) return;
-                    if (p_.clock.MonotonicSeconds() - started < kShortestMultiplierAdSeconds) {
+                    if (p_.tasks.Now() - started < kShortestMultiplierAdSeconds) {
                         p_.loading.Hide();
                         p_.menu.ShowMessage(TextOf("NO_AD_ERROR_2"), [this, life, run] {
                             if (!life.expired()) Finish(run->newStatus);

@@ -185,7 +185,9 @@ TEST_F(AdRewardTest, MultiplierAdOutcomes) {
             EXPECT_EQ(menu.confirms.back(), "Watch for x" + std::to_string(c.extra + 1) + "?");
             menu.Answer(c.ad != Ad::Declined);
             if (c.ad != Ad::Declined) {
-                clock.Advance(c.watched);
+                // Watched on the frame clock: the wall clock does not move (a headless run's
+                // frames outrun it).
+                tasks.Advance(c.watched);
                 video->Finish(c.ad == Ad::Failed ? VideoAdResult::Failed : VideoAdResult::Finished);
                 tasks.EndFrame();
                 server.Flush();

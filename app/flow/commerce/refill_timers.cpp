@@ -11,11 +11,12 @@ namespace Taleweave::App::Commerce {
 
 void ReminderNotices::Reschedule(int id, const std::string& titleKey, const std::string& bodyKey,
                                  std::int32_t delay) {
-    notifications_.Cancel(id);
-    const auto title = host_.Text(titleKey);
-    const auto body = host_.Text(bodyKey);
+    if (notifications_ == nullptr) return;
+    notifications_->Cancel(id);
+    const auto title = texts_ ? texts_(titleKey) : std::nullopt;
+    const auto body = texts_ ? texts_(bodyKey) : std::nullopt;
     if (!title || !body) return;
-    notifications_.Schedule(id, *body, *title, delay);
+    notifications_->Schedule(id, *body, *title, delay);
 }
 
 void ReminderNotices::ScheduleTicketRefillNotice(std::int64_t seconds) {

@@ -29,8 +29,14 @@ public:
     static constexpr int kWeekReminderId = 10002;
     static constexpr std::int32_t kWeekSeconds = 604800;
 
+    // The language table's text of a key, or none.
+    using TextLookup = std::function<std::optional<std::string>(const std::string& key)>;
+
+    // Without notifications (null) no notice is ever sent or cancelled.
+    ReminderNotices(Platform::LocalNotifications* notifications, TextLookup texts)
+        : notifications_(notifications), texts_(std::move(texts)) {}
     ReminderNotices(Platform::LocalNotifications& notifications, const CommerceHost& host)
-        : notifications_(notifications), host_(host) {}
+        : ReminderNotices(&notifications, [&host](const std::string& key) { return host.Text(key); }) {}
 
     // Below 1 second: the notice already scheduled stays.
     void ScheduleTicketRefillNotice(std::int64_t seconds);
@@ -41,8 +47,8 @@ private:
     // "_TITLE" key is the notification's title.
     void Reschedule(int id, const std::string& titleKey, const std::string& bodyKey, std::int32_t delay);
 
-    Platform::LocalNotifications& notifications_;
-    const CommerceHost& host_;
+    Platform::LocalNotifications* notifications_;
+    TextLookup texts_;
 };
 
 class TicketRefillTimer {

@@ -6,6 +6,7 @@
 #include "app/flow/server/task_runner.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace Taleweave::App::Commerce {
 
@@ -25,6 +26,11 @@ void RunnerFrameTasks::AtEndOfFrame(std::function<void()> task) {
 void RunnerFrameTasks::After(double seconds, std::function<void()> task) {
     if (!TaskRunner::After(static_cast<float>(std::max(0.0, seconds)), std::move(task)))
         log_.Error("frame tasks: no world to run a timed task on; it is dropped");
+}
+
+double RunnerFrameTasks::Now() const {
+    const Platform::World* world = Platform::World::Current();
+    return world != nullptr ? world->UnscaledTimeAsDouble() : 0.0;
 }
 
 }  // namespace Taleweave::App::Commerce

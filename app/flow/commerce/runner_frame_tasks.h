@@ -2,8 +2,9 @@
 // RunnerFrameTasks: the services' frame tasks on the app's task runner, so that the store,
 // the ad networks and the commerce flows answer on the app's own frames. An end-of-frame task
 // runs in the end-of-frame pass of the frame that queued it (the next one when queued from
-// inside that pass); a timed task after that many seconds of unscaled frame time. Without a
-// current world nothing can run: the task is dropped and an error is logged.
+// inside that pass); a timed task after that many seconds of unscaled frame time, the clock
+// `Now` reads. Without a current world nothing can run: the task is dropped and an error is
+// logged, and the clock reads 0.
 
 #include <functional>
 
@@ -20,6 +21,7 @@ public:
     explicit RunnerFrameTasks(Platform::Logger& log) : log_(log) {}
     void AtEndOfFrame(std::function<void()> task) override;
     void After(double seconds, std::function<void()> task) override;
+    double Now() const override;
 
 private:
     Platform::Logger& log_;

@@ -60,7 +60,34 @@ ServiceConfig ServiceConfig::Defaults() {
     ServiceConfig config;
     config.UseServer(kDefaultServer);
     config.clientSecret = std::string(kDevelopmentSecret);
+    // The desktop's placeholders take any id; a file may switch them off with an empty one.
+    config.videoNetworkGameId = "desktop";
+    config.offerNetworkKey = "desktop";
+    config.socialPages["store_site"] = "https://play.google.com";
     return config;
+}
+
+ServerClient::SocialPages SocialPagesOf(const ServiceConfig& config) {
+    const auto page = [&config](const char* key) {
+        auto it = config.socialPages.find(key);
+        return it == config.socialPages.end() ? std::string() : it->second;
+    };
+    const auto set = [&page](const std::string& prefix) {
+        ServerClient::SocialPageSet out;
+        out.facebookUrl = page((prefix + "facebook_url").c_str());
+        out.facebookAppUrl = page((prefix + "facebook_app_url").c_str());
+        out.instagramUrl = page((prefix + "instagram_url").c_str());
+        out.instagramAppUrl = page((prefix + "instagram_app_url").c_str());
+        out.twitterUrl = page((prefix + "twitter_url").c_str());
+        out.twitterAppUrl = page((prefix + "twitter_app_url").c_str());
+        return out;
+    };
+    ServerClient::SocialPages pages;
+    pages.heroGender2 = set("male_");
+    pages.otherGender = set("female_");
+    pages.vkCommunityUrl = page("vk_community_url");
+    pages.storeSite = page("store_site");
+    return pages;
 }
 
 void ServiceConfig::UseServer(std::string_view baseUrl) {
@@ -164,6 +191,15 @@ std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file
             return std::nullopt;
         }
         config.*field.member = it->get<std::string>();
+    }
+    for (const char* key : ServiceConfig::kSocialPageKeys) {
+        auto it = json.find(key);
+        if (it == json.end()) continue;
+        if (!it->is_string()) {
+            Fail(error, "Service configuration " + name + ": \"" + key + "\" is not a text");
+            return std::nullopt;
+        }
+        config.socialPages[key] = it->get<std::string>();
     }
     std::string hostError;
     if (!CheckServiceHosts(config, &hostError)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The app's service configuration: the server's hosts, the OAuth client secret and the ids and
-// keys of the outside services. Values come from the file named by TW_SERVICE_CONFIG, else
-// <config dir>/"services.json"; without a file the development defaults hold (the loopback
-// server, the development secret, every outside service off). The file is read only when it
+// keys of the outside services, and the product's social pages. Values come from the file named
+// by TW_SERVICE_CONFIG, else <config dir>/"services.json"; without a file the development
+// defaults hold (the loopback server, the development secret, the desktop's placeholder video
+// and offer wall on, every other outside service off, no social page). The file is read only when it
 // belongs to the user and nobody else may read or write it (mode 0600). API and token hosts
 // must be https, except on the loopback interface. No value is ever logged or put in an error.
 //
@@ -10,11 +11,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/flow/server/server_client.h"
 
 namespace Taleweave::App {
 
@@ -30,9 +34,22 @@ struct ServiceConfig {
     std::string interstitialNetworkId;
     std::string interstitialUnitId;
     std::string segmentedInterstitialUnitId;
+    // The social pages by key (kSocialPageKeys); not secret, so kept as they are. A missing
+    // or empty page is no link.
+    std::map<std::string, std::string> socialPages;
+
+    // The pages of dramas whose hero is male ("male_...") and of every other drama
+    // ("female_..."): each network's web page and the same page in its app; the community
+    // page for readers of Russian; the store's web site.
+    static constexpr const char* kSocialPageKeys[] = {
+        "male_facebook_url",   "male_facebook_app_url",   "male_instagram_url",   "male_instagram_app_url",
+        "male_twitter_url",    "male_twitter_app_url",    "female_facebook_url",  "female_facebook_app_url",
+        "female_instagram_url", "female_instagram_app_url", "female_twitter_url", "female_twitter_app_url",
+        "vk_community_url",    "store_site"};
 
     // The loopback server on port 8080 with the shared endpoint paths, the development
-    // secret, and no outside service.
+    // secret, the desktop's stand-ins of the video and offer-wall networks, and the store's
+    // site.
     static ServiceConfig Defaults();
     // Points both hosts at a server's base URL ("http://127.0.0.1:PORT").
     void UseServer(std::string_view baseUrl);
@@ -54,6 +71,9 @@ std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir);
 // allowed.
 std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required,
                                                std::string* error);
+// The server client's social pages of a configuration.
+ServerClient::SocialPages SocialPagesOf(const ServiceConfig& config);
+
 // Checks the host rule on a configuration; false with `error` naming the setting.
 bool CheckServiceHosts(const ServiceConfig& config, std::string* error);
 

@@ -72,6 +72,31 @@ TEST_F(ServiceConfigTest, BadContentIsRefusedWithoutItsValues) {
     }
 }
 
+TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnByDefault) {
+    std::string error;
+    const ServiceConfig defaults = ServiceConfig::Defaults();
+    EXPECT_EQ(defaults.videoNetworkGameId, "desktop");
+    EXPECT_EQ(defaults.offerNetworkKey, "desktop");
+    EXPECT_EQ(SocialPagesOf(defaults).storeSite, "https://play.google.com");
+    EXPECT_EQ(SocialPagesOf(defaults).otherGender.facebookUrl, "");
+    auto config = LoadServiceConfig(Write(R"({"male_facebook_url":"https://social.example/lantern",
+        "male_twitter_app_url":"twitter://user?screen_name=lantern","female_instagram_url":"https://pics.example/l",
+        "vk_community_url":"https://vk.example/l","video_network_game_id":""})",
+                                          0600),
+                                    false, &error);
+    ASSERT_TRUE(config) << error;
+    const ServerClient::SocialPages pages = SocialPagesOf(*config);
+    EXPECT_EQ(pages.heroGender2.facebookUrl, "https://social.example/lantern");
+    EXPECT_EQ(pages.heroGender2.twitterAppUrl, "twitter://user?screen_name=lantern");
+    EXPECT_EQ(pages.otherGender.instagramUrl, "https://pics.example/l");
+    EXPECT_EQ(pages.otherGender.facebookUrl, "");
+    EXPECT_EQ(pages.vkCommunityUrl, "https://vk.example/l");
+    EXPECT_EQ(pages.storeSite, "https://play.google.com");
+    EXPECT_EQ(config->videoNetworkGameId, "");  // switched off
+    EXPECT_FALSE(LoadServiceConfig(Write(R"({"store_site": 7})", 0600), false, &error));
+    EXPECT_NE(error.find("\"store_site\" is not a text"), std::string::npos);
+}
+
 TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
     struct Case {
         const char* url;

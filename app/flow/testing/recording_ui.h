@@ -114,6 +114,7 @@ public:
         if (done) done();
     }
     void OpenDramaList() override { calls.push_back("dramaList"); }
+    void SetAppPaused(bool paused) override { calls.push_back(paused ? "appPaused" : "appResumed"); }
     void SetSocialUrls(const ServerClient::SocialLinks& links) override {
         calls.push_back("socialUrls:" + links.dramaListUrl.value_or("none") + "|" + links.storeUrl.value_or("none"));
         socialLinks = links;

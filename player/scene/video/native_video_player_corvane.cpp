@@ -18,6 +18,11 @@ void LogError(const std::string& text) {
     if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
 }
 
+NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() {
+    static NativeVideoPlayer_Corvane::UrlFetcher fetcher;
+    return fetcher;
+}
+
 }  // namespace
 
 // ---- WaitForPrepare ----
@@ -116,10 +121,29 @@ bool NativeVideoPlayer_Corvane::LoadLocal(const std::string& path, bool loop) {
     return true;
 }
 
+void NativeVideoPlayer_Corvane::SetUrlFetcher(UrlFetcher fetcher) { Fetcher() = std::move(fetcher); }
+
 bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
-    // Only https reaches the player; plain http is refused like any unplayable URL.
-    if (url.rfind("https://", 0) != 0 || Extension(url) != ".mp4") return false;
-    Load(url, loop);
+    // Only https is fetched; plain http is refused like any unplayable URL.
+    const UrlFetcher fetch = Fetcher();
+    if (url.rfind("https://", 0) != 0 || Extension(url) != ".mp4" || !fetch) return false;
+    isReady_ = false;
+    std::weak_ptr<NativeVideoPlayer_Corvane*> self = self_;
+    fetch(url, [self, loop](std::optional<std::vector<std::uint8_t>> body) {
+        const auto alive = self.lock();
+        if (!alive) return;
+        NativeVideoPlayer_Corvane& backend = **alive;
+        std::string error;
+        const std::optional<std::string> cache =
+            body && !body->empty() ? EnsureVideoCacheFile(*body, error) : std::nullopt;
+        if (!cache) {
+            // Prepared without a picture, as after an error of the engine player.
+            LogError("NativeVideoPlayer_Corvane unable to download video" + error);
+            backend.isReady_ = true;
+            return;
+        }
+        backend.Load(*cache, loop);
+    });
     return true;
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 // NativeVideoPlayer_Corvane: the back end on the engine's own video player (platform/video's
-// VideoPlayer, FFmpeg). It hands the engine player only ".mp4" locations: a local file with
-// another extension plays from a cache copy named by its MD5 digest; other URLs are refused,
-// and so are URLs that are not https. Data in memory is refused (the front then plays it
-// from a cache file). The engine player decodes into its own texture, handed on unchanged.
+// VideoPlayer, FFmpeg), which plays files only. It hands the engine player only ".mp4" files:
+// a local file with another extension plays from a cache copy named by its MD5 digest. An
+// https ".mp4" URL is fetched through the app's URL fetcher into such a cache copy first (and
+// refused while no fetcher is set); other URLs are refused. Data in memory is refused (the
+// front then plays it from a cache file). The engine player decodes into its own texture,
+// handed on unchanged.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -43,6 +49,11 @@ private:
 class NativeVideoPlayer_Corvane final : public IVideoBackend {
 public:
     static bool IsAvailable() { return true; }
+    // Fetches a web address and answers exactly once, with the body or none on any failure.
+    using UrlFetcher = std::function<void(const std::string& url,
+                                          std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched)>;
+    // The fetcher of every back end of this kind (none: URLs are refused).
+    static void SetUrlFetcher(UrlFetcher fetcher);
     // The part of the last path segment from its last "." on (empty when there is none).
     static std::string Extension(const std::string& location);
 

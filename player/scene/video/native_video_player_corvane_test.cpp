@@ -183,10 +183,36 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
 
     NativeVideoPlayer_Corvane backend;
     EXPECT_FALSE(backend.LoadData({1, 2}, false));
+    EXPECT_FALSE(backend.LoadUrl("https://host/v.mp4", false));  // nothing to fetch it with
+    std::vector<std::string> fetched;
+    std::function<void(std::optional<std::vector<std::uint8_t>>)> answer;
+    NativeVideoPlayer_Corvane::SetUrlFetcher([&](const std::string& url, auto onFetched) {
+        fetched.push_back(url);
+        answer = std::move(onFetched);
+    });
     EXPECT_FALSE(backend.LoadUrl("http://host/v.mp4", false));   // https only
     EXPECT_FALSE(backend.LoadUrl("https://host/v.mov", false));  // .mp4 only
     EXPECT_TRUE(backend.LoadUrl("https://host/v.mp4", false));
+    EXPECT_EQ(fetched, std::vector<std::string>{"https://host/v.mp4"});
     EXPECT_FALSE(backend.IsPrepared());
+    // The engine player gets the fetched file from the cache, never the URL.
+    {
+        std::ifstream clip(clip_, std::ios::binary);
+        answer(std::vector<std::uint8_t>((std::istreambuf_iterator<char>(clip)), {}));
+    }
+    ASSERT_TRUE(backend.EnginePlayer());
+    EXPECT_EQ(backend.EnginePlayer()->Url().rfind((world_->Paths().cache / "videos").string(), 0), 0u);
+    for (int i = 0; i < 5 && !backend.IsPrepared(); ++i) Tick(0.0f);
+    EXPECT_TRUE(backend.IsPrepared());
+    EXPECT_TRUE(backend.GetTexture());
+    backend.Release();
+    // A failed fetch: prepared without a picture, with an error line.
+    EXPECT_TRUE(backend.LoadUrl("https://host/gone.mp4", false));
+    answer(std::nullopt);
+    EXPECT_TRUE(backend.IsPrepared());
+    EXPECT_FALSE(backend.GetTexture());
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "NativeVideoPlayer_Corvane unable to download video"), 1u);
+    NativeVideoPlayer_Corvane::SetUrlFetcher(nullptr);
     backend.Release();
     backend.Release();
     backend.Play();  // nothing loaded: nothing happens

@@ -47,13 +47,19 @@ void VideoFileLoader::Load(const std::vector<std::string>& names, std::function<
     const std::shared_ptr<Common::IResourceSource> source = Common::IResourceSource::Current();
     std::string location;
     if (source && !names.empty() && !names.front().empty() && source->GetUrl(names.front(), location) &&
-        !location.empty()) {
+        IsDevicePath(location)) {
         asset = std::make_shared<VideoResource>();
         asset->filePath = std::move(location);
         if (onComplete) onComplete();
         return;
     }
     VideoDataLoader::Load(names, std::move(onComplete));
+}
+
+bool VideoFileLoader::IsDevicePath(std::string_view location) {
+    if (location.empty()) return false;
+    const size_t colon = location.find(':');
+    return colon == std::string_view::npos || location.find('/') < colon;
 }
 
 // ---- the factory ----

@@ -51,11 +51,15 @@ protected:
     std::shared_ptr<VideoDataLoader*> self_ = std::make_shared<VideoDataLoader*>(this);
 };
 
-// A location the player can open when the source has one, else the bytes.
+// The file on the device when the source has one, else the bytes through the source (which
+// downloads, checks and keeps what it lacks). A web address, a "file:" URL or any other
+// location with a scheme never reaches the player: the source fetches those bytes itself.
 class VideoFileLoader final : public VideoDataLoader {
 public:
     VideoFileLoader() = default;
     void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override;
+    // A path on the device: no scheme before its first "/".
+    static bool IsDevicePath(std::string_view location);
 };
 
 class VideoNodeInstance;

@@ -96,6 +96,43 @@ TEST_F(VideoNodeTest, LoopingVideosLoadTheirBytesOthersALocation) {
     EXPECT_FALSE(Build(missing));
 }
 
+// A source that answers with a location of its own for every name and holds the bytes itself.
+struct AddressedSource final : Common::IResourceSource {
+    std::string location;
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(64, 7);
+    int loads = 0;
+    void LoadData(std::string_view, BytesCallback onLoaded) override {
+        ++loads;
+        onLoaded(bytes.data(), static_cast<std::int32_t>(bytes.size()), nullptr);
+    }
+    bool GetUrl(std::string_view, std::string& url) override {
+        url = location;
+        return true;
+    }
+};
+
+TEST_F(VideoNodeTest, OnlyAPathOnTheDeviceReachesThePlayerElseTheSourceFetchesTheBytes) {
+    struct Case {
+        const char* location;
+        bool path;
+    } cases[] = {{"https://cdn.example/v.mp4", false}, {"http://127.0.0.1:9/v.mp4", false},
+                 {"file:///etc/passwd.mp4", false},    {"file:v.mp4", false},
+                 {"/data/cache/v.mp4", true},          {"cache/a:b.mp4", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        auto source = std::make_shared<AddressedSource>();
+        source->location = c.location;
+        Common::IResourceSource::SetCurrent(source);
+        VideoFileLoader loader;
+        loader.Load({"v.mp4"}, {});
+        ASSERT_TRUE(loader.asset);
+        EXPECT_EQ(loader.asset->HasFilePath(), c.path);
+        if (c.path) EXPECT_EQ(loader.asset->filePath, c.location);
+        EXPECT_EQ(source->loads, c.path ? 0 : 1);
+        if (!c.path) EXPECT_EQ(loader.asset->data->size(), 64u);
+    }
+}
+
 TEST_F(VideoNodeTest, DrawsThePictureInItsQuadAndPausesWhileHidden) {
     // The height follows the aspect: 32 x 16 drawn 32 wide and 16 high from (16, 8).
     auto node = Build(Describe("clip.mp4", 16, 24, 32, 0));

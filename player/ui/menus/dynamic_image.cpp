@@ -1,8 +1,6 @@
 #include "player/ui/menus/dynamic_image.h"
 
-#include <span>
-
-#include "platform/host/png_file.h"
+#include "assets/texture_loader.h"
 
 namespace Taleweave::Player::UI {
 
@@ -19,15 +17,9 @@ void DynamicImage::OnEnable() {
     if (_texture) return;
     const auto source = Packaged();
     if (source && !_path.empty()) {
-        source->LoadData(_path, [this](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
-            if (data != nullptr && size >= 16) {
-                Platform::PixelImage picture;
-                if (Platform::DecodePng(std::span<const std::uint8_t>(data, static_cast<size_t>(size)), picture).empty()) {
-                    _texture = Platform::Texture2D::FromImage(picture).texture;
-                }
-            }
-            if (release) release();
-        });
+        // Packaged resources answer at once: the texture is here when Load returns.
+        App::TextureLoader::Load(_path, [this](std::shared_ptr<Platform::Texture2D> texture) { _texture = std::move(texture); },
+                                 source.get());
     }
     SetTexture(_texture);
 }

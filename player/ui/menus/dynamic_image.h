@@ -1,7 +1,8 @@
 #pragma once
 // DynamicImage: shows a picture named by a path among the app's packaged resources on the
-// image of its object. The picture is loaded each time the component is enabled and freed each
-// time it is disabled; a picture that cannot be read or decoded shows black.
+// image of its object, decoded by the texture loader (every picture format it reads). The
+// picture is loaded each time the component is enabled and freed each time it is disabled; a
+// picture that cannot be read or decoded shows black.
 
 #include <memory>
 #include <string>

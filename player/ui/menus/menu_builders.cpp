@@ -3,6 +3,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/menus/rounded_corners.h"
 
 namespace Taleweave::Player::UI::Build {
 
@@ -303,12 +304,15 @@ SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
     auto& image = B::Panel(button.GetObject(), "Image", Color::White());
     RectTransform::Of(image.GetObject()).Stretch();
     image.SetRaycastTarget(false);
+    // The tile and its title band have rounded corners (the picture keeps its own shape).
+    button.GetObject().AddComponent<RoundedCorners>()._radius = 14.0f;
     auto& selection = B::Panel(button.GetObject(), "Selection", {0.25f, 0.5f, 0.9f, 0.35f});
     RectTransform::Of(selection.GetObject()).Stretch();
     selection.SetRaycastTarget(false);
     auto& titleRect = B::Panel(button.GetObject(), "TitleRect", {0, 0, 0, 0.55f});
     RectTransform::Of(titleRect.GetObject()).Place({0.5f, 0.0f}, {0, 0}, {300, 34});
     titleRect.SetRaycastTarget(false);
+    titleRect.GetObject().AddComponent<RoundedCorners>()._radius = 14.0f;
     auto& itemTitle = B::Label(titleRect.GetObject(), "Title", "", 18, Color::White());
     RectTransform::Of(itemTitle.GetObject()).Stretch();
     auto& item = button.GetObject().AddComponent<SeasonItemUI>();

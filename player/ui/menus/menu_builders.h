@@ -8,6 +8,7 @@
 //   Shop/Content, Shop/HotDealRuby, Shop/HotDealTicket, Shop/EarnPoints, Shop/BtnClose;
 //   GameSettings/Content/<row>/{Label, Slider<SliderID>}, GameSettings/BtnBack; ...
 //   Loading/Screen/{DataSize, Progress, Version}, Loading/HUD
+// The season tiles' pictures have rounded corners.
 
 #include <memory>
 

@@ -133,7 +133,8 @@ public:
 class IClipboard {
 public:
     virtual ~IClipboard() = default;
-    virtual void SetText(const std::string& text) = 0;
+    // False when the text could not be put there.
+    virtual bool SetText(const std::string& text) = 0;
 };
 
 }  // namespace Taleweave::Player::UI

@@ -15,7 +15,6 @@
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/ui/i18n_string.h"
-#include "player/ui/menus/banner_cache.h"
 #include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/menu_controller.h"
@@ -221,59 +220,22 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
     holder.SetActive(true);
     EXPECT_FALSE(image.Texture());
     EXPECT_EQ(control->GetSprite()->GetTexture(), Platform::UI::BlackTexture());
-    DynamicImage::SetPackagedResources(nullptr);
-}
-
-TEST_F(MenusE2ETest, BannerPicturesAreCachedInTheUserFolderWithoutFollowingLinks) {
-    const PixelImage blue = Platform::Testing::SolidImage(4, 4, {20, 20, 220, 255});
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "banner_cache_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const auto pngPath = dir / "source.png";
-    ASSERT_EQ(Platform::WritePng(pngPath.string(), blue), "");
-    struct CountingSource final : Common::IResourceSource {
-        void LoadData(std::string_view name, BytesCallback onLoaded) override {
-            ++loads;
-            auto it = files.find(std::string(name));
-            if (it == files.end()) return onLoaded(nullptr, 0, nullptr);
-            onLoaded(it->second.data(), static_cast<std::int32_t>(it->second.size()), nullptr);
-        }
-        std::map<std::string, std::vector<std::uint8_t>> files;
-        int loads = 0;
-    };
-    auto source = std::make_shared<CountingSource>();
-    {
-        std::ifstream in(pngPath, std::ios::binary);
-        source->files["https://cdn.example/banners/a/b.png"] =
-            std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Any picture the texture loader reads: a 3 x 2 BMP of 24-bit rows, bottom row first.
+    std::vector<std::uint8_t> bmp = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0,
+                                     0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0,   0,   0,  0, 0,  0};
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 3; ++x) bmp.insert(bmp.end(), {30, 200, 40});  // blue, green, red
+        bmp.insert(bmp.end(), {0, 0, 0});  // rows are padded to four bytes
     }
-    const auto folder = dir / "adbanners";
-    std::filesystem::create_directories(folder);
-    // A link planted where the picture will be stored: it is replaced, never written through.
-    const auto victim = dir / "victim.txt";
-    { std::ofstream(victim) << "keep"; }
-    const auto stored = CachedPicturePath(folder, "https://cdn.example/banners/a/b.png");
-    std::filesystem::create_symlink(victim, stored);
-    PictureLoader load = MakeDiskPictureCache(folder, source);
-    std::shared_ptr<Platform::Texture> got;
-    load("https://cdn.example/banners/a/b.png", [&](std::shared_ptr<Platform::Texture> t) { got = std::move(t); });
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->Width(), 4);
-    EXPECT_EQ(source->loads, 1);
-    std::string kept;
-    std::getline(std::ifstream(victim) >> std::ws, kept);
-    EXPECT_EQ(kept, "keep");
-    EXPECT_FALSE(std::filesystem::is_symlink(stored));
-    got.reset();
-    load("https://cdn.example/banners/a/b.png", [&](std::shared_ptr<Platform::Texture> t) { got = std::move(t); });
-    ASSERT_TRUE(got);
-    EXPECT_EQ(source->loads, 1);  // read from the folder
-    bool answered = false;
-    load("https://cdn.example/missing.png", [&](std::shared_ptr<Platform::Texture> t) {
-        answered = true;
-        EXPECT_FALSE(t);
-    });
-    EXPECT_TRUE(answered);
+    source->files["pictures/green.bmp"] = bmp;
+    holder.SetActive(false);
+    image._path = "pictures/green.bmp";
+    holder.SetActive(true);
+    ASSERT_TRUE(image.Texture());
+    EXPECT_EQ(image.Texture()->Width(), 3);
+    EXPECT_EQ(image.Texture()->Height(), 2);
+    DynamicImage::SetPackagedResources(nullptr);
 }
 
 TEST_F(MenusE2ETest, RoundedCornersCutTheCornersOfAnImage) {

@@ -275,7 +275,14 @@ TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
     EXPECT_NEAR(user._popup->GetComponent<Platform::UI::Image>()->GetColor().a, 0.5f, 1e-4);
     driver_.Step(4, 0.25f);
     EXPECT_FALSE(user._popup->ActiveSelf());
+    // Nothing copied, nothing said: a refused copy, no clipboard, no id.
+    clipboard->refuse = true;
+    user.OnProfile();
+    EXPECT_FALSE(user._popup->ActiveSelf());
     UserSettingsUI::SetClipboard(nullptr);
+    user.OnProfile();
+    EXPECT_FALSE(user._popup->ActiveSelf());
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "The user id could not be copied"), 2u);
     // A missing button is reported and nothing changes.
     user.SetButton(static_cast<UserSettingsUI::ButtonID>(7), [] {});
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Button Btn7 not found"), 1u);

@@ -90,7 +90,12 @@ void UserSettingsUI::SetButton(ButtonID id, Action onCallback) {
 }
 
 void UserSettingsUI::OnProfile() {
-    if (const auto& clipboard = ClipboardSlot()) clipboard->SetText(_rawUserID.value_or(""));
+    // The notice says the id was copied: without an id, or when the copy failed, it stays away.
+    const auto& clipboard = ClipboardSlot();
+    if (!_rawUserID || _rawUserID->empty() || !clipboard || !clipboard->SetText(*_rawUserID)) {
+        GetWorld().Log().Warning("The user id could not be copied");
+        return;
+    }
     _popupTime = 1.5f;
     if (auto* p = _popup.Get()) p->SetActive(true);
 }

@@ -172,7 +172,8 @@ ModalAd& AdPanel(Object& layer) {
     RectTransform::Of(image).SetPivot({0.5f, 1.0f});
     view._rect = &frameRect;
     view._image = &image.AddComponent<Platform::UI::RawImage>();
-    BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -170.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK);
+    // The view registers no text of its own: the button's key follows the language from here.
+    I18NString::Register(ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -170.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK)));
     CornerButton(o, "BtnClose", "X", true, view, &ModalAd::OnClose);
     return view;
 }

@@ -90,8 +90,13 @@ inline std::shared_ptr<Platform::Sprite> TestSprite(int width = 4) {
 
 class FakeClipboard final : public IClipboard {
 public:
-    void SetText(const std::string& text) override { texts.push_back(text); }
+    bool SetText(const std::string& text) override {
+        if (refuse) return false;
+        texts.push_back(text);
+        return true;
+    }
     std::vector<std::string> texts;
+    bool refuse = false;
 };
 
 }  // namespace Taleweave::Player::UI::Testing

@@ -1,0 +1,63 @@
+#pragma once
+// The desktop's parts of the composition that are more than one call: the house banners'
+// picture cache, the packaged resources' folder, the crash reporter's notes and its report of
+// the last run, the notification centre's frames, and the story engine's settings.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/host/clipboard.h"
+#include "platform/services/crash_reporter.h"
+#include "platform/services/desktop_notifications.h"
+#include "player/ui/menus/crash_report_metadata.h"
+#include "player/ui/menus/menu_controller.h"
+#include "player/ui/menus/menu_types.h"
+
+namespace Taleweave::App {
+
+// The banners' pictures by their addresses, fetched once and then read from `folder` (the
+// cache's "adbanners"), decoded by the texture loader.
+Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder);
+
+// The folder of the app's packaged resources: "packaged" beside the executable.
+std::filesystem::path PackagedFolder();
+
+// The menu's clipboard over the host's.
+class HostClipboard final : public Player::UI::IClipboard {
+public:
+    explicit HostClipboard(Platform::Clipboard& clipboard) : clipboard_(clipboard) {}
+    bool SetText(const std::string& text) override { return clipboard_.SetText(text); }
+
+private:
+    Platform::Clipboard& clipboard_;
+};
+
+// The crash-report notes into the desktop reporter.
+class CrashNotesReporter final : public Player::UI::ICrashReporter {
+public:
+    explicit CrashNotesReporter(Platform::DesktopCrashReporter& reporter) : reporter_(reporter) {}
+    void SetUserMetadata(const std::string& key, const std::string& value) override { reporter_.SetNote(key, value); }
+
+private:
+    Platform::DesktopCrashReporter& reporter_;
+};
+
+// One line about a crash report: its signal line and its notes ("signal 11 (SIGSEGV); notes:
+// suspend=ps, ui=mm").
+std::string CrashSummary(const std::string& report);
+
+// Shows the due notifications once a frame.
+class NotificationPoller final : public Platform::Component {
+public:
+    explicit NotificationPoller(Platform::DesktopNotificationCenter& center) : center_(center) {}
+    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<NotificationPoller>(*this); }
+    void Update() override { center_.Poll(); }
+
+private:
+    Platform::DesktopNotificationCenter& center_;
+};
+
+}  // namespace Taleweave::App

@@ -1,0 +1,53 @@
+#pragma once
+// DesktopCrashReporter: the desktop's crash reporter, in a folder of its own (the data
+// folder's "crash"). It keeps the notes the app writes for the next report (short texts by
+// key) in "notes.txt", rewritten on every change, and on a fatal signal (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT) writes "crash.txt": the signal, the notes of that moment and the
+// stack. The handler makes only async-signal-safe calls: its path and the notes' text are
+// made ahead, and backtrace_symbols_fd writes the frames (its library is loaded at install).
+// The signal then takes its default course. The next start reads the report once through
+// TakeLastCrash. One reporter is installed at a time; main thread only.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Taleweave::Platform {
+
+class DesktopCrashReporter {
+public:
+    static constexpr const char* kNotesFile = "notes.txt";
+    static constexpr const char* kCrashFile = "crash.txt";
+    static constexpr const char* kReportedFile = "crash.reported.txt";
+    // The longest notes text a report carries; longer notes are cut.
+    static constexpr std::size_t kMaxNotesBytes = 8192;
+
+    // Creates the folder (owner only) and installs the signal handlers; none, with `error`,
+    // when the folder cannot be made or another reporter is installed.
+    static std::unique_ptr<DesktopCrashReporter> Install(std::filesystem::path folder, std::string* error);
+    // Puts the earlier handlers back.
+    ~DesktopCrashReporter();
+    DesktopCrashReporter(const DesktopCrashReporter&) = delete;
+    DesktopCrashReporter& operator=(const DesktopCrashReporter&) = delete;
+
+    // Sets one note (an empty value stays, as empty); notes.txt follows.
+    void SetNote(std::string_view key, std::string_view value);
+    const std::map<std::string, std::string>& Notes() const { return notes_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+    // The report a fatal signal left in `folder`, once: it is then kept as kReportedFile
+    // (replacing an older one). None when the last run left none.
+    static std::optional<std::string> TakeLastCrash(const std::filesystem::path& folder);
+
+private:
+    explicit DesktopCrashReporter(std::filesystem::path folder);
+    void Publish();
+
+    std::filesystem::path folder_;
+    std::map<std::string, std::string> notes_;
+};
+
+}  // namespace Taleweave::Platform
