@@ -127,9 +127,13 @@ TEST_F(VideoNodeTest, OnlyAPathOnTheDeviceReachesThePlayerElseTheSourceFetchesTh
         loader.Load({"v.mp4"}, {});
         ASSERT_TRUE(loader.asset);
         EXPECT_EQ(loader.asset->HasFilePath(), c.path);
-        if (c.path) EXPECT_EQ(loader.asset->filePath, c.location);
+        if (c.path) {
+            EXPECT_EQ(loader.asset->filePath, c.location);
+        }
         EXPECT_EQ(source->loads, c.path ? 0 : 1);
-        if (!c.path) EXPECT_EQ(loader.asset->data->size(), 64u);
+        if (!c.path) {
+            EXPECT_EQ(loader.asset->data->size(), 64u);
+        }
     }
 }
 
