@@ -76,7 +76,7 @@ const char* SignalName(int signal) {
 void OnFatalSignal(int signal) {
     HandlerState& s = State();
     if (!s.handling.exchange(true)) {
-        const int fd = ::open(s.path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = ::open(s.path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             WriteText(fd, "signal ");
             WriteNumber(fd, signal);
