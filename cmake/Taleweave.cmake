@@ -1,23 +1,12 @@
 # Build rules shared by every folder: one library target per folder, tests beside the code,
 # and a layer check so that no target links one above it.
 
+include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
+
 # Layer rank of a source folder; a target may only link targets of the same or a lower rank.
 function(tw_layer_rank dir out)
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
-  set(rank -1)
-  foreach(pair
-      "platform/=0" "common/=1" "records/=2" "assets/=3" "player/skeletal/=4"
-      "player/particles/=4" "player/engine/=5" "player/scene/=6" "player/ui/=7" "app/=8"
-      "apps/=9" "tools/=9" "bench/=10")
-    string(REPLACE "=" ";" kv "${pair}")
-    list(GET kv 0 prefix)
-    list(GET kv 1 value)
-    string(FIND "${rel}/" "${prefix}" at)
-    if(at EQUAL 0)
-      set(rank ${value})
-      break()
-    endif()
-  endforeach()
+  tw_layer_rank_of_path("${rel}" rank)
   set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 
@@ -143,3 +132,5 @@ if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+include("${CMAKE_CURRENT_LIST_DIR}/shaders.cmake")

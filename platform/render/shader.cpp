@@ -4,6 +4,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/render/shader_sources.h"
+
 namespace Taleweave::Platform {
 
 namespace {
@@ -38,39 +40,8 @@ void AddBlendProperties(ShaderDefinition& d) {
 ShaderDefinition SpriteShader() {
     ShaderDefinition d;
     d.name = "Taleweave/Sprite";
-    d.vertexSource = R"(
-uniform vec4 _MainTex_ST;
-uniform vec4 _Color;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(tw_Position, 1.0));
-    v_uv = tw_TexCoord * _MainTex_ST.xy + _MainTex_ST.zw;
-    v_color = tw_Color * _Color;
-}
-)";
-    // The blend keywords shape the colour for the fixed blend stage: multiply and lighten take
-    // it premultiplied (transparent parts add nothing), darken lifts transparent parts to white.
-    d.fragmentSource = R"(
-uniform sampler2D _MainTex;
-uniform float _Saturation;
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(_MainTex, v_uv) * v_color;
-#ifdef SATURATION
-    float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    c.rgb = mix(vec3(grey), c.rgb, _Saturation);
-#endif
-#if defined(BLEND_MULTIPLY) || defined(BLEND_LIGHTEN)
-    c.rgb *= c.a;
-#elif defined(BLEND_DARKEN)
-    c.rgb = mix(vec3(1.0), c.rgb, c.a);
-#endif
-    fragColor = c;
-}
-)";
+    d.vertexSource = ShaderSources::kSpriteVertex;
+    d.fragmentSource = ShaderSources::kSpriteFragment;
     d.properties.push_back(Prop("_MainTex", ShaderPropertyType::Texture, {}, "white"));
     d.properties.push_back(Prop("_MainTex_ST", ShaderPropertyType::Vector, {1, 1, 0, 0}));
     d.properties.push_back(Prop("_Color", ShaderPropertyType::Color, {1, 1, 1, 1}));
@@ -83,21 +54,8 @@ void main() {
 ShaderDefinition ColorShader() {
     ShaderDefinition d;
     d.name = "Taleweave/Color";
-    d.vertexSource = R"(
-uniform vec4 _Color;
-out vec4 v_color;
-void main() {
-    gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(tw_Position, 1.0));
-    v_color = tw_Color * _Color;
-}
-)";
-    d.fragmentSource = R"(
-in vec4 v_color;
-out vec4 fragColor;
-void main() {
-    fragColor = v_color;
-}
-)";
+    d.vertexSource = ShaderSources::kColorVertex;
+    d.fragmentSource = ShaderSources::kColorFragment;
     d.properties.push_back(Prop("_Color", ShaderPropertyType::Color, {1, 1, 1, 1}));
     AddBlendProperties(d);
     return d;

@@ -1,6 +1,7 @@
 #pragma once
-// Shaders found by name. A ShaderDefinition is GLSL ES 3.00 source registered in code (never
-// loaded from data) under a name, with the properties it declares (name, kind, default), the
+// Shaders found by name. A ShaderDefinition is GLSL ES 3.00 source built into the program (the
+// libraries' shaders/ files, embedded at build time by tw_shaders; never loaded from data)
+// registered under a name, with the properties it declares (name, kind, default), the
 // keywords it compiles variants for and its render state (blend factors and operation, fixed
 // or read from integer properties; render queue). Shader::Find gives the one Shader object of
 // a registered name; the render device compiles one program per keyword set the first time it
@@ -10,7 +11,8 @@
 // shaders get the attributes tw_Position (vec3), tw_TexCoord (vec2), tw_Color (vec4) and, when
 // they declare it, tw_Color2 (vec4; a mesh's second colours, see Mesh) and
 // the uniforms tw_MatrixVP (view-projection of the camera) and tw_MatrixM (object to world).
-// Both stages get "precision highp float;". Properties are uniforms of the same names; vector
+// Both stages get "precision highp float;" (these declarations are shaders/precision.glsl and
+// shaders/vertex_inputs.glsl). Properties are uniforms of the same names; vector
 // and float arrays may live in a std140 uniform block holding an array of the property's name.
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/render/render_device_impl.h"
+#include "platform/render/shader_sources.h"
 
 namespace Taleweave::Platform {
 
@@ -124,11 +125,9 @@ GpuProgram* RenderDevice::Impl::Program(const Shader& shader, const Material& ma
 
     std::string header = "#version 300 es\n";
     for (const std::string& d : defines) header += "#define " + d + " 1\n";
-    header += "precision highp float;\nprecision highp int;\n";
-    const std::string vertex = header +
-                               "in vec3 tw_Position;\nin vec2 tw_TexCoord;\nin vec4 tw_Color;\n"
-                               "uniform mat4 tw_MatrixVP;\nuniform mat4 tw_MatrixM;\n#line 1\n" +
-                               shader.Definition().vertexSource;
+    header += ShaderSources::kPrecision;
+    const std::string vertex =
+        header + std::string(ShaderSources::kVertexInputs) + "#line 1\n" + shader.Definition().vertexSource;
     const std::string fragment = header + "#line 1\n" + shader.Definition().fragmentSource;
     std::string what = "shader \"" + shader.Name() + "\"" + (defines.empty() ? "" : " with " + key.substr(key.find('\n') + 1));
     if (!what.empty() && what.back() == ' ') what.pop_back();

@@ -8,7 +8,7 @@
 // pass to its listeners, shows displays chosen for slots by other nodes (tags, variants),
 // replaces its skin, reports bone positions (the bone anchor), tints its materials, answers
 // hit tests from the drawn triangles and the pictures' pixels, and lets the reader drag chosen
-// bones that spring back when let go.
+// bones that spring back when let go (DragonbonesInteraction).
 
 #include <cstdint>
 #include <functional>
@@ -206,18 +206,11 @@ public:
                                                              const std::shared_ptr<TransformNodeInstance>& root,
                                                              const std::optional<std::string>& id);
 
-    static float NormalizeAngle(float a);
-    static Platform::Vector2 Rotate(Platform::Vector2 v, float sa, float ca);
-
 private:
     // `pointer`: whether the interaction step reads pointer input (a hit test's own update
     // does not, so that one press claims one bone per frame).
     void UpdateStep(float dt, bool pointer);
     void ApplyPendingDisplays();
-    void InteractionStep(float dt, bool pointer);
-    void TouchStart(std::int32_t pointerId, Platform::Vector2 pointerPos);
-    void TouchMove(DragonbonesNode::InteractionState& i, Platform::Vector2 pointerPos);
-    Platform::Vector2 ToArmatureSpace(Platform::Vector2 screen) const;
     // Advances the armature and redraws it.
     void AdvanceArmature(float seconds);
     void Redraw();

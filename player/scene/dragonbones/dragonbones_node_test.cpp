@@ -14,6 +14,7 @@
 #include "common/binary_serializer.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
+#include "player/scene/dragonbones/dragonbones_interaction.h"
 #include "player/scene/dragonbones/testing/dragonbones_test_support.h"
 #include "player/scene/object_node.h"
 #include "player/scene/scene_object.h"
@@ -494,9 +495,9 @@ TEST_F(DragonbonesNodeTest, TheSpringSettlesInFixedSteps) {
     node->Update(3.0f);
     EXPECT_FLOAT_EQ(offset.x, x);
 
-    EXPECT_FLOAT_EQ(DragonbonesNodeInstance::NormalizeAngle(3.1415927f), -3.1415927f);
-    EXPECT_FLOAT_EQ(DragonbonesNodeInstance::NormalizeAngle(-3.1415927f), -3.1415927f);
-    EXPECT_FLOAT_EQ(DragonbonesNodeInstance::NormalizeAngle(7.0f), 7.0f - 6.2831855f);
+    EXPECT_FLOAT_EQ(DragonbonesInteraction::NormalizeAngle(3.1415927f), -3.1415927f);
+    EXPECT_FLOAT_EQ(DragonbonesInteraction::NormalizeAngle(-3.1415927f), -3.1415927f);
+    EXPECT_FLOAT_EQ(DragonbonesInteraction::NormalizeAngle(7.0f), 7.0f - 6.2831855f);
 }
 
 TEST_F(DragonbonesNodeTest, APressClaimsOneBoneAndDragsItWithinItsLimits) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "player/skeletal/dragonbones/skeleton_data.h"
+#include "player/skeletal/dragonbones/texture_atlas.h"
 
 namespace Taleweave::Skeletal::DragonBones {
 

@@ -15,6 +15,8 @@
 #include "common/json_reader.h"
 #include "player/skeletal/dragonbones/armature.h"
 #include "player/skeletal/dragonbones/skeleton_data.h"
+#include "player/skeletal/dragonbones/skeleton_json.h"
+#include "player/skeletal/dragonbones/texture_atlas.h"
 
 namespace Taleweave::Skeletal::DragonBones {
 

@@ -1,61 +1,29 @@
 #pragma once
-// The data of a skeletal character in the DragonBones 5.x export format, read from a parsed
-// JSON document (common/json_reader): the skeleton document ("_ske.json": armatures with
-// bones, slots, skins and animations) and the texture atlas documents ("_tex.json": the
-// regions of one atlas picture).
+// The data of a skeletal character in the DragonBones 5.x export format: armatures with
+// bones, slots, skins and animations, as skeleton_json.h reads them from the skeleton document
+// ("_ske.json"). The atlas pictures' regions are texture_atlas.h's.
 //
 // Conventions: the data's own frame (x to the right, y downwards, angles in radians growing
 // clockwise on screen); lengths in the document's units at scale 1. Every index into another
-// list has been checked by the parser, so the runtime never meets a dangling one. Names are
+// list has been checked by the reader, so the runtime never meets a dangling one. Names are
 // found through hashed indexes, so building a large armature costs time in proportion to it.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/json_reader.h"
 #include "common/reflect/ordered_map.h"
+#include "player/skeletal/dragonbones/index_by_name.h"
+#include "player/skeletal/dragonbones/transform.h"
+#include "player/skeletal/dragonbones/tween.h"
 
 namespace Taleweave::Skeletal::DragonBones {
-
-// Position by name in a list of the data.
-using IndexByName = Common::OrderedMap<std::string, int>;
 
 // The most nested armatures (at every depth together) one armature builds: the documents
 // come from the network, and nesting multiplies.
 inline constexpr int kMaxNestedArmatures = 256;
-
-// A local transform: translation, the angle of the x axis (rotation), the extra angle of the
-// y axis (skew) and the axis scales.
-struct Transform {
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float skew = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-};
-
-// A 2D affine matrix: (x, y) -> (a x + c y + tx, b x + d y + ty).
-struct Matrix {
-    float a = 1.0f;
-    float b = 0.0f;
-    float c = 0.0f;
-    float d = 1.0f;
-    float tx = 0.0f;
-    float ty = 0.0f;
-
-    static Matrix From(const Transform& t);
-    Matrix operator*(const Matrix& local) const;  // this then local: parent * child
-    void Apply(float x, float y, float& outX, float& outY) const {
-        outX = a * x + c * y + tx;
-        outY = b * x + d * y + ty;
-    }
-    Matrix Inverted() const;
-};
 
 // Slot colour: multipliers (1 keeps) and offsets (in 0..1 colour units).
 struct ColorTransform {
@@ -138,18 +106,6 @@ struct SkinData {
     Common::OrderedMap<std::string, std::vector<DisplayData>> slots;
     // The display list for a slot name, or none.
     const std::vector<DisplayData>* Displays(std::string_view slot) const;
-};
-
-// How a keyed value moves to the next key.
-struct Tween {
-    enum class Kind : std::uint8_t { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
-    Kind kind = Kind::None;
-    float easing = 0.0f;  // strength of a quadratic ease
-    // Cubic bezier segments from (0, 0) to (1, 1): the two control points of the first, then
-    // per further segment its start point and two control points (4 + 6n values).
-    std::vector<float> curve;
-    // The eased progress for a linear progress in 0..1 (None gives 0: the key holds).
-    float Apply(float progress) const;
 };
 
 // One key of a timeline: its position and length in frames.
@@ -273,45 +229,5 @@ struct SkeletonData {
     std::vector<std::string> ArmatureNames() const;
     std::shared_ptr<const ArmatureData> FindArmature(std::string_view name) const;
 };
-
-// One region of an atlas picture, in pixels from its top-left corner.
-struct TextureRegion {
-    std::string name;
-    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-    bool rotated = false;  // stored turned a quarter clockwise
-    // The untrimmed frame: the region sits at (-frameX, -frameY) in a frame of this size.
-    float frameX = 0.0f, frameY = 0.0f, frameWidth = 0.0f, frameHeight = 0.0f;
-    bool hasFrame = false;
-};
-
-struct TextureAtlasData {
-    std::string name;
-    std::string imagePath;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    float scale = 1.0f;
-    std::vector<TextureRegion> regions;
-    IndexByName regionIndex;  // the first region of a name
-    // What the drawing side attaches: its material for this picture (opaque to the runtime),
-    // and whether the runtime may dispose of it. The runtime never disposes of anything it
-    // does not own, so the flag is only carried.
-    std::shared_ptr<void> material;
-    bool autoDisposeMaterial = true;
-
-    const TextureRegion* FindRegion(std::string_view name) const;
-};
-
-// The result of a parse: the data, or the reason it could not be read.
-template <class T>
-struct ParseResult {
-    std::shared_ptr<T> data;
-    std::string error;
-    explicit operator bool() const { return data != nullptr; }
-};
-
-// The document's major version must be 5; anything else (or a missing version) is refused,
-// since an older or newer layout would silently give wrong poses.
-ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, float scale = 1.0f);
-ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& document, float scale = 1.0f);
 
 }  // namespace Taleweave::Skeletal::DragonBones

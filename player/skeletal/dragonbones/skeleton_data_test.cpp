@@ -6,6 +6,8 @@
 #include <string>
 
 #include "player/skeletal/dragonbones/skeleton_data.h"
+#include "player/skeletal/dragonbones/skeleton_json.h"
+#include "player/skeletal/dragonbones/texture_atlas.h"
 
 namespace Taleweave::Skeletal::DragonBones {
 namespace {

@@ -3,52 +3,19 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/render/shader_sources.h"
 #include "platform/ui/graphic.h"
+#include "player/ui/menus/shader_sources.h"
 
 namespace Taleweave::Player::UI {
-
-namespace {
-constexpr const char* kVertex = R"(
-uniform vec4 _Color;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    gl_Position = tw_MatrixVP * (tw_MatrixM * vec4(tw_Position, 1.0));
-    v_uv = tw_TexCoord;
-    v_color = tw_Color * _Color;
-}
-)";
-
-// The quad's texture coordinates run over the whole rectangle, so uv * size is the position in
-// layout units. Outside a corner's circle the pixel fades out over about one unit.
-constexpr const char* kFragment = R"(
-uniform sampler2D _MainTex;
-uniform float _Width;
-uniform float _Height;
-uniform float _Radius;
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(_MainTex, v_uv) * v_color;
-    vec2 size = vec2(max(_Width, 0.0), max(_Height, 0.0));
-    float r = clamp(_Radius, 0.0, 0.5 * min(size.x, size.y));
-    vec2 p = v_uv * size;
-    vec2 nearest = clamp(p, vec2(r), size - vec2(r));
-    float d = length(p - nearest) - r;
-    float coverage = r > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
-    fragColor = vec4(c.rgb, c.a * coverage);
-}
-)";
-}  // namespace
 
 void RegisterRoundedCornersShader() {
     static std::once_flag once;
     std::call_once(once, [] {
         Platform::ShaderDefinition d;
         d.name = kRoundedCornersShaderName;
-        d.vertexSource = kVertex;
-        d.fragmentSource = kFragment;
+        d.vertexSource = Platform::ShaderSources::kTintedVertex;
+        d.fragmentSource = MenuShaderSources::kRoundedCornersFragment;
         const auto prop = [](const char* name, Platform::ShaderPropertyType type, Platform::Vector4 value) {
             Platform::ShaderPropertyDefinition p;
             p.name = name;

@@ -1,0 +1,21 @@
+# Layer ranks of the tree's folders, shared by the build (the link check) and by build-time
+# scripts (the shader include check): a folder may only use folders of the same or a lower rank.
+
+# Rank of a folder given by its path from the project root; -1 outside the layers.
+function(tw_layer_rank_of_path rel out)
+  set(rank -1)
+  foreach(pair
+      "platform/=0" "common/=1" "records/=2" "assets/=3" "player/skeletal/=4"
+      "player/particles/=4" "player/engine/=5" "player/scene/=6" "player/ui/=7" "app/=8"
+      "apps/=9" "tools/=9" "bench/=10")
+    string(REPLACE "=" ";" kv "${pair}")
+    list(GET kv 0 prefix)
+    list(GET kv 1 value)
+    string(FIND "${rel}/" "${prefix}" at)
+    if(at EQUAL 0)
+      set(rank ${value})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
