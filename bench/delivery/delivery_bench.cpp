@@ -23,6 +23,7 @@ extern char** environ;
 namespace {
 
 using namespace Taleweave::App;
+namespace Common = Taleweave::Common;
 
 constexpr int kFiles = 200;
 constexpr std::size_t kFileBytes = 100u * 1024u * 1024u / kFiles;
