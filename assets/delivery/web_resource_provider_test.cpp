@@ -177,6 +177,15 @@ TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
     EXPECT_TRUE(fs::is_directory(Cache() / entry.hash));
     EXPECT_FALSE(fs::exists(Cache() / (entry.hash + ".tmp")));
 
+    // A link planted at a copy's temporary name is replaced, never written through.
+    const ResourceEntry linked = Entry("l", "l.bin", "linked", 1);
+    std::ofstream(dir.path() / "victim") << "precious";
+    fs::create_symlink(dir.path() / "victim", Cache() / (linked.hash + ".tmp"));
+    EXPECT_EQ(Load(*Provider({linked}), "l.bin"), "linked");
+    EXPECT_EQ(ReadFile(dir.path() / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(Cache() / linked.hash));
+    EXPECT_EQ(ReadFile(Cache() / linked.hash), "linked");
+
     // A cache folder that cannot be made: no cache, loads still download, runs are out of space.
     std::ofstream(dir.path() / "blocked") << "a file";
     WebResourceProviderOptions options;
