@@ -79,10 +79,12 @@ void ExpectSizes(bool (*read)(std::span<const std::uint8_t>, int&, int&), const 
 // ---- sniffing ----
 
 Bytes KtxHeader(std::uint32_t endianness, std::uint32_t glInternalFormat, int width, int height, std::uint32_t levels,
-                std::uint32_t keyValueBytes = 0) {
+                std::uint32_t keyValueBytes = 0, std::uint32_t glFormat = 0, std::uint32_t glType = 0) {
     Bytes out = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
     PutU32(out, endianness);
-    for (int i = 0; i < 3; ++i) PutU32(out, 0);
+    PutU32(out, glType);
+    PutU32(out, glType == 0 ? 0 : 1);  // glTypeSize
+    PutU32(out, glFormat);
     PutU32(out, glInternalFormat);
     PutU32(out, 0);
     PutU32(out, static_cast<std::uint32_t>(width));
@@ -352,6 +354,49 @@ TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
     }
     EXPECT_FALSE(KtxReader::Decode(Padded(KtxHeader(0x04030201, 0x93B0, 8, 8, 1), 200)));  // ASTC 4x4: unlisted
     EXPECT_FALSE(KtxReader::Decode(Padded(KtxHeader(0x01020304, 0x1908, 8, 8, 1), 400)));  // big-endian
+}
+
+TEST(KtxReader, SizedFormatsOfTextureToolsLoadWhenFormatAndTypeAgree) {
+    constexpr std::uint32_t kByte = 0x1401, kRgb = 0x1907, kRgba = 0x1908;
+    struct Case {
+        std::uint32_t internal, glFormat, glType;
+        std::optional<PixelFormat> format;  // none: refused
+    };
+    const Case cases[] = {
+        {0x8058, kRgba, kByte, PixelFormat::Rgba32},  // GL_RGBA8
+        {0x8C43, kRgba, kByte, PixelFormat::Rgba32},  // GL_SRGB8_ALPHA8
+        {0x8051, kRgb, kByte, PixelFormat::Rgb24},    // GL_RGB8
+        {0x8C41, kRgb, kByte, PixelFormat::Rgb24},    // GL_SRGB8
+        {0x8058, kRgb, kByte, std::nullopt},          // RGBA8 data said to be RGB
+        {0x8058, kRgba, 0x8033, std::nullopt},        // RGBA8 in 4-4-4-4 shorts
+        {0x8058, 0, 0, std::nullopt},                 // no format or type at all
+        {0x8051, kRgba, kByte, std::nullopt},
+        {0x8051, kRgb, 0x1406, std::nullopt},  // floats
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.internal << " " << c.glFormat << " " << c.glType);
+        EXPECT_EQ(KtxReader::FormatOf(c.internal, c.glFormat, c.glType), c.format);
+        const std::size_t size = c.format ? Platform::LevelSize(*c.format, 4, 4) : 64;
+        Bytes file = KtxHeader(0x04030201, c.internal, 4, 4, 1, 0, c.glFormat, c.glType);
+        PutU32(file, static_cast<std::uint32_t>(size));
+        file.resize(file.size() + size, 0x42);
+        const std::optional<RawTexture> raw = KtxReader::Decode(file);
+        EXPECT_EQ(raw.has_value(), c.format.has_value());
+        if (raw) {
+            EXPECT_EQ(raw->format, *c.format);
+        }
+    }
+    // GL_RGB8 rows are padded like GL_RGB ones, and lose it the same way.
+    Bytes padded = KtxHeader(0x04030201, 0x8051, 5, 2, 1, 0, kRgb, kByte);
+    PutU32(padded, 32);
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 15; ++i) padded.push_back(static_cast<std::uint8_t>(row * 16 + i));
+        padded.push_back(0xEE);
+    }
+    const std::optional<RawTexture> raw = KtxReader::Decode(padded);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->data[15], 16);
+    EXPECT_EQ(raw->data[29], 30);
 }
 
 TEST(KtxReader, RgbRowsLoseTheirPaddingAndMipChainsLoadWhole) {
