@@ -102,7 +102,7 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
     raw.height = height;
     raw.format = *format;
     raw.mipChain = levels > 1;
-    raw.data.resize(static_cast<std::size_t>(bufferBytes));
+    raw.data.assign(static_cast<std::size_t>(bufferBytes), 0);
     if (levels == 0) {
         // No level is read: the platform gets everything behind the key/value data as it stands.
         const auto rest = in.Bytes(in.Remaining());

@@ -97,14 +97,17 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
 }
 
 std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<const std::uint8_t> data, std::string* error) {
+    // JPEG is decoded straight into the rows the GPU takes; PNG goes through the host's reader.
+    RawTexture raw;
     Platform::PixelImage image;
-    if (std::string failure = DecodeImage(data, image); !failure.empty()) {
+    const bool jpeg = IsJpeg(data);
+    if (std::string failure = jpeg ? DecodeJpeg(data, raw) : DecodeImage(data, image); !failure.empty()) {
         *error = std::move(failure);
         return nullptr;
     }
     // A decoder may leave an 8 x 8 placeholder for data it cannot read: such a picture counts
     // only when its header says 8 x 8 too.
-    if (image.width == 8 && image.height == 8) {
+    if ((jpeg ? raw.width : image.width) == 8 && (jpeg ? raw.height : image.height) == 8) {
         int width = 0;
         int height = 0;
         if (!GetResolution(data, width, height) || width != 8 || height != 8) {
@@ -112,6 +115,7 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<c
             return nullptr;
         }
     }
+    if (jpeg) return UploadRawTexture(raw, error);
     Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
     if (!created.texture) *error = std::move(created.error);
     return created.texture;
