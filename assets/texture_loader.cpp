@@ -32,27 +32,44 @@ std::string_view ContainerName(TextureContainer container) {
 
 }  // namespace
 
+namespace {
+
+// Reads `resource` from `source` and decodes it. Bytes that do not decode may be a damaged
+// cached copy: with `mayRetry`, the source checks its copy and, when it dropped one, the
+// picture is read (fetched) once more.
+void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Common::IResourceSource* source,
+                   std::shared_ptr<Common::IResourceSource> keep, bool mayRetry) {
+    auto called = std::make_shared<bool>(false);
+    Common::IResourceSource::LoadData(
+        source, resource,
+        [resource, onLoaded = std::move(onLoaded), called, source, keep, mayRetry](
+            const std::uint8_t* data, std::int32_t size, std::function<void()> release) mutable {
+            if (*called) return;
+            *called = true;
+            const bool hadData = data != nullptr && size > 0;
+            std::shared_ptr<Platform::Texture2D> texture;
+            if (hadData) {
+                texture = TextureLoader::DetectAndDecode(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)),
+                                                         resource);
+            }
+            if (release) release();
+            if (!texture && hadData && mayRetry && source != nullptr && source->DropDamagedCopy(resource)) {
+                LoadAndDecode(std::move(resource), std::move(onLoaded), source, std::move(keep), false);
+                return;
+            }
+            if (onLoaded) onLoaded(std::move(texture));
+        });
+}
+
+}  // namespace
+
 void TextureLoader::Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source) {
     std::shared_ptr<Common::IResourceSource> keep;  // the default source lives through the read
     if (source == nullptr) {
         keep = DefaultResourceSource();
         source = keep.get();
     }
-    const std::string resource(name);
-    auto called = std::make_shared<bool>(false);
-    Common::IResourceSource::LoadData(
-        source, resource,
-        [resource, onLoaded = std::move(onLoaded), called](const std::uint8_t* data, std::int32_t size,
-                                                           std::function<void()> release) {
-            if (*called) return;
-            *called = true;
-            std::shared_ptr<Platform::Texture2D> texture;
-            if (data != nullptr && size > 0) {
-                texture = DetectAndDecode(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource);
-            }
-            if (release) release();
-            if (onLoaded) onLoaded(std::move(texture));
-        });
+    LoadAndDecode(std::string(name), std::move(onLoaded), source, std::move(keep), true);
 }
 
 TextureContainer TextureLoader::Detect(std::span<const std::uint8_t> data) {

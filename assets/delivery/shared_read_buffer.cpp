@@ -59,13 +59,22 @@ std::size_t SharedReadBuffer::SharedLength() {
 
 bool SharedReadBuffer::SharedInUse() { return Shared().inUse; }
 
-std::unique_ptr<SharedReadBuffer> SharedReadBuffer::ReadFile(const std::filesystem::path& path) {
+std::unique_ptr<SharedReadBuffer> SharedReadBuffer::ReadFile(const std::filesystem::path& path,
+                                                             Common::FileStamp* stamp) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > std::numeric_limits<std::int32_t>::max()) {
         ::close(fd);
         return nullptr;
+    }
+    if (stamp != nullptr) {
+        const auto opened = Common::StampOf(fd);
+        if (!opened) {
+            ::close(fd);
+            return nullptr;
+        }
+        *stamp = *opened;
     }
     auto buffer = std::make_unique<SharedReadBuffer>(static_cast<std::int64_t>(info.st_size));
     std::int64_t done = 0;

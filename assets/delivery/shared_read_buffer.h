@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/file_io.h"
+
 namespace Taleweave::App {
 
 class SharedReadBuffer {
@@ -38,8 +40,10 @@ public:
     static bool SharedInUse();
 
     // The file at `path` read into a buffer; none when it is missing, unreadable or above
-    // 2 GiB. A file that shrinks while read gives the bytes that were there.
-    static std::unique_ptr<SharedReadBuffer> ReadFile(const std::filesystem::path& path);
+    // 2 GiB. A file that shrinks while read gives the bytes that were there. With `stamp`, it
+    // receives the file's size and modification time as it was opened.
+    static std::unique_ptr<SharedReadBuffer> ReadFile(const std::filesystem::path& path,
+                                                      Common::FileStamp* stamp = nullptr);
 
 private:
     std::shared_ptr<std::vector<std::uint8_t>> array_;

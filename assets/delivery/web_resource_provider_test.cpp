@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -98,6 +99,55 @@ TEST_F(WebResourceProviderTest, ADamagedCachedCopyIsFetchedAgain) {
     EXPECT_EQ(Load(*again, "b.png"), Body('b', 4096));
     EXPECT_EQ(server.TotalRequests(), 4);
     EXPECT_EQ(ReadFile(Cache() / Common::Md5Hex(Body('b', 4096))), Body('b', 4096));
+}
+
+TEST_F(WebResourceProviderTest, VerifiedCopiesAreHashedAgainOnlyWhenTheyChangeOrFailToDecode) {
+    const std::string bodyA = Body('a', 5000), bodyB = Body('b', 6000);
+    const std::vector<ResourceEntry> entries = {Entry("a", "a.png", bodyA, 5), Entry("b", "b.png", bodyB, 6)};
+    const fs::path copyA = Cache() / entries[0].hash, copyB = Cache() / entries[1].hash;
+    RunDownload(*Provider(entries), {"a.png", "b.png"});
+    ASSERT_EQ(server.TotalRequests(), 2);
+    // The run lists its copies, with the size each had when it was written.
+    const std::string index = ReadFile(Cache() / CacheIndex::kFileName);
+    EXPECT_NE(index.find(entries[0].hash + " 5000 "), std::string::npos) << index;
+    EXPECT_NE(index.find(entries[1].hash + " 6000 "), std::string::npos) << index;
+
+    // Bytes changed under an unchanged size and time are taken on the index's word: no hash
+    // on the way to a chapter or on a read...
+    const auto timeA = fs::last_write_time(copyA);
+    std::ofstream(copyA, std::ios::binary | std::ios::trunc) << Body('x', 5000);
+    fs::last_write_time(copyA, timeA);
+    // ...while a copy only touched since is hashed again, found whole, and kept.
+    fs::last_write_time(copyB, fs::last_write_time(copyB) + std::chrono::seconds(5));
+    auto provider = Provider(entries);
+    EXPECT_EQ(RunDownload(*provider, {"a.png", "b.png"}), (std::vector<Progress>{{0, 0, false, true}}));
+    EXPECT_EQ(Load(*provider, "a.png"), Body('x', 5000));
+    EXPECT_EQ(Load(*provider, "b.png"), bodyB);
+    EXPECT_EQ(server.TotalRequests(), 2);
+
+    // A consumer that cannot decode the bytes has the copy checked: a damaged one is dropped
+    // and fetched again, a whole one stays.
+    EXPECT_TRUE(provider->DropDamagedCopy("a.png"));
+    EXPECT_FALSE(fs::exists(copyA));
+    EXPECT_EQ(Load(*provider, "a.png"), bodyA);
+    EXPECT_EQ(server.Requests("a"), 2);
+    EXPECT_FALSE(provider->DropDamagedCopy("b.png"));
+    EXPECT_FALSE(provider->DropDamagedCopy("not/listed.png"));
+    EXPECT_TRUE(fs::exists(copyB));
+
+    // Without a readable index every copy is hashed before it is used again (here one damaged
+    // under its old size and time), and the clean-up keeps the index.
+    provider.reset();
+    std::ofstream(Cache() / CacheIndex::kFileName, std::ios::binary | std::ios::trunc) << "garbage\n";
+    const auto timeB = fs::last_write_time(copyB);
+    std::ofstream(copyB, std::ios::binary | std::ios::trunc) << Body('y', 6000);
+    fs::last_write_time(copyB, timeB);
+    auto fresh = Provider(entries);
+    fresh->RemoveStaleFiles();
+    EXPECT_TRUE(fs::exists(Cache() / CacheIndex::kFileName));
+    EXPECT_EQ(RunDownload(*fresh, {"a.png", "b.png"}).back(), (Progress{6, 6, false, true}));
+    EXPECT_EQ(server.Requests("b"), 2);
+    EXPECT_EQ(ReadFile(copyB), bodyB);
 }
 
 TEST_F(WebResourceProviderTest, CachedReadsLendTheSharedBufferAndZeroByteFilesCount) {
