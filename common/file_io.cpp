@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace Taleweave::Common {
 
@@ -22,6 +27,69 @@ void Writeback(int fd, bool wait) {
     if (wait) ::fdatasync(fd);
 #endif
 }
+
+// Starts the writeback of files written with a deferred flush on a thread of its own (files of
+// kMinBytes or more): the start can block while the device is busy, and a writer of many files
+// should not wait on it.
+// It takes the writer's descriptors (a copy of each) and closes them; past a backlog it closes
+// them unstarted, and the flush later writes those pages anyway.
+class WritebackStarter {
+public:
+    static constexpr std::size_t kMaxBacklog = 256;
+    // Smaller files are left to the flush, which starts many of them together.
+    static constexpr std::size_t kMinBytes = 64 * 1024;
+
+    static WritebackStarter& Get() {
+        static WritebackStarter starter;
+        return starter;
+    }
+
+    void Start(int fd) {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ || queue_.size() >= kMaxBacklog) {
+                ::close(copy);
+                return;
+            }
+            queue_.push_back(copy);
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        ready_.notify_one();
+    }
+
+    ~WritebackStarter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        for (const int fd : queue_) ::close(fd);
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            const int fd = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            Writeback(fd, false);
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<int> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -52,10 +120,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
     return bytes;
 }
 
-bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability) {
-    // The unlink removes a link itself, never its target; a directory stays and fails the create.
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
+                  FileStamp* stamp) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // The unlink removes a link itself, never its target; a directory stays and fails the
+        // create again.
+        ::unlink(path.c_str());
+        fd = ::open(path.c_str(), kFlags, 0600);
+    }
     if (fd < 0) return false;
     std::size_t at = 0;
     while (at < data.size()) {
@@ -70,8 +144,13 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
     bool synced = true;
     if (durability == Durability::Flushed) {
         synced = ::fsync(fd) == 0;
-    } else {
-        Writeback(fd, false);
+    } else if (data.size() >= WritebackStarter::kMinBytes) {
+        WritebackStarter::Get().Start(fd);
+    }
+    if (stamp != nullptr) {
+        const auto written = StampOf(fd);
+        if (written) *stamp = *written;
+        synced = synced && written.has_value();
     }
     const bool closed = ::close(fd) == 0;
     return synced && closed;
@@ -82,10 +161,10 @@ bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const st
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                           const char* tempSuffix, Durability durability) {
+                           const char* tempSuffix, Durability durability, FileStamp* stamp) {
     std::filesystem::path temp = path;
     temp += tempSuffix;
-    if (!WriteNewFile(temp, data, durability) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!WriteNewFile(temp, data, durability, stamp) || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -94,11 +173,23 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, std::span<const st
 }
 
 void WaitForWriteback(std::span<const std::filesystem::path> files) {
-    for (const auto& file : files) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        Writeback(fd, true);
-        ::close(fd);
+    // In slices of open files: first every file's writeback is started, then each is waited
+    // for, so that the device takes them together rather than one after another.
+    constexpr std::size_t kSlice = 256;
+    std::vector<int> open;
+    open.reserve(std::min(kSlice, files.size()));
+    for (std::size_t first = 0; first < files.size(); first += kSlice) {
+        open.clear();
+        for (std::size_t i = first; i < std::min(files.size(), first + kSlice); ++i) {
+            const int fd = ::open(files[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            Writeback(fd, false);
+            open.push_back(fd);
+        }
+        for (const int fd : open) {
+            Writeback(fd, true);
+            ::close(fd);
+        }
     }
 }
 

@@ -17,8 +17,9 @@ namespace Taleweave::Common {
 enum class Durability {
     // Before the call returns: the file is flushed, and after a rename its directory too.
     Flushed,
-    // Later: the file's writeback is started and nothing waits for it. WaitForWriteback, then a
-    // flushed write in the same folder (which commits what came before it), make it durable.
+    // Later: a large file's writeback is started on a thread of its own and nothing waits for it.
+    // WaitForWriteback, then a flushed write in the same folder (which commits what came before
+    // it), make it durable.
     Deferred,
 };
 
@@ -27,19 +28,23 @@ enum class Durability {
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        std::uint64_t maxBytes);
 
+struct FileStamp;
+
 // Replaces whatever is at `path` (a directory excepted) by a new file holding `data`, made
-// readable by its owner only. False on any error, also when something is created at `path`
-// between the unlink and the exclusive create (the file may then be partly written).
+// readable by its owner only; with `stamp`, it receives the new file's stamp. False on any
+// error, also when something is created at `path` between the unlink and the exclusive create
+// (the file may then be partly written).
 bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                  Durability durability);
+                  Durability durability, FileStamp* stamp = nullptr);
 // WriteNewFile, flushed to the device.
 bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 
 // Writes `data` to a new file `path` + `tempSuffix` and renames it over `path`, so that `path`
-// holds either its old or its new content at every moment. False on any error; the temporary
-// file is removed then.
+// holds either its old or its new content at every moment; with `stamp`, it receives the new
+// file's stamp (a rename keeps it). False on any error; the temporary file is removed then.
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                           const char* tempSuffix = ".tmp", Durability durability = Durability::Flushed);
+                           const char* tempSuffix = ".tmp", Durability durability = Durability::Flushed,
+                           FileStamp* stamp = nullptr);
 
 // Waits until the bytes of each file are written to the device (its pending writeback, and any
 // still dirty). Does not flush the device's cache or the files' metadata: a flushed write

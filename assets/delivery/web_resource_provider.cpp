@@ -98,8 +98,9 @@ std::optional<Common::FileStamp> SaveLocal(const fs::path& cacheFolder, const fs
     if (cacheFolder.empty() || path.empty() || !Common::IsDirectlyInside(cacheFolder, path)) return std::nullopt;
     std::error_code error;
     fs::create_directories(cacheFolder, error);
-    if (!Common::ReplaceFileAtomically(path, bytes, ".tmp", Common::Durability::Deferred)) return std::nullopt;
-    return Common::StampOf(path);
+    Common::FileStamp stamp;
+    if (!Common::ReplaceFileAtomically(path, bytes, ".tmp", Common::Durability::Deferred, &stamp)) return std::nullopt;
+    return stamp;
 }
 
 // Copies of one run (or one load) written and waiting for CacheIndex::Settle.
@@ -220,8 +221,9 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
                 // A copy is hashed when the index cannot vouch for it (new to the index, or
                 // written since); one that matches is recorded, so the next read is not.
                 const std::string localName = localPath.filename().string();
-                if (copies_->Vouches(localName, stamp, entry->hash) || Common::Md5Hex(stored) == entry->hash) {
-                    copies_->Record(localName, stamp, entry->hash);
+                const bool vouched = copies_->Vouches(localName, stamp, entry->hash);
+                if (vouched || Common::Md5Hex(stored) == entry->hash) {
+                    if (!vouched) copies_->Record(localName, stamp, entry->hash);
                     const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
                     onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
                     buffer->Dispose();
@@ -406,8 +408,11 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
         std::error_code error;
         // A plain copy that the index cannot vouch for is hashed; one whose bytes no longer
         // match its digest (a damaged disk, a file changed by hand) is dropped and fetched again.
-        if (!localPath.empty() && !(entry->encryptLocal && !entry->encryptionKey.empty())) {
-            if (const auto stamp = Common::StampOf(localPath)) {
+        bool present = false;
+        if (!localPath.empty()) {
+            const auto stamp = Common::StampOf(localPath);
+            present = stamp.has_value();
+            if (present && !(entry->encryptLocal && !entry->encryptionKey.empty())) {
                 const std::string localName = localPath.filename().string();
                 if (!copies_->Vouches(localName, *stamp, entry->hash)) {
                     if (Common::Md5HexOfFile(localPath) == entry->hash) {
@@ -416,11 +421,14 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
                         DamagedCopy(*entry);
                         fs::remove(localPath, error);
                         copies_->Forget(localName);
+                        present = false;
                     }
                 }
             }
+            // Something other than a file there (a folder) counts as present, as it always has.
+            if (!present) present = fs::exists(localPath, error);
         }
-        if (localPath.empty() || !fs::exists(localPath, error)) {
+        if (!present) {
             run->plan.push_back(*entry);
             run->totalKb += std::max(0, entry->sizeKb);
         }
