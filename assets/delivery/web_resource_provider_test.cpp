@@ -131,6 +131,10 @@ TEST_F(WebResourceProviderTest, VerifiedCopiesAreHashedAgainOnlyWhenTheyChangeOr
     EXPECT_FALSE(fs::exists(copyA));
     EXPECT_EQ(Load(*provider, "a.png"), bodyA);
     EXPECT_EQ(server.Requests("a"), 2);
+    // A copy fetched by a load of its own is listed (flushed) at once.
+    EXPECT_NE(ReadFile(Cache() / CacheIndex::kFileName).find(entries[0].hash + " 5000 " +
+                                                              std::to_string(Common::StampOf(copyA)->modifiedNs)),
+              std::string::npos);
     EXPECT_FALSE(provider->DropDamagedCopy("b.png"));
     EXPECT_FALSE(provider->DropDamagedCopy("not/listed.png"));
     EXPECT_TRUE(fs::exists(copyB));
