@@ -1,9 +1,9 @@
 #pragma once
 // Whole-file reads and durable whole-file writes for the local data of the app.
 //
-// Every write creates a new file: whatever stood at the path (a stale temporary file, a link
-// planted there) is unlinked first and the file is created exclusively, never through a link,
-// so a write lands in the folder it names and nowhere else.
+// Every write creates a new file exclusively, never through a link: whatever stands at the path
+// (a stale temporary file, a link planted there) is unlinked, the link itself and never its
+// target, so a write lands in the folder it names and nowhere else.
 
 #include <cstdint>
 #include <filesystem>
