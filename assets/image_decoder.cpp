@@ -1,7 +1,9 @@
 #include "assets/image_decoder.h"
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -70,51 +72,104 @@ void OnJpegMessage(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(info->err)->truncated = true;
 }
 
-// Everything the decoder touches between setjmp and longjmp lives here, outside the frame
-// that calls setjmp, so no local with a destructor is skipped by the jump.
-struct JpegJob {
+// One decompressor per thread, made on first use and reset after every picture (as the
+// library's own one-call decoder keeps its handle), so a picture does not pay for setting up
+// the decoder's memory pools.
+struct JpegDecoder {
     jpeg_decompress_struct info{};
     JpegError error{};
+    bool created = false;
+    ~JpegDecoder() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+JpegDecoder& ThreadDecoder() {
+    thread_local JpegDecoder decoder;
+    return decoder;
+}
+
+// Everything the decoder touches between setjmp and longjmp lives here or in the thread's
+// decoder, outside the frame that calls setjmp, so no local with a destructor is skipped by
+// the jump.
+struct JpegJob {
+    JpegDecoder* decoder = nullptr;
+    bool fromBottom = false;    // rows into `raw`, bottom first; else into `image`, top first
     Platform::PixelImage image;
+    RawTexture raw;
     std::string failure;
 };
 
 bool RunJpeg(JpegJob& job, std::span<const std::uint8_t> data) {
-    job.info.err = jpeg_std_error(&job.error.manager);
-    job.error.manager.error_exit = OnJpegError;
-    job.error.manager.emit_message = OnJpegMessage;
-    if (setjmp(job.error.jump) != 0) {
-        job.failure = std::string("the JPEG data cannot be decoded: ") + job.error.message;
-        jpeg_destroy_decompress(&job.info);
+    job.decoder = &ThreadDecoder();
+    if (setjmp(job.decoder->error.jump) != 0) {
+        job.failure = std::string("the JPEG data cannot be decoded: ") + job.decoder->error.message;
+        if (job.decoder->created) jpeg_abort_decompress(&job.decoder->info);
         return false;
     }
-    jpeg_create_decompress(&job.info);
-    jpeg_mem_src(&job.info, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&job.info, TRUE);
-    if (!TextureSizeAllowed(job.info.image_width, job.info.image_height)) {
+    JpegDecoder& decoder = *job.decoder;
+    jpeg_decompress_struct& info = decoder.info;
+    if (!decoder.created) {
+        info.err = jpeg_std_error(&decoder.error.manager);
+        decoder.error.manager.error_exit = OnJpegError;
+        decoder.error.manager.emit_message = OnJpegMessage;
+        jpeg_create_decompress(&info);
+        decoder.created = true;
+    }
+    decoder.error.truncated = false;
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!TextureSizeAllowed(info.image_width, info.image_height)) {
         job.failure = "the JPEG picture size is out of range";
-        jpeg_destroy_decompress(&job.info);
+        jpeg_abort_decompress(&info);
         return false;
     }
-    if (job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK) {
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         job.failure = "CMYK JPEG pictures are not supported";
-        jpeg_destroy_decompress(&job.info);
+        jpeg_abort_decompress(&info);
         return false;
     }
-    job.info.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&job.info);
-    job.image.width = static_cast<int>(job.info.output_width);
-    job.image.height = static_cast<int>(job.info.output_height);
-    job.image.rgba.assign(static_cast<std::size_t>(job.image.width) * static_cast<std::size_t>(job.image.height) * 4, 0);
-    while (job.info.output_scanline < job.info.output_height) {
-        JSAMPROW row = job.image.rgba.data() + static_cast<std::size_t>(job.info.output_scanline) * job.image.width * 4;
-        jpeg_read_scanlines(&job.info, &row, 1);
+    info.out_color_space = JCS_EXT_RGBA;
+    // The picture's buffer is taken before the decoder's working memory, so that the heap hands
+    // the same memory back picture after picture instead of fresh pages.
+    jpeg_calc_output_dimensions(&info);
+    const std::size_t width = info.output_width;
+    const std::size_t height = info.output_height;
+    const std::size_t stride = width * 4;
+    std::uint8_t* pixels = nullptr;
+    if (job.fromBottom) {
+        // Every row is written below (a cut-short file fails), so the buffer is not cleared.
+        job.raw.data.resize(stride * height);
+        pixels = job.raw.data.data();
+    } else {
+        job.image.rgba.assign(stride * height, 0);
+        pixels = job.image.rgba.data();
     }
-    jpeg_finish_decompress(&job.info);
-    jpeg_destroy_decompress(&job.info);
-    if (job.error.truncated) {
+    jpeg_start_decompress(&info);
+    // Each scanline goes straight to the row it belongs in, a few rows a call.
+    JSAMPROW rows[16];
+    while (info.output_scanline < info.output_height) {
+        const std::size_t first = info.output_scanline;
+        const std::size_t count = std::min<std::size_t>(std::size(rows), height - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t y = first + i;
+            rows[i] = pixels + (job.fromBottom ? height - 1 - y : y) * stride;
+        }
+        jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+    }
+    jpeg_finish_decompress(&info);  // leaves the decompressor ready for the next picture
+    if (decoder.error.truncated) {
         job.failure = "the JPEG data ends before the picture";
         return false;
+    }
+    if (job.fromBottom) {
+        job.raw.width = static_cast<int>(width);
+        job.raw.height = static_cast<int>(height);
+        job.raw.format = Platform::PixelFormat::Rgba32;
+        job.raw.mipChain = false;
+    } else {
+        job.image.width = static_cast<int>(width);
+        job.image.height = static_cast<int>(height);
     }
     return true;
 }
@@ -126,6 +181,15 @@ std::string DecodeJpeg(std::span<const std::uint8_t> data, Platform::PixelImage&
     JpegJob job;
     if (!RunJpeg(job, data)) return job.failure;
     out = std::move(job.image);
+    return {};
+}
+
+std::string DecodeJpeg(std::span<const std::uint8_t> data, RawTexture& out) {
+    if (!IsJpeg(data)) return "the data is no JPEG";
+    JpegJob job;
+    job.fromBottom = true;
+    if (!RunJpeg(job, data)) return job.failure;
+    out = std::move(job.raw);
     return {};
 }
 

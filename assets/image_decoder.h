@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "assets/raw_texture.h"
 #include "platform/host/pixel_image.h"
 
 namespace Taleweave::App {
@@ -22,6 +23,8 @@ bool GetResolution(std::span<const std::uint8_t> data, int& width, int& height);
 // Decodes a baseline or progressive JPEG (grey, YCbCr or RGB) into RGBA rows from the top.
 // Empty string on success, else a one-line error (`out` unchanged).
 std::string DecodeJpeg(std::span<const std::uint8_t> data, Platform::PixelImage& out);
+// The same into Rgba32 rows from the bottom, as the GPU takes them.
+std::string DecodeJpeg(std::span<const std::uint8_t> data, RawTexture& out);
 // JPEG or PNG by the first bytes; anything else fails.
 std::string DecodeImage(std::span<const std::uint8_t> data, Platform::PixelImage& out);
 

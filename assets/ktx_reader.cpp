@@ -13,7 +13,25 @@ namespace {
 constexpr std::array<std::uint8_t, 12> kIdentifier = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31,
                                                       0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint32_t kLittleEndian = 0x04030201;
+constexpr std::uint32_t kGlUnsignedByte = 0x1401;
 constexpr std::uint32_t kGlRgb = 0x1907;
+constexpr std::uint32_t kGlRgba = 0x1908;
+
+// The sized internal formats that texture tools write for the 8-bit RGB and RGBA data above
+// (the sRGB ones hold the same bytes; textures here carry no colour space). Each is taken only
+// with the pixel format and type its data must be stored in.
+struct SizedFormat {
+    std::uint32_t glInternalFormat;
+    std::uint32_t glFormat;
+    std::uint32_t glType;
+    Platform::PixelFormat format;
+};
+constexpr SizedFormat kSizedFormats[] = {
+    {0x8051, kGlRgb, kGlUnsignedByte, Platform::PixelFormat::Rgb24},    // GL_RGB8
+    {0x8C41, kGlRgb, kGlUnsignedByte, Platform::PixelFormat::Rgb24},    // GL_SRGB8
+    {0x8058, kGlRgba, kGlUnsignedByte, Platform::PixelFormat::Rgba32},  // GL_RGBA8
+    {0x8C43, kGlRgba, kGlUnsignedByte, Platform::PixelFormat::Rgba32},  // GL_SRGB8_ALPHA8
+};
 
 }  // namespace
 
@@ -21,11 +39,12 @@ bool IsKtx(std::span<const std::uint8_t> data) {
     return data.size() >= kIdentifier.size() && std::equal(kIdentifier.begin(), kIdentifier.end(), data.begin());
 }
 
-std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat) {
+std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat, std::uint32_t glFormat,
+                                              std::uint32_t glType) {
     using Platform::PixelFormat;
     switch (glInternalFormat) {
-        case 0x1907: return PixelFormat::Rgb24;
-        case 0x1908: return PixelFormat::Rgba32;
+        case kGlRgb: return PixelFormat::Rgb24;
+        case kGlRgba: return PixelFormat::Rgba32;
         case 0x8056: return PixelFormat::Rgba4444;
         case 0x8D62: return PixelFormat::Rgb565;
         case 0x83F1: return PixelFormat::Dxt1;
@@ -38,8 +57,15 @@ std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat) {
         case 0x9274: return PixelFormat::Etc2Rgb;
         case 0x9276: return PixelFormat::Etc2Rgba1;
         case 0x9278: return PixelFormat::Etc2Rgba8;
-        default: return std::nullopt;
+        default: break;
     }
+    for (const SizedFormat& sized : kSizedFormats) {
+        if (sized.glInternalFormat == glInternalFormat) {
+            if (sized.glFormat != glFormat || sized.glType != glType) return std::nullopt;
+            return sized.format;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
@@ -65,7 +91,7 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
     in.I32(keyValueBytes);
     if (in.Overrun()) return std::nullopt;
     if (keyValueBytes > 0 && !in.Skip(static_cast<std::uint64_t>(keyValueBytes))) return std::nullopt;
-    const std::optional<Platform::PixelFormat> format = FormatOf(glInternalFormat);
+    const std::optional<Platform::PixelFormat> format = FormatOf(glInternalFormat, glFormat, glType);
     if (!format || !TextureSizeAllowed(width, height)) return std::nullopt;
 
     // The bytes behind the key/value data, less one size field per level.
@@ -76,7 +102,7 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
     raw.height = height;
     raw.format = *format;
     raw.mipChain = levels > 1;
-    raw.data.resize(static_cast<std::size_t>(bufferBytes));
+    raw.data.assign(static_cast<std::size_t>(bufferBytes), 0);
     if (levels == 0) {
         // No level is read: the platform gets everything behind the key/value data as it stands.
         const auto rest = in.Bytes(in.Remaining());
@@ -96,7 +122,7 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
 
     // 24-bit rows are padded to 4 bytes in the file; the GPU takes them tightly packed. Only the
     // first level is repacked.
-    if (glInternalFormat == kGlRgb && height >= 2) {
+    if (*format == Platform::PixelFormat::Rgb24 && height >= 2) {
         const std::uint64_t rowBytes = static_cast<std::uint64_t>(width) * 3;
         const std::uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
         if (rowBytes != paddedRowBytes) {

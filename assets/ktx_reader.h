@@ -14,8 +14,11 @@ namespace Taleweave::App::KtxReader {
 
 // The 12-byte identifier at the start of every KTX 1.1 file.
 bool IsKtx(std::span<const std::uint8_t> data);
-// The pixel format of a GL internal format, or none when it is not one we load.
-std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat);
+// The pixel format of a GL internal format, or none when it is not one we load. The sized
+// 8-bit RGB and RGBA forms (GL_RGB8, GL_RGBA8 and their sRGB twins) are taken only when the
+// file's glFormat and glType agree with them.
+std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat, std::uint32_t glFormat,
+                                              std::uint32_t glType);
 // The levels as the GPU takes them, or none when the data is refused.
 std::optional<RawTexture> Decode(std::span<const std::uint8_t> data);
 // A texture of the file, or none.

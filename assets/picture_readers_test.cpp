@@ -40,7 +40,7 @@ Bytes Padded(Bytes bytes, std::size_t size) {
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Rows from the bottom (as the readers make them) turned into an image with rows from the top.
-PixelImage FromBottomRows(const Bytes& data, int width, int height, int channels, bool bgr = false) {
+PixelImage FromBottomRows(std::span<const std::uint8_t> data, int width, int height, int channels, bool bgr = false) {
     PixelImage image;
     image.width = width;
     image.height = height;
@@ -79,10 +79,12 @@ void ExpectSizes(bool (*read)(std::span<const std::uint8_t>, int&, int&), const 
 // ---- sniffing ----
 
 Bytes KtxHeader(std::uint32_t endianness, std::uint32_t glInternalFormat, int width, int height, std::uint32_t levels,
-                std::uint32_t keyValueBytes = 0) {
+                std::uint32_t keyValueBytes = 0, std::uint32_t glFormat = 0, std::uint32_t glType = 0) {
     Bytes out = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
     PutU32(out, endianness);
-    for (int i = 0; i < 3; ++i) PutU32(out, 0);
+    PutU32(out, glType);
+    PutU32(out, glType == 0 ? 0 : 1);  // glTypeSize
+    PutU32(out, glFormat);
     PutU32(out, glInternalFormat);
     PutU32(out, 0);
     PutU32(out, static_cast<std::uint32_t>(width));
@@ -196,7 +198,13 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
         ASSERT_TRUE(Testing::Run("djpeg -ppm -outfile '" + dir / (std::string(jpeg) + ".ppm") + "' '" + dir / jpeg + "'"));
         PixelImage ours;
         ASSERT_EQ(DecodeImage(Testing::ReadBytes(dir / jpeg), ours), "") << jpeg;
-        EXPECT_LE(Testing::MaxChannelDifference(ours, Testing::ReadNetpbm(dir / (std::string(jpeg) + ".ppm"))), 1) << jpeg;
+        const PixelImage tool = Testing::ReadNetpbm(dir / (std::string(jpeg) + ".ppm"));
+        EXPECT_LE(Testing::MaxChannelDifference(ours, tool), 1) << jpeg;
+        // The texture's form: the same rows, bottom first.
+        RawTexture raw;
+        ASSERT_EQ(DecodeJpeg(Testing::ReadBytes(dir / jpeg), raw), "") << jpeg;
+        EXPECT_EQ(raw.format, PixelFormat::Rgba32);
+        EXPECT_LE(Testing::MaxChannelDifference(FromBottomRows(raw.data, raw.width, raw.height, 4), tool), 1) << jpeg;
     }
     for (const char* png : {"src.png", "deep.png", "palette.png"}) {
         PixelImage ours;
@@ -208,6 +216,8 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
     cut.resize(cut.size() / 2);
     PixelImage ignored;
     EXPECT_NE(DecodeImage(cut, ignored), "");
+    RawTexture none;
+    EXPECT_NE(DecodeJpeg(cut, none), "");
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colorspace CMYK '" + dir / "cmyk.jpg" + "'"));
     EXPECT_NE(DecodeImage(Testing::ReadBytes(dir / "cmyk.jpg"), ignored), "");
 }
@@ -323,6 +333,42 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
     EXPECT_EQ(log->Count(), 3u);
 }
 
+// ---- pixel buffers ----
+
+TEST(PixelBuffers, EverySizeHoldsWhatIsWrittenAndZeroingStillZeroes) {
+    // Small buffers come from the heap; from kMidPixelBuffer on each is a mapping of its own,
+    // and below kLargePixelBuffer the last one freed serves the next of its size.
+    const std::size_t sizes[] = {0, 1, 4096, kMidPixelBuffer - 1, kMidPixelBuffer, kMidPixelBuffer + 12345,
+                                 kLargePixelBuffer - 1, kLargePixelBuffer + 7};
+    auto pattern = [](std::size_t at) { return static_cast<std::uint8_t>(at * 31 + at / 4096); };
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 2; ++round) {
+            PixelBytes bytes;
+            bytes.resize(size);
+            for (std::size_t at = 0; at < size; at += 4093) bytes[at] = pattern(at);
+            if (size > 0) bytes[size - 1] = pattern(size - 1);
+            PixelBytes copy = bytes;
+            bytes.resize(size + kMidPixelBuffer);  // growth moves it, possibly across a threshold
+            for (std::size_t at = 0; at < size; at += 4093) {
+                ASSERT_EQ(bytes[at], pattern(at));
+                ASSERT_EQ(copy[at], pattern(at));
+            }
+            if (size > 0) {
+                EXPECT_EQ(bytes[size - 1], pattern(size - 1));
+            }
+        }
+    }
+    // A kept buffer comes back with the bytes of its last picture; a zeroing fill still zeroes.
+    {
+        PixelBytes dirty(kMidPixelBuffer + 1);
+        std::fill(dirty.begin(), dirty.end(), 0xAB);
+    }
+    PixelBytes zeroed;
+    zeroed.assign(kMidPixelBuffer + 1, 0);
+    EXPECT_TRUE(std::all_of(zeroed.begin(), zeroed.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
 // ---- KTX ----
 
 TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
@@ -352,6 +398,49 @@ TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
     }
     EXPECT_FALSE(KtxReader::Decode(Padded(KtxHeader(0x04030201, 0x93B0, 8, 8, 1), 200)));  // ASTC 4x4: unlisted
     EXPECT_FALSE(KtxReader::Decode(Padded(KtxHeader(0x01020304, 0x1908, 8, 8, 1), 400)));  // big-endian
+}
+
+TEST(KtxReader, SizedFormatsOfTextureToolsLoadWhenFormatAndTypeAgree) {
+    constexpr std::uint32_t kByte = 0x1401, kRgb = 0x1907, kRgba = 0x1908;
+    struct Case {
+        std::uint32_t internal, glFormat, glType;
+        std::optional<PixelFormat> format;  // none: refused
+    };
+    const Case cases[] = {
+        {0x8058, kRgba, kByte, PixelFormat::Rgba32},  // GL_RGBA8
+        {0x8C43, kRgba, kByte, PixelFormat::Rgba32},  // GL_SRGB8_ALPHA8
+        {0x8051, kRgb, kByte, PixelFormat::Rgb24},    // GL_RGB8
+        {0x8C41, kRgb, kByte, PixelFormat::Rgb24},    // GL_SRGB8
+        {0x8058, kRgb, kByte, std::nullopt},          // RGBA8 data said to be RGB
+        {0x8058, kRgba, 0x8033, std::nullopt},        // RGBA8 in 4-4-4-4 shorts
+        {0x8058, 0, 0, std::nullopt},                 // no format or type at all
+        {0x8051, kRgba, kByte, std::nullopt},
+        {0x8051, kRgb, 0x1406, std::nullopt},  // floats
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.internal << " " << c.glFormat << " " << c.glType);
+        EXPECT_EQ(KtxReader::FormatOf(c.internal, c.glFormat, c.glType), c.format);
+        const std::size_t size = c.format ? Platform::LevelSize(*c.format, 4, 4) : 64;
+        Bytes file = KtxHeader(0x04030201, c.internal, 4, 4, 1, 0, c.glFormat, c.glType);
+        PutU32(file, static_cast<std::uint32_t>(size));
+        file.resize(file.size() + size, 0x42);
+        const std::optional<RawTexture> raw = KtxReader::Decode(file);
+        EXPECT_EQ(raw.has_value(), c.format.has_value());
+        if (raw) {
+            EXPECT_EQ(raw->format, *c.format);
+        }
+    }
+    // GL_RGB8 rows are padded like GL_RGB ones, and lose it the same way.
+    Bytes padded = KtxHeader(0x04030201, 0x8051, 5, 2, 1, 0, kRgb, kByte);
+    PutU32(padded, 32);
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 15; ++i) padded.push_back(static_cast<std::uint8_t>(row * 16 + i));
+        padded.push_back(0xEE);
+    }
+    const std::optional<RawTexture> raw = KtxReader::Decode(padded);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->data[15], 16);
+    EXPECT_EQ(raw->data[29], 30);
 }
 
 TEST(KtxReader, RgbRowsLoseTheirPaddingAndMipChainsLoadWhole) {
@@ -472,7 +561,7 @@ TEST(DdsReader, ThePixelFormatFollowsTheFlagsAndMasks) {
         EXPECT_EQ(dds->raw.format, *c.format) << c.what;
         const Bytes stored(c.file.begin() + 128, c.file.end());
         if (!c.swapped) {
-            EXPECT_EQ(dds->raw.data, stored) << c.what;
+            EXPECT_EQ(Bytes(dds->raw.data.begin(), dds->raw.data.end()), stored) << c.what;
             continue;
         }
         const std::size_t step = dds->raw.format == PixelFormat::Rgb24 ? 3 : 4;
@@ -500,7 +589,7 @@ TEST(DdsReader, LevelsAndTheQualityLimit) {
     EXPECT_FALSE(DdsReader::Decode(Bytes(withFlag.begin(), withFlag.begin() + 100), 0));
     const auto partial = DdsReader::Decode(DdsFile(0, 2, 1, 0, 0x40, nullptr, 32, {0xFF0000, 0xFF00, 0xFF, 0}, 6), 0);
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->raw.data, (Bytes{2, 1, 0, 3, 4, 5}));
+    EXPECT_EQ(Bytes(partial->raw.data.begin(), partial->raw.data.end()), (Bytes{2, 1, 0, 3, 4, 5}));
 }
 
 TEST(DdsReader, FilesFromImageMagickAreBlockCompressed) {
@@ -745,14 +834,14 @@ TEST(TgaDecoder, HeaderIdPacketsAndOrigin) {
     raw.insert(raw.end(), {1, 2, 3, 4, 5, 6});
     std::optional<RawTexture> a = TgaDecoder::DecodeRaw(raw);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->data, (Bytes{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(Bytes(a->data.begin(), a->data.end()), (Bytes{6, 5, 4, 3, 2, 1}));
     // A run packet 0x83 writes its pixel 4 times; a raw packet 0x02 copies 3 pixels.
     Bytes rle = TgaHeader(0, 0, 10, 7, 1, 32, 0);
     rle.insert(rle.end(), {0x83, 1, 2, 3, 4, 0x02, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     a = TgaDecoder::DecodeRaw(rle);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->format, PixelFormat::Bgra32);
-    EXPECT_EQ(a->data, (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(Bytes(a->data.begin(), a->data.end()), (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     // 8-bit grey passes the header test and gives nothing; a packet past the picture, data
     // that ends early and a colour map give nothing too.
     Bytes grey = TgaHeader(0, 0, 3, 2, 2, 8, 0);

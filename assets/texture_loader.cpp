@@ -32,27 +32,44 @@ std::string_view ContainerName(TextureContainer container) {
 
 }  // namespace
 
+namespace {
+
+// Reads `resource` from `source` and decodes it. Bytes that do not decode may be a damaged
+// cached copy: with `mayRetry`, the source checks its copy and, when it dropped one, the
+// picture is read (fetched) once more.
+void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Common::IResourceSource* source,
+                   std::shared_ptr<Common::IResourceSource> keep, bool mayRetry) {
+    auto called = std::make_shared<bool>(false);
+    Common::IResourceSource::LoadData(
+        source, resource,
+        [resource, onLoaded = std::move(onLoaded), called, source, keep, mayRetry](
+            const std::uint8_t* data, std::int32_t size, std::function<void()> release) mutable {
+            if (*called) return;
+            *called = true;
+            const bool hadData = data != nullptr && size > 0;
+            std::shared_ptr<Platform::Texture2D> texture;
+            if (hadData) {
+                texture = TextureLoader::DetectAndDecode(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)),
+                                                         resource);
+            }
+            if (release) release();
+            if (!texture && hadData && mayRetry && source != nullptr && source->DropDamagedCopy(resource)) {
+                LoadAndDecode(std::move(resource), std::move(onLoaded), source, std::move(keep), false);
+                return;
+            }
+            if (onLoaded) onLoaded(std::move(texture));
+        });
+}
+
+}  // namespace
+
 void TextureLoader::Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source) {
     std::shared_ptr<Common::IResourceSource> keep;  // the default source lives through the read
     if (source == nullptr) {
         keep = DefaultResourceSource();
         source = keep.get();
     }
-    const std::string resource(name);
-    auto called = std::make_shared<bool>(false);
-    Common::IResourceSource::LoadData(
-        source, resource,
-        [resource, onLoaded = std::move(onLoaded), called](const std::uint8_t* data, std::int32_t size,
-                                                           std::function<void()> release) {
-            if (*called) return;
-            *called = true;
-            std::shared_ptr<Platform::Texture2D> texture;
-            if (data != nullptr && size > 0) {
-                texture = DetectAndDecode(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource);
-            }
-            if (release) release();
-            if (onLoaded) onLoaded(std::move(texture));
-        });
+    LoadAndDecode(std::string(name), std::move(onLoaded), source, std::move(keep), true);
 }
 
 TextureContainer TextureLoader::Detect(std::span<const std::uint8_t> data) {
@@ -97,14 +114,17 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
 }
 
 std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<const std::uint8_t> data, std::string* error) {
+    // JPEG is decoded straight into the rows the GPU takes; PNG goes through the host's reader.
+    RawTexture raw;
     Platform::PixelImage image;
-    if (std::string failure = DecodeImage(data, image); !failure.empty()) {
+    const bool jpeg = IsJpeg(data);
+    if (std::string failure = jpeg ? DecodeJpeg(data, raw) : DecodeImage(data, image); !failure.empty()) {
         *error = std::move(failure);
         return nullptr;
     }
     // A decoder may leave an 8 x 8 placeholder for data it cannot read: such a picture counts
     // only when its header says 8 x 8 too.
-    if (image.width == 8 && image.height == 8) {
+    if ((jpeg ? raw.width : image.width) == 8 && (jpeg ? raw.height : image.height) == 8) {
         int width = 0;
         int height = 0;
         if (!GetResolution(data, width, height) || width != 8 || height != 8) {
@@ -112,6 +132,7 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<c
             return nullptr;
         }
     }
+    if (jpeg) return UploadRawTexture(raw, error);
     Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
     if (!created.texture) *error = std::move(created.error);
     return created.texture;

@@ -35,7 +35,9 @@ public:
     TextureLoader() = default;
 
     // Reads `name` through `source` (the default resource source when none) and calls
-    // `onLoaded` exactly once, possibly before returning, with the texture or with none.
+    // `onLoaded` exactly once, possibly before returning, with the texture or with none. Bytes
+    // that do not decode have the source check its copy; when it dropped a damaged one, the
+    // picture is read once more.
     static void Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source = nullptr);
     // The container the first bytes announce (None for fewer than 16 bytes).
     static TextureContainer Detect(std::span<const std::uint8_t> data);

@@ -193,6 +193,61 @@ TEST_F(TextureLoaderTest, FailuresGiveNoTextureAndTheCallbackOnce) {
     EXPECT_EQ(log->Count("damaged.jpg"), 1u);
 }
 
+// A source whose copy of a picture is damaged until the loader has it checked and dropped.
+class CopyKeepingSource final : public Common::IResourceSource {
+public:
+    Bytes whole;
+    bool damaged = true;    // the copy holds other bytes than it should
+    bool undecodable = false;  // what it should hold is no picture either
+    int loads = 0;
+    int checks = 0;
+
+    void LoadData(std::string_view, BytesCallback onLoaded) override {
+        ++loads;
+        static const Bytes garbage(64, 'g');
+        const Bytes& bytes = damaged || undecodable ? garbage : whole;
+        onLoaded(bytes.data(), static_cast<std::int32_t>(bytes.size()), {});
+    }
+    bool DropDamagedCopy(std::string_view) override {
+        ++checks;
+        if (!damaged) return false;
+        damaged = false;
+        return true;
+    }
+};
+
+TEST_F(TextureLoaderTest, BytesThatDoNotDecodeHaveTheCopyCheckedAndFetchedOnceMore) {
+    Testing::WriteSourcePng(dir / "a.png", 12, 10, false);
+    struct Case {
+        const char* what;
+        bool damaged, undecodable;
+        bool loads;  // a texture comes out
+        int reads, checks;
+    };
+    const Case cases[] = {
+        {"a damaged copy, dropped and fetched", true, false, true, 2, 1},
+        {"a whole copy that is no picture", false, true, false, 1, 1},
+        {"a whole picture", false, false, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyKeepingSource source;
+        source.whole = Testing::ReadBytes(dir / "a.png");
+        source.damaged = c.damaged;
+        source.undecodable = c.undecodable;
+        int calls = 0;
+        std::shared_ptr<Platform::Texture2D> texture;
+        TextureLoader::Load("a.png", [&](std::shared_ptr<Platform::Texture2D> t) {
+            ++calls;
+            texture = std::move(t);
+        }, &source);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(texture != nullptr, c.loads);
+        EXPECT_EQ(source.loads, c.reads);
+        EXPECT_EQ(source.checks, c.checks);
+    }
+}
+
 TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
     Testing::WriteSourcePng(dir / "a.png", 8, 8, false);
     TextureLoader loader;

@@ -32,9 +32,10 @@ bool TargaHeader::IsSupported() const {
            (pixelDepth == 8 || pixelDepth == 24 || pixelDepth == 32);
 }
 
-std::optional<std::vector<std::uint8_t>> TargaHeader::ReadPixels() const {
+std::optional<PixelBytes> TargaHeader::ReadPixels() const {
     const std::size_t pixelBytes = pixelDepth / 8;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width) * height * pixelBytes);
+    // Every byte is written below, or the read fails.
+    PixelBytes buffer(static_cast<std::size_t>(width) * height * pixelBytes);
     ByteReader in(image);
     if (!in.Seek(kHeaderBytes + idLength)) return std::nullopt;
     if (!IsRunLength()) {
@@ -75,7 +76,7 @@ std::optional<RawTexture> DecodeRaw(std::span<const std::uint8_t> bytes) {
     if (!header.IsSupported() || header.pixelDepth == 8 || !TextureSizeAllowed(header.width, header.height)) {
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> pixels = header.ReadPixels();
+    std::optional<PixelBytes> pixels = header.ReadPixels();
     if (!pixels) return std::nullopt;
     const std::size_t pixelBytes = header.pixelDepth / 8;
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * pixelBytes;

@@ -35,7 +35,7 @@ struct TargaHeader {
     bool IsTopOrigin() const { return (imageDescriptor & 0x20) != 0; }
     bool IsRunLength() const { return imageType == 9 || imageType == 10 || imageType == 11; }
     // The pixel buffer in stored order, or none when the data ends before it is full.
-    std::optional<std::vector<std::uint8_t>> ReadPixels() const;
+    std::optional<PixelBytes> ReadPixels() const;
 };
 
 namespace TgaDecoder {

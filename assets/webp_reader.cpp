@@ -102,11 +102,18 @@ bool DecodeRgba(std::span<const std::uint8_t> data, RawTexture& out) {
     const DecodeRgbaInto decode = Function();
     if (decode == nullptr) return false;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    out.data.assign(stride * static_cast<std::size_t>(height), 0);
-    if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) == nullptr) {
-        return false;
+    const std::size_t rows = static_cast<std::size_t>(height);
+    // The decoder writes every byte, so the buffer is not cleared first. With a negative
+    // stride from the last row it lays the rows down bottom first, as the GPU takes them.
+    out.data.resize(stride * rows);
+    std::uint8_t* const lastRow = out.data.data() + stride * (rows - 1);
+    if (decode(data.data(), data.size(), lastRow, out.data.size(), -static_cast<int>(stride)) == nullptr) {
+        // A library that insists on a positive stride: top rows first, then flipped.
+        if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) == nullptr) {
+            return false;
+        }
+        FlipRows(out.data, stride, rows);
     }
-    FlipRows(out.data, stride, static_cast<std::size_t>(height));
     out.width = width;
     out.height = height;
     out.format = Platform::PixelFormat::Rgba32;

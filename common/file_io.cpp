@@ -4,10 +4,94 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace Taleweave::Common {
+
+namespace {
+
+// Starts writing the file's dirty pages to the device without waiting (`wait` false), or
+// writes them and waits until they are there.
+void Writeback(int fd, bool wait) {
+#ifdef __linux__
+    const unsigned flags = wait ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
+                                : SYNC_FILE_RANGE_WRITE;
+    ::sync_file_range(fd, 0, 0, flags);
+#else
+    if (wait) ::fdatasync(fd);
+#endif
+}
+
+// Starts the writeback of files written with a deferred flush on a thread of its own (files of
+// kMinBytes or more): the start can block while the device is busy, and a writer of many files
+// should not wait on it.
+// It takes the writer's descriptors (a copy of each) and closes them; past a backlog it closes
+// them unstarted, and the flush later writes those pages anyway.
+class WritebackStarter {
+public:
+    static constexpr std::size_t kMaxBacklog = 256;
+    // Smaller files are left to the flush, which starts many of them together.
+    static constexpr std::size_t kMinBytes = 64 * 1024;
+
+    static WritebackStarter& Get() {
+        static WritebackStarter starter;
+        return starter;
+    }
+
+    void Start(int fd) {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ || queue_.size() >= kMaxBacklog) {
+                ::close(copy);
+                return;
+            }
+            queue_.push_back(copy);
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        ready_.notify_one();
+    }
+
+    ~WritebackStarter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        for (const int fd : queue_) ::close(fd);
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            const int fd = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            Writeback(fd, false);
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<int> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        std::uint64_t maxBytes) {
@@ -36,8 +120,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
     return bytes;
 }
 
-bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
+                  FileStamp* stamp) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // The unlink removes a link itself, never its target; a directory stays and fails the
+        // create again.
+        ::unlink(path.c_str());
+        fd = ::open(path.c_str(), kFlags, 0600);
+    }
     if (fd < 0) return false;
     std::size_t at = 0;
     while (at < data.size()) {
@@ -49,22 +141,56 @@ bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const st
         }
         at += static_cast<std::size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
+    bool synced = true;
+    if (durability == Durability::Flushed) {
+        synced = ::fsync(fd) == 0;
+    } else if (data.size() >= WritebackStarter::kMinBytes) {
+        WritebackStarter::Get().Start(fd);
+    }
+    if (stamp != nullptr) {
+        const auto written = StampOf(fd);
+        if (written) *stamp = *written;
+        synced = synced && written.has_value();
+    }
     const bool closed = ::close(fd) == 0;
     return synced && closed;
 }
 
+bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+    return WriteNewFile(path, data, Durability::Flushed);
+}
+
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                           const char* tempSuffix) {
+                           const char* tempSuffix, Durability durability, FileStamp* stamp) {
     std::filesystem::path temp = path;
     temp += tempSuffix;
-    if (!WriteWholeFileDurable(temp, data) || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+    if (!WriteNewFile(temp, data, durability, stamp) || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
-    SyncDirectory(path.parent_path());
+    if (durability == Durability::Flushed) SyncDirectory(path.parent_path());
     return true;
+}
+
+void WaitForWriteback(std::span<const std::filesystem::path> files) {
+    // In slices of open files: first every file's writeback is started, then each is waited
+    // for, so that the device takes them together rather than one after another.
+    constexpr std::size_t kSlice = 256;
+    std::vector<int> open;
+    open.reserve(std::min(kSlice, files.size()));
+    for (std::size_t first = 0; first < files.size(); first += kSlice) {
+        open.clear();
+        for (std::size_t i = first; i < std::min(files.size(), first + kSlice); ++i) {
+            const int fd = ::open(files[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            Writeback(fd, false);
+            open.push_back(fd);
+        }
+        for (const int fd : open) {
+            Writeback(fd, true);
+            ::close(fd);
+        }
+    }
 }
 
 void SyncDirectory(const std::filesystem::path& directory) {
@@ -73,6 +199,28 @@ void SyncDirectory(const std::filesystem::path& directory) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+namespace {
+
+std::optional<FileStamp> StampOfStat(const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileStamp> StampOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return StampOfStat(st);
+}
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return StampOfStat(st);
 }
 
 }  // namespace Taleweave::Common

@@ -50,6 +50,8 @@ bool IResourceSource::GetUrl(std::string_view, std::string& url) {
     return false;
 }
 
+bool IResourceSource::DropDamagedCopy(std::string_view) { return false; }
+
 FolderResourceSource::FolderResourceSource(std::filesystem::path root) : root_(std::move(root)) {}
 
 void FolderResourceSource::LoadData(std::string_view name, BytesCallback onLoaded) {

@@ -38,6 +38,11 @@ public:
     // address), for consumers that stream. The default: empty, and false.
     virtual bool GetUrl(std::string_view name, std::string& url);
 
+    // The bytes of `name` could not be used (a picture or a sound that does not decode). A
+    // source that keeps copies checks its copy and, when it is damaged, drops it so that the
+    // next load fetches it afresh: true then. The default keeps no copies: false.
+    virtual bool DropDamagedCopy(std::string_view name);
+
     // The source the app reads resources from when a reader is given none (none until set).
     static void SetCurrent(std::shared_ptr<IResourceSource> source);
     static std::shared_ptr<IResourceSource> Current();

@@ -120,9 +120,13 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view 
 
 bool UserDataArchive::Write(std::string_view name, std::span<const std::uint8_t> data,
                             bool keepBackup) {
+    const auto path = EntryPath(name);
+    return path && WriteFile(*path, data, keepBackup);
+}
+
+bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8_t> data, bool keepBackup) {
     try {
-        const auto path = EntryPath(name);
-        if (!path) return false;
+        const fs::path* path = &file;
         std::error_code ec;
         fs::create_directories(path->parent_path(), ec);
         if (ec) return false;

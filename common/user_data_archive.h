@@ -49,6 +49,8 @@ public:
 
     static std::optional<std::vector<std::uint8_t>> Read(std::string_view name, bool allowBackup);
     static bool Write(std::string_view name, std::span<const std::uint8_t> data, bool keepBackup);
+    // Write to the entry file `path` (from EntryPath), for a writer on another thread.
+    static bool WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, bool keepBackup);
 };
 
 }  // namespace Taleweave::Common

@@ -564,7 +564,8 @@ void AppFlow::OnPause(bool paused) {
     }
     CrashNote("suspend", paused ? "ps" : "us");
     if (paused) {
-        saveStore_->FlushPending();
+        // A paused app may be ended without another frame: the save must be on the disk now.
+        saveStore_->FlushToDisk();
         if (!lastUploadTime_ || s_.clock.UtcNowSeconds() - *lastUploadTime_ > kPauseUploadSeconds) {
             UploadSave(nullptr, false);
         }

@@ -17,12 +17,21 @@ namespace {
 
 using testing::Fault;
 
+// Held answers end when the test releases them, never by a client timeout that a busy machine
+// could reach first.
+RequestRunnerOptions HoldLimits() {
+    RequestRunnerOptions options = testing::ShortLimits();
+    options.timeout = std::chrono::milliseconds(0);
+    options.stallTimeout = std::chrono::seconds(20);
+    return options;
+}
+
 TEST(RequestRunners, AdmitLimitPlusOne) {
     testing::LoopbackContentServer server;
     server.Put("held", std::string(4000, 'h'));
     server.SetFault("held", Fault::Hold);
     server.Put("quick", "q");
-    DownloadWorker worker(testing::ShortLimits());
+    DownloadWorker worker(HoldLimits());
     std::vector<std::string> done;
     for (int i = 0; i < 5; ++i) {
         worker.Request(server.Url("held"), {}, [&](auto, auto&) { done.push_back("held"); },
@@ -45,7 +54,7 @@ TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
     server.Put("held", std::string(4000, 'h'));
     server.SetFault("held", Fault::Hold);
     for (const char* id : {"q0", "q1", "q2"}) server.Put(id, id);
-    DownloadWorker worker(testing::ShortLimits());
+    DownloadWorker worker(HoldLimits());
     worker.maxConnections = 1;  // two in flight
     int finished = 0;
     for (const char* id : {"held", "q0", "q1", "q2"}) {
@@ -59,8 +68,9 @@ TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
     EXPECT_EQ(worker.WaitingRequests(), 0u);
     testing::PumpUntil(worker, [&] { return finished == 3; });
     EXPECT_EQ(server.Requests("q2"), 1);
-    // The held answer is still open. Its server thread may not have sent the first half yet
-    // (nothing orders it against the quick ones), so wait for that rather than assume it.
+    // The held request is still in flight; its answer may reach the server's handler only now
+    // (nothing orders its server thread against the quick ones), so wait for that.
+    EXPECT_EQ(worker.ActiveRequests(), 1);
     testing::PumpUntil(worker, [&] { return server.Holding(); });
     EXPECT_EQ(finished, 3);
     server.Release();

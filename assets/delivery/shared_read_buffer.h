@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/file_io.h"
+
 namespace Taleweave::App {
 
 class SharedReadBuffer {
@@ -23,11 +25,11 @@ public:
     SharedReadBuffer& operator=(const SharedReadBuffer&) = delete;
 
     // The array; only the first size() bytes are the file's. Null without an array.
-    std::uint8_t* data() const { return array_ ? array_->data() : nullptr; }
+    std::uint8_t* data() const { return array_.get(); }
     std::int32_t size() const { return size_; }
     void setSize(std::int32_t size) { size_ = size; }
     // Length of the array (may exceed size()).
-    std::size_t capacity() const { return array_ ? array_->size() : 0; }
+    std::size_t capacity() const { return array_ ? capacity_ : 0; }
     bool ownsShared() const { return ownsShared_; }
 
     // Gives the shared array back (and drops this buffer's hold on it); harmless twice.
@@ -38,11 +40,15 @@ public:
     static bool SharedInUse();
 
     // The file at `path` read into a buffer; none when it is missing, unreadable or above
-    // 2 GiB. A file that shrinks while read gives the bytes that were there.
-    static std::unique_ptr<SharedReadBuffer> ReadFile(const std::filesystem::path& path);
+    // 2 GiB. A file that shrinks while read gives the bytes that were there. With `stamp`, it
+    // receives the file's size and modification time as it was opened.
+    static std::unique_ptr<SharedReadBuffer> ReadFile(const std::filesystem::path& path,
+                                                      Common::FileStamp* stamp = nullptr);
 
 private:
-    std::shared_ptr<std::vector<std::uint8_t>> array_;
+    // Arrays are not cleared when made: a read fills what it hands out.
+    std::shared_ptr<std::uint8_t[]> array_;
+    std::size_t capacity_ = 0;
     std::int32_t size_ = 0;
     bool ownsShared_ = false;
 };

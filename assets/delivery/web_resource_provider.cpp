@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "assets/delivery/cache_cipher.h"
+#include "assets/delivery/cache_index.h"
 #include "assets/delivery/delivery_support.h"
-#include "common/digest.h"
 #include "assets/delivery/shared_read_buffer.h"
+#include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
 
@@ -90,19 +91,29 @@ struct Fetch {
     }
 };
 
-// Writes a cache copy under a temporary name, flushed and renamed. Failures lose the copy only.
-void SaveLocal(const fs::path& cacheFolder, const fs::path& path, std::span<const std::uint8_t> bytes) {
-    if (cacheFolder.empty() || path.empty() || !Common::IsDirectlyInside(cacheFolder, path)) return;
+// Writes a cache copy under a temporary name and renames it into place, leaving its flush to
+// the caller (CacheIndex::Settle). Failures lose the copy only; its stamp when it was written.
+std::optional<Common::FileStamp> SaveLocal(const fs::path& cacheFolder, const fs::path& path,
+                                           std::span<const std::uint8_t> bytes) {
+    if (cacheFolder.empty() || path.empty() || !Common::IsDirectlyInside(cacheFolder, path)) return std::nullopt;
     std::error_code error;
     fs::create_directories(cacheFolder, error);
-    Common::ReplaceFileAtomically(path, bytes, ".tmp");
+    Common::FileStamp stamp;
+    if (!Common::ReplaceFileAtomically(path, bytes, ".tmp", Common::Durability::Deferred, &stamp)) return std::nullopt;
+    return stamp;
 }
+
+// Copies of one run (or one load) written and waiting for CacheIndex::Settle.
+using PendingCopies = std::vector<CacheIndex::Pending>;
 
 }  // namespace
 
 struct WebResourceProvider::Run {
     WebResourceProvider* provider;
     std::weak_ptr<bool> alive;
+    std::shared_ptr<CacheIndex> index;
+    // The run's copies, made durable together when it ends.
+    std::shared_ptr<PendingCopies> pending = std::make_shared<PendingCopies>();
     std::vector<ResourceEntry> plan;
     ProgressCallback onProgress;
     std::int64_t totalKb = 0;
@@ -122,6 +133,7 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
         fs::create_directories(localCachePath_, error);
         if (error || !fs::is_directory(localCachePath_, error)) localCachePath_.clear();
     }
+    if (!localCachePath_.empty()) copies_ = CacheIndex::For(localCachePath_);
     Platform::Logger& log = options_.log ? *options_.log : DeliveryFallbackLog();
     for (auto& entry : info) {
         auto hash = Common::NormalizeContentHash(entry.hash);
@@ -140,7 +152,10 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
     }
 }
 
-WebResourceProvider::~WebResourceProvider() = default;
+WebResourceProvider::~WebResourceProvider() {
+    // Copies verified by reading since the last save.
+    if (copies_ && copies_->Changed()) copies_->Save();
+}
 
 std::optional<fs::path> WebResourceProvider::CacheFolderFor(const fs::path& dataFolder, std::string_view package) {
     if (!Common::IsReverseDomainName(package)) return std::nullopt;
@@ -189,7 +204,8 @@ void WebResourceProvider::LoadDataImplementation(std::string_view name, BytesCal
     Load(name, loadFromWeb_, std::move(onLoaded));
 }
 
-void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallback onLoaded) {
+void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallback onLoaded,
+                               std::shared_ptr<std::vector<CacheIndex::Pending>> batch) {
     const ResourceEntry* entry = FindEntry(name);
     if (!entry) {
         onLoaded(nullptr, 0, {});
@@ -198,16 +214,23 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     const bool encryptLocal = entry->encryptLocal && !entry->encryptionKey.empty();
     const fs::path localPath = LocalPathOf(*entry);
     if (!localPath.empty()) {
-        if (std::shared_ptr<SharedReadBuffer> buffer = SharedReadBuffer::ReadFile(localPath)) {
+        Common::FileStamp stamp;
+        if (std::shared_ptr<SharedReadBuffer> buffer = SharedReadBuffer::ReadFile(localPath, &stamp)) {
             const std::span<const std::uint8_t> stored(buffer->data(), static_cast<std::size_t>(buffer->size()));
             if (!encryptLocal) {
-                if (Common::Md5Hex(stored) == entry->hash) {
+                // A copy is hashed when the index cannot vouch for it (new to the index, or
+                // written since); one that matches is recorded, so the next read is not.
+                const std::string localName = localPath.filename().string();
+                const bool vouched = copies_->Vouches(localName, stamp, entry->hash);
+                if (vouched || Common::Md5Hex(stored) == entry->hash) {
+                    if (!vouched) copies_->Record(localName, stamp, entry->hash);
                     const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
                     onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
                     buffer->Dispose();
                     return;
                 }
                 buffer->Dispose();
+                copies_->Forget(localName);
             } else {
                 // Deciphered copies keep the cipher's zero padding, so only a plain copy's
                 // digest can be checked.
@@ -245,24 +268,54 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
             {"x-amz-server-side-encryption-customer-key-MD5", Common::Base64(std::span<const std::uint8_t>(Common::Md5(entry->encryptionKey)))},
         };
     }
-    fetch->onLoaded = [cacheFolder = localCachePath_, localPath, encryptLocal, key = entry->encryptionKey,
+    // The completion holds the index, not the provider, so it may finish after the provider.
+    fetch->onLoaded = [cacheFolder = localCachePath_, index = copies_, localPath, encryptLocal, hash = entry->hash,
+                       key = entry->encryptionKey, batch = std::move(batch),
                        onLoaded = std::move(onLoaded)](std::optional<Bytes> body) {
         if (!body) {
             onLoaded(nullptr, 0, {});
             return;
         }
         if (!localPath.empty()) {
+            std::optional<Common::FileStamp> stamp;
             if (encryptLocal) {
                 if (auto sealed = CacheCipher::Encrypt(*body, CacheCipher::CacheIv(), key, CipherWidth::Bits256)) {
-                    SaveLocal(cacheFolder, localPath, *sealed);
+                    stamp = SaveLocal(cacheFolder, localPath, *sealed);
                 }
             } else {
-                SaveLocal(cacheFolder, localPath, *body);
+                stamp = SaveLocal(cacheFolder, localPath, *body);
+            }
+            if (stamp) {
+                CacheIndex::Pending copy{localPath, *stamp, encryptLocal ? std::string() : hash};
+                if (batch) {
+                    batch->push_back(std::move(copy));
+                } else {
+                    PendingCopies single{std::move(copy)};
+                    index->Settle(single);
+                }
             }
         }
         onLoaded(body->empty() ? &kNoBytes : body->data(), static_cast<std::int32_t>(body->size()), {});
     };
     Fetch::Attempt(fetch);
+}
+
+bool WebResourceProvider::DropDamagedCopy(std::string_view name) {
+    const ResourceEntry* entry = FindEntry(name);
+    if (!entry || !copies_ || (entry->encryptLocal && !entry->encryptionKey.empty())) return false;
+    const fs::path localPath = LocalPathOf(*entry);
+    const auto stamp = Common::StampOf(localPath);
+    if (!stamp) return false;
+    const std::string localName = localPath.filename().string();
+    if (Common::Md5HexOfFile(localPath) == entry->hash) {
+        copies_->Record(localName, *stamp, entry->hash);
+        return false;
+    }
+    DamagedCopy(*entry);
+    std::error_code ignored;
+    fs::remove(localPath, ignored);
+    copies_->Forget(localName);
+    return true;
 }
 
 bool WebResourceProvider::GetUrlImplementation(std::string_view name, std::string& url) {
@@ -345,6 +398,7 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
     auto run = std::make_shared<Run>();
     run->provider = this;
     run->alive = alive_;
+    run->index = copies_;
     run->onProgress = std::move(onProgress);
     run->preserveExtraSpaceMb = preserveExtraSpaceMb;
     for (const auto& name : names) {
@@ -352,19 +406,35 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
         if (!entry) continue;
         const fs::path localPath = LocalPathOf(*entry);
         std::error_code error;
-        // A plain copy whose bytes no longer match its digest (a damaged disk, a file changed
-        // by hand) is dropped and fetched again.
-        if (!localPath.empty() && entry->encryptionKey.empty() && fs::exists(localPath, error) &&
-            Common::Md5HexOfFile(localPath) != entry->hash) {
-            DamagedCopy(*entry);
-            fs::remove(localPath, error);
+        // A plain copy that the index cannot vouch for is hashed; one whose bytes no longer
+        // match its digest (a damaged disk, a file changed by hand) is dropped and fetched again.
+        bool present = false;
+        if (!localPath.empty()) {
+            const auto stamp = Common::StampOf(localPath);
+            present = stamp.has_value();
+            if (present && !(entry->encryptLocal && !entry->encryptionKey.empty())) {
+                const std::string localName = localPath.filename().string();
+                if (!copies_->Vouches(localName, *stamp, entry->hash)) {
+                    if (Common::Md5HexOfFile(localPath) == entry->hash) {
+                        copies_->Record(localName, *stamp, entry->hash);
+                    } else {
+                        DamagedCopy(*entry);
+                        fs::remove(localPath, error);
+                        copies_->Forget(localName);
+                        present = false;
+                    }
+                }
+            }
+            // Something other than a file there (a folder) counts as present, as it always has.
+            if (!present) present = fs::exists(localPath, error);
         }
-        if (localPath.empty() || !fs::exists(localPath, error)) {
+        if (!present) {
             run->plan.push_back(*entry);
             run->totalKb += std::max(0, entry->sizeKb);
         }
     }
     if (IsOutOfSpace(run->totalKb, preserveExtraSpaceMb)) {
+        Finish(run);
         run->onProgress(0, ClampKb(run->totalKb), true, true);
         return;
     }
@@ -372,14 +442,28 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
     DownloadNext(run, 0, 0);
 }
 
+void WebResourceProvider::Finish(const std::shared_ptr<Run>& run) {
+    // The run's copies reach the device together, and the index lists them; a copy verified
+    // by hashing while the run was planned is saved with them.
+    if (run->index) {
+        if (!run->pending->empty()) {
+            run->index->Settle(*run->pending);
+        } else if (run->index->Changed()) {
+            run->index->Save();
+        }
+    }
+}
+
 void WebResourceProvider::DownloadNext(const std::shared_ptr<Run>& run, std::size_t index, std::int64_t doneKb) {
     // Copies found on the device continue in this loop; a fetch continues from its callback.
     while (true) {
         const bool finished = index == run->plan.size();
         if (!finished && run->alive.expired()) {
+            Finish(run);
             run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), false, true);
             return;
         }
+        if (finished) Finish(run);
         run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), false, finished);
         if (finished) return;
         const ResourceEntry& entry = run->plan[index];
@@ -387,23 +471,29 @@ void WebResourceProvider::DownloadNext(const std::shared_ptr<Run>& run, std::siz
         if (const auto copy = run->rootCopies.find(entry.hash); copy != run->rootCopies.end()) {
             const auto bytes = Common::ReadWholeFile(copy->second, kMaxRootCopyBytes);
             if (bytes && Common::Md5Hex(*bytes) == entry.hash) {
-                SaveLocal(provider.localCachePath_, provider.LocalPathOf(entry), *bytes);
+                const fs::path localPath = provider.LocalPathOf(entry);
+                if (const auto stamp = SaveLocal(provider.localCachePath_, localPath, *bytes)) {
+                    run->pending->push_back({localPath, *stamp, entry.hash});
+                }
                 doneKb += std::max(0, entry.sizeKb);
                 ++index;
                 continue;
             }
         }
-        provider.Load(entry.name, true,
-                      [run, index, doneKb, sizeKb = std::max(0, entry.sizeKb)](const std::uint8_t* data, std::int32_t,
-                                                                               const std::function<void()>&) {
-                          if (data) {
-                              DownloadNext(run, index + 1, doneKb + sizeKb);
-                              return;
-                          }
-                          const bool outOfSpace =
-                              !run->alive.expired() && run->provider->IsOutOfSpace(run->totalKb, run->preserveExtraSpaceMb);
-                          run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), outOfSpace, true);
-                      });
+        provider.Load(
+            entry.name, true,
+            [run, index, doneKb, sizeKb = std::max(0, entry.sizeKb)](const std::uint8_t* data, std::int32_t,
+                                                                     const std::function<void()>&) {
+                if (data) {
+                    DownloadNext(run, index + 1, doneKb + sizeKb);
+                    return;
+                }
+                Finish(run);
+                const bool outOfSpace =
+                    !run->alive.expired() && run->provider->IsOutOfSpace(run->totalKb, run->preserveExtraSpaceMb);
+                run->onProgress(ClampKb(doneKb), ClampKb(run->totalKb), outOfSpace, true);
+            },
+            run->pending);
         return;
     }
 }
@@ -416,6 +506,10 @@ void WebResourceProvider::RemoveStaleFiles(std::set<std::string>* keep) {
     std::set<std::string> own;
     std::set<std::string>& names = keep ? *keep : own;
     for (const auto& [key, entry] : entries_) names.insert(LocalPathOf(entry).filename().string());
+    if (copies_) {
+        copies_->Retain(names);
+        names.insert(std::string(CacheIndex::kFileName));
+    }
     std::vector<fs::path> stale;
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
@@ -427,6 +521,7 @@ void WebResourceProvider::RemoveStaleFiles(std::set<std::string>* keep) {
         }
     }
     for (const auto& path : stale) fs::remove(path, error);
+    if (copies_ && copies_->Changed()) copies_->Save();
 }
 
 }  // namespace Taleweave::App

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assets/delivery/cache_index.h"
 #include "assets/delivery/disk_space.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/resource_provider.h"
@@ -80,6 +81,8 @@ public:
     void LoadDataImplementation(std::string_view name, BytesCallback onLoaded) override;
     bool GetUrlImplementation(std::string_view name, std::string& url) override;
     bool ListImplementation(std::string_view subPath, ListCallback onReady) override;
+    // Hashes the plain cached copy of `name` and drops it when it no longer holds its digest.
+    bool DropDamagedCopy(std::string_view name) override;
 
     // Brings every named resource the cache lacks into it, one at a time; the outcome comes
     // through `onProgress`, whose last call has `finished` true.
@@ -97,7 +100,10 @@ public:
 private:
     void DamagedCopy(const ResourceEntry& entry) const;
     struct Run;
-    void Load(std::string_view name, bool fromWeb, BytesCallback onLoaded);
+    // With `batch`, a downloaded copy joins it instead of being made durable at once.
+    void Load(std::string_view name, bool fromWeb, BytesCallback onLoaded,
+              std::shared_ptr<std::vector<CacheIndex::Pending>> batch = nullptr);
+    static void Finish(const std::shared_ptr<Run>& run);
     bool IsOutOfSpace(std::int64_t totalKb, std::int32_t preserveExtraSpaceMb) const;
     std::unordered_map<std::string, std::filesystem::path> EnumerateRoot() const;
     static void DownloadNext(const std::shared_ptr<Run>& run, std::size_t index, std::int64_t doneKb);
@@ -109,6 +115,8 @@ private:
     WebResourceProviderOptions options_;
     std::vector<std::pair<std::string, ResourceEntry>> entries_;
     std::unordered_map<std::string, std::size_t> index_;
+    // What was verified of the cached copies; none without a cache folder.
+    std::shared_ptr<CacheIndex> copies_;
     std::shared_ptr<bool> alive_;
 };
 

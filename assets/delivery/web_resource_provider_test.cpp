@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -100,6 +101,59 @@ TEST_F(WebResourceProviderTest, ADamagedCachedCopyIsFetchedAgain) {
     EXPECT_EQ(ReadFile(Cache() / Common::Md5Hex(Body('b', 4096))), Body('b', 4096));
 }
 
+TEST_F(WebResourceProviderTest, VerifiedCopiesAreHashedAgainOnlyWhenTheyChangeOrFailToDecode) {
+    const std::string bodyA = Body('a', 5000), bodyB = Body('b', 6000);
+    const std::vector<ResourceEntry> entries = {Entry("a", "a.png", bodyA, 5), Entry("b", "b.png", bodyB, 6)};
+    const fs::path copyA = Cache() / entries[0].hash, copyB = Cache() / entries[1].hash;
+    RunDownload(*Provider(entries), {"a.png", "b.png"});
+    ASSERT_EQ(server.TotalRequests(), 2);
+    // The run lists its copies, with the size each had when it was written.
+    const std::string index = ReadFile(Cache() / CacheIndex::kFileName);
+    EXPECT_NE(index.find(entries[0].hash + " 5000 "), std::string::npos) << index;
+    EXPECT_NE(index.find(entries[1].hash + " 6000 "), std::string::npos) << index;
+
+    // Bytes changed under an unchanged size and time are taken on the index's word: no hash
+    // on the way to a chapter or on a read...
+    const auto timeA = fs::last_write_time(copyA);
+    std::ofstream(copyA, std::ios::binary | std::ios::trunc) << Body('x', 5000);
+    fs::last_write_time(copyA, timeA);
+    // ...while a copy only touched since is hashed again, found whole, and kept.
+    fs::last_write_time(copyB, fs::last_write_time(copyB) + std::chrono::seconds(5));
+    auto provider = Provider(entries);
+    EXPECT_EQ(RunDownload(*provider, {"a.png", "b.png"}), (std::vector<Progress>{{0, 0, false, true}}));
+    EXPECT_EQ(Load(*provider, "a.png"), Body('x', 5000));
+    EXPECT_EQ(Load(*provider, "b.png"), bodyB);
+    EXPECT_EQ(server.TotalRequests(), 2);
+
+    // A consumer that cannot decode the bytes has the copy checked: a damaged one is dropped
+    // and fetched again, a whole one stays.
+    EXPECT_TRUE(provider->DropDamagedCopy("a.png"));
+    EXPECT_FALSE(fs::exists(copyA));
+    EXPECT_EQ(Load(*provider, "a.png"), bodyA);
+    EXPECT_EQ(server.Requests("a"), 2);
+    // A copy fetched by a load of its own is listed (flushed) at once.
+    EXPECT_NE(ReadFile(Cache() / CacheIndex::kFileName).find(entries[0].hash + " 5000 " +
+                                                              std::to_string(Common::StampOf(copyA)->modifiedNs)),
+              std::string::npos);
+    EXPECT_FALSE(provider->DropDamagedCopy("b.png"));
+    EXPECT_FALSE(provider->DropDamagedCopy("not/listed.png"));
+    EXPECT_TRUE(fs::exists(copyB));
+
+    // Without a readable index every copy is hashed before it is used again (here one damaged
+    // under its old size and time), and the clean-up keeps the index.
+    provider.reset();
+    std::ofstream(Cache() / CacheIndex::kFileName, std::ios::binary | std::ios::trunc) << "garbage\n";
+    const auto timeB = fs::last_write_time(copyB);
+    std::ofstream(copyB, std::ios::binary | std::ios::trunc) << Body('y', 6000);
+    fs::last_write_time(copyB, timeB);
+    auto fresh = Provider(entries);
+    fresh->RemoveStaleFiles();
+    EXPECT_TRUE(fs::exists(Cache() / CacheIndex::kFileName));
+    EXPECT_EQ(RunDownload(*fresh, {"a.png", "b.png"}).back(), (Progress{6, 6, false, true}));
+    EXPECT_EQ(server.Requests("b"), 2);
+    EXPECT_EQ(ReadFile(copyB), bodyB);
+}
+
 TEST_F(WebResourceProviderTest, CachedReadsLendTheSharedBufferAndZeroByteFilesCount) {
     auto provider = Provider({Entry("big", "big.bin", Body('z', 2'500'000), 2442), Entry("empty", "empty.bin", "", 0)});
     EXPECT_EQ(RunDownload(*provider, {"big.bin", "empty.bin"}).back(), (Progress{2442, 2442, false, true}));
@@ -176,6 +230,15 @@ TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
     EXPECT_EQ(Load(*provider, "w.bin"), "written");
     EXPECT_TRUE(fs::is_directory(Cache() / entry.hash));
     EXPECT_FALSE(fs::exists(Cache() / (entry.hash + ".tmp")));
+
+    // A link planted at a copy's temporary name is replaced, never written through.
+    const ResourceEntry linked = Entry("l", "l.bin", "linked", 1);
+    std::ofstream(dir.path() / "victim") << "precious";
+    fs::create_symlink(dir.path() / "victim", Cache() / (linked.hash + ".tmp"));
+    EXPECT_EQ(Load(*Provider({linked}), "l.bin"), "linked");
+    EXPECT_EQ(ReadFile(dir.path() / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(Cache() / linked.hash));
+    EXPECT_EQ(ReadFile(Cache() / linked.hash), "linked");
 
     // A cache folder that cannot be made: no cache, loads still download, runs are out of space.
     std::ofstream(dir.path() / "blocked") << "a file";

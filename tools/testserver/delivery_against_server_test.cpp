@@ -163,7 +163,10 @@ protected:
     std::vector<std::string> CacheFiles() const {
         std::vector<std::string> names;
         std::error_code error;
-        for (const auto& item : fs::directory_iterator(cache_, error)) names.push_back(item.path().filename().string());
+        for (const auto& item : fs::directory_iterator(cache_, error)) {
+            // The provider's index of verified copies lives beside them.
+            if (item.path().filename() != App::CacheIndex::kFileName) names.push_back(item.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

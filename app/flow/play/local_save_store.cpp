@@ -18,12 +18,17 @@ constexpr std::string_view kFileName = "save.data";
 }  // namespace
 
 LocalSaveStore::LocalSaveStore(VariablesSource variables, Platform::Logger& log)
-    : variables_(std::move(variables)), log_(log) {
+    : variables_(std::move(variables)), log_(log), writer_(std::make_unique<SaveWriter>()) {
     RegisterSaveDataTypes();
+}
+
+LocalSaveStore::~LocalSaveStore() {
+    if (writer_) WaitForWrites();
 }
 
 void LocalSaveStore::Load(const std::string& userId, const std::string& language) {
     FlushPending();
+    WaitForWrites();  // the file read below holds every write
     record_.reset();
     pendingCallback_ = nullptr;
     auto directory = LanguageDirectoryName(language);
@@ -59,6 +64,20 @@ void LocalSaveStore::FlushPending() {
     }
 }
 
+void LocalSaveStore::FlushToDisk() {
+    FlushPending();
+    WaitForWrites();
+}
+
+void LocalSaveStore::WaitForWrites() {
+    writer_->Wait();
+    LogWriteFailures();
+}
+
+void LocalSaveStore::LogWriteFailures() {
+    for (const std::string& failure : writer_->TakeFailures()) log_.Warning(failure);
+}
+
 void LocalSaveStore::Flush() {
     if (!filePath_) return;
     if (record_ && record_->data && variables_) record_->data->variables = variables_();
@@ -75,15 +94,11 @@ void LocalSaveStore::Write() {
         if (save->variables) save->variables->erase(std::string(kPlayerKey));
         if (save->variablesInit) save->variablesInit->erase(std::string(kPlayerKey));
     }
-    Common::WriteOptions options;
-    options.compression = Common::Compression::DeflateCompression;
-    try {
-        auto bytes = Common::BinarySerializer::Serialize(*record_, options);
-        if (!bytes || !Common::UserDataArchive::Write(*filePath_, *bytes, true)) {
-            log_.Warning("Unable to write the local save");
-        }
-    } catch (const std::exception& e) {
-        log_.Warning(std::string("Unable to write the local save: ") + e.what());
+    LogWriteFailures();
+    if (auto file = Common::UserDataArchive::EntryPath(*filePath_)) {
+        writer_->Submit(std::move(*file), *record_);
+    } else {
+        log_.Warning("Unable to write the local save");
     }
 }
 
@@ -124,6 +139,7 @@ void LocalSaveStore::ScheduleWrite(std::function<void()> then) {
 }
 
 void LocalSaveStore::Tick(float elapsedSeconds) {
+    LogWriteFailures();
     if (writeTimer_ <= 0.0f) return;
     writeTimer_ -= std::clamp(elapsedSeconds, 0.0f, kMaxTickStep);
     if (writeTimer_ <= 0.0f) {

@@ -3,13 +3,16 @@
 // ("<language>/save.data" in the user-data directory, read from "save.data" when the
 // language has none yet). Taps are written late and batched (2 s of frame time after the
 // latest, or at once on the sixth); choices, chapter changes and server-driven saves are
-// written at once. Every write goes through UserDataArchive, which keeps the previous valid
-// file as the backup. Main thread only.
+// written at once. A write takes the frame only a copy of the record: the SaveWriter encodes
+// and stores it on its own thread, in order, through UserDataArchive, which keeps the previous
+// valid file as the backup. Main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/flow/play/save_writer.h"
 #include "app/flow/server/save_data.h"
 #include "platform/core/log.h"
 
@@ -27,6 +30,9 @@ public:
     static constexpr std::string_view kPlayerKey = "player";
 
     LocalSaveStore(VariablesSource variables, Platform::Logger& log);
+    // Waits for the writes handed to the writer (a deferred one still waiting is not written).
+    ~LocalSaveStore();
+    LocalSaveStore(LocalSaveStore&&) = default;
 
     // Writes a waiting deferred write to the old file first, then reads the save of this user
     // and language. A stored save of another user is dropped; the server's progress decides.
@@ -45,8 +51,13 @@ public:
     void SetCommand(std::optional<std::string> commandId, bool deferred, std::function<void()> then);
     void Tick(float elapsedSeconds);
 
-    // Writes a waiting deferred write now (the app going to the background, a load).
+    // Writes a waiting deferred write now (a load, an upload); the writer stores it soon after.
     void FlushPending();
+    // FlushPending, then waits until every write is on the device: the app going to the
+    // background or stopping.
+    void FlushToDisk();
+    // Waits until every write handed to the writer is on the device.
+    void WaitForWrites();
     bool WritePending() const { return writeTimer_ > 0.0f; }
     int PendingWrites() const { return pendingWrites_; }
 
@@ -54,6 +65,7 @@ private:
     void Flush();
     void Write();
     void ScheduleWrite(std::function<void()> then);
+    void LogWriteFailures();
 
     VariablesSource variables_;
     Platform::Logger& log_;
@@ -62,6 +74,7 @@ private:
     int pendingWrites_ = 0;
     float writeTimer_ = -1.0f;
     std::function<void()> pendingCallback_;
+    std::unique_ptr<SaveWriter> writer_;
 };
 
 // The source over the story engine's live variables.

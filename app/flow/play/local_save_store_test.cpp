@@ -59,6 +59,12 @@ protected:
         return *record;
     }
 
+    // The file as it stands once `store`'s writer has written everything handed to it.
+    std::optional<LocalSaveData> Stored(LocalSaveStore& store, std::string_view name) {
+        store.WaitForWrites();
+        return Stored(name);
+    }
+
     void StoreRaw(std::string_view name, const LocalSaveData& record) {
         auto bytes = Common::BinarySerializer::Serialize(record);
         ASSERT_TRUE(bytes);
@@ -86,7 +92,7 @@ TEST_F(LocalSaveStoreTest, TapsAreWrittenTwoSecondsAfterTheLatestOrAtTheSixth) {
     auto store = MakeStore();
     store.Load("u1", "日本語");
     store.SetSave(Save("c1"));
-    EXPECT_EQ(Stored("日本語/save.data")->data->chapterId, "c1");
+    EXPECT_EQ(Stored(store, "日本語/save.data")->data->chapterId, "c1");
 
     int called = 0;
     for (int tap = 1; tap <= 5; ++tap) {
@@ -100,7 +106,7 @@ TEST_F(LocalSaveStoreTest, TapsAreWrittenTwoSecondsAfterTheLatestOrAtTheSixth) {
     EXPECT_EQ(variableReads_, 1);
     EXPECT_EQ(called, 1);  // only the latest request's callback
     EXPECT_FALSE(store.WritePending());
-    EXPECT_EQ(Stored("日本語/save.data")->data->commandId, "cmd5");
+    EXPECT_EQ(Stored(store, "日本語/save.data")->data->commandId, "cmd5");
 
     called = 0;
     for (int tap = 1; tap <= 6; ++tap) store.SetCommand("t" + std::to_string(tap), true, [&] { ++called; });
@@ -108,7 +114,7 @@ TEST_F(LocalSaveStoreTest, TapsAreWrittenTwoSecondsAfterTheLatestOrAtTheSixth) {
     EXPECT_EQ(called, 1);
     EXPECT_FALSE(store.WritePending());
     EXPECT_EQ(store.PendingWrites(), 0);
-    EXPECT_EQ(Stored("日本語/save.data")->data->commandId, "t6");
+    EXPECT_EQ(Stored(store, "日本語/save.data")->data->commandId, "t6");
 
     // Repeating the saved command schedules nothing.
     store.SetCommand("t6", true, [&] { ++called; });
@@ -138,11 +144,11 @@ TEST_F(LocalSaveStoreTest, PauseAndLoadWriteTheWaitingTap) {
     store.SetCommand("paused", true, [&] { called = true; });
     store.FlushPending();
     EXPECT_TRUE(called);
-    EXPECT_EQ(Stored("English/save.data")->data->commandId, "paused");
+    EXPECT_EQ(Stored(store, "English/save.data")->data->commandId, "paused");
 
     store.SetCommand("beforeLoad", true, nullptr);
     store.Load("u1", "Français");  // the waiting write goes to the old file
-    EXPECT_EQ(Stored("English/save.data")->data->commandId, "beforeLoad");
+    EXPECT_EQ(Stored(store, "English/save.data")->data->commandId, "beforeLoad");
     EXPECT_EQ(store.FilePath(), "Français/save.data");
     EXPECT_EQ(store.GetSave(), nullptr);
     EXPECT_FALSE(store.HasSave());
@@ -155,14 +161,14 @@ TEST_F(LocalSaveStoreTest, PlayerKeyIsNeverStoredAndOwnVariablesAreKept) {
     restart.variables = VariableMap{{"player", "Ann"}, {"start", "1"}};
     restart.variablesInit = restart.variables;
     store.SetSave(restart);
-    auto stored = Stored("English/save.data");
+    auto stored = Stored(store, "English/save.data");
     // A save brought in whole keeps its own variables, never the engine's stale map.
     EXPECT_EQ(stored->data->variables, (VariableMap{{"start", "1"}}));
     EXPECT_EQ(stored->data->variablesInit, (VariableMap{{"start", "1"}}));
     EXPECT_EQ(variableReads_, 0);
 
     store.SetCommand("x", false, [] {});
-    stored = Stored("English/save.data");
+    stored = Stored(store, "English/save.data");
     EXPECT_EQ(stored->data->variables, (VariableMap{{"love", "3"}}));
     EXPECT_EQ(stored->data->variablesInit, (VariableMap{{"start", "1"}}));
 }
@@ -175,7 +181,7 @@ TEST_F(LocalSaveStoreTest, OtherChapterRuleIsExactCase) {
     EXPECT_EQ(store.GetSave()->commandId, "local");
     store.SetSaveIfOtherChapter(Save("C1", "server"));
     EXPECT_EQ(store.GetSave()->commandId, "server");
-    EXPECT_EQ(Stored("English/save.data")->data->chapterId, "C1");
+    EXPECT_EQ(Stored(store, "English/save.data")->data->chapterId, "C1");
 }
 
 TEST_F(LocalSaveStoreTest, OldSharedFileIsReadAndTheLanguageFileWritten) {
@@ -184,10 +190,10 @@ TEST_F(LocalSaveStoreTest, OldSharedFileIsReadAndTheLanguageFileWritten) {
     store.Load("u1", "English");
     ASSERT_TRUE(store.HasSave());
     EXPECT_EQ(store.GetSave()->commandId, "old");
-    EXPECT_FALSE(Stored("English/save.data"));
+    EXPECT_FALSE(Stored(store, "English/save.data"));
     store.SetCommand("new", false, [] {});
-    EXPECT_EQ(Stored("English/save.data")->data->commandId, "new");
-    EXPECT_EQ(Stored("save.data")->data->commandId, "old");
+    EXPECT_EQ(Stored(store, "English/save.data")->data->commandId, "new");
+    EXPECT_EQ(Stored(store, "save.data")->data->commandId, "old");
 }
 
 TEST_F(LocalSaveStoreTest, OwnerOfTheFile) {
@@ -201,19 +207,57 @@ TEST_F(LocalSaveStoreTest, OwnerOfTheFile) {
         store.Load("u1", "English");
         EXPECT_EQ(store.GetSave() != nullptr, c.kept) << c.storedUser;
         store.SetSave(Save("c9"));
-        EXPECT_EQ(Stored("English/save.data")->userId, "u1");
+        EXPECT_EQ(Stored(store, "English/save.data")->userId, "u1");
         // The file it replaced stays as the backup.
-        auto backup = Stored("English/save.data.backup");
+        auto backup = Stored(store, "English/save.data.backup");
         ASSERT_TRUE(backup);
         EXPECT_EQ(backup->userId, c.storedUser);
     }
+}
+
+TEST_F(LocalSaveStoreTest, WritesLeaveTheFrameKeepTheirOrderAndEndBeforeTheStoreDoes) {
+    {
+        auto store = MakeStore();
+        store.Load("u1", "English");
+        store.SetSave(Save("c1"));
+        store.WaitForWrites();
+        // Choices in a row: each hands the writer the whole save; the latest state wins.
+        for (int choice = 1; choice <= 40; ++choice) store.SetCommand("choice" + std::to_string(choice), false, nullptr);
+        EXPECT_EQ(store.GetSave()->commandId, "choice40");
+        EXPECT_EQ(Stored(store, "English/save.data")->data->commandId, "choice40");
+        auto backup = Stored("English/save.data.backup");
+        ASSERT_TRUE(backup);
+        EXPECT_TRUE(backup->data->commandId != "choice40");  // an earlier state, whole
+
+        // A tap flushed for the background is on the device when FlushToDisk returns.
+        store.SetCommand("paused", true, nullptr);
+        store.FlushToDisk();
+        EXPECT_EQ(Stored("English/save.data")->data->commandId, "paused");
+
+        // The last choice before the app stops is written before the store is gone.
+        store.SetCommand("last", false, nullptr);
+    }
+    EXPECT_EQ(Stored("English/save.data")->data->commandId, "last");
+
+    // A write that fails is logged on the caller's thread, and the next one tries again.
+    auto store = MakeStore();
+    store.Load("u1", "Blocked");
+    std::ofstream(root_ / "usrdata" / "Blocked") << "a file where the folder goes";
+    store.SetSave(Save("c1"));
+    store.WaitForWrites();
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Warning, "Unable to write the local save"), 1u);
+    fs::remove(root_ / "usrdata" / "Blocked");
+    store.SetCommand("again", false, nullptr);
+    EXPECT_EQ(Stored(store, "Blocked/save.data")->data->commandId, "again");
 }
 
 TEST_F(LocalSaveStoreTest, DamagedFilesGiveAnEmptySaveOrTheBackup) {
     auto store = MakeStore();
     store.Load("u1", "English");
     store.SetSave(Save("c1", "first"));
+    store.WaitForWrites();  // written, so that it becomes the backup
     store.SetSave(Save("c1", "second"));
+    store.WaitForWrites();
     // A write cut off before its rename leaves a temporary file and a damaged main file at worst.
     const fs::path file = root_ / "usrdata" / "English" / "save.data";
     {

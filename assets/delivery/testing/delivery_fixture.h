@@ -91,11 +91,13 @@ protected:
         return calls;
     }
 
-    // Files in the cache folder, by name.
+    // Files in the cache folder, by name, but for the index of verified copies.
     std::vector<std::string> CacheFiles() const {
         std::vector<std::string> names;
         std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(Cache(), error)) names.push_back(item.path().filename().string());
+        for (const auto& item : std::filesystem::directory_iterator(Cache(), error)) {
+            if (item.path().filename() != CacheIndex::kFileName) names.push_back(item.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -1,0 +1,80 @@
+// The index of verified copies: what it vouches for after reading a file of its own or a
+// damaged one, and what survives a save.
+
+#include "assets/delivery/cache_index.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "assets/delivery/testing/temp_folder.h"
+
+namespace Taleweave::App {
+namespace {
+
+const std::string kHashA(32, 'a');
+const std::string kHashB = "0123456789abcdef0123456789abcdef";
+
+TEST(CacheIndex, DamagedLinesAndFilesVouchForNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool vouchesA;  // for "a" of 10 bytes at 20 ns with kHashA
+        bool vouchesB;  // for "b.mp4" of 0 bytes at -5 ns with kHashB
+    };
+    const std::string header = "taleweave cache index 1\n";
+    const std::string lineA = "a 10 20 " + kHashA + "\n";
+    const std::string lineB = "b.mp4 0 -5 " + kHashB + "\n";
+    const Case cases[] = {
+        {"two good lines", header + lineA + lineB, true, true},
+        {"another header", "taleweave cache index 2\n" + lineA + lineB, false, false},
+        {"no header", lineA + lineB, false, false},
+        {"a last line cut short", header + lineA + lineB.substr(0, lineB.size() - 3), true, false},
+        {"a field missing", header + "a 10 " + kHashA + "\n" + lineB, false, true},
+        {"a field too many", header + "a 10 20 " + kHashA + " x\n" + lineB, false, true},
+        {"a size that is no number", header + "a 1O 20 " + kHashA + "\n" + lineB, false, true},
+        {"an upper-case digest", header + "a 10 20 " + std::string(32, 'A') + "\n" + lineB, false, true},
+        {"a name with a folder", header + "x/a 10 20 " + kHashA + "\n" + lineB, false, true},
+        {"zero bytes inside", header + std::string(40, '\0') + "\n" + lineB, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempFolder dir;
+        std::ofstream(dir.path() / std::string(CacheIndex::kFileName), std::ios::binary) << c.text;
+        const CacheIndex index(dir.path());
+        EXPECT_EQ(index.Vouches("a", {10, 20}, kHashA), c.vouchesA);
+        EXPECT_EQ(index.Vouches("b.mp4", {0, -5}, kHashB), c.vouchesB);
+        // A different stamp or digest is never vouched for.
+        EXPECT_FALSE(index.Vouches("a", {11, 20}, kHashA));
+        EXPECT_FALSE(index.Vouches("a", {10, 21}, kHashA));
+        EXPECT_FALSE(index.Vouches("a", {10, 20}, kHashB));
+        EXPECT_FALSE(index.Changed());
+    }
+}
+
+TEST(CacheIndex, SavesWhatItRecordsAndForgets) {
+    testing::TempFolder dir;
+    {
+        CacheIndex index(dir.path());
+        EXPECT_TRUE(index.Save());  // unchanged: nothing to write
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / std::string(CacheIndex::kFileName)));
+        index.Record("a", {10, 20}, kHashA);
+        index.Record("b", {1, 2}, kHashB);
+        index.Record("c", {3, 4}, kHashB);
+        index.Forget("b");
+        index.Retain({"a", "b"});
+        EXPECT_TRUE(index.Changed());
+        EXPECT_TRUE(index.Save());
+        EXPECT_FALSE(index.Changed());
+    }
+    const CacheIndex again(dir.path());
+    EXPECT_TRUE(again.Vouches("a", {10, 20}, kHashA));
+    EXPECT_FALSE(again.Vouches("b", {1, 2}, kHashB));
+    EXPECT_FALSE(again.Vouches("c", {3, 4}, kHashB));
+    // One index for every provider on a folder while one holds it.
+    const auto shared = CacheIndex::For(dir.path());
+    EXPECT_EQ(CacheIndex::For(dir.path() / "."), shared);
+}
+
+}  // namespace
+}  // namespace Taleweave::App
