@@ -236,6 +236,13 @@ struct AtlasData {
     std::vector<const Frame*> AnimationFrames(std::string_view componentId) const;
 };
 
+// Why the bundle cannot run safely, or the empty text when it can: the start of an emitter
+// starts the emitters of its children at once, theirs in turn, and so on, so an emitter that
+// comes back to itself that way ("emitter 4 starts itself through its children (4 -> 7 -> 4)")
+// would start for ever, and a chain of more than ParticleLimits::kMaxStartDepth emitters
+// would run too deep. Only the first emitter of an id counts, as only it is ever started.
+std::string CheckStartChains(const BundleData& bundle);
+
 void Describe(Common::ClassBuilder<BundleData::BaseEffect>& b);
 void Describe(Common::ClassBuilder<BundleData::Params>& b);
 void Describe(Common::ClassBuilder<BundleData::Core>& b);
