@@ -206,6 +206,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.height = height;
         stageOptions.contentView = ui->Game();
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
+        stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
         stage = GameStage::Create(world, device, stageOptions);
     };
     PlayParts play;
