@@ -85,6 +85,26 @@ function(tw_test name)
     ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
 endfunction()
 
+# tw_fuzzer(NAME SOURCES ... DEPS ... [DEFINES ...] [INSTRUMENT libraries ...])
+# A libFuzzer target, built with clang and -DTW_FUZZ=ON only (scripts/fuzz.sh runs them), with
+# AddressSanitizer and UBSan. The INSTRUMENT libraries get coverage feedback too, so that the
+# fuzzer sees into the readers and not only into the entry point.
+function(tw_fuzzer name)
+  if(NOT TW_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES;INSTRUMENT" ${ARGN})
+  foreach(library IN LISTS ARG_INSTRUMENT)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  tw_compile_options(${name})
+endfunction()
+
 # Debug information stays in .dwo files beside the objects: executables and the build tree
 # stay small, and gdb still finds everything.
 if(TW_SPLIT_DWARF)
