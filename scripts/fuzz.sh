@@ -27,11 +27,11 @@ other_readers=(
   "player/particles particle_bundle particle_atlas"
   "player/skeletal/fuzz dragonbones_skeleton dragonbones_atlas spine_skeleton spine_atlas"
   "app/flow/server/fuzz drama_manifest resources_list"
-  "platform/video/fuzz video_probe")
+  "player/scene/video/fuzz video_probe")
 seed_tests=(common/tw_common_fuzz_seeds_test player/particles/tw_player_particles_fuzz_seeds_test
             player/skeletal/fuzz/tw_player_skeletal_fuzz_seeds_test
             app/flow/server/fuzz/tw_app_flow_server_fuzz_seeds_test
-            platform/video/fuzz/tw_platform_video_fuzz_seeds_test)
+            player/scene/video/fuzz/tw_player_scene_video_fuzz_seeds_test)
 for entry in "${other_readers[@]}"; do
   read -r -a words <<<"$entry"
   for name in "${words[@]:1}"; do targets+=("${name}_fuzzer"); done

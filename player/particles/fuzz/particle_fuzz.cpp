@@ -9,28 +9,23 @@
 #include <memory>
 #include <string>
 
+#include "common/fuzz/fuzz_support.h"
 #include "common/reflect/json_image.h"
 #include "platform/core/random.h"
 #include "player/particles/particle_limits.h"
 #include "player/particles/particle_simulation.h"
 #include "player/particles/particle_visual.h"
 #include "player/particles/record_json.h"
+#include "player/particles/testing/particle_fixtures.h"
 
 namespace Taleweave::Player::Particles::Fuzzing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-[[noreturn]] void Finding(const char* what) {
-    std::fprintf(stderr, "fuzz finding: %s\n", what);
-    std::abort();
-}
-
-std::string_view Text(std::span<const std::uint8_t> input) {
-    return {reinterpret_cast<const char*>(input.data()), input.size()};
-}
-
-Bytes FromText(std::string_view text) { return {text.begin(), text.end()}; }
+using Common::Fuzzing::FileBytes;
+using Common::Fuzzing::Finding;
+using Common::Fuzzing::FromText;
+using Common::Fuzzing::Text;
 
 // Our JSON image of a record as text; none when a text of it is no valid UTF-8 (the image
 // cannot hold it, though the reader takes such bytes as they are).
@@ -47,10 +42,7 @@ std::optional<std::string> ImageText(const T& record) {
 std::shared_ptr<const AtlasData> RunAtlas() {
     static const std::shared_ptr<const AtlasData> atlas = [] {
         AtlasData data;
-        AtlasData::Frame frame;
-        frame.frame = {0, 0, 4, 4};
-        frame.spriteSourceSize = {0, 0, 4, 4};
-        frame.pivot = {0.5f, 0.5f};
+        AtlasData::Frame frame = Testing::SquareFrame(4.0f);
         data.frames["a"] = frame;
         data.frames["mc_a_01"] = frame;
         frame.rotated = true;
@@ -108,11 +100,6 @@ void ReadAtlas(std::span<const std::uint8_t> input) {
             (void)visual.GetFrame(age, rotated);
         }
     }
-}
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A bundle that uses every shape, both motions and every event, written by our JSON image.

@@ -1,38 +1,20 @@
 // A particle world whose population is steady allocates nothing in its frame: the simulation
 // (bursts, motion, easing, removal of the dead) and the shader-uniform renderer's draws into
 // the render device, group after group. This program counts the heap allocations made through
-// operator new, which it replaces; it has no other tests, so the count sees nothing else.
+// operator new (common/testing's counter replaces it); it has no other tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "common/testing/allocation_counter.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
 #include "player/particles/record_json.h"
 #include "player/scene/particles/particle_world.h"
 #include "player/scene/scene_transform.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The counting replacements pair malloc with free on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace Taleweave::Player::Particles {
 namespace {
@@ -94,9 +76,9 @@ TEST_F(SteadyParticleFrame, AllocatesNothing) {
 
     constexpr float kFrame = 1.0f / 60.0f;
     const auto frame = [&] {
-        const long long before = g_allocations.load();
+        const long long before = Common::Testing::AllocationCount();
         effect.Update(kFrame);
-        const long long made = g_allocations.load() - before;
+        const long long made = Common::Testing::AllocationCount() - before;
         camera->Render();
         Device().EndFrame();
         return made;

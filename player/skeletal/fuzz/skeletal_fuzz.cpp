@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/fuzz/fuzz_support.h"
 #include "common/json_reader.h"
 #include "player/skeletal/dragonbones/armature.h"
 #include "player/skeletal/dragonbones/skeleton_data.h"
@@ -22,19 +23,12 @@ namespace Taleweave::Player::SkeletalFuzzing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Common::Fuzzing::FileBytes;
+using Common::Fuzzing::Text;
 namespace DB = Skeletal::DragonBones;
 
 // What one input may make the runtime do at the most: a few armatures, skins and animations.
 constexpr std::size_t kTried = 3;
-
-std::string_view Text(std::span<const std::uint8_t> input) {
-    return {reinterpret_cast<const char*>(input.data()), input.size()};
-}
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const std::filesystem::path& Demo() {
     static const std::filesystem::path demo = TW_FUZZ_DEMO_CONTENT;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "common/fuzz/fuzz_support.h"
 #include "app/flow/server/manifest.h"
 #include "common/safe_path.h"
 #include "records/formatting/record_codec.h"
@@ -18,22 +19,10 @@ namespace Taleweave::App::Fuzzing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-[[noreturn]] void Finding(const char* what) {
-    std::fprintf(stderr, "fuzz finding: %s\n", what);
-    std::abort();
-}
-
-std::string_view Text(std::span<const std::uint8_t> input) {
-    return {reinterpret_cast<const char*>(input.data()), input.size()};
-}
-
-Bytes FromText(std::string_view text) { return {text.begin(), text.end()}; }
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Common::Fuzzing::FileBytes;
+using Common::Fuzzing::Finding;
+using Common::Fuzzing::FromText;
+using Common::Fuzzing::Text;
 
 class Quiet final : public Platform::LogSink {
 public:

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace Taleweave::Platform::Fuzzing {
+namespace Taleweave::Player::VideoFuzzing {
 
 // Runs one file's bytes through the probe; aborts (a fuzzer finding) when a promise breaks.
 void ProbeOnce(std::span<const std::uint8_t> input);
@@ -17,4 +17,4 @@ void ProbeOnce(std::span<const std::uint8_t> input);
 // Inputs: the demo content's video, whole and cut short.
 std::vector<std::vector<std::uint8_t>> ProbeSeeds();
 
-}  // namespace Taleweave::Platform::Fuzzing
+}  // namespace Taleweave::Player::VideoFuzzing

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/video/fuzz/video_probe_fuzz.h"
+#include "player/scene/video/fuzz/video_probe_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Taleweave::Platform::Fuzzing::ProbeOnce({data, size});
+    Taleweave::Player::VideoFuzzing::ProbeOnce({data, size});
     return 0;
 }

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "common/fuzz/seed_rounds.h"
-#include "platform/video/fuzz/video_probe_fuzz.h"
+#include "player/scene/video/fuzz/video_probe_fuzz.h"
 
-namespace Taleweave::Platform::Fuzzing {
+namespace Taleweave::Player::VideoFuzzing {
 namespace {
 
 enum class Probe { Video };
@@ -17,4 +17,4 @@ TEST(VideoProbeFuzzSeeds, SeedsAndTheirMutationsNeverCrash) {
 }
 
 }  // namespace
-}  // namespace Taleweave::Platform::Fuzzing
+}  // namespace Taleweave::Player::VideoFuzzing

@@ -1,4 +1,4 @@
-#include "platform/video/fuzz/video_probe_fuzz.h"
+#include "player/scene/video/fuzz/video_probe_fuzz.h"
 
 #include <unistd.h>
 
@@ -9,23 +9,18 @@
 #include <iterator>
 #include <string>
 
+#include "common/fuzz/fuzz_support.h"
 #include "platform/video/video_decoder.h"
 #include "platform/video/video_sound.h"
 
-namespace Taleweave::Platform::Fuzzing {
+namespace Taleweave::Player::VideoFuzzing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-[[noreturn]] void Finding(const char* what) {
-    std::fprintf(stderr, "fuzz finding: %s\n", what);
-    std::abort();
-}
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Common::Fuzzing::FileBytes;
+using Common::Fuzzing::Finding;
+using Platform::VideoDecoder;
+using Platform::VideoSound;
 
 // The probe opens files by name: each input goes to this process's own file first.
 const std::string& InputFile() {
@@ -74,4 +69,4 @@ std::vector<Bytes> ProbeSeeds() {
     return seeds;
 }
 
-}  // namespace Taleweave::Platform::Fuzzing
+}  // namespace Taleweave::Player::VideoFuzzing
