@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the fuzz bodies: a finding, the bytes of an input as text and back, and a
-// seed file's bytes.
+// Small helpers of the fuzz bodies: a reader's entry in a body's table, a finding, the bytes
+// of an input as text and back, and a seed file's bytes.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,12 @@
 #include <vector>
 
 namespace Taleweave::Common::Fuzzing {
+
+// One reader of a fuzz body: its seed folder's and fuzzer's name, and its run of one input.
+struct ReaderEntry {
+    std::string_view name;
+    void (*read)(std::span<const std::uint8_t>);
+};
 
 // Ends the run as a fuzzer finding, saying what broke.
 [[noreturn]] inline void Finding(const char* what) {

@@ -160,22 +160,18 @@ BundleData SampleBundle() {
     return bundle;
 }
 
+// By Reader, in its order.
+constexpr Common::Fuzzing::ReaderEntry kTable[] = {
+    {"particle_bundle", ReadBundle},  // Reader::Bundle
+    {"particle_atlas", ReadAtlas},  // Reader::Atlas
+};
+static_assert(std::size(kTable) == std::size(kReaders));
+
 }  // namespace
 
-std::string_view Name(Reader reader) {
-    switch (reader) {
-        case Reader::Bundle: return "particle_bundle";
-        case Reader::Atlas: return "particle_atlas";
-    }
-    return "unknown";
-}
+std::string_view Name(Reader reader) { return kTable[static_cast<std::size_t>(reader)].name; }
 
-void ReadOnce(Reader reader, std::span<const std::uint8_t> input) {
-    switch (reader) {
-        case Reader::Bundle: ReadBundle(input); return;
-        case Reader::Atlas: ReadAtlas(input); return;
-    }
-}
+void ReadOnce(Reader reader, std::span<const std::uint8_t> input) { kTable[static_cast<std::size_t>(reader)].read(input); }
 
 std::vector<Bytes> Seeds(Reader reader) {
     std::vector<Bytes> seeds;

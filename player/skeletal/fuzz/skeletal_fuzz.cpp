@@ -142,26 +142,20 @@ void ReadSpineAtlas(std::span<const std::uint8_t> input) {
     for (const Spine::AtlasRegion& region : atlas->regions) (void)atlas->FindRegion(region.name, region.index);
 }
 
+// By Reader, in its order.
+constexpr Common::Fuzzing::ReaderEntry kTable[] = {
+    {"dragonbones_skeleton", ReadDragonBonesSkeleton},  // Reader::DragonBonesSkeleton
+    {"dragonbones_atlas", ReadDragonBonesAtlas},  // Reader::DragonBonesAtlas
+    {"spine_skeleton", ReadSpineSkeleton},  // Reader::SpineSkeleton
+    {"spine_atlas", ReadSpineAtlas},  // Reader::SpineAtlas
+};
+static_assert(std::size(kTable) == std::size(kReaders));
+
 }  // namespace
 
-std::string_view Name(Reader reader) {
-    switch (reader) {
-        case Reader::DragonBonesSkeleton: return "dragonbones_skeleton";
-        case Reader::DragonBonesAtlas: return "dragonbones_atlas";
-        case Reader::SpineSkeleton: return "spine_skeleton";
-        case Reader::SpineAtlas: return "spine_atlas";
-    }
-    return "unknown";
-}
+std::string_view Name(Reader reader) { return kTable[static_cast<std::size_t>(reader)].name; }
 
-void ReadOnce(Reader reader, std::span<const std::uint8_t> input) {
-    switch (reader) {
-        case Reader::DragonBonesSkeleton: ReadDragonBonesSkeleton(input); return;
-        case Reader::DragonBonesAtlas: ReadDragonBonesAtlas(input); return;
-        case Reader::SpineSkeleton: ReadSpineSkeleton(input); return;
-        case Reader::SpineAtlas: ReadSpineAtlas(input); return;
-    }
-}
+void ReadOnce(Reader reader, std::span<const std::uint8_t> input) { kTable[static_cast<std::size_t>(reader)].read(input); }
 
 std::vector<Bytes> Seeds(Reader reader) {
     std::vector<Bytes> seeds;

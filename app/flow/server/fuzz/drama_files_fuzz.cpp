@@ -100,22 +100,18 @@ Records::ResourceEntry Entry(std::string hash, std::string path, std::int32_t si
     return entry;
 }
 
+// By Reader, in its order.
+constexpr Common::Fuzzing::ReaderEntry kTable[] = {
+    {"drama_manifest", ReadManifest},  // Reader::Manifest
+    {"resources_list", ReadResourcesList},  // Reader::ResourcesList
+};
+static_assert(std::size(kTable) == std::size(kReaders));
+
 }  // namespace
 
-std::string_view Name(Reader reader) {
-    switch (reader) {
-        case Reader::Manifest: return "drama_manifest";
-        case Reader::ResourcesList: return "resources_list";
-    }
-    return "unknown";
-}
+std::string_view Name(Reader reader) { return kTable[static_cast<std::size_t>(reader)].name; }
 
-void ReadOnce(Reader reader, std::span<const std::uint8_t> input) {
-    switch (reader) {
-        case Reader::Manifest: ReadManifest(input); return;
-        case Reader::ResourcesList: ReadResourcesList(input); return;
-    }
-}
+void ReadOnce(Reader reader, std::span<const std::uint8_t> input) { kTable[static_cast<std::size_t>(reader)].read(input); }
 
 std::vector<Bytes> Seeds(Reader reader) {
     std::vector<Bytes> seeds;
