@@ -108,10 +108,49 @@ function(tw_test name)
     ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
 endfunction()
 
-# Debug information stays in .dwo files beside the objects (DWARF 4, which gold indexes), so
-# that executables and the build tree stay small; gdb still finds everything.
+# tw_fuzz_seed_test(NAME SOURCES ... DEPS ... [DEFINES ...] [CONTENT targets ...])
+# The plain test of fuzz bodies (their seeds and mutants, common/fuzz/seed_rounds.h), a unit
+# test, with the definitions the bodies need and the content targets their seeds come from.
+function(tw_fuzz_seed_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES;CONTENT" ${ARGN})
+  tw_test(${name} LABEL unit SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  if(TARGET ${name})
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+    if(ARG_CONTENT)
+      add_dependencies(${name} ${ARG_CONTENT})
+    endif()
+  endif()
+endfunction()
+
+# tw_fuzzer(NAME SOURCES ... DEPS ... [DEFINES ...] [INSTRUMENT libraries ...])
+# A libFuzzer target, built with clang and -DTW_FUZZ=ON only (scripts/fuzz.sh runs them), with
+# AddressSanitizer and UBSan. The INSTRUMENT libraries get coverage feedback too, so that the
+# fuzzer sees into the readers and not only into the entry point.
+function(tw_fuzzer name)
+  if(NOT TW_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES;INSTRUMENT" ${ARGN})
+  foreach(library IN LISTS ARG_INSTRUMENT)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  tw_compile_options(${name})
+endfunction()
+
+# Debug information stays in .dwo files beside the objects: executables and the build tree
+# stay small, and gdb still finds everything.
 if(TW_SPLIT_DWARF)
-  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf;-gdwarf-4>")
+  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gold's index does not know GCC's DWARF 5 skeleton units ("top level DIE is not
+    # DW_TAG_compile_unit"); DWARF 4's split units it reads.
+    add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>")
+  endif()
   # gold's index replaces the name tables split DWARF puts into every executable.
   add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=gold;-Wl,--gdb-index>")
 endif()

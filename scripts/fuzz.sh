@@ -21,10 +21,27 @@ targets=(records_msgpack_fuzzer common_object_image_fuzzer common_json_fuzzer co
          common_user_data_archive_fuzzer common_png_fuzzer common_input_script_fuzzer)
 asset_readers=(texture_sniffing jpeg_png webp ktx dds bmp tga heic audio_sniffing)
 for name in "${asset_readers[@]}"; do targets+=("assets_${name}_fuzzer"); done
-cmake --build "$build" -j"${TW_JOBS:-6}" --target "${targets[@]}" tw_common_fuzz_seeds_test >/dev/null
+# The other readers: folder of the target, then reader names (the fuzzer is <name>_fuzzer and
+# its seeds are in the folder <name>, written by the folder's seed test).
+other_readers=(
+  "player/particles particle_bundle particle_atlas"
+  "player/skeletal/fuzz dragonbones_skeleton dragonbones_atlas spine_skeleton spine_atlas"
+  "app/flow/server/fuzz drama_manifest resources_list"
+  "player/scene/video/fuzz video_probe")
+seed_tests=(common/tw_common_fuzz_seeds_test player/particles/tw_player_particles_fuzz_seeds_test
+            player/skeletal/fuzz/tw_player_skeletal_fuzz_seeds_test
+            app/flow/server/fuzz/tw_app_flow_server_fuzz_seeds_test
+            player/scene/video/fuzz/tw_player_scene_video_fuzz_seeds_test)
+for entry in "${other_readers[@]}"; do
+  read -r -a words <<<"$entry"
+  for name in "${words[@]:1}"; do targets+=("${name}_fuzzer"); done
+done
+cmake --build "$build" -j"${TW_JOBS:-6}" --target "${targets[@]}" "${seed_tests[@]##*/}" >/dev/null
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$build/findings"
-TW_FUZZ_WRITE_SEEDS="$seeds" ASAN_OPTIONS=detect_leaks=0 "$build/common/tw_common_fuzz_seeds_test" --gtest_brief=1 >/dev/null
+for test in "${seed_tests[@]}"; do
+  TW_FUZZ_WRITE_SEEDS="$seeds" ASAN_OPTIONS=detect_leaks=0 "$build/$test" --gtest_brief=1 >/dev/null
+done
 sh assets/fuzz/make_seeds.sh "$seeds/assets" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run() {
@@ -52,6 +69,13 @@ for name in "${asset_readers[@]}"; do
   LSAN_OPTIONS=suppressions=$PWD/assets/testing/lsan.supp:print_suppressions=0 \
     run "assets_${name}_fuzzer" "$seeds/assets" assets "$asset_seconds" & pids+=($!)
   throttle
+done
+for entry in "${other_readers[@]}"; do
+  read -r -a words <<<"$entry"
+  for name in "${words[@]:1}"; do
+    run "${name}_fuzzer" "$seeds/$name" "${words[0]}" & pids+=($!)
+    throttle
+  done
 done
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 exit ${failed:-0}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Usage: scripts/test.sh [preset]   (dev by default; ci, asan)
+# Builds and runs every test. Usage: scripts/test.sh [preset]   (dev by default; ci, clang, asan)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 preset=${1:-$([ "${CI:-}" = true ] && echo ci || echo dev)}

@@ -279,6 +279,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.contentView = ui->Game();
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
         stageOptions.http = s.SharedHttp();
+        stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
         stage = GameStage::Create(world, device, stageOptions);
     };
     PlayParts play;

@@ -19,7 +19,7 @@ class World;
 
 namespace Taleweave::Player {
 class Chapter;
-struct Scene2DData;
+class Scene2DData;
 }  // namespace Taleweave::Player
 
 namespace Taleweave::App {

@@ -159,6 +159,13 @@ bool GameStage::HasScene() const {
 }
 
 void GameStage::Draw(int width, int height) {
+    DrawScene(width, height);
+    // The frame's immediate draws (particles, canvases) last until the frame ends; a frame
+    // that never ends keeps them all and draws them again and again.
+    if (options_.endsFrame) device_.EndFrame();
+}
+
+void GameStage::DrawScene(int width, int height) {
     if (Platform::World* world = Platform::World::Current()) audio_->Update(world->UnscaledDeltaTime());
     device_.SetScreenSize(width, height);
     Player::Scene2D* scene = Player::Scene2D::Instance();

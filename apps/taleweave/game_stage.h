@@ -42,6 +42,9 @@ public:
         std::function<bool()> isPointerOverUI;
         // Fetches sounds and videos named by web address; may be null.
         std::shared_ptr<Platform::HttpClient> http;
+        // Draw ends the render device's frame (drops its immediate draws, ages its pooled
+        // render textures); false when another drawer follows in the same frame and ends it.
+        bool endsFrame = true;
     };
 
     // Registers the stored types of chapters and scenes (idempotent). Needed before reading
@@ -61,12 +64,14 @@ public:
     void SetUnclampedBlend(bool on) { halfFloat_ = on; }
     // Whether the scene has anything to draw yet.
     bool HasScene() const;
-    // Draws the scene and the transition overlays to the screen of that size.
+    // Draws the scene and the transition overlays to the screen of that size, then ends the
+    // frame unless told not to (Options::endsFrame).
     void Draw(int width, int height);
 
 private:
     GameStage(Platform::RenderDevice& device, const Options& options);
     void Compose();
+    void DrawScene(int width, int height);
 
     Platform::RenderDevice& device_;
     Options options_;

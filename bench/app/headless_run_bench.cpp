@@ -1,6 +1,8 @@
-// Headless runs of the demo drama in a child process (DISPLAY unset, so the offscreen driver).
+// Headless runs of the demo drama's content scene (`taleweave --headless --content`) in a
+// child process (DISPLAY unset, so the offscreen driver).
 //   PeakMemory/N:  the child's peak resident set for N frames (counter "peak_rss_mb"). The
-//                  frames in flight are bounded, so 600 and 6,000 frames peak the same.
+//                  frames in flight are bounded and every frame ends its draws, so 600 and
+//                  6,000 frames peak the same.
 //   StopOnSigterm: SIGTERM sent to a run well under way; the time until it has exited
 //                  (counter "exit_ms"), which is within a frame or two.
 #include <benchmark/benchmark.h>

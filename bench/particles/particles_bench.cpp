@@ -20,6 +20,7 @@
 #include "platform/core/world.h"
 #include "player/particles/particle_simulation.h"
 #include "player/particles/record_json.h"
+#include "player/particles/testing/particle_fixtures.h"
 #include "player/scene/particles/shader_uniform_renderer.h"
 #include "player/scene/scene_transform.h"
 namespace Taleweave::Player::Particles {
@@ -80,11 +81,7 @@ void Run(benchmark::State& state, bool draw) {
     EngineParticleRandom random(source);
     auto bundle = std::make_shared<const BundleData>(*ReadBundleData(BundleText(perBurst)).record);
     AtlasData atlas;
-    AtlasData::Frame dot;
-    dot.frame = {0, 0, 16, 16};
-    dot.spriteSourceSize = {0, 0, 16, 16};
-    dot.pivot = {0.5f, 0.5f};
-    atlas.frames["dot"] = dot;
+    atlas.frames["dot"] = Testing::SquareFrame(16.0f);
     ParticleSimulation simulation(bundle, std::make_shared<const AtlasData>(atlas), random);
     simulation.Reserve(static_cast<std::size_t>(population) * 2);
     for (int id = 1; id <= kEmitters; ++id) simulation.SpawnEmitter(id);

@@ -1,10 +1,12 @@
 #pragma once
 // Counts the heap allocations of the whole program (operator new is replaced), for benchmarks
-// that check a frame allocates nothing once warm.
+// that check a frame allocates nothing once warm; the counter is common/testing's.
+
+#include "common/testing/allocation_counter.h"
 
 namespace Taleweave::Bench {
 
 // Allocations made through operator new since the program started.
-long long AllocationCount();
+inline long long AllocationCount() { return Common::Testing::AllocationCount(); }
 
 }  // namespace Taleweave::Bench

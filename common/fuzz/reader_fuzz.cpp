@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/fuzz/fuzz_support.h"
 #include "common/binary_serializer.h"
 #include "common/compression.h"
 #include "common/content_loader.h"
@@ -23,17 +24,6 @@ namespace Taleweave::Common::Fuzzing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-[[noreturn]] void Finding(const char* what) {
-    std::fprintf(stderr, "fuzz finding: %s\n", what);
-    std::abort();
-}
-
-std::string_view Text(std::span<const std::uint8_t> input) {
-    return {reinterpret_cast<const char*>(input.data()), input.size()};
-}
-
-Bytes FromText(std::string_view text) { return {text.begin(), text.end()}; }
 
 void ReadObjectImage(std::span<const std::uint8_t> input) {
     SerializerTest::RegisterSerializerTestTypes();
@@ -105,11 +95,6 @@ void ReadPng(std::span<const std::uint8_t> input) {
 void ReadInputScript(std::span<const std::uint8_t> input) {
     Platform::InputScript script;
     (void)Platform::InputScript::Parse(Text(input), script);
-}
-
-Bytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 SerializerTest::Everything SampleGraph() {

@@ -110,6 +110,12 @@
 //
 // A class whose default constructor is not public declares a factory (and makes its
 // Describe a friend): `.Factory([] { return std::shared_ptr<T>(new T()); })`.
+//
+// A record nested in another class whose members have default initialisers must be defined
+// after that class (`struct Outer { struct Inner; ... }; struct Outer::Inner { ... };`) when
+// the class also holds it in std::optional (or any template that checks its traits): inside
+// the class its initialisers are parsed only once the class is complete, so clang fixes
+// std::is_default_constructible of it to false at the std::optional, and TypeOf then fails.
 
 #include <concepts>
 #include <cstddef>
@@ -378,7 +384,8 @@ TypeInfo::Init TypeInitOf() {
         static_assert(std::is_default_constructible_v<T> && std::is_copy_assignable_v<T> &&
                           std::is_move_assignable_v<T>,
                       "TypeOf: a class held by value needs a public default constructor and "
-                      "assignment; hold it by std::shared_ptr otherwise");
+                      "assignment; hold it by std::shared_ptr otherwise (a nested record: see the "
+                      "note on nested records at the top of common/reflect/reflect.h)");
         TypeInfo::Init init = BasicInit<T>(TypeKind::Struct);
         init.classOf = &ClassOf<T>;
         return init;

@@ -36,6 +36,20 @@ void PropertySheet::Set(int id, ShaderPropertyType type, Value value) {
     entries_.push_back({id, type, std::move(value)});
 }
 
+void PropertySheet::AssignVectorArray(int id, std::span<const Vector4> values) {
+    for (Entry& e : entries_) {
+        if (e.id != id) continue;
+        e.type = ShaderPropertyType::VectorArray;
+        if (auto* array = std::get_if<std::vector<Vector4>>(&e.value)) {
+            array->assign(values.begin(), values.end());
+        } else {
+            e.value = std::vector<Vector4>(values.begin(), values.end());
+        }
+        return;
+    }
+    entries_.push_back({id, ShaderPropertyType::VectorArray, std::vector<Vector4>(values.begin(), values.end())});
+}
+
 bool PropertySheet::Remove(int id) {
     const auto before = entries_.size();
     std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });

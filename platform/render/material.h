@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,6 +41,9 @@ public:
         Set(id, ShaderPropertyType::VectorArray, std::move(values));
     }
     void SetFloatArray(int id, std::vector<float> values) { Set(id, ShaderPropertyType::FloatArray, std::move(values)); }
+    // Copies `values` into the array already under `id`, reusing its storage: setting an array
+    // of the same size again allocates nothing.
+    void AssignVectorArray(int id, std::span<const Vector4> values);
 
     const Entry* Find(int id) const;
     bool Empty() const { return entries_.empty(); }
@@ -163,6 +167,7 @@ public:
     void SetTexture(int id, std::shared_ptr<Texture> value) { sheet_.SetTexture(id, std::move(value)); }
     void SetVectorArray(int id, std::vector<Vector4> values) { sheet_.SetVectorArray(id, std::move(values)); }
     void SetFloatArray(int id, std::vector<float> values) { sheet_.SetFloatArray(id, std::move(values)); }
+    void AssignVectorArray(int id, std::span<const Vector4> values) { sheet_.AssignVectorArray(id, values); }
 
     bool Empty() const { return sheet_.Empty(); }
     void Clear() { sheet_.Clear(); }

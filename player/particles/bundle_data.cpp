@@ -1,6 +1,9 @@
 #include "player/particles/bundle_data.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "player/particles/particle_limits.h"
 
 namespace Taleweave::Player::Particles {
 
@@ -155,6 +158,77 @@ const R* FirstWithId(const std::optional<std::vector<R>>& list, std::int32_t id)
     return nullptr;
 }
 }  // namespace
+
+std::string CheckStartChains(const BundleData& bundle) {
+    if (!bundle.emitters) return {};
+    const std::vector<BundleData::Emitter>& emitters = *bundle.emitters;
+    Common::OrderedMap<std::int32_t, std::size_t> first;
+    for (std::size_t i = 0; i < emitters.size(); ++i) first.try_emplace(emitters[i].id, i);
+    // The emitter a child request starts at once, if any.
+    const auto started = [&](const BundleData::Spawn& request) -> std::optional<std::size_t> {
+        if (request.type != 0) return std::nullopt;  // a sequence starts nothing in its own start
+        const auto found = first.find(request.id);
+        if (found == first.end()) return std::nullopt;
+        return found->second;
+    };
+    const auto at = [](std::size_t index) { return "$.emitters[" + std::to_string(index) + "].childs: emitter "; };
+
+    // A walk of the start graph with an explicit stack: a hostile bundle must not recurse here either.
+    enum class State : std::uint8_t { New, Open, Done };
+    std::vector<State> state(emitters.size(), State::New);
+    std::vector<int> depth(emitters.size(), 0);  // emitters in the longest chain started from here
+    struct Step {
+        std::size_t emitter;
+        std::size_t next;  // the next child request to look at
+    };
+    std::vector<Step> stack;
+    for (const auto& entry : first) {
+        const std::size_t root = entry.second;
+        if (state[root] != State::New) continue;
+        state[root] = State::Open;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            const std::size_t current = stack.back().emitter;
+            const BundleData::SpawnList& childs = emitters[current].childs;
+            if (childs && stack.back().next < childs->size()) {
+                const std::optional<std::size_t> child = started((*childs)[stack.back().next++]);
+                if (!child) continue;
+                if (state[*child] == State::Open) {
+                    std::string chain;
+                    bool inCycle = false;
+                    for (const Step& step : stack) {
+                        inCycle = inCycle || step.emitter == *child;
+                        if (inCycle) chain += std::to_string(emitters[step.emitter].id) + " -> ";
+                    }
+                    chain += std::to_string(emitters[*child].id);
+                    return at(*child) + std::to_string(emitters[*child].id) + " starts itself through its children (" +
+                           chain + ")";
+                }
+                if (state[*child] == State::New) {
+                    state[*child] = State::Open;
+                    stack.push_back({*child, 0});
+                }
+                continue;
+            }
+            int longest = 1;
+            if (childs) {
+                for (const BundleData::Spawn& request : *childs) {
+                    if (const std::optional<std::size_t> child = started(request)) {
+                        longest = std::max(longest, 1 + depth[*child]);
+                    }
+                }
+            }
+            if (longest > ParticleLimits::kMaxStartDepth) {
+                return at(current) + std::to_string(emitters[current].id) + " starts a chain of more than " +
+                       std::to_string(ParticleLimits::kMaxStartDepth) + " emitters through its children";
+            }
+            depth[current] = longest;
+            state[current] = State::Done;
+            stack.pop_back();
+        }
+    }
+    return {};
+}
 
 const BundleData::Emitter* BundleData::FindEmitterByName(std::string_view emitterName) const {
     if (!emitters) return nullptr;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/particles/particle.h"
+#include "player/particles/particle_limits.h"
 #include "player/particles/record_json.h"
 
 namespace Taleweave::Player::Particles {
@@ -99,6 +101,68 @@ TEST(BundleFormat, AValueThatDoesNotFitMakesTheWholeFileUnreadable) {
         } else {
             EXPECT_FALSE(read.record);
             EXPECT_TRUE(read.error.starts_with(c.error)) << read.error;
+        }
+    }
+}
+
+// Emitters with the given ids and, for each, its child requests as (type, id).
+std::string ChainBundle(const std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& emitters) {
+    std::string text = R"({"sequences": [{"id": 1, "effects": [{"componentId": "1", "componentType": 2}]}], "emitters": [)";
+    for (std::size_t i = 0; i < emitters.size(); ++i) {
+        if (i > 0) text += ",";
+        text += R"({"id": )" + std::to_string(emitters[i].first) + R"(, "childs": [)";
+        for (std::size_t k = 0; k < emitters[i].second.size(); ++k) {
+            if (k > 0) text += ",";
+            text += R"({"type": )" + std::to_string(emitters[i].second[k].first) + R"(, "id": )" +
+                    std::to_string(emitters[i].second[k].second) + "}";
+        }
+        text += "]}";
+    }
+    return text + "]}";
+}
+
+// A straight chain of `length` emitters, each starting the next.
+std::vector<std::pair<int, std::vector<std::pair<int, int>>>> Chain(int length) {
+    std::vector<std::pair<int, std::vector<std::pair<int, int>>>> emitters;
+    for (int id = 1; id <= length; ++id) {
+        emitters.push_back({id, id < length ? std::vector<std::pair<int, int>>{{0, id + 1}} : std::vector<std::pair<int, int>>{}});
+    }
+    return emitters;
+}
+
+TEST(BundleFormat, EmittersThatStartThemselvesThroughTheirChildrenAreRefused) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;  // empty: readable
+    };
+    const std::vector<Case> cases{
+        {"itself", ChainBundle({{1, {}}, {7, {{0, 7}}}}),
+         "$.emitters[1].childs: emitter 7 starts itself through its children (7 -> 7)"},
+        {"a longer cycle", ChainBundle({{1, {{0, 2}}}, {2, {{0, 3}, {0, 9}}}, {3, {{1, 1}, {0, 1}}}}),
+         "$.emitters[0].childs: emitter 1 starts itself through its children (1 -> 2 -> 3 -> 1)"},
+        {"a cycle reached from elsewhere", ChainBundle({{5, {{0, 6}}}, {6, {{0, 8}}}, {8, {{0, 6}}}}),
+         "$.emitters[1].childs: emitter 6 starts itself through its children (6 -> 8 -> 6)"},
+        // A sequence starts its emitters in later frames, never inside its own start.
+        {"through a sequence", ChainBundle({{1, {{1, 1}}}}), ""},
+        {"one emitter twice, no cycle", ChainBundle({{1, {{0, 2}, {0, 2}, {0, 3}}}, {2, {{0, 3}}}, {3, {}}}), ""},
+        // Only the first emitter of an id ever starts; the second's children never do.
+        {"a shadowed record", ChainBundle({{1, {}}, {1, {{0, 1}}}}), ""},
+        {"a child of another kind", ChainBundle({{1, {{2, 1}, {0, 99}}}}), ""},
+        {"as deep as allowed", ChainBundle(Chain(ParticleLimits::kMaxStartDepth)), ""},
+        {"too deep", ChainBundle(Chain(ParticleLimits::kMaxStartDepth + 1)),
+         "$.emitters[0].childs: emitter 1 starts a chain of more than 32 emitters through its children"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = ReadBundleData(c.text);
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(read.record) << read.error;
+            EXPECT_FALSE(read.refused);
+        } else {
+            EXPECT_FALSE(read.record);
+            EXPECT_TRUE(read.refused);
+            EXPECT_EQ(read.error, c.error);
         }
     }
 }

@@ -54,8 +54,8 @@ void RingShape::Place(const EmitterEffect& emitter, Particle& p) {
 }
 
 EmitterEffect::EmitterEffect(const BundleData::Emitter& data_, std::shared_ptr<const IParticleVisual> sprite_,
-                             ParticleRandom& random)
-    : data(data_), sprite(std::move(sprite_)), random_(random) {
+                             ParticleRandom& random, ParticleGuard* guard)
+    : data(data_), sprite(std::move(sprite_)), random_(random), guard_(guard) {
     rotation = data.rotation;
     if (data.core) {
         const BundleData::Params& params = data.core->params ? *data.core->params : kNoParams;
@@ -94,8 +94,9 @@ void EmitterEffect::Update(float deltaTime, ParticleList& particles, const Spawn
     rotation = rotation + deltaTime * 60.0f * data.autoRotation;
     int bursts = 0;
     while (time > nextSpawnTime) {
-        if (bursts == kMaxBurstsPerUpdate) {
-            // A schedule this far behind (a bad interval, a huge frame) drops the rest.
+        if (bursts == kMaxBurstsPerUpdate || (guard_ != nullptr && !guard_->TakeBurst())) {
+            // A schedule this far behind (a bad interval, a huge frame), or a world whose
+            // emitters burst more than any honest effect, drops the rest.
             nextSpawnTime = time;
             break;
         }
@@ -116,7 +117,17 @@ void EmitterEffect::Update(float deltaTime, ParticleList& particles, const Spawn
 
 void EmitterEffect::Emit(float age, ParticleList& particles, const SpawnFunction& spawn) {
     if (!sprite) return;
-    const std::int32_t count = random_.Range(data.spawnCountMin, data.spawnCountMax);
+    std::int32_t count = random_.Range(data.spawnCountMin, data.spawnCountMax);
+    if (count > ParticleLimits::kMaxBurst) {
+        count = ParticleLimits::kMaxBurst;
+        if (guard_ != nullptr) guard_->Bite(ParticleGuard::Limit::Burst);
+    }
+    const std::size_t room =
+        particles.size() < ParticleLimits::kMaxLiveParticles ? ParticleLimits::kMaxLiveParticles - particles.size() : 0;
+    if (count > 0 && static_cast<std::size_t>(count) > room) {
+        count = static_cast<std::int32_t>(room);
+        if (guard_ != nullptr) guard_->Bite(ParticleGuard::Limit::LiveParticles);
+    }
     if (shape) shape->Prepare(count);
     for (std::int32_t i = 0; i < count; ++i) {
         Particle p(data, sprite, random_);

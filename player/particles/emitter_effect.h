@@ -10,8 +10,10 @@
 //
 // Guards against bundles that would hang or crash: each drawn interval is at least
 // kMinSpawnInterval; at most kMaxBurstsPerUpdate bursts are emitted in one update (the
-// schedule then restarts from the current time); an emitter whose core names no shape places
-// its particles at its own position with its own rotation as heading.
+// schedule then restarts from the current time); a burst makes at most
+// ParticleLimits::kMaxBurst particles, and none beyond ParticleLimits::kMaxLiveParticles live
+// ones; the bursts of one step are bounded for the whole world (kMaxBurstsPerStep); an emitter whose core names no shape places its particles at its own position with
+// its own rotation as heading.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "player/particles/bundle_data.h"
 #include "player/particles/particle.h"
 #include "player/particles/particle_effect.h"
+#include "player/particles/particle_limits.h"
 #include "player/particles/particle_random.h"
 #include "player/particles/particle_visual.h"
 
@@ -70,8 +73,9 @@ public:
     static constexpr int kMaxBurstsPerUpdate = 1000;
 
     // `data` belongs to the bundle, which must outlive the emitter; `sprite` may be none (the
-    // emitter then makes no particles).
-    EmitterEffect(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite, ParticleRandom& random);
+    // emitter then makes no particles). `guard`, when given, hears of the limits that bite.
+    EmitterEffect(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite, ParticleRandom& random,
+                  ParticleGuard* guard = nullptr);
 
     void Init(const SpawnFunction& spawn) override;
     void Update(float deltaTime, ParticleList& particles, const SpawnFunction& spawn) override;
@@ -87,6 +91,7 @@ private:
     void Emit(float age, ParticleList& particles, const SpawnFunction& spawn);
 
     ParticleRandom& random_;
+    ParticleGuard* guard_;
 };
 
 }  // namespace Taleweave::Player::Particles

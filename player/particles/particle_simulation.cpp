@@ -13,6 +13,19 @@ ParticleSimulation::ParticleSimulation(std::shared_ptr<const BundleData> bundle,
     spawn_ = [this](const BundleData::Spawn& request) { return Spawn(request); };
 }
 
+bool ParticleSimulation::MayStart() {
+    // The effects whose Init is still running join the list later: they count already.
+    if (effects_.size() + static_cast<std::size_t>(startDepth_) >= ParticleLimits::kMaxEffects) {
+        guard_.Bite(ParticleGuard::Limit::Effects);
+        return false;
+    }
+    if (startDepth_ >= ParticleLimits::kMaxStartDepth) {
+        guard_.Bite(ParticleGuard::Limit::StartDepth);
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<ParticleEffect> ParticleSimulation::Spawn(const BundleData::Spawn& request) {
     std::shared_ptr<ParticleEffect> effect;
     if (request.type == 1) {
@@ -48,16 +61,19 @@ std::shared_ptr<const IParticleVisual> ParticleSimulation::MakeVisual(const Bund
 
 std::shared_ptr<ParticleEffect> ParticleSimulation::SpawnEmitter(std::int32_t id) {
     const BundleData::Emitter* record = bundle_ ? bundle_->FindEmitter(id) : nullptr;
-    if (record == nullptr) return nullptr;
-    auto emitter = std::make_shared<EmitterEffect>(*record, MakeVisual(*record), random_);
+    if (record == nullptr || !MayStart()) return nullptr;
+    auto emitter = std::make_shared<EmitterEffect>(*record, MakeVisual(*record), random_, &guard_);
+    // The emitter's children start inside its Init, and theirs inside theirs.
+    ++startDepth_;
     emitter->Init(spawn_);
+    --startDepth_;
     effects_.push_back(emitter);
     return emitter;
 }
 
 std::shared_ptr<ParticleEffect> ParticleSimulation::SpawnSequence(std::int32_t id) {
     const BundleData::Sequence* record = bundle_ ? bundle_->FindSequence(id) : nullptr;
-    if (record == nullptr) return nullptr;
+    if (record == nullptr || !MayStart()) return nullptr;
     auto sequence = std::make_shared<SequenceEffect>(*record, random_);
     sequence->Init(spawn_);
     effects_.push_back(sequence);
@@ -65,6 +81,7 @@ std::shared_ptr<ParticleEffect> ParticleSimulation::SpawnSequence(std::int32_t i
 }
 
 void ParticleSimulation::Step(float deltaTime) {
+    guard_.NewStep();
     // By index, reading the length again each time: effects started here run in this pass.
     for (std::size_t i = 0; i < effects_.size(); ++i) {
         // Keep the effect alive while it runs: the list may grow and move its elements.

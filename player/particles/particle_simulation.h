@@ -4,7 +4,8 @@
 // sequences), and advances them frame by frame: first every effect (effects started during
 // the pass run in the same pass), then every live particle (particles emitted in this frame
 // included), then drops finished effects and dead particles. The engine's ParticleWorld adds
-// the root object and the renderer.
+// the root object and the renderer. What one simulation makes is bounded by ParticleLimits:
+// starts beyond its effects or depth limit give none, as an unknown id does.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "player/particles/bundle_data.h"
 #include "player/particles/particle.h"
 #include "player/particles/particle_effect.h"
+#include "player/particles/particle_limits.h"
 #include "player/particles/particle_random.h"
 
 namespace Taleweave::Player::Particles {
@@ -45,7 +47,16 @@ public:
     // frame that is not there, or an emitter without particle settings.
     std::shared_ptr<const IParticleVisual> MakeVisual(const BundleData::Emitter& emitter);
 
+    // The limits' one-time warnings go through `guard.warn`.
+    ParticleGuard& Guard() { return guard_; }
+    const ParticleGuard& Guard() const { return guard_; }
+
 private:
+    // Whether one more effect may start now (the effects and depth limits).
+    bool MayStart();
+
+    ParticleGuard guard_;
+    int startDepth_ = 0;
     std::shared_ptr<const BundleData> bundle_;
     std::shared_ptr<const AtlasData> atlas_;
     ParticleRandom& random_;

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/core/random.h"
 
 #include "player/particles/emitter_effect.h"
 #include "player/particles/record_json.h"
 #include "player/particles/sequence_effect.h"
+#include "player/particles/particle_limits.h"
+#include "player/particles/testing/particle_fixtures.h"
 #include "player/particles/testing/scripted_random.h"
 
 namespace Taleweave::Player::Particles {
@@ -107,6 +113,97 @@ TEST(ParticleSimulation, ChildrenStandBeforeTheirEmitterAndDeadParticlesAreDropp
     EXPECT_EQ(sim.Particles().size(), 1u);
     sim.Step(1.0f);  // emitter 1 and emitter 3 finish
     EXPECT_EQ(sim.Effects().size(), 1u);
+}
+
+// A 1 KB bundle whose one emitter asks for `count` long-lived particles per burst, as often
+// as it can.
+std::string FloodBundle(long long count) {
+    return R"({"emitters": [{"id": 1, "infinite": true, "spawnFrequencyMin": 0, "spawnFrequencyMax": 0,
+        "spawnCountMin": )" + std::to_string(count) + R"(, "spawnCountMax": )" + std::to_string(count) + R"(,
+        "core": {"type": "ring", "params": {"radius": 5, "uniform": true}},
+        "particleSettings": {"componentType": 0, "componentID": "dot", "durationMin": 100, "durationMax": 100},
+        "childs": []}]})";
+}
+
+struct Warnings {
+    std::vector<std::string> lines;
+    void Listen(ParticleSimulation& sim) {
+        sim.Guard().warn = [this](std::string_view line) { lines.emplace_back(line); };
+    }
+};
+
+TEST(ParticleSimulation, HostileBurstsStopAtTheSafetyLimitsWithOneWarningEach) {
+    for (const long long count : {1'000'000LL, 2'000'000'000LL}) {
+        SCOPED_TRACE(count);
+        Platform::SeededRandom source(7);
+        EngineParticleRandom random(source);
+        ParticleSimulation sim(Bundle(FloodBundle(count).c_str()), Atlas(), random);
+        Warnings warnings;
+        warnings.Listen(sim);
+        ASSERT_TRUE(sim.SpawnEmitter(1));
+        for (int frame = 0; frame < 3; ++frame) sim.Step(1.0f / 60.0f);
+        EXPECT_EQ(sim.Particles().size(), ParticleLimits::kMaxLiveParticles);
+        EXPECT_TRUE(sim.Guard().Bitten(ParticleGuard::Limit::Burst));
+        EXPECT_TRUE(sim.Guard().Bitten(ParticleGuard::Limit::LiveParticles));
+        ASSERT_EQ(warnings.lines.size(), 2u);
+        EXPECT_TRUE(warnings.lines[0].starts_with("particles: a burst asks for more than 10000")) << warnings.lines[0];
+        EXPECT_TRUE(warnings.lines[1].starts_with("particles: the effect has 250000 live")) << warnings.lines[1];
+    }
+}
+
+TEST(ParticleSimulation, HonestBurstsMeetNoLimit) {
+    Platform::SeededRandom source(7);
+    EngineParticleRandom random(source);
+    ParticleSimulation sim(Bundle(FloodBundle(ParticleLimits::kMaxBurst).c_str()), Atlas(), random);
+    Warnings warnings;
+    warnings.Listen(sim);
+    sim.SpawnEmitter(1);
+    sim.Step(1e-4f);  // one burst at the smallest interval
+    EXPECT_EQ(sim.Particles().size(), static_cast<std::size_t>(ParticleLimits::kMaxBurst));
+    EXPECT_TRUE(warnings.lines.empty());
+}
+
+TEST(ParticleSimulation, EffectsThatMultiplyStopAtTheEffectsLimit) {
+    // Each emitter starts the next one twice: 2^20 emitters from one start, had nothing stopped
+    // it; and each bursts as often as it can.
+    std::string emitters;
+    for (int id = 1; id <= 20; ++id) {
+        if (id > 1) emitters += ",";
+        emitters += R"({"id": )" + std::to_string(id) + R"(, "infinite": true, "childs": [)" +
+                    (id < 20 ? R"({"type": 0, "id": )" + std::to_string(id + 1) + R"(}, {"type": 0, "id": )" +
+                                   std::to_string(id + 1) + "}"
+                             : std::string()) +
+                    "]}";
+    }
+    ScriptedRandom random;
+    ParticleSimulation sim(Bundle(("{\"emitters\": [" + emitters + "]}").c_str()), Atlas(), random);
+    Warnings warnings;
+    warnings.Listen(sim);
+    EXPECT_TRUE(sim.SpawnEmitter(1));
+    EXPECT_EQ(sim.Effects().size(), ParticleLimits::kMaxEffects);
+    sim.Step(0.1f);
+    EXPECT_EQ(sim.Effects().size(), ParticleLimits::kMaxEffects);
+    ASSERT_EQ(warnings.lines.size(), 2u);
+    EXPECT_TRUE(warnings.lines[0].starts_with("particles: the effect runs 10000 effects")) << warnings.lines[0];
+    EXPECT_TRUE(warnings.lines[1].starts_with("particles: the effect's emitters burst more than 100000 times"))
+        << warnings.lines[1];
+}
+
+TEST(ParticleSimulation, AStartCycleBuiltInCodeStopsAtTheDepthLimit) {
+    // The reader refuses such a bundle; one assembled otherwise still cannot recurse for ever.
+    BundleData bundle;
+    bundle.emitters.emplace(1);
+    bundle.emitters->front().id = 4;
+    bundle.emitters->front().childs.emplace(1, Testing::Request(0, 4));
+    ASSERT_FALSE(CheckStartChains(bundle).empty());
+    ScriptedRandom random;
+    ParticleSimulation sim(std::make_shared<const BundleData>(bundle), Atlas(), random);
+    Warnings warnings;
+    warnings.Listen(sim);
+    EXPECT_TRUE(sim.SpawnEmitter(4));
+    EXPECT_EQ(sim.Effects().size(), static_cast<std::size_t>(ParticleLimits::kMaxStartDepth));
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_TRUE(warnings.lines[0].starts_with("particles: effects start one another more than 32 deep"));
 }
 
 }  // namespace

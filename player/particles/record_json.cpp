@@ -138,6 +138,18 @@ void Read(const JsonValue& json, void* out, const TypeInfo& type, const std::str
 
 }  // namespace
 
+ReadResult<BundleData> ReadBundleData(std::string_view text) {
+    ReadResult<BundleData> result = ReadJsonRecord<BundleData>(text);
+    if (!result.record) return result;
+    std::string refusal = CheckStartChains(*result.record);
+    if (!refusal.empty()) {
+        result.record.reset();
+        result.error = std::move(refusal);
+        result.refused = true;
+    }
+    return result;
+}
+
 std::string ReadJsonValue(const Common::JsonValue& json, void* out, const Common::TypeInfo& type) {
     try {
         Read(json, out, type, "$", 0);

@@ -25,6 +25,8 @@ template <class T>
 struct ReadResult {
     std::optional<T> record;
     std::string error;
+    // The text is a record, but one refused as unsafe to run (see CheckStartChains).
+    bool refused = false;
 };
 
 // Fills `out` (a live value of `type`) from `json`; returns the empty text on success, or the
@@ -50,7 +52,8 @@ ReadResult<T> ReadJsonRecord(std::string_view text) {
     return result;
 }
 
-inline ReadResult<BundleData> ReadBundleData(std::string_view text) { return ReadJsonRecord<BundleData>(text); }
+// A bundle is also refused when its emitters would start one another without end.
+ReadResult<BundleData> ReadBundleData(std::string_view text);
 inline ReadResult<AtlasData> ReadAtlasData(std::string_view text) { return ReadJsonRecord<AtlasData>(text); }
 
 }  // namespace Taleweave::Player::Particles

@@ -61,7 +61,8 @@ TEST(VariantsNodeTest, CreateMakesAPlainGroupNode) {
     description->id = "face";
     auto node = type.Create(nullptr, description, top);
     ASSERT_TRUE(node);
-    EXPECT_EQ(typeid(*node), typeid(TransformNodeInstance));
+    const Scene2D::Node& made = *node;
+    EXPECT_EQ(typeid(made), typeid(TransformNodeInstance));
     EXPECT_EQ(node->rid, Scene2D::Node::GetRid("face", false));
     EXPECT_EQ(top->Children().back(), node);
 }

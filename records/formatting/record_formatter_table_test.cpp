@@ -98,8 +98,10 @@ TEST(RecordFormatterTable, LookupMatchesExactTypesOnly) {
     auto params = RecordFormatterTable::GetFormatter(typeid(UserStatusParams));
     auto base = RecordFormatterTable::GetFormatter(typeid(AnalyticsAckBase));
     ASSERT_TRUE(params && base);
-    EXPECT_NE(std::type_index(typeid(*params)), std::type_index(typeid(*base)));
-    EXPECT_EQ(std::type_index(typeid(*params)), std::type_index(typeid(UserStatusParamsFormatter)));
+    const auto& paramsFormatter = *params;
+    const auto& baseFormatter = *base;
+    EXPECT_NE(std::type_index(typeid(paramsFormatter)), std::type_index(typeid(baseFormatter)));
+    EXPECT_EQ(std::type_index(typeid(paramsFormatter)), std::type_index(typeid(UserStatusParamsFormatter)));
 }
 
 TEST(RecordFormatterTable, TheTableMakesNewInstancesAndTheResolverKeepsOne) {

@@ -34,6 +34,8 @@ ParticleWorld::ParticleWorld(std::int32_t emitterId, std::shared_ptr<const Bundl
     renderer.Init(std::move(texture));
     renderer_ = &renderer;
     simulation_ = std::make_unique<ParticleSimulation>(std::move(bundle), std::move(atlas), *random_);
+    Platform::Logger* log = &root.GetWorld().Log();
+    simulation_->Guard().warn = [log](std::string_view text) { log->Warning(text); };
     BundleData::Spawn start;
     start.type = 0;
     start.id = emitterId;

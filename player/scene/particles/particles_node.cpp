@@ -3,6 +3,7 @@
 #include "assets/default_source.h"
 #include "common/safe_path.h"
 #include "common/utf8.h"
+#include "platform/core/world.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
 #include "player/particles/record_json.h"
@@ -71,10 +72,18 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
         keep = App::DefaultResourceSource();
         source = keep.get();
     }
+    const std::string bundleName = names[0];
     const std::string atlasName = names[1];
-    LoadText(source, names[0], [source, keep, atlasName, onLoaded = std::move(onLoaded)](std::optional<std::string> json) {
+    LoadText(source, bundleName, [source, keep, bundleName, atlasName,
+                                  onLoaded = std::move(onLoaded)](std::optional<std::string> json) {
         if (!json) return onLoaded(nullptr);
         Particles::ReadResult<Particles::BundleData> bundle = Particles::ReadBundleData(*json);
+        if (bundle.refused) {
+            // A bundle that reads but could not run safely is worth a line: it is not a typo.
+            if (Platform::World* world = Platform::World::Current()) {
+                world->Log().Warning("particles: " + bundleName + " is refused: " + bundle.error);
+            }
+        }
         if (!bundle.record) return onLoaded(nullptr);
         auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle.record));
         LoadText(source, atlasName, [keep, atlasName, bundleRecord, onLoaded](std::optional<std::string> atlasJson) {

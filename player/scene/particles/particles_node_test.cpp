@@ -211,6 +211,22 @@ TEST_F(ParticlesNodeTest, TheLoaderReportsEveryFailureOnce) {
     }
 }
 
+TEST_F(ParticlesNodeTest, ABundleThatWouldStartItselfForEverIsRefusedWithItsReason) {
+    Write("fx/loop.json", R"({"emitters": [{"id": 5, "name": "loop", "childs": [{"type": 0, "id": 5}]}]})");
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    world_.Log().SetSink(capture);
+    int calls = 0;
+    ParticleBundleLoader::Load({"fx/loop.json", "fx/atlas.json"}, [&](std::shared_ptr<Particles::ParticleBundle> b) {
+        ++calls;
+        EXPECT_FALSE(b);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
+                             "particles: fx/loop.json is refused: $.emitters[0].childs: emitter 5 starts itself "
+                             "through its children (5 -> 5)"),
+              1u);
+}
+
 TEST_F(ParticlesNodeTest, TheTextureOutlivesTheBundleWhileAWorldDraws) {
     const auto nodes = Build({Desc("reds", 8.0f, 16.0f)});
     ASSERT_TRUE(nodes[0]);

@@ -43,9 +43,10 @@ UniformBuffers::UniformBuffers(int batchSize)
       bufferC(static_cast<std::size_t>(batchSize)) {}
 
 void UniformBuffers::Apply() {
-    propertyBlock.SetVectorArray(kBufferA, bufferA);
-    propertyBlock.SetVectorArray(kBufferB, bufferB);
-    propertyBlock.SetVectorArray(kBufferC, bufferC);
+    // Into the block's own arrays: after the first group this allocates nothing.
+    propertyBlock.AssignVectorArray(kBufferA, bufferA);
+    propertyBlock.AssignVectorArray(kBufferB, bufferB);
+    propertyBlock.AssignVectorArray(kBufferC, bufferC);
 }
 
 std::shared_ptr<Platform::Mesh> MakeSlotQuadMesh(int slots) {

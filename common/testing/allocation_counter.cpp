@@ -1,4 +1,4 @@
-#include "bench/support/allocation_counter.h"
+#include "common/testing/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -22,8 +22,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-namespace Taleweave::Bench {
+namespace Taleweave::Common::Testing {
 
 long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
-}  // namespace Taleweave::Bench
+}  // namespace Taleweave::Common::Testing
