@@ -12,6 +12,8 @@
 #include "common/json_reader.h"
 #include "player/skeletal/dragonbones/armature.h"
 #include "player/skeletal/dragonbones/skeleton_data.h"
+#include "player/skeletal/dragonbones/skeleton_json.h"
+#include "player/skeletal/dragonbones/texture_atlas.h"
 #include "player/skeletal/spine/animation_state.h"
 #include "player/skeletal/spine/atlas.h"
 #include "player/skeletal/spine/skeleton.h"
