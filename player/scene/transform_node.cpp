@@ -40,7 +40,9 @@ void TransformNode::Description::AddChild(Scene2D::DescriptionPtr child) {
 // ---- the live node ----
 
 TransformNodeInstance::TransformNodeInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(id), _parent(parent), _hasParent(parent != nullptr) {}
+    : Scene2D::Node(id), _parent(parent), _hasParent(parent != nullptr) {
+    _firstChildRoom.reserve(1);
+}
 
 TransformNodeInstance::~TransformNodeInstance() = default;
 
@@ -129,7 +131,7 @@ const TransformNodeInstance::ChildList& TransformNodeInstance::Children() const 
 }
 
 void TransformNodeInstance::AddChild(const std::shared_ptr<Scene2D::Node>& child) {
-    if (!_children) _children.emplace();
+    if (!_children) _children.emplace(std::move(_firstChildRoom));
     _children->push_back(child);
     ++_childrenVersion;
 }
@@ -138,7 +140,29 @@ void TransformNodeInstance::RemoveChild(const std::shared_ptr<Scene2D::Node>& ch
     if (!_children) return;
     auto it = std::find(_children->begin(), _children->end(), child);
     if (it == _children->end()) return;
-    _children->erase(it);
+    DropChildren(it, it + 1);
+}
+
+namespace {
+// The walks over children in progress on this thread, and the nodes taken out of a list
+// meanwhile.
+thread_local int t_walks = 0;
+thread_local TransformNodeInstance::ChildList t_retired;
+}  // namespace
+
+TransformNodeInstance::WalkGuard::WalkGuard() { ++t_walks; }
+
+TransformNodeInstance::WalkGuard::~WalkGuard() {
+    if (--t_walks > 0 || t_retired.empty()) return;
+    // Freeing a node may run code that walks again: let go of a moved-out list.
+    ChildList released = std::move(t_retired);
+    t_retired.clear();
+}
+
+void TransformNodeInstance::DropChildren(ChildList::iterator first, ChildList::iterator last) {
+    if (first == last) return;
+    if (t_walks > 0) t_retired.insert(t_retired.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    _children->erase(first, last);
     ++_childrenVersion;
 }
 
@@ -199,8 +223,8 @@ void TransformNodeInstance::PruneChildren(const std::set<int>& keep) {
         }
         if (child) child->Destroy();
         if (i < _children->size() && (*_children)[i] == child) {
-            _children->erase(_children->begin() + static_cast<std::ptrdiff_t>(i));
-            ++_childrenVersion;
+            const auto at = _children->begin() + static_cast<std::ptrdiff_t>(i);
+            DropChildren(at, at + 1);
         }
     }
 }
@@ -262,15 +286,7 @@ bool TransformNodeInstance::GetBounds(Platform::Bounds& bounds) {
 }
 
 bool TransformNodeInstance::HitTest(Platform::Vector2 point) {
-    if (!_children) return false;
-    const std::uint64_t version = _childrenVersion;
-    const std::size_t count = _children->size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (_childrenVersion != version) ThrowChildrenChanged();
-        const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
-        if (child && child->HitTest(point)) return true;
-    }
-    return false;
+    return AnyChild([point](Scene2D::Node& child) { return child.HitTest(point); });
 }
 
 std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
@@ -289,10 +305,7 @@ std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
 void TransformNodeInstance::Destroy() {
     SetActive(false);
     ForEachChild([](Scene2D::Node& child) { child.Destroy(); });
-    if (_children && !_children->empty()) {
-        _children->clear();
-        ++_childrenVersion;
-    }
+    if (_children) DropChildren(_children->begin(), _children->end());
     for (const auto& [name, handle] : _layers) {
         if (SceneTransform* t = handle.Get()) {
             t->SetActive(false);

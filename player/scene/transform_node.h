@@ -147,17 +147,27 @@ protected:
     virtual void ApplyPosition();
 
     // Calls `f` on every child in list order; a change of the list during the walk ends it
-    // with a std::logic_error.
+    // with a std::logic_error. The children are not copied: a node taken out of any list
+    // while a walk runs is kept alive until the outermost walk has ended.
     template <class F>
     void ForEachChild(F&& f) const {
-        if (!_children) return;
+        AnyChild([&f](Scene2D::Node& child) {
+            f(child);
+            return false;
+        });
+    }
+    // The same walk, ended by the first child for which `f` answers true; whether one did.
+    template <class F>
+    bool AnyChild(F&& f) const {
+        if (!_children) return false;
+        const WalkGuard guard;
         const std::uint64_t version = _childrenVersion;
         const std::size_t count = _children->size();
         for (std::size_t i = 0; i < count; ++i) {
             if (_childrenVersion != version) ThrowChildrenChanged();
-            const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
-            if (child) f(*child);
+            if (Scene2D::Node* child = (*_children)[i].get(); child != nullptr && f(*child)) return true;
         }
+        return false;
     }
     [[noreturn]] static void ThrowChildrenChanged();
 
@@ -171,6 +181,24 @@ protected:
     LayerMap _layers;
     std::optional<ChildList> _children;
     std::uint64_t _childrenVersion = 0;
+    // Room for the first child, reserved with the node and taken over by the list when it is
+    // made: it lies beside the node in memory, so that a walk finds both together.
+    ChildList _firstChildRoom;
+
+private:
+    // Counts the walks over children in progress (on this thread, all nodes together), so
+    // that nodes taken out of a list meanwhile stay alive until the last one ends. Nothing
+    // is written to the node being walked.
+    class WalkGuard {
+    public:
+        WalkGuard();
+        ~WalkGuard();
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+    };
+    // Takes children out of the list from `first` to `last`: freed at once, or, while a walk
+    // runs, when it has ended.
+    void DropChildren(ChildList::iterator first, ChildList::iterator last);
 };
 
 void Describe(Common::ClassBuilder<TransformNode::Description>& b);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "player/scene/scene_test_support.h"
 
 namespace Taleweave::Player {
@@ -210,6 +213,52 @@ TEST_F(TransformNodeTest, ChangingTheChildrenDuringAWalkEndsItWithAnError) {
     auto after = TestLeafNode::Create("after", top, "fg");
     EXPECT_THROW(top->Update(0.1f), std::logic_error);
     EXPECT_EQ(after->updates, 0);
+}
+
+// A node that runs a hook in its Update and then tells whether it is still alive.
+class HookNode final : public Scene2D::Node {
+public:
+    explicit HookNode(std::string_view id) : Scene2D::Node(id) {}
+    void Update(float) override {
+        if (onUpdate) onUpdate();
+        ++updates;
+        if (aliveAfterItsHook != nullptr) *aliveAfterItsHook = !self.expired();
+    }
+    std::function<void()> onUpdate;
+    std::weak_ptr<Scene2D::Node> self;
+    bool* aliveAfterItsHook = nullptr;
+    int updates = 0;
+};
+
+TEST_F(TransformNodeTest, ANodeTakenOutOfTheTreeDuringAWalkLivesUntilTheWalkEnds) {
+    // root > middle > node; the node's Update takes the last owner of itself away.
+    enum class Takes { ItselfFromItsParent, ItsParentFromTheTop, ItsParentsWholeTree };
+    for (const Takes takes : {Takes::ItselfFromItsParent, Takes::ItsParentFromTheTop, Takes::ItsParentsWholeTree}) {
+        SCOPED_TRACE(static_cast<int>(takes));
+        auto root = TransformNodeInstance::Create("root", nullptr);
+        auto middle = TransformNodeInstance::Create("middle", root);
+        auto node = TransformNodeInstance::Attach(std::make_shared<HookNode>("node"), middle);
+        bool alive = false;
+        node->self = node;
+        node->aliveAfterItsHook = &alive;
+        std::weak_ptr<Scene2D::Node> watchNode = node;
+        std::weak_ptr<TransformNodeInstance> watchMiddle = middle;
+        node->onUpdate = [&, takes] {
+            auto m = watchMiddle.lock();
+            switch (takes) {
+                case Takes::ItselfFromItsParent: m->RemoveChild(watchNode.lock()); break;
+                case Takes::ItsParentFromTheTop: root->RemoveChild(m); break;
+                case Takes::ItsParentsWholeTree: m->Destroy(); break;
+            }
+        };
+        node.reset();
+        middle.reset();
+
+        root->Update(0.1f);
+        EXPECT_TRUE(alive);              // still there when its own Update went on
+        EXPECT_TRUE(watchNode.expired());  // and freed once the walk was over
+        EXPECT_EQ(watchMiddle.expired(), takes == Takes::ItsParentFromTheTop);
+    }
 }
 
 TEST_F(TransformNodeTest, TheFactoryBuildsFromDescriptions) {
