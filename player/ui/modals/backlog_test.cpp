@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,48 @@ TEST(BacklogStripStyleTags, RemovesOnlyStyleTags) {
         {"plain", "plain"},
     };
     for (const auto& [text, stripped] : cases) EXPECT_EQ(BacklogUI::StripStyleTags(text), stripped) << text;
+}
+
+// Tag removal as it was first written: each style tag erased from the text where it stands.
+std::string ErasedStyleTags(std::string s) {
+    const auto trim = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t pos = 0;
+    while (true) {
+        const size_t open = s.find('<', pos);
+        if (open == std::string::npos) break;
+        const size_t close = s.find('>', open + 1);
+        if (close == std::string::npos) break;
+        size_t a = open + 1;
+        if (a < close && s[a] == '/') ++a;
+        size_t b = close;
+        while (a < b && trim(s[a])) ++a;
+        while (b > a && trim(s[b - 1])) --b;
+        const std::string_view name(s.data() + a, b - a);
+        if (name == "i" || name == "b" || name.starts_with("size") || name.starts_with("color")) {
+            s.erase(open, close - open + 1);
+            pos = open;
+        } else {
+            pos = open + 1;
+        }
+    }
+    return s;
+}
+
+TEST(BacklogStripStyleTags, RemovesWhatErasingEachTagRemoved) {
+    const std::vector<std::string> pieces = {"<", ">", "/", " ", "\n", "i", "b", "size", "color", "=#fff", "x",
+                                             "<i>", "</b>", "< /i>", "</ i >", "<b >", "<color=#ff0000>",
+                                             "</color>", "<sizeable>", "<bold>", "<Color>", "\xE3\x81\x82"};
+    std::uint32_t state = 99;
+    for (int sample = 0; sample < 2000; ++sample) {
+        std::string text;
+        state = state * 1664525u + 1013904223u;
+        const size_t length = (state >> 8) % 40;
+        for (size_t k = 0; k < length; ++k) {
+            state = state * 1664525u + 1013904223u;
+            text += pieces[(state >> 8) % pieces.size()];
+        }
+        ASSERT_EQ(BacklogUI::StripStyleTags(text), ErasedStyleTags(text)) << text;
+    }
 }
 
 class BacklogTest : public ::testing::Test {

@@ -207,27 +207,38 @@ bool IsTrimSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 std::string BacklogUI::StripStyleTags(const std::string& text) {
     if (text.empty()) return text;
-    std::string s = text;
+    // The kept text is copied out piece by piece; a removed tag moves nothing after it.
+    std::string out;
+    out.reserve(text.size());
+    size_t copied = 0;  // text before this is in `out` or removed
     size_t pos = 0;
+    size_t close = std::string::npos;  // the ">" found last
+    size_t nameEnd = 0;                // before `close`, after its last non-space
     while (true) {
-        const size_t open = s.find('<', pos);
+        const size_t open = text.find('<', pos);
         if (open == std::string::npos) break;
-        const size_t close = s.find('>', open + 1);
-        if (close == std::string::npos) break;
+        // The first ">" after a "<" is the one found for an earlier "<" when that lies beyond.
+        if (close == std::string::npos || close <= open) {
+            close = text.find('>', open + 1);
+            if (close == std::string::npos) break;
+            nameEnd = close;
+            while (nameEnd > 0 && IsTrimSpace(text[nameEnd - 1])) --nameEnd;
+        }
         size_t a = open + 1;
-        if (a < close && s[a] == '/') ++a;
-        size_t b = close;
-        while (a < b && IsTrimSpace(s[a])) ++a;
-        while (b > a && IsTrimSpace(s[b - 1])) --b;
-        const std::string_view name(s.data() + a, b - a);
+        if (a < close && text[a] == '/') ++a;
+        while (a < close && IsTrimSpace(text[a])) ++a;
+        const size_t b = std::max(a, nameEnd);
+        const std::string_view name(text.data() + a, b - a);
         if (name == "i" || name == "b" || name.starts_with("size") || name.starts_with("color")) {
-            s.erase(open, close - open + 1);
-            pos = open;
+            out.append(text, copied, open - copied);
+            copied = close + 1;
+            pos = close + 1;
         } else {
             pos = open + 1;
         }
     }
-    return s;
+    out.append(text, copied);
+    return out;
 }
 
 }  // namespace Taleweave::Player::UI
