@@ -181,8 +181,30 @@ void Canvas::EnsureUpToDate() {
     Rebuild();
 }
 
+void Canvas::ForceUpdateLayouts(const World& world) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Canvas* c : RootCanvases(world)) c->Layout();
+    }
+}
+
 void Canvas::Rebuild() {
     ++rebuilds_;
+    Layout();
+    drawList_.clear();
+    for (Batch& b : batches_) meshPool_.push_back(std::move(b.mesh));
+    batches_.clear();
+    if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
+    std::vector<UIQuad> pending;
+    pendingMaterial_ = nullptr;
+    pendingTexture_ = nullptr;
+    Collect(GetObject(), false, {}, pending);
+    Flush(pending, pendingMaterial_, pendingTexture_);
+    builtGeneration_ = UiGeneration();
+    builtWidth_ = ScreenWidth();
+    builtHeight_ = ScreenHeight();
+}
+
+void Canvas::Layout() {
     RectTransform& root = RectTransform::Of(GetObject());
     const int w = ScreenWidth();
     const int h = ScreenHeight();
@@ -201,19 +223,6 @@ void Canvas::Rebuild() {
         root.SetLocalScale({1.0f, 1.0f, 1.0f});
     }
     LayoutRebuilder::ForceRebuildLayoutImmediate(root);
-
-    drawList_.clear();
-    for (Batch& b : batches_) meshPool_.push_back(std::move(b.mesh));
-    batches_.clear();
-    if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
-    std::vector<UIQuad> pending;
-    pendingMaterial_ = nullptr;
-    pendingTexture_ = nullptr;
-    Collect(GetObject(), false, {}, pending);
-    Flush(pending, pendingMaterial_, pendingTexture_);
-    builtGeneration_ = UiGeneration();
-    builtWidth_ = w;
-    builtHeight_ = h;
 }
 
 void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& pending) {

@@ -118,6 +118,9 @@ public:
     void EnsureUpToDate();
     // Lays out and rebuilds now, changed or not.
     void Rebuild();
+    // Sizes the root to the screen and lays out the tree, without rebuilding what is drawn
+    // (texts make no pictures): for code that needs the final rectangles now.
+    void Layout();
     // Graphics in draw order (after EnsureUpToDate).
     const std::vector<DrawEntry>& DrawList() const { return drawList_; }
     // The topmost raycast target under a canvas point, honouring masks; null when none.
@@ -132,6 +135,8 @@ public:
     static std::vector<Canvas*> RootCanvases(const World& world);
     // Lays out and updates every root canvas of the world.
     static void ForceUpdateCanvases(const World& world);
+    // Lays out every root canvas of the world (Layout).
+    static void ForceUpdateLayouts(const World& world);
 
 protected:
     std::unique_ptr<Component> Clone() const override;

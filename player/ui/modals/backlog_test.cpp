@@ -151,6 +151,25 @@ protected:
     DynamicVScrollText* list_ = nullptr;
 };
 
+TEST_F(BacklogTest, RowsAreTheConvertedCutsOfTheText) {
+    backlog_->SetVisible(true);
+    Frames(1);
+    // Well-formed text (taken as it stands) and text with a byte that is no UTF-8 (which
+    // comes out as U+FFFD, as converting each row does).
+    const std::string texts[] = {
+        "Caf\xC3\xA9 \xF0\x9F\x98\x80 ok and \xE3\x81\x82\xE3\x81\x84 a longer line to cut in rows\n\nlast",
+        "bad \xFF byte in a line that is long enough to be cut\nand \xE3\x81 cut short",
+    };
+    for (const std::string& text : texts) {
+        list_->Load(text);
+        std::vector<std::string> expected;
+        for (const auto& row : SplitRows(ToUtf16(text), list_->CharsPerRow())) expected.push_back(ToUtf8(row));
+        ASSERT_TRUE(list_->Lines().has_value());
+        EXPECT_EQ(*list_->Lines(), expected);
+        EXPECT_GT(expected.size(), 2u);
+    }
+}
+
 TEST_F(BacklogTest, RowWidthComesFromTheListWidthAndTheAdvanceOfT) {
     // A list 600 wide whose "T" advances 20: 400 / 20 = 20 characters a row.
     Platform::UI::RectTransform& rect = Platform::UI::RectTransform::Of(list_->GetObject());
