@@ -22,10 +22,13 @@ public:
     virtual ~HandleTarget() { life_->alive = false; }
 
     // True once the target was destroyed; its handles are empty from then on.
-    bool IsDestroyed() const { return !life_->alive; }
+    bool IsDestroyed() const { return destroyed_; }
 
 protected:
-    void MarkDestroyed() { life_->alive = false; }
+    void MarkDestroyed() {
+        destroyed_ = true;
+        life_->alive = false;
+    }
 
 private:
     template <class T>
@@ -33,7 +36,8 @@ private:
     struct Life {
         bool alive = true;
     };
-    std::shared_ptr<Life> life_;
+    std::shared_ptr<Life> life_;  // outlives the target for its handles
+    bool destroyed_ = false;      // the same, kept at hand
 };
 
 // The engine's null test: false for none and for a destroyed target.

@@ -21,6 +21,7 @@ bool Object::ActiveInHierarchy() const {
 void Object::SetActive(bool active) {
     if (IsDestroyed() || activeSelf_ == active) return;
     activeSelf_ = active;
+    world_->TreeChanged();
     world_->RefreshSubtree(*this);
 }
 
@@ -129,6 +130,7 @@ Component& Object::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     if (IsDestroyed()) {
         c.MarkDestroyed();
     } else {

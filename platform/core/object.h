@@ -5,6 +5,7 @@
 // World::CreateObject or World::Instantiate; remove them with World::Destroy. A destroyed
 // object leaves its parent's children at once; its memory is freed at the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
     T* GetComponentInParent() const;
 
     size_t ComponentCount() const { return components_.size(); }
+    // Raised each time a component is added to the object or taken off it (freed): plain
+    // pointers to its components found since stay valid while it is the same.
+    uint64_t ComponentsVersion() const { return componentsVersion_; }
     Component* ComponentAt(size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
     }
@@ -113,6 +117,7 @@ private:
     mutable size_t holes_ = 0;
     mutable size_t indexInParent_ = 0;  // its entry in the parent's list, kept up to date
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsVersion_ = 0;
     bool activeSelf_ = true;
 };
 

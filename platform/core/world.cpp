@@ -285,6 +285,7 @@ Object* World::Instantiate(const Object& original, Object* parent) {
                 map.Add(c.get(), copy.get());
                 copies.push_back(copy.get());
                 to->components_.push_back(std::move(copy));
+                ++to->componentsVersion_;
             }
             for (const auto& child : from.Kids()) to->AppendChild((*this)(*child));
             return to;
@@ -377,9 +378,13 @@ void World::RunDeferredDestruction() {
     for (int round = 0; round < 16 && (!graveyard_.empty() || !destroyedComponents_.empty()); ++round) {
         for (Component* c : std::exchange(destroyedComponents_, {})) {
             FinalizeComponent(*c);
-            auto& list = c->object_->components_;
+            Object& owner = *c->object_;
+            auto& list = owner.components_;
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end()) {
+                list.erase(it);
+                ++owner.componentsVersion_;
+            }
         }
         auto dead = std::exchange(graveyard_, {});
         for (auto& o : dead) FinalizeSubtree(*o);

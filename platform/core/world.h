@@ -116,6 +116,11 @@ public:
         Destroy(target.Get());
     }
 
+    // Raised whenever the tree's shape, an object's active flag or the set of enabled
+    // components changes (and when destroyed ones are freed): what was worked out from the
+    // tree holds while it stays the same.
+    uint64_t TreeVersion() const { return treeVersion_; }
+
     std::vector<Object*> Roots() const;
     // The first component of type T in tree order (roots in order, each depth first);
     // objects inactive in the hierarchy are skipped unless includeInactive.

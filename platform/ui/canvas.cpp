@@ -191,7 +191,10 @@ void Canvas::Rebuild() {
     ++rebuilds_;
     Layout();
     drawList_.clear();
-    for (Batch& b : batches_) meshPool_.push_back(std::move(b.mesh));
+    // The last meshes, in their order: a batch that comes back the same keeps its mesh as it
+    // is (nothing to upload again).
+    previousMeshes_.clear();
+    for (Batch& b : batches_) previousMeshes_.push_back(std::move(b.mesh));
     batches_.clear();
     if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
     std::vector<UIQuad> pending;
@@ -199,6 +202,8 @@ void Canvas::Rebuild() {
     pendingTexture_ = nullptr;
     Collect(GetObject(), false, {}, pending);
     Flush(pending, pendingMaterial_, pendingTexture_);
+    for (size_t i = batches_.size(); i < previousMeshes_.size(); ++i) meshPool_.push_back(std::move(previousMeshes_[i]));
+    previousMeshes_.clear();
     builtGeneration_ = UiGeneration();
     builtWidth_ = ScreenWidth();
     builtHeight_ = ScreenHeight();
@@ -233,14 +238,13 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
         return;
     }
     const RectTransform::Parts& parts = rect->UiParts();
-    if (const RectMask* mask = parts.mask.Get(); mask != nullptr && mask->Enabled()) {
+    if (const RectMask* mask = parts.mask; mask != nullptr && !mask->IsDestroyed() && mask->Enabled()) {
         const Rect r = rect->CanvasRect();
         clip = clipped ? IntersectRects(clip, r) : r;
         clipped = true;
     }
-    for (const Handle<Graphic>& handle : parts.graphics) {
-        Graphic* g = handle.Get();
-        if (g == nullptr || !g->IsActiveAndEnabled()) continue;
+    for (Graphic* g : parts.graphics) {
+        if (!RectTransform::InUse(g)) continue;
         drawList_.push_back({g, clipped, clip});
         scratch_.clear();
         g->PopulateQuads(scratch_, pixelsPerUnit_ * rect->CanvasScale());
@@ -273,10 +277,14 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
                    const std::shared_ptr<Texture>& texture) {
     for (size_t start = 0; start < quads.size(); start += kMaxQuadsPerMesh) {
         const size_t count = std::min(kMaxQuadsPerMesh, quads.size() - start);
-        std::vector<Vector3> positions;
-        std::vector<Vector2> uvs;
-        std::vector<Color> colors;
-        std::vector<uint16_t> indices;
+        std::vector<Vector3>& positions = positions_;
+        std::vector<Vector2>& uvs = uvs_;
+        std::vector<Color>& colors = colors_;
+        std::vector<uint16_t>& indices = indices_;
+        positions.clear();
+        uvs.clear();
+        colors.clear();
+        indices.clear();
         positions.reserve(count * 4);
         uvs.reserve(count * 4);
         colors.reserve(count * 4);
@@ -298,17 +306,25 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
             for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
         }
         Batch batch;
-        if (!meshPool_.empty()) {
+        const size_t at = batches_.size();
+        if (at < previousMeshes_.size() && previousMeshes_[at]) {
+            batch.mesh = std::move(previousMeshes_[at]);
+        } else if (!meshPool_.empty()) {
             batch.mesh = std::move(meshPool_.back());
             meshPool_.pop_back();
-            batch.mesh->Clear();
         } else {
             batch.mesh = std::make_shared<Mesh>();
         }
-        batch.mesh->SetVertices(std::move(positions));
-        batch.mesh->SetUVs(std::move(uvs));
-        batch.mesh->SetColors(std::move(colors));
-        batch.mesh->SetIndices(std::move(indices));
+        Mesh& mesh = *batch.mesh;
+        const bool same = mesh.SubMeshCount() == 1 && mesh.Vertices() == positions && mesh.UVs() == uvs &&
+                          mesh.Colors() == colors && mesh.Indices() == indices;
+        if (!same) {
+            mesh.Clear();
+            mesh.SetVertices(positions);
+            mesh.SetUVs(uvs);
+            mesh.SetColors(colors);
+            mesh.SetIndices(indices);
+        }
         batch.material = material ? material : defaultMaterial_;
         batch.texture = texture;
         if (texture) batch.block.SetTexture("_MainTex", texture);

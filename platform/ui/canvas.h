@@ -170,6 +170,12 @@ private:
     std::vector<DrawEntry> drawList_;
     std::vector<Batch> batches_;
     std::vector<std::shared_ptr<Mesh>> meshPool_;
+    std::vector<std::shared_ptr<Mesh>> previousMeshes_;  // during a rebuild, the last one's
+    // Vertex data of the batch being made (kept for their room).
+    std::vector<Vector3> positions_;
+    std::vector<Vector2> uvs_;
+    std::vector<Color> colors_;
+    std::vector<uint16_t> indices_;
     std::vector<UIQuad> scratch_;
     std::shared_ptr<Material> pendingMaterial_;
     std::shared_ptr<Texture> pendingTexture_;
