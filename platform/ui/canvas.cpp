@@ -327,6 +327,14 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
         }
         batch.material = material ? material : defaultMaterial_;
         batch.texture = texture;
+        float x0 = positions.front().x, y0 = positions.front().y, x1 = x0, y1 = y0;
+        for (const Vector3& p : positions) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        batch.bounds = {x0, y0, x1 - x0, y1 - y0};
         if (texture) batch.block.SetTexture("_MainTex", texture);
         batches_.push_back(std::move(batch));
     }
@@ -371,8 +379,15 @@ void Canvas::Submit() {
     }
     EnsureCamera();
     if (device == nullptr || !camera_) return;
+    // Over the screen (or target texture) a batch wholly outside it draws nothing: it is not
+    // handed to the device. The others keep the depth of their place in the order.
+    const auto w = static_cast<float>(target_ ? target_->Width() : ScreenWidth());
+    const auto h = static_cast<float>(target_ ? target_->Height() : ScreenHeight());
     for (size_t i = 0; i < batches_.size(); ++i) {
         const Batch& b = batches_[i];
+        if (b.bounds.x > w || b.bounds.y > h || b.bounds.x + b.bounds.width < 0.0f || b.bounds.y + b.bounds.height < 0.0f) {
+            continue;
+        }
         const Matrix4x4 matrix = Matrix4x4::Translation({0.0f, 0.0f, kFarthestBatchZ - kBatchZStep * static_cast<float>(i)});
         device->DrawMesh(b.mesh, matrix, b.material, kUiLayer, camera_.get(), 0, b.texture ? &b.block : nullptr);
     }

@@ -150,6 +150,7 @@ private:
         std::shared_ptr<Material> material;
         std::shared_ptr<Texture> texture;
         MaterialPropertyBlock block;
+        Rect bounds;  // of its quads, in the units of its vertices
     };
     void Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& quads);
     void Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
