@@ -16,13 +16,13 @@ std::vector<World*>& LiveWorlds() {
 }
 
 // Pre-order list of `top` and its descendants.
-std::vector<Handle<Object>> Subtree(Object& top) {
-    std::vector<Handle<Object>> out;
+std::vector<Object*> Subtree(Object& top) {
+    std::vector<Object*> out;
     std::vector<Object*> stack{&top};
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
-        out.emplace_back(o);
+        out.push_back(o);
         for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
     }
     return out;
@@ -223,20 +223,26 @@ void World::RefreshComponent(Component& c) {
 }
 
 void World::RefreshSubtree(Object& top) {
+    // The callbacks may destroy what the lists hold; nothing is freed until the refresh is
+    // over (RunDeferredDestruction waits), so plain pointers and the destroyed flag serve.
+    struct Refreshing {
+        int& depth;
+        explicit Refreshing(int& d) : depth(d) { ++depth; }
+        ~Refreshing() { --depth; }
+    } refreshing(refreshDepth_);
     const auto objects = Subtree(top);
     // Routines end when their object leaves the active hierarchy.
     routines_->StopWhere([](const detail::RoutineState& s) {
         const Object* o = s.object.Get();
         return o == nullptr || !o->ActiveInHierarchy();
     });
-    for (const auto& handle : objects) {
-        Object* o = handle.Get();
-        if (o == nullptr) continue;
-        std::vector<Handle<Component>> components;
-        components.reserve(o->components_.size());
-        for (const auto& c : o->components_) components.emplace_back(c.get());
-        for (const auto& ch : components) {
-            if (Component* c = ch.Get()) RefreshComponent(*c);
+    std::vector<Component*> components;
+    for (Object* o : objects) {
+        if (o->IsDestroyed()) continue;
+        components.clear();
+        for (const auto& c : o->components_) components.push_back(c.get());
+        for (Component* c : components) {
+            if (!c->IsDestroyed()) RefreshComponent(*c);
         }
     }
 }
@@ -374,6 +380,7 @@ void World::FinalizeSubtree(Object& object) {
 }
 
 void World::RunDeferredDestruction() {
+    if (refreshDepth_ > 0) return;  // a refresh holds plain pointers: freed at the next frame's end
     // Callbacks of one round may destroy more; a few rounds settle it, the rest waits a frame.
     for (int round = 0; round < 16 && (!graveyard_.empty() || !destroyedComponents_.empty()); ++round) {
         for (Component* c : std::exchange(destroyedComponents_, {})) {

@@ -196,6 +196,7 @@ private:
     std::vector<Component*> updateList_;
     std::vector<Component*> lateUpdateList_;
     uint64_t treeVersion_ = 0;
+    int refreshDepth_ = 0;  // RefreshSubtree calls in progress
     uint64_t passListsVersion_ = ~uint64_t{0};
     World* previousCurrent_ = nullptr;
 
