@@ -101,7 +101,7 @@ bool Scene2D::Node::GetBounds(Platform::Bounds& bounds) {
 
 bool Scene2D::Node::HitTest(Platform::Vector2) { return false; }
 std::optional<std::vector<std::string>> Scene2D::Node::GetLayers() { return std::nullopt; }
-void Scene2D::Node::Update(float) {}
+void Scene2D::Node::Update(float) { idleUpdate_ = true; }
 void Scene2D::Node::Destroy() {}
 void Scene2D::Node::OnAttached() {}
 

@@ -186,6 +186,30 @@ protected:
     ChildList _firstChildRoom;
 
 private:
+    // The per-frame walk of Update made flat: the nodes below whose Update does something,
+    // reached through plain grouping nodes that are shown, in the order the walk reaches them,
+    // each with the path of loops that leads to it. It holds while no node it went through
+    // changed its children or its shown state (which makes every plan stale); a change made
+    // during the walk hands the rest of it to the ordinary walk, from the same place.
+    struct PlanEntry {
+        Scene2D::Node* target = nullptr;  // on the last entry of a node's path
+        const TransformNodeInstance* group = nullptr;
+        std::uint32_t index = 0;  // of the child taken in `group`'s list
+        std::uint32_t count = 0;  // the list's size when the walk entered it
+        std::uint32_t depth = 0;  // on the last entry: the entries of the path
+        std::uint64_t version = 0;  // the list's version when the walk entered it
+    };
+    struct Plan {
+        std::uint64_t epoch = 0;
+        std::vector<PlanEntry> entries;
+    };
+    void BuildPlan();
+    void CollectPlan(std::vector<PlanEntry>& path, std::vector<PlanEntry>& out);
+    // The ordinary walk from just after the node that `last` (the end of its path) leads to.
+    static void ResumeWalk(const PlanEntry* last, float dt);
+    // A change to this node's children or shown state that the plans went through.
+    void ChangedForPlans() const;
+
     // Counts the walks over children in progress (on this thread, all nodes together), so
     // that nodes taken out of a list meanwhile stay alive until the last one ends. Nothing
     // is written to the node being walked.
@@ -199,6 +223,9 @@ private:
     // Takes children out of the list from `first` to `last`: freed at once, or, while a walk
     // runs, when it has ended.
     void DropChildren(ChildList::iterator first, ChildList::iterator last);
+
+    Plan _plan;
+    mutable bool _planned = false;  // some plan went through this node
 };
 
 void Describe(Common::ClassBuilder<TransformNode::Description>& b);
