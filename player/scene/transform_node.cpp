@@ -290,9 +290,10 @@ void TransformNodeInstance::SetVariables(const Scene2D::Variables& variables) {
 
 void TransformNodeInstance::Update(float dt) {
     if (!_active) return;
-    const bool following = std::find(t_following.begin(), t_following.end(), this) != t_following.end();
-    if (following) {
-        // Reached again from a node its own plan calls: the plain walk.
+    // Only plain groups follow plans (so that what other kinds change below themselves, as
+    // often as every frame, makes no plan stale); and a node reached again from a node its
+    // own plan calls walks as usual.
+    if (!IsPlainGroup(*this) || std::find(t_following.begin(), t_following.end(), this) != t_following.end()) {
         ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
         return;
     }
