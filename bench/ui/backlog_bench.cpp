@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/host.h"
-#include "platform/render/render_device.h"
+#include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/modals/backlog_ui.h"
 #include "player/ui/modals/modal_builders.h"
@@ -28,23 +27,11 @@ std::string BacklogText(int lines) {
     return text;
 }
 
-struct Screen {
-    std::unique_ptr<Host> host;
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<World> world;
+struct Screen : Bench::HeadlessScreen {
     Player::UI::BacklogUI* backlog = nullptr;
 
     Screen() {
-        HostOptions options;
-        options.width = 540;
-        options.height = 960;
-        options.headless = true;
-        host = Host::Create(options).host;
-        if (!host) return;
-        device = RenderDevice::Create().device;
-        if (!device) return;
-        device->SetScreenSize(540, 960);
-        world = std::make_unique<World>(std::make_shared<CaptureSink>());
+        if (!world) return;
         UI::Canvas& canvas = UI::Build::MakeCanvas(*world, "Canvas");
         backlog = &Player::UI::Build::BacklogScreen(canvas.GetObject());
         backlog->SetVisible(true);
@@ -52,12 +39,6 @@ struct Screen {
         Frames(3);  // started, scrolled
         backlog->SetVisible(false);
         Frames(1);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            world->Tick(1.0f / 60.0f);
-            device->EndFrame();
-        }
     }
 };
 

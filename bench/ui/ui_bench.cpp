@@ -5,19 +5,18 @@
 //                       (text pictures cached: nothing about the texts changed)
 //   OneTextChanged:     one label's text changes: that text laid out and drawn again, then
 //                       the whole screen laid out, rebuilt and submitted
-//   UnchangedFrame:     a frame in which nothing changed: the cached meshes are submitted
+//   UnchangedFrame:     a frame in which nothing changed: the cached meshes on screen are
+//                       submitted
 // Each iteration is one World::Tick (event system, canvases) plus the device's end of frame;
 // no GL drawing is timed. Goals: the rebuild grows linearly with the controls (the
 // "per_control" counter stays flat) and an unchanged frame of 2,000 controls takes at most
 // 50 us.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
-#include "platform/host/host.h"
-#include "platform/render/render_device.h"
+#include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
 
 namespace Taleweave::Platform::UI {
@@ -25,24 +24,12 @@ namespace {
 
 constexpr int kControlsPerRow = 4;  // label, icon, button, the button's label
 
-struct Screen {
-    std::unique_ptr<Host> host;
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<World> world;
+struct Screen : Bench::HeadlessScreen {
     Canvas* canvas = nullptr;
     std::vector<Text*> labels;
 
     explicit Screen(int controls) {
-        HostOptions options;
-        options.width = 540;
-        options.height = 960;
-        options.headless = true;
-        host = Host::Create(options).host;
-        if (!host) return;
-        device = RenderDevice::Create().device;
-        if (!device) return;
-        device->SetScreenSize(540, 960);
-        world = std::make_unique<World>(std::make_shared<CaptureSink>());
+        if (!world) return;
         canvas = &Build::MakeCanvas(*world, "Bench", {540, 960});
         Object& list = Build::UiObject(canvas->GetObject(), "List");
         RectTransform& listRect = RectTransform::Of(list);
@@ -69,13 +56,9 @@ struct Screen {
             Button& button = Build::MakeButton(row, "BtnPlay", "Play", 12);
             button.GetObject().AddComponent<LayoutElement>().SetPreferredWidth(80);
         }
-        Frame();
-        Frame();
+        Frames(2);
     }
-    void Frame() {
-        world->Tick(1.0f / 60.0f);
-        device->EndFrame();
-    }
+    void Frame() { Frames(1); }
 };
 
 // One screen at a time: a new size replaces the last (its texts' pictures are large).

@@ -282,7 +282,8 @@ Object* World::Instantiate(const Object& original, Object* parent) {
                     continue;
                 }
                 const Component& source = *c;
-                if (!copy || typeid(*copy) != typeid(source)) {
+                const Component* made = copy.get();
+                if (made == nullptr || typeid(*made) != typeid(source)) {
                     world.log_.Error(std::string("Instantiate: ") + typeid(source).name() + " of \"" + from.name_ +
                                      "\" has no Clone of its own; it was not copied");
                     continue;

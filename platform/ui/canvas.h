@@ -2,7 +2,7 @@
 // Canvas: the root of a UI tree, drawn over everything else on the screen. It sizes its own
 // RectTransform to the screen in canvas units (screen pixels / scale factor), lays out the
 // tree and rebuilds its quads only after something in the UI changed (UiGeneration), and
-// hands the cached meshes to its own camera every frame. Canvases draw in sortingOrder
+// hands the cached meshes to its own camera every frame (those that reach into the screen). Canvases draw in sortingOrder
 // (then creation order); within one, graphics draw in tree order. A Canvas below another
 // Canvas belongs to the one above it (nested canvases are drawn by their root).
 //
