@@ -70,6 +70,30 @@ void Teardown(benchmark::State& state) {
 }
 BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The end of a chapter: a batch that adds no object removes every object at its start, and
+// the frame's end frees their engine objects.
+void RemoveAll(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Stage stage = MakeStage(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Testing::SceneFixture>();
+        f->SetDescriptions(stage.descriptions);
+        f->RunBatch(stage.commands);
+        f->scene.world().Tick(1.0f / 60.0f);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        f->RunBatch({});
+        f->scene.world().Tick(1.0f / 60.0f);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(RemoveAll)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void Step(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Stage stage = MakeStage(n);

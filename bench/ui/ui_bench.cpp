@@ -1,50 +1,48 @@
-// CPU time of the UI toolkit for a screen of 200 controls (50 rows of a text, an image and a
-// button with its label, in layout groups), headless with the real fonts.
+// CPU time of the UI toolkit for a screen of 200, 2,000 and 20,000 controls (rows of a text,
+// an image and a button with its label, four controls a row, in layout groups inside a list
+// sized to its rows, as in a scroll view), headless with the real fonts.
 //   FullRebuild:        layout of the whole screen, quads and meshes rebuilt, submitted
 //                       (text pictures cached: nothing about the texts changed)
 //   OneTextChanged:     one label's text changes: that text laid out and drawn again, then
 //                       the whole screen laid out, rebuilt and submitted
-//   UnchangedFrame:     a frame in which nothing changed: the cached meshes are submitted
+//   UnchangedFrame:     a frame in which nothing changed: the cached meshes on screen are
+//                       submitted
 // Each iteration is one World::Tick (event system, canvases) plus the device's end of frame;
-// no GL drawing is timed.
+// no GL drawing is timed. Goals: the rebuild grows linearly with the controls (the
+// "per_control" counter stays flat) and an unchanged frame of 2,000 controls takes at most
+// 50 us.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "platform/host/host.h"
-#include "platform/render/render_device.h"
+#include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
 
 namespace Taleweave::Platform::UI {
 namespace {
 
-struct Screen {
-    std::unique_ptr<Host> host;
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<World> world;
+constexpr int kControlsPerRow = 4;  // label, icon, button, the button's label
+
+struct Screen : Bench::HeadlessScreen {
     Canvas* canvas = nullptr;
     std::vector<Text*> labels;
 
-    Screen() {
-        HostOptions options;
-        options.width = 540;
-        options.height = 960;
-        options.headless = true;
-        host = Host::Create(options).host;
-        if (!host) return;
-        device = RenderDevice::Create().device;
-        if (!device) return;
-        device->SetScreenSize(540, 960);
-        world = std::make_unique<World>(std::make_shared<CaptureSink>());
+    explicit Screen(int controls) {
+        if (!world) return;
         canvas = &Build::MakeCanvas(*world, "Bench", {540, 960});
         Object& list = Build::UiObject(canvas->GetObject(), "List");
-        RectTransform::Of(list).Stretch();
+        RectTransform& listRect = RectTransform::Of(list);
+        listRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+        listRect.SetPivot({0.5f, 1.0f});
+        listRect.SetAnchoredPosition({0.0f, 0.0f});
+        listRect.SetSizeDelta({0.0f, 0.0f});
+        list.AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
         auto& column = list.AddComponent<VerticalLayoutGroup>();
         column.SetSpacing(2);
         column.SetChildForceExpand(true, false);
-        for (int i = 0; i < 50; ++i) {
+        const int rows = controls / kControlsPerRow;
+        for (int i = 0; i < rows; ++i) {
             Object& row = Build::UiObject(list, "Row" + std::to_string(i), {540, 17});
             row.AddComponent<LayoutElement>().SetPreferredHeight(17);
             auto& group = row.AddComponent<HorizontalLayoutGroup>();
@@ -58,51 +56,63 @@ struct Screen {
             Button& button = Build::MakeButton(row, "BtnPlay", "Play", 12);
             button.GetObject().AddComponent<LayoutElement>().SetPreferredWidth(80);
         }
-        Frame();
-        Frame();
+        Frames(2);
     }
-    void Frame() {
-        world->Tick(1.0f / 60.0f);
-        device->EndFrame();
-    }
+    void Frame() { Frames(1); }
 };
 
-Screen& TheScreen() {
-    static Screen screen;
-    return screen;
+// One screen at a time: a new size replaces the last (its texts' pictures are large).
+Screen& ScreenOf(int controls) {
+    static std::unique_ptr<Screen> screen;
+    static int built = -1;
+    if (built != controls) {
+        screen.reset();
+        screen = std::make_unique<Screen>(controls);
+        built = controls;
+    }
+    return *screen;
+}
+
+void PerControl(benchmark::State& state) {
+    state.counters["per_control"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FullRebuild(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen& s = ScreenOf(static_cast<int>(state.range(0)));
     if (!s.canvas) return state.SkipWithError("no headless GL");
     for (auto _ : state) {
         MarkUiChanged();
         s.Frame();
     }
     state.counters["batches"] = static_cast<double>(s.canvas->BatchCount());
+    PerControl(state);
 }
-BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRebuild)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_OneTextChanged(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen& s = ScreenOf(static_cast<int>(state.range(0)));
     if (!s.canvas) return state.SkipWithError("no headless GL");
+    Text& label = *s.labels[s.labels.size() / 2];
     int n = 0;
     for (auto _ : state) {
-        s.labels[25]->SetText("Chapter 25 — read " + std::to_string(++n % 2) + " times");
+        label.SetText("Chapter 25 — read " + std::to_string(++n % 2) + " times");
         s.Frame();
     }
+    PerControl(state);
 }
-BENCHMARK(BM_OneTextChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneTextChanged)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_UnchangedFrame(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen& s = ScreenOf(static_cast<int>(state.range(0)));
     if (!s.canvas) return state.SkipWithError("no headless GL");
     s.Frame();
     const int64_t before = s.canvas->RebuildCount();
     for (auto _ : state) s.Frame();
     state.counters["rebuilds"] = static_cast<double>(s.canvas->RebuildCount() - before);
+    PerControl(state);
 }
-BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedFrame)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Taleweave::Platform::UI

@@ -4,6 +4,8 @@
 //   OnEnable     each time it becomes enabled and active in the hierarchy
 //   Start        once, in the frame after it was first enabled and active
 //   Update       every frame while enabled and active (after Start); then LateUpdate
+//                (a class without an Update of its own is called once and then left out of
+//                the pass, as it would do nothing; likewise LateUpdate)
 //   OnDisable    each time it stops being enabled and active (also before OnDestroy)
 //   OnDestroy    at the end of the frame in which it or its object was destroyed (if awoken)
 //   OnApplicationPause(paused)  when the app is paused or resumed (while enabled and active)
@@ -60,8 +62,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // These two note that they ran: the class has no override, and the world stops calling
+    // them. An override must not call them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -87,6 +91,8 @@ private:
     bool started_ = false;      // Start has run
     bool startQueued_ = false;  // waiting for the Start pass
     bool finalized_ = false;    // OnDisable/OnDestroy done at destruction
+    bool noUpdate_ = false;     // Update is the base one, which does nothing
+    bool noLateUpdate_ = false; // likewise LateUpdate
 };
 
 }  // namespace Taleweave::Platform

@@ -16,16 +16,21 @@ class ReferenceMap;
 // Base of everything a Handle can point at. Copying a target gives the copy a new identity.
 class HandleTarget {
 public:
-    HandleTarget() : life_(std::make_shared<Life>()) {}
-    HandleTarget(const HandleTarget&) : life_(std::make_shared<Life>()) {}
+    HandleTarget() = default;
+    HandleTarget(const HandleTarget&) {}
     HandleTarget& operator=(const HandleTarget&) = delete;
-    virtual ~HandleTarget() { life_->alive = false; }
+    virtual ~HandleTarget() {
+        if (life_) life_->alive = false;
+    }
 
     // True once the target was destroyed; its handles are empty from then on.
-    bool IsDestroyed() const { return !life_->alive; }
+    bool IsDestroyed() const { return destroyed_; }
 
 protected:
-    void MarkDestroyed() { life_->alive = false; }
+    void MarkDestroyed() {
+        destroyed_ = true;
+        if (life_) life_->alive = false;
+    }
 
 private:
     template <class T>
@@ -33,7 +38,16 @@ private:
     struct Life {
         bool alive = true;
     };
-    std::shared_ptr<Life> life_;
+    // What the handles share, made with the first of them (most targets never get one).
+    const std::shared_ptr<Life>& LifeForHandles() const {
+        if (!life_) {
+            life_ = std::make_shared<Life>();
+            life_->alive = !destroyed_;
+        }
+        return life_;
+    }
+    mutable std::shared_ptr<Life> life_;  // outlives the target for its handles
+    bool destroyed_ = false;
 };
 
 // The engine's null test: false for none and for a destroyed target.
@@ -48,7 +62,7 @@ public:
         if (target != nullptr) {
             const HandleTarget& base = *target;
             ptr_ = target;
-            life_ = base.life_;
+            life_ = base.LifeForHandles();
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

@@ -21,6 +21,7 @@ bool Object::ActiveInHierarchy() const {
 void Object::SetActive(bool active) {
     if (IsDestroyed() || activeSelf_ == active) return;
     activeSelf_ = active;
+    world_->TreeChanged();
     world_->RefreshSubtree(*this);
 }
 
@@ -30,22 +31,54 @@ bool Object::SetParent(Object* parent, int index) {
     for (const Object* o = target; o != nullptr; o = o->parent_) {
         if (o == this) return false;
     }
-    auto& siblings = parent_->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
-    std::unique_ptr<Object> self = std::move(*it);
-    siblings.erase(it);
-    auto& into = target->children_;
+    Object& from = *parent_;
+    from.Kids();
+    const size_t was = from.IndexOf(*this);
+    std::unique_ptr<Object> self = std::move(from.children_[was]);
+    from.children_.erase(from.children_.begin() + static_cast<std::ptrdiff_t>(was));
+    from.Renumber(was);
+    const auto& into = target->Kids();
     const size_t at = index < 0 ? into.size() : std::min(static_cast<size_t>(index), into.size());
-    into.insert(into.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
+    target->children_.insert(target->children_.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
+    target->Renumber(at);
     parent_ = target;
+    world_->TreeChanged();
     world_->RefreshSubtree(*this);
     return true;
 }
 
+void Object::CloseHoles() const {
+    std::erase(children_, nullptr);
+    holes_ = 0;
+    Renumber(0);
+}
+
+void Object::Renumber(size_t first) const {
+    for (size_t i = first; i < children_.size(); ++i) {
+        if (children_[i]) children_[i]->indexInParent_ = i;
+    }
+}
+
+size_t Object::IndexOf(const Object& child) const {
+    const size_t hint = child.indexInParent_;
+    if (hint < children_.size() && children_[hint].get() == &child) return hint;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].get() == &child) return i;
+    }
+    return children_.size();
+}
+
+void Object::AppendChild(std::unique_ptr<Object> child) {
+    child->indexInParent_ = children_.size();
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
 std::vector<Object*> Object::Children() const {
+    const auto& kids = Kids();
     std::vector<Object*> out;
-    out.reserve(children_.size());
-    for (const auto& c : children_) out.push_back(c.get());
+    out.reserve(kids.size());
+    for (const auto& c : kids) out.push_back(c.get());
     return out;
 }
 
@@ -56,7 +89,7 @@ Object* Object::FindChild(std::string_view path) const {
         const std::string_view name = path.substr(0, slash);
         if (name.empty()) return nullptr;
         const Object* next = nullptr;
-        for (const auto& c : at->children_) {
+        for (const auto& c : at->Kids()) {
             if (c->name_ == name) {
                 next = c.get();
                 break;
@@ -71,11 +104,9 @@ Object* Object::FindChild(std::string_view path) const {
 
 int Object::SiblingIndex() const {
     if (parent_ == nullptr) return -1;
-    const auto& siblings = parent_->children_;
-    for (size_t i = 0; i < siblings.size(); ++i) {
-        if (siblings[i].get() == this) return static_cast<int>(i);
-    }
-    return -1;
+    const auto& siblings = parent_->Kids();
+    const size_t at = parent_->IndexOf(*this);
+    return at < siblings.size() ? static_cast<int>(at) : -1;
 }
 
 void Object::SetSiblingIndex(int index) {
@@ -87,16 +118,19 @@ void Object::SetSiblingIndex(int index) {
     auto first = siblings.begin();
     if (to < from) std::rotate(first + to, first + from, first + from + 1);
     else std::rotate(first + from, first + from + 1, first + to + 1);
+    parent_->Renumber(static_cast<size_t>(std::min(from, to)));
+    world_->TreeChanged();
 }
 
 void Object::SetAsLastSibling() {
-    if (parent_ != nullptr) SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
+    if (parent_ != nullptr) SetSiblingIndex(static_cast<int>(parent_->Kids().size()) - 1);
 }
 
 Component& Object::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     if (IsDestroyed()) {
         c.MarkDestroyed();
     } else {

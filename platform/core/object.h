@@ -5,6 +5,7 @@
 // World::CreateObject or World::Instantiate; remove them with World::Destroy. A destroyed
 // object leaves its parent's children at once; its memory is freed at the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,8 +35,11 @@ public:
     // `parent` is this object or one of its descendants.
     bool SetParent(Object* parent, int index = -1);
 
-    size_t ChildCount() const { return children_.size(); }
-    Object* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    size_t ChildCount() const { return Kids().size(); }
+    Object* Child(size_t index) const {
+        const auto& kids = Kids();
+        return index < kids.size() ? kids[index].get() : nullptr;
+    }
     // The children at this moment, safe to iterate while callbacks change the tree.
     std::vector<Object*> Children() const;
     // The first direct child with that name; a path "a/b/c" goes down one child per part.
@@ -70,6 +74,9 @@ public:
     T* GetComponentInParent() const;
 
     size_t ComponentCount() const { return components_.size(); }
+    // Raised each time a component is added to the object or taken off it (freed): plain
+    // pointers to its components found since stay valid while it is the same.
+    uint64_t ComponentsVersion() const { return componentsVersion_; }
     Component* ComponentAt(size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
     }
@@ -87,11 +94,30 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
+    // The children, without the holes that destroyed ones left (see World::Destroy).
+    const std::vector<std::unique_ptr<Object>>& Kids() const {
+        if (holes_ != 0) CloseHoles();
+        return children_;
+    }
+    void CloseHoles() const;
+    // Where the child sits in children_ (holes count: they do not move the others).
+    size_t IndexOf(const Object& child) const;
+    // Appends a child that is not in any list yet.
+    void AppendChild(std::unique_ptr<Object> child);
+    // Tells the children from `first` on where they now sit.
+    void Renumber(size_t first) const;
+
     World* world_;
     std::string name_;
     Object* parent_ = nullptr;  // the world's hidden root for roots; null once detached
-    std::vector<std::unique_ptr<Object>> children_;
+    // A destroyed child leaves its entry empty (a hole) rather than moving every later
+    // sibling, so that destroying many siblings costs one pass; holes are closed before the
+    // list is next read.
+    mutable std::vector<std::unique_ptr<Object>> children_;
+    mutable size_t holes_ = 0;
+    mutable size_t indexInParent_ = 0;  // its entry in the parent's list, kept up to date
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsVersion_ = 0;
     bool activeSelf_ = true;
 };
 
@@ -133,7 +159,7 @@ void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool 
             if (firstOnly) return;
         }
     }
-    for (const auto& child : children_) {
+    for (const auto& child : Kids()) {
         child->CollectInChildren(out, includeInactive, firstOnly);
         if (firstOnly && !out.empty()) return;
     }

@@ -209,6 +209,86 @@ TEST_F(WorldTest, DeactivationPropagatesAndCallbacksMayReenter) {
                                "l:LateUpdate@2"}));
 }
 
+// Notes its LateUpdate only; it has no Update of its own.
+class LateOnly : public Component {
+public:
+    explicit LateOnly(std::shared_ptr<Events> events) : events_(std::move(events)) {}
+
+protected:
+    void LateUpdate() override { events_->push_back("late@" + std::to_string(GetWorld().FrameCount())); }
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    std::shared_ptr<Events> events_;
+};
+
+TEST_F(WorldTest, PassesFollowTheTreeAsItChangesBetweenFrames) {
+    Object& a = world.CreateObject("a");
+    Object& b = world.CreateObject("b");
+    Object& c = world.CreateObject("c", &a);
+    AddRecorder(a, "a");
+    a.AddComponent<Plain>();  // no passes of its own: left out, the others unaffected
+    AddRecorder(b, "b");
+    AddRecorder(c, "c");
+    b.AddComponent<LateOnly>(events);
+    world.Tick(0.1f);
+    world.Tick(0.1f);
+    const auto updates = [this] {
+        Events out;
+        for (const auto& e : *events) {
+            if (e.find(":Update@") != std::string::npos) out.push_back(e.substr(0, 1));
+            if (e.rfind("late@", 0) == 0) out.push_back("late");
+        }
+        events->clear();
+        return out;
+    };
+    EXPECT_EQ(updates(), (Events{"a", "c", "b", "late", "a", "c", "b", "late"}));
+
+    c.SetParent(&b);  // c now follows b's own components
+    world.Tick(0.1f);
+    EXPECT_EQ(updates(), (Events{"a", "b", "c", "late"}));
+    b.SetAsFirstSibling();
+    world.Tick(0.1f);
+    EXPECT_EQ(updates(), (Events{"b", "c", "a", "late"}));
+    b.GetComponent<LateOnly>()->SetEnabled(false);
+    c.SetActive(false);
+    world.Tick(0.1f);
+    EXPECT_EQ(updates(), (Events{"b", "a"}));
+    b.GetComponent<LateOnly>()->SetEnabled(true);
+    c.SetActive(true);
+    world.Tick(0.1f);
+    EXPECT_EQ(updates(), (Events{"b", "c", "a", "late"}));
+}
+
+TEST_F(WorldTest, DestroyingManySiblingsKeepsTheOthersInOrder) {
+    Object& parent = world.CreateObject("parent");
+    std::vector<Object*> kids;
+    for (int i = 0; i < 8; ++i) kids.push_back(&world.CreateObject(std::to_string(i), &parent));
+    for (int i : {0, 2, 3, 7}) world.Destroy(kids[static_cast<size_t>(i)]);
+    EXPECT_EQ(parent.Children(), (std::vector<Object*>{kids[1], kids[4], kids[5], kids[6]}));
+    EXPECT_EQ(kids[5]->SiblingIndex(), 2);
+    EXPECT_EQ(parent.FindChild("6"), kids[6]);
+    EXPECT_EQ(parent.FindChild("3"), nullptr);
+
+    world.Destroy(kids[4]);
+    Object& late = world.CreateObject("late", &parent);
+    EXPECT_EQ(parent.Children(), (std::vector<Object*>{kids[1], kids[5], kids[6], &late}));
+    late.SetAsFirstSibling();
+    EXPECT_EQ(late.SiblingIndex(), 0);
+    EXPECT_EQ(kids[6]->SiblingIndex(), 3);
+
+    world.Destroy(kids[5]);
+    Object* copy = world.Instantiate(parent);
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::string> names;
+    for (Object* o : copy->Children()) names.push_back(o->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"late", "1", "6"}));
+    EXPECT_TRUE(kids[1]->SetParent(kids[6]));
+    EXPECT_EQ(parent.Children(), (std::vector<Object*>{&late, kids[6]}));
+    world.Tick(0.1f);
+    EXPECT_EQ(kids[6]->Children(), (std::vector<Object*>{kids[1]}));
+}
+
 TEST_F(WorldTest, TreeQueries) {
     Object& a = world.CreateObject("a");
     Object& b = world.CreateObject("b", &a);

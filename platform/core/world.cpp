@@ -16,13 +16,13 @@ std::vector<World*>& LiveWorlds() {
 }
 
 // Pre-order list of `top` and its descendants.
-std::vector<Handle<Object>> Subtree(Object& top) {
-    std::vector<Handle<Object>> out;
+std::vector<Object*> Subtree(Object& top) {
+    std::vector<Object*> out;
     std::vector<Object*> stack{&top};
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
-        out.emplace_back(o);
+        out.push_back(o);
         for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
     }
     return out;
@@ -107,20 +107,16 @@ void World::Tick(float unscaledDelta) {
         Call(*c, "Start", [c] { c->Start(); });
     }
 
-    for (auto& handle : LiveComponents()) {
-        Component* c = handle.Get();
-        if (c != nullptr && c->live_ && c->started_) Call(*c, "Update", [c] { c->Update(); });
-    }
+    RefreshPassLists();
+    RunPass(updateList_, "Update", &Component::noUpdate_, [](Component* c) { c->Update(); });
 
     const auto now = [this](bool endOfFrame) {
         return detail::FrameNow{frameCount_, time_, unscaledTime_, endOfFrame};
     };
     routines_->RunPass(now(false));
 
-    for (auto& handle : LiveComponents()) {
-        Component* c = handle.Get();
-        if (c != nullptr && c->live_ && c->started_) Call(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    RefreshPassLists();
+    RunPass(lateUpdateList_, "LateUpdate", &Component::noLateUpdate_, [](Component* c) { c->LateUpdate(); });
 
     inEndOfFrame_ = true;
     routines_->RunPass(now(true));
@@ -130,19 +126,50 @@ void World::Tick(float unscaledDelta) {
     inTick_ = false;
 }
 
-std::vector<Handle<Component>> World::LiveComponents() const {
-    std::vector<Handle<Component>> out;
+template <class F>
+void World::ForEachLiveComponent(F&& f) const {
     std::vector<const Object*> stack{root_.get()};
     while (!stack.empty()) {
         const Object* o = stack.back();
         stack.pop_back();
         if (!o->activeSelf_) continue;  // nothing below an inactive object is live
         for (const auto& c : o->components_) {
-            if (c->live_) out.emplace_back(c.get());
+            if (c->live_) f(*c);
         }
-        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
+        const auto& kids = o->Kids();
+        for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i].get());
     }
+}
+
+std::vector<Handle<Component>> World::LiveComponents() const {
+    std::vector<Handle<Component>> out;
+    ForEachLiveComponent([&out](Component& c) { out.emplace_back(&c); });
     return out;
+}
+
+void World::RefreshPassLists() {
+    if (passListsVersion_ == treeVersion_) return;
+    updateList_.clear();
+    lateUpdateList_.clear();
+    ForEachLiveComponent([this](Component& c) {
+        if (!c.noUpdate_) updateList_.push_back(&c);
+        if (!c.noLateUpdate_) lateUpdateList_.push_back(&c);
+    });
+    passListsVersion_ = treeVersion_;
+}
+
+template <class F>
+void World::RunPass(std::vector<Component*>& list, const char* what, bool Component::*idle, F&& call) {
+    // By index over a list that nothing changes during the pass: components enabled meanwhile
+    // wait for the next pass; destroyed ones keep their memory until the frame's end.
+    bool anyIdle = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->IsDestroyed() || !c->live_ || !c->started_) continue;
+        Call(*c, what, [c, &call] { call(c); });
+        anyIdle = anyIdle || c->*idle;
+    }
+    if (anyIdle) std::erase_if(list, [idle](const Component* c) { return c->*idle; });
 }
 
 void World::SetApplicationPaused(bool paused) {
@@ -185,29 +212,37 @@ void World::RefreshComponent(Component& c) {
     const bool want = c.awoken_ && c.enabled_ && o.ActiveInHierarchy();
     if (want && !c.live_) {
         c.live_ = true;
+        TreeChanged();
         if (!c.started_) QueueStart(c);
         Call(c, "OnEnable", [&c] { c.OnEnable(); });
     } else if (!want && c.live_) {
         c.live_ = false;
+        TreeChanged();
         Call(c, "OnDisable", [&c] { c.OnDisable(); });
     }
 }
 
 void World::RefreshSubtree(Object& top) {
+    // The callbacks may destroy what the lists hold; nothing is freed until the refresh is
+    // over (RunDeferredDestruction waits), so plain pointers and the destroyed flag serve.
+    struct Refreshing {
+        int& depth;
+        explicit Refreshing(int& d) : depth(d) { ++depth; }
+        ~Refreshing() { --depth; }
+    } refreshing(refreshDepth_);
     const auto objects = Subtree(top);
     // Routines end when their object leaves the active hierarchy.
     routines_->StopWhere([](const detail::RoutineState& s) {
         const Object* o = s.object.Get();
         return o == nullptr || !o->ActiveInHierarchy();
     });
-    for (const auto& handle : objects) {
-        Object* o = handle.Get();
-        if (o == nullptr) continue;
-        std::vector<Handle<Component>> components;
-        components.reserve(o->components_.size());
-        for (const auto& c : o->components_) components.emplace_back(c.get());
-        for (const auto& ch : components) {
-            if (Component* c = ch.Get()) RefreshComponent(*c);
+    std::vector<Component*> components;
+    for (Object* o : objects) {
+        if (o->IsDestroyed()) continue;
+        components.clear();
+        for (const auto& c : o->components_) components.push_back(c.get());
+        for (Component* c : components) {
+            if (!c->IsDestroyed()) RefreshComponent(*c);
         }
     }
 }
@@ -218,8 +253,7 @@ Object& World::CreateObject(std::string name, Object* parent) {
     Object* into = parent != nullptr ? parent : root_.get();
     std::unique_ptr<Object> object(new Object(*this, std::move(name)));
     Object& ref = *object;
-    ref.parent_ = into;
-    into->children_.push_back(std::move(object));
+    into->AppendChild(std::move(object));
     if (into->IsDestroyed()) ref.MarkDestroyed();  // goes with its parent at the end of the frame
     return ref;
 }
@@ -258,12 +292,9 @@ Object* World::Instantiate(const Object& original, Object* parent) {
                 map.Add(c.get(), copy.get());
                 copies.push_back(copy.get());
                 to->components_.push_back(std::move(copy));
+                ++to->componentsVersion_;
             }
-            for (const auto& child : from.children_) {
-                auto childCopy = (*this)(*child);
-                childCopy->parent_ = to.get();
-                to->children_.push_back(std::move(childCopy));
-            }
+            for (const auto& child : from.Kids()) to->AppendChild((*this)(*child));
             return to;
         }
     };
@@ -279,8 +310,7 @@ Object* World::Instantiate(const Object& original, Object* parent) {
 
     Object* into = parent != nullptr ? parent : root_.get();
     Object& ref = *copy;
-    ref.parent_ = into;
-    into->children_.push_back(std::move(copy));
+    into->AppendChild(std::move(copy));
     if (into->IsDestroyed()) {
         MarkDestroyed(ref);
     } else {
@@ -290,26 +320,36 @@ Object* World::Instantiate(const Object& original, Object* parent) {
 }
 
 void World::MarkDestroyed(Object& top) {
-    for (const auto& handle : Subtree(top)) {
-        Object* o = handle.Get();
-        if (o == nullptr) continue;
+    // No callback runs here, so plain pointers do.
+    std::vector<Object*> stack{&top};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
         o->HandleTarget::MarkDestroyed();
         for (const auto& c : o->components_) c->MarkDestroyed();
+        for (const auto& child : o->Kids()) stack.push_back(child.get());
     }
 }
 
 void World::Destroy(Object* object) {
     if (object == nullptr || object->IsDestroyed() || object == root_.get() || object->world_ != this) return;
     MarkDestroyed(*object);
+    TreeChanged();
     routines_->StopWhere([](const detail::RoutineState& s) {
         return !s.object || (s.ownedByComponent && !s.component);
     });
     if (Object* parent = object->parent_) {
+        // The entry is left empty (the last one is taken away): the siblings after it do not
+        // move, so destroying every child of a large parent is not quadratic.
         auto& siblings = parent->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [object](const auto& c) { return c.get() == object; });
-        if (it != siblings.end()) {
-            graveyard_.push_back(std::move(*it));
-            siblings.erase(it);
+        const size_t at = parent->IndexOf(*object);
+        if (at < siblings.size()) {
+            graveyard_.push_back(std::move(siblings[at]));
+            if (at + 1 == siblings.size()) {
+                siblings.pop_back();
+            } else {
+                ++parent->holes_;
+            }
         }
         object->parent_ = nullptr;
     }
@@ -318,6 +358,7 @@ void World::Destroy(Object* object) {
 void World::Destroy(Component* component) {
     if (component == nullptr || component->IsDestroyed() || component->object_ == nullptr) return;
     component->MarkDestroyed();
+    TreeChanged();
     destroyedComponents_.push_back(component);
     StopRoutinesOf(*component);
 }
@@ -327,6 +368,7 @@ void World::FinalizeComponent(Component& c) {
     c.finalized_ = true;
     if (c.live_) {
         c.live_ = false;
+        TreeChanged();
         Call(c, "OnDisable", [&c] { c.OnDisable(); });
     }
     if (c.awoken_) Call(c, "OnDestroy", [&c] { c.OnDestroy(); });
@@ -335,21 +377,27 @@ void World::FinalizeComponent(Component& c) {
 void World::FinalizeSubtree(Object& object) {
     // By index: callbacks may still add (already destroyed) components or children.
     for (size_t i = 0; i < object.components_.size(); ++i) FinalizeComponent(*object.components_[i]);
-    for (size_t i = 0; i < object.children_.size(); ++i) FinalizeSubtree(*object.children_[i]);
+    for (size_t i = 0; i < object.ChildCount(); ++i) FinalizeSubtree(*object.Child(i));
 }
 
 void World::RunDeferredDestruction() {
+    if (refreshDepth_ > 0) return;  // a refresh holds plain pointers: freed at the next frame's end
     // Callbacks of one round may destroy more; a few rounds settle it, the rest waits a frame.
     for (int round = 0; round < 16 && (!graveyard_.empty() || !destroyedComponents_.empty()); ++round) {
         for (Component* c : std::exchange(destroyedComponents_, {})) {
             FinalizeComponent(*c);
-            auto& list = c->object_->components_;
+            Object& owner = *c->object_;
+            auto& list = owner.components_;
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end()) {
+                list.erase(it);
+                ++owner.componentsVersion_;
+            }
         }
         auto dead = std::exchange(graveyard_, {});
         for (auto& o : dead) FinalizeSubtree(*o);
         dead.clear();  // frees the memory
+        TreeChanged();
     }
 }
 

@@ -116,6 +116,11 @@ public:
         Destroy(target.Get());
     }
 
+    // Raised whenever the tree's shape, an object's active flag or the set of enabled
+    // components changes (and when destroyed ones are freed): what was worked out from the
+    // tree holds while it stays the same.
+    uint64_t TreeVersion() const { return treeVersion_; }
+
     std::vector<Object*> Roots() const;
     // The first component of type T in tree order (roots in order, each depth first);
     // objects inactive in the hierarchy are skipped unless includeInactive.
@@ -160,7 +165,19 @@ private:
     void FinalizeSubtree(Object& object);
     void RunDeferredDestruction();
     void DestroyEverything();
+    // Every enabled component of an active object, in tree order (roots in order, each depth
+    // first, an object's components in order).
+    template <class F>
+    void ForEachLiveComponent(F&& f) const;
     std::vector<Handle<Component>> LiveComponents() const;
+    // The tree, or which components are live, changed: the pass lists are made again.
+    void TreeChanged() { ++treeVersion_; }
+    // The live components in tree order that the Update and LateUpdate passes call, made
+    // again when the tree changed since (and never holding freed memory: every destruction
+    // counts as a change). Components found to have no pass of their own leave the list.
+    void RefreshPassLists();
+    template <class F>
+    void RunPass(std::vector<Component*>& list, const char* what, bool Component::*idle, F&& call);
     template <class F>
     void Call(Component& component, const char* what, F&& callback);
 
@@ -176,6 +193,11 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> destroyedComponents_;  // still held by their objects
     std::vector<Handle<Component>> pendingStart_;
+    std::vector<Component*> updateList_;
+    std::vector<Component*> lateUpdateList_;
+    uint64_t treeVersion_ = 0;
+    int refreshDepth_ = 0;  // RefreshSubtree calls in progress
+    uint64_t passListsVersion_ = ~uint64_t{0};
     World* previousCurrent_ = nullptr;
 
     InputSnapshot input_;

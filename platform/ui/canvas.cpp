@@ -181,8 +181,35 @@ void Canvas::EnsureUpToDate() {
     Rebuild();
 }
 
+void Canvas::ForceUpdateLayouts(const World& world) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Canvas* c : RootCanvases(world)) c->Layout();
+    }
+}
+
 void Canvas::Rebuild() {
     ++rebuilds_;
+    Layout();
+    drawList_.clear();
+    // The last meshes, in their order: a batch that comes back the same keeps its mesh as it
+    // is (nothing to upload again).
+    previousMeshes_.clear();
+    for (Batch& b : batches_) previousMeshes_.push_back(std::move(b.mesh));
+    batches_.clear();
+    if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
+    std::vector<UIQuad> pending;
+    pendingMaterial_ = nullptr;
+    pendingTexture_ = nullptr;
+    Collect(GetObject(), false, {}, pending);
+    Flush(pending, pendingMaterial_, pendingTexture_);
+    for (size_t i = batches_.size(); i < previousMeshes_.size(); ++i) meshPool_.push_back(std::move(previousMeshes_[i]));
+    previousMeshes_.clear();
+    builtGeneration_ = UiGeneration();
+    builtWidth_ = ScreenWidth();
+    builtHeight_ = ScreenHeight();
+}
+
+void Canvas::Layout() {
     RectTransform& root = RectTransform::Of(GetObject());
     const int w = ScreenWidth();
     const int h = ScreenHeight();
@@ -201,19 +228,6 @@ void Canvas::Rebuild() {
         root.SetLocalScale({1.0f, 1.0f, 1.0f});
     }
     LayoutRebuilder::ForceRebuildLayoutImmediate(root);
-
-    drawList_.clear();
-    for (Batch& b : batches_) meshPool_.push_back(std::move(b.mesh));
-    batches_.clear();
-    if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
-    std::vector<UIQuad> pending;
-    pendingMaterial_ = nullptr;
-    pendingTexture_ = nullptr;
-    Collect(GetObject(), false, {}, pending);
-    Flush(pending, pendingMaterial_, pendingTexture_);
-    builtGeneration_ = UiGeneration();
-    builtWidth_ = w;
-    builtHeight_ = h;
 }
 
 void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& pending) {
@@ -224,14 +238,13 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
         return;
     }
     const RectTransform::Parts& parts = rect->UiParts();
-    if (const RectMask* mask = parts.mask.Get(); mask != nullptr && mask->Enabled()) {
+    if (const RectMask* mask = parts.mask; mask != nullptr && !mask->IsDestroyed() && mask->Enabled()) {
         const Rect r = rect->CanvasRect();
         clip = clipped ? IntersectRects(clip, r) : r;
         clipped = true;
     }
-    for (const Handle<Graphic>& handle : parts.graphics) {
-        Graphic* g = handle.Get();
-        if (g == nullptr || !g->IsActiveAndEnabled()) continue;
+    for (Graphic* g : parts.graphics) {
+        if (!RectTransform::InUse(g)) continue;
         drawList_.push_back({g, clipped, clip});
         scratch_.clear();
         g->PopulateQuads(scratch_, pixelsPerUnit_ * rect->CanvasScale());
@@ -264,10 +277,14 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
                    const std::shared_ptr<Texture>& texture) {
     for (size_t start = 0; start < quads.size(); start += kMaxQuadsPerMesh) {
         const size_t count = std::min(kMaxQuadsPerMesh, quads.size() - start);
-        std::vector<Vector3> positions;
-        std::vector<Vector2> uvs;
-        std::vector<Color> colors;
-        std::vector<uint16_t> indices;
+        std::vector<Vector3>& positions = positions_;
+        std::vector<Vector2>& uvs = uvs_;
+        std::vector<Color>& colors = colors_;
+        std::vector<uint16_t>& indices = indices_;
+        positions.clear();
+        uvs.clear();
+        colors.clear();
+        indices.clear();
         positions.reserve(count * 4);
         uvs.reserve(count * 4);
         colors.reserve(count * 4);
@@ -289,19 +306,35 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
             for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
         }
         Batch batch;
-        if (!meshPool_.empty()) {
+        const size_t at = batches_.size();
+        if (at < previousMeshes_.size() && previousMeshes_[at]) {
+            batch.mesh = std::move(previousMeshes_[at]);
+        } else if (!meshPool_.empty()) {
             batch.mesh = std::move(meshPool_.back());
             meshPool_.pop_back();
-            batch.mesh->Clear();
         } else {
             batch.mesh = std::make_shared<Mesh>();
         }
-        batch.mesh->SetVertices(std::move(positions));
-        batch.mesh->SetUVs(std::move(uvs));
-        batch.mesh->SetColors(std::move(colors));
-        batch.mesh->SetIndices(std::move(indices));
+        Mesh& mesh = *batch.mesh;
+        const bool same = mesh.SubMeshCount() == 1 && mesh.Vertices() == positions && mesh.UVs() == uvs &&
+                          mesh.Colors() == colors && mesh.Indices() == indices;
+        if (!same) {
+            mesh.Clear();
+            mesh.SetVertices(positions);
+            mesh.SetUVs(uvs);
+            mesh.SetColors(colors);
+            mesh.SetIndices(indices);
+        }
         batch.material = material ? material : defaultMaterial_;
         batch.texture = texture;
+        float x0 = positions.front().x, y0 = positions.front().y, x1 = x0, y1 = y0;
+        for (const Vector3& p : positions) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        batch.bounds = {x0, y0, x1 - x0, y1 - y0};
         if (texture) batch.block.SetTexture("_MainTex", texture);
         batches_.push_back(std::move(batch));
     }
@@ -346,8 +379,15 @@ void Canvas::Submit() {
     }
     EnsureCamera();
     if (device == nullptr || !camera_) return;
+    // Over the screen (or target texture) a batch wholly outside it draws nothing: it is not
+    // handed to the device. The others keep the depth of their place in the order.
+    const auto w = static_cast<float>(target_ ? target_->Width() : ScreenWidth());
+    const auto h = static_cast<float>(target_ ? target_->Height() : ScreenHeight());
     for (size_t i = 0; i < batches_.size(); ++i) {
         const Batch& b = batches_[i];
+        if (b.bounds.x > w || b.bounds.y > h || b.bounds.x + b.bounds.width < 0.0f || b.bounds.y + b.bounds.height < 0.0f) {
+            continue;
+        }
         const Matrix4x4 matrix = Matrix4x4::Translation({0.0f, 0.0f, kFarthestBatchZ - kBatchZStep * static_cast<float>(i)});
         device->DrawMesh(b.mesh, matrix, b.material, kUiLayer, camera_.get(), 0, b.texture ? &b.block : nullptr);
     }

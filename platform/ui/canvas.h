@@ -2,7 +2,7 @@
 // Canvas: the root of a UI tree, drawn over everything else on the screen. It sizes its own
 // RectTransform to the screen in canvas units (screen pixels / scale factor), lays out the
 // tree and rebuilds its quads only after something in the UI changed (UiGeneration), and
-// hands the cached meshes to its own camera every frame. Canvases draw in sortingOrder
+// hands the cached meshes to its own camera every frame (those that reach into the screen). Canvases draw in sortingOrder
 // (then creation order); within one, graphics draw in tree order. A Canvas below another
 // Canvas belongs to the one above it (nested canvases are drawn by their root).
 //
@@ -118,6 +118,9 @@ public:
     void EnsureUpToDate();
     // Lays out and rebuilds now, changed or not.
     void Rebuild();
+    // Sizes the root to the screen and lays out the tree, without rebuilding what is drawn
+    // (texts make no pictures): for code that needs the final rectangles now.
+    void Layout();
     // Graphics in draw order (after EnsureUpToDate).
     const std::vector<DrawEntry>& DrawList() const { return drawList_; }
     // The topmost raycast target under a canvas point, honouring masks; null when none.
@@ -132,6 +135,8 @@ public:
     static std::vector<Canvas*> RootCanvases(const World& world);
     // Lays out and updates every root canvas of the world.
     static void ForceUpdateCanvases(const World& world);
+    // Lays out every root canvas of the world (Layout).
+    static void ForceUpdateLayouts(const World& world);
 
 protected:
     std::unique_ptr<Component> Clone() const override;
@@ -145,6 +150,7 @@ private:
         std::shared_ptr<Material> material;
         std::shared_ptr<Texture> texture;
         MaterialPropertyBlock block;
+        Rect bounds;  // of its quads, in the units of its vertices
     };
     void Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& quads);
     void Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
@@ -165,6 +171,12 @@ private:
     std::vector<DrawEntry> drawList_;
     std::vector<Batch> batches_;
     std::vector<std::shared_ptr<Mesh>> meshPool_;
+    std::vector<std::shared_ptr<Mesh>> previousMeshes_;  // during a rebuild, the last one's
+    // Vertex data of the batch being made (kept for their room).
+    std::vector<Vector3> positions_;
+    std::vector<Vector2> uvs_;
+    std::vector<Color> colors_;
+    std::vector<uint16_t> indices_;
     std::vector<UIQuad> scratch_;
     std::shared_ptr<Material> pendingMaterial_;
     std::shared_ptr<Texture> pendingTexture_;

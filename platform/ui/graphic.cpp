@@ -23,9 +23,13 @@ void Graphic::SetMaterial(std::shared_ptr<Material> material) {
 }
 
 RectTransform& Graphic::Rect() const {
-    if (RectTransform* rt = rect_.Get(); rt != nullptr && &rt->GetObject() == &GetObject()) return *rt;
+    const Object& object = GetObject();
+    if (rect_.rect != nullptr && rect_.version == object.ComponentsVersion() && !rect_.rect->IsDestroyed()) {
+        return *rect_.rect;
+    }
     RectTransform& rt = RectTransform::Of(GetObject());
-    rect_ = &rt;
+    rect_.rect = &rt;
+    rect_.version = object.ComponentsVersion();
     return rt;
 }
 

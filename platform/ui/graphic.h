@@ -62,7 +62,16 @@ private:
     Color color_ = Color::White();
     bool raycastTarget_ = true;
     std::shared_ptr<Material> material_;
-    mutable Handle<RectTransform> rect_;  // found on first use
+    // Its object's RectTransform, found on first use and kept while no component was taken
+    // off the object; a copy finds its own.
+    struct RectCache {
+        RectTransform* rect = nullptr;
+        uint64_t version = 0;
+        RectCache() = default;
+        RectCache(const RectCache&) {}
+        RectCache& operator=(const RectCache&) { return *this; }
+    };
+    mutable RectCache rect_;
 };
 
 class Image final : public Graphic, public ILayoutElement {

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace Taleweave::Platform::UI {
 
 namespace {
 
 bool Ignored(const RectTransform& rect) {
-    for (const auto& [component, element] : rect.UiParts().layoutElements) {
-        const Component* c = component.Get();
-        if (c == nullptr || !c->IsActiveAndEnabled()) continue;
+    for (const auto& [c, element] : rect.UiParts().layoutElements) {
+        if (!RectTransform::InUse(c)) continue;
         if (const auto* e = dynamic_cast<const LayoutElement*>(c); e != nullptr && e->IgnoreLayout()) return true;
     }
     return false;
@@ -22,9 +22,8 @@ bool Ignored(const RectTransform& rect) {
 float Property(const RectTransform& rect, float (ILayoutElement::*get)() const, float fallback) {
     float value = fallback;
     int priority = -1000000;
-    for (const auto& [component, element] : rect.UiParts().layoutElements) {
-        const Component* c = component.Get();
-        if (c == nullptr || !c->IsActiveAndEnabled()) continue;
+    for (const auto& [c, element] : rect.UiParts().layoutElements) {
+        if (!RectTransform::InUse(c)) continue;
         const float v = (element->*get)();
         if (v < 0.0f) continue;
         const int p = element->LayoutPriority();
@@ -41,6 +40,31 @@ float Property(const RectTransform& rect, float (ILayoutElement::*get)() const, 
 }  // namespace
 
 namespace LayoutUtility {
+Sizes GetSizes(const RectTransform& rect, int axis) {
+    // Property() for the three at once: each keeps its own winning priority.
+    float (ILayoutElement::*const gets[3])() const = {
+        axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight,
+        axis == 0 ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight,
+        axis == 0 ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight};
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    int priorities[3] = {-1000000, -1000000, -1000000};
+    for (const auto& [c, element] : rect.UiParts().layoutElements) {
+        if (!RectTransform::InUse(c)) continue;
+        const int p = element->LayoutPriority();
+        for (int k = 0; k < 3; ++k) {
+            const float v = (element->*gets[k])();
+            if (v < 0.0f) continue;
+            if (p > priorities[k]) {
+                priorities[k] = p;
+                values[k] = v;
+            } else if (p == priorities[k] && v > values[k]) {
+                values[k] = v;
+            }
+        }
+    }
+    return {values[0], std::max(values[0], values[1]), values[2]};
+}
+
 float GetMinSize(const RectTransform& rect, int axis) {
     return Property(rect, axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight, 0.0f);
 }
@@ -57,7 +81,7 @@ float GetFlexibleSize(const RectTransform& rect, int axis) {
 void LayoutElement::SetIgnoreLayout(bool ignore) {
     if (ignoreLayout_ == ignore) return;
     ignoreLayout_ = ignore;
-    MarkUiChanged();
+    MarkUiStructureChanged();  // which children take part in their group changes
 }
 
 // ---- LayoutGroup ----
@@ -85,17 +109,21 @@ void LayoutGroup::SetChildForceExpand(bool width, bool height) {
     MarkUiChanged();
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const Object& object = GetObject();
+    const uint64_t tree = object.GetWorld().TreeVersion();
+    if (childrenStructure_ == UiStructureGeneration() && childrenTree_ == tree) return children_;
+    children_.clear();
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         Object* child = object.Child(i);
         if (child == nullptr || child->IsDestroyed() || !child->ActiveSelf()) continue;
         auto* rect = child->GetComponent<RectTransform>();
         if (rect == nullptr || Ignored(*rect)) continue;
-        out.push_back(rect);
+        children_.push_back(rect);
     }
-    return out;
+    childrenStructure_ = UiStructureGeneration();
+    childrenTree_ = tree;
+    return children_;
 }
 
 void LayoutGroup::ChildSizes(RectTransform& child, int axis, float& min, float& preferred, float& flexible) const {
@@ -107,9 +135,10 @@ void LayoutGroup::ChildSizes(RectTransform& child, int axis, float& min, float& 
         preferred = min;
         flexible = 0.0f;
     } else {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        const LayoutUtility::Sizes sizes = LayoutUtility::GetSizes(child, axis);
+        min = sizes.min;
+        preferred = sizes.preferred;
+        flexible = sizes.flexible;
     }
     if (expand) flexible = std::max(flexible, 1.0f);
 }
@@ -120,7 +149,7 @@ void LayoutGroup::CalculateLayoutInput(int axis) {
     float totalPreferred = padding;
     float totalFlexible = 0.0f;
     const bool alongOtherAxis = vertical_ != (axis == 1);
-    const auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     for (RectTransform* child : children) {
         float min = 0, preferred = 0, flexible = 0;
         ChildSizes(*child, axis, min, preferred, flexible);
@@ -176,7 +205,7 @@ void LayoutGroup::SetLayout(int axis) {
     const bool control = axis == 0 ? controlWidth_ : controlHeight_;
     const float alignment = axis == 0 ? alignment_.x : alignment_.y;
     const bool alongOtherAxis = vertical_ != (axis == 1);
-    const auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     const auto a = static_cast<size_t>(axis);
     if (alongOtherAxis) {
         const float inner = size - PaddingAlong(axis);
@@ -268,17 +297,17 @@ void CalculateAxis(RectTransform& rect, int axis) {
     ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) {
         if (HasLayout(child)) CalculateAxis(child, axis);
     });
-    for (const auto& handle : rect.UiParts().groups) {
-        if (LayoutGroup* group = handle.Get(); group != nullptr && group->IsActiveAndEnabled()) group->CalculateLayoutInput(axis);
+    for (LayoutGroup* group : rect.UiParts().groups) {
+        if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
     }
 }
 
 void SetAxis(RectTransform& rect, int axis) {
-    for (const auto& handle : rect.UiParts().fitters) {
-        if (ContentSizeFitter* fitter = handle.Get(); fitter != nullptr && fitter->IsActiveAndEnabled()) fitter->SetLayout(axis);
+    for (ContentSizeFitter* fitter : rect.UiParts().fitters) {
+        if (RectTransform::InUse(fitter)) fitter->SetLayout(axis);
     }
-    for (const auto& handle : rect.UiParts().groups) {
-        if (LayoutGroup* group = handle.Get(); group != nullptr && group->IsActiveAndEnabled()) group->SetLayout(axis);
+    for (LayoutGroup* group : rect.UiParts().groups) {
+        if (RectTransform::InUse(group)) group->SetLayout(axis);
     }
     ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) {
         if (HasLayout(child)) SetAxis(child, axis);

@@ -73,6 +73,13 @@ namespace LayoutUtility {
 float GetMinSize(const RectTransform& rect, int axis);
 float GetPreferredSize(const RectTransform& rect, int axis);
 float GetFlexibleSize(const RectTransform& rect, int axis);
+// The three at once (preferred at least min), asking each element once.
+struct Sizes {
+    float min = 0.0f;
+    float preferred = 0.0f;
+    float flexible = 0.0f;
+};
+Sizes GetSizes(const RectTransform& rect, int axis);
 }  // namespace LayoutUtility
 
 struct RectPadding {
@@ -111,7 +118,9 @@ protected:
     void OnDisable() override { MarkUiStructureChanged(); }
 
 private:
-    std::vector<RectTransform*> LayoutChildren() const;
+    // The active children with a rectangle that take part, found again after the tree or the
+    // UI's components changed.
+    const std::vector<RectTransform*>& LayoutChildren() const;
     void ChildSizes(RectTransform& child, int axis, float& min, float& preferred, float& flexible) const;
     float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
@@ -128,6 +137,9 @@ private:
     bool expandWidth_ = true;
     bool expandHeight_ = true;
     std::array<float, 2> min_{0, 0}, preferred_{0, 0}, flexible_{0, 0};
+    mutable std::vector<RectTransform*> children_;
+    mutable uint64_t childrenStructure_ = 0;
+    mutable uint64_t childrenTree_ = ~uint64_t{0};
 };
 
 class HorizontalLayoutGroup final : public LayoutGroup {

@@ -153,7 +153,7 @@ const RectTransform::Frame& RectTransform::ComputeFrame() const {
 
 const RectTransform::Parts& RectTransform::UiParts() const {
     const Object& object = GetObject();
-    if (cache_.partsStamp == UiStructureGeneration() && cache_.partsComponents == object.ComponentCount()) {
+    if (cache_.partsStamp == UiStructureGeneration() && cache_.partsComponents == object.ComponentsVersion()) {
         return cache_.parts;
     }
     Parts parts;
@@ -168,7 +168,7 @@ const RectTransform::Parts& RectTransform::UiParts() const {
     }
     cache_.parts = std::move(parts);
     cache_.partsStamp = UiStructureGeneration();
-    cache_.partsComponents = object.ComponentCount();
+    cache_.partsComponents = object.ComponentsVersion();
     return cache_.parts;
 }
 

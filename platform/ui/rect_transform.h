@@ -86,15 +86,18 @@ public:
     static RectTransform& Of(Object& object);
 
     // The UI components of its object, found once and kept until components are added,
-    // removed, enabled or disabled (check IsActiveAndEnabled before use).
+    // removed, enabled or disabled. The pointers hold until the next call (a component taken
+    // off the object makes the list again); one may be destroyed meanwhile: check InUse.
     struct Parts {
-        std::vector<std::pair<Handle<Component>, ILayoutElement*>> layoutElements;
-        std::vector<Handle<LayoutGroup>> groups;
-        std::vector<Handle<ContentSizeFitter>> fitters;
-        std::vector<Handle<Graphic>> graphics;
-        Handle<RectMask> mask;
+        std::vector<std::pair<Component*, ILayoutElement*>> layoutElements;
+        std::vector<LayoutGroup*> groups;
+        std::vector<ContentSizeFitter*> fitters;
+        std::vector<Graphic*> graphics;
+        RectMask* mask = nullptr;
     };
     const Parts& UiParts() const;
+    // Not destroyed, enabled and on an active object.
+    static bool InUse(const Component* c) { return c != nullptr && !c->IsDestroyed() && c->IsActiveAndEnabled(); }
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
@@ -131,7 +134,7 @@ private:
         const Object* frameParent = nullptr;
         Frame frame;
         uint64_t partsStamp = 0;
-        size_t partsComponents = ~size_t{0};
+        uint64_t partsComponents = ~uint64_t{0};
         Parts parts;
         Cache() = default;
         Cache(const Cache&) {}

@@ -160,6 +160,29 @@ TEST_F(ScreenTest, ClippingAndBatchesOfAScrolledList) {
     EXPECT_GT(canvas.BatchCount(), 1u);
 }
 
+TEST_F(ScreenTest, BatchesWhollyOffTheScreenAreNotHandedToTheDevice) {
+    World world(logSink_);
+    UiTestDriver driver(world, kWidth, kHeight);
+    driver.SetTarget(Target(kWidth, kHeight));
+    Canvas& canvas = Build::MakeCanvas(world, "Long", {kWidth, kHeight});
+    // A background, then texts (a batch each): one inside, one across the lower edge, two
+    // wholly below the screen and one wholly above it.
+    Build::Panel(canvas.GetObject(), "Background", {0.9f, 0.9f, 0.9f, 1.0f});
+    const float tops[] = {40.0f, kHeight - 10.0f, kHeight + 50.0f, kHeight + 400.0f, -60.0f};
+    for (int i = 0; i < 5; ++i) {
+        Text& label = Build::Label(canvas.GetObject(), "Label" + std::to_string(i), "Line " + std::to_string(i), 20);
+        RectTransform::Of(label.GetObject()).Place({0, 1}, {10, -tops[i]}, {200, 30});
+        RectTransform::Of(label.GetObject()).SetPivot({0, 1});
+    }
+    driver.Step(2);
+    ASSERT_EQ(canvas.BatchCount(), 6u);
+    Device().ResetStats();
+    const PixelImage shot = driver.Screenshot({1, 1, 1, 1});
+    EXPECT_EQ(Device().Stats().meshDraws, 3);  // the background and the two texts on screen
+    EXPECT_GT(CountDark(shot, 10, 40, 120, 70), 20);
+    EXPECT_GT(CountDark(shot, 10, kHeight - 10, 120, kHeight), 5);
+}
+
 TEST_F(ScreenTest, TextIsDrawnAtThePixelDensityAndAgainWhenItsColourChanges) {
     World world(logSink_);
     UiTestDriver driver(world, kWidth, kHeight);

@@ -393,10 +393,13 @@ PixelImage TextGenerator::Render(const IFontMetric& font, int width, int height)
     // Blank pixels take the first glyph's colour so that filtering does not darken edges.
     if (!glyphs_.empty()) {
         const Color c = glyphs_.front().color;
+        const uint8_t blank[3] = {static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f)),
+                                  static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f)),
+                                  static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f))};
         for (size_t i = 0; i < image.rgba.size(); i += 4) {
-            image.rgba[i] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
-            image.rgba[i + 1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
-            image.rgba[i + 2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
+            image.rgba[i] = blank[0];
+            image.rgba[i + 1] = blank[1];
+            image.rgba[i + 2] = blank[2];
         }
     }
     for (const PlacedGlyph& g : glyphs_) {
@@ -409,6 +412,7 @@ PixelImage TextGenerator::Render(const IFontMetric& font, int width, int height)
                                 static_cast<uint8_t>(std::lround(std::clamp(g.color.g, 0.0f, 1.0f) * 255.0f)),
                                 static_cast<uint8_t>(std::lround(std::clamp(g.color.b, 0.0f, 1.0f) * 255.0f))};
         const float alpha = std::clamp(g.color.a, 0.0f, 1.0f);
+        const bool opaque = alpha == 1.0f;
         for (int row = 0; row < ink.height; ++row) {
             const int y = top + row;
             if (y < 0 || y >= height) continue;
@@ -416,7 +420,8 @@ PixelImage TextGenerator::Render(const IFontMetric& font, int width, int height)
                 const int x = left + col;
                 if (x < 0 || x >= width) continue;
                 const uint8_t cov = ink.coverage[static_cast<size_t>(row) * static_cast<size_t>(ink.width) + static_cast<size_t>(col)];
-                const auto a = static_cast<uint8_t>(std::lround(static_cast<float>(cov) * alpha));
+                // An opaque colour keeps the coverage as it is (what the rounding gives).
+                const auto a = opaque ? cov : static_cast<uint8_t>(std::lround(static_cast<float>(cov) * alpha));
                 if (a == 0) continue;
                 uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
                 if (a >= p[3]) {
@@ -431,75 +436,92 @@ PixelImage TextGenerator::Render(const IFontMetric& font, int width, int height)
     return image;
 }
 
+namespace {
+
+// The code point of the well-formed UTF-8 sequence at `i` and its length, or U+FFFD and 1 for
+// anything else (a stray byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
+char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b < 0x80) return b;
+    size_t n = 0;
+    if ((b & 0xE0) == 0xC0) {
+        n = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4;
+    } else {
+        return 0xFFFD;
+    }
+    if (i + n > s.size()) return 0xFFFD;
+    char32_t v = b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) return 0xFFFD;
+        v = (v << 6) | (cb & 0x3F);
+    }
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0xFFFD;
+    len = n;
+    return v;
+}
+
+}  // namespace
+
 std::u16string ToUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
+    // Never more units than bytes: written in place, then cut to size.
+    std::u16string out(s.size(), u'\0');
+    char16_t* at = out.data();
+    for (size_t i = 0; i < s.size();) {
         size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-        } else {
-            len = 0;
-        }
-        if (len > 1) {
-            bool ok = i + len <= s.size();
-            char32_t v = b & (0x7F >> len);
-            for (size_t k = 1; ok && k < len; ++k) {
-                const auto cb = static_cast<unsigned char>(s[i + k]);
-                if ((cb & 0xC0) != 0x80) ok = false;
-                else v = (v << 6) | (cb & 0x3F);
-            }
-            static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-            if (ok && v >= kMin[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                cp = v;
-            } else {
-                len = 1;
-            }
-        }
-        if (len == 0) len = 1;
+        const char32_t cp = DecodeUtf8At(s, i, len);
         i += len;
         if (cp >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            *at++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *at++ = static_cast<char16_t>(cp);
         }
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
+bool IsWellFormedUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t len = 1;
+        if (DecodeUtf8At(s, i, len) == 0xFFFD && !(len == 3 && s.compare(i, 3, "\xEF\xBF\xBD") == 0)) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string ToUtf8(std::u16string_view s) {
-    std::string out;
-    out.reserve(s.size());
+    // At most three bytes a unit (a pair of units makes four): written in place, then cut.
+    std::string out(s.size() * 3, '\0');
+    char* at = out.data();
     for (size_t i = 0; i < s.size();) {
         size_t units = 1;
         const char32_t cp = DecodeAt(s, i, units);
         i += units;
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *at++ = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *at++ = static_cast<char>(0xC0 | (cp >> 6));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *at++ = static_cast<char>(0xE0 | (cp >> 12));
+            *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *at++ = static_cast<char>(0xF0 | (cp >> 18));
+            *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 

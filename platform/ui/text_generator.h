@@ -130,5 +130,8 @@ private:
 // UTF-8 <-> UTF-16; invalid sequences become U+FFFD.
 std::u16string ToUtf16(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
+// Whether ToUtf16 takes the text as it is (no U+FFFD put in for ill-formed bytes), so that
+// converting back gives the same bytes.
+bool IsWellFormedUtf8(std::string_view utf8);
 
 }  // namespace Taleweave::Platform::UI

@@ -192,6 +192,10 @@ TEST(Utf16Test, ConvertsBothWaysAndRepairsBadBytes) {
     EXPECT_EQ(ToUtf8(u"a\u00E9\u3042\U0001F600"), "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
     EXPECT_EQ(ToUtf16("a\xFF" "b\xE3\x81"), u"a\uFFFDb\uFFFD\uFFFD");
     EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+    // Well-formed: what converting there and back leaves as it is.
+    const std::string texts[] = {"", "plain", "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", "\xEF\xBF\xBD stays",
+                                 "a\xFF", "\xE3\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80x"};
+    for (const std::string& text : texts) EXPECT_EQ(IsWellFormedUtf8(text), ToUtf8(ToUtf16(text)) == text) << text;
 }
 
 }  // namespace

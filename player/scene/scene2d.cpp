@@ -108,6 +108,7 @@ void Scene2D::BuildLayers(const std::optional<LayerDescriptionList>& layers) {
                 // one object's failure does not stop the others
             }
         }
+        for (auto& [id, object] : *objects_) Retire(std::move(object));
         objects_->clear();
     }
     if (layers_) {
@@ -248,12 +249,13 @@ void Scene2D::UpdateModule(Animator&, float dt) {
     }
     SettleDrawOrder();
     if (objects_) {
+        // By index over the live table: an update that changes the table cannot leave the
+        // walk on a stale entry, and the table is not copied every frame. An object the table
+        // drops meanwhile is kept alive until the walk has ended (Retire).
+        const ObjectPass pass(*this);
         try {
-            // By index over the live table: an update that changes the table cannot leave the
-            // walk on a stale entry, and the table is not copied every frame.
             for (size_t i = 0; objects_ && i < objects_->size(); ++i) {
-                const std::shared_ptr<SceneObject> object = (objects_->begin() + static_cast<std::ptrdiff_t>(i))->second;
-                object->Update(dt);
+                (objects_->begin() + static_cast<std::ptrdiff_t>(i))->second->Update(dt);
             }
         } catch (const std::exception&) {
             // the remaining objects wait for the next frame
@@ -261,6 +263,19 @@ void Scene2D::UpdateModule(Animator&, float dt) {
     }
     SettleDrawOrder();
     if (dragEnabled_) ServeDrag();
+}
+
+Scene2D::ObjectPass::ObjectPass(Scene2D& scene) : scene_(scene) { ++scene_.objectPasses_; }
+
+Scene2D::ObjectPass::~ObjectPass() {
+    if (--scene_.objectPasses_ > 0 || scene_.retiredObjects_.empty()) return;
+    // Freeing an object may run node code that reaches the scene again: free a moved-out list.
+    std::vector<std::shared_ptr<SceneObject>> released = std::move(scene_.retiredObjects_);
+    scene_.retiredObjects_.clear();
+}
+
+void Scene2D::Retire(std::shared_ptr<SceneObject> object) {
+    if (objectPasses_ > 0 && object) retiredObjects_.push_back(std::move(object));
 }
 
 void Scene2D::ServeDrag() {

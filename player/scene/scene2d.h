@@ -323,6 +323,22 @@ private:
     void VideoStep(const Commands::Scene2D::Video& command, const std::string& objectId, IResourceSource* resources);
     void FitFor(int width, int height);
     std::shared_ptr<SceneObject> MakeEffectObject(const std::string& objectId);
+    // Drops the objects of these ids from the table in one pass, keeping the others' order.
+    void DropObjects(const std::vector<std::string>& ids);
+    // Keeps an object the table let go of alive while a pass over the objects runs.
+    void Retire(std::shared_ptr<SceneObject> object);
+    // A pass over the objects (the per-frame step): counted, so that the last one to end
+    // frees the objects retired meanwhile.
+    class ObjectPass {
+    public:
+        explicit ObjectPass(Scene2D& scene);
+        ~ObjectPass();
+        ObjectPass(const ObjectPass&) = delete;
+        ObjectPass& operator=(const ObjectPass&) = delete;
+
+    private:
+        Scene2D& scene_;
+    };
 
     std::optional<ObjectMap> objects_;
     std::shared_ptr<DescriptionMap> descriptions_;
@@ -339,6 +355,8 @@ private:
     DragCallback onObjectDragged_;
     ShaderLookup shaderLookup_;
     ShaderMap shaderCache_;
+    int objectPasses_ = 0;
+    std::vector<std::shared_ptr<SceneObject>> retiredObjects_;
     bool drawOrderPending_ = false;
     int nextFrontOrder_ = 0;  // the key BringToFront gives next; above every rank
 };

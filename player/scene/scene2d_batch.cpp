@@ -1,5 +1,9 @@
 // Scene2D: the preparation of a batch and its start, which decides which objects live on.
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
 #include "player/scene/camera_node.h"
 #include "player/scene/effect_support.h"
 #include "player/scene/imposter.h"
@@ -62,6 +66,21 @@ void Scene2D::PrepareResources(const CommandList& commands, IResourcePreloader& 
     }
 }
 
+void Scene2D::DropObjects(const std::vector<std::string>& ids) {
+    if (ids.empty() || !objects_) return;
+    const std::unordered_set<std::string_view> drop(ids.begin(), ids.end());
+    ObjectMap kept;
+    kept.reserve(objects_->size() - std::min(objects_->size(), drop.size()));
+    for (auto& entry : *objects_) {
+        if (drop.count(entry.first) != 0) {
+            Retire(std::move(entry.second));
+        } else {
+            kept.insert(std::move(entry));
+        }
+    }
+    objects_->swap(kept);
+}
+
 void Scene2D::BeginBatch(Animator&, const CommandList& commands, IResourceSource& resources) {
     resources_ = &resources;
     if (!HasScene()) return;
@@ -75,7 +94,9 @@ void Scene2D::BeginBatch(Animator&, const CommandList& commands, IResourceSource
         }
     }
     const std::optional<PreparedMap> prepared = PrepareObjects(commands, nullptr);
-    for (const auto& [id, object] : ObjectMap(*objects_)) {
+    const std::vector<std::pair<std::string, std::shared_ptr<SceneObject>>> current(objects_->begin(), objects_->end());
+    std::vector<std::string> dropped;
+    for (const auto& [id, object] : current) {
         const PreparedObject* entry = nullptr;
         if (prepared) {
             auto found = prepared->find(id);
@@ -83,7 +104,7 @@ void Scene2D::BeginBatch(Animator&, const CommandList& commands, IResourceSource
         }
         if (entry == nullptr) {
             object->Destroy();
-            objects_->erase(id);
+            dropped.push_back(id);
             continue;
         }
         object->SetActive(false);
@@ -93,6 +114,7 @@ void Scene2D::BeginBatch(Animator&, const CommandList& commands, IResourceSource
             object->imposter.reset();
         }
     }
+    DropObjects(dropped);
     if (prepared) {
         for (const auto& [id, entry] : *prepared) {
             auto it = objects_->find(id);

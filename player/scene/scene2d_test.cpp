@@ -165,6 +165,38 @@ TEST(Scene2DBatchTest, ABatchKeepsPrunesAndRemovesObjects) {
     EXPECT_TRUE(f.scene2d->Objects()->empty());
 }
 
+TEST(Scene2DBatchTest, TheObjectsABatchKeepsStayInTheirOrder) {
+    SceneFixture f;
+    f.SetDescriptions({MakeTransform("t")});
+    f.RunBatch({Add("A", "t"), Add("B", "t"), Add("C", "t"), Add("D", "t"), Add("E", "t")});
+    f.RunBatch({Add("F", "t"), Add("D", "t"), Add("B", "t")});
+    std::vector<std::string> order;
+    for (const auto& [id, object] : *f.scene2d->Objects()) order.push_back(id);
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "D", "F"}));
+    EXPECT_EQ(f.scene2d->FindObject("D")->root->Parent(), f.scene2d->Camera());
+    EXPECT_FALSE(f.scene2d->FindObject("C"));
+}
+
+TEST(Scene2DFrameTest, AnObjectDroppedDuringTheStepLivesUntilTheStepEnds) {
+    SceneFixture f;
+    f.SetDescriptions(Character("hero"));
+    f.RunBatch({Add("A", "hero"), Add("B", "hero")});
+    auto body = f.Leaves("A").front();
+    auto later = f.Leaves("B").front();
+    std::weak_ptr<Scene2D::SceneObject> watch = f.Object("A");
+    bool aliveInItsUpdate = false;
+    // A's first leaf starts a batch that adds nothing: every object leaves the table.
+    body->onUpdate = [&] {
+        if (!f.scene2d->Objects()->empty()) f.scene2d->BeginBatch(*f.animator, {}, f.resources);
+        aliveInItsUpdate = !watch.expired();
+    };
+    f.Tick(0.1f);
+    EXPECT_TRUE(aliveInItsUpdate);
+    EXPECT_TRUE(watch.expired());  // freed once the step was over
+    EXPECT_TRUE(f.scene2d->Objects()->empty());
+    EXPECT_EQ(later->updates, 0);  // B left the table before its turn
+}
+
 TEST(Scene2DBatchTest, ADescriptionThatContainsItselfIsCutOff) {
     SceneFixture f;
     auto loop = MakeTransform("loop");

@@ -2,21 +2,72 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
+#include <string>
+#include <vector>
 
 namespace Taleweave::Player {
 
 namespace {
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+// The scene-wide id-number table: id text to number. Numbers only grow (the entry count at
+// registration), so no order of entries is needed. The texts lie one after another in one
+// string and the entries in one open-addressed array, so that a scene of many nodes makes no
+// allocation per id and the table is let go of in one piece.
+class RidTable {
+public:
+    int Find(std::string_view id) const {
+        if (slots_.empty()) return -1;
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.number < 0) return -1;
+            if (slot.hash == hash && Key(slot) == id) return slot.number;
+        }
+    }
+    int Add(std::string_view id) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        const int number = static_cast<int>(count_);
+        Place({hash, keys_.size(), id.size(), number});
+        keys_.append(id);
+        ++count_;
+        return number;
+    }
+    void Clear() {
+        keys_ = std::string();
+        slots_ = std::vector<Slot>();
+        count_ = 0;
+    }
+    std::size_t Size() const { return count_; }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        int number = -1;  // -1: empty
+    };
+    std::string_view Key(const Slot& slot) const { return std::string_view(keys_).substr(slot.offset, slot.length); }
+    void Place(const Slot& entry) {
+        std::size_t i = entry.hash & (slots_.size() - 1);
+        while (slots_[i].number >= 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = entry;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        for (const Slot& slot : old) {
+            if (slot.number >= 0) Place(slot);
+        }
+    }
+
+    std::string keys_;
+    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::size_t count_ = 0;
 };
 
-// The scene-wide id-number table: id text to number. Numbers only grow (the entry count at
-// registration), so no order of entries is needed.
-std::unordered_map<std::string, int, TextHash, std::equal_to<>>& RidTable() {
-    static std::unordered_map<std::string, int, TextHash, std::equal_to<>> table;
+RidTable& Rids() {
+    static RidTable table;
     return table;
 }
 
@@ -28,17 +79,14 @@ Scene2D::Node::~Node() = default;
 
 int Scene2D::Node::GetRid(std::string_view id, bool create) {
     if (id.empty()) return -1;
-    auto& table = RidTable();
-    if (auto it = table.find(id); it != table.end()) return it->second;
-    if (!create) return -1;
-    const int number = static_cast<int>(table.size());
-    table.emplace(std::string(id), number);
-    return number;
+    RidTable& table = Rids();
+    if (const int found = table.Find(id); found >= 0) return found;
+    return create ? table.Add(id) : -1;
 }
 
-void Scene2D::Node::ClearRidTable() { RidTable().clear(); }
+void Scene2D::Node::ClearRidTable() { Rids().Clear(); }
 
-std::size_t Scene2D::Node::RidTableSize() { return RidTable().size(); }
+std::size_t Scene2D::Node::RidTableSize() { return Rids().Size(); }
 
 void Scene2D::Node::SetZ(float) {}
 void Scene2D::Node::SetActive(bool) {}
@@ -53,7 +101,7 @@ bool Scene2D::Node::GetBounds(Platform::Bounds& bounds) {
 
 bool Scene2D::Node::HitTest(Platform::Vector2) { return false; }
 std::optional<std::vector<std::string>> Scene2D::Node::GetLayers() { return std::nullopt; }
-void Scene2D::Node::Update(float) {}
+void Scene2D::Node::Update(float) { idleUpdate_ = true; }
 void Scene2D::Node::Destroy() {}
 void Scene2D::Node::OnAttached() {}
 

@@ -49,7 +49,9 @@ public:
     virtual bool HitTest(Platform::Vector2 point);
     // 8. The names of the layers it draws in, each once; none when it draws in none.
     virtual std::optional<std::vector<std::string>> GetLayers();
-    // 9. Once per frame with the seconds since the last frame.
+    // 9. Once per frame with the seconds since the last frame. (This base one notes that it
+    // ran: a node kind without an Update of its own is left out of later walks; an override
+    // must not call it.)
     virtual void Update(float dt);
     // 10. Releases every engine object of the node and of the nodes below it.
     virtual void Destroy();
@@ -58,6 +60,12 @@ public:
     virtual void OnAttached();
 
     int rid = -1;
+
+    // Whether the node's Update is the base one, which does nothing (known once it ran).
+    bool IdleUpdate() const { return idleUpdate_; }
+
+private:
+    bool idleUpdate_ = false;
 };
 
 // The smallest box holding both boxes.

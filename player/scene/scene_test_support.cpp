@@ -78,6 +78,7 @@ std::optional<std::vector<std::string>> TestLeafNode::GetLayers() { return std::
 void TestLeafNode::Update(float dt) {
     ++updates;
     updatedTime += dt;
+    if (onUpdate) onUpdate();
 }
 
 void TestLeafNode::Destroy() {

@@ -2,6 +2,7 @@
 // Test support for the scene: a small drawing leaf node and its node type, a world to build
 // engine objects in, and helpers. Linked into the scene's tests only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ public:
     Scene2D::Variables variables;
     int updates = 0;
     float updatedTime = 0.0f;
+    std::function<void()> onUpdate;  // runs in Update, after the counts
     int destroyed = 0;
     std::string layer;
     bool boundsWhenHidden = false;  // drawing nodes normally report no bounds while hidden

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
+
+#include "player/scene/object_node.h"
 
 #include "platform/core/world.h"
 
@@ -40,7 +43,9 @@ void TransformNode::Description::AddChild(Scene2D::DescriptionPtr child) {
 // ---- the live node ----
 
 TransformNodeInstance::TransformNodeInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(id), _parent(parent), _hasParent(parent != nullptr) {}
+    : Scene2D::Node(id), _parent(parent), _hasParent(parent != nullptr) {
+    _firstChildRoom.reserve(1);
+}
 
 TransformNodeInstance::~TransformNodeInstance() = default;
 
@@ -106,6 +111,7 @@ void TransformNodeInstance::SetZ(float z) {
 }
 
 void TransformNodeInstance::SetActive(bool active) {
+    if (_active != active) ChangedForPlans();
     _active = active;
     for (const auto& [name, handle] : _layers) {
         if (SceneTransform* t = handle.Get()) t->SetActive(active);
@@ -129,17 +135,55 @@ const TransformNodeInstance::ChildList& TransformNodeInstance::Children() const 
 }
 
 void TransformNodeInstance::AddChild(const std::shared_ptr<Scene2D::Node>& child) {
-    if (!_children) _children.emplace();
+    if (!_children) _children.emplace(std::move(_firstChildRoom));
     _children->push_back(child);
     ++_childrenVersion;
+    ChangedForPlans();
 }
 
 void TransformNodeInstance::RemoveChild(const std::shared_ptr<Scene2D::Node>& child) {
     if (!_children) return;
     auto it = std::find(_children->begin(), _children->end(), child);
     if (it == _children->end()) return;
-    _children->erase(it);
+    DropChildren(it, it + 1);
+}
+
+namespace {
+// The walks over children in progress on this thread, and the nodes taken out of a list
+// meanwhile.
+thread_local int t_walks = 0;
+thread_local TransformNodeInstance::ChildList t_retired;
+// Raised by every change that a plan went through: plans made before are stale.
+thread_local std::uint64_t t_planEpoch = 1;
+// The nodes whose plan is being followed (a plan in use is not made anew under it).
+thread_local std::vector<const TransformNodeInstance*> t_following;
+
+// Grouping nodes whose Update is the plain walk over the children, and so can be flattened.
+bool IsPlainGroup(const Scene2D::Node& node) {
+    const std::type_info& type = typeid(node);
+    return type == typeid(TransformNodeInstance) || type == typeid(Scene2D::ObjectNode);
+}
+}  // namespace
+
+void TransformNodeInstance::ChangedForPlans() const {
+    if (_planned) ++t_planEpoch;
+}
+
+TransformNodeInstance::WalkGuard::WalkGuard() { ++t_walks; }
+
+TransformNodeInstance::WalkGuard::~WalkGuard() {
+    if (--t_walks > 0 || t_retired.empty()) return;
+    // Freeing a node may run code that walks again: let go of a moved-out list.
+    ChildList released = std::move(t_retired);
+    t_retired.clear();
+}
+
+void TransformNodeInstance::DropChildren(ChildList::iterator first, ChildList::iterator last) {
+    if (first == last) return;
+    if (t_walks > 0) t_retired.insert(t_retired.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    _children->erase(first, last);
     ++_childrenVersion;
+    ChangedForPlans();
 }
 
 std::shared_ptr<TransformNodeInstance> TransformNodeInstance::Root() {
@@ -199,8 +243,8 @@ void TransformNodeInstance::PruneChildren(const std::set<int>& keep) {
         }
         if (child) child->Destroy();
         if (i < _children->size() && (*_children)[i] == child) {
-            _children->erase(_children->begin() + static_cast<std::ptrdiff_t>(i));
-            ++_childrenVersion;
+            const auto at = _children->begin() + static_cast<std::ptrdiff_t>(i);
+            DropChildren(at, at + 1);
         }
     }
 }
@@ -246,7 +290,76 @@ void TransformNodeInstance::SetVariables(const Scene2D::Variables& variables) {
 
 void TransformNodeInstance::Update(float dt) {
     if (!_active) return;
-    ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
+    // Only plain groups follow plans (so that what other kinds change below themselves, as
+    // often as every frame, makes no plan stale); and a node reached again from a node its
+    // own plan calls walks as usual.
+    if (!IsPlainGroup(*this) || std::find(t_following.begin(), t_following.end(), this) != t_following.end()) {
+        ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
+        return;
+    }
+    if (_plan.epoch != t_planEpoch) BuildPlan();
+    const WalkGuard guard;
+    t_following.push_back(this);
+    struct Done {
+        ~Done() { t_following.pop_back(); }
+    } done;
+    const std::uint64_t epoch = _plan.epoch;
+    const PlanEntry* entries = _plan.entries.data();
+    const std::size_t size = _plan.entries.size();
+    bool idleFound = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        Scene2D::Node* target = entries[i].target;
+        if (target == nullptr) continue;
+        target->Update(dt);
+        if (t_planEpoch != epoch) {
+            // Something on the way changed: the ordinary walk goes on from here.
+            ResumeWalk(entries + i, dt);
+            return;
+        }
+        idleFound = idleFound || target->IdleUpdate();
+    }
+    if (idleFound) _plan.epoch = 0;  // made again without the nodes that do nothing
+}
+
+void TransformNodeInstance::BuildPlan() {
+    _plan.entries.clear();
+    _planned = true;
+    std::vector<PlanEntry> path;
+    CollectPlan(path, _plan.entries);
+    _plan.epoch = t_planEpoch;
+}
+
+void TransformNodeInstance::CollectPlan(std::vector<PlanEntry>& path, std::vector<PlanEntry>& out) {
+    if (!_children) return;
+    const auto count = static_cast<std::uint32_t>(_children->size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Scene2D::Node* child = (*_children)[i].get();
+        if (child == nullptr) continue;
+        path.push_back({nullptr, this, i, count, 0, _childrenVersion});
+        if (IsPlainGroup(*child)) {
+            auto& group = static_cast<TransformNodeInstance&>(*child);
+            group._planned = true;
+            if (group._active) group.CollectPlan(path, out);
+        } else if (!child->IdleUpdate()) {
+            out.insert(out.end(), path.begin(), path.end());
+            out.back().target = child;
+            out.back().depth = static_cast<std::uint32_t>(path.size());
+        }
+        path.pop_back();
+    }
+}
+
+void TransformNodeInstance::ResumeWalk(const PlanEntry* last, float dt) {
+    // The loops of the path, innermost first, each from the child after the one it was on,
+    // as the ordinary walk would go on.
+    for (std::uint32_t level = 0; level < last->depth; ++level) {
+        const PlanEntry& loop = *(last - level);
+        const TransformNodeInstance& group = *loop.group;
+        for (std::uint32_t i = loop.index + 1; i < loop.count; ++i) {
+            if (group._childrenVersion != loop.version) ThrowChildrenChanged();
+            if (Scene2D::Node* child = (*group._children)[i].get()) child->Update(dt);
+        }
+    }
 }
 
 bool TransformNodeInstance::GetBounds(Platform::Bounds& bounds) {
@@ -262,15 +375,7 @@ bool TransformNodeInstance::GetBounds(Platform::Bounds& bounds) {
 }
 
 bool TransformNodeInstance::HitTest(Platform::Vector2 point) {
-    if (!_children) return false;
-    const std::uint64_t version = _childrenVersion;
-    const std::size_t count = _children->size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (_childrenVersion != version) ThrowChildrenChanged();
-        const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
-        if (child && child->HitTest(point)) return true;
-    }
-    return false;
+    return AnyChild([point](Scene2D::Node& child) { return child.HitTest(point); });
 }
 
 std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
@@ -289,10 +394,7 @@ std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
 void TransformNodeInstance::Destroy() {
     SetActive(false);
     ForEachChild([](Scene2D::Node& child) { child.Destroy(); });
-    if (_children && !_children->empty()) {
-        _children->clear();
-        ++_childrenVersion;
-    }
+    if (_children) DropChildren(_children->begin(), _children->end());
     for (const auto& [name, handle] : _layers) {
         if (SceneTransform* t = handle.Get()) {
             t->SetActive(false);

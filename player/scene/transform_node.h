@@ -147,17 +147,27 @@ protected:
     virtual void ApplyPosition();
 
     // Calls `f` on every child in list order; a change of the list during the walk ends it
-    // with a std::logic_error.
+    // with a std::logic_error. The children are not copied: a node taken out of any list
+    // while a walk runs is kept alive until the outermost walk has ended.
     template <class F>
     void ForEachChild(F&& f) const {
-        if (!_children) return;
+        AnyChild([&f](Scene2D::Node& child) {
+            f(child);
+            return false;
+        });
+    }
+    // The same walk, ended by the first child for which `f` answers true; whether one did.
+    template <class F>
+    bool AnyChild(F&& f) const {
+        if (!_children) return false;
+        const WalkGuard guard;
         const std::uint64_t version = _childrenVersion;
         const std::size_t count = _children->size();
         for (std::size_t i = 0; i < count; ++i) {
             if (_childrenVersion != version) ThrowChildrenChanged();
-            const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
-            if (child) f(*child);
+            if (Scene2D::Node* child = (*_children)[i].get(); child != nullptr && f(*child)) return true;
         }
+        return false;
     }
     [[noreturn]] static void ThrowChildrenChanged();
 
@@ -171,6 +181,51 @@ protected:
     LayerMap _layers;
     std::optional<ChildList> _children;
     std::uint64_t _childrenVersion = 0;
+    // Room for the first child, reserved with the node and taken over by the list when it is
+    // made: it lies beside the node in memory, so that a walk finds both together.
+    ChildList _firstChildRoom;
+
+private:
+    // The per-frame walk of Update made flat: the nodes below whose Update does something,
+    // reached through plain grouping nodes that are shown, in the order the walk reaches them,
+    // each with the path of loops that leads to it. It holds while no node it went through
+    // changed its children or its shown state (which makes every plan stale); a change made
+    // during the walk hands the rest of it to the ordinary walk, from the same place.
+    struct PlanEntry {
+        Scene2D::Node* target = nullptr;  // on the last entry of a node's path
+        const TransformNodeInstance* group = nullptr;
+        std::uint32_t index = 0;  // of the child taken in `group`'s list
+        std::uint32_t count = 0;  // the list's size when the walk entered it
+        std::uint32_t depth = 0;  // on the last entry: the entries of the path
+        std::uint64_t version = 0;  // the list's version when the walk entered it
+    };
+    struct Plan {
+        std::uint64_t epoch = 0;
+        std::vector<PlanEntry> entries;
+    };
+    void BuildPlan();
+    void CollectPlan(std::vector<PlanEntry>& path, std::vector<PlanEntry>& out);
+    // The ordinary walk from just after the node that `last` (the end of its path) leads to.
+    static void ResumeWalk(const PlanEntry* last, float dt);
+    // A change to this node's children or shown state that the plans went through.
+    void ChangedForPlans() const;
+
+    // Counts the walks over children in progress (on this thread, all nodes together), so
+    // that nodes taken out of a list meanwhile stay alive until the last one ends. Nothing
+    // is written to the node being walked.
+    class WalkGuard {
+    public:
+        WalkGuard();
+        ~WalkGuard();
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+    };
+    // Takes children out of the list from `first` to `last`: freed at once, or, while a walk
+    // runs, when it has ended.
+    void DropChildren(ChildList::iterator first, ChildList::iterator last);
+
+    Plan _plan;
+    mutable bool _planned = false;  // some plan went through this node
 };
 
 void Describe(Common::ClassBuilder<TransformNode::Description>& b);

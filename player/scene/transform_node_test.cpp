@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <memory>
+
 #include "player/scene/scene_test_support.h"
 
 namespace Taleweave::Player {
@@ -210,6 +216,167 @@ TEST_F(TransformNodeTest, ChangingTheChildrenDuringAWalkEndsItWithAnError) {
     auto after = TestLeafNode::Create("after", top, "fg");
     EXPECT_THROW(top->Update(0.1f), std::logic_error);
     EXPECT_EQ(after->updates, 0);
+}
+
+// A node that runs a hook in its Update and then tells whether it is still alive.
+class HookNode final : public Scene2D::Node {
+public:
+    explicit HookNode(std::string_view id) : Scene2D::Node(id) {}
+    void Update(float) override {
+        if (onUpdate) onUpdate();
+        ++updates;
+        if (aliveAfterItsHook != nullptr) *aliveAfterItsHook = !self.expired();
+    }
+    std::function<void()> onUpdate;
+    std::weak_ptr<Scene2D::Node> self;
+    bool* aliveAfterItsHook = nullptr;
+    int updates = 0;
+};
+
+TEST_F(TransformNodeTest, ANodeTakenOutOfTheTreeDuringAWalkLivesUntilTheWalkEnds) {
+    // root > middle > node; the node's Update takes the last owner of itself away.
+    enum class Takes { ItselfFromItsParent, ItsParentFromTheTop, ItsParentsWholeTree };
+    for (const Takes takes : {Takes::ItselfFromItsParent, Takes::ItsParentFromTheTop, Takes::ItsParentsWholeTree}) {
+        SCOPED_TRACE(static_cast<int>(takes));
+        auto root = TransformNodeInstance::Create("root", nullptr);
+        auto middle = TransformNodeInstance::Create("middle", root);
+        auto node = TransformNodeInstance::Attach(std::make_shared<HookNode>("node"), middle);
+        bool alive = false;
+        node->self = node;
+        node->aliveAfterItsHook = &alive;
+        std::weak_ptr<Scene2D::Node> watchNode = node;
+        std::weak_ptr<TransformNodeInstance> watchMiddle = middle;
+        node->onUpdate = [&, takes] {
+            auto m = watchMiddle.lock();
+            switch (takes) {
+                case Takes::ItselfFromItsParent: m->RemoveChild(watchNode.lock()); break;
+                case Takes::ItsParentFromTheTop: root->RemoveChild(m); break;
+                case Takes::ItsParentsWholeTree: m->Destroy(); break;
+            }
+        };
+        node.reset();
+        middle.reset();
+
+        root->Update(0.1f);
+        EXPECT_TRUE(alive);              // still there when its own Update went on
+        EXPECT_TRUE(watchNode.expired());  // and freed once the walk was over
+        EXPECT_EQ(watchMiddle.expired(), takes == Takes::ItsParentFromTheTop);
+    }
+}
+
+// A node that notes its updates in a shared log and may run a hook.
+class LogNode final : public Scene2D::Node {
+public:
+    LogNode(std::string_view id, std::vector<std::string>* log) : Scene2D::Node(id), name_(id), log_(log) {}
+    void Update(float) override {
+        log_->push_back(name_);
+        if (onUpdate) onUpdate();
+    }
+    std::function<void()> onUpdate;
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+// A grouping node of its own kind (walked as any other, but not one of the plain kinds).
+class OwnGroup final : public TransformNodeInstance {
+public:
+    using TransformNodeInstance::TransformNodeInstance;
+};
+
+// The walk of Update as first written: every shown group visits its children in order and
+// ends with an error when its list changed meanwhile.
+void ReferenceUpdate(Scene2D::Node& node, float dt) {
+    auto* group = dynamic_cast<TransformNodeInstance*>(&node);
+    if (group == nullptr) return node.Update(dt);
+    if (!group->Active()) return;
+    const TransformNodeInstance::ChildList snapshot = group->Children();
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        if (group->Children() != snapshot) throw std::logic_error("changed");
+        if (snapshot[i]) ReferenceUpdate(*snapshot[i], dt);
+    }
+}
+
+// A random tree of groups (plain, hidden, of their own kind) and logging leaves whose hooks
+// hide or show a group, add a leaf to one or take a child out of one, in the frames given.
+struct RandomTree {
+    std::shared_ptr<TransformNodeInstance> root;
+    std::vector<std::shared_ptr<TransformNodeInstance>> groups;
+    std::vector<std::shared_ptr<LogNode>> leaves;
+    std::vector<std::string> log;
+    int frame = 0;
+    int added = 0;
+
+    explicit RandomTree(std::uint32_t seed) {
+        std::uint32_t state = seed;
+        const auto next = [&state](std::uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        root = TransformNodeInstance::Create("tree" + std::to_string(seed), nullptr);
+        groups.push_back(root);
+        for (int i = 0; i < 30; ++i) {
+            auto parent = groups[next(static_cast<std::uint32_t>(groups.size()))];
+            const std::string id = "n" + std::to_string(seed) + "." + std::to_string(i);
+            switch (next(4)) {
+                case 0:
+                    groups.push_back(TransformNodeInstance::Create(id, parent));
+                    if (next(4) == 0) groups.back()->SetActive(false);
+                    break;
+                case 1:
+                    groups.push_back(TransformNodeInstance::Attach(std::make_shared<OwnGroup>(id, parent), parent));
+                    break;
+                default:
+                    leaves.push_back(TransformNodeInstance::Attach(std::make_shared<LogNode>(id, &log), parent));
+                    break;
+            }
+        }
+        for (const auto& leaf : leaves) {
+            if (next(3) != 0) continue;
+            const int when = static_cast<int>(next(4));
+            const std::uint32_t what = next(3);
+            const std::size_t which = next(static_cast<std::uint32_t>(groups.size()));
+            leaf->onUpdate = [this, when, what, which, done = false]() mutable {
+                if (done || frame != when) return;
+                done = true;
+                TransformNodeInstance& group = *groups[which];
+                if (what == 0) {
+                    group.SetActive(!group.Active());
+                } else if (what == 1) {
+                    const std::string id = "added" + std::to_string(++added);
+                    leaves.push_back(TransformNodeInstance::Attach(std::make_shared<LogNode>(id, &log), groups[which]));
+                } else if (!group.Children().empty()) {
+                    group.RemoveChild(group.Children().front());
+                }
+            };
+        }
+    }
+};
+
+TEST_F(TransformNodeTest, UpdateVisitsWhatTheWalkAsFirstWrittenVisits) {
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomTree planned(seed);
+        RandomTree reference(seed);
+        for (int frame = 0; frame < 6; ++frame) {
+            planned.frame = reference.frame = frame;
+            bool plannedThrew = false;
+            bool referenceThrew = false;
+            try {
+                planned.root->Update(0.1f);
+            } catch (const std::logic_error&) {
+                plannedThrew = true;
+            }
+            try {
+                ReferenceUpdate(*reference.root, 0.1f);
+            } catch (const std::logic_error&) {
+                referenceThrew = true;
+            }
+            ASSERT_EQ(plannedThrew, referenceThrew) << frame;
+            ASSERT_EQ(planned.log, reference.log) << frame;
+        }
+    }
 }
 
 TEST_F(TransformNodeTest, TheFactoryBuildsFromDescriptions) {

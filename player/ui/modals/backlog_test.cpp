@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,48 @@ TEST(BacklogStripStyleTags, RemovesOnlyStyleTags) {
     for (const auto& [text, stripped] : cases) EXPECT_EQ(BacklogUI::StripStyleTags(text), stripped) << text;
 }
 
+// Tag removal as it was first written: each style tag erased from the text where it stands.
+std::string ErasedStyleTags(std::string s) {
+    const auto trim = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t pos = 0;
+    while (true) {
+        const size_t open = s.find('<', pos);
+        if (open == std::string::npos) break;
+        const size_t close = s.find('>', open + 1);
+        if (close == std::string::npos) break;
+        size_t a = open + 1;
+        if (a < close && s[a] == '/') ++a;
+        size_t b = close;
+        while (a < b && trim(s[a])) ++a;
+        while (b > a && trim(s[b - 1])) --b;
+        const std::string_view name(s.data() + a, b - a);
+        if (name == "i" || name == "b" || name.starts_with("size") || name.starts_with("color")) {
+            s.erase(open, close - open + 1);
+            pos = open;
+        } else {
+            pos = open + 1;
+        }
+    }
+    return s;
+}
+
+TEST(BacklogStripStyleTags, RemovesWhatErasingEachTagRemoved) {
+    const std::vector<std::string> pieces = {"<", ">", "/", " ", "\n", "i", "b", "size", "color", "=#fff", "x",
+                                             "<i>", "</b>", "< /i>", "</ i >", "<b >", "<color=#ff0000>",
+                                             "</color>", "<sizeable>", "<bold>", "<Color>", "\xE3\x81\x82"};
+    std::uint32_t state = 99;
+    for (int sample = 0; sample < 2000; ++sample) {
+        std::string text;
+        state = state * 1664525u + 1013904223u;
+        const size_t length = (state >> 8) % 40;
+        for (size_t k = 0; k < length; ++k) {
+            state = state * 1664525u + 1013904223u;
+            text += pieces[(state >> 8) % pieces.size()];
+        }
+        ASSERT_EQ(BacklogUI::StripStyleTags(text), ErasedStyleTags(text)) << text;
+    }
+}
+
 class BacklogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,6 +150,25 @@ protected:
     BacklogUI* backlog_ = nullptr;
     DynamicVScrollText* list_ = nullptr;
 };
+
+TEST_F(BacklogTest, RowsAreTheConvertedCutsOfTheText) {
+    backlog_->SetVisible(true);
+    Frames(1);
+    // Well-formed text (taken as it stands) and text with a byte that is no UTF-8 (which
+    // comes out as U+FFFD, as converting each row does).
+    const std::string texts[] = {
+        "Caf\xC3\xA9 \xF0\x9F\x98\x80 ok and \xE3\x81\x82\xE3\x81\x84 a longer line to cut in rows\n\nlast",
+        "bad \xFF byte in a line that is long enough to be cut\nand \xE3\x81 cut short",
+    };
+    for (const std::string& text : texts) {
+        list_->Load(text);
+        std::vector<std::string> expected;
+        for (const auto& row : SplitRows(ToUtf16(text), list_->CharsPerRow())) expected.push_back(ToUtf8(row));
+        ASSERT_TRUE(list_->Lines().has_value());
+        EXPECT_EQ(*list_->Lines(), expected);
+        EXPECT_GT(expected.size(), 2u);
+    }
+}
 
 TEST_F(BacklogTest, RowWidthComesFromTheListWidthAndTheAdvanceOfT) {
     // A list 600 wide whose "T" advances 20: 400 / 20 = 20 characters a row.

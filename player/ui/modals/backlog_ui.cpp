@@ -36,11 +36,40 @@ bool IsSpace(char16_t c) {
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// Walks well-formed UTF-8 text by UTF-16 units: the byte where a unit offset begins, for
+// offsets asked in increasing order (never inside a surrogate pair).
+class Utf8Cursor {
+public:
+    explicit Utf8Cursor(const std::string& text) : text_(text) {}
+    size_t Advance(size_t units) {
+        while (units_ < units && byte_ < text_.size()) {
+            const auto lead = static_cast<unsigned char>(text_[byte_]);
+            const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            byte_ += bytes;
+            units_ += bytes == 4 ? 2 : 1;
+        }
+        return byte_;
+    }
+
+private:
+    const std::string& text_;
+    size_t byte_ = 0;
+    size_t units_ = 0;
+};
+
 }  // namespace
 
 std::vector<std::u16string> SplitRows(std::u16string_view text, int charsPerRow) {
-    const size_t n = static_cast<size_t>(std::max(charsPerRow, 1));
+    std::vector<std::pair<size_t, size_t>> spans;
+    SplitRowSpans(text, charsPerRow, spans);
     std::vector<std::u16string> rows;
+    rows.reserve(spans.size());
+    for (const auto& [start, length] : spans) rows.emplace_back(text.substr(start, length));
+    return rows;
+}
+
+void SplitRowSpans(std::u16string_view text, int charsPerRow, std::vector<std::pair<size_t, size_t>>& spans) {
+    const size_t n = static_cast<size_t>(std::max(charsPerRow, 1));
     size_t p = 0;
     while (true) {
         while (p < text.size() && IsSpace(text[p])) ++p;
@@ -61,10 +90,9 @@ std::vector<std::u16string> SplitRows(std::u16string_view text, int charsPerRow)
             length = limit;
             if (length > 1 && IsHigh(text[p + length - 1])) --length;
         }
-        rows.emplace_back(text.substr(p, length));
+        spans.emplace_back(p, length);
         p += length;
     }
-    return rows;
 }
 
 // ---- list ----
@@ -102,12 +130,25 @@ int DynamicVScrollText::CharsPerRow() {
 
 void DynamicVScrollText::Load(const std::string& text) {
     _text = text;
-    // The list's width is its laid-out one.
-    Platform::UI::Canvas::ForceUpdateCanvases(GetWorld());
-    const std::vector<std::u16string> rows = SplitRows(ToUtf16(text), CharsPerRow());
+    // The list's width is its laid-out one (what is drawn is made at the frame's end).
+    Platform::UI::Canvas::ForceUpdateLayouts(GetWorld());
+    const std::u16string wide = ToUtf16(text);
     std::vector<std::string> lines;
-    lines.reserve(rows.size());
-    for (const auto& row : rows) lines.push_back(ToUtf8(row));
+    if (Platform::UI::IsWellFormedUtf8(text)) {
+        // Well-formed text: each row is the same bytes of the text, taken where they stand.
+        std::vector<std::pair<size_t, size_t>> spans;
+        SplitRowSpans(wide, CharsPerRow(), spans);
+        lines.reserve(spans.size());
+        Utf8Cursor cursor(text);
+        for (const auto& [start, length] : spans) {
+            const size_t from = cursor.Advance(start);
+            lines.emplace_back(text, from, cursor.Advance(start + length) - from);
+        }
+    } else {
+        const std::vector<std::u16string> rows = SplitRows(wide, CharsPerRow());
+        lines.reserve(rows.size());
+        for (const auto& row : rows) lines.push_back(ToUtf8(row));
+    }
     _lines = std::move(lines);
     SetRowCount(static_cast<int>(_lines->size()));
     Rebuild();
@@ -182,7 +223,7 @@ void BacklogUI::ApplyCommonFontSize() {
     DynamicVScrollText* list = _scrollView.Get();
     if (list == nullptr) return;
     const std::vector<Text*> texts = list->GetObject().GetComponentsInChildren<Text>(false);
-    Platform::UI::Canvas::ForceUpdateCanvases(GetWorld());
+    Platform::UI::Canvas::ForceUpdateLayouts(GetWorld());
     Platform::UI::TextGenerator generator;
     int best = INT_MAX;
     for (Text* text : texts) {
@@ -207,27 +248,38 @@ bool IsTrimSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 std::string BacklogUI::StripStyleTags(const std::string& text) {
     if (text.empty()) return text;
-    std::string s = text;
+    // The kept text is copied out piece by piece; a removed tag moves nothing after it.
+    std::string out;
+    out.reserve(text.size());
+    size_t copied = 0;  // text before this is in `out` or removed
     size_t pos = 0;
+    size_t close = std::string::npos;  // the ">" found last
+    size_t nameEnd = 0;                // before `close`, after its last non-space
     while (true) {
-        const size_t open = s.find('<', pos);
+        const size_t open = text.find('<', pos);
         if (open == std::string::npos) break;
-        const size_t close = s.find('>', open + 1);
-        if (close == std::string::npos) break;
+        // The first ">" after a "<" is the one found for an earlier "<" when that lies beyond.
+        if (close == std::string::npos || close <= open) {
+            close = text.find('>', open + 1);
+            if (close == std::string::npos) break;
+            nameEnd = close;
+            while (nameEnd > 0 && IsTrimSpace(text[nameEnd - 1])) --nameEnd;
+        }
         size_t a = open + 1;
-        if (a < close && s[a] == '/') ++a;
-        size_t b = close;
-        while (a < b && IsTrimSpace(s[a])) ++a;
-        while (b > a && IsTrimSpace(s[b - 1])) --b;
-        const std::string_view name(s.data() + a, b - a);
+        if (a < close && text[a] == '/') ++a;
+        while (a < close && IsTrimSpace(text[a])) ++a;
+        const size_t b = std::max(a, nameEnd);
+        const std::string_view name(text.data() + a, b - a);
         if (name == "i" || name == "b" || name.starts_with("size") || name.starts_with("color")) {
-            s.erase(open, close - open + 1);
-            pos = open;
+            out.append(text, copied, open - copied);
+            copied = close + 1;
+            pos = close + 1;
         } else {
             pos = open + 1;
         }
     }
-    return s;
+    out.append(text, copied);
+    return out;
 }
 
 }  // namespace Taleweave::Player::UI

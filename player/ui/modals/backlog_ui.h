@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -26,6 +27,8 @@ namespace Taleweave::Player::UI {
 // is cut into full rows (never between the halves of a surrogate pair); nothing is dropped.
 // A width below 1 counts as 1.
 std::vector<std::u16string> SplitRows(std::u16string_view text, int charsPerRow);
+// The same rows as (first unit, length) in the text, appended to `spans`.
+void SplitRowSpans(std::u16string_view text, int charsPerRow, std::vector<std::pair<size_t, size_t>>& spans);
 
 class DynamicVScrollText final : public Platform::UI::RecyclingList {
 public:

@@ -87,8 +87,11 @@ std::u16string JapaneseLineBreaker::BreakLines(std::u16string text, std::int32_t
     RemoveAll(text, u'\r');
     RemoveAll(text, u'\n');
 
+    // The lines are copied out one after another: the text after a break is never moved.
     const auto n = static_cast<std::size_t>(charsPerLine);
-    std::size_t start = 0;
+    std::u16string broken;
+    broken.reserve(text.size() + text.size() / n + 1);
+    std::size_t start = 0;  // the first character of the line being placed
     while (start + n < text.size()) {
         std::size_t i = n;
         while (!CanStartLine(text[start + i]) && i >= 1) {
@@ -103,10 +106,12 @@ std::u16string JapaneseLineBreaker::BreakLines(std::u16string text, std::int32_t
             at = at - 1 > start ? at - 1 : at + 1;
         }
         if (at >= text.size()) break;
-        text.insert(at, 1, u'\n');
-        start = at + 1;
+        broken.append(text, start, at - start);
+        broken += u'\n';
+        start = at;
     }
-    return text;
+    broken.append(text, start);
+    return broken;
 }
 
 std::string JapaneseLineBreaker::BreakLines(std::string_view text, std::int32_t charsPerLine) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "player/engine/modules/richtext/utf16.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -74,6 +78,62 @@ TEST(JapaneseLineBreaker, LinesKeepAtLeastHalfTheirWidth) {
     EXPECT_EQ(JapaneseLineBreaker::BreakLines(full16, 16), Repeat("あ", 8) + Repeat("。", 8) + "\n。い");
     const std::string shortened16 = Repeat("あ", 9) + Repeat("。", 8) + "い";
     EXPECT_EQ(JapaneseLineBreaker::BreakLines(shortened16, 16), Repeat("あ", 8) + "\nあ" + Repeat("。", 8) + "い");
+}
+
+// The breaking as it was first written: a line feed inserted into the text at each break.
+std::u16string InsertedBreaks(std::u16string text, std::int32_t charsPerLine) {
+    if (charsPerLine < 1 || text.empty()) return text;
+    std::erase(text, JapaneseLineBreaker::ZeroWidthSpace);
+    std::u16string ellipsized;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, u"...") == 0) {
+            ellipsized += u'\u2026';
+            i += 2;
+        } else {
+            ellipsized += text[i];
+        }
+    }
+    text = std::move(ellipsized);
+    std::erase(text, u'\r');
+    std::erase(text, u'\n');
+    const auto n = static_cast<std::size_t>(charsPerLine);
+    std::size_t start = 0;
+    while (start + n < text.size()) {
+        std::size_t i = n;
+        while (!JapaneseLineBreaker::CanStartLine(text[start + i]) && i >= 1) {
+            --i;
+            if (i == 0) break;
+        }
+        std::size_t at = (i == 0 || i < n / 2) ? start + n : start + i;
+        if (IsLowSurrogate(text[at]) && IsHighSurrogate(text[at - 1])) at = at - 1 > start ? at - 1 : at + 1;
+        if (at >= text.size()) break;
+        text.insert(at, 1, u'\n');
+        start = at + 1;
+    }
+    return text;
+}
+
+TEST(JapaneseLineBreaker, BreaksAsInsertingEachBreakDid) {
+    // Kana, kanji, the no-start characters, punctuation, Latin, digits, spaces, a surrogate
+    // pair, full stops (ellipses), line breaks and zero-width spaces, mixed at random.
+    const std::vector<std::u16string> alphabet = {
+        u"\u3042", u"\u6F22", u"\u3063", u"\uFF1F", u"\uFF01", u"\u3002", u"\u3001", u"\u2026",
+        u"\uFF1A", u"\uFF1B", u"\uFF09", u"\u00B0", u"\u30FC", u"\u301C", u"(", u",", u"a",
+        u"7", u" ", u"\U00020BB7", u".", u"\r", u"\n", u"\u200B"};
+    std::uint32_t state = 2024;
+    for (int sample = 0; sample < 300; ++sample) {
+        std::u16string text;
+        state = state * 1664525u + 1013904223u;
+        const std::size_t length = (state >> 8) % 120;
+        for (std::size_t k = 0; k < length; ++k) {
+            state = state * 1664525u + 1013904223u;
+            text += alphabet[(state >> 8) % alphabet.size()];
+        }
+        for (std::int32_t width : {1, 2, 3, 4, 7, 16, 18}) {
+            ASSERT_EQ(JapaneseLineBreaker::BreakLines(text, width), InsertedBreaks(text, width))
+                << ToUtf8(text) << " / " << width;
+        }
+    }
 }
 
 TEST(TextSpaces, MakesEverySpaceNoBreak) {

@@ -11,6 +11,11 @@ namespace {
 
 bool IsTagBreaker(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// A piece of the text in either kind of string; pieces never split a surrogate pair, so
+// converting them one by one gives what converting the whole would.
+void AppendPiece(std::u16string& out, std::u16string_view piece) { out.append(piece); }
+void AppendPiece(std::string& out, std::u16string_view piece) { AppendUtf8(out, piece); }
+
 std::int32_t Size(const std::u16string& text) { return static_cast<std::int32_t>(text.size()); }
 
 std::int32_t NameLength(const std::u16string& tag) {
@@ -103,6 +108,7 @@ void RichText::Parse() {
             }
         }
         // Later open tags are served first, so nested tags of one name pair innermost first.
+        closeOf_.assign(parts_.size(), -1);
         for (std::size_t i = parts_.size(); i-- > 0;) {
             const auto* open = dynamic_cast<const OpenTag*>(parts_[i].get());
             if (open == nullptr) continue;
@@ -110,14 +116,26 @@ void RichText::Parse() {
                 auto* close = dynamic_cast<CloseTag*>(parts_[j].get());
                 if (close != nullptr && !close->IsMatched() && open->Matches(*close)) {
                     close->MatchTo(*open);
+                    closeOf_[i] = static_cast<std::ptrdiff_t>(j);
                     break;
                 }
             }
         }
-        buffer_.reserve(source_.size() + HiddenOpen.size() + HiddenClose.size());
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            if (dynamic_cast<const TextRun*>(parts_[i].get()) != nullptr) runs_.push_back(i);
+        }
+        for (std::size_t i = 0; i < length && wellFormed_; ++i) {
+            if (IsHighSurrogate(source_[i]) && i + 1 < length && IsLowSurrogate(source_[i + 1])) {
+                ++i;
+            } else if (IsHighSurrogate(source_[i]) || IsLowSurrogate(source_[i])) {
+                wellFormed_ = false;
+            }
+        }
         parsed_ = true;
     } catch (...) {
         parts_.clear();
+        runs_.clear();
+        closeOf_.clear();
         visibleLength_ = 0;
     }
 }
@@ -125,11 +143,10 @@ void RichText::Parse() {
 std::u16string RichText::PlainText16() {
     if (visibleLength_ <= 0 || !parsed_) return {};
     try {
-        buffer_.clear();
-        for (const auto& part : parts_) {
-            if (dynamic_cast<const TextRun*>(part.get()) != nullptr) part->AppendVisible(buffer_, visibleLength_);
-        }
-        return buffer_;
+        std::u16string plain;
+        plain.reserve(static_cast<std::size_t>(visibleLength_));
+        for (std::size_t run : runs_) parts_[run]->AppendVisible(plain, visibleLength_);
+        return plain;
     } catch (...) {
         return {};
     }
@@ -137,29 +154,150 @@ std::u16string RichText::PlainText16() {
 
 std::string RichText::PlainText() { return ToUtf8(PlainText16()); }
 
-bool RichText::RevealInto(std::int32_t count) {
+const std::u16string& RichText::Reveal16(std::int32_t count) {
+    static const std::u16string empty;
+    if (count < 1) return empty;
+    if (count >= visibleLength_ || !parsed_) return source_;
+    return RevealAs(revealed16_, count, source_);
+}
+
+const std::string& RichText::Reveal(std::int32_t count) {
+    static const std::string empty;
+    if (count < 1) return empty;
+    if (count >= visibleLength_ || !parsed_) return sourceUtf8_;
+    if (!wellFormed_) {
+        // Halves of a surrogate pair that only the removed tags kept apart meet in the hidden
+        // tail: only the whole text converts the way it did.
+        revealed8_.text = ToUtf8(Reveal16(count));
+        revealed8_.count = 0;
+        return revealed8_.text;
+    }
+    return RevealAs(revealed8_, count, sourceUtf8_);
+}
+
+// The revealed text for `count`: what every part shows (a text run its first characters, a
+// tag itself once the character after its open tag shows), HiddenOpen, the rest of the runs,
+// HiddenClose. While `count` lies inside run r, every part before r shows whole, the parts
+// after r show only the close tags whose open tags lie before r (and those never matched),
+// and the rest of the text follows hidden; so the text changes only around the run being
+// typed, and a later count takes it from there.
+template <class String>
+const String& RichText::RevealAs(Revealed<String>& revealed, std::int32_t count, const String& source) {
+    if (revealed.count == count) return revealed.text;
     try {
-        buffer_.clear();
-        for (const auto& part : parts_) part->AppendVisible(buffer_, count);
-        buffer_ += HiddenOpen;
-        for (const auto& part : parts_) part->AppendHidden(buffer_, count);
-        buffer_ += HiddenClose;
-        return true;
+        const auto [run, shown] = Locate(count);
+        if (revealed.count > 0 && count > revealed.count) {
+            Advance(revealed, run, shown);
+        } else {
+            Rebuild(revealed, run, shown);
+        }
+        revealed.count = count;
+        return revealed.text;
     } catch (...) {
-        return false;
+        revealed = Revealed<String>{};
+        return source;
     }
 }
 
-std::u16string RichText::Reveal16(std::int32_t count) {
-    if (count < 1) return {};
-    if (count >= visibleLength_ || !parsed_) return source_;
-    return RevealInto(count) ? buffer_ : source_;
+std::pair<std::size_t, std::size_t> RichText::Locate(std::int32_t count) const {
+    // The last run that starts before `count` (the first starts at 0, and count is 1 or more).
+    const auto after = std::partition_point(runs_.begin(), runs_.end(),
+                                            [&](std::size_t part) { return parts_[part]->position < count; });
+    const auto run = static_cast<std::size_t>(after - runs_.begin()) - 1;
+    const Part& part = *parts_[runs_[run]];
+    auto shown = static_cast<std::size_t>(count - part.position);
+    // Hold a surrogate pair back until both halves are due.
+    if (shown < part.text.size() && IsLowSurrogate(part.text[shown]) && IsHighSurrogate(part.text[shown - 1])) --shown;
+    return {run, shown};
 }
 
-std::string RichText::Reveal(std::int32_t count) {
-    if (count < 1) return {};
-    if (count >= visibleLength_ || !parsed_) return sourceUtf8_;
-    return RevealInto(count) ? ToUtf8(buffer_) : sourceUtf8_;
+template <class String>
+void RichText::AppendJunction(const Revealed<String>& revealed, String& out) const {
+    for (std::size_t close : revealed.pending) AppendPiece(out, parts_[close]->text);
+    AppendPiece(out, HiddenOpen);
+}
+
+template <class String>
+void RichText::Rebuild(Revealed<String>& revealed, std::size_t run, std::size_t shown) {
+    String& text = revealed.text;
+    text.clear();
+    const std::size_t at = runs_[run];
+    const std::u16string_view typed = parts_[at]->text;
+    for (std::size_t i = 0; i < at; ++i) AppendPiece(text, parts_[i]->text);
+    AppendPiece(text, typed.substr(0, shown));
+    revealed.prefixEnd = text.size();
+    revealed.pending.clear();
+    const std::int32_t start = parts_[at]->position;
+    for (std::size_t i = at + 1; i < parts_.size(); ++i) {
+        // An unmatched close tag has position -1.
+        if (dynamic_cast<const CloseTag*>(parts_[i].get()) != nullptr && parts_[i]->position <= start) {
+            revealed.pending.push_back(i);
+        }
+    }
+    AppendJunction(revealed, text);
+    revealed.junctionEnd = text.size();
+    AppendPiece(text, typed.substr(shown));
+    for (std::size_t k = run + 1; k < runs_.size(); ++k) AppendPiece(text, parts_[runs_[k]]->text);
+    AppendPiece(text, HiddenClose);
+    revealed.run = run;
+    revealed.shown = shown;
+}
+
+template <class String>
+void RichText::Advance(Revealed<String>& revealed, std::size_t run, std::size_t shown) {
+    String& text = revealed.text;
+    const std::size_t from = runs_[revealed.run];
+    const std::u16string_view typing = parts_[from]->text;
+    const auto first = static_cast<std::ptrdiff_t>(revealed.prefixEnd);
+    const auto middle = static_cast<std::ptrdiff_t>(revealed.junctionEnd);
+    if (run == revealed.run) {
+        // More of the same run: its characters at the head of the hidden suffix move in
+        // front of the junction.
+        String moving;
+        AppendPiece(moving, typing.substr(revealed.shown, shown - revealed.shown));
+        const auto last = middle + static_cast<std::ptrdiff_t>(moving.size());
+        std::rotate(text.begin() + first, text.begin() + middle, text.begin() + last);
+        revealed.prefixEnd += moving.size();
+        revealed.junctionEnd += moving.size();
+        revealed.shown = shown;
+        return;
+    }
+    // Into a later run: the rest of this one, every part up to the new one and its first
+    // characters join the prefix (the runs among them leave the hidden suffix), and the
+    // junction now holds the close tags of the open tags passed as well.
+    const std::size_t to = runs_[run];
+    String joining;
+    std::size_t leaving = 0;  // of `joining`, what the hidden suffix held
+    const auto join = [&](std::u16string_view piece, bool hidden) {
+        const std::size_t before = joining.size();
+        AppendPiece(joining, piece);
+        if (hidden) leaving += joining.size() - before;
+    };
+    join(typing.substr(revealed.shown), true);
+    std::vector<std::size_t> opened;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        const bool isRun = dynamic_cast<const TextRun*>(parts_[i].get()) != nullptr;
+        join(parts_[i]->text, isRun);
+        if (closeOf_[i] > static_cast<std::ptrdiff_t>(to)) opened.push_back(static_cast<std::size_t>(closeOf_[i]));
+    }
+    join(std::u16string_view(parts_[to]->text).substr(0, shown), true);
+    std::vector<std::size_t> pending;
+    pending.reserve(revealed.pending.size() + opened.size());
+    for (std::size_t close : revealed.pending) {
+        if (close > to) pending.push_back(close);
+    }
+    std::sort(opened.begin(), opened.end());
+    std::vector<std::size_t> merged(pending.size() + opened.size());
+    std::merge(pending.begin(), pending.end(), opened.begin(), opened.end(), merged.begin());
+    revealed.pending = std::move(merged);
+    const std::size_t prefix = joining.size();
+    AppendJunction(revealed, joining);
+    // Replaced in place: the hidden suffix after it moves only when the lengths differ.
+    text.replace(revealed.prefixEnd, (revealed.junctionEnd - revealed.prefixEnd) + leaving, joining);
+    revealed.prefixEnd += prefix;
+    revealed.junctionEnd = revealed.prefixEnd + (joining.size() - prefix);
+    revealed.run = run;
+    revealed.shown = shown;
 }
 
 }  // namespace Taleweave::Player

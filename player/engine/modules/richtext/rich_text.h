@@ -6,12 +6,15 @@
 // Positions and lengths count UTF-16 code units. Whatever has the form of a tag ("<" ... ">"
 // without space, tab, CR or LF inside) is markup; there is no tag vocabulary and no escape.
 // Reveal never cuts a surrogate pair: a count that falls between its halves shows neither.
-// One instance serves one caller at a time (it reuses one buffer).
+// One instance serves one caller at a time: Reveal answers with its own buffer, which the
+// next call changes. Typing forward (each count above the last) costs the characters that
+// appear and the closing tags still pending, not the whole text each time.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Taleweave::Player {
@@ -74,22 +77,50 @@ public:
     std::string PlainText();
     std::u16string PlainText16();
     // The display text with the first `count` visible characters shown; the source itself for
-    // a count of VisibleLength or more, the empty text for a count below 1.
-    std::string Reveal(std::int32_t count);
-    std::u16string Reveal16(std::int32_t count);
+    // a count of VisibleLength or more, the empty text for a count below 1. The text is this
+    // object's own and stays valid until the next Reveal of the same kind.
+    const std::string& Reveal(std::int32_t count);
+    const std::u16string& Reveal16(std::int32_t count);
 
     const std::vector<std::unique_ptr<Part>>& Parts() const { return parts_; }
 
 private:
+    // A revealed text kept from the last call, laid out as the visible prefix, then the
+    // junction (the close tags emitted after the run being typed, and HiddenOpen), then the
+    // hidden suffix (the rest of that run, the later runs and HiddenClose).
+    template <class String>
+    struct Revealed {
+        String text;
+        std::int32_t count = 0;    // 0: nothing kept
+        std::size_t run = 0;       // index in runs_ of the run being typed
+        std::size_t shown = 0;     // its units in the prefix
+        std::size_t prefixEnd = 0;
+        std::size_t junctionEnd = 0;
+        std::vector<std::size_t> pending;  // parts of the close tags in the junction, in order
+    };
+
     void Parse();
-    bool RevealInto(std::int32_t count);
+    template <class String>
+    const String& RevealAs(Revealed<String>& revealed, std::int32_t count, const String& source);
+    template <class String>
+    void Rebuild(Revealed<String>& revealed, std::size_t run, std::size_t shown);
+    template <class String>
+    void Advance(Revealed<String>& revealed, std::size_t run, std::size_t shown);
+    template <class String>
+    void AppendJunction(const Revealed<String>& revealed, String& out) const;
+    // The run being typed at `count` (1 to VisibleLength - 1) and how much of it shows.
+    std::pair<std::size_t, std::size_t> Locate(std::int32_t count) const;
 
     std::string sourceUtf8_;
     std::u16string source_;
     std::vector<std::unique_ptr<Part>> parts_;
     bool parsed_ = false;
     std::int32_t visibleLength_ = 0;
-    std::u16string buffer_;
+    bool wellFormed_ = true;  // no surrogate without its other half
+    std::vector<std::size_t> runs_;      // the parts that are text runs, in order
+    std::vector<std::ptrdiff_t> closeOf_;  // for an open tag, the part of its close tag (-1: none)
+    Revealed<std::u16string> revealed16_;
+    Revealed<std::string> revealed8_;
 };
 
 }  // namespace Taleweave::Player

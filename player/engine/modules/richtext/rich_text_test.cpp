@@ -98,6 +98,63 @@ TEST(RichText, RevealKeepsEveryCharacterOnceAtEveryCount) {
     }
 }
 
+// The reveal as every part builds it from the start (what Reveal answered before it kept
+// its text between calls).
+std::u16string RebuiltReveal(const RichText& text, const std::u16string& source, std::int32_t count) {
+    if (count < 1) return {};
+    if (count >= text.VisibleLength() || text.Parts().empty()) return source;
+    std::u16string out;
+    for (const auto& part : text.Parts()) part->AppendVisible(out, count);
+    out += RichText::HiddenOpen;
+    for (const auto& part : text.Parts()) part->AppendHidden(out, count);
+    out += RichText::HiddenClose;
+    return out;
+}
+
+TEST(RichText, KeptRevealsMatchTheRebuiltOnesInAnyOrderOfCounts) {
+    const char16_t high = 0xD83D, low = 0xDE00;
+    const std::u16string lone = {u'a', high, u'<', u'b', u'>', low, u'c', u'<', u'/', u'b', u'>', high};
+    std::u16string periodic;
+    for (int i = 0; i < 40; ++i) periodic += (i % 3 == 0 ? u"<b>ab</b>" : i % 3 == 1 ? u"<i>cd" : u"ef</i>\U0001F600");
+    const std::vector<std::u16string> sources = {
+        u"<b>Hello</b> world",
+        u"<b>a<b>b</b>c</b>d",                            // nested, one name
+        u"<b>x<i>y</b>z</i>w",                            // crossing names
+        u"Hello</b> and </i>more",                        // close tags never opened
+        u"<b>never closed <i>twice",                      // open tags never closed
+        u"ab<i></i><b></b>cd<u>e</u>",                    // empty pairs between runs
+        u"<color=#ff0000>\u3042\u3044</color><size=20>\u3046</size>",
+        u"<b><i><u>deep</u></i></b>",                     // tags only at the ends
+        u"\U0001F600<b>\U0001F601</b>\U0001F602x",     // pairs at run edges
+        u"a < b > c <<b>d</b> x<y",                       // no tags, a "<" in a tag, a lone "<"
+        u"<>x</>y</b>",
+        lone,                                             // halves without their other half
+        periodic,
+    };
+    for (const std::u16string& source : sources) {
+        SCOPED_TRACE(ToUtf8(source));
+        RichText text(source);
+        const std::string narrowSource = ToUtf8(source);
+        RichText narrow(narrowSource);
+        const std::int32_t n = text.VisibleLength();
+        std::vector<std::int32_t> counts;
+        for (std::int32_t c = -1; c <= n + 1; ++c) counts.push_back(c);      // typing forward
+        for (std::int32_t c = n; c >= 0; --c) counts.push_back(c);           // and back
+        std::uint32_t state = 12345;
+        for (int k = 0; k < 200; ++k) {                                      // and anywhere
+            state = state * 1664525u + 1013904223u;
+            counts.push_back(static_cast<std::int32_t>(state >> 8) % (n + 2));
+        }
+        for (std::int32_t c = 1; c < n; c += 3) counts.push_back(c);         // forward in leaps
+        for (std::int32_t count : counts) {
+            const std::u16string expected = RebuiltReveal(text, source, count);
+            ASSERT_EQ(text.Reveal16(count), expected) << count;
+            ASSERT_EQ(text.Reveal(count), ToUtf8(expected)) << count;
+            ASSERT_EQ(narrow.Reveal(count), ToUtf8(RebuiltReveal(narrow, ToUtf16(narrowSource), count))) << count;
+        }
+    }
+}
+
 TEST(RichText, PartsAndTagMatching) {
     RichText text("<color=#00000000>a</color><b>b</bold>");
     const auto& parts = text.Parts();

@@ -10,6 +10,8 @@ namespace Taleweave::Player {
 
 std::u16string ToUtf16(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
+// Appends ToUtf8(utf16) to `out`.
+void AppendUtf8(std::string& out, std::u16string_view utf16);
 // Number of UTF-16 code units of `utf8` once converted.
 std::int32_t Utf16Length(std::string_view utf8);
 

@@ -24,5 +24,22 @@ TEST(Utf16, IllFormedInputBecomesReplacementCharacters) {
     EXPECT_EQ(ToUtf8(lone), "x\xEF\xBF\xBD");
 }
 
+TEST(Utf16, AppendingGivesWhatConvertingGives) {
+    const char16_t high = 0xD83D, low = 0xDE00;
+    const std::u16string cases[] = {
+        u"", u"plain", u"\u00e9\u3042\uffff\U0001F600",
+        {high, low},                   // a pair
+        {low, high},                   // the halves the wrong way round
+        {u'a', high},                  // a high half at the end
+        {low, u'a', high, u'b', low},  // lone halves between letters
+        {high, high, low},             // a lone high half before a pair
+    };
+    for (const std::u16string& text : cases) {
+        std::string appended = "x";
+        AppendUtf8(appended, text);
+        EXPECT_EQ(appended, "x" + ToUtf8(text));
+    }
+}
+
 }  // namespace
 }  // namespace Taleweave::Player
