@@ -59,9 +59,10 @@ function(tw_library name)
 endfunction()
 
 # Test code is mostly assertions: in the optimised development build it is compiled for
-# debugging (-Og), which takes a third less time than -O2; the code under test keeps -O2.
+# debugging (-Og) with line tables only (-g1), which takes half the time of -O2 -g; the code
+# under test keeps -O2 and full debug information.
 function(tw_test_compile_options target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # At -Og GCC 12 sees msgpack-cxx's zone (the tests' oracle) free what it allocated with
     # its own operator new, which it does not.
@@ -145,14 +146,13 @@ endfunction()
 # Debug information stays in .dwo files beside the objects: executables and the build tree
 # stay small, and gdb still finds everything.
 if(TW_SPLIT_DWARF)
-  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # gold's index does not know GCC's DWARF 5 skeleton units ("top level DIE is not
-    # DW_TAG_compile_unit"); DWARF 4's split units it reads.
-    add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>")
-  endif()
-  # gold's index replaces the name tables split DWARF puts into every executable.
-  add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=gold;-Wl,--gdb-index>")
+  # gold's index does not know DWARF 5 skeleton units ("top level DIE is not
+  # DW_TAG_compile_unit"); DWARF 4's split units it reads.
+  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf;-gdwarf-4>")
+  # gold's index replaces the name tables split DWARF puts into every executable. The debug
+  # sections are compressed in objects, .dwo files and executables (gdb reads them as they are).
+  add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gz>")
+  add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=gold;-Wl,--gdb-index;-Wl,--compress-debug-sections=zlib>")
 endif()
 
 if(TW_SLIM)
