@@ -47,7 +47,7 @@ struct Season {
             const std::string id = "f" + std::to_string(i) + ".bin";
             ResourceEntry entry;
             entry.name = "season/" + id;
-            entry.hash = Common::Md5Hex(body);
+            entry.hash = Taleweave::Common::Md5Hex(body);
             entry.url = server.Url(id);
             entry.sizeKb = static_cast<std::int32_t>(kFileBytes / 1024);
             server.Put(id, std::move(body));
