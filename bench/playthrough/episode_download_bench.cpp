@@ -17,14 +17,15 @@
 
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/web_resource_provider.h"
-#include "bench/playthrough/child_run.h"
+#include "tools/testing/child_process.h"
+#include "tools/testing/scratch_dir.h"
 #include "records/apis/server_endpoints.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Taleweave;
-using namespace Taleweave::Bench;
+using namespace Taleweave::Tools::Testing;
 
 std::string Unescaped(std::string text) {
     static const std::pair<const char*, const char*> kEntities[] = {
@@ -81,7 +82,9 @@ struct Episode {
     std::string error;
 
     Episode() {
-        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, dir.Path());
+        const std::vector<std::string> serverArgs{"--quiet", "--state", (dir.Path() / "server-state.json").string()};
+        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, serverArgs, dir.Path() / "server.log",
+                                                 ChildEnvironment::WithoutDisplay);
         if (server->Url().empty()) {
             error = "the test server did not start: " + server->Log();
             return;
