@@ -147,4 +147,14 @@ private:
     std::function<void()> onOk_;
 };
 
+// The surroundings of a commerce flow in a test, all writing to one journal (a fixture's base).
+struct CommerceFakes {
+    Journal journal;
+    FakeCommerceServer server{journal};
+    FakeMenu menu{journal};
+    FakeLoading loading{journal};
+    FakeEngine engine{journal};
+    FakeHost host{journal};
+};
+
 }  // namespace Taleweave::App::Commerce::Testing
