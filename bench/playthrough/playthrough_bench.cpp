@@ -68,9 +68,7 @@ struct Demo {
     int runs = 0;
 
     Demo() {
-        const std::vector<std::string> serverArgs{"--quiet", "--state", (dir.Path() / "server-state.json").string()};
-        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, serverArgs, dir.Path() / "server.log",
-                                                 ChildEnvironment::WithoutDisplay);
+        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, dir.Path());
         if (server->Url().empty()) {
             error = "the test server did not start: " + server->Log();
             return;

@@ -226,4 +226,8 @@ ServerProcess::ServerProcess(const std::string& exe, const std::vector<std::stri
     }
 }
 
+ServerProcess::ServerProcess(const std::string& exe, const fs::path& folder)
+    : ServerProcess(exe, {"--quiet", "--state", (folder / "server-state.json").string()}, folder / "server.log",
+                    ChildEnvironment::WithoutDisplay) {}
+
 }  // namespace Taleweave::Tools::Testing

@@ -97,6 +97,9 @@ class ServerProcess {
 public:
     ServerProcess(const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& log,
                   ChildEnvironment environment = ChildEnvironment::Inherited);
+    // Quiet, with its state ("server-state.json") and log ("server.log") in `folder`, without
+    // the display variables: the benchmarks' server.
+    ServerProcess(const std::string& exe, const std::filesystem::path& folder);
 
     bool Started() const { return process_.Started(); }
     // "http://127.0.0.1:PORT" from the program's first line (awaited up to 20 s); empty when
