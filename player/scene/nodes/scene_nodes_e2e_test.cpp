@@ -81,17 +81,8 @@ std::shared_ptr<ImageNode::Description> ImageDesc(std::string id, std::string la
 }
 
 Scene2DData StoredScene() {
-    Scene2DData data;
-    data.width = 1080;
-    data.height = 1920;
-    Scene2D::LayerDescriptionList layers;
-    for (const char* name : {"bg", "chara", "ui"}) {
-        auto layer = std::make_shared<Scene2D::LayerDescription>();
-        layer->name = name;
-        layers.push_back(layer);
-    }
-    layers[0]->influence = 0.5f;
-    data.layers = layers;
+    Scene2DData data = Testing::SceneOfLayers({"bg", "chara", "ui"});
+    data.layers->front()->influence = 0.5f;
 
     auto background = std::make_shared<TransformNode::Description>();
     background->id = "background";

@@ -62,16 +62,7 @@ Platform::PixelImage PagePicture() {
 }
 
 Scene2DData StoredScene() {
-    Scene2DData data;
-    data.width = 1080;
-    data.height = 1920;
-    Scene2D::LayerDescriptionList layers;
-    for (const char* name : {"bg", "chara"}) {
-        auto layer = std::make_shared<Scene2D::LayerDescription>();
-        layer->name = name;
-        layers.push_back(layer);
-    }
-    data.layers = layers;
+    Scene2DData data = Testing::SceneOfLayers({"bg", "chara"});
 
     auto background = std::make_shared<TransformNode::Description>();
     background->id = "background";

@@ -27,6 +27,20 @@ bool Regenerating() {
     return update != nullptr && std::string(update) == "1";
 }
 
+Scene2DData SceneOfLayers(std::initializer_list<const char*> names) {
+    Scene2DData data;
+    data.width = 1080;
+    data.height = 1920;
+    Scene2D::LayerDescriptionList layers;
+    for (const char* name : names) {
+        auto layer = std::make_shared<Scene2D::LayerDescription>();
+        layer->name = name;
+        layers.push_back(layer);
+    }
+    data.layers = layers;
+    return data;
+}
+
 void StoredSceneTest::SetUp() {
     StoryWorld::SetUp();
     screen = {kScreenWidth, kScreenHeight};

@@ -5,6 +5,7 @@
 // with the folder's expected.png. TW_UPDATE_TESTDATA=1 writes the stored files anew.
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ namespace Taleweave::Player::Scene2DNodes::Testing {
 std::filesystem::path E2eFolder();
 // Whether TW_UPDATE_TESTDATA=1 asks for the stored files to be written anew.
 bool Regenerating();
+
+// A 1080 x 1920 scene with the named layers, back to front, and no descriptions yet.
+Scene2DData SceneOfLayers(std::initializer_list<const char*> names);
 
 class StoredSceneTest : public Player::Testing::StoryWorld {
 protected:
