@@ -119,6 +119,20 @@ function(tw_test name)
     ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
 endfunction()
 
+# tw_headless_test(TEST ... [LSAN_EXTRA options]): tests that open a GL context run headless on
+# the offscreen driver (Mesa), without the display variables, with the host's list of Mesa's
+# and SDL's own leaks; LSAN_EXTRA adds leak-checker options (":name=value...").
+function(tw_headless_test)
+  cmake_parse_arguments(ARG "" "LSAN_EXTRA" "" ${ARGN})
+  foreach(test IN LISTS ARG_UNPARSED_ARGUMENTS)
+    if(TARGET ${test})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/host/lsan.supp:print_suppressions=0${ARG_LSAN_EXTRA}")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
+    endif()
+  endforeach()
+endfunction()
+
 # Debug information stays in .dwo files beside the objects (DWARF 4, which gold indexes), so
 # that executables and the build tree stay small; gdb still finds everything.
 if(TW_SPLIT_DWARF)
