@@ -143,8 +143,23 @@ function(tw_fuzzer name)
   tw_compile_options(${name})
 endfunction()
 
-# Debug information stays in .dwo files beside the objects: executables and the build tree
-# stay small, and gdb still finds everything.
+
+# tw_headless_test(TEST ... [LSAN_EXTRA options]): tests that open a GL context run headless on
+# the offscreen driver (Mesa), without the display variables, with the host's list of Mesa's
+# and SDL's own leaks; LSAN_EXTRA adds leak-checker options (":name=value...").
+function(tw_headless_test)
+  cmake_parse_arguments(ARG "" "LSAN_EXTRA" "" ${ARGN})
+  foreach(test IN LISTS ARG_UNPARSED_ARGUMENTS)
+    if(TARGET ${test})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/host/lsan.supp:print_suppressions=0${ARG_LSAN_EXTRA}")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
+    endif()
+  endforeach()
+endfunction()
+
+# Debug information stays in .dwo files beside the objects (DWARF 4, which gold indexes), so
+# that executables and the build tree stay small; gdb still finds everything.
 if(TW_SPLIT_DWARF)
   # gold's index does not know DWARF 5 skeleton units ("top level DIE is not
   # DW_TAG_compile_unit"); DWARF 4's split units it reads.

@@ -140,8 +140,8 @@ public:
     void OnForceUpdate();
     void ApplyStatus(const UserStatus& status, std::function<void()> done);
     // Restarts the free-ticket timer for the status: it moves the tickets notice to the refill
-    // time and claims the refill when the time stamp is reached (never sooner than 30 seconds
-    // after the previous claim).
+    // time and claims the refill when the time stamp is reached (never sooner than
+    // TicketRefillTimer::kShortestRepeatSeconds after the previous claim).
     void UpdateRefillTimers(const UserStatus& status);
     bool RefillTimerRunning() const { return refillTimer_.Waiting(); }
 

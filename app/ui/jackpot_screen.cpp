@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
+#include "app/ui/jackpot_art.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/input.h"
 #include "platform/core/world.h"
-#include "platform/render/render_device.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_builder.h"
@@ -60,78 +59,6 @@ const JackpotSymbol kDefaultSymbols[] = {
 JackpotColor ToView(Color c) { return {c.r, c.g, c.b, c.a}; }
 Color FromView(JackpotColor c) { return {c.r, c.g, c.b, c.a}; }
 
-float Square(float v) { return v * v; }
-
-bool InCircle(float x, float y, float cx, float cy, float r) { return Square(x - cx) + Square(y - cy) <= r * r; }
-
-// Distance from (x, y) to the segment (ax, ay)-(bx, by).
-float ToSegment(float x, float y, float ax, float ay, float bx, float by) {
-    const float dx = bx - ax, dy = by - ay;
-    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    return std::sqrt(Square(x - ax - t * dx) + Square(y - ay - t * dy));
-}
-
-// Whether (x, y), both in [-1, 1] with y up, lies in the built-in shape of a symbol.
-bool InShape(std::string_view shape, float x, float y) {
-    if (shape == "cherry") {
-        return InCircle(x, y, -0.36f, -0.32f, 0.42f) || InCircle(x, y, 0.4f, -0.24f, 0.42f) ||
-               ToSegment(x, y, -0.3f, 0.05f, 0.2f, 0.85f) < 0.07f || ToSegment(x, y, 0.36f, 0.1f, 0.2f, 0.85f) < 0.07f;
-    }
-    if (shape == "heart") {
-        const float hx = x * 1.25f, hy = (y + 0.1f) * 1.25f;
-        return std::pow(hx * hx + hy * hy - 1.0f, 3.0f) - hx * hx * hy * hy * hy <= 0.0f;
-    }
-    if (shape == "lemon") return Square(x / 0.9f) + Square(y / 0.62f) <= 1.0f;
-    if (shape == "rabbit") {
-        return InCircle(x, y, 0.0f, -0.35f, 0.52f) || Square((x + 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f ||
-               Square((x - 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f;
-    }
-    if (shape == "vantor") return std::fabs(x) + std::fabs(y) <= 0.9f;
-    if (shape == "kun") {
-        const float qx = std::max(std::fabs(x) - 0.55f, 0.0f), qy = std::max(std::fabs(y) - 0.55f, 0.0f);
-        return qx * qx + qy * qy <= 0.2f * 0.2f;
-    }
-    if (shape == "chan") return y >= -0.7f && y <= 0.85f && std::fabs(x) <= (0.85f - y) * 0.6f;
-    if (shape == "seven") {
-        return (y >= 0.55f && y <= 0.85f && std::fabs(x) <= 0.7f) || ToSegment(x, y, 0.62f, 0.6f, -0.15f, -0.85f) < 0.17f;
-    }
-    return std::max(std::fabs(x), std::fabs(y)) <= 0.8f;
-}
-
-// A white picture whose alpha is `coverage` (x, y in [-1, 1], y up), 3 x 3 samples a pixel.
-template <class F>
-Platform::PixelImage MaskImage(int size, F coverage) {
-    Platform::PixelImage image;
-    image.width = image.height = size;
-    image.rgba.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 255);
-    for (int py = 0; py < size; ++py) {
-        for (int px = 0; px < size; ++px) {
-            float sum = 0.0f;
-            for (int sy = 0; sy < 3; ++sy) {
-                for (int sx = 0; sx < 3; ++sx) {
-                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) / static_cast<float>(size);
-                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) / static_cast<float>(size);
-                    sum += coverage(2.0f * x - 1.0f, 1.0f - 2.0f * y);
-                }
-            }
-            image.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4 + 3] =
-                static_cast<uint8_t>(std::lround(255.0f * sum / 9.0f));
-        }
-    }
-    return image;
-}
-
-// A sprite of the picture; none without a render device.
-std::shared_ptr<Platform::Sprite> SpriteOf(const Platform::PixelImage& image) {
-    if (Platform::RenderDevice::Current() == nullptr) return nullptr;
-    Platform::Texture2D::Created made = Platform::Texture2D::FromImage(image);
-    return made.texture ? PUI::CreateSprite(made.texture) : nullptr;
-}
-
-std::shared_ptr<Platform::Sprite> ShapeSprite(std::string_view shape, int size) {
-    return SpriteOf(MaskImage(size, [shape](float x, float y) { return InShape(shape, x, y) ? 1.0f : 0.0f; }));
-}
-
 // An image that does not catch taps, centred at `position` of its parent.
 PUI::Image& Decor(Object& parent, std::string name, Color color, Vector2 position, Vector2 size,
                   std::shared_ptr<Platform::Sprite> sprite = nullptr) {
@@ -155,31 +82,6 @@ void SetActive(const Platform::Handle<T>& component, bool active) {
 
 void SetScale(Object* object, float x, float y) {
     if (object != nullptr) PUI::RectTransform::Of(*object).SetLocalScale({x, y, 1.0f});
-}
-
-// A short clip of tones, each sliding from one pitch to another, fading out.
-struct Note {
-    float from;
-    float to;
-    float seconds;
-};
-
-std::shared_ptr<Platform::AudioClip> Tones(std::string name, std::initializer_list<Note> notes, float volume) {
-    constexpr int kRate = 22050;
-    std::vector<int16_t> samples;
-    double phase = 0.0;
-    for (const Note& note : notes) {
-        const int count = std::max(1, static_cast<int>(note.seconds * kRate));
-        for (int i = 0; i < count; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(count);
-            const float frequency = note.from + (note.to - note.from) * t;
-            phase += 2.0 * kPi * frequency / kRate;
-            const float attack = std::min(1.0f, static_cast<float>(i) / (0.004f * kRate));
-            const float envelope = attack * (1.0f - t) * (1.0f - 0.5f * t);
-            samples.push_back(static_cast<int16_t>(std::lround(32767.0 * volume * envelope * std::sin(phase))));
-        }
-    }
-    return Platform::AudioClip::FromPcm16(std::move(name), 1, kRate, std::move(samples));
 }
 
 }  // namespace
@@ -282,7 +184,8 @@ void JackpotScreen::BuildMachine(Object& root) {
     // One picture per symbol, shared by the three reels.
     std::vector<std::shared_ptr<Platform::Sprite>> pictures;
     for (const JackpotSymbol& symbol : symbols_) {
-        pictures.push_back(symbol.picture ? PUI::CreateSprite(symbol.picture) : ShapeSprite(symbol.name, kSymbolPixels));
+        pictures.push_back(symbol.picture ? PUI::CreateSprite(symbol.picture)
+                                          : JackpotArt::SymbolPicture(symbol.name, kSymbolPixels));
     }
     for (int r = 0; r < 3; ++r) {
         PUI::Image& slot = Decor(window, "Reel" + std::to_string(r), {0.97f, 0.95f, 0.9f, 1.0f},
@@ -304,15 +207,7 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     Object& glows = PUI::Build::UiObject(root, "Glows", {640.0f, 640.0f});
     PUI::RectTransform::Of(glows).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {640.0f, 640.0f});
     glowRoot_ = &glows;
-    for (int f = 0; f < kGlowFrames; ++f) {
-        const float turn = 2.0f * kPi / static_cast<float>(kGlowRays) * static_cast<float>(f) / kGlowFrames;
-        glowFrames_.push_back(SpriteOf(MaskImage(kGlowPixels, [turn](float x, float y) {
-            const float r = std::sqrt(x * x + y * y);
-            if (r >= 1.0f) return 0.0f;
-            const float ray = std::clamp((std::cos(kGlowRays * (std::atan2(y, x) - turn)) - 0.2f) / 0.8f, 0.0f, 1.0f);
-            return std::max(ray, 0.6f * std::max(0.0f, 1.0f - 3.0f * r)) * (1.0f - r);
-        })));
-    }
+    glowFrames_ = JackpotArt::GlowFrames(kGlowFrames, kGlowRays, kGlowPixels);
     const Color colors[4] = {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.6f, 0.2f, 0.6f}, {1.0f, 0.95f, 0.6f, 0.6f},
                              {1.0f, 0.7f, 0.4f, 0.5f}};
     for (int i = 0; i < 4; ++i) {
@@ -344,10 +239,7 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     winPoints_ = &AddText(root, "WinPoints", "0 pts", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
     winPoints_->GetObject().SetActive(false);
 
-    const auto coinPicture = SpriteOf(MaskImage(48, [](float x, float y) {
-        const float r = std::sqrt(x * x + y * y);
-        return r <= 0.95f && (r <= 0.7f || r >= 0.8f) ? 1.0f : 0.25f * (r <= 0.95f);
-    }));
+    const auto coinPicture = JackpotArt::CoinPicture();
     Object& coins = PUI::Build::UiObject(root, "Coins");
     PUI::RectTransform::Of(coins).Stretch();
     coinsRoot_ = &coins;
@@ -360,10 +252,7 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     }
     coins.SetActive(false);
 
-    const auto starPicture = SpriteOf(MaskImage(48, [](float x, float y) {
-        const float ax = std::fabs(x), ay = std::fabs(y);
-        return std::sqrt(ax) + std::sqrt(ay) <= 0.95f ? 1.0f : 0.0f;
-    }));
+    const auto starPicture = JackpotArt::StarPicture();
     Object& stars = PUI::Build::UiObject(root, "Stars");
     PUI::RectTransform::Of(stars).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {0.0f, 0.0f});
     starsRoot_ = &stars;
@@ -407,27 +296,9 @@ void JackpotScreen::MakeSounds() {
     music_ = options_.audio->CreateSource();
     effects_ = options_.audio->CreateSource();
     clips_ = options_.effects;
-    if (clips_.empty()) {
-        clips_ = {
-            Tones("click001", {{880.0f, 860.0f, 0.05f}}, 0.5f),
-            Tones("click002", {{660.0f, 640.0f, 0.06f}}, 0.5f),
-            Tones("click003", {{990.0f, 1320.0f, 0.06f}}, 0.5f),
-            Tones("charge001", {{300.0f, 900.0f, 0.8f}}, 0.4f),
-            Tones("win001", {{523.0f, 523.0f, 0.12f}, {659.0f, 659.0f, 0.12f}, {784.0f, 784.0f, 0.25f}}, 0.5f),
-            Tones("coins001", {{1500.0f, 1500.0f, 0.06f}, {1800.0f, 1800.0f, 0.06f}, {1500.0f, 1500.0f, 0.06f},
-                               {2000.0f, 2000.0f, 0.1f}}, 0.35f),
-            Tones("chest001", {{160.0f, 90.0f, 0.3f}}, 0.6f),
-            Tones("win003", {{784.0f, 784.0f, 0.1f}, {988.0f, 988.0f, 0.1f}, {1175.0f, 1175.0f, 0.1f},
-                              {1568.0f, 1568.0f, 0.3f}}, 0.5f),
-        };
-    }
+    if (clips_.empty()) clips_ = JackpotArt::EffectClips();
     std::shared_ptr<Platform::AudioClip> music = options_.music;
-    if (!music) {
-        music = Tones("jackpot_music", {{392.0f, 392.0f, 0.25f}, {523.0f, 523.0f, 0.25f}, {659.0f, 659.0f, 0.25f},
-                                        {523.0f, 523.0f, 0.25f}, {440.0f, 440.0f, 0.25f}, {587.0f, 587.0f, 0.25f},
-                                        {698.0f, 698.0f, 0.25f}, {587.0f, 587.0f, 0.25f}},
-                      0.15f);
-    }
+    if (!music) music = JackpotArt::Music();
     music_->SetClip(std::move(music));
     music_->SetLoop(true);
 }

@@ -39,7 +39,7 @@ Rgba Bytes(Platform::Color c) {
             static_cast<int>(c.b * 255.0f + 0.5f), 255};
 }
 
-class JackpotScreenTest : public Platform::Testing::RenderTest {
+class JackpotScreenTest : public Platform::Testing::RenderTest, protected CommerceFakes {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
@@ -68,13 +68,13 @@ protected:
                                             {video_, wall_, interstitial_}, tasks_, {});
         tasks_.EndFrame();
         flow_ = std::make_unique<Commerce::AdRewardFlow>(Commerce::AdRewardFlow::Parts{
-            *ads_, server_, registry_, menu_, loading_, engine_, host_, tasks_, clock_, world_->Log()});
+            *ads_, server, registry_, menu, loading, engine, host, tasks_, clock_, world_->Log()});
         Commerce::BonusInfo bonus;
         bonus.minigameName = "slot";
         bonus.minigameBadge = "new";
         bonus.minigameAvailable = true;
         flow_->InitUI(bonus);
-        server_.status.points = 120;
+        server.status.points = 120;
         registry_.SetPoints(120);
         driver_->Step(2);
     }
@@ -89,8 +89,8 @@ protected:
 
     // The mini-game button of the menu: the flow starts "slot" through the registry.
     void Open() {
-        ASSERT_TRUE(menu_.minigameAction);
-        menu_.minigameAction();
+        ASSERT_TRUE(menu.minigameAction);
+        menu.minigameAction();
         driver_->Step(40);  // past the fade-in
     }
     ::testing::AssertionResult Tap(std::string_view path) {
@@ -100,11 +100,11 @@ protected:
     // A tap, the server's answer, three taps to stop the reels; returns with the reels on their
     // symbols, before the last one has settled (1.6 s after the third tap).
     void Spin(Commerce::MinigameResult result) {
-        server_.minigameResult = result;
+        server.minigameResult = result;
         ASSERT_TRUE(Tap("BtnSpin"));
         EXPECT_EQ(screen_->Game()->CurrentPhase(), Jackpot::Phase::AwaitingResult);
         EXPECT_FALSE(screen_->Find("BtnExit")->ActiveInHierarchy());
-        server_.Flush();
+        server.Flush();
         EXPECT_EQ(screen_->Game()->CurrentPhase(), Jackpot::Phase::Spinning);
         driver_->Step(20);
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tap("BtnSpin"));
@@ -154,12 +154,6 @@ protected:
     }
 
     std::filesystem::path home_;
-    Journal journal_;
-    FakeCommerceServer server_{journal_};
-    FakeMenu menu_{journal_};
-    FakeLoading loading_{journal_};
-    FakeEngine engine_{journal_};
-    FakeHost host_{journal_};
     std::shared_ptr<Platform::FakeVideoAdNetwork> video_ = std::make_shared<Platform::FakeVideoAdNetwork>();
     std::shared_ptr<Platform::FakeOfferWallNetwork> wall_ = std::make_shared<Platform::FakeOfferWallNetwork>();
     std::shared_ptr<Platform::FakeInterstitialNetwork> interstitial_ =
@@ -208,7 +202,7 @@ TEST_F(JackpotScreenTest, BuiltHiddenAndRegistered) {
 TEST_F(JackpotScreenTest, WinningSpinThroughTheFlowIsDrawnAndTheExitCloses) {
     Open();
     ASSERT_TRUE(screen_->IsShown());
-    EXPECT_TRUE(journal_.Has("engine disabled"));
+    EXPECT_TRUE(journal.Has("engine disabled"));
     EXPECT_EQ(TextAt("PointsText"), "120");
     EXPECT_TRUE(Active("AvailableText"));
     EXPECT_FALSE(Active("UnavailableText"));
@@ -217,7 +211,7 @@ TEST_F(JackpotScreenTest, WinningSpinThroughTheFlowIsDrawnAndTheExitCloses) {
     EXPECT_TRUE(screen_->MusicSource()->IsPlaying());
 
     Spin({250, "lemon", 0, false, 1'700'000'900});
-    EXPECT_TRUE(journal_.Has("server minigame start"));
+    EXPECT_TRUE(journal.Has("server minigame start"));
     for (int r = 0; r < 3; ++r) EXPECT_EQ(screen_->Game()->Reel(r).Target(), 2) << r;  // "lemon"
     EXPECT_GT(screen_->EffectSource()->OneShotCount(), 0u);
 
@@ -242,9 +236,9 @@ TEST_F(JackpotScreenTest, WinningSpinThroughTheFlowIsDrawnAndTheExitCloses) {
     // The tap that ends the play: the flow applies the new status, the game turns unavailable.
     ASSERT_TRUE(Tap("BtnSpin"));
     EXPECT_EQ(screen_->Game()->CurrentPhase(), Jackpot::Phase::Idle);
-    ASSERT_FALSE(host_.applied.empty());
-    EXPECT_EQ(host_.applied.back().points, 370);
-    registry_.SetPoints(host_.applied.back().points);  // as the app flow's ApplyStatus does
+    ASSERT_FALSE(host.applied.empty());
+    EXPECT_EQ(host.applied.back().points, 370);
+    registry_.SetPoints(host.applied.back().points);  // as the app flow's ApplyStatus does
     driver_->Step();
     EXPECT_EQ(TextAt("PointsText"), "370");
     EXPECT_TRUE(Active("UnavailableText"));
@@ -257,11 +251,11 @@ TEST_F(JackpotScreenTest, WinningSpinThroughTheFlowIsDrawnAndTheExitCloses) {
     ASSERT_TRUE(Tap("BtnExit"));
     driver_->Step(10);
     EXPECT_TRUE(Active("Fade"));
-    EXPECT_FALSE(journal_.Has("house ad slot"));
+    EXPECT_FALSE(journal.Has("house ad slot"));
     driver_->Step(30);
     EXPECT_FALSE(screen_->IsShown());
-    EXPECT_TRUE(journal_.Has("house ad slot"));
-    EXPECT_TRUE(engine_.enabled);
+    EXPECT_TRUE(journal.Has("house ad slot"));
+    EXPECT_TRUE(engine.enabled);
     EXPECT_FALSE(screen_->MusicSource()->IsPlaying());
     const Platform::PixelImage closed = driver_->Screenshot();
     EXPECT_EQ(PixelAt(closed, kWidth / 2, kHeight / 2), (Rgba{0, 0, 0, 255}));
@@ -302,10 +296,10 @@ TEST_F(JackpotScreenTest, LosingSpinMuteAndTheBackKey) {
     driver_->PressKey(Platform::Key::Back);
     driver_->Step(40);
     EXPECT_FALSE(screen_->IsShown());
-    EXPECT_TRUE(journal_.Has("house ad slot"));
+    EXPECT_TRUE(journal.Has("house ad slot"));
 
     // Started again, it plays from where it was left, with the fade-in first.
-    menu_.minigameAction();
+    menu.minigameAction();
     driver_->Step();
     EXPECT_TRUE(screen_->IsShown());
     EXPECT_TRUE(Active("Fade"));
@@ -337,7 +331,7 @@ TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
         EXPECT_TRUE(Tap("BtnExit"));
         driver_->Step(40);
         app.Menu().ShowMessage(std::nullopt, "Later", nullptr);
-        menu_.minigameAction();
+        menu.minigameAction();
         driver_->Step(40);
         EXPECT_TRUE(screen_->IsShown());
         EXPECT_FALSE(Tap("BtnExit"));

@@ -26,6 +26,7 @@
 #include "platform/core/clock.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
+#include "tools/testing/scratch_dir.h"
 #include "tools/testserver/server_options.h"
 #include "tools/testserver/fault_plan.h"
 #include "tools/testserver/test_server.h"
@@ -39,8 +40,7 @@ using Testing::RecordingUI;
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-session-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The data folder is made by the session, as on a new device.
         fs::remove_all(dir_);
         ::unsetenv("TW_SERVICE_CONFIG");
         Tools::ServerOptions options;
@@ -52,7 +52,6 @@ protected:
     void TearDown() override {
         session_.reset();
         if (server_) server_->Stop();
-        fs::remove_all(dir_);
     }
 
     void Open(std::string serverUrl = {}) {
@@ -105,7 +104,8 @@ protected:
         return RunUntil([&] { return !ui_.modals.empty(); }, 60);
     }
 
-    fs::path dir_;
+    Tools::Testing::ScratchDir scratch_ = Tools::Testing::ScratchDir::ForThisTest("tw-session-");
+    fs::path dir_ = scratch_.Path();
     std::shared_ptr<Platform::ManualClock> clock_ = std::make_shared<Platform::ManualClock>();
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Tools::TestServer> server_;

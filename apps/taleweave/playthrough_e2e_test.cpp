@@ -15,18 +15,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,75 +29,18 @@
 
 #include "platform/host/pixel_image.h"
 #include "platform/host/png_file.h"
-
-extern char** environ;
+#include "tools/testing/child_process.h"
+#include "tools/testing/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// A child process with its standard output and error in a file.
-class Process {
-public:
-    Process(std::vector<std::string> args, const fs::path& log) : log_(log) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string logName = log.string();
-        posix_spawn_file_actions_addopen(&actions, 1, logName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Process() { Stop(SIGTERM); }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    // Sends the signal and waits for the end; the exit status, or -1 when killed or not started.
-    int Stop(int signal) {
-        if (pid_ <= 0) return -1;
-        ::kill(pid_, signal);
-        return Wait(std::chrono::seconds(30));
-    }
-    // Waits up to `limit` for the process to end by itself; kills it after that.
-    int Wait(std::chrono::seconds limit) {
-        if (pid_ <= 0) return -1;
-        const auto end = Clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > end) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                pid_ = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Log() const { return ReadText(log_); }
-
-private:
-    fs::path log_;
-    pid_t pid_ = -1;
-};
+using Taleweave::Tools::Testing::ChildProcess;
+using Taleweave::Tools::Testing::ReadText;
+using Taleweave::Tools::Testing::ScratchDir;
+using Taleweave::Tools::Testing::ServerProcess;
+using Taleweave::Tools::Testing::WriteText;
 
 // Waits up to `limit` for `done`.
 template <class Done>
@@ -115,18 +51,6 @@ bool Within(std::chrono::seconds limit, Done done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-std::string ServerUrl(const Process& server) {
-    std::string url;
-    Within(std::chrono::seconds(20), [&] {
-        const std::string log = server.Log();
-        const size_t at = log.find("listening on ");
-        if (at == std::string::npos) return false;
-        url = log.substr(at + 13, log.find('\n', at) - at - 13);
-        return true;
-    });
-    return url;
 }
 
 // The colour of a screenshot's pixel (x from the left, y from the top) as "r g b".
@@ -183,24 +107,18 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 class Playthrough : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-playthrough-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
     // The test server, its every fetch of a user status marked by a harmless fault line.
     void StartServer(std::vector<std::string> more = {}) {
-        std::vector<std::string> args{TW_TESTSERVER_EXE, "--port", "0", "--state", (dir / "state.json").string(),
-                                      "--fault", "delay=1@user-status"};
+        std::vector<std::string> args{"--state", (dir / "state.json").string(), "--fault", "delay=1@user-status"};
         args.insert(args.end(), more.begin(), more.end());
-        server = std::make_unique<Process>(args, dir / "server.log");
+        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, args, dir / "server.log");
         ASSERT_TRUE(server->Started());
-        url = ServerUrl(*server);
+        url = server->Url();
         ASSERT_FALSE(url.empty()) << server->Log();
     }
     void TearDown() override {
         server.reset();
-        if (!HasFailure()) fs::remove_all(dir);
+        if (HasFailure()) scratch.Keep();
     }
 
     // The app's command line for a run with the data under `data` and the screenshots in `shots`.
@@ -215,8 +133,9 @@ protected:
     }
     std::string ServerSave() const { return ReadText(dir / "state.json"); }
 
-    fs::path dir;
-    std::unique_ptr<Process> server;
+    ScratchDir scratch{"tw-playthrough"};
+    fs::path dir = scratch.Path();
+    std::unique_ptr<ServerProcess> server;
     std::string url;
 };
 
@@ -225,7 +144,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     const fs::path data = dir / "data";
     // First start, killed after the choice has reached the server.
     {
-        Process app(App(FirstStartScript(true), "first", data, dir / "shots1", true), dir / "first.log");
+        ChildProcess app(App(FirstStartScript(true), "first", data, dir / "shots1", true), dir / "first.log");
         ASSERT_TRUE(app.Started());
         const bool saved = Within(std::chrono::seconds(180), [&] {
             return ServerSave().find(R"(\"commandId\":\"follow\")") != std::string::npos &&
@@ -252,7 +171,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
 
     // Second start on the same device: straight back to the saved command, on to the chapter's
     // end with its bonus, and into the next chapter.
-    Process app(App(ResumeScript(), "second", data, dir / "shots2", true), dir / "second.log");
+    ChildProcess app(App(ResumeScript(), "second", data, dir / "shots2", true), dir / "second.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     const fs::path shots2 = dir / "shots2";
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {20, 20, 36}));
@@ -270,7 +189,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
 
     // A third start: the reader buys rubies in the shop; the server credits the store's
     // transaction once and the store keeps nothing pending.
-    Process shop(App(ShopScript(), "shop", data, dir / "shots3", true), dir / "shop.log");
+    ChildProcess shop(App(ShopScript(), "shop", data, dir / "shots3", true), dir / "shop.log");
     ASSERT_EQ(shop.Wait(std::chrono::seconds(300)), 0) << shop.Log();
     EXPECT_TRUE(fs::exists(dir / "shots3" / "bought.png"));
     const std::string log = server->Log();
@@ -290,7 +209,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
 
     // A fourth start: the settings change the play under the menu, the menu's and the "back"
     // banners show, the resume asks for a fresh status, and the reader's id is copied.
-    Process settings(App(SettingsScript(), "settings", data, dir / "shots4", true), dir / "settings.log");
+    ChildProcess settings(App(SettingsScript(), "settings", data, dir / "shots4", true), dir / "settings.log");
     ASSERT_EQ(settings.Wait(std::chrono::seconds(300)), 0) << settings.Log();
     const fs::path shots4 = dir / "shots4";
     // Where the text box was dark, the scene shows through.
@@ -310,8 +229,9 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     StartServer();
     const fs::path data = dir / "data";
     {
-        Process app(App(ToTheFirstLine("screenshot line\nwait seconds 100000\n"), "crash", data, dir / "shots", true),
-                    dir / "crash.log");
+        ChildProcess app(
+            App(ToTheFirstLine("screenshot line\nwait seconds 100000\n"), "crash", data, dir / "shots", true),
+            dir / "crash.log");
         ASSERT_TRUE(app.Started());
         ASSERT_TRUE(Within(std::chrono::seconds(180), [&] { return fs::exists(dir / "shots" / "line.png"); }))
             << app.Log();
@@ -323,14 +243,15 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     EXPECT_NE(report.find("stack:\n"), std::string::npos) << report;
     EXPECT_GE(CountOf(report, "[0x"), 3u) << report;
 
-    Process next(App("wait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\" timeout 60\n",
-                     "next", data, dir / "shots", true),
-                 dir / "next.log");
+    ChildProcess next(
+        App("wait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\" timeout 60\n", "next",
+            data, dir / "shots", true),
+        dir / "next.log");
     ASSERT_EQ(next.Wait(std::chrono::seconds(180)), 0) << next.Log();
     EXPECT_EQ(CountOf(next.Log(), "The last run ended in a crash: signal 11 (SIGSEGV); notes: "), 1u) << next.Log();
     EXPECT_FALSE(fs::exists(data / "data" / "crash" / "crash.txt"));
     EXPECT_EQ(ReadText(data / "data" / "crash" / "crash.reported.txt"), report);
-    Process third(App("wait frames 2\n", "third", data, dir / "shots", true), dir / "third.log");
+    ChildProcess third(App("wait frames 2\n", "third", data, dir / "shots", true), dir / "third.log");
     ASSERT_EQ(third.Wait(std::chrono::seconds(120)), 0) << third.Log();
     EXPECT_EQ(third.Log().find("The last run ended in a crash"), std::string::npos) << third.Log();
 }
@@ -348,10 +269,10 @@ TEST_F(Playthrough, ATicketShortageSchedulesItsNoticeAndTheMiniGameShowsThePoint
     StartServer({"--content", content.string()});
     const fs::path data = dir / "data";
     const auto started = std::chrono::system_clock::now();
-    Process app(App(ToTheFirstLine("tap menu/home\nwait menu/main/BtnMinigame\ntap menu/main/BtnMinigame\n"
-                                   "wait text JackpotCanvas/Jackpot/PointsText 40\nscreenshot jackpot\n"),
-                    "shortage", data, dir / "shots", true),
-                dir / "shortage.log");
+    ChildProcess app(App(ToTheFirstLine("tap menu/home\nwait menu/main/BtnMinigame\ntap menu/main/BtnMinigame\n"
+                                        "wait text JackpotCanvas/Jackpot/PointsText 40\nscreenshot jackpot\n"),
+                         "shortage", data, dir / "shots", true),
+                     dir / "shortage.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(180)), 0) << app.Log();
     const std::string notices = ReadText(data / "data" / "notifications.json");
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count();
@@ -381,7 +302,7 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     StartServer();
     std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 600x1000x24"};
     for (std::string& a : App(FirstStartScript(false), "window", dir / "data", dir / "shots", false)) args.push_back(a);
-    Process app(args, dir / "window.log");
+    ChildProcess app(args, dir / "window.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
     EXPECT_TRUE(ColourNear(dir / "shots" / "follow.png", 100, 850, {20, 20, 36}));
@@ -413,14 +334,10 @@ TEST(DemoDrama, TheFirstChapterWaitsWhileTheHeroStillWalks) {
 }
 
 TEST(SessionProgram, VersionPrintsTheBuildInformation) {
-    std::string out;
-    FILE* pipe = ::popen((std::string(TW_TALEWEAVE_EXE) + " --version").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int rc = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+    const ScratchDir scratch("tw-version");
+    const auto version = Taleweave::Tools::Testing::RunToEnd({TW_TALEWEAVE_EXE, "--version"}, scratch.Path());
+    const std::string& out = version.out;
+    EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(out.rfind("taleweave ", 0), 0u) << out;
     EXPECT_NE(out.find("commit "), std::string::npos) << out;
 }

@@ -2,24 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "common/object_image.h"
 #include "platform/host/png_file.h"
+#include "tools/testing/child_process.h"
+#include "tools/testing/scratch_dir.h"
 
 namespace {
 
@@ -27,50 +27,33 @@ namespace fs = std::filesystem;
 namespace Common = Taleweave::Common;
 using Taleweave::Platform::PixelImage;
 using Taleweave::Platform::ReadPng;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Taleweave::Tools::Testing::ChildEnvironment;
+using Taleweave::Tools::Testing::ChildProcess;
+using Taleweave::Tools::Testing::ScratchDir;
+using Outcome = Taleweave::Tools::Testing::ChildOutcome;
 
 class TaleweaveRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tw_e2e_" + std::to_string(getpid()) + "_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs taleweave with `args` (already quoted for the shell).
-    Outcome Run(const std::string& args) const {
-        const fs::path errFile = dir_ / "stderr.txt";
-        const std::string command = std::string("'") + TW_TALEWEAVE_EXE + "' " + args + " 2>'" + errFile.string() + "'";
-        Outcome outcome;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return outcome;
-        }
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-            outcome.out.append(buffer, got);
-        }
-        const int status = pclose(pipe);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream errStream(errFile);
-        std::stringstream text;
-        text << errStream.rdbuf();
-        outcome.err = text.str();
-        return outcome;
+    // Runs taleweave with `args`.
+    Outcome Run(std::vector<std::string> args) const {
+        args.insert(args.begin(), TW_TALEWEAVE_EXE);
+        return Taleweave::Tools::Testing::RunToEnd(std::move(args), dir_);
     }
 
     std::string Dir(const char* name) const { return (dir_ / name).string(); }
+    // The words of a command line written with single spaces.
+    static std::vector<std::string> Words(std::string_view line) {
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at <= line.size();) {
+            const std::size_t space = std::min(line.find(' ', at), line.size());
+            words.emplace_back(line.substr(at, space - at));
+            at = space + 1;
+        }
+        return words;
+    }
 
-    fs::path dir_;
+    ScratchDir scratch_ = ScratchDir::ForThisTest("tw_e2e_");
+    fs::path dir_ = scratch_.Path();
 };
 
 // Distinct colours among every fourth pixel of every fourth row.
@@ -84,16 +67,11 @@ size_t DistinctColours(const PixelImage& image) {
     return colours.size();
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+std::string ReadBytes(const std::string& path) { return Taleweave::Tools::Testing::ReadText(path); }
 
 TEST_F(TaleweaveRun, HeadlessScreenshotIsWrittenAndNamed) {
     const std::string shots = Dir("shots");
-    const Outcome outcome = Run("--headless --frames 3 --screenshot '" + shots + "'");
+    const Outcome outcome = Run({"--headless", "--frames", "3", "--screenshot", shots});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string path = shots + "/frame-000003.png";
     EXPECT_EQ(outcome.out, path + "\n");
@@ -109,16 +87,16 @@ TEST_F(TaleweaveRun, HeadlessScreenshotIsWrittenAndNamed) {
 
 TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
     // The test environment has no DISPLAY: the app goes headless without being asked.
-    const Outcome first = Run("--size 64x48 --frames 40 --screenshot '" + Dir("a") + "'");
+    const Outcome first = Run({"--size", "64x48", "--frames", "40", "--screenshot", Dir("a")});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const Outcome second = Run("--size=64x48 --frames=40 --screenshot='" + Dir("b") + "'");
+    const Outcome second = Run({"--size=64x48", "--frames=40", "--screenshot=" + Dir("b")});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     const std::string a = ReadBytes(Dir("a") + "/frame-000040.png");
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, ReadBytes(Dir("b") + "/frame-000040.png")) << "same frames, same picture";
 
     // The picture moves on with the frames.
-    const Outcome later = Run("--size 64x48 --frames 50 --screenshot '" + Dir("c") + "'");
+    const Outcome later = Run({"--size", "64x48", "--frames", "50", "--screenshot", Dir("c")});
     ASSERT_EQ(later.exitCode, 0) << later.err;
     PixelImage at40;
     PixelImage at50;
@@ -130,7 +108,7 @@ TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
 }
 
 TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
-    const Outcome help = Run("--help");
+    const Outcome help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--screenshot DIR"), std::string::npos);
 
@@ -143,7 +121,7 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         {"--input /nonexistent/taps.txt", "taleweave: cannot open input script /nonexistent/taps.txt"},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = Run(c.args);
+        const Outcome outcome = Run(Words(c.args));
         EXPECT_EQ(outcome.exitCode, 2) << c.args;
         EXPECT_EQ(outcome.err.rfind(c.error, 0), 0u) << c.args << ": " << outcome.err;
         EXPECT_TRUE(outcome.out.empty()) << c.args;
@@ -153,7 +131,7 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
 TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     const std::string shots = Dir("show");
     const Outcome outcome =
-        Run("--headless --frames 60 --content '" + std::string(TW_DEMO_CONTENT) + "' --screenshot '" + shots + "'");
+        Run({"--headless", "--frames", "60", "--content", TW_DEMO_CONTENT, "--screenshot", shots});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string path = shots + "/frame-000060.png";
     EXPECT_EQ(outcome.out, path + "\n");
@@ -247,7 +225,7 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
     for (const Case& c : cases) {
         c.spoil();
         const Outcome outcome =
-            Run("--headless --frames 2 --content '" + c.folder + "' --screenshot '" + Dir("shots") + "'");
+            Run({"--headless", "--frames", "2", "--content", c.folder, "--screenshot", Dir("shots")});
         EXPECT_EQ(outcome.exitCode, 1) << c.what;
         EXPECT_EQ(c.errorStartsWith ? outcome.err.substr(0, c.error.size()) : outcome.err, c.error) << c.what;
         EXPECT_TRUE(outcome.out.empty()) << c.what;
@@ -263,7 +241,7 @@ TEST_F(TaleweaveRun, APictureThatCannotBeLoadedIsNamedInAWarning) {
     }
     fs::remove(content / "sun.png");
     std::ofstream(content / "hero.png", std::ios::binary | std::ios::trunc) << "not a picture";
-    const Outcome outcome = Run("--headless --frames 2 --content '" + content.string() + "'");
+    const Outcome outcome = Run({"--headless", "--frames", "2", "--content", content.string()});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("[warning] resource sun.png cannot be loaded: no such file in " + content.string()),
               std::string::npos)
@@ -303,8 +281,8 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
                                (folder / "scene.bin").string() + "'")
                                   .c_str()),
                   0);
-        const Outcome outcome = Run("--headless --frames 3 --content '" + folder.string() + "' --screenshot '" +
-                                    (dir_ / name / "shots").string() + "'");
+        const Outcome outcome = Run(
+            {"--headless", "--frames", "3", "--content", folder.string(), "--screenshot", (dir_ / name / "shots").string()});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         PixelImage image;
         EXPECT_EQ(ReadPng((dir_ / name / "shots" / "frame-000003.png").string(), image), "");
@@ -346,16 +324,10 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
 TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
     const std::string shots = Dir("shots");
     const std::string log = Dir("log.txt");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        if (FILE* err = std::freopen(log.c_str(), "w", stderr); err == nullptr) _exit(126);
-        execl(TW_TALEWEAVE_EXE, TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT,
-              "--screenshot", shots.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    ChildProcess child({TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT,
+                        "--screenshot", shots},
+                       log, ChildEnvironment::WithoutDisplay);
+    ASSERT_TRUE(child.Started());
     // Once the host is up (the first log line), well into the run: a thousand frames or more.
     const auto started = std::chrono::steady_clock::now();
     while (ReadBytes(log).find("host: ") == std::string::npos &&
@@ -364,12 +336,11 @@ TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     const auto sent = std::chrono::steady_clock::now();
-    ASSERT_EQ(kill(child, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(child.Signal(SIGTERM));
+    const int code = child.Wait(std::chrono::seconds(60));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    ASSERT_TRUE(WIFEXITED(status)) << ReadBytes(log);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(log);
+    ASSERT_TRUE(child.Exited()) << ReadBytes(log);
+    EXPECT_EQ(code, 0) << ReadBytes(log);
     // Within the frame under way; a driver left to queue every frame took seconds to drain.
     EXPECT_LT(seconds, 1.5);
     // It ends as a finished run does: the last frame is kept.
@@ -380,11 +351,11 @@ TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
 
 TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {
     std::ofstream(Dir("taps.txt")) << "frame 1 down 10 10\nframe 2 up 10 10\nframe 2 key space down\n";
-    const Outcome outcome = Run("--headless --frames 2 --input '" + Dir("taps.txt") + "'");
+    const Outcome outcome = Run({"--headless", "--frames", "2", "--input", Dir("taps.txt")});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 
     std::ofstream(Dir("bad.txt")) << "frame 1 down ten 10\n";
-    const Outcome bad = Run("--headless --frames 2 --input '" + Dir("bad.txt") + "'");
+    const Outcome bad = Run({"--headless", "--frames", "2", "--input", Dir("bad.txt")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("bad.txt, line 1:"), std::string::npos) << bad.err;
 }

@@ -17,14 +17,15 @@
 
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/web_resource_provider.h"
-#include "bench/playthrough/child_run.h"
+#include "tools/testing/child_process.h"
+#include "tools/testing/scratch_dir.h"
 #include "records/apis/server_endpoints.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Taleweave;
-using namespace Taleweave::Bench;
+using namespace Taleweave::Tools::Testing;
 
 std::string Unescaped(std::string text) {
     static const std::pair<const char*, const char*> kEntities[] = {

@@ -21,18 +21,32 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bench/playthrough/child_run.h"
+#include "tools/testing/child_process.h"
+#include "tools/testing/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace Taleweave::Bench;
+using namespace Taleweave::Tools::Testing;
 
 constexpr const char* kTextBox = "GameUI/TextBox/Text";
 constexpr std::chrono::seconds kRunLimit{240};
+
+// The quoted text of the first `wait text PATH "TEXT"` line of a script; empty when none.
+std::string FirstWaitedText(const std::string& script) {
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("wait text ", 0) != 0) continue;
+        const std::size_t open = line.find('"');
+        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close != std::string::npos) return line.substr(open + 1, close - open - 1);
+    }
+    return {};
+}
 
 std::string DemoScript(const char* name) { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / name); }
 

@@ -11,95 +11,24 @@
 #include <fstream>
 #include <functional>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
-
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
+#include "platform/video/testing/video_clips.h"
 
 namespace Taleweave::Platform {
 namespace {
 
 using Testing::Rgba;
 
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-const Rgba kPalette[3] = {kRed, kGreen, kBlue};
-
-// Frame i: left half kPalette[i % 3], right half kPalette[(i + 1) % 3].
-Rgba Left(int frame) { return kPalette[frame % 3]; }
-Rgba Right(int frame) { return kPalette[(frame + 1) % 3]; }
+// Frame i: left half red, green or blue in turn, right half a step ahead.
+Rgba Opaque(Testing::ClipRgb c) { return {c[0], c[1], c[2], 255}; }
+Rgba Left(int frame) { return Opaque(Testing::TopColor(frame)); }
+Rgba Right(int frame) { return Opaque(Testing::BottomColor(frame)); }
 
 // Writes a clip of `frames` frames; empty on success, else what failed.
 std::string WriteClip(const std::string& path, int width, int height, int frames, int fps) {
-    AVFormatContext* out = nullptr;
-    if (avformat_alloc_output_context2(&out, nullptr, nullptr, path.c_str()) < 0 || out == nullptr) return "no muxer";
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
-    if (codec == nullptr) return "no FFV1 encoder";
-    AVStream* stream = avformat_new_stream(out, nullptr);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->width = width;
-    ctx->height = height;
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->time_base = {1, fps};
-    ctx->framerate = {fps, 1};
-    if ((out->oformat->flags & AVFMT_GLOBALHEADER) != 0) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    std::string error;
-    if (avcodec_open2(ctx, codec, nullptr) < 0) error = "cannot open the encoder";
-    if (error.empty()) {
-        avcodec_parameters_from_context(stream->codecpar, ctx);
-        stream->time_base = ctx->time_base;
-        if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) error = "cannot write " + path;
-    }
-    if (error.empty() && avformat_write_header(out, nullptr) < 0) error = "cannot write the header";
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
-                                     SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    frame->format = ctx->pix_fmt;
-    frame->width = width;
-    frame->height = height;
-    av_frame_get_buffer(frame, 0);
-    auto drain = [&]() {
-        while (avcodec_receive_packet(ctx, packet) == 0) {
-            av_packet_rescale_ts(packet, ctx->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            av_interleaved_write_frame(out, packet);
-        }
-    };
-    for (int i = 0; error.empty() && i < frames; ++i) {
-        std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Rgba c = x < width / 2 ? Left(i) : Right(i);
-                for (size_t k = 0; k < 4; ++k) {
-                    rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + k] =
-                        static_cast<uint8_t>(c[k]);
-                }
-            }
-        }
-        av_frame_make_writable(frame);
-        const uint8_t* src[1] = {rgba.data()};
-        const int srcStride[1] = {width * 4};
-        sws_scale(sws, src, srcStride, 0, height, frame->data, frame->linesize);
-        frame->pts = i;
-        if (avcodec_send_frame(ctx, frame) < 0) error = "cannot encode";
-        drain();
-    }
-    avcodec_send_frame(ctx, nullptr);
-    drain();
-    if (error.empty()) av_write_trailer(out);
-    sws_freeContext(sws);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
-    if (out->pb != nullptr) avio_closep(&out->pb);
-    avformat_free_context(out);
-    return error;
+    return Testing::WriteClip(path,
+                              {.width = width, .height = height, .fps = fps, .frames = frames, .sideBySide = true});
 }
 
 class VideoPlayerTest : public Testing::RenderTest {

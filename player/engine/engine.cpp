@@ -48,82 +48,14 @@ std::string_view TrimSpaces(std::string_view text) {
 
 // ---- registry ----
 
-std::vector<Engine::ModuleEntry>& Engine::Registry() {
-    static std::vector<ModuleEntry> modules;
-    return modules;
-}
-
-bool& Engine::Suspended() {
-    static bool suspended = false;
-    return suspended;
-}
-
-void Engine::CollectModules(std::vector<IModule*>& out) {
-    out.clear();
-    auto& registry = Registry();
-    // Modules destroyed while they could not unregister are dropped here.
-    std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
-    for (const ModuleEntry& e : registry) out.push_back(e.module);
-}
-
-template <class I>
-void Engine::CollectModules(std::vector<Seen<I>>& out) {
-    out.clear();
-    auto& registry = Registry();
-    std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
-    for (const ModuleEntry& e : registry) {
-        if (auto* typed = dynamic_cast<I*>(e.module)) out.push_back({typed, e.module, e.life});
-    }
-}
-
-template <class I>
-bool Engine::StillLive(const Seen<I>& seen) {
-    // The life token goes with the module, so an expired one means the pointer is stale.
-    if (seen.life.expired()) return false;
-    const auto& registry = Registry();
-    const bool registered = std::any_of(registry.begin(), registry.end(), [&](const ModuleEntry& e) {
-        return e.module == seen.base && !e.life.owner_before(seen.life) && !seen.life.owner_before(e.life);
-    });
-    if (!registered) return false;
-    const auto* component = dynamic_cast<const Platform::Component*>(seen.base);
-    return component == nullptr || !component->IsDestroyed();
-}
-
-template <class I, class F>
-void Engine::ForEachModule(std::vector<Seen<I>>& seen, F&& call) {
-    CollectModules(seen);
-    for (const Seen<I>& module : seen) {
-        if (StillLive(module)) call(*module.module);
-    }
-}
-
-void Engine::RegisterModuleOfClass(IModule& module, const std::type_info& type, bool replace, std::int32_t order) {
-    if (Suspended()) return;
-    auto& registry = Registry();
-    std::erase_if(registry, [](const ModuleEntry& e) { return e.life.expired(); });
-    auto same = std::find_if(registry.begin(), registry.end(), [&](const ModuleEntry& e) { return *e.type == type; });
-    if (same != registry.end()) {
-        if (!replace) return;
-        registry.erase(same);
-    }
-    ModuleEntry entry{&module, module.life_, &typeid(module)};
-    if (order < 0) {
-        registry.insert(registry.begin(), entry);
-    } else {
-        registry.push_back(entry);
-    }
-}
-
-void Engine::UnregisterModule(IModule& module) {
-    if (Suspended()) return;
-    auto& registry = Registry();
-    auto found = std::find_if(registry.begin(), registry.end(), [&](const ModuleEntry& e) { return e.module == &module; });
-    if (found != registry.end()) registry.erase(found);
-}
+void Engine::UnregisterModule(IModule& module) { ModuleRegistry::Unregister(module); }
 
 std::vector<Engine::IModule*> Engine::Modules() {
+    std::vector<Seen<IModule>> seen;
+    ModuleRegistry::Collect(seen);
     std::vector<IModule*> out;
-    CollectModules(out);
+    out.reserve(seen.size());
+    for (const Seen<IModule>& module : seen) out.push_back(module.module);
     return out;
 }
 
@@ -145,7 +77,7 @@ Engine::~Engine() = default;
 
 void Engine::OnDestroy() {
     // The class-wide flag must not outlive the engine that set it.
-    if (isInstance_) Suspended() = false;
+    if (isInstance_) ModuleRegistry::SetSuspended(false);
     if (pending_) {
         pending_->onPrepared = nullptr;  // a late completion only releases its resources
         pending_.reset();
@@ -289,7 +221,7 @@ StoryVariables& Engine::Variables() {
 
 void Engine::ApplySettings(const EngineSettings* settings) {
     if (!settings || !Instance()) return;
-    ForEachModule<ISettingsListener>([&](ISettingsListener& listener) { listener.ApplySettings(*settings); });
+    ModuleRegistry::ForEach<ISettingsListener>([&](ISettingsListener& listener) { listener.ApplySettings(*settings); });
 }
 
 bool Engine::Enabled() {
@@ -301,11 +233,11 @@ void Engine::SetEnabled(bool enabled) {
     Engine* e = Instance();
     if (!e) return;
     e->Component::SetEnabled(enabled);
-    if (!enabled) Suspended() = true;
+    if (!enabled) ModuleRegistry::SetSuspended(true);
     // While the modules switch their own objects, their registration calls are ignored, so
     // the list is not changed by the broadcast.
-    ForEachModule<IModule>([&](IModule& module) { module.SetEnabled(enabled); });
-    if (enabled) Suspended() = false;
+    ModuleRegistry::ForEach<IModule>([&](IModule& module) { module.SetEnabled(enabled); });
+    if (enabled) ModuleRegistry::SetSuspended(false);
 }
 
 bool Engine::Paused() {
@@ -391,7 +323,7 @@ std::string Engine::SubstituteVariables(std::string_view text) {
 
 void Engine::SetTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt) {
     if (!Instance()) return;
-    ForEachModule<ITextOptionsTarget>([&](ITextOptionsTarget& target) {
+    ModuleRegistry::ForEach<ITextOptionsTarget>([&](ITextOptionsTarget& target) {
         target.ApplyTextOptions(autoMode, stopAutoOnTap, keepAutoOffAfterInterrupt);
     });
 }
@@ -468,7 +400,7 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
     batch->resources = cache;
     auto animator = std::make_shared<Animator>();
 
-    ForEachModule<IModule>([&](IModule& module) {
+    ModuleRegistry::ForEach<IModule>([&](IModule& module) {
         try {
             module.PrepareResources(*commands, *cache);
         } catch (...) {
@@ -506,7 +438,7 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
     if (batch->onPrepared) {
         Animator* timeline = animator.get();  // the event is owned by this very timeline
         animator->AddEvent(std::nullopt, 0.0f, [timeline, commands, cache](float) {
-            ForEachModule<IModule>([&](IModule& module) {
+            ModuleRegistry::ForEach<IModule>([&](IModule& module) {
                 try {
                     module.BeginBatch(*timeline, *commands, *cache);
                 } catch (...) {
@@ -515,11 +447,11 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
             });
         });
         std::vector<Seen<IModule>> modules;
-        CollectModules(modules);
+        ModuleRegistry::Collect(modules);
         for (const std::shared_ptr<Command>& command : *commands) {
             bool accepted = false;
             for (const Seen<IModule>& module : modules) {
-                if (!StillLive(module)) continue;
+                if (!ModuleRegistry::StillLive(module)) continue;
                 try {
                     if (module.module->Apply(*animator, command, *cache)) accepted = true;
                 } catch (...) {
@@ -576,7 +508,7 @@ void Engine::ResetImpl() {
 }
 
 void Engine::StopAllModules() {
-    ForEachModule<IStoppable>([](IStoppable& module) { module.StopAll(); });
+    ModuleRegistry::ForEach<IStoppable>([](IStoppable& module) { module.StopAll(); });
 }
 
 void Engine::AssignChoiceIDs(Chapter& chapter) {
@@ -625,13 +557,13 @@ void Engine::Update() {
         StoryVariables& variables = evaluator_.variables();
         if (!CompareDict(variables, variablesSnapshot_)) {
             variablesSnapshot_ = variables;
-            ForEachModule<IVariablesListener>([&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
+            ModuleRegistry::ForEach<IVariablesListener>([&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
         }
     }
 
     ProcessInput();
 
-    ForEachModule<IModule>(frameModules_, [&](IModule& module) {
+    ModuleRegistry::ForEach<IModule>(frameModules_, [&](IModule& module) {
         const std::shared_ptr<Animator> current = animator_;
         module.UpdateModule(*current, dt);
     });
@@ -648,14 +580,14 @@ bool Engine::ProcessInput() {
     if (!(x >= 0.0f && x < static_cast<float>(width) && y >= 0.0f && y < static_cast<float>(height))) return false;
     if (surface.isPointerOverUIObject && surface.isPointerOverUIObject()) return false;
 
-    CollectModules(frameHandlers_);
+    ModuleRegistry::Collect(frameHandlers_);
     for (const Seen<IInputHandler>& handler : frameHandlers_) {
-        if (StillLive(handler) && handler.module->IsBlockingInput()) return false;
+        if (ModuleRegistry::StillLive(handler) && handler.module->IsBlockingInput()) return false;
     }
     const auto px = static_cast<std::int32_t>(x);
     const auto py = static_cast<std::int32_t>(y);
     for (const Seen<IInputHandler>& handler : frameHandlers_) {
-        if (StillLive(handler) && handler.module->OnInput(px, py, width, height)) return true;
+        if (ModuleRegistry::StillLive(handler) && handler.module->OnInput(px, py, width, height)) return true;
     }
     return false;
 }

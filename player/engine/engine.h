@@ -29,6 +29,7 @@
 #include "player/engine/chapter.h"
 #include "player/engine/command.h"
 #include "player/engine/expression_evaluator.h"
+#include "player/engine/module_registry.h"
 #include "player/engine/player_settings.h"
 #include "player/engine/resource_cache.h"
 
@@ -44,9 +45,8 @@ public:
     using CommandList = std::vector<std::shared_ptr<Command>>;
 
     // The contract of every module; the engine asks the registered modules in list order.
-    class IModule {
+    class IModule : public RegisteredModule {
     public:
-        virtual ~IModule() = default;
         // The engine was enabled or disabled.
         virtual void SetEnabled(bool enabled) = 0;
         // Requests what the batch's commands will need; nothing may be applied yet.
@@ -60,16 +60,6 @@ public:
         // Every frame, with the animator being advanced and the frame's time step (also while
         // paused).
         virtual void UpdateModule(Animator& animator, float deltaTime) = 0;
-
-    protected:
-        IModule() = default;
-        IModule(const IModule&) {}  // a copy is another module
-        IModule& operator=(const IModule&) { return *this; }
-
-    private:
-        friend class Engine;
-        // Lets the registry notice a module that was destroyed while it could not unregister.
-        std::shared_ptr<int> life_ = std::make_shared<int>(0);
     };
 
     class IStoppable {
@@ -197,13 +187,13 @@ public:
     static void SetCommands(CommandList commands, std::function<void()> onReady);
     static void SetSpan(float startTime, float endTime, bool loop, std::function<void()> onReady);
 
-    // ---- module registry ----
+    // ---- module registry (ModuleRegistry) ----
     // Adds a module: at most one of each exact class T (the first wins unless replace); a
     // negative order puts it at the front, otherwise at the end. Ignored while suspended.
     template <class T>
     static void RegisterModule(T& module, bool replace, std::int32_t order) {
         static_assert(std::is_base_of_v<IModule, T>, "RegisterModule: not an Engine::IModule");
-        RegisterModuleOfClass(module, typeid(T), replace, order);
+        ModuleRegistry::Register(static_cast<IModule&>(module), typeid(T), replace, order);
     }
     static void UnregisterModule(IModule& module);
     // The registered modules, in order.
@@ -227,42 +217,8 @@ protected:
     std::unique_ptr<Component> Clone() const override;
 
 private:
-    struct ModuleEntry {
-        IModule* module;
-        std::weak_ptr<int> life;
-        const std::type_info* type;  // the module's own class
-    };
-
-    // A module seen by a pass over the registry. A callback may disable, destroy or delete
-    // modules (its own included) during the pass, so each is checked with StillLive before it
-    // is called, never dereferenced once gone.
     template <class I>
-    struct Seen {
-        I* module;
-        IModule* base;
-        std::weak_ptr<int> life;
-    };
-
-    static void RegisterModuleOfClass(IModule& module, const std::type_info& type, bool replace, std::int32_t order);
-    static std::vector<ModuleEntry>& Registry();
-    static bool& Suspended();
-    // The live registered modules, in order, into `out`.
-    static void CollectModules(std::vector<IModule*>& out);
-    // The live registered modules that implement I, in order, into `out`.
-    template <class I>
-    static void CollectModules(std::vector<Seen<I>>& out);
-    // Still there, still registered, and not destroyed since it was collected.
-    template <class I>
-    static bool StillLive(const Seen<I>& seen);
-    // Calls `call` on each live registered module implementing I, in registry order, skipping
-    // those that went away since the pass began.
-    template <class I, class F>
-    static void ForEachModule(std::vector<Seen<I>>& seen, F&& call);
-    template <class I, class F>
-    static void ForEachModule(F&& call) {
-        std::vector<Seen<I>> seen;
-        ForEachModule<I>(seen, std::forward<F>(call));
-    }
+    using Seen = ModuleRegistry::Seen<I>;
 
     void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
     void ResetImpl();

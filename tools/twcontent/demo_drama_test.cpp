@@ -14,23 +14,20 @@
 #include <vector>
 
 #include "app/flow/server/manifest.h"
+#include "apps/taleweave/game_stage.h"
 #include "common/binary_serializer.h"
 #include "common/file_io.h"
 #include "common/stored_value.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command.h"
-#include "player/engine/command_types.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/drama_data.h"
-#include "player/scene/dragonbones/dragonbones_nodes.h"
-#include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/particles/particles_node.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
-#include "player/scene/spine/spine_nodes.h"
 #include "player/scene/video/video_node.h"
 #include "tools/testserver/catalog.h"
 
@@ -133,14 +130,8 @@ std::set<std::string> ImpliedFiles(const std::set<std::string>& named) {
 
 class DemoDrama : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Player::RegisterCommandTypes();
-        Player::Scene2DNodes::RegisterSceneNodeTypes();
-        Player::Scene2DNodes::RegisterDragonbonesNodeTypes();
-        Player::Scene2DNodes::RegisterSpineNodeTypes();
-        Player::Scene2DNodes::RegisterParticlesNodeTypes();
-        Player::Scene2DNodes::RegisterVideoNodeTypes();
-    }
+    // The stored classes the app reads content with.
+    static void SetUpTestSuite() { App::GameStage::RegisterContentTypes(); }
 
     void SetUp() override {
         drama_ = Decode<DramaData>("drama.bin", problems_);

@@ -1,9 +1,4 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,9 +9,9 @@
 #include <limits>
 
 #include "common/stored_value.h"
+#include "tools/testing/child_process.h"
+#include "tools/testing/scratch_dir.h"
 #include "tools/twcontent/content_json.h"
-
-extern char** environ;
 
 namespace Taleweave::Tools {
 namespace {
@@ -44,42 +39,19 @@ const char* kPointJson = R"({
 class TwcontentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw_twcontent_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         const char* tool = std::getenv("TWCONTENT");
         ASSERT_NE(tool, nullptr) << "TWCONTENT names the tool";
         tool_ = tool;
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs the tool; its standard error goes to err_.
+    // Runs the tool; its standard output goes to out_, its standard error to err_.
     int Run(std::vector<std::string> args) {
-        const fs::path errFile = dir_ / "stderr.txt";
-        const fs::path outFile = dir_ / "stdout.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         args.insert(args.begin(), tool_);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, tool_.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        err_ = Text(errFile);
-        out_ = Text(outFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Testing::ChildOutcome outcome = Testing::RunToEnd(std::move(args), dir_);
+        err_ = std::move(outcome.err);
+        out_ = std::move(outcome.out);
+        return outcome.exitCode;
     }
-    static std::string Text(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string Text(const fs::path& p) { return Testing::ReadText(p); }
     static Bytes FileBytes(const fs::path& p) {
         const std::string t = Text(p);
         return {t.begin(), t.end()};
@@ -90,7 +62,8 @@ protected:
                                                  static_cast<std::streamsize>(bytes.size()));
     }
 
-    fs::path dir_;
+    Testing::ScratchDir scratch_ = Testing::ScratchDir::ForThisTest("tw_twcontent_");
+    fs::path dir_ = scratch_.Path();
     std::string tool_;
     std::string err_;
     std::string out_;

@@ -39,7 +39,7 @@ struct StubGame final : Minigame {
     std::string icon;
 };
 
-class AdRewardTest : public ::testing::Test {
+class AdRewardTest : public ::testing::Test, protected CommerceFakes {
 protected:
     void SetUp() override {
         registry.Register(game);
@@ -63,12 +63,6 @@ protected:
         game->onResult();
     }
 
-    Journal journal;
-    FakeCommerceServer server{journal};
-    FakeMenu menu{journal};
-    FakeLoading loading{journal};
-    FakeEngine engine{journal};
-    FakeHost host{journal};
     std::shared_ptr<Platform::FakeVideoAdNetwork> video = std::make_shared<Platform::FakeVideoAdNetwork>();
     std::shared_ptr<Platform::FakeOfferWallNetwork> wall = std::make_shared<Platform::FakeOfferWallNetwork>();
     std::shared_ptr<Platform::FakeInterstitialNetwork> interstitial =

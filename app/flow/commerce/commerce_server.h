@@ -5,6 +5,8 @@
 // sending is a failure. The server credits a store transaction once; a repeated receipt is
 // answered with success and no second credit.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,31 +15,39 @@
 
 namespace Taleweave::App::Commerce {
 
+// The operations, declared once for the interface and for every implementation:
+// TW_COMMERCE_SERVER_OPERATIONS(virtual, = 0) here, TW_COMMERCE_SERVER_OPERATIONS(, override)
+// in an implementation.
+//   GetShopProducts: the store products and exchange items of the login answer (either may be
+//     none).
+//   RequestPurchase: sends the receipt; on success the answer's transaction ids and status,
+//     after which the implementation confirms the ids to the server (a failed confirmation is
+//     only logged).
+#define TW_COMMERCE_SERVER_OPERATIONS(PREFIX, SUFFIX)                                                                \
+    PREFIX void GetShopProducts(                                                                                    \
+        std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)>     \
+            success) SUFFIX;                                                                                        \
+    PREFIX void RequestPurchase(const std::string& sku, const std::string& receipt, const std::string& currencyCode, \
+                                double price,                                                                       \
+                                std::function<void(std::vector<std::string> transactionIds, UserStatus)> success,   \
+                                Failure failure) SUFFIX;                                                            \
+    PREFIX void RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success,                 \
+                                Failure failure) SUFFIX;                                                            \
+    PREFIX void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) SUFFIX;    \
+    PREFIX void RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,              \
+                                     std::function<void(std::vector<LocalProduct>, UserStatus)> success,            \
+                                     Failure failure) SUFFIX;                                                       \
+    PREFIX void GetUserStatus(std::function<void(UserStatus)> success, Failure failure) SUFFIX;                     \
+    PREFIX void RequestTicketRefill(std::function<void(bool refilled, UserStatus)> success, Failure failure) SUFFIX; \
+    PREFIX void RequestVideoBonus(std::function<void(bool granted, UserStatus)> success, Failure failure) SUFFIX;    \
+    PREFIX void RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure)       \
+        SUFFIX;                                                                                                     \
+    PREFIX void RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) SUFFIX
+
 class CommerceServer {
 public:
     virtual ~CommerceServer() = default;
-
-    // The store products and exchange items of the login answer (either may be none).
-    virtual void GetShopProducts(
-        std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)>
-            success) = 0;
-    // Sends the receipt; on success the answer's transaction ids and status, after which the
-    // implementation confirms the ids to the server (a failed confirmation is only logged).
-    virtual void RequestPurchase(const std::string& sku, const std::string& receipt, const std::string& currencyCode,
-                                 double price,
-                                 std::function<void(std::vector<std::string> transactionIds, UserStatus)> success,
-                                 Failure failure) = 0;
-    virtual void RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success,
-                                 Failure failure) = 0;
-    virtual void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) = 0;
-    virtual void RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,
-                                      std::function<void(std::vector<LocalProduct>, UserStatus)> success,
-                                      Failure failure) = 0;
-    virtual void GetUserStatus(std::function<void(UserStatus)> success, Failure failure) = 0;
-    virtual void RequestTicketRefill(std::function<void(bool refilled, UserStatus)> success, Failure failure) = 0;
-    virtual void RequestVideoBonus(std::function<void(bool granted, UserStatus)> success, Failure failure) = 0;
-    virtual void RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure) = 0;
-    virtual void RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) = 0;
+    TW_COMMERCE_SERVER_OPERATIONS(virtual, = 0);
 };
 
 }  // namespace Taleweave::App::Commerce

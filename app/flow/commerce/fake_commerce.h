@@ -28,22 +28,7 @@ public:
 
     explicit FakeCommerceServer(Journal& journal) : journal_(journal) {}
 
-    void GetShopProducts(
-        std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)>
-            success) override;
-    void RequestPurchase(const std::string& sku, const std::string& receipt, const std::string& currencyCode,
-                         double price, std::function<void(std::vector<std::string>, UserStatus)> success,
-                         Failure failure) override;
-    void RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success, Failure failure) override;
-    void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) override;
-    void RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,
-                              std::function<void(std::vector<LocalProduct>, UserStatus)> success,
-                              Failure failure) override;
-    void GetUserStatus(std::function<void(UserStatus)> success, Failure failure) override;
-    void RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) override;
-    void RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) override;
-    void RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure) override;
-    void RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) override;
+    TW_COMMERCE_SERVER_OPERATIONS(, override);
 
     // Runs the answers held back so far, in order.
     void Flush();
@@ -160,6 +145,16 @@ public:
 private:
     Journal& journal_;
     std::function<void()> onOk_;
+};
+
+// The surroundings of a commerce flow in a test, all writing to one journal (a fixture's base).
+struct CommerceFakes {
+    Journal journal;
+    FakeCommerceServer server{journal};
+    FakeMenu menu{journal};
+    FakeLoading loading{journal};
+    FakeEngine engine{journal};
+    FakeHost host{journal};
 };
 
 }  // namespace Taleweave::App::Commerce::Testing

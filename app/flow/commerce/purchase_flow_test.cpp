@@ -28,7 +28,7 @@ StoreProduct Sellable(std::string id, std::string price, bool available = true) 
     return p;
 }
 
-class PurchaseFlowTest : public ::testing::Test {
+class PurchaseFlowTest : public ::testing::Test, protected CommerceFakes {
 protected:
     void SetUp() override {
         server.products = std::vector<ShopProduct>{
@@ -58,11 +58,6 @@ protected:
     }
     void Tap(int index) { menu.items.at(static_cast<std::size_t>(index)).onSelect(); }
 
-    Journal journal;
-    FakeCommerceServer server{journal};
-    FakeMenu menu{journal};
-    FakeLoading loading{journal};
-    FakeHost host{journal};
     std::shared_ptr<Platform::FakeStore> store = std::make_shared<Platform::FakeStore>();
     std::shared_ptr<Platform::FakeOfferWallNetwork> wall = std::make_shared<Platform::FakeOfferWallNetwork>();
     Platform::ManualFrameTasks tasks;

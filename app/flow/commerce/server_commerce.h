@@ -25,22 +25,7 @@ class ServerCommerce final : public CommerceServer {
 public:
     ServerCommerce(ServerClient& client, Platform::FrameTasks& tasks) : client_(client), tasks_(tasks) {}
 
-    void GetShopProducts(
-        std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)>
-            success) override;
-    void RequestPurchase(const std::string& sku, const std::string& receipt, const std::string& currencyCode,
-                         double price, std::function<void(std::vector<std::string>, UserStatus)> success,
-                         Failure failure) override;
-    void RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success, Failure failure) override;
-    void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) override;
-    void RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,
-                              std::function<void(std::vector<LocalProduct>, UserStatus)> success,
-                              Failure failure) override;
-    void GetUserStatus(std::function<void(UserStatus)> success, Failure failure) override;
-    void RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) override;
-    void RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) override;
-    void RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure) override;
-    void RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) override;
+    TW_COMMERCE_SERVER_OPERATIONS(, override);
 
     // The flows' forms of the server client's records.
     static BonusInfo BonusOf(const App::BonusInfo& bonus);

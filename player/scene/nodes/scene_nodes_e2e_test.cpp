@@ -8,36 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
-#include "common/binary_serializer.h"
-#include "common/content_loader.h"
-#include "common/file_io.h"
-#include "common/resource_source.h"
-#include "assets/default_source.h"
-#include "platform/core/world.h"
-#include "platform/host/host.h"
 #include "platform/host/png_file.h"
-#include "platform/render/camera.h"
-#include "platform/render/render_device.h"
-#include "platform/text/font_library.h"
+#include "platform/render/render_test_support.h"
 #include "player/engine/chapter.h"
-#include "player/engine/command_types.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
-#include "player/engine/general.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_scroll_node.h"
 #include "player/scene/nodes/legacy/camera_alpha_node.h"
-#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/nodes/testing/scene_e2e_fixture.h"
 #include "player/scene/nodes/text_node.h"
-#include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_transform.h"
 #include "player/scene/transform_node.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -49,54 +35,28 @@ using Commands::Scene2D::MoveObjectXY;
 using Commands::Scene2D::SetObjectColor;
 using Commands::Scene2D::SetObjectVars;
 
-constexpr int kScreenWidth = 180;
-constexpr int kScreenHeight = 320;
-
-std::filesystem::path DataFolder() {
-    const char* root = std::getenv("TW_TEST_DATA");
-    return std::filesystem::path(root != nullptr ? root : "testdata") / "e2e";
-}
-
-bool Regenerating() {
-    const char* update = std::getenv("TW_UPDATE_TESTDATA");
-    return update != nullptr && std::string(update) == "1";
-}
-
 // ---- the scene as stored (written only when regenerating) ----
 
-using Rgba = std::array<int, 4>;
-
-template <class F>
-Platform::PixelImage Picture(int width, int height, F colorAt) {
-    Platform::PixelImage image;
-    image.width = width;
-    image.height = height;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgba c = colorAt(x, y);
-            for (int v : c) image.rgba.push_back(static_cast<uint8_t>(v));
-        }
-    }
-    return image;
-}
+using Platform::Testing::MakeImage;
+using Platform::Testing::Rgba;
 
 void WritePictures(const std::filesystem::path& folder) {
     // A sky from blue at the top to a warm glow at the bottom.
-    ASSERT_EQ(Platform::WritePng((folder / "sky.png").string(), Picture(9, 16, [](int, int y) {
+    ASSERT_EQ(Platform::WritePng((folder / "sky.png").string(), MakeImage(9, 16, [](int, int y) {
                   const float t = static_cast<float>(y) / 15.0f;
                   return Rgba{static_cast<int>(70 + 180 * t), static_cast<int>(120 + 80 * t),
                               static_cast<int>(220 - 70 * t), 255};
               })), "");
-    ASSERT_EQ(Platform::WritePng((folder / "sun.png").string(), Picture(16, 16, [](int x, int y) {
+    ASSERT_EQ(Platform::WritePng((folder / "sun.png").string(), MakeImage(16, 16, [](int x, int y) {
                   const float dx = static_cast<float>(x) - 7.5f;
                   const float dy = static_cast<float>(y) - 7.5f;
                   return dx * dx + dy * dy < 56.0f ? Rgba{255, 230, 120, 255} : Rgba{0, 0, 0, 0};
               })), "");
-    ASSERT_EQ(Platform::WritePng((folder / "clouds.png").string(), Picture(8, 2, [](int x, int y) {
+    ASSERT_EQ(Platform::WritePng((folder / "clouds.png").string(), MakeImage(8, 2, [](int x, int y) {
                   return (x + y) % 3 == 0 ? Rgba{200, 200, 210, 255} : Rgba{0, 0, 0, 0};
               })), "");
     // A figure: a round head over a body, transparent around them.
-    ASSERT_EQ(Platform::WritePng((folder / "hero.png").string(), Picture(20, 40, [](int x, int y) {
+    ASSERT_EQ(Platform::WritePng((folder / "hero.png").string(), MakeImage(20, 40, [](int x, int y) {
                   const float dx = static_cast<float>(x) - 9.5f;
                   const float dy = static_cast<float>(y) - 7.5f;
                   if (dx * dx + dy * dy < 36.0f) return Rgba{240, 200, 170, 255};
@@ -121,17 +81,8 @@ std::shared_ptr<ImageNode::Description> ImageDesc(std::string id, std::string la
 }
 
 Scene2DData StoredScene() {
-    Scene2DData data;
-    data.width = 1080;
-    data.height = 1920;
-    Scene2D::LayerDescriptionList layers;
-    for (const char* name : {"bg", "chara", "ui"}) {
-        auto layer = std::make_shared<Scene2D::LayerDescription>();
-        layer->name = name;
-        layers.push_back(layer);
-    }
-    layers[0]->influence = 0.5f;
-    data.layers = layers;
+    Scene2DData data = Testing::SceneOfLayers({"bg", "chara", "ui"});
+    data.layers->front()->influence = 0.5f;
 
     auto background = std::make_shared<TransformNode::Description>();
     background->id = "background";
@@ -233,105 +184,18 @@ std::shared_ptr<Chapter> ShortChapter() {
 
 // ---- the test ----
 
-class SceneNodesEndToEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Platform::HostOptions options;
-        options.width = kScreenWidth;
-        options.height = kScreenHeight;
-        options.headless = true;
-        Platform::Host::Created host = Platform::Host::Create(options);
-        ASSERT_TRUE(host.host) << host.error;
-        host_ = std::move(host.host);
-        Platform::WorldOptions worldOptions;
-        worldOptions.logSink = log_;
-        worldOptions.random = std::make_shared<Platform::SeededRandom>(5);
-        world_ = std::make_unique<Platform::World>(std::move(worldOptions));
-        auto device = Platform::RenderDevice::Create();
-        ASSERT_TRUE(device.device) << device.error;
-        device_ = std::move(device.device);
-        device_->SetScreenSize(kScreenWidth, kScreenHeight);
-
-        RegisterCommandTypes();
-        RegisterSceneNodeTypes();
-        Scene2D::Node::ClearRidTable();
-        Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(kScreenWidth, kScreenHeight); },
-                                 nullptr});
-        Engine::SetProviderLookup(nullptr);
-        world_->CreateObject("engine").AddComponent<Engine>();
-        world_->CreateObject("general").AddComponent<General>();
-
-        target_ = device_->RenderTextures().GetTemporary(kScreenWidth, kScreenHeight);
-        ASSERT_TRUE(target_);
-        camera_ = std::make_shared<Platform::Camera>();
-        camera_->SetOrthographicSize(9.6f);
-        camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
-        camera_->SetBackgroundColor(Platform::Color::Black());
-        camera_->SetTargetTexture(target_);
-        camera_->SetEnabled(false);
-        Platform::Object& holder = world_->CreateObject("scene");
-        scene_ = &holder.AddComponent<Scene2D>();
-        scene_->_root = &SceneTransform::Create(*world_, "root", nullptr);
-        scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
-        Platform::Object& types = world_->CreateObject("node types");
-        types.AddComponent<TransformNode>();
-        AddSceneNodeTypes(types);
-
-        folder_ = DataFolder();
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder_));
-    }
-
-    void TearDown() override {
-        App::SetDefaultResourceSource(nullptr);
-        Engine::SetInputSurface({});
-        if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);
-        camera_.reset();
-        world_.reset();
-        Scene2D::SetCanvasSize(0, 0);
-        Scene2D::Node::ClearRidTable();
-        target_.reset();
-        device_.reset();
-        host_.reset();
-    }
-
-    void Frame(float seconds) {
-        world_->SetInput({});
-        world_->Tick(seconds);
-    }
-
-    Platform::PixelImage Screenshot() {
-        scene_->_mainCamera->RenderInto(target_.get());
-        return device_->ReadPixels(target_.get());
-    }
-
-    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
-    std::unique_ptr<Platform::Host> host_;
-    std::unique_ptr<Platform::World> world_;
-    std::unique_ptr<Platform::RenderDevice> device_;
-    std::shared_ptr<Platform::RenderTexture> target_;
-    std::shared_ptr<Platform::Camera> camera_;
-    Scene2D* scene_ = nullptr;
-    std::filesystem::path folder_;
-};
+using SceneNodesEndToEndTest = Testing::StoredSceneTest;
 
 TEST_F(SceneNodesEndToEndTest, AStoredSceneIsDrawnByItsNodesAsTheChapterPlays) {
-    Common::FolderResourceSource source(folder_);
-    if (Regenerating()) {
+    if (Testing::Regenerating()) {
         std::filesystem::create_directories(folder_);
         WritePictures(folder_);
-        const auto bytes = Common::BinarySerializer::Serialize(StoredScene());
-        ASSERT_TRUE(bytes);
-        ASSERT_TRUE(Common::WriteWholeFileDurable(folder_ / "scene.bin", *bytes));
     }
+    ASSERT_TRUE(StoreScene(StoredScene()));
 
     // The scene data as the app flow reads it.
-    Common::ContentLoader loader(Common::ContentLoader::Types{&Common::ClassOf<Scene2DData>()});
-    std::shared_ptr<Scene2DData> data;
-    loader.LoadScene2DData<Scene2DData>(&source, "scene.bin", [&](std::shared_ptr<Scene2DData> read) { data = read; });
+    const std::shared_ptr<Scene2DData> data = LoadStoredScene();
     ASSERT_TRUE(data) << "no scene data in " << folder_;
-    Scene2D::SetCanvasSize(data->width, data->height);
-    Scene2D::SetSceneLayers(data->layers);
-    Scene2D::SetDescriptions(data->descriptions);
 
     bool ready = false;
     Engine::SetChapter(ShortChapter(), [] {});
@@ -355,17 +219,12 @@ TEST_F(SceneNodesEndToEndTest, AStoredSceneIsDrawnByItsNodesAsTheChapterPlays) {
     const auto glow = std::dynamic_pointer_cast<ImageNodeInstance>(hero->root->FindNode("hero.glow"));
     ASSERT_TRUE(glow);
     EXPECT_EQ(glow->GetMaterials()->size(), 2u);
-    EXPECT_EQ(log_->Count(Platform::LogLevel::Error), 0u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
 
     const Platform::PixelImage frame = Screenshot();
     ASSERT_EQ(frame.width, kScreenWidth);
-    const std::filesystem::path expectedPath = folder_ / "expected.png";
-    if (Regenerating()) {
-        ASSERT_EQ(Platform::WritePng(expectedPath.string(), frame), "");
-    }
-
     Platform::PixelImage expected;
-    ASSERT_EQ(Platform::ReadPng(expectedPath.string(), expected), "");
+    ASSERT_EQ(ExpectedPicture(frame, expected), "");
     ASSERT_EQ(expected.width, frame.width);
     ASSERT_EQ(expected.height, frame.height);
     // Every channel within 6, except for a few pixels of text edges (at most 0.5 %).

@@ -10,34 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
-#include "assets/default_source.h"
-#include "assets/texture_loader.h"
-#include "common/binary_serializer.h"
-#include "common/content_loader.h"
-#include "common/file_io.h"
-#include "common/resource_source.h"
-#include "platform/core/world.h"
-#include "platform/host/host.h"
 #include "platform/host/png_file.h"
 #include "platform/render/render_test_support.h"
-#include "platform/render/camera.h"
-#include "platform/render/render_device.h"
+#include "platform/render/texture.h"
 #include "player/engine/chapter.h"
-#include "player/engine/command_types.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
-#include "player/engine/modules/testing/story_world.h"
 #include "player/scene/nodes/image_node.h"
-#include "player/scene/nodes/scene_nodes.h"
-#include "player/scene/renderer_scene_camera.h"
+#include "player/scene/nodes/testing/scene_e2e_fixture.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_transform.h"
 #include "player/scene/spine/animation_node.h"
 #include "player/scene/spine/skeleton_animation.h"
 #include "player/scene/spine/spine_node.h"
@@ -50,22 +36,9 @@ namespace {
 
 using Commands::Scene2D::AddObject;
 
-constexpr int kScreenWidth = 180;
-constexpr int kScreenHeight = 320;
-
-std::filesystem::path DataFolder() {
-    const char* root = std::getenv("TW_TEST_DATA");
-    return std::filesystem::path(root != nullptr ? root : "testdata") / "e2e";
-}
-
-bool Regenerating() {
-    const char* update = std::getenv("TW_UPDATE_TESTDATA");
-    return update != nullptr && std::string(update) == "1";
-}
-
 // ---- the scene as stored (written only when regenerating) ----
 
-using Rgba = std::array<int, 4>;
+using Platform::Testing::Rgba;
 
 Platform::PixelImage PagePicture() {
     Platform::PixelImage image;
@@ -89,16 +62,7 @@ Platform::PixelImage PagePicture() {
 }
 
 Scene2DData StoredScene() {
-    Scene2DData data;
-    data.width = 1080;
-    data.height = 1920;
-    Scene2D::LayerDescriptionList layers;
-    for (const char* name : {"bg", "chara"}) {
-        auto layer = std::make_shared<Scene2D::LayerDescription>();
-        layer->name = name;
-        layers.push_back(layer);
-    }
-    data.layers = layers;
+    Scene2DData data = Testing::SceneOfLayers({"bg", "chara"});
 
     auto background = std::make_shared<TransformNode::Description>();
     background->id = "background";
@@ -166,78 +130,24 @@ std::shared_ptr<Chapter> TwoStateChapter() {
 
 // ---- the test ----
 
-class SpineEndToEndTest : public Testing::StoryWorld {
+class SpineEndToEndTest : public Testing::StoredSceneTest {
 protected:
-    void SetUp() override {
-        StoryWorld::SetUp();
-        Platform::Testing::TestHost();
-        auto created = Platform::RenderDevice::Create();
-        ASSERT_TRUE(created.device) << created.error;
-        device_ = std::move(created.device);
-        device_->SetScreenSize(kScreenWidth, kScreenHeight);
-        target_ = device_->RenderTextures().GetTemporary(kScreenWidth, kScreenHeight);
-        ASSERT_TRUE(target_);
-        camera_ = std::make_shared<Platform::Camera>();
-        camera_->SetOrthographicSize(9.6f);
-        camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
-        camera_->SetBackgroundColor(Platform::Color::Black());
-        camera_->SetEnabled(false);
-
-        RegisterSceneNodeTypes();
-        RegisterSpineNodeTypes();
-        Scene2D::Node::ClearRidTable();
-        scene_ = &world->CreateObject("scene").AddComponent<Scene2D>();
-        scene_->_root = &SceneTransform::Create(*world, "root", nullptr);
-        scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
-        Platform::Object& types = world->CreateObject("node types");
-        types.AddComponent<TransformNode>();
-        AddSceneNodeTypes(types);
-        AddSpineNodeTypes(types);
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(DataFolder()));
-    }
-
+    void RegisterNodeTypes() override { RegisterSpineNodeTypes(); }
+    void AddNodeTypes(Platform::Object& types) override { AddSpineNodeTypes(types); }
     void TearDown() override {
-        App::SetDefaultResourceSource(nullptr);
-        Scene2D::SetDescriptions(std::nullopt);
-        Scene2D::SetSceneLayers(std::nullopt);
-        Scene2D::SetCanvasSize(0, 0);
-        if (target_) device_->RenderTextures().ReleaseTemporary(target_);
-        target_.reset();
-        StoryWorld::TearDown();
-        Scene2D::Node::ClearRidTable();
         SpineNode::Loader::shader.reset();
-        camera_.reset();
-        device_.reset();
+        StoredSceneTest::TearDown();
     }
-
-    Platform::PixelImage Screenshot() {
-        scene_->_mainCamera->RenderInto(target_.get());
-        return device_->ReadPixels(target_.get());
-    }
-
-    std::unique_ptr<Platform::RenderDevice> device_;
-    std::shared_ptr<Platform::RenderTexture> target_;
-    std::shared_ptr<Platform::Camera> camera_;
-    Scene2D* scene_ = nullptr;
 };
 
 TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
-    const std::filesystem::path folder = DataFolder();
-    Common::FolderResourceSource source(folder);
-    if (Regenerating()) {
-        ASSERT_EQ(Platform::WritePng((folder / "dancer.png").string(), PagePicture()), "");
-        const auto bytes = Common::BinarySerializer::Serialize(StoredScene());
-        ASSERT_TRUE(bytes);
-        ASSERT_TRUE(Common::WriteWholeFileDurable(folder / "scene.bin", *bytes));
+    if (Testing::Regenerating()) {
+        ASSERT_EQ(Platform::WritePng((folder_ / "dancer.png").string(), PagePicture()), "");
     }
+    ASSERT_TRUE(StoreScene(StoredScene()));
 
-    Common::ContentLoader loader(Common::ContentLoader::Types{&Common::ClassOf<Scene2DData>()});
-    std::shared_ptr<Scene2DData> data;
-    loader.LoadScene2DData<Scene2DData>(&source, "scene.bin", [&](std::shared_ptr<Scene2DData> read) { data = read; });
-    ASSERT_TRUE(data) << "no scene data in " << folder;
-    Scene2D::SetCanvasSize(data->width, data->height);
-    Scene2D::SetSceneLayers(data->layers);
-    Scene2D::SetDescriptions(data->descriptions);
+    const std::shared_ptr<Scene2DData> data = LoadStoredScene();
+    ASSERT_TRUE(data) << "no scene data in " << folder_;
 
     Play(TwoStateChapter());
     Frames(10, 0.1f);
@@ -258,12 +168,8 @@ TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
 
     const Platform::PixelImage frame = Screenshot();
     ASSERT_EQ(frame.width, kScreenWidth);
-    const std::filesystem::path expectedPath = folder / "expected.png";
-    if (Regenerating()) {
-        ASSERT_EQ(Platform::WritePng(expectedPath.string(), frame), "");
-    }
     Platform::PixelImage expected;
-    ASSERT_EQ(Platform::ReadPng(expectedPath.string(), expected), "");
+    ASSERT_EQ(ExpectedPicture(frame, expected), "");
     EXPECT_TRUE(Platform::Testing::ImagesNear(frame, expected, 6));
     // The night torso shows in the frame: some pixels of its purple.
     int night = 0;

@@ -8,9 +8,10 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
-#include "player/scene/video/native_video_player_android.h"
+#include "platform/video/native_video_player_android.h"
+#include "platform/video/native_video_player_apple.h"
+#include "platform/video/native_video_player_vlc.h"
 #include "player/scene/video/native_video_player_corvane.h"
-#include "player/scene/video/native_video_player_vlc.h"
 #include "player/scene/video/video_cache.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -54,15 +55,15 @@ bool NativeVideoPlayer::StaticInit() {
     StaticState& s = State();
     if (s.initialized) return s.isSupported;
     s.initialized = true;
-    if (NativeVideoPlayer_Apple::IsAvailable()) {
+    if (Platform::NativeVideoPlayer_Apple::IsAvailable()) {
         LogInfo("NativeVideoPlayer: using Apple implementation");
-        s.factory = FactoryOf<NativeVideoPlayer_Apple>();
-    } else if (NativeVideoPlayer_Android::IsAvailable()) {
+        s.factory = FactoryOf<Platform::NativeVideoPlayer_Apple>();
+    } else if (Platform::NativeVideoPlayer_Android::IsAvailable()) {
         LogInfo("NativeVideoPlayer: using Android implementation");
-        s.factory = FactoryOf<NativeVideoPlayer_Android>();
-    } else if (NativeVideoPlayer_VLC::IsAvailable()) {
+        s.factory = FactoryOf<Platform::NativeVideoPlayer_Android>();
+    } else if (Platform::NativeVideoPlayer_VLC::IsAvailable()) {
         LogInfo("NativeVideoPlayer: using VLC implementation");
-        s.factory = FactoryOf<NativeVideoPlayer_VLC>();
+        s.factory = FactoryOf<Platform::NativeVideoPlayer_VLC>();
     }
     if (!s.factory && NativeVideoPlayer_Corvane::IsAvailable()) {
         LogInfo("NativeVideoPlayer: using Corvane implementation");

@@ -15,7 +15,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
-#include "player/scene/video/video_backend.h"
+#include "platform/video/video_backend.h"
 
 namespace Taleweave::Platform {
 class Object;
@@ -23,6 +23,9 @@ class Texture;
 }  // namespace Taleweave::Platform
 
 namespace Taleweave::Player::Scene2DNodes {
+
+// The back-end interface the front drives (platform/video).
+using Platform::IVideoBackend;
 
 class NativeVideoPlayer {
 public:
@@ -90,29 +93,6 @@ protected:
         if (player != nullptr) player->Update();
     }
     std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<NativeVideoPlayerUpdater>(); }
-};
-
-// The placeholder of the Apple kind, which is never available here.
-class NativeVideoPlayer_Apple final : public IVideoBackend {
-public:
-    static bool IsAvailable() { return false; }
-
-    std::shared_ptr<Platform::Texture> GetTexture() override { return texture_; }
-    bool LoadLocal(const std::string&, bool) override { return nativeHandle_ >= 0; }
-    bool LoadUrl(const std::string&, bool) override { return nativeHandle_ >= 0; }
-    bool LoadData(const std::vector<std::uint8_t>&, bool) override { return nativeHandle_ >= 0; }
-    bool IsPrepared() override { return texture_ != nullptr; }
-    void SetVolume(float) override {}
-    void Play() override {}
-    void Pause() override {}
-    void Stop() override {}
-    void Update() override {}
-    void Release() override { texture_.reset(); }
-    const char* KindName() const override { return "NativeVideoPlayer_Apple"; }
-
-private:
-    std::int32_t nativeHandle_ = -1;
-    std::shared_ptr<Platform::Texture> texture_;
 };
 
 }  // namespace Taleweave::Player::Scene2DNodes

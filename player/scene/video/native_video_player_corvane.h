@@ -16,7 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
-#include "player/scene/video/video_backend.h"
+#include "platform/video/video_backend.h"
 
 namespace Taleweave::Platform {
 class Object;
@@ -46,7 +46,7 @@ private:
     int errorSubscription_ = 0;
 };
 
-class NativeVideoPlayer_Corvane final : public IVideoBackend {
+class NativeVideoPlayer_Corvane final : public Platform::IVideoBackend {
 public:
     static bool IsAvailable() { return true; }
     // Fetches a web address and answers exactly once, with the body or none on any failure.

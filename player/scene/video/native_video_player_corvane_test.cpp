@@ -16,14 +16,14 @@
 #include "platform/render/texture.h"
 #include "platform/video/video_player.h"
 #include "player/scene/video/native_video_player.h"
-#include "player/scene/video/testing/video_clips.h"
+#include "platform/video/testing/video_clips.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
 
-using Testing::BottomColor;
-using Testing::ClipRgb;
-using Testing::TopColor;
+using Platform::Testing::BottomColor;
+using Platform::Testing::ClipRgb;
+using Platform::Testing::TopColor;
 
 ::testing::AssertionResult NearRgb(const std::vector<uint8_t>& rgba, int width, int x, int y, ClipRgb expected) {
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
@@ -49,7 +49,7 @@ protected:
         world_ = std::make_unique<Platform::World>(std::move(options));
         NativeVideoPlayer::ResetForTesting();
         clip_ = (root_ / "clip.mp4").string();
-        ASSERT_EQ(Testing::WriteClip(clip_, {}), "");
+        ASSERT_EQ(Platform::Testing::WriteClip(clip_, {}), "");
     }
     void TearDown() override {
         world_.reset();
@@ -142,7 +142,7 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     if (!device) GTEST_SKIP() << error;
     Platform::VideoPlayer::SetSoundOutput(device);
     const std::string tone = (root_ / "tone.mp4").string();
-    ASSERT_EQ(Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
+    ASSERT_EQ(Platform::Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
     NativeVideoPlayer player;
     int calls = 0;
     ASSERT_TRUE(player.Load(tone, false, [&] { ++calls; }));

@@ -14,7 +14,7 @@
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/video/native_video_player.h"
-#include "player/scene/video/testing/video_clips.h"
+#include "platform/video/testing/video_clips.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -23,7 +23,7 @@ using Testing::Near;
 using Testing::PixelFromBottom;
 using Testing::Rgba;
 
-Rgba Opaque(Testing::ClipRgb c) { return {c[0], c[1], c[2], 255}; }
+Rgba Opaque(Platform::Testing::ClipRgb c) { return {c[0], c[1], c[2], 255}; }
 
 class VideoNodeTest : public Testing::NodeTest {
 protected:
@@ -35,10 +35,11 @@ protected:
         NativeVideoPlayer::ResetForTesting();
         Common::IResourceSource::SetCurrent(std::make_shared<Common::FolderResourceSource>(dir_ / "content"));
         node_ = &world->CreateObject("video node type").AddComponent<VideoNode>();
-        ASSERT_EQ(Testing::WriteClip((dir_ / "content" / "clip.mp4").string(), {.width = 32, .height = 16, .frames = 4}),
+        ASSERT_EQ(Platform::Testing::WriteClip((dir_ / "content" / "clip.mp4").string(),
+                                               {.width = 32, .height = 16, .frames = 4}),
                   "");
-        ASSERT_EQ(Testing::WriteClip((dir_ / "content" / "alpha.mp4").string(),
-                                     {.width = 32, .height = 16, .frames = 2, .alphaOnRight = true}),
+        ASSERT_EQ(Platform::Testing::WriteClip((dir_ / "content" / "alpha.mp4").string(),
+                                               {.width = 32, .height = 16, .frames = 2, .alphaOnRight = true}),
                   "");
     }
     void TearDown() override {
@@ -148,20 +149,20 @@ TEST_F(VideoNodeTest, DrawsThePictureInItsQuadAndPausesWhileHidden) {
     ASSERT_TRUE(video->CurrentTexture());
     ASSERT_TRUE(node->GetBounds(bounds));
     Platform::PixelImage frame = Draw();
-    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 28), Opaque(Testing::TopColor(0)), 6));
-    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 19), Opaque(Testing::BottomColor(0)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 28), Opaque(Platform::Testing::TopColor(0)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 19), Opaque(Platform::Testing::BottomColor(0)), 6));
     EXPECT_TRUE(Near(PixelFromBottom(frame, 8, 24), {0, 0, 0, 0}, 0));  // outside the quad
     EXPECT_TRUE(node->HitTest(World(32, 24)));
     EXPECT_FALSE(node->HitTest(World(8, 24)));
 
     Frames(1, 0.1f);
-    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), Opaque(Testing::TopColor(1)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), Opaque(Platform::Testing::TopColor(1)), 6));
     node->SetActive(false);
     Frames(2, 0.1f);
     EXPECT_FALSE(node->HitTest(World(32, 24)));
     node->SetActive(true);
     Frames(1, 0.1f);
-    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), Opaque(Testing::TopColor(2)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), Opaque(Platform::Testing::TopColor(2)), 6));
 
     node->SetZ(0.5f);
     EXPECT_FLOAT_EQ(std::static_pointer_cast<VideoNodeInstance>(node)->Drawing()->LocalPosition().z, 0.5f);

@@ -1,7 +1,5 @@
 #include "player/scene/nodes/testing/node_test_support.h"
 
-#include <cstdlib>
-
 #include "platform/core/guid.h"
 #include "platform/core/random.h"
 #include "player/scene/render_binding.h"
@@ -9,39 +7,6 @@
 #include "player/scene/scene_node.h"
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
-
-namespace {
-
-class HostEnvironment final : public ::testing::Environment {
-public:
-    void TearDown() override { host.reset(); }
-    std::unique_ptr<Platform::Host> host;
-};
-
-HostEnvironment* g_environment = nullptr;
-
-}  // namespace
-
-Platform::Host& TestHost() {
-    if (g_environment == nullptr) {
-        auto environment = std::make_unique<HostEnvironment>();
-        g_environment = environment.get();
-        ::testing::AddGlobalTestEnvironment(environment.release());  // GoogleTest owns it from here
-    }
-    if (!g_environment->host) {
-        Platform::HostOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.headless = true;
-        Platform::Host::Created created = Platform::Host::Create(options);
-        if (!created.host) {
-            ADD_FAILURE() << "no headless host: " << created.error;
-            std::abort();
-        }
-        g_environment->host = std::move(created.host);
-    }
-    return *g_environment->host;
-}
 
 Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y) {
     const auto p = image.At(x, image.height - 1 - y);

@@ -17,6 +17,7 @@
 #include "platform/host/host.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_test_support.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/camera_node.h"
@@ -27,29 +28,11 @@
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
 
-// The headless host of the test program, made on first use and closed at its end.
-Platform::Host& TestHost();
-
-using Rgba = std::array<int, 4>;
-
-// A picture made in code: colorAt(x, y) with y from the top.
-template <class F>
-Platform::PixelImage MakeImage(int width, int height, F colorAt) {
-    Platform::PixelImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgba c = colorAt(x, y);
-            for (size_t i = 0; i < 4; ++i) {
-                image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + i] =
-                    static_cast<uint8_t>(c[i]);
-            }
-        }
-    }
-    return image;
-}
+// The headless host of the test program and pictures made in code, as the renderer's tests
+// have them.
+using Platform::Testing::MakeImage;
+using Platform::Testing::Rgba;
+using Platform::Testing::TestHost;
 
 // Pixel (x, y) of a picture, y from the bottom (as canvas units run).
 Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y);

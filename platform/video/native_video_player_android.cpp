@@ -1,4 +1,4 @@
-#include "player/scene/video/native_video_player_android.h"
+#include "platform/video/native_video_player_android.h"
 
 #include <map>
 
@@ -6,7 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 
-namespace Taleweave::Player::Scene2DNodes {
+namespace Taleweave::Platform {
 
 namespace {
 
@@ -367,4 +367,4 @@ void NativeVideoPlayer_Android::OnRenderDestroy(std::int32_t id) {
     }
 }
 
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

@@ -1,4 +1,4 @@
-#include "player/scene/video/native_video_player_vlc.h"
+#include "platform/video/native_video_player_vlc.h"
 
 #include <vlc/vlc.h>
 
@@ -9,7 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 
-namespace Taleweave::Player::Scene2DNodes {
+namespace Taleweave::Platform {
 
 namespace {
 
@@ -239,4 +239,4 @@ void NativeVideoPlayer_VLC::Release() {
     }
 }
 
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

@@ -1,6 +1,6 @@
 // The libVLC back end decoding a clip written here, headless. Skipped, with the reason,
 // when libVLC or its plug-ins are not installed.
-#include "player/scene/video/native_video_player_vlc.h"
+#include "platform/video/native_video_player_vlc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
 #include "platform/render/texture.h"
-#include "player/scene/video/testing/video_clips.h"
+#include "platform/video/testing/video_clips.h"
 
-namespace Taleweave::Player::Scene2DNodes {
+namespace Taleweave::Platform {
 namespace {
 
 TEST(VlcBackendRules, OptionsAndVolume) {
@@ -96,4 +96,4 @@ TEST_F(VlcDecodeTest, DecodesTheFirstPictureUprightWithItsColours) {
 }
 
 }  // namespace
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

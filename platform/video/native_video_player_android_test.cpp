@@ -1,6 +1,6 @@
 // The Android back end against a fake Java bridge, plug-in and render thread (a queue the
 // test drains by hand).
-#include "player/scene/video/native_video_player_android.h"
+#include "platform/video/native_video_player_android.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 
-namespace Taleweave::Player::Scene2DNodes {
+namespace Taleweave::Platform {
 namespace {
 
 using namespace Platform::Android;
@@ -248,4 +248,4 @@ TEST_F(AndroidBackendTest, SizeAnswersAndFailures) {
 }
 
 }  // namespace
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "player/scene/video/video_backend.h"
+#include "platform/video/video_backend.h"
 
 namespace Taleweave::Platform::Android {
 class JavaObject;
 }
 
-namespace Taleweave::Player::Scene2DNodes {
+namespace Taleweave::Platform {
 
 class NativeVideoPlayer_Android final : public IVideoBackend {
 public:
@@ -83,4 +83,4 @@ struct NativeVideoPlayer_Android::State {
     std::atomic<std::int32_t> videoHeight{-1};
 };
 
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

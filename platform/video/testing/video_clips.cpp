@@ -1,4 +1,4 @@
-#include "player/scene/video/testing/video_clips.h"
+#include "platform/video/testing/video_clips.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace Taleweave::Player::Scene2DNodes::Testing {
+namespace Taleweave::Platform::Testing {
 
 namespace {
 
@@ -45,7 +45,8 @@ std::vector<uint8_t> FrameRgba(const ClipOptions& o, int i) {
     std::vector<uint8_t> rgba(static_cast<size_t>(o.width) * static_cast<size_t>(o.height) * 4);
     for (int y = 0; y < o.height; ++y) {
         for (int x = 0; x < o.width; ++x) {
-            ClipRgb c = y < o.height / 2 ? TopColor(i) : BottomColor(i);
+            const bool first = o.sideBySide ? x < o.width / 2 : y < o.height / 2;
+            ClipRgb c = first ? TopColor(i) : BottomColor(i);
             if (o.alphaOnRight && x >= o.width / 2) {
                 const int v = (x - o.width / 2) * 255 / std::max(1, o.width / 2 - 1);
                 c = {v, v, v};
@@ -149,4 +150,4 @@ std::string WriteClip(const std::string& path, const ClipOptions& o) {
     return error;
 }
 
-}  // namespace Taleweave::Player::Scene2DNodes::Testing
+}  // namespace Taleweave::Platform::Testing

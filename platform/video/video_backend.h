@@ -1,7 +1,10 @@
 #pragma once
-// IVideoBackend: one kind of video decoder behind NativeVideoPlayer. The operations keep this
-// order in every kind. The front makes one back end per load, calls Update once per frame
-// from a successful load until Release, and drops the object after Release.
+// IVideoBackend: one kind of video decoder behind the scene's NativeVideoPlayer, the one
+// interface through which the player reaches a decoding library or a device's player (the
+// back ends beside this file: libVLC, the Android player, the Apple placeholder; the engine
+// player's back end sits with the front, as it needs the front's cache files). The operations
+// keep this order in every kind. The front makes one back end per load, calls Update once per
+// frame from a successful load until Release, and drops the object after Release.
 
 #include <cstdint>
 #include <memory>
@@ -9,10 +12,8 @@
 #include <vector>
 
 namespace Taleweave::Platform {
-class Texture;
-}
 
-namespace Taleweave::Player::Scene2DNodes {
+class Texture;
 
 class IVideoBackend {
 public:
@@ -40,4 +41,4 @@ public:
     virtual const char* KindName() const = 0;
 };
 
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

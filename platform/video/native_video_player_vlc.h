@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "player/scene/video/video_backend.h"
+#include "platform/video/video_backend.h"
 
 namespace Taleweave::Platform {
-class Texture2D;
-}
 
-namespace Taleweave::Player::Scene2DNodes {
+class Texture2D;
 
 class NativeVideoPlayer_VLC final : public IVideoBackend {
 public:
@@ -73,4 +71,4 @@ private:
     std::vector<std::uint8_t> rgba_;
 };
 
-}  // namespace Taleweave::Player::Scene2DNodes
+}  // namespace Taleweave::Platform

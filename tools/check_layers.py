@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Include-level layer check: no source or header includes a file of a higher layer.
+
+The link check in cmake/Taleweave.cmake sees only link dependencies, and every library exports
+the project root as an include folder, so a header-only include upward would pass it. This
+script reads the same rank table (the pairs of `tw_layer_rank` in cmake/Taleweave.cmake), walks
+every C and C++ file of the tree, maps each `#include "folder/..."` to its rank and fails,
+naming the file, the line and both layers, when a file includes a higher layer. Tests
+(`*_test.cpp`) and test support (`testing/` folders) are held to their own folder's rank too.
+
+Usage: tools/check_layers.py [PROJECT_ROOT]   (the folder above this script by default)
+Exit status: 0 when every include is allowed, 1 when one is not, 2 when the table is missing.
+"""
+
+import os
+import re
+import sys
+
+SOURCE_ENDINGS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inl", ".ipp")
+# Folders that hold no project sources: build trees, version control, generated content.
+SKIPPED_FOLDERS = {".git", "build", "deps", "node_modules"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+PAIR = re.compile(r'"([a-z0-9_/]+/)=(-?\d+)"')
+
+
+def read_rank_table(root):
+    """The (prefix, rank) pairs of tw_layer_rank, in the order the function tries them."""
+    path = os.path.join(root, "cmake", "Taleweave.cmake")
+    try:
+        with open(path, encoding="utf-8") as cmake:
+            text = cmake.read()
+    except OSError as error:
+        raise SystemExit(f"check_layers: cannot read {path}: {error}") from error
+    body = re.search(r"function\(tw_layer_rank\b(.*?)endfunction\(\)", text, re.S)
+    pairs = [(prefix, int(rank)) for prefix, rank in PAIR.findall(body.group(1))] if body else []
+    if not pairs:
+        print(f"check_layers: no rank table in the tw_layer_rank function of {path}", file=sys.stderr)
+        sys.exit(2)
+    return pairs
+
+
+def rank_of(relative, table):
+    """The rank and layer name of a path relative to the root (the first prefix that matches)."""
+    for prefix, rank in table:
+        if (relative + "/").startswith(prefix):
+            return rank, prefix.rstrip("/")
+    return -1, None
+
+
+def source_files(root):
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = sorted(d for d in subfolders if d not in SKIPPED_FOLDERS and not d.startswith("."))
+        for name in sorted(files):
+            if name.endswith(SOURCE_ENDINGS):
+                yield os.path.join(folder, name)
+
+
+def check(root):
+    table = read_rank_table(root)
+    faults = []
+    for path in source_files(root):
+        relative = os.path.relpath(path, root).replace(os.sep, "/")
+        own_rank, own_layer = rank_of(os.path.dirname(relative), table)
+        if own_rank < 0:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                found = INCLUDE.match(line)
+                if not found:
+                    continue
+                quoted, angled = found.groups()
+                included = quoted or angled
+                # The project's headers are named from the root; a name in angle brackets is
+                # one of ours only when the root holds it (else it is a system header).
+                if angled and not os.path.isfile(os.path.join(root, angled)):
+                    continue
+                rank, layer = rank_of(os.path.dirname(included), table)
+                if rank > own_rank:
+                    faults.append(f"{relative}:{number}: {own_layer} (layer {own_rank}) includes "
+                                  f"\"{included}\" of {layer} (layer {rank})")
+    return faults
+
+
+def main(argv):
+    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    faults = check(root)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"check_layers: {len(faults)} include(s) of a higher layer", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Tests of tools/check_layers.py on small trees that carry the project's own rank table."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+SCRIPT = os.path.join(HERE, "check_layers.py")
+
+
+class CheckLayersTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="tw-layers-")
+        os.makedirs(os.path.join(self.root, "cmake"))
+        shutil.copy(os.path.join(ROOT, "cmake", "Taleweave.cmake"), os.path.join(self.root, "cmake"))
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def write(self, path, text=""):
+        full = os.path.join(self.root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(text)
+
+    def run_check(self):
+        done = subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True, check=False)
+        return done.returncode, done.stdout.splitlines()
+
+    def test_includes_of_the_same_or_a_lower_layer_pass(self):
+        for path in ("platform/core/log.h", "player/skeletal/spine/skeleton.h", "player/particles/emitter.h",
+                     "player/scene/scene_node.h"):
+            self.write(path)
+        self.write("player/scene/video/video_node.cpp",
+                   '#include "player/scene/scene_node.h"\n'
+                   '#include "player/skeletal/spine/skeleton.h"\n'
+                   '#include "player/particles/emitter.h"\n'
+                   '#include "platform/core/log.h"\n'
+                   '#include "local_header.h"\n'
+                   '#include <vector>\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_an_upward_include_names_the_file_the_line_and_both_layers(self):
+        cases = [
+            # (including file, its text, the line reported)
+            ("platform/video/video_player.h", '#pragma once\n#include "player/scene/scene_node.h"\n',
+             'platform/video/video_player.h:2: platform (layer 0) includes "player/scene/scene_node.h" '
+             "of player/scene (layer 6)"),
+            ("player/skeletal/spine/spine_test.cpp", '#include "player/engine/engine.h"\n',
+             'player/skeletal/spine/spine_test.cpp:1: player/skeletal (layer 4) includes '
+             '"player/engine/engine.h" of player/engine (layer 5)'),
+            ("app/flow/testing/fixture.h", '  #  include <apps/taleweave/options.h>\n',
+             'app/flow/testing/fixture.h:1: app (layer 8) includes "apps/taleweave/options.h" of apps (layer 9)'),
+            # Named from the root, a header of a higher layer counts even before it exists
+            # (one the build writes).
+            ("common/json.cpp", '#include "records/generated.h"\n',
+             'common/json.cpp:1: common (layer 1) includes "records/generated.h" of records (layer 2)'),
+        ]
+        self.write("player/scene/scene_node.h")
+        self.write("player/engine/engine.h")
+        self.write("apps/taleweave/options.h")
+        for path, text, _ in cases:
+            self.write(path, text)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
+
+    def test_build_folders_and_files_outside_the_layers_are_not_read(self):
+        self.write("app/flow/app_flow.h")
+        for path in ("build/dev/platform/core/generated.cpp", "cmake/probe.cpp", "platform/core/.hidden/x.cpp"):
+            self.write(path, '#include "app/flow/app_flow.h"\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_a_tree_without_the_rank_table_is_an_error(self):
+        self.write("cmake/Taleweave.cmake", "function(tw_compile_options target)\nendfunction()\n")
+        code, _ = self.run_check()
+        self.assertEqual(code, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
