@@ -143,7 +143,7 @@ TEST_F(AppUIEndToEndTest, FixedMenuLabelsShowTheirTextsInTheReadersLanguage) {
         return text.value_or("no text");
     };
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/Shop/Tabs/TabRubies"), "Rubies");
-    EXPECT_EQ(textOf("MenuCanvas/Menu/VideoBtn/On"), "Free ticket");
+    EXPECT_EQ(textOf("MenuCanvas/Menu/Buttons/VideoBtn/On"), "Free ticket");
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"), "Language");
 }
 
@@ -311,14 +311,19 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
         [&] { heard.push_back("dramaList"); });
     driver_->Step(2);
     // Not free: the ticket face of the restart button.
-    EXPECT_EQ(ui_->PathOf("game/restart"), "ModalCanvas/GameModals/ModalChapterEnd/BtnRestartTicket");
-    EXPECT_EQ(TextAt("ModalCanvas/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
-    EXPECT_EQ(ui_->PathOf("game/dramalist"), "ModalCanvas/GameModals/ModalChapterEnd/BtnDramaList");
-    // The modal layer covers the menu's buttons and the game screen.
+    EXPECT_EQ(ui_->PathOf("game/restart"), "GameUI/GameModals/ModalChapterEnd/BtnRestartTicket");
+    EXPECT_EQ(TextAt("GameUI/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
+    EXPECT_EQ(ui_->PathOf("game/dramalist"), "GameUI/GameModals/ModalChapterEnd/BtnDramaList");
+    // The in-game modal covers the game screen and lies under the menu: the home button stays
+    // in reach, and the main menu it opens comes over the modal.
     ui_->Menu().ShowMenuButtons(true);
     driver_->Step();
-    EXPECT_FALSE(Press("menu/home"));
     EXPECT_FALSE(Press("game/backlog"));
+    ASSERT_TRUE(Press("menu/home"));
+    driver_->Step(2);
+    EXPECT_FALSE(Press("game/continue"));
+    ASSERT_TRUE(Press("MenuCanvas/Menu/Screens/MainMenu/BtnClose"));
+    driver_->Step(2);
     ASSERT_TRUE(Press("game/continue"));
     EXPECT_EQ(heard, std::vector<std::string>{"continue"});
     // The end modal stays until the story side takes it down.

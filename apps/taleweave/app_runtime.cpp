@@ -66,6 +66,9 @@ public:
         const std::string full = ui_.PathOf(path);
         return objects_.Find(full.empty() ? path : std::string_view(full));
     }
+    std::vector<std::string> CheckScreen(int screenWidth, int screenHeight) override {
+        return objects_.CheckScreen(screenWidth, screenHeight);
+    }
 
 private:
     UI::AppUI& ui_;

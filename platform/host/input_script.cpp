@@ -230,9 +230,9 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         if (tokens.size() != 2) return "expected \"tap <ui path>\" (quote a path with spaces)";
         return TakePath(tokens[1], step.path);
     }
-    if (plainVerb && verb == "screenshot") {
-        step.kind = ScriptStep::Kind::Screenshot;
-        if (tokens.size() != 2) return "expected \"screenshot <name>\"";
+    if (plainVerb && (verb == "screenshot" || verb == "check")) {
+        step.kind = verb == "check" ? ScriptStep::Kind::Check : ScriptStep::Kind::Screenshot;
+        if (tokens.size() != 2) return "expected \"" + verb + " <name>\"";
         if (!IsScreenshotName(tokens[1].text)) {
             return "the screenshot name \"" + tokens[1].text + "\" is not letters, digits, '-', '_' and '.' (not first), " +
                    "at most " + std::to_string(InputScript::kMaxScreenshotName) + " characters";
@@ -289,7 +289,7 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         }
         return TakePath(tokens[1], step.path);
     }
-    return "unknown step \"" + verb + "\" (frame, tap, wait, screenshot or expect)";
+    return "unknown step \"" + verb + "\" (frame, tap, wait, screenshot, expect or check)";
 }
 
 }  // namespace

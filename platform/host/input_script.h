@@ -19,6 +19,10 @@
 //     wait seconds 1.5                 until 1.5 s of frame time (not wall time) have passed
 //     screenshot seasons               saves this frame as <screenshot folder>/seasons.png
 //     expect Menu/BtnPlay/Text Play    fails the run unless the object reads that text
+//     check seasons                    checks the screen as a reader meets it (every shown
+//                                      control takes a tap at its centre, every shown text
+//                                      fits its rectangle; the rules are the target's, see
+//                                      script_target.h) and saves it as seasons.png
 // A wait for an object or a text gives up after 30 s of frame time, or after its own
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
 // seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
@@ -40,7 +44,7 @@
 // below the frame of an earlier run of them is refused when the script is read.
 //
 // A timeout, a tap on a missing, hidden or covered object, an expect that does not hold, a
-// screenshot that cannot be written, or a run that stops (frame limit, the app quitting)
+// check that finds a problem, a screenshot that cannot be written, or a run that stops (frame limit, the app quitting)
 // before the script ended, fails the run with one line naming the script line.
 
 #include <cstdint>
@@ -63,12 +67,12 @@ struct ScriptedInput {
 
 // One step of a script, in the order it runs.
 struct ScriptStep {
-    enum class Kind { Input, Tap, TapAt, WaitObject, WaitText, WaitFrames, WaitSeconds, Screenshot, Expect };
+    enum class Kind { Input, Tap, TapAt, WaitObject, WaitText, WaitFrames, WaitSeconds, Screenshot, Expect, Check };
     Kind kind = Kind::Input;
     int64_t line = 0;         // line of the script it came from (1 for the first)
     ScriptedInput input;      // Input; x and y of TapAt
     std::string path;         // Tap, WaitObject, WaitText, Expect
-    std::string text;         // WaitText, Expect; the file name (with ".png") for Screenshot
+    std::string text;         // WaitText, Expect; the file name (with ".png") for Screenshot and Check
     int64_t frames = 0;       // WaitFrames
     double seconds = 0.0;     // WaitSeconds; the timeout of WaitObject and WaitText
 };

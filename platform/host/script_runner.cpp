@@ -29,7 +29,7 @@ bool Overlaps(float from, float size, float screen) {
 
 bool NeedsTarget(ScriptStep::Kind kind) {
     return kind == ScriptStep::Kind::Tap || kind == ScriptStep::Kind::WaitObject ||
-           kind == ScriptStep::Kind::WaitText || kind == ScriptStep::Kind::Expect;
+           kind == ScriptStep::Kind::WaitText || kind == ScriptStep::Kind::Expect || kind == ScriptStep::Kind::Check;
 }
 
 const char* Verb(ScriptStep::Kind kind) {
@@ -38,6 +38,7 @@ const char* Verb(ScriptStep::Kind kind) {
         case ScriptStep::Kind::TapAt: return "tap";
         case ScriptStep::Kind::Expect: return "expect";
         case ScriptStep::Kind::Screenshot: return "screenshot";
+        case ScriptStep::Kind::Check: return "check";
         default: return "wait";
     }
 }
@@ -62,8 +63,8 @@ ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std
             Fail(step, std::string(Verb(step.kind)) + " needs the app's UI, and this run has none to look in");
             return;
         }
-        if (screenshotDir_.empty() && step.kind == ScriptStep::Kind::Screenshot) {
-            Fail(step, "screenshot needs a screenshot folder, and this run has none");
+        if (screenshotDir_.empty() && (step.kind == ScriptStep::Kind::Screenshot || step.kind == ScriptStep::Kind::Check)) {
+            Fail(step, std::string(Verb(step.kind)) + " needs a screenshot folder, and this run has none");
             return;
         }
     }
@@ -123,6 +124,19 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
             resumeFrame_ = frame + 1;
             return true;
         case ScriptStep::Kind::Expect: Expect(step); return failure_.empty();
+        case ScriptStep::Kind::Check: {
+            const std::vector<std::string> problems = target_->CheckScreen(screenWidth_, screenHeight_);
+            if (!problems.empty()) {
+                std::string what = "the screen " + Quoted(step.text.substr(0, step.text.size() - 4)) + " has " +
+                                   std::to_string(problems.size()) + (problems.size() == 1 ? " problem: " : " problems: ");
+                for (size_t i = 0; i < problems.size(); ++i) what += (i > 0 ? "; " : "") + problems[i];
+                Fail(step, what);
+                return false;
+            }
+            screenshot_ = (std::filesystem::path(screenshotDir_) / step.text).string();
+            resumeFrame_ = frame + 1;
+            return true;
+        }
     }
     return true;
 }

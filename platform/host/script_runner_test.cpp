@@ -22,6 +22,10 @@ public:
         if (it == objects.end()) return std::nullopt;
         return it->second;
     }
+    std::vector<std::string> CheckScreen(int width, int height) override {
+        checkedSize = {width, height};
+        return problems;
+    }
     // A visible, tappable object with its centre at (cx, cy).
     ScriptObject& Add(const std::string& path, float cx = 50, float cy = 50, std::optional<std::string> text = {}) {
         ScriptObject& o = objects[path];
@@ -36,6 +40,8 @@ public:
         return o;
     }
     std::map<std::string, ScriptObject> objects;
+    std::vector<std::string> problems;  // what CheckScreen finds
+    std::pair<int, int> checkedSize;
 };
 
 struct Played {
@@ -189,6 +195,20 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
         EXPECT_EQ(played.frames, c.frames) << c.script;
         EXPECT_FALSE(played.finished) << c.script;
     }
+}
+
+TEST(ScriptRunner, ACheckSavesTheScreenWhenItHoldsAndOtherwiseFailsWithEveryProblem) {
+    FakeTarget target;
+    const Played good = Play("wait frames 1\ncheck menu\nwait frames 1", &target, 10);
+    EXPECT_TRUE(good.finished) << good.failure;
+    EXPECT_EQ(good.shots, std::vector<std::string>{"/shots/menu.png"});
+    EXPECT_EQ(target.checkedSize, std::make_pair(kScreen, kScreen));
+
+    target.problems = {"\"A\" is off the screen", "a tap at the centre (5, 5) of \"B\" reaches \"C\" instead"};
+    const Played bad = Play("check menu\nwait frames 1", &target, 10);
+    EXPECT_TRUE(bad.shots.empty());
+    EXPECT_EQ(bad.failure, "script line 1: the screen \"menu\" has 2 problems: \"A\" is off the screen; a tap at the "
+                           "centre (5, 5) of \"B\" reaches \"C\" instead");
 }
 
 TEST(ScriptRunner, ARunWithoutTheUiOrAScreenshotFolderFailsBeforeItsFirstFrame) {

@@ -355,7 +355,7 @@ ApiService::ApiService() {
             for (const auto& [k, v] : s.catalog.constants) r.constants->insert_or_assign(k, String(v));
         }
         MinigameInfo game;
-        game.game = "jackpot";
+        game.game = "slot";  // the name the slot machine registers under
         game.is_available = s.now >= s.account.minigame_available_at;
         game.badge = game.is_available;
         game.available_at = s.account.minigame_available_at;
