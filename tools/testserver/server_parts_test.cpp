@@ -102,6 +102,29 @@ TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
     EXPECT_EQ(log.CountOf("INFO"), 1u);  // gone.png
 }
 
+TEST(ContentArea, ALanguageWithAManifestOfItsOwnGetsIt) {
+    auto dir = FreshDir("content-languages");
+    std::ofstream(dir / "manifest.xml") << "<manifest data=\"d.bin\"><episodes/></manifest>";
+    std::ofstream(dir / "manifest-ja.xml") << "<manifest data=\"ja/d.bin\"><episodes><episode><assets>"
+                                              "<asset path=\"ja/d.bin\"/></assets><chapters/></episode></episodes>"
+                                              "</manifest>";
+    std::filesystem::create_directories(dir / "ja");
+    std::ofstream(dir / "d.bin") << "drama";
+    std::ofstream(dir / "ja" / "d.bin") << "ドラマ";
+    ServerLog log;
+    ContentArea area;
+    std::string error;
+    ASSERT_TRUE(area.Load(dir, log, &error)) << error;
+    EXPECT_EQ(area.ManifestFor("ja").path, "manifest-ja.xml");
+    EXPECT_NE(area.Read(area.ManifestFor("ja"))->find("hash=\"" + Common::Md5Hex("ドラマ") + "\""), std::string::npos);
+    // Any other language, and none, get the folder's manifest; the drama file is its.
+    EXPECT_EQ(area.ManifestFor("en").path, "manifest.xml");
+    EXPECT_EQ(area.ManifestFor("").path, "manifest.xml");
+    EXPECT_EQ(area.DramaFilePath(), "d.bin");
+    EXPECT_EQ(area.FindByHash(area.ManifestFor("ja").md5)->path, "manifest-ja.xml");
+    EXPECT_EQ(log.CountOf("INFO"), 0u);
+}
+
 TEST(UserStates, SaveAndLoadKeepEverything) {
     auto file = FreshDir("state") / "state.json";
     UserStates states;

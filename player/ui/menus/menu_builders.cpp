@@ -21,6 +21,7 @@ constexpr Color kTicket{0.95f, 0.7f, 0.15f, 1.0f};
 constexpr Color kDark{0.2f, 0.18f, 0.22f, 1.0f};
 // The back and close buttons in a screen's top corners.
 constexpr float kCornerButtonWidth = 52.0f;
+constexpr const char* kAppName = "Taleweave";
 // The shop's tabs, below the caption and the header of balances.
 constexpr float kShopTop = kHeaderTop + 44.0f;
 
@@ -313,9 +314,9 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     auto& language = B::MakeButton(content, "BtnLanguage", "SETTINGS_LANGUAGE", 18);
     KeyedLabel(language.GetObject());
     Top(language, 50, {260, 40});
-    // The notice that the id was copied: just under the id, over the rows.
+    // The notice that the id was copied: near the bottom, clear of the rows.
     auto& popup = B::Panel(screen, "Popup", kDark);
-    Top(popup, 98, {220, 34});
+    RectTransform::Of(popup.GetObject()).Place({0.5f, 0.0f}, {0, 48}, {240, 34});
     popup.SetRaycastTarget(false);
     auto& popupText = Keyed(Label(popup.GetObject(), "Text", "SETTINGS_ID_COPIED", 16, Color::White()));
     RectTransform::Of(popupText.GetObject()).Stretch();
@@ -484,13 +485,14 @@ LoadingUI& BuildLoading(Platform::World& world) {
     Object& screen = B::UiObject(loadingObject, "Screen");
     RectTransform::Of(screen).Stretch();
     B::Panel(screen, "Background", kDark);
-    auto& title = Top(B::Label(screen, "Title", "LOADING", 26, Color::White()), 260, {300, 40});
+    // The app's name: the screen shows before any language's texts are there.
+    auto& title = Top(Label(screen, "Title", kAppName, 26, Color::White()), 260, {300, 40});
     title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
-    I18NString::Register(&title);
     auto& dataSize = Top(B::Label(screen, "DataSize", "", 18, Color::White()), 320, {300, 30});
     dataSize.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
     auto& progress = Top(B::MakeSlider(screen, "Progress", 0.0f, 1.0f), 360, {280, 32});
     // Shows progress only: the reader's presses go through it.
+    progress.SetInteractable(false);
     for (auto* graphic : progress.GetObject().GetComponentsInChildren<Platform::UI::Graphic>(true)) graphic->SetRaycastTarget(false);
     auto& version = B::Label(screen, "Version", "", 14, {0.8f, 0.8f, 0.8f, 1.0f});
     RectTransform::Of(version.GetObject()).Place({1, 0}, {-8, 8}, {120, 24});
