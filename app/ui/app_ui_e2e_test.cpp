@@ -102,7 +102,8 @@ TEST_F(AppUIEndToEndTest, LoadingMessagesAndTheLanguageList) {
     // The loading screen is up from the first frame, with the version.
     EXPECT_TRUE(Active("LoadingCanvas/Loading/Screen"));
     EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Version"), "2.0.1");
-    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Title"), "Loading");
+    // The app's name, shown before any language's texts are there.
+    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Title"), "Taleweave");
 
     // A message over it: OK by path runs the action once and takes the modal down.
     int runs = 0;

@@ -168,6 +168,10 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     Platform::HostOptions hostOptions;
     hostOptions.width = options.width;
     hostOptions.height = options.height;
+    // The app's screens are laid out for a portrait phone: a window of another shape shows
+    // them whole between bars.
+    hostOptions.pictureWidth = 540;
+    hostOptions.pictureHeight = 960;
     hostOptions.headless = options.headless;
     Platform::Host::Created created = Platform::Host::Create(hostOptions, &hostLog);
     if (!created.host) {
@@ -183,6 +187,8 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     Platform::RenderDevice& device = *render.device;
     const int width = host.DrawableWidth();
     const int height = host.DrawableHeight();
+    // The screens lay out for the picture from their first frame on.
+    device.SetScreenSize(width, height);
 
     std::unique_ptr<UI::AppUI> ui;
     std::unique_ptr<GameStage> stage;
