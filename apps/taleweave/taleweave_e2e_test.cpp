@@ -186,8 +186,11 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
     EXPECT_TRUE(near(95, 586, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
     EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
-    // The video, a magenta strip the height of the screen, plays behind the characters.
-    EXPECT_TRUE(near(270, 200, {255, 0, 255}, 12)) << "the video";
+    // The video, the festival's screen at the top left: the test pattern's red, blue and cyan
+    // bars.
+    EXPECT_TRUE(near(60, 200, {255, 0, 0}, 24)) << "the video's red bar";
+    EXPECT_TRUE(near(188, 120, {0, 0, 255}, 24)) << "the video's blue bar";
+    EXPECT_TRUE(near(285, 150, {0, 255, 255}, 24)) << "the video's cyan bar";
     // Pink petals fall from the effect spawned at the top left, over the sky.
     int petals = 0;
     for (int y = 0; y < 320; ++y) {
