@@ -504,6 +504,21 @@ RunResult Host::Run(World& world, const RunOptions& options) {
         if (script) {
             script->BeginFrame(frame, time, s.pictureWidth, s.pictureHeight, s.input);
             if (script->Failed()) {
+                // What the failed step looked at: the screen as the last frame left it, drawn
+                // again for the last frame kept.
+                if (options.keepLastFrame && result.frames > 0) {
+                    FrameInfo again;
+                    again.frame = result.frames;
+                    again.time = time;
+                    again.width = s.pictureWidth;
+                    again.height = s.pictureHeight;
+                    s.BeginPicture();
+                    glViewport(0, 0, again.width, again.height);
+                    glDisable(GL_SCISSOR_TEST);
+                    if (options.draw) options.draw(again);
+                    s.PresentPicture();
+                    s.lastFrame = ReadPixels();
+                }
                 break;
             }
         }

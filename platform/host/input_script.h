@@ -32,8 +32,9 @@
 // Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
 // ".png" is added unless the name ends with it.
 //
-// The script runs in order, each step on the frame the one before it ended: several steps can
-// run on one frame, and a wait holds the rest until the frame on which its condition holds
+// The script runs in order, each step on the frame the one before it ended (a step that looks
+// at the UI on the second frame at the earliest: before the first frame the screens have not
+// started): several steps can run on one frame, and a wait holds the rest until the frame on which its condition holds
 // (checked at the start of each frame, against the world as the last frame left it). A tap
 // presses on the frame it starts and releases on the next; the step after it starts a frame
 // later still, so that it sees what the tap did. A screenshot is taken once the frame is

@@ -82,6 +82,9 @@ void ScriptRunner::BeginFrame(int64_t frame, double time, int screenWidth, int s
     screenHeight_ = screenHeight;
     const std::vector<ScriptStep>& steps = script_.Steps();
     while (failure_.empty() && next_ < steps.size() && frame >= resumeFrame_) {
+        // Before the first frame has run, the screens have not started: what the UI shows then
+        // is no screen a reader meets.
+        if (frame == 1 && NeedsTarget(steps[next_].kind)) return;
         if (!Run(steps[next_], frame, time, input)) {
             return;
         }
