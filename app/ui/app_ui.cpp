@@ -13,6 +13,7 @@
 #include "player/engine/modules/content/content.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/modals/modal_builders.h"
+#include "player/ui/modals/modal_views.h"
 
 namespace Taleweave::App::UI {
 
@@ -132,6 +133,20 @@ AppUI::~AppUI() {
 bool AppUI::HasOpenModals() const {
     const auto open = [](const PUI::ModalUI* modals) { return modals != nullptr && modals->HasOpenModals(); };
     return open(gameModals_.Get()) || open(menuModals_.Get()) || open(loadingModals_.Get());
+}
+
+std::optional<std::string> AppUI::ShownErrorScreen() const {
+    const PUI::LoadingModalUI* modals = loadingModals_.Get();
+    if (modals == nullptr || !modals->HasOpenModals()) return std::nullopt;
+    const PUI::ModalMessage* view = modals->_messageView.Get();
+    if (view == nullptr || !view->GetObject().ActiveInHierarchy()) return std::nullopt;
+    std::string text;
+    for (const auto* control : {view->_caption.Get(), view->_message.Get()}) {
+        if (control == nullptr || !control->GetObject().ActiveSelf() || control->GetText().empty()) continue;
+        if (!text.empty()) text += " ";
+        text += control->GetText();
+    }
+    return text;
 }
 
 std::string AppUI::PathOf(std::string_view name) const {

@@ -105,6 +105,9 @@ public:
     Player::UI::BacklogUI* Backlog() const { return backlog_.Get(); }
     // Whether any of the three modal stacks holds an open modal.
     bool HasOpenModals() const;
+    // What the loading layer's message says while it shows: the error, maintenance and
+    // update screens of the app flow. None while it is not shown.
+    std::optional<std::string> ShownErrorScreen() const;
 
     // The full path of a short name listed above, or of a full path that exists; empty when
     // the name is unknown or its object does not exist now.

@@ -21,6 +21,7 @@
 #include "app/ui/app_ui.h"
 #include "apps/taleweave/app_session.h"
 #include "apps/taleweave/game_stage.h"
+#include "apps/taleweave/options.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -149,8 +150,8 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     Platform::InputScript script;
     if (!options.inputFile.empty()) {
         if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
-            err << "taleweave: " << error << "\n";
-            return 1;
+            err << "taleweave: " << error << "\nTry 'taleweave --help'.\n";
+            return kExitUsage;
         }
     }
     if (!options.screenshotDir.empty()) {
@@ -158,7 +159,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         std::filesystem::create_directories(options.screenshotDir, error);
         if (error || !std::filesystem::is_directory(options.screenshotDir)) {
             err << "taleweave: cannot create the screenshot folder " << options.screenshotDir << "\n";
-            return 1;
+            return kExitFailure;
         }
     }
 
@@ -176,13 +177,13 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     Platform::Host::Created created = Platform::Host::Create(hostOptions, &hostLog);
     if (!created.host) {
         err << "taleweave: " << created.error << "\n";
-        return 1;
+        return kExitFailure;
     }
     Platform::Host& host = *created.host;
     Platform::RenderDevice::Created render = Platform::RenderDevice::Create({}, &hostLog);
     if (!render.device) {
         err << "taleweave: " << render.error << "\n";
-        return 1;
+        return kExitFailure;
     }
     Platform::RenderDevice& device = *render.device;
     const int width = host.DrawableWidth();
@@ -261,7 +262,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     std::unique_ptr<AppSession> app = AppSession::Create(std::move(session), &error);
     if (!app) {
         err << "taleweave: " << error << "\n";
-        return 1;
+        return kExitFailure;
     }
     app->World().Log().Info("host: " + host.VideoDriver() + (host.Headless() ? " (headless)" : "") + ", " +
                             std::to_string(width) + "x" + std::to_string(height) + ", " + host.Renderer());
@@ -292,25 +293,34 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(app->World(), run);
     for (const std::string& shot : result.screenshots) out << shot << "\n";
+    // A headless run that ends on an error screen did not do what it was run for.
+    const std::optional<std::string> errorScreen =
+        host.Headless() ? ui->ShownErrorScreen() : std::optional<std::string>();
+    const std::string endedOn =
+        errorScreen ? "the run ended on an error screen: \"" + *errorScreen + "\"" : std::string();
+    int status = kExitOk;
     if (!result.scriptFailure.empty()) {
-        err << "taleweave: " << result.scriptFailure << "\n";
-        if (!options.screenshotDir.empty()) {
-            const std::string path = (std::filesystem::path(options.screenshotDir) / "failure.png").string();
-            if (host.SaveScreenshot(path).empty()) err << "taleweave: the screen at the failure: " << path << "\n";
-        }
-        teardown();
-        return 1;
+        // One line: the script's file and line, what failed, and an error screen behind it.
+        std::string failure = result.scriptFailure;
+        if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
+        err << "taleweave: " << failure << (errorScreen ? "; " + endedOn : std::string()) << "\n";
+        status = errorScreen ? kExitErrorScreen : kExitScriptFailed;
+    } else if (errorScreen) {
+        err << "taleweave: " << endedOn << "\n";
+        status = kExitErrorScreen;
     }
     if (!options.screenshotDir.empty() && result.frames > 0) {
-        const std::string path = (std::filesystem::path(options.screenshotDir) / "last.png").string();
+        const char* name = result.scriptFailure.empty() ? "last.png" : "failure.png";
+        const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
         if (std::string shot = host.SaveScreenshot(path); !shot.empty()) {
             err << "taleweave: " << shot << "\n";
-            return 1;
+            teardown();
+            return status == kExitOk ? kExitFailure : status;
         }
         out << path << "\n";
     }
     teardown();
-    return 0;
+    return status;
 }
 
 }  // namespace Taleweave::App
