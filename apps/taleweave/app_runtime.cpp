@@ -293,9 +293,9 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(app->World(), run);
     for (const std::string& shot : result.screenshots) out << shot << "\n";
-    // A headless run that ends on an error screen did not do what it was run for.
+    // A headless or scripted run that ends on an error screen did not do what it was run for.
     const std::optional<std::string> errorScreen =
-        host.Headless() ? ui->ShownErrorScreen() : std::optional<std::string>();
+        host.Headless() || !script.Empty() ? ui->ShownErrorScreen() : std::optional<std::string>();
     const std::string endedOn =
         errorScreen ? "the run ended on an error screen: \"" + *errorScreen + "\"" : std::string();
     int status = kExitOk;

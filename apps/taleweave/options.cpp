@@ -262,8 +262,8 @@ std::string HelpText(std::string_view program) {
             "     be written\n"
             "  2  a bad command line, or an input script that cannot be read or parsed\n"
             "  3  a step of the input script failed\n"
-            "  4  a headless run with --server ended on an error screen (a network error, the\n"
-            "     server's maintenance, or an update the server asks for)\n";
+            "  4  a headless or scripted run with --server ended on an error screen (a network\n"
+            "     error, the server's maintenance, or an update the server asks for)\n";
     return text;
 }
 

@@ -22,8 +22,11 @@ constexpr Color kDark{0.2f, 0.18f, 0.22f, 1.0f};
 // The back and close buttons in a screen's top corners.
 constexpr float kCornerButtonWidth = 52.0f;
 constexpr const char* kAppName = "Taleweave";
-// The shop's tabs, below the caption and the header of balances.
-constexpr float kShopTop = kHeaderTop + 44.0f;
+// Where a screen's content begins: below the caption and the header of balances, which may
+// show over any screen.
+constexpr float kContentTop = kHeaderTop + 44.0f;
+// The shop's tabs.
+constexpr float kShopTop = kContentTop;
 
 template <class C>
 C& Top(C& c, float top, Vector2 size, float x = 0.0f) {
@@ -106,7 +109,7 @@ MainMenuUI& BuildMainMenu(Object& root, MenuUI& menuRoot) {
         if (auto* menuUi = m.Get()) menuUi->OnCloseBtn();
     });
     I18NString::Register(&Caption(screen, "MENU_TITLE"));
-    Object& content = Column(screen, "Content", 70, {260, 540});
+    Object& content = Column(screen, "Content", kContentTop, {260, 540});
     // Text keys: the main menu registers every label with an underscore when it wakes.
     const char* labels[] = {"MENU_RESTART",   "MENU_SEASONS",      "MENU_SHOP",     "MENU_PROFILE",
                             "MENU_SETTINGS",  "MENU_MINIGAME",     "MENU_MORE_STORIES", "MENU_FACEBOOK",
@@ -271,7 +274,7 @@ ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
 GameSettingsUI& GameSettingsPanel(Object& parent, const char* name, float top, bool withBackground) {
     Object& screen = withBackground ? Screen(parent, name) : TopObject(B::UiObject(parent, name), top, {340, 240});
     auto title = TitleLabel(screen, "SETTINGS_GAME_TITLE");
-    Object& content = TopObject(B::UiObject(screen, "Content"), 60, {320, 180});
+    Object& content = TopObject(B::UiObject(screen, "Content"), withBackground ? kContentTop : 60.0f, {320, 180});
     const char* rows[][2] = {{"RowVolume", "SETTINGS_VOLUME"},
                              {"RowTextBackground", "SETTINGS_TEXT_BACKGROUND"},
                              {"RowAutoSpeed", "SETTINGS_AUTO_SPEED"}};
@@ -301,7 +304,7 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     Object& screen = Screen(root, name);
     auto title = TitleLabel(screen, titleKey);
     auto& idButton = B::MakeButton(screen, "UserID", "UserID: ", 16);
-    Top(idButton, 60, {320, 34});
+    Top(idButton, kContentTop, {320, 34});
     // A long id shrinks to stay on its one line.
     auto* idText = idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>();
     idText->SetResizeTextForBestFit(true);
@@ -345,9 +348,9 @@ void BackButton(Object& screen, MenuUI& menu) {
 SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
     Object& screen = Screen(root, "Seasons");
     auto title = TitleLabel(screen, "SEASONS_TITLE");
-    Object& content = Column(screen, "Content", 70, {320, 520});
+    Object& content = Column(screen, "Content", kContentTop, {320, 520});
     auto& scroll = B::MakeScrollView(screen, "Scroll");
-    Top(scroll, 70, {320, 520});
+    Top(scroll, kContentTop, {320, 520});
     Object& scrollContent = scroll.Content()->GetObject();
     auto& group = scrollContent.AddComponent<Platform::UI::VerticalLayoutGroup>();
     group.SetSpacing(8);
@@ -410,10 +413,11 @@ MenuUI& BuildMenu(Platform::World& world) {
     auto& shop = BuildShop(root, header, menu);
     auto& game = GameSettingsPanel(root, "GameSettings", 0, true);
     BackButton(game.GetObject(), menu);
-    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", 110);
+    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", kContentTop + 50);
     BackButton(user.GetObject(), menu);
-    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", 110);
-    general._gameSettings = Platform::Handle<GameSettingsUI>(&GameSettingsPanel(general.GetObject(), "GameSettings", 230, false));
+    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", kContentTop + 50);
+    general._gameSettings =
+        Platform::Handle<GameSettingsUI>(&GameSettingsPanel(general.GetObject(), "GameSettings", kContentTop + 160, false));
     // The notice comes over the embedded panel too.
     if (Object* popup = general.GetObject().FindChild("Popup")) {
         Platform::UI::SetUiSiblingIndex(*popup, static_cast<int>(general.GetObject().ChildCount()) - 1);
