@@ -31,6 +31,7 @@
 #include "platform/render/render_device.h"
 #include "platform/services/link_opener.h"
 #include "platform/ui/event_system.h"
+#include "platform/text/font_library.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_script_target.h"
 #include "platform/host/script_target.h"
@@ -205,6 +206,9 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         // A headless run opens no outside programs.
         if (!host.Headless()) uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
         uiOptions.font = Platform::UI::FontChain::Default(&world.Log());
+        // The story's own texts (a scene's captions) take one font: one with Japanese letters
+        // as well as Latin ones, for the drama's Japanese form.
+        Platform::FontLibrary::SetDefaultFontNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
         uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
         ui = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
         o.loading = &ui->Loading();

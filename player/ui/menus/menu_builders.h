@@ -25,7 +25,7 @@ inline constexpr float kMenuHeight = 640.0f;
 inline constexpr float kCornerWidth = 44.0f;
 inline constexpr float kCornerHeight = 30.0f;
 inline constexpr float kVideoWidth = 92.0f;
-inline constexpr float kHeaderTop = 44.0f;
+inline constexpr float kHeaderTop = 52.0f;
 
 // The menu layer on a new canvas "MenuCanvas", every screen hidden. The modal host is the
 // caller's to set (MenuUI::_modal).
