@@ -141,6 +141,12 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         {"--frames 0", "taleweave: --frames needs a whole number"},
         {"--bogus", "taleweave: unknown option --bogus"},
         {"--input /nonexistent/taps.txt", "taleweave: cannot open input script /nonexistent/taps.txt"},
+        // The same with the whole app: a bad command line in every mode.
+        {"--server http://127.0.0.1:9 --input /nonexistent/taps.txt",
+         "taleweave: cannot open input script /nonexistent/taps.txt"},
+        {"--server notaurl", "taleweave: --server needs an https:// address, or http:// on this machine"},
+        {"--server http://127.0.0.1:99999", "taleweave: --server: the port 99999 of"},
+        {"--server http://stories.example", "taleweave: --server: plain http is for this machine only"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.args);
@@ -148,6 +154,13 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         EXPECT_EQ(outcome.err.rfind(c.error, 0), 0u) << c.args << ": " << outcome.err;
         EXPECT_TRUE(outcome.out.empty()) << c.args;
     }
+    // A file where the data folder should be is named as what it is.
+    const fs::path file = dir_ / "not-a-folder";
+    std::ofstream(file) << "x";
+    const Outcome dataFile = Run("--server http://127.0.0.1:9 --data-dir '" + file.string() + "'");
+    EXPECT_EQ(dataFile.exitCode, 2);
+    EXPECT_EQ(dataFile.err.rfind("taleweave: --data-dir names " + file.string() + ", which is not a folder\n", 0), 0u)
+        << dataFile.err;
 }
 
 TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
