@@ -188,6 +188,8 @@ struct Host::State {
     void BeginPicture();
     // Fits the drawn picture into the window, with black bars.
     void PresentPicture();
+    // One frame's picture: drawn by `draw` (none: cleared to black), then fitted into the window.
+    void DrawPicture(const FrameInfo& frame, const std::function<void(const FrameInfo&)>& draw);
     void DropPictureFramebuffer();
 
     ~State() { Close(); }
@@ -375,6 +377,19 @@ void Host::State::PresentPicture() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Host::State::DrawPicture(const FrameInfo& frame, const std::function<void(const FrameInfo&)>& draw) {
+    BeginPicture();
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    if (draw) {
+        draw(frame);
+    } else {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    PresentPicture();
+}
+
 void Host::State::Close() {
     if (context != nullptr) {
         DropFences();
@@ -512,11 +527,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
                     again.time = time;
                     again.width = s.pictureWidth;
                     again.height = s.pictureHeight;
-                    s.BeginPicture();
-                    glViewport(0, 0, again.width, again.height);
-                    glDisable(GL_SCISSOR_TEST);
-                    if (options.draw) options.draw(again);
-                    s.PresentPicture();
+                    s.DrawPicture(again, options.draw);
                     s.lastFrame = ReadPixels();
                 }
                 break;
@@ -548,16 +559,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
         info.time = time;
         info.width = s.pictureWidth;
         info.height = s.pictureHeight;
-        s.BeginPicture();
-        glViewport(0, 0, info.width, info.height);
-        glDisable(GL_SCISSOR_TEST);
-        if (options.draw) {
-            options.draw(info);
-        } else {
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        s.PresentPicture();
+        s.DrawPicture(info, options.draw);
 
         if (script && script->ScreenshotDue()) {
             const std::string& path = *script->ScreenshotDue();
