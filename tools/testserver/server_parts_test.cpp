@@ -164,22 +164,25 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     std::string error;
     auto secret = FreshDir("secret") / "secret";
     std::ofstream(secret) << "s3\n";
-    ASSERT_TRUE(ParseCommandLine({"--port", "0", "--content", "c", "--state", "s.json", "--fault", "garbage@login",
+    ASSERT_TRUE(ParseCommandLine({"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json",
+                                  "--fault", "garbage@login",
                                   "--client-secret-file", secret.string(), "--package", "a.b", "--analytics-off", "--now",
                                   "100", "--quiet"},
                                  line, &error))
         << error;
     EXPECT_EQ(line.server.contentDir, "c");
+    EXPECT_EQ(line.server.catalogFile, "poor.json");
     EXPECT_EQ(line.server.faults.size(), 1u);
     EXPECT_EQ(line.server.clientSecret, "s3");
     EXPECT_EQ(line.server.clock(), 100);
     EXPECT_TRUE(line.quiet && line.server.analyticsOff);
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"},
+                                             {"--catalog"}}) {
         CommandLine other;
         EXPECT_FALSE(ParseCommandLine(bad, other, &error)) << bad[0];
     }
     std::string help = HelpText();
-    for (const char* option : {"--port", "--content", "--state", "--fault", "--client-secret-file", "--package",
+    for (const char* option : {"--port", "--content", "--catalog", "--state", "--fault", "--client-secret-file", "--package",
                                "--analytics-off", "--now", "--quiet", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
