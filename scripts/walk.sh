@@ -21,6 +21,7 @@ build/dev). The window shapes need xvfb-run. Exit status 0 when every walk passe
 TEXT
 }
 build=build/dev
+walk_seconds=300
 shapes=()
 languages=()
 walks=()
@@ -75,15 +76,20 @@ walk() {
   local shots="$out/$shape-$language/$name"
   rm -rf "$shots" "$work/data" "$work/state.json"
   local status=0
+  # A walk that hangs fails after its time (a step's own waits end far sooner).
+  local limit=(timeout --kill-after=10 "$walk_seconds")
   if [ "$shape" = headless ]; then
-    "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+    "${limit[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   else
-    # An authority file of our own: xvfb-run then keeps no folder of its own to clean up.
+    # An authority file of our own (xvfb-run then keeps no folder of its own to clean up), and a
+    # display number from a place of our own, away from the other runs that start at 99.
     : >"$work/xauthority"
-    xvfb-run -a -f "$work/xauthority" -s "-screen 0 ${shape}x24" "$app" --server "$url" --data-dir "$work/data" \
-      --input "$script" --screenshot "$shots" >"$work/app.out" 2>"$work/app.err" || status=$?
+    "${limit[@]}" xvfb-run -a -n $((200 + RANDOM % 700)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
+      "$app" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+      >"$work/app.out" 2>"$work/app.err" || status=$?
   fi
+  [ "$status" -eq 124 ] && echo "walk.sh: $shape $language $name took more than $walk_seconds s" >&2
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   server=""
