@@ -168,9 +168,10 @@ std::string ResumeScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts"
 std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "shop.input"); }
 std::string SettingsScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "settings.input"); }
 
-// The first start's script up to its first line, then `more`.
+// The first start's script up to its first line (in English, the list's first language), then
+// `more`.
 std::string ToTheFirstLine(const std::string& more) {
-    return "wait menu/prize/ok\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
+    return "wait loading/list/ok timeout 60\ntap loading/list/ok\nwait menu/prize/ok\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
            "tap menu/name/ok\nwait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\"\n" +
            more;
 }
@@ -384,6 +385,10 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     Process app(args, dir / "window.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
+    // The window is placed in the display's usable area, whole.
+    EXPECT_NE(app.Log().find("host: a 540x960 window at (30, 20) in the display's usable area, 600x1000 at (0, 0)"),
+              std::string::npos)
+        << app.Log();
     EXPECT_TRUE(ColourNear(dir / "shots" / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
@@ -410,6 +415,38 @@ TEST(DemoDrama, TheFirstChapterWaitsWhileTheHeroStillWalks) {
     const double walkEnd = walk.value("startTime", 0.0) + walk.value("time", 0.0);
     EXPECT_LT(wait.value("startTime", 0.0), walkEnd);
     EXPECT_LT(next.value("startTime", 0.0), walkEnd);
+}
+
+// A scripted run whose step fails ends with status 3 and one line naming the script's file and
+// line; a headless run that ends on an error screen with status 4 and one line saying so.
+TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
+    StartServer();
+    const std::string pickEnglish = "wait loading/list/ok timeout 60\ntap loading/list/ok\n";
+    Process failing(App(pickEnglish + "wait menu/prize/ok timeout 60\nexpect menu/prize/ok Nope\n", "failing",
+                        dir / "data1", dir / "shots1", true),
+                    dir / "failing.log");
+    EXPECT_EQ(failing.Wait(std::chrono::seconds(120)), 3) << failing.Log();
+    const std::string script = (dir / "failing.input").string();
+    EXPECT_NE(failing.Log().find("taleweave: " + script + " line 4: expected \"menu/prize/ok\" to read \"Nope\", but it "
+                                 "reads \"OK\"\n"),
+              std::string::npos)
+        << failing.Log();
+    EXPECT_EQ(failing.Log().find("taleweave: the screen at"), std::string::npos) << failing.Log();
+    EXPECT_NE(failing.Log().find((dir / "shots1" / "failure.png").string() + "\n"), std::string::npos) << failing.Log();
+
+    Process faulty({TW_TESTSERVER_EXE, "--port", "0", "--fault", "xstatus=2@login"}, dir / "faulty.log");
+    ASSERT_TRUE(faulty.Started());
+    const std::string faultyUrl = ServerUrl(faulty);
+    ASSERT_FALSE(faultyUrl.empty()) << faulty.Log();
+    WriteText(dir / "error.input", pickEnglish + "wait loading/ok timeout 60\nwait frames 5\n");
+    Process ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir / "data2").string(), "--input",
+                   (dir / "error.input").string(), "--headless"},
+                  dir / "ended.log");
+    EXPECT_EQ(ended.Wait(std::chrono::seconds(120)), 4) << ended.Log();
+    EXPECT_NE(ended.Log().find("taleweave: the run ended on an error screen: \"Something went wrong. Please try again "
+                               "later.\"\n"),
+              std::string::npos)
+        << ended.Log();
 }
 
 TEST(SessionProgram, VersionPrintsTheBuildInformation) {
