@@ -294,6 +294,7 @@ TEST_F(LocalSaveStoreTest, DamagedFilesGiveAnEmptySaveOrTheBackup) {
                            "Unable to load save data English/save.data: the file and its backup are damaged"),
               1u);
     lost.SetSave(Save("c2", "again"));
+    lost.WaitForWrites();
     auto again = MakeStore();
     again.Load("u1", "English");
     ASSERT_TRUE(again.GetSave());
