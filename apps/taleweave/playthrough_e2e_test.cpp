@@ -240,8 +240,8 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // The season screen and the screen after the choice, by colour at known places: the
     // tiles' rounded corners show the screen behind, and the loading screen under the login
     // bonus shows the packaged lantern.
-    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 106, {237, 230, 219}, 6));
-    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 120, {242, 242, 242}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 146, {237, 230, 219}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 160, {242, 242, 242}, 6));
     EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
