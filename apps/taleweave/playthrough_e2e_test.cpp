@@ -1,16 +1,17 @@
 // The whole app against the test server program, driven by input scripts, headless: the first
-// start logs in, downloads the demo drama and its first chapter, and the reader names
-// themselves, reads (the chapter opens with a wait that starts while the hero still walks, and
-// its next line is timed before the walk ends: taps move it on all the same), and takes a choice, which is saved on the device and on the server. The
-// app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
-// saved command, the chapter's end gives its bonus and the next chapter plays, a third
-// start buys rubies in the shop (credited once, nothing left pending, reported) and opens the
-// offer wall, and a fourth changes the settings under the menu (typing off, no text
-// background), sees the menu's and the "back" house banner around a pause and copies the
-// reader's id. The same first start runs once more in a real window under Xvfb when xvfb-run
-// is installed. The server's strict checking logs no
-// PROTOCOL line throughout. Also: a fatal signal's crash report told at the next start, the
-// tickets notice and the mini-game's points of an account short of tickets, and
+// start picks English, logs in, downloads the demo drama and its first chapter, and the reader
+// names themselves, reads (the chapter opens with a wait that starts while the hero still
+// walks, and its next line is timed before the walk ends: taps move it on all the same), and
+// takes a choice, which is saved on the device and on the server. The app is then killed
+// (SIGKILL) in the middle of the chapter; the next start goes on at the saved command, the
+// chapter's end gives its bonus and the next chapter plays, a third start buys rubies in the
+// shop (credited once, nothing left pending, reported) and opens the offer wall, a fourth
+// changes the settings under the menu (typing off, no text background), sees the menu's and
+// the "back" house banner around a pause and copies the reader's id, and a fifth switches to
+// Japanese. The same first start runs once more in a real window under Xvfb when xvfb-run is
+// installed. The server's strict checking logs no PROTOCOL line throughout. Also: a fatal
+// signal's crash report told at the next start, the tickets notice and the mini-game's points
+// of an account short of tickets, a failed step's and an error screen's exit statuses, and
 // `taleweave --version`.
 
 #include <gtest/gtest.h>
@@ -167,6 +168,7 @@ std::string FirstStartScript(bool holdAtTheEnd) {
 std::string ResumeScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "resume.input"); }
 std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "shop.input"); }
 std::string SettingsScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "settings.input"); }
+std::string JapaneseScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "japanese.input"); }
 
 // The first start's script up to its first line (in English, the list's first language), then
 // `more`.
@@ -303,6 +305,12 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 2u) << server->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");
+
+    // A fifth start switches to Japanese in the settings: the start runs again and the
+    // Japanese drama plays in its own text box (the script waits for it), saved apart.
+    Process japanese(App(JapaneseScript(), "japanese", data, dir / "shots5", true), dir / "japanese.log");
+    ASSERT_EQ(japanese.Wait(std::chrono::seconds(300)), 0) << japanese.Log();
+    EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
 
