@@ -83,9 +83,12 @@ walk() {
       >"$work/app.out" 2>"$work/app.err" || status=$?
   else
     # An authority file of our own (xvfb-run then keeps no folder of its own to clean up), and a
-    # display number from a place of our own, away from the other runs that start at 99.
+    # display number from a place of our own, away from the other runs that start at 99: one
+    # place for landscape windows and one for portrait ones, whose walks may run at once.
     : >"$work/xauthority"
-    "${limit[@]}" xvfb-run -a -n $((200 + RANDOM % 700)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
+    local first=200
+    [ "${shape%x*}" -lt "${shape#*x}" ] && first=550
+    "${limit[@]}" xvfb-run -a -n $((first + RANDOM % 350)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
       "$app" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   fi

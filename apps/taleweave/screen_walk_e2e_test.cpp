@@ -2,18 +2,16 @@
 // server program: every screen a reader meets in English and in Japanese, headless and in a
 // window under Xvfb on displays of 1280x720 and 720x1280, each checked (every shown button
 // takes a tap at its centre, every shown text fits) and saved in BUILD/screen-walk/ for review.
-// The headless walk runs beside the two window walks, which take turns (two Xvfb servers
-// started at once may race for the same display number).
+// One test a shape; CTest runs each as a test of its own (..._headless, _landscape,
+// _portrait), side by side.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <string>
 #include <sys/wait.h>
-#include <vector>
 
 namespace {
 
@@ -36,24 +34,19 @@ Walked Walk(const std::string& shape) {
     return walked;
 }
 
-TEST(ScreenWalk, EveryScreenInBothLanguagesHeadlessAndInBothWindowShapes) {
-    std::vector<std::string> shapes{"headless"};
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
-        shapes.push_back("1280x720");
-        shapes.push_back("720x1280");
-    } else {
-        std::printf("xvfb-run is not installed: only the headless walk runs\n");
+void WalkEveryScreenInBothLanguages(const std::string& shape) {
+    if (shape != "headless" && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed: the " << shape << " window is not walked";
     }
-    std::future<Walked> headless = std::async(std::launch::async, Walk, shapes[0]);
-    std::vector<Walked> walked(shapes.size());
-    for (size_t i = 1; i < shapes.size(); ++i) walked[i] = Walk(shapes[i]);
-    walked[0] = headless.get();
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        EXPECT_EQ(walked[i].status, 0) << shapes[i] << ":\n" << walked[i].output;
-        // Every walk names its screens; a walk that ran no check would show nothing.
-        EXPECT_NE(walked[i].output.find(shapes[i] + " en reader: "), std::string::npos) << walked[i].output;
-        EXPECT_NE(walked[i].output.find(shapes[i] + " ja reader: "), std::string::npos) << walked[i].output;
-    }
+    const Walked walked = Walk(shape);
+    EXPECT_EQ(walked.status, 0) << shape << ":\n" << walked.output;
+    // Every walk names its screens; a walk that ran no check would show nothing.
+    EXPECT_NE(walked.output.find(shape + " en reader: "), std::string::npos) << walked.output;
+    EXPECT_NE(walked.output.find(shape + " ja reader: "), std::string::npos) << walked.output;
 }
+
+TEST(ScreenWalk, Headless) { WalkEveryScreenInBothLanguages("headless"); }
+TEST(ScreenWalk, Landscape) { WalkEveryScreenInBothLanguages("1280x720"); }
+TEST(ScreenWalk, Portrait) { WalkEveryScreenInBothLanguages("720x1280"); }
 
 }  // namespace
