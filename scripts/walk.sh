@@ -3,7 +3,7 @@
 # scripts/walk/*.input, in English and in Japanese, headless (540x960) and in a window under
 # Xvfb on displays of 1280x720 and 720x1280. Each walk's "check" steps test every screen a
 # reader meets there (every shown button takes a tap at its centre, every shown text fits its
-# rectangle) and save it; the screenshots go to BUILD/screen-walk/<shape>-<language>/<walk>/.
+# rectangle and nothing drawn over it hides it) and save it; the screenshots go to BUILD/screen-walk/<shape>-<language>/<walk>/.
 # A walk's "# server: ARGS" line gives the test server ARGS (faults), and its "# expect status:
 # N" line the app's exit status the walk ends with (default 0: a walk that ends on an error
 # screen on purpose expects 4). Fails with the app's one line for each walk that fails. Builds nothing: BUILD (default build/dev) must hold the

@@ -27,7 +27,8 @@
 //     resume                           minimised) and comes back, on the frame the step runs
 //     check seasons                    checks the screen as a reader meets it (every shown
 //                                      control takes a tap at its centre, every shown text
-//                                      fits its rectangle; the rules are the target's, see
+//                                      fits its rectangle and is not hidden by what is drawn
+//                                      over it; the rules are the target's, see
 //                                      script_target.h) and saves it as seasons.png
 // A wait for an object or a text gives up after 30 s of frame time, or after its own
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait

@@ -485,6 +485,54 @@ TEST_F(ControlsTest, ScreenCheckTextsMustFitTheirRectangleAndStayOnTheirPanel) {
     EXPECT_TRUE(CheckedScreen().empty());
 }
 
+TEST_F(ControlsTest, ScreenCheckATextHiddenInPartByWhatIsDrawnAfterItIsAProblemUnlessALayerCoversTheScreenBetween) {
+    // A row's label, its letters at the left of a wide rectangle, and a notice drawn after it.
+    Text& label = Build::Label(Root(), "Volume", "Volume", 10);
+    RectTransform::Of(label.GetObject()).Place({0, 0}, {10, 200}, {300, 20});
+    Image& notice = Build::Panel(Root(), "Notice", {0.2f, 0.2f, 0.2f, 1});
+    struct Case {
+        const char* what;
+        Vector2 position;
+        Color color;
+        const char* problem;  // the problem's start; none: no problem
+    };
+    const Case cases[] = {
+        {"over the letters", {20, 195}, {0.2f, 0.2f, 0.2f, 1}, "\"Canvas/Volume\" (\"Volume\") is covered by \"Canvas/Notice\" at ("},
+        {"faint, the letters show through", {20, 195}, {0.2f, 0.2f, 0.2f, 0.3f}, nullptr},
+        {"over the empty end of the rectangle", {200, 195}, {0.2f, 0.2f, 0.2f, 1}, nullptr},
+        {"clear of it", {20, 100}, {0.2f, 0.2f, 0.2f, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RectTransform::Of(notice.GetObject()).Place({0, 0}, c.position, {80, 30});
+        notice.SetColor(c.color);
+        const std::vector<std::string> problems = CheckedScreen();
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        } else {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        }
+    }
+
+    // Another text over the letters hides them as well; under a modal's layer over the whole
+    // screen, its panel covers them on purpose.
+    notice.GetObject().SetActive(false);
+    Text& other = Build::Label(Root(), "Other", "Other", 10);
+    RectTransform::Of(other.GetObject()).Place({0, 0}, {12, 202}, {100, 20});
+    const std::vector<std::string> problems = CheckedScreen();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("\"Canvas/Volume\" (\"Volume\") is covered by \"Canvas/Other\" at (", 0), 0u)
+        << problems[0];
+    other.GetObject().SetActive(false);
+    Canvas& modals = Build::MakeCanvas(world_, "Modals", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 5);
+    Image& dim = Build::Panel(modals.GetObject(), "Layer", {0, 0, 0, 0.5f});
+    RectTransform::Of(dim.GetObject()).Stretch();
+    Image& panel = Build::Panel(dim.GetObject(), "Panel", {1, 1, 1, 1});
+    RectTransform::Of(panel.GetObject()).Place({0, 0}, {0, 150}, {200, 100});
+    EXPECT_TRUE(CheckedScreen().empty());
+}
+
 TEST_F(ControlsTest, ScreenCheckWhatAListScrolledOutOfItsViewIsNotLookedAt) {
     ScrollRect& scroll = Build::MakeScrollView(Root(), "Scroll");
     RectTransform::Of(scroll.GetObject()).Place({0, 0}, {10, 10}, {200, 100});

@@ -81,6 +81,7 @@ public:
         for (Canvas* canvas : canvases) FindOpaqueLayers(*canvas);
         for (Canvas* canvas : canvases) CheckControls(canvas->GetObject());
         for (Canvas* canvas : canvases) CheckTexts(*canvas);
+        CheckCoveredTexts(canvases);
         return std::move(problems_);
     }
 
@@ -262,6 +263,72 @@ private:
                                     Box(*under));
             }
             break;
+        }
+    }
+
+    // Where a text's letters stand on the screen: the laid-out lines, not the whole rectangle.
+    std::optional<Rect> InkRect(Text& text) const {
+        const std::optional<Rect> rect = ScreenRect(text.GetObject());
+        const Rect local = text.Rect().GetRect();
+        const TextGenerator& laid = text.CachedTextGenerator();
+        if (!rect || Empty(*rect) || local.width <= 0.0f || local.height <= 0.0f || laid.Lines().empty()) {
+            return std::nullopt;
+        }
+        float left = local.width;
+        float right = 0.0f;
+        for (const UICharInfo& c : laid.Characters()) {
+            if (c.character == U' ' || c.character == U'\n' || c.character == 0xA0) continue;
+            left = std::min(left, c.cursorPos.x);
+            right = std::max(right, c.cursorPos.x + c.charWidth);
+        }
+        if (right <= left) return std::nullopt;
+        const float top = laid.Lines().front().topY;
+        const float bottom = laid.Lines().back().topY + laid.Lines().back().height;
+        // Local units from the top left, y downwards, to the screen's pixels, y upwards.
+        const float sx = rect->width / local.width;
+        const float sy = rect->height / local.height;
+        return Rect{rect->x + left * sx, rect->y + rect->height - bottom * sy, (right - left) * sx, (bottom - top) * sy};
+    }
+
+    // A shown text that a picture or a text drawn after it hides in part, unless a layer over
+    // the whole screen (a modal's backdrop, a screen over the story) is drawn between them: the
+    // covering is then meant. Faint pictures (under half opaque) let the text show through.
+    void CheckCoveredTexts(const std::vector<Canvas*>& canvases) {
+        struct Drawn {
+            Graphic* graphic;
+            Rect shown;
+        };
+        std::vector<Drawn> drawn;
+        std::vector<size_t> layers;  // indices in `drawn` of layers over the whole screen
+        for (Canvas* canvas : canvases) {
+            for (const DrawEntry& entry : canvas->DrawList()) {
+                Graphic* graphic = entry.graphic.Get();
+                if (graphic == nullptr || !graphic->IsActiveAndEnabled()) continue;
+                auto* text = dynamic_cast<Text*>(graphic);
+                std::optional<Rect> r = text != nullptr ? (text->GetText().empty() ? std::nullopt : InkRect(*text))
+                                                        : ScreenRect(graphic->GetObject());
+                if (!r) continue;
+                if (graphic->RaycastTarget() && Contains(*r, screen_)) layers.push_back(drawn.size());
+                bool masked = false;
+                const Rect shown = Intersect(Clipped(graphic->GetObject(), *r, masked), screen_);
+                if (!Empty(shown)) drawn.push_back({graphic, shown});
+            }
+        }
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            auto* text = dynamic_cast<Text*>(drawn[i].graphic);
+            if (text == nullptr || text->GetColor().a <= 0.0f || BehindOpaqueLayer(text->GetObject())) continue;
+            // What is drawn from the next layer over the whole screen on covers the text on purpose.
+            const auto layer = std::upper_bound(layers.begin(), layers.end(), i);
+            const size_t until = layer == layers.end() ? drawn.size() : *layer;
+            for (size_t j = i + 1; j < until; ++j) {
+                const Graphic& over = *drawn[j].graphic;
+                if (over.GetColor().a < 0.5f || IsAncestorOrSelf(text->GetObject(), over.GetObject())) continue;
+                const Rect both = Intersect(drawn[i].shown, drawn[j].shown);
+                if (Empty(both) || both.width <= 1.0f || both.height <= 1.0f) continue;
+                problems_.push_back(Quoted(PathOf(text->GetObject())) + " (" + Quoted(Excerpt(text->GetText())) +
+                                    ") is covered by " + Quoted(PathOf(over.GetObject())) + " at " + Box(both));
+                break;
+            }
         }
     }
 
