@@ -100,8 +100,10 @@ TEST(CommandLine, HelpDescribesEveryOption) {
         EXPECT_NE(help.find(variable), std::string::npos) << variable;
     }
     // Every step an input script may hold, and every exit status.
-    for (const char* step : {"tap PATH", "tap at X Y", "wait PATH", "wait text PATH TEXT", "wait frames N",
-                             "wait seconds S", "expect PATH TEXT", "screenshot NAME", "check NAME", "frame N down X Y"}) {
+    for (const char* step : {"tap PATH", "tap PATH at FX FY", "tap at X Y", "press KEY", "wait PATH",
+                             "wait text PATH TEXT", "wait frames N", "wait seconds S", "expect PATH TEXT",
+                             "expect clipboard TEXT", "pause, resume", "screenshot NAME", "check NAME",
+                             "frame N down X Y"}) {
         EXPECT_NE(help.find(step), std::string::npos) << step;
     }
     for (int status : {kExitOk, kExitFailure, kExitUsage, kExitScriptFailed, kExitErrorScreen}) {
