@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the app and the loopback test server, starts the server on a free loopback port and
-# runs the app against it headless for 300 frames (10 s), with a screenshot of the last frame in
-# build/session-shots/ (the main menu, or the modal a fault brings).
+# runs the app against it headless for 300 frames (10 s of frame time), with a screenshot of the
+# last frame in build/session-shots/ (the screen the session reached, or the error screen a
+# fault brings). Exits with the app's status: 4 when the run ended on an error screen.
 # The app's data goes to build/session-data/. Extra arguments go to the server (for example
 # --fault maintenance=1900000000@070001).
 set -euo pipefail

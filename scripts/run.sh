@@ -3,18 +3,34 @@
 # on a free loopback port unless --server URL names another server). With a display the app
 # opens a window and the reader plays; the app's data stays in build/run-data/ between runs,
 # so a second run goes on where the first stopped. Without a display the run is headless and
-# scripted (scripts/demo/*.input): a first start that logs in, downloads, names the reader and
-# takes a choice, then a second start that goes on at the saved place to the chapter's end and
-# into the next chapter, then a third that buys rubies in the shop, then a fourth that changes
-# the settings under the menu, sees the house banners, goes to the background and back and
-# copies the reader's id, with screenshots of each screen in build/screenshots/. Other
-# arguments go to the app.
+# scripted (scripts/demo/*.input), from nothing: a first start that picks English, logs in,
+# downloads, names the reader and takes a choice; a second start that goes on at the saved
+# place to the chapter's end and into the next chapter; a third that buys rubies in the shop
+# and opens the offer wall; a fourth that changes the settings under the menu, sees the house
+# banners, goes to the background and back and copies the reader's id; and a fifth that
+# switches the app to Japanese and reads on in the Japanese drama, with screenshots of each
+# screen in build/screenshots/. Other arguments go to the app.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+usage() {
+  cat <<'TEXT'
+Usage: scripts/run.sh [--server URL] [APP OPTIONS...]
+
+Builds the app and the test server (build/dev), starts the test server with the demo drama
+on a free loopback port (or uses the server at URL) and runs the app against it:
+  - with a display, in a window, keeping the app's data in build/run-data/ between runs;
+  - without one, headless: five scripted starts from nothing (English first start, resumed
+    start, shop, settings, Japanese), with screenshots in build/screenshots/; it fails with
+    the app's one line when a step of a script fails.
+APP OPTIONS go to the app as they are (see build/dev/apps/taleweave/taleweave --help).
+  -h, --help    Show this text and exit (nothing is built or run).
+TEXT
+}
 server_url=""
 app_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    -h|--help) usage; exit 0 ;;
     --server) server_url="${2:?--server needs a URL}"; shift 2 ;;
     --server=*) server_url="${1#--server=}"; shift ;;
     *) app_args+=("$1"); shift ;;
@@ -62,8 +78,10 @@ rm -rf build/screenshots
   --screenshot build/screenshots/third-start ${app_args[@]+"${app_args[@]}"}
 "$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/settings.input \
   --screenshot build/screenshots/fourth-start ${app_args[@]+"${app_args[@]}"}
+"$app" --headless --server "$server_url" --data-dir "$data" --input scripts/demo/japanese.input \
+  --screenshot build/screenshots/fifth-start ${app_args[@]+"${app_args[@]}"}
 if [ -n "$log" ] && grep -q "^PROTOCOL" "$log"; then
   grep "^PROTOCOL" "$log"
   exit 1
 fi
-echo "headless run: played four starts (first, resumed, shop, settings); screenshots in build/screenshots/"
+echo "headless run: played five starts (first, resumed, shop, settings, Japanese); screenshots in build/screenshots/"

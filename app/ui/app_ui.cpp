@@ -15,6 +15,7 @@
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/settings_screens.h"
 #include "player/ui/modals/modal_builders.h"
+#include "player/ui/modals/modal_views.h"
 
 namespace Taleweave::App::UI {
 
@@ -23,7 +24,7 @@ namespace PUI = Player::UI;
 namespace {
 
 constexpr const char* kModalCanvas = "ModalCanvas";
-constexpr const char* kGameModals = "ModalCanvas/GameModals/";
+constexpr const char* kGameModals = "GameUI/GameModals/";
 constexpr const char* kMenuModals = "ModalCanvas/MenuModals/";
 constexpr const char* kLoadingModals = "ModalCanvas/LoadingModals/";
 constexpr const char* kSeasons = "MenuCanvas/Menu/Screens/Seasons/";
@@ -49,10 +50,10 @@ constexpr Alias kAliases[] = {
     {"menu/prize/ok", "ModalCanvas/MenuModals/ModalPrize/BtnOK"},
     {"menu/noruby/ok", "ModalCanvas/MenuModals/ModalNotEnoughRuby/BtnOK"},
     {"menu/noticket/ok", "ModalCanvas/MenuModals/ModalNotEnoughTicket/BtnOK"},
-    {"game/ok", "ModalCanvas/GameModals/ModalMessage/BtnOK"},
-    {"game/yes", "ModalCanvas/GameModals/ModalConfirm/BtnOK"},
-    {"game/no", "ModalCanvas/GameModals/ModalConfirm/BtnCancel"},
-    {"game/continue", "ModalCanvas/GameModals/ModalChapterEnd/BtnContinue"},
+    {"game/ok", "GameUI/GameModals/ModalMessage/BtnOK"},
+    {"game/yes", "GameUI/GameModals/ModalConfirm/BtnOK"},
+    {"game/no", "GameUI/GameModals/ModalConfirm/BtnCancel"},
+    {"game/continue", "GameUI/GameModals/ModalChapterEnd/BtnContinue"},
     {"game/backlog", "GameUI/BtnBacklog"},
 };
 
@@ -98,13 +99,16 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options)
         logo.SetActive(true);
     }
 
-    // One modal layer over every screen: an error of the loading layer covers a menu modal,
-    // which covers an in-game one.
+    // The in-game modals belong to the in-game screen: over the story, its text box and its
+    // backlog, under every menu screen, so that a screen the reader opens from one (the season
+    // list from the episode's end) comes on top of it.
+    PUI::GameModalUI& gameModals = PUI::Build::GameModals(gameView.GetObject());
+    // The menu's and the loading layer's modals over every screen: an error of the loading
+    // layer covers a menu modal.
     Platform::UI::Canvas& modalCanvas =
         Platform::UI::Build::MakeCanvas(world, kModalCanvas, {540.0f, 960.0f},
                                         Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, 20);
     Platform::Object& modalRoot = modalCanvas.GetObject();
-    PUI::GameModalUI& gameModals = PUI::Build::GameModals(modalRoot);
     PUI::MenuModalUI& menuModals = PUI::Build::MenuModals(modalRoot);
     PUI::LoadingModalUI& loadingModals = PUI::Build::LoadingModals(modalRoot);
     gameModals_ = &gameModals;
@@ -147,6 +151,20 @@ AppUI::~AppUI() {
 bool AppUI::HasOpenModals() const {
     const auto open = [](const PUI::ModalUI* modals) { return modals != nullptr && modals->HasOpenModals(); };
     return open(gameModals_.Get()) || open(menuModals_.Get()) || open(loadingModals_.Get());
+}
+
+std::optional<std::string> AppUI::ShownErrorScreen() const {
+    const PUI::LoadingModalUI* modals = loadingModals_.Get();
+    if (modals == nullptr || !modals->HasOpenModals()) return std::nullopt;
+    const PUI::ModalMessage* view = modals->_messageView.Get();
+    if (view == nullptr || !view->GetObject().ActiveInHierarchy()) return std::nullopt;
+    std::string text;
+    for (const auto* control : {view->_caption.Get(), view->_message.Get()}) {
+        if (control == nullptr || !control->GetObject().ActiveSelf() || control->GetText().empty()) continue;
+        if (!text.empty()) text += " ";
+        text += control->GetText();
+    }
+    return text;
 }
 
 std::string AppUI::PathOf(std::string_view name) const {

@@ -6,18 +6,20 @@
 // IUrlOpener, the commerce flows' CommerceMenu and LoadingIndicator) are offered over them.
 //
 // Canvases, drawn in this order (each over the one before):
-//   GameUI       the in-game screen (sorting -10): TextBox, Questions, BtnBacklog, and the
-//                backlog screen "Backlog" (ScrollView, BtnClose)
-//   MenuCanvas   the menu (sorting 0): Menu/Buttons/BtnHome, Menu/Screens/{MainMenu, Shop,
+//   GameUI       the in-game screen (sorting -10): TextBox, Questions, BtnBacklog, the
+//                backlog screen "Backlog" (ScrollView, BtnClose) and over them the in-game
+//                modals "GameModals" (ModalMessage/BtnOK, ModalConfirm/{BtnOK, BtnCancel},
+//                ModalChapterEnd/BtnContinue, ModalGameEnd/BtnSelectSeason, ...)
+//   MenuCanvas   the menu (sorting 0): Menu/Buttons/{VideoBtn, BtnHome}, Menu/Screens/{MainMenu, Shop,
 //                GameSettings, UserSettings, GeneralSettings, Seasons}, Menu/Header,
-//                Menu/VideoBtn; MainMenu/Content/Btn<Restart|Seasons|Shop|Profile|Settings|...>
+//                MainMenu/Content/Btn<Restart|Seasons|Shop|Profile|Settings|...>
 //   LoadingCanvas the loading layer (sorting 10): Loading/Screen/{DataSize, Progress,
 //                Version, Logo}, Loading/HUD; Logo shows kLoadingPicture
-//   ModalCanvas  the modal layer (sorting 20), its stacks bottom to top: GameModals,
-//                MenuModals, LoadingModals, each holding its panels (ModalMessage/BtnOK,
+//   ModalCanvas  the modal layer (sorting 20), its stacks bottom to top: MenuModals,
+//                LoadingModals, each holding its panels (ModalMessage/BtnOK,
 //                ModalConfirm/{BtnOK, BtnCancel}, ModalList/{Dropdown, BtnOK},
-//                ModalInput/{InputField, BtnOK}, ModalChapterEnd/BtnContinue, ...); an open
-//                dropdown shows "ModalCanvas/Dropdown List/Item <i>: <text>"
+//                ModalInput/{InputField, BtnOK}, ...); an open dropdown shows
+//                "ModalCanvas/Dropdown List/Item <i>: <text>"
 // Season tiles are "MenuCanvas/Menu/Screens/Seasons/Content/Season <i>" for up to three
 // seasons and ".../Seasons/Scroll/Viewport/Content/Season <i>" for more.
 //
@@ -111,6 +113,9 @@ public:
     Player::UI::BacklogUI* Backlog() const { return backlog_.Get(); }
     // Whether any of the three modal stacks holds an open modal.
     bool HasOpenModals() const;
+    // What the loading layer's message says while it shows: the error, maintenance and
+    // update screens of the app flow. None while it is not shown.
+    std::optional<std::string> ShownErrorScreen() const;
 
     // The full path of a short name listed above, or of a full path that exists; empty when
     // the name is unknown or its object does not exist now.

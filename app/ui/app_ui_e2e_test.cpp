@@ -102,7 +102,8 @@ TEST_F(AppUIEndToEndTest, LoadingMessagesAndTheLanguageList) {
     // The loading screen is up from the first frame, with the version.
     EXPECT_TRUE(Active("LoadingCanvas/Loading/Screen"));
     EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Version"), "2.0.1");
-    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Title"), "Loading");
+    // The app's name, shown before any language's texts are there.
+    EXPECT_EQ(TextAt("LoadingCanvas/Loading/Screen/Title"), "Taleweave");
 
     // A message over it: OK by path runs the action once and takes the modal down.
     int runs = 0;
@@ -143,7 +144,7 @@ TEST_F(AppUIEndToEndTest, FixedMenuLabelsShowTheirTextsInTheReadersLanguage) {
         return text.value_or("no text");
     };
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/Shop/Tabs/TabRubies"), "Rubies");
-    EXPECT_EQ(textOf("MenuCanvas/Menu/VideoBtn/On"), "Free ticket");
+    EXPECT_EQ(textOf("MenuCanvas/Menu/Buttons/VideoBtn/On"), "Free ticket");
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"), "Language");
 }
 
@@ -311,14 +312,19 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
         [&] { heard.push_back("dramaList"); });
     driver_->Step(2);
     // Not free: the ticket face of the restart button.
-    EXPECT_EQ(ui_->PathOf("game/restart"), "ModalCanvas/GameModals/ModalChapterEnd/BtnRestartTicket");
-    EXPECT_EQ(TextAt("ModalCanvas/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
-    EXPECT_EQ(ui_->PathOf("game/dramalist"), "ModalCanvas/GameModals/ModalChapterEnd/BtnDramaList");
-    // The modal layer covers the menu's buttons and the game screen.
+    EXPECT_EQ(ui_->PathOf("game/restart"), "GameUI/GameModals/ModalChapterEnd/BtnRestartTicket");
+    EXPECT_EQ(TextAt("GameUI/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
+    EXPECT_EQ(ui_->PathOf("game/dramalist"), "GameUI/GameModals/ModalChapterEnd/BtnDramaList");
+    // The in-game modal covers the game screen and lies under the menu: the home button stays
+    // in reach, and the main menu it opens comes over the modal.
     ui_->Menu().ShowMenuButtons(true);
     driver_->Step();
-    EXPECT_FALSE(Press("menu/home"));
     EXPECT_FALSE(Press("game/backlog"));
+    ASSERT_TRUE(Press("menu/home"));
+    driver_->Step(2);
+    EXPECT_FALSE(Press("game/continue"));
+    ASSERT_TRUE(Press("MenuCanvas/Menu/Screens/MainMenu/BtnClose"));
+    driver_->Step(2);
     ASSERT_TRUE(Press("game/continue"));
     EXPECT_EQ(heard, std::vector<std::string>{"continue"});
     // The end modal stays until the story side takes it down.

@@ -144,7 +144,7 @@ void JackpotScreen::Build() {
         if (!life.expired() && game_) game_->OnInput();
     });
 
-    AddText(root, "Title", options_.texts.title, 56, {1.0f, 0.8f, 0.25f, 1.0f}, {0.0f, 380.0f}, {500.0f, 80.0f});
+    AddText(root, "Title", options_.texts.title, 56, {1.0f, 0.8f, 0.25f, 1.0f}, {0.0f, 366.0f}, {500.0f, 80.0f});
     AddText(root, "PointsCaption", options_.texts.pointsCaption, 22, {0.85f, 0.8f, 0.95f, 1.0f}, {0.0f, 305.0f},
             {400.0f, 36.0f});
     points_ = &AddText(root, "PointsText", "0", 40, {0.98f, 0.98f, 0.92f, 1.0f}, {0.0f, 262.0f}, {400.0f, 56.0f});

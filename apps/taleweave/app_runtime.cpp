@@ -22,6 +22,7 @@
 #include "apps/taleweave/app_session.h"
 #include "apps/taleweave/desktop_parts.h"
 #include "apps/taleweave/game_stage.h"
+#include "apps/taleweave/options.h"
 #include "common/resource_source.h"
 #include "platform/services/crash_reporter.h"
 #include "platform/services/desktop_notifications.h"
@@ -36,6 +37,7 @@
 #include "platform/render/render_device.h"
 #include "platform/services/link_opener.h"
 #include "platform/ui/event_system.h"
+#include "platform/text/font_library.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_script_target.h"
 #include "platform/host/script_target.h"
@@ -71,6 +73,9 @@ public:
     std::optional<Platform::ScriptObject> Find(std::string_view path) override {
         const std::string full = ui_.PathOf(path);
         return objects_.Find(full.empty() ? path : std::string_view(full));
+    }
+    std::vector<std::string> CheckScreen(int screenWidth, int screenHeight) override {
+        return objects_.CheckScreen(screenWidth, screenHeight);
     }
 
 private:
@@ -188,8 +193,8 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     Platform::InputScript script;
     if (!options.inputFile.empty()) {
         if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
-            err << "taleweave: " << error << "\n";
-            return 1;
+            err << "taleweave: " << error << "\nTry 'taleweave --help'.\n";
+            return kExitUsage;
         }
     }
     if (!options.screenshotDir.empty()) {
@@ -197,7 +202,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         std::filesystem::create_directories(options.screenshotDir, error);
         if (error || !std::filesystem::is_directory(options.screenshotDir)) {
             err << "taleweave: cannot create the screenshot folder " << options.screenshotDir << "\n";
-            return 1;
+            return kExitFailure;
         }
     }
 
@@ -207,21 +212,27 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     Platform::HostOptions hostOptions;
     hostOptions.width = options.width;
     hostOptions.height = options.height;
+    // The app's screens are laid out for a portrait phone: a window of another shape shows
+    // them whole between bars.
+    hostOptions.pictureWidth = 540;
+    hostOptions.pictureHeight = 960;
     hostOptions.headless = options.headless;
     Platform::Host::Created created = Platform::Host::Create(hostOptions, &hostLog);
     if (!created.host) {
         err << "taleweave: " << created.error << "\n";
-        return 1;
+        return kExitFailure;
     }
     Platform::Host& host = *created.host;
     Platform::RenderDevice::Created render = Platform::RenderDevice::Create({}, &hostLog);
     if (!render.device) {
         err << "taleweave: " << render.error << "\n";
-        return 1;
+        return kExitFailure;
     }
     Platform::RenderDevice& device = *render.device;
     const int width = host.DrawableWidth();
     const int height = host.DrawableHeight();
+    // The screens lay out for the picture from their first frame on.
+    device.SetScreenSize(width, height);
 
     std::unique_ptr<UI::AppUI> ui;
     std::unique_ptr<GameStage> stage;
@@ -264,6 +275,9 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
             uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
         }
         uiOptions.font = Platform::UI::FontChain::Default(&log);
+        // The story's own texts (a scene's captions) take one font: one with Japanese letters
+        // as well as Latin ones, for the drama's Japanese form.
+        Platform::FontLibrary::SetDefaultFontNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
         uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
         uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners"] { return BannerPictureCache(folder); };
         uiOptions.clipboard = std::make_shared<HostClipboard>(host.GetClipboard());
@@ -333,7 +347,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     std::unique_ptr<AppSession> app = AppSession::Create(std::move(session), &error);
     if (!app) {
         err << "taleweave: " << error << "\n";
-        return 1;
+        return kExitFailure;
     }
     app->World().Log().Info("host: " + host.VideoDriver() + (host.Headless() ? " (headless)" : "") + ", " +
                             std::to_string(width) + "x" + std::to_string(height) + ", " + host.Renderer());
@@ -365,25 +379,34 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     run.script = script.Empty() ? nullptr : &script;
     const Platform::RunResult result = host.Run(app->World(), run);
     for (const std::string& shot : result.screenshots) out << shot << "\n";
+    // A headless or scripted run that ends on an error screen did not do what it was run for.
+    const std::optional<std::string> errorScreen =
+        host.Headless() || !script.Empty() ? ui->ShownErrorScreen() : std::optional<std::string>();
+    const std::string endedOn =
+        errorScreen ? "the run ended on an error screen: \"" + *errorScreen + "\"" : std::string();
+    int status = kExitOk;
     if (!result.scriptFailure.empty()) {
-        err << "taleweave: " << result.scriptFailure << "\n";
-        if (!options.screenshotDir.empty()) {
-            const std::string path = (std::filesystem::path(options.screenshotDir) / "failure.png").string();
-            if (host.SaveScreenshot(path).empty()) err << "taleweave: the screen at the failure: " << path << "\n";
-        }
-        teardown();
-        return 1;
+        // One line: the script's file and line, what failed, and an error screen behind it.
+        std::string failure = result.scriptFailure;
+        if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
+        err << "taleweave: " << failure << (errorScreen ? "; " + endedOn : std::string()) << "\n";
+        status = errorScreen ? kExitErrorScreen : kExitScriptFailed;
+    } else if (errorScreen) {
+        err << "taleweave: " << endedOn << "\n";
+        status = kExitErrorScreen;
     }
     if (!options.screenshotDir.empty() && result.frames > 0) {
-        const std::string path = (std::filesystem::path(options.screenshotDir) / "last.png").string();
+        const char* name = result.scriptFailure.empty() ? "last.png" : "failure.png";
+        const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
         if (std::string shot = host.SaveScreenshot(path); !shot.empty()) {
             err << "taleweave: " << shot << "\n";
-            return 1;
+            teardown();
+            return status == kExitOk ? kExitFailure : status;
         }
         out << path << "\n";
     }
     teardown();
-    return 0;
+    return status;
 }
 
 }  // namespace Taleweave::App

@@ -23,7 +23,7 @@ struct AppRunOptions {
     std::string screenshotDir;      // where screenshots go; empty: none
 };
 
-// 0 when the run ended normally, 1 on a failure (said on `err`).
+// The exit status (options.h: kExitOk, and the others with one line on `err` saying why).
 int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace Taleweave::App

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,12 +19,11 @@
 #include "platform/render/sprite_test_scene.h"
 #include "platform/services/build_info.h"
 
-#include <iostream>
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using Taleweave::App::kExitFailure;
+using Taleweave::App::kExitUsage;
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "taleweave: %s\n", message.c_str());
@@ -50,6 +50,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::fputs((Platform::BuildInfo::VersionLine() + "\n").c_str(), stdout);
         return 0;
+    }
+    if (!options.dataDir.empty()) {
+        std::error_code error;
+        if (std::filesystem::exists(options.dataDir, error) && !std::filesystem::is_directory(options.dataDir, error)) {
+            return Fail(kExitUsage, "--data-dir names " + options.dataDir + ", which is not a folder");
+        }
     }
     if (!options.serverUrl.empty()) {
         App::AppRunOptions run;

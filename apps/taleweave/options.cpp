@@ -31,7 +31,58 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string ServerUrlProblem(std::string_view url) {
+    const std::string lower = Lower(url);
+    const bool secure = lower.rfind("https://", 0) == 0;
+    const bool plain = lower.rfind("http://", 0) == 0;
+    const std::string quoted = "\"" + std::string(url) + "\"";
+    const std::string wanted =
+        "an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), such as "
+        "http://127.0.0.1:8080";
+    if (!secure && !plain) return "--server needs " + wanted + ", not " + quoted;
+    const std::string_view rest = std::string_view(lower).substr(secure ? 8 : 7);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos) return "--server takes no user name or password, as in " + quoted;
+    std::string_view host = authority;
+    std::string_view port;
+    if (host.rfind("[", 0) == 0) {
+        const size_t close = host.find(']');
+        if (close == std::string_view::npos) return "--server needs " + wanted + ", not " + quoted;
+        if (close + 1 < host.size()) {
+            if (host[close + 1] != ':') return "--server needs " + wanted + ", not " + quoted;
+            port = host.substr(close + 2);
+        }
+        host = host.substr(0, close + 1);
+    } else if (const size_t colon = host.find(':'); colon != std::string_view::npos) {
+        port = host.substr(colon + 1);
+        host = host.substr(0, colon);
+    }
+    if (host.empty() || host == "[]") return "--server needs " + wanted + ", not " + quoted;
+    if (authority.find(':') != std::string_view::npos && authority.back() == ':') {
+        return "--server: the port of " + quoted + " is missing";
+    }
+    if (!port.empty()) {
+        int64_t number = 0;
+        if (!ParseWhole(port, 1, 65535, number)) {
+            return "--server: the port " + std::string(port) + " of " + quoted + " is not a whole number from 1 to 65535";
+        }
+    }
+    if (plain && host != "127.0.0.1" && host != "localhost" && host != "[::1]") {
+        return "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); " + quoted +
+               " needs https://";
+    }
+    return {};
+}
 
 int64_t CommandLineOptions::FrameLimit(bool runningHeadless) const {
     if (frames) {
@@ -105,6 +156,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         } else if (name == "--content") {
             options.contentDir = std::string(value);
         } else if (name == "--server") {
+            if (std::string problem = ServerUrlProblem(value); !problem.empty()) {
+                parsed.error = std::move(problem);
+                return parsed;
+            }
             options.serverUrl = std::string(value);
         } else if (name == "--data-dir") {
             options.dataDir = std::string(value);
@@ -122,42 +177,74 @@ std::string HelpText(std::string_view program) {
     text += " [options]\n"
             "\n"
             "Plays illustrated dramas in a window (SDL2, OpenGL ES 3.0), or headless on an\n"
-            "offscreen surface when asked or when there is no display. It shows the stored\n"
-            "scene of a content folder as its chapter plays (--content), else a test scene\n"
-            "drawn by the renderer.\n"
+            "offscreen surface when asked or when there is no display. With --server it is the\n"
+            "whole app: it chooses the language, logs in, downloads the drama and plays it, with\n"
+            "its menus, shop and saves. Without --server it plays one stored scene and chapter\n"
+            "from a folder (--content), or else draws the renderer's test picture.\n"
             "\n"
             "Options:\n"
             "  -h, --help          Show this text and exit.\n"
+            "  --server URL        Run the app against the server at URL: an https:// address,\n"
+            "                      or plain http:// on this machine (127.0.0.1, localhost or\n"
+            "                      [::1]), as the test server's \"http://127.0.0.1:8080\". It runs\n"
+            "                      until the window is closed, the input script ends or the\n"
+            "                      frames run out (see --frames).\n"
+            "  --data-dir DIR      Keep the app's settings, saves, downloads and caches under the\n"
+            "                      folder DIR (made when missing) instead of the folders below.\n"
+            "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
+            "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
+            "                      names. A missing or damaged folder ends the app (status 1).\n"
             "  --headless          Draw offscreen, without a window, even when a display is\n"
             "                      there. Frames run as fast as they can, each advancing the\n"
             "                      clock by one frame at the target frame rate, so runs repeat.\n"
             "                      Used at once when DISPLAY and WAYLAND_DISPLAY are unset or\n"
             "                      the display cannot be opened.\n"
             "  --frames N          Stop after N frames (1 or more). Default: until the window\n"
-            "                      is closed; 60 frames headless.\n"
-            "  --screenshot DIR    When the run ends, write the last frame as a PNG to\n"
-            "                      DIR/frame-NNNNNN.png (N: the frame number; DIR is created\n"
-            "                      if missing) and print its path.\n"
-            "  --size WxH          Window or offscreen size in pixels, each side from 16 to\n"
-            "                      8192. Default: 540x960.\n"
-            "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
-            "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
-            "                      names. A missing or damaged folder ends the app (status 1).\n"
-            "  --server URL        Run the start chain (language, texts, login) against the\n"
-            "                      server at URL (as \"http://127.0.0.1:8080\"; plain http on\n"
-            "                      the loopback interface only) headless, printing each screen,\n"
-            "                      until the main menu shows (status 0) or the frames run out\n"
-            "                      (status 1; default: 3000 frames, about 100 seconds).\n"
-            "  --data-dir DIR      Keep the app's settings, user data and caches under DIR.\n"
+            "                      is closed; headless, 3000 frames with --server (100 seconds\n"
+            "                      at 30 frames a second) and 60 without.\n"
+            "  --size WxH          The window's (or offscreen surface's) size in pixels, each\n"
+            "                      side from 16 to 8192. Default: 540x960. A window that the\n"
+            "                      display's usable area cannot hold is made smaller, keeping\n"
+            "                      its shape. With --server the app's portrait picture keeps its\n"
+            "                      shape in any window, between black bars.\n"
+            "  --input FILE        Play a script of input and checks, one step a line ('#'\n"
+            "                      starts a comment), each once the one before it is done:\n"
+            "                        tap PATH              press and release at the centre of\n"
+            "                                              the UI object at PATH\n"
+            "                        tap PATH at FX FY     the same at a point of the object, as\n"
+            "                                              fractions (0 to 1) of its width and\n"
+            "                                              height from its bottom-left corner\n"
+            "                        tap at X Y            the same at a place (pixels from the\n"
+            "                                              bottom-left corner)\n"
+            "                        press KEY             a key goes down and up (back, return,\n"
+            "                                              escape, space, a character, ...)\n"
+            "                        wait PATH             until the object shows (30 s of\n"
+            "                        wait text PATH TEXT   frame time at most, or \"timeout S\"\n"
+            "                                              at the end), or shows reading TEXT\n"
+            "                        wait frames N         until N frames, or S seconds of\n"
+            "                        wait seconds S        frame time, have passed\n"
+            "                        expect PATH TEXT      go on only if the object reads TEXT\n"
+            "                        expect clipboard TEXT go on only if the clipboard holds TEXT\n"
+            "                        pause, resume         the app goes to the background and\n"
+            "                                              comes back\n"
+            "                        screenshot NAME       save the frame as DIR/NAME.png\n"
+            "                        check NAME            check the screen as a reader meets\n"
+            "                                              it (every shown button takes a tap\n"
+            "                                              at its centre, every shown text\n"
+            "                                              fits and nothing drawn over it hides\n"
+            "                                              it), then save it as NAME.png\n"
+            "                        frame N down X Y      at frame N: the pointer goes down\n"
+            "                                              (also up, move; key K down, key K up)\n"
+            "                      PATH is a UI path (\"MenuCanvas/Menu/Buttons/BtnHome\") or a\n"
+            "                      short name (\"menu/home\"); a PATH or TEXT with spaces is\n"
+            "                      quoted. A step that fails ends the run with one line naming\n"
+            "                      the script file and the step's line (status 3).\n"
+            "  --screenshot DIR    Write screenshots into DIR (made when missing) and print\n"
+            "                      each path: the input script's, and the last frame when the\n"
+            "                      run ends: with --server as DIR/last.png (DIR/failure.png\n"
+            "                      when a script step failed), without as DIR/frame-NNNNNN.png\n"
+            "                      (N: the frame number).\n"
             "  --version           Print the version and build information and exit.\n"
-            "  --input FILE        Scripted input, one event a line, applied at the start of\n"
-            "                      the numbered frame (frame 1 is the first); positions are\n"
-            "                      pixels from the bottom-left corner; '#' starts a comment:\n"
-            "                        frame 10 down 270 480    primary button down\n"
-            "                        frame 12 up 270 480      and up\n"
-            "                        frame 15 move 100 200    pointer moves\n"
-            "                        frame 20 key space down  key down (a character, or space,\n"
-            "                        frame 21 key space up    return, escape, back, tab, ...)\n"
             "\n"
             "Options take their value as \"--frames 3\" or \"--frames=3\".\n"
             "\n"
@@ -168,15 +255,24 @@ std::string HelpText(std::string_view program) {
             "                      (default ~/.local/share/taleweave).\n"
             "  XDG_CACHE_HOME      The cache goes to its taleweave folder (default\n"
             "                      ~/.cache/taleweave).\n"
-            "  XDG_CONFIG_HOME     Settings go to taleweave/settings.json in it (default\n"
-            "                      ~/.config/taleweave).\n"
+            "  XDG_CONFIG_HOME     The engine's settings (settings.json) and the service\n"
+            "                      configuration (services.json) go to its taleweave folder\n"
+            "                      (default ~/.config/taleweave).\n"
+            "  TW_SERVICE_CONFIG   The service configuration file to read instead (owner-only,\n"
+            "                      mode 0600; the server's hosts and the outside services' ids).\n"
             "  TMPDIR              Temporary files go to taleweave-UID in it (default /tmp).\n"
             "  TW_FONT_PATH        Folders searched for fonts first, separated by ':'.\n"
             "  DISPLAY, WAYLAND_DISPLAY  Without either, the app runs headless.\n"
             "XDG and TW_HOME paths must be absolute; relative ones are ignored.\n"
             "\n"
-            "Exit status: 0 on success, 1 when the app cannot start, the content cannot\n"
-            "be read or a file cannot be written, 2 for a bad command line.\n";
+            "Exit status:\n"
+            "  0  the run ended: the window was closed, the script ended or the frames ran out\n"
+            "  1  the app could not start, the content could not be read or a file could not\n"
+            "     be written\n"
+            "  2  a bad command line, or an input script that cannot be read or parsed\n"
+            "  3  a step of the input script failed\n"
+            "  4  a headless or scripted run with --server ended on an error screen (a network\n"
+            "     error, the server's maintenance, or an update the server asks for)\n";
     return text;
 }
 

@@ -29,6 +29,13 @@ struct CommandLineOptions {
 };
 
 inline constexpr int64_t kHeadlessFrames = 60;
+
+// The exit statuses of taleweave (its --help says the same).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;      // the app cannot start, content cannot be read, a file cannot be written
+inline constexpr int kExitUsage = 2;        // a bad command line, or an input script that cannot be read or parsed
+inline constexpr int kExitScriptFailed = 3;  // a step of the input script failed
+inline constexpr int kExitErrorScreen = 4;   // a headless or scripted run ended on one of the app's error screens
 inline constexpr int kMinSide = 16;
 inline constexpr int kMaxSide = 8192;
 inline constexpr int64_t kMaxFrames = 1'000'000'000;
@@ -37,6 +44,11 @@ struct ParsedCommandLine {
     CommandLineOptions options;
     std::string error;  // one line; empty when the command line is good
 };
+
+// Why `url` cannot be the server's address (empty when it can): an https:// address, or plain
+// http:// on this machine (127.0.0.1, localhost or [::1]), with a host, no user part, and a
+// port from 1 to 65535 when it has one.
+std::string ServerUrlProblem(std::string_view url);
 
 // Parses the arguments after the program name. Options take "--name value" or "--name=value".
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);

@@ -96,8 +96,56 @@ TEST(CommandLine, HelpDescribesEveryOption) {
     }
     // And every environment variable the app reads.
     for (const char* variable : {"TW_HOME", "TW_FONT_PATH", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
-                                 "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"}) {
+                                 "TW_SERVICE_CONFIG", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"}) {
         EXPECT_NE(help.find(variable), std::string::npos) << variable;
+    }
+    // Every step an input script may hold, and every exit status.
+    for (const char* step : {"tap PATH", "tap PATH at FX FY", "tap at X Y", "press KEY", "wait PATH",
+                             "wait text PATH TEXT", "wait frames N", "wait seconds S", "expect PATH TEXT",
+                             "expect clipboard TEXT", "pause, resume", "screenshot NAME", "check NAME",
+                             "frame N down X Y"}) {
+        EXPECT_NE(help.find(step), std::string::npos) << step;
+    }
+    for (int status : {kExitOk, kExitFailure, kExitUsage, kExitScriptFailed, kExitErrorScreen}) {
+        EXPECT_NE(help.find("\n  " + std::to_string(status) + "  "), std::string::npos) << status;
+    }
+}
+
+TEST(CommandLine, TheServerIsAnHttpsAddressOrPlainHttpOnThisMachine) {
+    struct Case {
+        std::string_view url;
+        const char* error;  // empty: taken
+    } cases[] = {
+        {"http://127.0.0.1:8080", ""},
+        {"http://localhost", ""},
+        {"http://[::1]:9000/api", ""},
+        {"HTTPS://stories.example", ""},
+        {"https://stories.example:443/base", ""},
+        {"notaurl", "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
+                    "such as http://127.0.0.1:8080, not \"notaurl\""},
+        {"ftp://127.0.0.1", "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or "
+                            "[::1]), such as http://127.0.0.1:8080, not \"ftp://127.0.0.1\""},
+        {"https://", "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
+                     "such as http://127.0.0.1:8080, not \"https://\""},
+        {"http://127.0.0.1:99999", "--server: the port 99999 of \"http://127.0.0.1:99999\" is not a whole number from 1 "
+                                   "to 65535"},
+        {"http://127.0.0.1:0", "--server: the port 0 of \"http://127.0.0.1:0\" is not a whole number from 1 to 65535"},
+        {"http://127.0.0.1:80x", "--server: the port 80x of \"http://127.0.0.1:80x\" is not a whole number from 1 to "
+                                 "65535"},
+        {"http://127.0.0.1:", "--server: the port of \"http://127.0.0.1:\" is missing"},
+        {"http://stories.example", "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
+                                   "\"http://stories.example\" needs https://"},
+        {"http://127.0.0.1.example", "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
+                                     "\"http://127.0.0.1.example\" needs https://"},
+        {"http://me@127.0.0.1", "--server takes no user name or password, as in \"http://me@127.0.0.1\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ServerUrlProblem(c.url), c.error) << c.url;
+        const ParsedCommandLine parsed = ParseCommandLine({"--server", c.url});
+        EXPECT_EQ(parsed.error, c.error) << c.url;
+        if (*c.error == '\0') {
+            EXPECT_EQ(parsed.options.serverUrl, c.url);
+        }
     }
 }
 

@@ -1,16 +1,17 @@
 // The whole app against the test server program, driven by input scripts, headless: the first
-// start logs in, downloads the demo drama and its first chapter, and the reader names
-// themselves, reads (the chapter opens with a wait that starts while the hero still walks, and
-// its next line is timed before the walk ends: taps move it on all the same), and takes a choice, which is saved on the device and on the server. The
-// app is then killed (SIGKILL) in the middle of the chapter; the next start goes on at the
-// saved command, the chapter's end gives its bonus and the next chapter plays, a third
-// start buys rubies in the shop (credited once, nothing left pending, reported) and opens the
-// offer wall, and a fourth changes the settings under the menu (typing off, no text
-// background), sees the menu's and the "back" house banner around a pause and copies the
-// reader's id. The same first start runs once more in a real window under Xvfb when xvfb-run
-// is installed. The server's strict checking logs no
-// PROTOCOL line throughout. Also: a fatal signal's crash report told at the next start, the
-// tickets notice and the mini-game's points of an account short of tickets, and
+// start picks English, logs in, downloads the demo drama and its first chapter, and the reader
+// names themselves, reads (the chapter opens with a wait that starts while the hero still
+// walks, and its next line is timed before the walk ends: taps move it on all the same), and
+// takes a choice, which is saved on the device and on the server. The app is then killed
+// (SIGKILL) in the middle of the chapter; the next start goes on at the saved command, the
+// chapter's end gives its bonus and the next chapter plays, a third start buys rubies in the
+// shop (credited once, nothing left pending, reported) and opens the offer wall, a fourth
+// changes the settings under the menu (typing off, no text background), sees the menu's and
+// the "back" house banner around a pause and copies the reader's id, and a fifth switches to
+// Japanese. The same first start runs once more in a real window under Xvfb when xvfb-run is
+// installed. The server's strict checking logs no PROTOCOL line throughout. Also: a fatal
+// signal's crash report told at the next start, the tickets notice and the mini-game's points
+// of an account short of tickets, a failed step's and an error screen's exit statuses, and
 // `taleweave --version`.
 
 #include <gtest/gtest.h>
@@ -91,10 +92,12 @@ std::string FirstStartScript(bool holdAtTheEnd) {
 std::string ResumeScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "resume.input"); }
 std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "shop.input"); }
 std::string SettingsScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "settings.input"); }
+std::string JapaneseScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "japanese.input"); }
 
-// The first start's script up to its first line, then `more`.
+// The first start's script up to its first line (in English, the list's first language), then
+// `more`.
 std::string ToTheFirstLine(const std::string& more) {
-    return "wait menu/prize/ok\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
+    return "wait loading/list/ok timeout 60\ntap loading/list/ok\nwait menu/prize/ok\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
            "tap menu/name/ok\nwait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\"\n" +
            more;
 }
@@ -158,8 +161,8 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // The season screen and the screen after the choice, by colour at known places: the
     // tiles' rounded corners show the screen behind, and the loading screen under the login
     // bonus shows the packaged lantern.
-    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 106, {237, 230, 219}, 6));
-    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 120, {242, 242, 242}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 146, {237, 230, 219}, 6));
+    EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 160, {242, 242, 242}, 6));
     EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
@@ -221,6 +224,12 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 2u) << server->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");
+
+    // A fifth start switches to Japanese in the settings: the start runs again and the
+    // Japanese drama plays in its own text box (the script waits for it), saved apart.
+    Process japanese(App(JapaneseScript(), "japanese", data, dir / "shots5", true), dir / "japanese.log");
+    ASSERT_EQ(japanese.Wait(std::chrono::seconds(300)), 0) << japanese.Log();
+    EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
 
@@ -305,6 +314,10 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     ChildProcess app(args, dir / "window.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
+    // The window is placed in the display's usable area, whole.
+    EXPECT_NE(app.Log().find("host: a 540x960 window at (30, 20) in the display's usable area, 600x1000 at (0, 0)"),
+              std::string::npos)
+        << app.Log();
     EXPECT_TRUE(ColourNear(dir / "shots" / "follow.png", 100, 850, {20, 20, 36}));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
 }
@@ -331,6 +344,38 @@ TEST(DemoDrama, TheFirstChapterWaitsWhileTheHeroStillWalks) {
     const double walkEnd = walk.value("startTime", 0.0) + walk.value("time", 0.0);
     EXPECT_LT(wait.value("startTime", 0.0), walkEnd);
     EXPECT_LT(next.value("startTime", 0.0), walkEnd);
+}
+
+// A scripted run whose step fails ends with status 3 and one line naming the script's file and
+// line; a headless run that ends on an error screen with status 4 and one line saying so.
+TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
+    StartServer();
+    const std::string pickEnglish = "wait loading/list/ok timeout 60\ntap loading/list/ok\n";
+    Process failing(App(pickEnglish + "wait menu/prize/ok timeout 60\nexpect menu/prize/ok Nope\n", "failing",
+                        dir / "data1", dir / "shots1", true),
+                    dir / "failing.log");
+    EXPECT_EQ(failing.Wait(std::chrono::seconds(120)), 3) << failing.Log();
+    const std::string script = (dir / "failing.input").string();
+    EXPECT_NE(failing.Log().find("taleweave: " + script + " line 4: expected \"menu/prize/ok\" to read \"Nope\", but it "
+                                 "reads \"OK\"\n"),
+              std::string::npos)
+        << failing.Log();
+    EXPECT_EQ(failing.Log().find("taleweave: the screen at"), std::string::npos) << failing.Log();
+    EXPECT_NE(failing.Log().find((dir / "shots1" / "failure.png").string() + "\n"), std::string::npos) << failing.Log();
+
+    Process faulty({TW_TESTSERVER_EXE, "--port", "0", "--fault", "xstatus=2@login"}, dir / "faulty.log");
+    ASSERT_TRUE(faulty.Started());
+    const std::string faultyUrl = ServerUrl(faulty);
+    ASSERT_FALSE(faultyUrl.empty()) << faulty.Log();
+    WriteText(dir / "error.input", pickEnglish + "wait loading/ok timeout 60\nwait frames 5\n");
+    Process ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir / "data2").string(), "--input",
+                   (dir / "error.input").string(), "--headless"},
+                  dir / "ended.log");
+    EXPECT_EQ(ended.Wait(std::chrono::seconds(120)), 4) << ended.Log();
+    EXPECT_NE(ended.Log().find("taleweave: the run ended on an error screen: \"Something went wrong. Please try again "
+                               "later.\"\n"),
+              std::string::npos)
+        << ended.Log();
 }
 
 TEST(SessionProgram, VersionPrintsTheBuildInformation) {

@@ -119,6 +119,12 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         {"--frames 0", "taleweave: --frames needs a whole number"},
         {"--bogus", "taleweave: unknown option --bogus"},
         {"--input /nonexistent/taps.txt", "taleweave: cannot open input script /nonexistent/taps.txt"},
+        // The same with the whole app: a bad command line in every mode.
+        {"--server http://127.0.0.1:9 --input /nonexistent/taps.txt",
+         "taleweave: cannot open input script /nonexistent/taps.txt"},
+        {"--server notaurl", "taleweave: --server needs an https:// address, or http:// on this machine"},
+        {"--server http://127.0.0.1:99999", "taleweave: --server: the port 99999 of"},
+        {"--server http://stories.example", "taleweave: --server: plain http is for this machine only"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(Words(c.args));
@@ -126,6 +132,13 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         EXPECT_EQ(outcome.err.rfind(c.error, 0), 0u) << c.args << ": " << outcome.err;
         EXPECT_TRUE(outcome.out.empty()) << c.args;
     }
+    // A file where the data folder should be is named as what it is.
+    const fs::path file = dir_ / "not-a-folder";
+    std::ofstream(file) << "x";
+    const Outcome dataFile = Run("--server http://127.0.0.1:9 --data-dir '" + file.string() + "'");
+    EXPECT_EQ(dataFile.exitCode, 2);
+    EXPECT_EQ(dataFile.err.rfind("taleweave: --data-dir names " + file.string() + ", which is not a folder\n", 0), 0u)
+        << dataFile.err;
 }
 
 TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
@@ -164,8 +177,11 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
     EXPECT_TRUE(near(95, 586, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
     EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
-    // The video, a magenta strip the height of the screen, plays behind the characters.
-    EXPECT_TRUE(near(270, 200, {255, 0, 255}, 12)) << "the video";
+    // The video, the festival's screen at the top left: the test pattern's red, blue and cyan
+    // bars.
+    EXPECT_TRUE(near(60, 200, {255, 0, 0}, 24)) << "the video's red bar";
+    EXPECT_TRUE(near(188, 120, {0, 0, 255}, 24)) << "the video's blue bar";
+    EXPECT_TRUE(near(285, 150, {0, 255, 255}, 24)) << "the video's cyan bar";
     // Pink petals fall from the effect spawned at the top left, over the sky.
     int petals = 0;
     for (int y = 0; y < 320; ++y) {

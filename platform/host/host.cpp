@@ -15,7 +15,9 @@
 #include "platform/host/gl.h"
 #include "platform/host/input_collector.h"
 #include "platform/host/png_file.h"
+#include "platform/host/screen_framebuffer.h"
 #include "platform/host/script_runner.h"
+#include "platform/host/sound_messages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -99,7 +101,52 @@ std::optional<bool> PauseChange(const SDL_Event& event) {
     }
 }
 
+// A window of the requested size, made smaller (keeping its shape) when the display's usable
+// area cannot hold it, and centred in that area. Without a usable area SDL centres it.
+struct WindowPlace {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int width = 0;
+    int height = 0;
+    SDL_Rect usable{};  // empty when the display did not say
+};
+
+WindowPlace PlaceWindow(int width, int height) {
+    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    SDL_Rect usable{};
+    if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 1 || usable.h < 1) {
+        return place;
+    }
+    if (width > usable.w || height > usable.h) {
+        const double scale = std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+        place.width = std::max(1, static_cast<int>(width * scale));
+        place.height = std::max(1, static_cast<int>(height * scale));
+    }
+    place.x = usable.x + (usable.w - place.width) / 2;
+    place.y = usable.y + (usable.h - place.height) / 2;
+    place.usable = usable;
+    return place;
+}
+
 }  // namespace
+
+PictureFit FitPicture(int pictureWidth, int pictureHeight, int drawableWidth, int drawableHeight) {
+    if (pictureWidth < 1 || pictureHeight < 1 || drawableWidth < 1 || drawableHeight < 1) return {};
+    PictureFit fit;
+    // Compared in integers, so that a drawable of the picture's very shape is filled exactly.
+    if (static_cast<int64_t>(drawableWidth) * pictureHeight <= static_cast<int64_t>(drawableHeight) * pictureWidth) {
+        fit.width = drawableWidth;
+        fit.height = static_cast<int>((static_cast<int64_t>(drawableWidth) * pictureHeight + pictureWidth / 2) / pictureWidth);
+    } else {
+        fit.height = drawableHeight;
+        fit.width = static_cast<int>((static_cast<int64_t>(drawableHeight) * pictureWidth + pictureHeight / 2) / pictureHeight);
+    }
+    fit.width = std::clamp(fit.width, 1, drawableWidth);
+    fit.height = std::clamp(fit.height, 1, drawableHeight);
+    fit.x = (drawableWidth - fit.width) / 2;
+    fit.y = (drawableHeight - fit.height) / 2;
+    return fit;
+}
 
 struct Host::State {
     Logger ownLog;
@@ -123,12 +170,30 @@ struct Host::State {
     void BoundFramesInFlight();
     void DropFences();
 
+    // The picture the app draws (HostOptions): its size, and while it does not fill the
+    // window exactly, the framebuffer it is drawn into before it is fitted into the window.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    GLuint pictureFramebuffer = 0;
+    GLuint pictureColor = 0;
+    GLuint pictureDepth = 0;
+
     // Window and context of one attempt; released again by Close on failure.
     std::string Open(const HostOptions& options, bool offscreen);
     void Close();
     void UpdateViewSize();
     int DrawableWidth() const;
     int DrawableHeight() const;
+    PictureFit Fit() const { return FitPicture(pictureWidth, pictureHeight, DrawableWidth(), DrawableHeight()); }
+    // Whether the picture is the window's drawable itself (no framebuffer of its own needed).
+    bool PictureIsWindow() const;
+    // Binds the framebuffer the frame's picture is drawn into and makes it the screen's.
+    void BeginPicture();
+    // Fits the drawn picture into the window, with black bars.
+    void PresentPicture();
+    // One frame's picture: drawn by `draw` (none: cleared to black), then fitted into the window.
+    void DrawPicture(const FrameInfo& frame, const std::function<void(const FrameInfo&)>& draw);
+    void DropPictureFramebuffer();
 
     ~State() { Close(); }
 };
@@ -173,11 +238,22 @@ std::string Host::State::Open(const HostOptions& options, bool offscreen) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
     if (!offscreen) {
         flags |= SDL_WINDOW_RESIZABLE;
+        place = PlaceWindow(options.width, options.height);
+        if (place.usable.w > 0) {
+            const auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+            const auto at = [](int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+            log->Info("host: a " + size(place.width, place.height) + " window at " + at(place.x, place.y) +
+                      " in the display's usable area, " + size(place.usable.w, place.usable.h) + " at " +
+                      at(place.usable.x, place.usable.y) +
+                      (place.width != options.width || place.height != options.height
+                           ? " (which holds no " + size(options.width, options.height) + " window)"
+                           : ""));
+        }
     }
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.width, options.height, flags);
+    window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (window == nullptr) {
         std::string error = std::string("cannot create the ") + (offscreen ? "offscreen surface" : "window") +
                             " for OpenGL ES: " + SdlError();
@@ -207,6 +283,14 @@ std::string Host::State::Open(const HostOptions& options, bool offscreen) {
     renderer = std::string(version) + ", " + (rendererName != nullptr ? rendererName : "unknown renderer");
     headless = offscreen;
     SDL_GL_SetSwapInterval(0);
+    if (options.pictureWidth > 0 && options.pictureHeight > 0) {
+        const PictureFit fit = FitPicture(options.pictureWidth, options.pictureHeight, DrawableWidth(), DrawableHeight());
+        pictureWidth = fit.width;
+        pictureHeight = fit.height;
+    } else {
+        pictureWidth = DrawableWidth();
+        pictureHeight = DrawableHeight();
+    }
     UpdateViewSize();
     input.SetPointerPresent(!offscreen && SDL_GetMouseFocus() == window);
     return {};
@@ -233,9 +317,87 @@ void Host::State::DropFences() {
     framesInFlight.clear();
 }
 
+bool Host::State::PictureIsWindow() const {
+    return pictureWidth == DrawableWidth() && pictureHeight == DrawableHeight();
+}
+
+void Host::State::DropPictureFramebuffer() {
+    if (pictureFramebuffer != 0) glDeleteFramebuffers(1, &pictureFramebuffer);
+    if (pictureColor != 0) glDeleteTextures(1, &pictureColor);
+    if (pictureDepth != 0) glDeleteRenderbuffers(1, &pictureDepth);
+    pictureFramebuffer = 0;
+    pictureColor = 0;
+    pictureDepth = 0;
+}
+
+void Host::State::BeginPicture() {
+    if (PictureIsWindow() || pictureWidth < 1 || pictureHeight < 1) {
+        SetScreenFramebuffer(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    if (pictureFramebuffer == 0) {
+        // The window's own framebuffer's make-up: colour, 24-bit depth, 8-bit stencil.
+        glGenTextures(1, &pictureColor);
+        glBindTexture(GL_TEXTURE_2D, pictureColor);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, pictureWidth, pictureHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &pictureDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, pictureDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pictureWidth, pictureHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &pictureFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, pictureDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log->Error("host: cannot draw a " + std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) +
+                       " picture apart from the window; it is drawn into the window's corner");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            DropPictureFramebuffer();
+            SetScreenFramebuffer(0);
+            return;
+        }
+    }
+    SetScreenFramebuffer(pictureFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
+}
+
+void Host::State::PresentPicture() {
+    if (pictureFramebuffer == 0 || ScreenFramebuffer() != pictureFramebuffer) return;
+    const PictureFit fit = Fit();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, pictureFramebuffer);
+    if (fit.width > 0 && fit.height > 0) {
+        glBlitFramebuffer(0, 0, pictureWidth, pictureHeight, fit.x, fit.y, fit.x + fit.width, fit.y + fit.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Host::State::DrawPicture(const FrameInfo& frame, const std::function<void(const FrameInfo&)>& draw) {
+    BeginPicture();
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    if (draw) {
+        draw(frame);
+    } else {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    PresentPicture();
+}
+
 void Host::State::Close() {
     if (context != nullptr) {
         DropFences();
+        DropPictureFramebuffer();
+        SetScreenFramebuffer(0);
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -274,11 +436,15 @@ void Host::State::UpdateViewSize() {
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     input.SetViewSize(windowWidth, windowHeight, drawableWidth, drawableHeight);
+    const PictureFit fit = FitPicture(pictureWidth, pictureHeight, drawableWidth, drawableHeight);
+    input.SetPicture(static_cast<float>(fit.x), static_cast<float>(fit.y), static_cast<float>(fit.width),
+                     static_cast<float>(fit.height), pictureWidth, pictureHeight);
 }
 
 Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Host::~Host() {
+    StopRoutingSoundMessages();
     state_.reset();
     g_hostOpen = false;
 }
@@ -295,6 +461,7 @@ Host::Created Host::Create(const HostOptions& options, Logger* log) {
     if (log != nullptr) {
         state->log = log;
     }
+    RouteSoundMessages(state->log);
     bool offscreen = options.headless;
     if (!offscreen && !HasDisplay()) {
         state->log->Info("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless");
@@ -310,6 +477,7 @@ Host::Created Host::Create(const HostOptions& options, Logger* log) {
     }
     std::string error = state->Open(options, true);
     if (!error.empty()) {
+        StopRoutingSoundMessages();
         state.reset();
         g_hostOpen = false;
         return {nullptr, error};
@@ -352,8 +520,19 @@ RunResult Host::Run(World& world, const RunOptions& options) {
         }
         const int64_t frame = result.frames + 1;
         if (script) {
-            script->BeginFrame(frame, time, s.DrawableWidth(), s.DrawableHeight(), s.input);
+            script->BeginFrame(frame, time, s.pictureWidth, s.pictureHeight, s.input);
             if (script->Failed()) {
+                // What the failed step looked at: the screen as the last frame left it, drawn
+                // again for the last frame kept.
+                if (options.keepLastFrame && result.frames > 0) {
+                    FrameInfo again;
+                    again.frame = result.frames;
+                    again.time = time;
+                    again.width = s.pictureWidth;
+                    again.height = s.pictureHeight;
+                    s.DrawPicture(again, options.draw);
+                    s.lastFrame = ReadPixels();
+                }
                 break;
             }
             if (const std::optional<bool>& paused = script->PauseDue()) world.SetApplicationPaused(*paused);
@@ -382,17 +561,9 @@ RunResult Host::Run(World& world, const RunOptions& options) {
         info.frame = frame;
         info.delta = delta;
         info.time = time;
-        info.width = s.DrawableWidth();
-        info.height = s.DrawableHeight();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, info.width, info.height);
-        glDisable(GL_SCISSOR_TEST);
-        if (options.draw) {
-            options.draw(info);
-        } else {
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
+        info.width = s.pictureWidth;
+        info.height = s.pictureHeight;
+        s.DrawPicture(info, options.draw);
 
         if (script && script->ScreenshotDue()) {
             const std::string& path = *script->ScreenshotDue();
@@ -443,13 +614,30 @@ Clipboard& Host::GetClipboard() {
 }
 std::string Host::VideoDriver() const { return state_->driver; }
 std::string Host::Renderer() const { return state_->renderer; }
-int Host::DrawableWidth() const { return state_->DrawableWidth(); }
-int Host::DrawableHeight() const { return state_->DrawableHeight(); }
+int Host::DrawableWidth() const { return state_->pictureWidth; }
+int Host::DrawableHeight() const { return state_->pictureHeight; }
+int Host::WindowPixelWidth() const { return state_->DrawableWidth(); }
+int Host::WindowPixelHeight() const { return state_->DrawableHeight(); }
+PictureFit Host::PictureInWindow() const { return state_->Fit(); }
+
+int Host::WindowX() const {
+    int x = 0;
+    int y = 0;
+    if (!state_->headless) SDL_GetWindowPosition(state_->window, &x, &y);
+    return x;
+}
+
+int Host::WindowY() const {
+    int x = 0;
+    int y = 0;
+    if (!state_->headless) SDL_GetWindowPosition(state_->window, &x, &y);
+    return y;
+}
 
 PixelImage Host::ReadPixels() const {
     PixelImage image;
-    image.width = DrawableWidth();
-    image.height = DrawableHeight();
+    image.width = WindowPixelWidth();
+    image.height = WindowPixelHeight();
     if (image.width <= 0 || image.height <= 0) {
         return {};
     }

@@ -20,18 +20,39 @@
 namespace Taleweave::Platform {
 
 struct HostOptions {
-    int width = 540;   // window (or offscreen surface) size in window units
+    // Window (or offscreen surface) size in window units. A window larger than the display's
+    // usable area (the desktop less its panels) is made smaller, keeping its shape; a window
+    // is placed in the middle of that area.
+    int width = 540;
     int height = 960;
+    // The shape (width : height) of the picture the app draws; 0: the window's own. The picture
+    // is the largest of that shape that the window's drawable holds when the host opens, in
+    // whole pixels, and keeps that size for the run: each frame it is fitted into the window
+    // as the window is now, scaled and centred between black bars (letterboxing). Input
+    // positions count in the picture's pixels.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
     bool headless = false;  // use the offscreen driver even when a display is there
     std::string title = "Taleweave";
 };
+
+// Where a picture of one size shows in a drawable of another: the largest rectangle of the
+// picture's shape that fits, centred (pixels, origin bottom left).
+struct PictureFit {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PictureFit&) const = default;
+};
+PictureFit FitPicture(int pictureWidth, int pictureHeight, int drawableWidth, int drawableHeight);
 
 // What the draw callback is told about the frame it draws.
 struct FrameInfo {
     int64_t frame = 0;       // 1 for the first frame of a run
     float delta = 0.0f;      // unscaled seconds given to World::Tick for this frame
     double time = 0.0;       // sum of the deltas so far, this frame's included
-    int width = 0;           // drawable size in pixels; the viewport covers it
+    int width = 0;           // the picture's size in pixels; the viewport covers it
     int height = 0;
 };
 
@@ -91,12 +112,22 @@ public:
     Clipboard& GetClipboard();
     std::string VideoDriver() const;  // SDL's driver name ("x11", "wayland", "offscreen")
     std::string Renderer() const;     // GL_VERSION and GL_RENDERER, for the log
+    // The picture's size in pixels (see HostOptions): what the app draws, and what input
+    // positions and scripts count in.
     int DrawableWidth() const;
     int DrawableHeight() const;
+    // The window's drawable in pixels now, and where the picture shows in it.
+    int WindowPixelWidth() const;
+    int WindowPixelHeight() const;
+    PictureFit PictureInWindow() const;
+    // The window's place on the display in window units (0, 0 for an offscreen surface).
+    int WindowX() const;
+    int WindowY() const;
 
-    // The current contents of the default framebuffer (RGBA8, rows from the top), whatever
-    // framebuffer is bound. Meaningful after drawing and before the frame is presented; after
-    // a swap a window's back buffer is undefined, which is why Run can keep the last frame.
+    // The current contents of the window's framebuffer (RGBA8, rows from the top), whatever
+    // framebuffer is bound: during a run, the picture as fitted into the window. Meaningful
+    // after drawing and before the frame is presented; after a swap a window's back buffer is
+    // undefined, which is why Run can keep the last frame.
     PixelImage ReadPixels() const;
     // The last frame kept by Run (RunOptions::keepLastFrame), if any.
     const std::optional<PixelImage>& LastFrame() const;

@@ -196,6 +196,76 @@ TEST(HeadlessHost, RunStopsWhenTheWorldQuitsAndPassesScriptedInput) {
     EXPECT_FLOAT_EQ(seen[2].buttons[0].x, 7.0f);
 }
 
+TEST(PictureFit, ThePictureFillsTheDrawableAlongOneSideAndIsCentredAlongTheOther) {
+    struct Case {
+        int pw, ph, dw, dh;
+        PictureFit expected;
+    } cases[] = {
+        {540, 960, 540, 960, {0, 0, 540, 960}},
+        {540, 960, 1280, 720, {437, 0, 405, 720}},
+        {540, 960, 720, 1280, {0, 0, 720, 1280}},
+        {540, 960, 720, 1600, {0, 160, 720, 1280}},
+        {405, 720, 1280, 720, {437, 0, 405, 720}},
+        {16, 32, 64, 32, {24, 0, 16, 32}},
+        {3, 2, 10, 10, {0, 1, 10, 7}},  // 6.67 rounds to 7
+        {540, 960, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitPicture(c.pw, c.ph, c.dw, c.dh), c.expected) << c.pw << "x" << c.ph << " in " << c.dw << "x" << c.dh;
+    }
+}
+
+// A picture of another shape than the surface: the app draws it at its own size, and the
+// surface shows it whole between black bars; input positions count in its pixels.
+TEST(HeadlessHost, APictureOfAnotherShapeShowsBetweenBarsAndTakesInputInItsPixels) {
+    HostOptions options;
+    options.width = 64;
+    options.height = 32;
+    options.pictureWidth = 540;
+    options.pictureHeight = 960;
+    options.headless = true;
+    Host::Created created = Host::Create(options);
+    ASSERT_TRUE(created.host) << created.error;
+    Host& host = *created.host;
+    EXPECT_EQ(host.DrawableWidth(), 18);
+    EXPECT_EQ(host.DrawableHeight(), 32);
+    EXPECT_EQ(host.WindowPixelWidth(), 64);
+    EXPECT_EQ(host.PictureInWindow(), (PictureFit{23, 0, 18, 32}));
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 32;
+    press.button.y = 16;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    World world;
+    RunOptions run;
+    run.maxFrames = 1;
+    run.keepLastFrame = true;
+    FrameInfo drawn;
+    run.draw = [&](const FrameInfo& frame) {
+        drawn = frame;
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    host.Run(world, run);
+    EXPECT_EQ(drawn.width, 18);
+    EXPECT_EQ(drawn.height, 32);
+    EXPECT_FLOAT_EQ(world.Input().buttons[0].x, 9.5f);
+    EXPECT_FLOAT_EQ(world.Input().buttons[0].y, 15.5f);
+
+    ASSERT_TRUE(host.LastFrame());
+    const PixelImage& shot = *host.LastFrame();
+    ASSERT_EQ(shot.width, 64);
+    ASSERT_EQ(shot.height, 32);
+    const auto red = [&](int x, int y) { return shot.rgba[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
+    EXPECT_EQ(red(0, 16), 0);    // bar
+    EXPECT_EQ(red(63, 16), 0);   // bar
+    EXPECT_EQ(red(32, 16), 255);  // picture
+    EXPECT_EQ(red(23, 0), 255);
+    EXPECT_EQ(red(40, 31), 255);
+}
+
 TEST(HeadlessHost, WindowEventsPauseTheWorldAndAQuitEventEndsTheRun) {
     std::unique_ptr<Host> host = Headless(16, 16);
     ASSERT_TRUE(host);

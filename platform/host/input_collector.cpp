@@ -32,17 +32,38 @@ void InputCollector::SetViewSize(int windowWidth, int windowHeight, int drawable
     drawableHeight_ = std::max(1, drawableHeight);
 }
 
+void InputCollector::SetPicture(float x, float y, float width, float height, int pictureWidth, int pictureHeight) {
+    picture_ = width > 0.0f && height > 0.0f && pictureWidth > 0 && pictureHeight > 0;
+    if (!picture_) return;
+    pictureX_ = x;
+    pictureY_ = y;
+    pictureShownWidth_ = width;
+    pictureShownHeight_ = height;
+    pictureWidth_ = pictureWidth;
+    pictureHeight_ = pictureHeight;
+}
+
+float InputCollector::ToPictureX(float drawableX) const {
+    if (!picture_) return drawableX;
+    return (drawableX - pictureX_) * static_cast<float>(pictureWidth_) / pictureShownWidth_;
+}
+
+float InputCollector::ToPictureY(float drawableY) const {
+    if (!picture_) return drawableY;
+    return (drawableY - pictureY_) * static_cast<float>(pictureHeight_) / pictureShownHeight_;
+}
+
 void InputCollector::SetPointerPresent(bool present) { frame_.pointerPresent = present; }
 
 // Window units are whole pixels of the window; the pointer is taken at the centre of the one
 // it is on, so that truncating the result gives that pixel back when both sizes agree.
 float InputCollector::ToPixelsX(float windowX) const {
-    return (windowX + 0.5f) * static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+    return ToPictureX((windowX + 0.5f) * static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_));
 }
 
 float InputCollector::ToPixelsY(float windowY) const {
     const float fromTop = (windowY + 0.5f) * static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
-    return static_cast<float>(drawableHeight_) - fromTop;
+    return ToPictureY(static_cast<float>(drawableHeight_) - fromTop);
 }
 
 void InputCollector::Handle(const SDL_Event& event) {
@@ -141,8 +162,8 @@ void InputCollector::KeyPress(int key, bool down) {
 
 void InputCollector::Finger(const SDL_TouchFingerEvent& finger, uint32_t type) {
     const int64_t id = static_cast<int64_t>(finger.fingerId);
-    const float x = std::clamp(finger.x, 0.0f, 1.0f) * static_cast<float>(drawableWidth_);
-    const float y = (1.0f - std::clamp(finger.y, 0.0f, 1.0f)) * static_cast<float>(drawableHeight_);
+    const float x = ToPictureX(std::clamp(finger.x, 0.0f, 1.0f) * static_cast<float>(drawableWidth_));
+    const float y = ToPictureY((1.0f - std::clamp(finger.y, 0.0f, 1.0f)) * static_cast<float>(drawableHeight_));
     auto at = std::find_if(touches_.begin(), touches_.end(), [id](const ActiveTouch& t) { return t.id == id && !t.ended; });
     if (type == SDL_FINGERDOWN) {
         if (at != touches_.end() || touches_.size() >= kMaxTouches) {

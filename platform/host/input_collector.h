@@ -1,6 +1,7 @@
 #pragma once
 // InputCollector: turns SDL's pointer, touch, wheel, key and text events into one
-// InputSnapshot per frame, in drawable pixels with the origin at the bottom left.
+// InputSnapshot per frame, in the pixels of the app's picture with the origin at the bottom
+// left (the drawable's pixels when the picture fills it).
 
 #include <SDL_events.h>
 #include <SDL_keycode.h>
@@ -23,6 +24,9 @@ public:
     // Window size in window units and drawable size in pixels; they differ on high-density
     // displays. Pointer positions are scaled from the first to the second.
     void SetViewSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    // Where the app's picture shows in the drawable (pixels, origin bottom left) and its own
+    // size: positions are given in the picture's pixels. Until set, the picture is the drawable.
+    void SetPicture(float x, float y, float width, float height, int pictureWidth, int pictureHeight);
     void SetPointerPresent(bool present);
 
     void Handle(const SDL_Event& event);
@@ -50,6 +54,9 @@ private:
 
     float ToPixelsX(float windowX) const;
     float ToPixelsY(float windowY) const;
+    // A drawable pixel position (origin bottom left) in the picture's pixels.
+    float ToPictureX(float drawableX) const;
+    float ToPictureY(float drawableY) const;
     void Button(int index, bool down);
     void Finger(const SDL_TouchFingerEvent& finger, uint32_t type);
 
@@ -57,6 +64,13 @@ private:
     int windowHeight_ = 1;
     int drawableWidth_ = 1;
     int drawableHeight_ = 1;
+    bool picture_ = false;  // SetPicture was called
+    float pictureX_ = 0.0f;
+    float pictureY_ = 0.0f;
+    float pictureShownWidth_ = 1.0f;
+    float pictureShownHeight_ = 1.0f;
+    int pictureWidth_ = 1;
+    int pictureHeight_ = 1;
     InputSnapshot frame_;
     std::array<bool, 3> buttonHeld_{};
     std::vector<int> keysHeld_;

@@ -67,6 +67,35 @@ TEST(InputCollector, PointerIsInDrawablePixelsFromTheBottomLeft) {
     }
 }
 
+TEST(InputCollector, AFittedPictureTakesPositionsInItsOwnPixels) {
+    // A 540 x 960 picture in a 1280 x 720 window: shown 405 x 720 from x = 437.
+    InputCollector input;
+    input.SetViewSize(1280, 720, 1280, 720);
+    input.SetPicture(437, 0, 405, 720, 540, 960);
+    struct Case {
+        int x, y;  // window units, from the top left
+        float expectX, expectY;
+    } cases[] = {
+        {437, 719, 0.5f * 540.0f / 405.0f, 0.5f * 960.0f / 720.0f},  // the picture's bottom-left pixel
+        {639, 359, 202.5f * 540.0f / 405.0f, 360.5f * 960.0f / 720.0f},
+        {10, 100, -426.5f * 540.0f / 405.0f, 619.5f * 960.0f / 720.0f},  // on the bar: outside the picture
+    };
+    for (const Case& c : cases) {
+        input.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.x, c.y));
+        const InputSnapshot frame = input.TakeFrame();
+        EXPECT_FLOAT_EQ(frame.buttons[0].x, c.expectX) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(frame.buttons[0].y, c.expectY) << c.x << "," << c.y;
+        input.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.x, c.y));
+        input.TakeFrame();
+    }
+    // A finger in the middle of the window touches the middle of the picture.
+    input.Handle(FingerEvent(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+    const InputSnapshot touched = input.TakeFrame();
+    ASSERT_EQ(touched.touches.size(), 1u);
+    EXPECT_FLOAT_EQ(touched.touches[0].x, (640.0f - 437.0f) * 540.0f / 405.0f);
+    EXPECT_FLOAT_EQ(touched.touches[0].y, 480.0f);
+}
+
 TEST(InputCollector, ButtonEdgesLastOneFrameAndAClickInOneFrameShowsBoth) {
     InputCollector input;
     input.SetViewSize(100, 100, 100, 100);

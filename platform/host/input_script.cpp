@@ -254,9 +254,9 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         if (tokens.size() != 1) return "expected \"" + verb + "\" alone";
         return {};
     }
-    if (plainVerb && verb == "screenshot") {
-        step.kind = ScriptStep::Kind::Screenshot;
-        if (tokens.size() != 2) return "expected \"screenshot <name>\"";
+    if (plainVerb && (verb == "screenshot" || verb == "check")) {
+        step.kind = verb == "check" ? ScriptStep::Kind::Check : ScriptStep::Kind::Screenshot;
+        if (tokens.size() != 2) return "expected \"" + verb + " <name>\"";
         if (!IsScreenshotName(tokens[1].text)) {
             return "the screenshot name \"" + tokens[1].text + "\" is not letters, digits, '-', '_' and '.' (not first), " +
                    "at most " + std::to_string(InputScript::kMaxScreenshotName) + " characters";
@@ -318,7 +318,7 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         }
         return TakePath(tokens[1], step.path);
     }
-    return "unknown step \"" + verb + "\" (frame, tap, press, wait, screenshot, expect, pause or resume)";
+    return "unknown step \"" + verb + "\" (frame, tap, press, wait, screenshot, expect, check, pause or resume)";
 }
 
 }  // namespace

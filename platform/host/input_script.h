@@ -25,6 +25,11 @@
 //     expect clipboard 100001          fails the run unless the clipboard holds that text
 //     pause                            the app goes to the background (as when its window is
 //     resume                           minimised) and comes back, on the frame the step runs
+//     check seasons                    checks the screen as a reader meets it (every shown
+//                                      control takes a tap at its centre, every shown text
+//                                      fits its rectangle and is not hidden by what is drawn
+//                                      over it; the rules are the target's, see
+//                                      script_target.h) and saves it as seasons.png
 // A wait for an object or a text gives up after 30 s of frame time, or after its own
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
 // seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
@@ -34,8 +39,9 @@
 // Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
 // ".png" is added unless the name ends with it.
 //
-// The script runs in order, each step on the frame the one before it ended: several steps can
-// run on one frame, and a wait holds the rest until the frame on which its condition holds
+// The script runs in order, each step on the frame the one before it ended (a step that looks
+// at the UI on the second frame at the earliest: before the first frame the screens have not
+// started): several steps can run on one frame, and a wait holds the rest until the frame on which its condition holds
 // (checked at the start of each frame, against the world as the last frame left it). A tap
 // presses on the frame it starts and releases on the next; the step after it starts a frame
 // later still, so that it sees what the tap did. A screenshot is taken once the frame is
@@ -47,7 +53,7 @@
 // below the frame of an earlier run of them is refused when the script is read.
 //
 // A timeout, a tap on a missing, hidden or covered object, an expect that does not hold, a
-// screenshot that cannot be written, or a run that stops (frame limit, the app quitting)
+// check that finds a problem, a screenshot that cannot be written, or a run that stops (frame limit, the app quitting)
 // before the script ended, fails the run with one line naming the script line.
 
 #include <cstdint>
@@ -84,13 +90,14 @@ struct ScriptStep {
         Pause,
         Resume,
         Press,
+        Check,
     };
     Kind kind = Kind::Input;
     int64_t line = 0;         // line of the script it came from (1 for the first)
     ScriptedInput input;      // Input; x and y of TapAt, and of a Tap at a point (fractions); key of Press
     bool atPoint = false;     // Tap: at input.x, input.y of the rectangle, not its centre
     std::string path;         // Tap, WaitObject, WaitText, Expect
-    std::string text;         // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot
+    std::string text;         // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot and Check
     int64_t frames = 0;       // WaitFrames
     double seconds = 0.0;     // WaitSeconds; the timeout of WaitObject and WaitText
 };

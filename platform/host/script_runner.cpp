@@ -29,7 +29,7 @@ bool Overlaps(float from, float size, float screen) {
 
 bool NeedsTarget(ScriptStep::Kind kind) {
     return kind == ScriptStep::Kind::Tap || kind == ScriptStep::Kind::WaitObject ||
-           kind == ScriptStep::Kind::WaitText || kind == ScriptStep::Kind::Expect;
+           kind == ScriptStep::Kind::WaitText || kind == ScriptStep::Kind::Expect || kind == ScriptStep::Kind::Check;
 }
 
 const char* Verb(ScriptStep::Kind kind) {
@@ -42,6 +42,7 @@ const char* Verb(ScriptStep::Kind kind) {
         case ScriptStep::Kind::Press: return "press";
         case ScriptStep::Kind::Resume: return "resume";
         case ScriptStep::Kind::Screenshot: return "screenshot";
+        case ScriptStep::Kind::Check: return "check";
         default: return "wait";
     }
 }
@@ -67,8 +68,8 @@ ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std
             Fail(step, std::string(Verb(step.kind)) + " needs the app's UI, and this run has none to look in");
             return;
         }
-        if (screenshotDir_.empty() && step.kind == ScriptStep::Kind::Screenshot) {
-            Fail(step, "screenshot needs a screenshot folder, and this run has none");
+        if (screenshotDir_.empty() && (step.kind == ScriptStep::Kind::Screenshot || step.kind == ScriptStep::Kind::Check)) {
+            Fail(step, std::string(Verb(step.kind)) + " needs a screenshot folder, and this run has none");
             return;
         }
         if (clipboard_ == nullptr && step.kind == ScriptStep::Kind::ExpectClipboard) {
@@ -91,6 +92,9 @@ void ScriptRunner::BeginFrame(int64_t frame, double time, int screenWidth, int s
     screenHeight_ = screenHeight;
     const std::vector<ScriptStep>& steps = script_.Steps();
     while (failure_.empty() && next_ < steps.size() && frame >= resumeFrame_) {
+        // Before the first frame has run, the screens have not started: what the UI shows then
+        // is no screen a reader meets.
+        if (frame == 1 && NeedsTarget(steps[next_].kind)) return;
         if (!Run(steps[next_], frame, time, input)) {
             return;
         }
@@ -148,6 +152,19 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
             pause_ = step.kind == ScriptStep::Kind::Pause;
             resumeFrame_ = frame + 1;
             return true;
+        case ScriptStep::Kind::Check: {
+            const std::vector<std::string> problems = target_->CheckScreen(screenWidth_, screenHeight_);
+            if (!problems.empty()) {
+                std::string what = "the screen " + Quoted(step.text.substr(0, step.text.size() - 4)) + " has " +
+                                   std::to_string(problems.size()) + (problems.size() == 1 ? " problem: " : " problems: ");
+                for (size_t i = 0; i < problems.size(); ++i) what += (i > 0 ? "; " : "") + problems[i];
+                Fail(step, what);
+                return false;
+            }
+            screenshot_ = (std::filesystem::path(screenshotDir_) / step.text).string();
+            resumeFrame_ = frame + 1;
+            return true;
+        }
     }
     return true;
 }

@@ -22,6 +22,10 @@ public:
         if (it == objects.end()) return std::nullopt;
         return it->second;
     }
+    std::vector<std::string> CheckScreen(int width, int height) override {
+        checkedSize = {width, height};
+        return problems;
+    }
     // A visible, tappable object with its centre at (cx, cy).
     ScriptObject& Add(const std::string& path, float cx = 50, float cy = 50, std::optional<std::string> text = {}) {
         ScriptObject& o = objects[path];
@@ -36,6 +40,8 @@ public:
         return o;
     }
     std::map<std::string, ScriptObject> objects;
+    std::vector<std::string> problems;  // what CheckScreen finds
+    std::pair<int, int> checkedSize;
 };
 
 struct Played {
@@ -181,21 +187,23 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
     } cases[] = {
         {"wait frames 1\nwait Menu/Main timeout 0.5", [](FakeTarget&) {}, 16,
          "script line 2: waited 0.5 s for \"Menu/Main\" which never appeared"},
-        {"wait Menu/Main", [](FakeTarget&) {}, 900, "script line 1: waited 30 s for \"Menu/Main\" which never appeared"},
-        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").active = false; }, 0,
+        // A step that looks at the UI runs from the second frame: a failure at once shows after
+        // one frame.
+        {"wait Menu/Main", [](FakeTarget&) {}, 901, "script line 1: waited 30 s for \"Menu/Main\" which never appeared"},
+        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").active = false; }, 1,
          "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but inactive)"},
-        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main", 150, 50); }, 0,
+        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main", 150, 50); }, 1,
          "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but off the screen)"},
-        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").placed = false; }, 0,
+        {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").placed = false; }, 1,
          "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but not placed on the screen)"},
-        {"wait text Menu/Title Seasons timeout 0.1", [](FakeTarget& ui) { ui.Add("Menu/Title", 50, 50, "Loading"); }, 3,
+        {"wait text Menu/Title Seasons timeout 0.1", [](FakeTarget& ui) { ui.Add("Menu/Title", 50, 50, "Loading"); }, 4,
          "script line 1: waited 0.1 s for \"Menu/Title\" to read \"Seasons\"; it reads \"Loading\""},
-        {"wait text Menu/Title Seasons timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Title"); }, 0,
+        {"wait text Menu/Title Seasons timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Title"); }, 1,
          "script line 1: waited 0 s for \"Menu/Title\" to read \"Seasons\"; it has no text"},
-        {"wait text Menu/Title Seasons timeout 0", [](FakeTarget&) {}, 0,
+        {"wait text Menu/Title Seasons timeout 0", [](FakeTarget&) {}, 1,
          "script line 1: waited 0 s for \"Menu/Title\" to read \"Seasons\"; it never appeared"},
-        {"tap Menu/Play", [](FakeTarget&) {}, 0, "script line 1: cannot tap \"Menu/Play\": there is no such object"},
-        {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play").active = false; }, 0,
+        {"tap Menu/Play", [](FakeTarget&) {}, 1, "script line 1: cannot tap \"Menu/Play\": there is no such object"},
+        {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play").active = false; }, 1,
          "script line 1: cannot tap \"Menu/Play\": it is inactive"},
         {"tap Menu/Play",
          [](FakeTarget& ui) {
@@ -203,14 +211,14 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
              o.tappable = false;
              o.hitPath = "Modal/Blocker";
          },
-         0, "script line 1: cannot tap \"Menu/Play\": a tap at its centre (20, 30) reaches \"Modal/Blocker\" instead"},
-        {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play", 20.5f, 30).tappable = false; }, 0,
+         1, "script line 1: cannot tap \"Menu/Play\": a tap at its centre (20, 30) reaches \"Modal/Blocker\" instead"},
+        {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play", 20.5f, 30).tappable = false; }, 1,
          "script line 1: cannot tap \"Menu/Play\": nothing takes a tap at its centre (20.5, 30)"},
-        {"expect Menu/Title Seasons", [](FakeTarget& ui) { ui.Add("Menu/Title", 50, 50, "Season"); }, 0,
+        {"expect Menu/Title Seasons", [](FakeTarget& ui) { ui.Add("Menu/Title", 50, 50, "Season"); }, 1,
          "script line 1: expected \"Menu/Title\" to read \"Seasons\", but it reads \"Season\""},
-        {"expect Menu/Title Seasons", [](FakeTarget& ui) { ui.Add("Menu/Title"); }, 0,
+        {"expect Menu/Title Seasons", [](FakeTarget& ui) { ui.Add("Menu/Title"); }, 1,
          "script line 1: expected \"Menu/Title\" to read \"Seasons\", but it has no text"},
-        {"expect Menu/Title Seasons", [](FakeTarget&) {}, 0,
+        {"expect Menu/Title Seasons", [](FakeTarget&) {}, 1,
          "script line 1: expected \"Menu/Title\" to read \"Seasons\", but there is no such object"},
         {"wait frames 5\nframe 3 move 1 1", [](FakeTarget&) {}, 5,
          "script line 2: frame 3 had passed when the script got here (frame 6)"},
@@ -225,6 +233,20 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
         EXPECT_EQ(played.frames, c.frames) << c.script;
         EXPECT_FALSE(played.finished) << c.script;
     }
+}
+
+TEST(ScriptRunner, ACheckSavesTheScreenWhenItHoldsAndOtherwiseFailsWithEveryProblem) {
+    FakeTarget target;
+    const Played good = Play("wait frames 1\ncheck menu\nwait frames 1", &target, 10);
+    EXPECT_TRUE(good.finished) << good.failure;
+    EXPECT_EQ(good.shots, std::vector<std::string>{"/shots/menu.png"});
+    EXPECT_EQ(target.checkedSize, std::make_pair(kScreen, kScreen));
+
+    target.problems = {"\"A\" is off the screen", "a tap at the centre (5, 5) of \"B\" reaches \"C\" instead"};
+    const Played bad = Play("check menu\nwait frames 1", &target, 10);
+    EXPECT_TRUE(bad.shots.empty());
+    EXPECT_EQ(bad.failure, "script line 1: the screen \"menu\" has 2 problems: \"A\" is off the screen; a tap at the "
+                           "centre (5, 5) of \"B\" reaches \"C\" instead");
 }
 
 TEST(ScriptRunner, ARunWithoutTheUiOrAScreenshotFolderFailsBeforeItsFirstFrame) {

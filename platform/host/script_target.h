@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Taleweave::Platform {
 
@@ -37,6 +38,14 @@ public:
     virtual ~IScriptTarget() = default;
     // The object at `path` as of the last frame; none when no object has that path.
     virtual std::optional<ScriptObject> Find(std::string_view path) = 0;
+    // The screen as a reader meets it after the last frame, on a screen of that size in
+    // drawable pixels: one line per problem (a shown control that a tap at its centre does not
+    // reach, a shown text that does not fit its rectangle, ...); none when all is well.
+    virtual std::vector<std::string> CheckScreen(int screenWidth, int screenHeight) {
+        (void)screenWidth;
+        (void)screenHeight;
+        return {"this run's UI cannot be checked"};
+    }
 };
 
 }  // namespace Taleweave::Platform

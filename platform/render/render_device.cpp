@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/host/png_file.h"
+#include "platform/host/screen_framebuffer.h"
 #include "platform/render/render_device_impl.h"
 
 namespace Taleweave::Platform {
@@ -162,7 +163,7 @@ RenderDevice::Created RenderDevice::Create(const RenderDeviceOptions& options, L
     d.blitMaterial->SetInt("_SrcBlend", static_cast<int>(BlendFactor::One));
     d.blitMaterial->SetInt("_DstBlend", static_cast<int>(BlendFactor::Zero));
     d.blitMaterial->SetInt("_BlendOp", static_cast<int>(BlendOp::Add));
-    d.state.BindFramebuffer(0);
+    d.state.BindFramebuffer(ScreenFramebuffer());
     return {std::move(device), {}};
 }
 
@@ -317,7 +318,7 @@ PixelImage RenderDevice::ReadPixels(const RenderTexture* source, int x, int y, i
     if (image.width <= 0 || image.height <= 0) return {};
     const size_t row = static_cast<size_t>(image.width) * 4;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(image.height));
-    impl_->state.BindFramebuffer(source != nullptr ? source->GlFramebuffer() : 0);
+    impl_->state.BindFramebuffer(source != nullptr ? source->GlFramebuffer() : ScreenFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (source != nullptr && source->Format() == RenderTextureFormat::Half) {
         // A float target reads as floats (the form every GL must give for it), clamped into

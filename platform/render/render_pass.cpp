@@ -1,6 +1,7 @@
 // One camera's render: collect what it sees, sort, batch sprites, submit.
 #include <algorithm>
 
+#include "platform/host/screen_framebuffer.h"
 #include "platform/render/render_device_impl.h"
 #include "platform/render/sprite.h"
 
@@ -52,7 +53,7 @@ bool RenderDevice::RenderCamera(Camera& camera) {
     d.ResetBinding();
     ++d.passStamp;
     ++d.stats.cameraRenders;
-    d.state.BindFramebuffer(target ? target->GlFramebuffer() : 0);
+    d.state.BindFramebuffer(target ? target->GlFramebuffer() : ScreenFramebuffer());
     d.state.Viewport(0, 0, pw, ph);
     ResetFixedState();
     switch (camera.ClearFlags()) {
@@ -261,7 +262,7 @@ bool RenderDevice::Blit(const std::shared_ptr<Texture>& source, const std::share
     d.state.Invalidate();
     d.ResetBinding();
     ++d.passStamp;
-    d.state.BindFramebuffer(destination ? destination->GlFramebuffer() : 0);
+    d.state.BindFramebuffer(destination ? destination->GlFramebuffer() : ScreenFramebuffer());
     d.state.Viewport(0, 0, w, h);
     ResetFixedState();
     const Matrix4x4 identity;

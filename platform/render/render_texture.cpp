@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/screen_framebuffer.h"
 #include "platform/render/render_device_impl.h"
 
 namespace Taleweave::Platform {
@@ -82,7 +83,7 @@ bool RenderTexture::Destroy() {
     if (token && token->device != nullptr) {
         RenderDevice::Impl& impl = token->device->Internal();
         if (framebuffer_ != 0) {
-            impl.state.BindFramebuffer(0);
+            impl.state.BindFramebuffer(ScreenFramebuffer());
             glDeleteFramebuffers(1, &framebuffer_);
         }
         if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);

@@ -1,9 +1,12 @@
-// Controls and events driven through the headless driver: clicks go through real hit testing.
+// Controls and events driven through the headless driver: clicks go through real hit testing;
+// and the screen check of what a reader meets, what is covered on purpose and what is in the way.
 
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
 #include "platform/ui/recycling_list.h"
+#include "platform/ui/screen_check.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
 
@@ -22,6 +25,17 @@ protected:
         RectTransform& rt = RectTransform::Of(c.GetObject());
         rt.Place({0, 0}, pos, size);
         return rt;
+    }
+
+    // A button (no label) at `pos`, for the screen check.
+    static Button& Control(Object& parent, std::string name, Vector2 pos, Vector2 size = {100, 30}) {
+        Button& button = Build::MakeButton(parent, std::move(name), "", 10);
+        At(button, pos, size);
+        return button;
+    }
+    std::vector<std::string> CheckedScreen() {
+        driver_.Step();
+        return CheckScreen(world_, 400, 300);
     }
 
     std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
@@ -404,6 +418,130 @@ TEST_F(ControlsTest, NamedChildrenCheckReportsMissingOnes) {
     const auto missing = Build::CheckNamedChildren(Root(), {"BtnOk", "BtnOk/Text", "BtnCancel"}, &world_.Log());
     EXPECT_EQ(missing, (std::vector<std::string>{"BtnCancel"}));
     EXPECT_EQ(log_->Count(LogLevel::Warning, "BtnCancel"), 1u);
+}
+
+// ---- the screen check ----
+
+TEST_F(ControlsTest, ScreenCheckControlsInTheWayAreProblemsAndLayersOverTheWholeScreenCoverOnPurpose) {
+    Control(Root(), "Ok", {10, 10});
+    Control(Root(), "Under", {150, 10});
+    // Covered too, but a control that takes no taps is not looked at.
+    Control(Root(), "Off", {160, 12}).SetInteractable(false);
+    Control(Root(), "Over", {140, 5}, {120, 40});
+    Button& shown = Control(Root(), "Outside", {380, 250});
+    EXPECT_EQ(CheckedScreen(), (std::vector<std::string>{
+                           "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead",
+                           "\"Canvas/Outside\" is partly off the screen, at (380, 250) 100x30"}));
+    RectTransform::Of(shown.GetObject()).Place({0, 0}, {500, 10}, {100, 30});
+    EXPECT_EQ(CheckedScreen(), (std::vector<std::string>{
+                           "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead",
+                           "\"Canvas/Outside\" is off the screen, at (500, 10) 100x30"}));
+    shown.GetObject().SetActive(false);
+
+    // A modal layer over everything: its own button is what the reader meets.
+    Canvas& modals = Build::MakeCanvas(world_, "Modals", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 5);
+    Image& dim = Build::Panel(modals.GetObject(), "Layer", {0, 0, 0, 0.5f});
+    RectTransform::Of(dim.GetObject()).Stretch();
+    Control(dim.GetObject(), "BtnOk", {150, 130});
+    EXPECT_TRUE(CheckedScreen().empty());
+
+    // A panel that covers only part of the screen is in the way, modal or not.
+    dim.GetObject().SetActive(false);
+    Image& note = Build::Panel(modals.GetObject(), "Note", {1, 1, 1, 1});
+    RectTransform::Of(note.GetObject()).Place({0, 0}, {0, 0}, {60, 60});
+    EXPECT_EQ(CheckedScreen(), (std::vector<std::string>{
+                           "a tap at the centre (60, 25) of \"Canvas/Ok\" reaches \"Modals/Note\" instead",
+                           "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead"}));
+}
+
+TEST_F(ControlsTest, ScreenCheckTextsMustFitTheirRectangleAndStayOnTheirPanel) {
+    Text& fits = Build::Label(Root(), "Fits", "Short", 10);
+    RectTransform::Of(fits.GetObject()).Place({0, 0}, {10, 260}, {200, 20});
+    Text& cut = Build::Label(Root(), "Cut", "Far too long for this box", 10);
+    RectTransform::Of(cut.GetObject()).Place({0, 0}, {10, 200}, {60, 12});
+    Image& panel = Build::Panel(Root(), "Panel", {1, 1, 1, 1});
+    RectTransform::Of(panel.GetObject()).Place({0, 0}, {10, 100}, {80, 40});
+    Text& spills = Build::Label(panel.GetObject(), "Spills", "Out", 10);
+    RectTransform::Of(spills.GetObject()).Place({0, 0}, {60, 10}, {40, 20});
+    // Empty and invisible texts are nothing to read.
+    Build::Label(Root(), "Empty", "", 10);
+    Text& clear = Build::Label(Root(), "Clear", "Far too long for this box", 10, {1, 1, 1, 0});
+    RectTransform::Of(clear.GetObject()).Place({0, 0}, {200, 200}, {60, 12});
+
+    const std::vector<std::string> problems = CheckedScreen();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("\"Canvas/Cut\" (\"Far too long for this box\") does not fit its "
+                                "rectangle: it needs ",
+                                0),
+              0u)
+        << problems[0];
+    EXPECT_EQ(problems[1], "\"Canvas/Panel/Spills\" (\"Out\") spills out of \"Canvas/Panel\": (70, 110) 40x20 is not "
+                           "inside (10, 100) 80x40");
+
+    // Behind an opaque picture over the whole screen, nothing of it is seen.
+    Canvas& cover = Build::MakeCanvas(world_, "Cover", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 5);
+    Image& background = Build::Panel(cover.GetObject(), "Background", {0.2f, 0.2f, 0.2f, 1});
+    RectTransform::Of(background.GetObject()).Stretch();
+    EXPECT_TRUE(CheckedScreen().empty());
+}
+
+TEST_F(ControlsTest, ScreenCheckATextHiddenInPartByWhatIsDrawnAfterItIsAProblemUnlessALayerCoversTheScreenBetween) {
+    // A row's label, its letters at the left of a wide rectangle, and a notice drawn after it.
+    Text& label = Build::Label(Root(), "Volume", "Volume", 10);
+    RectTransform::Of(label.GetObject()).Place({0, 0}, {10, 200}, {300, 20});
+    Image& notice = Build::Panel(Root(), "Notice", {0.2f, 0.2f, 0.2f, 1});
+    struct Case {
+        const char* what;
+        Vector2 position;
+        Color color;
+        const char* problem;  // the problem's start; none: no problem
+    };
+    const Case cases[] = {
+        {"over the letters", {20, 195}, {0.2f, 0.2f, 0.2f, 1}, "\"Canvas/Volume\" (\"Volume\") is covered by \"Canvas/Notice\" at ("},
+        {"faint, the letters show through", {20, 195}, {0.2f, 0.2f, 0.2f, 0.3f}, nullptr},
+        {"over the empty end of the rectangle", {200, 195}, {0.2f, 0.2f, 0.2f, 1}, nullptr},
+        {"clear of it", {20, 100}, {0.2f, 0.2f, 0.2f, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RectTransform::Of(notice.GetObject()).Place({0, 0}, c.position, {80, 30});
+        notice.SetColor(c.color);
+        const std::vector<std::string> problems = CheckedScreen();
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        } else {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        }
+    }
+
+    // Another text over the letters hides them as well; under a modal's layer over the whole
+    // screen, its panel covers them on purpose.
+    notice.GetObject().SetActive(false);
+    Text& other = Build::Label(Root(), "Other", "Other", 10);
+    RectTransform::Of(other.GetObject()).Place({0, 0}, {12, 202}, {100, 20});
+    const std::vector<std::string> problems = CheckedScreen();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("\"Canvas/Volume\" (\"Volume\") is covered by \"Canvas/Other\" at (", 0), 0u)
+        << problems[0];
+    other.GetObject().SetActive(false);
+    Canvas& modals = Build::MakeCanvas(world_, "Modals", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 5);
+    Image& dim = Build::Panel(modals.GetObject(), "Layer", {0, 0, 0, 0.5f});
+    RectTransform::Of(dim.GetObject()).Stretch();
+    Image& panel = Build::Panel(dim.GetObject(), "Panel", {1, 1, 1, 1});
+    RectTransform::Of(panel.GetObject()).Place({0, 0}, {0, 150}, {200, 100});
+    EXPECT_TRUE(CheckedScreen().empty());
+}
+
+TEST_F(ControlsTest, ScreenCheckWhatAListScrolledOutOfItsViewIsNotLookedAt) {
+    ScrollRect& scroll = Build::MakeScrollView(Root(), "Scroll");
+    RectTransform::Of(scroll.GetObject()).Place({0, 0}, {10, 10}, {200, 100});
+    Object& content = scroll.Content()->GetObject();
+    Control(content, "Seen", {0, -40});
+    Control(content, "Below", {0, -400});
+    Text& far = Build::Label(content, "Far", "Far too long for this box", 10);
+    RectTransform::Of(far.GetObject()).Place({0, 0}, {0, -600}, {60, 12});
+    EXPECT_TRUE(CheckedScreen().empty());
 }
 
 }  // namespace

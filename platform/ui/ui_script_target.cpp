@@ -3,6 +3,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/screen_check.h"
 #include "platform/ui/ui_test_driver.h"
 
 namespace Taleweave::Platform::UI {
@@ -52,6 +53,10 @@ std::optional<ScriptObject> UiScriptTarget::Find(std::string_view path) {
     seen.tappable = PressReaches(world_, *object, {seen.CenterX(), seen.CenterY()}, &hit);
     if (!seen.tappable && hit != nullptr) seen.hitPath = PathOf(*hit);
     return seen;
+}
+
+std::vector<std::string> UiScriptTarget::CheckScreen(int screenWidth, int screenHeight) {
+    return UI::CheckScreen(world_, screenWidth, screenHeight);
 }
 
 }  // namespace Taleweave::Platform::UI

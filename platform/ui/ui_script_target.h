@@ -15,6 +15,8 @@ public:
     explicit UiScriptTarget(World& world) : world_(world) {}
 
     std::optional<ScriptObject> Find(std::string_view path) override;
+    // The rules of screen_check.h.
+    std::vector<std::string> CheckScreen(int screenWidth, int screenHeight) override;
 
     // What an object reads: its Text, its InputField's text, or the first active Text below it.
     static std::optional<std::string> TextOf(const Object& object);

@@ -77,10 +77,11 @@ TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
                                   "expect Screen/BtnShow Show        # the button's label\n"
                                   "wait text Screen/Label Shown timeout 0.2\n",
                                   20);
-    // The label is there but hidden until the tap: the wait gives up after 6 frames.
+    // The label is there but hidden until the tap: the wait gives up after 6 frames of its own,
+    // from the second frame (the UI steps wait for the first frame to have run).
     EXPECT_EQ(result.scriptFailure,
               "script line 3: waited 0.2 s for \"Screen/Label\" to read \"Shown\"; it is there but inactive");
-    EXPECT_EQ(result.frames, 6);
+    EXPECT_EQ(result.frames, 7);
 
     const RunResult tapped = Play(world_,
                                   "wait Screen/BtnShow\n"
@@ -90,8 +91,9 @@ TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
                                   "screenshot shown\n");
     EXPECT_EQ(tapped.scriptFailure, "");
     EXPECT_TRUE(tapped.scriptEnded);
-    // Press, release, then the label is there on the frame after: three frames in all.
-    EXPECT_EQ(tapped.frames, 3);
+    // The first frame, then press, release, and the label is there on the frame after: four
+    // frames in all.
+    EXPECT_EQ(tapped.frames, 4);
     ASSERT_EQ(tapped.screenshots.size(), 1u);
     EXPECT_EQ(tapped.screenshots[0], (dir_ / "shown.png").string());
     PixelImage shot;

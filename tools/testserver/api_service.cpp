@@ -186,12 +186,18 @@ void StorePosition(ApiSession& s, const SaveProgressParams& p) {
     }
 }
 
+// The manifest of the reader's language (Account::lang, a language id of the catalogue).
 ManifestInfo ManifestOf(const ApiSession& s) {
+    std::string iso;
+    for (const auto& language : s.catalog.languages) {
+        if (language.id == s.account.lang) iso = language.iso.value_or("");
+    }
+    const ContentFile& manifest = s.content.ManifestFor(iso);
     ManifestInfo m;
     m.drama_id = s.catalog.drama.drama_id;
-    m.url = EndpointUrl(s.baseUrl, std::string(kContentPath) + std::string(ContentArea::kManifestName));
-    m.hash = s.content.Manifest().md5;
-    m.key = s.content.Manifest().key;
+    m.url = EndpointUrl(s.baseUrl, std::string(kContentPath) + manifest.path);
+    m.hash = manifest.md5;
+    m.key = manifest.key;
     m.version = s.catalog.drama.version;
     m.serial = s.catalog.drama.serial;
     return m;

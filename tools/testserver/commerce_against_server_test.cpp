@@ -138,7 +138,7 @@ protected:
 TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNextStartAndCreditedOnce) {
     AppStart& first = Start();
     ASSERT_EQ(first.menu.items.size(), 3u);  // two store products and the exchange item
-    EXPECT_EQ(first.menu.items[0].priceText, "0.99");  // the server's price text
+    EXPECT_EQ(first.menu.items[0].priceText, "$0.99");  // the server's price in the store's currency
     EXPECT_EQ(first.menu.items[0].amount, 110);
     const int32_t rubiesAtStart = Balances().ruby;
 

@@ -72,6 +72,21 @@ bool IsTagStart(std::string_view text, size_t at, std::string_view element) {
                                   text[next] == '\n' || text[next] == '\r');
 }
 
+// "manifest-ISO.xml" at the top of the folder, ISO a language code of letters and '-'.
+bool IsLanguageManifest(std::string_view path) {
+    constexpr std::string_view kPrefix = "manifest-";
+    constexpr std::string_view kSuffix = ".xml";
+    if (path.size() <= kPrefix.size() + kSuffix.size() || path.substr(0, kPrefix.size()) != kPrefix ||
+        path.substr(path.size() - kSuffix.size()) != kSuffix) {
+        return false;
+    }
+    const std::string_view iso = path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size());
+    for (const char c : iso) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::string* error) {
@@ -80,6 +95,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
     drama_file_.clear();
     root_ = root;
     std::optional<std::string> manifestTemplate;
+    std::map<std::string, std::string> languageTemplates;  // served name -> template
     if (!root.empty()) {
         std::error_code ec;
         std::filesystem::recursive_directory_iterator it(root, ec), end;
@@ -93,9 +109,15 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
             std::string rel = std::filesystem::relative(it->path(), root, ec).generic_string();
             if (ec || !Common::IsSafeRelativePath(rel) || rel[0] == '.' || rel.find("/.") != std::string::npos) continue;
             if (rel == kCatalogName) continue;
-            if (rel == kManifestName) {
+            if (rel == kManifestName || IsLanguageManifest(rel)) {
                 auto bytes = Common::ReadWholeFile(it->path(), 64u * 1024u * 1024u);
-                if (bytes) manifestTemplate = std::string(bytes->begin(), bytes->end());
+                if (!bytes) continue;
+                std::string text(bytes->begin(), bytes->end());
+                if (rel == kManifestName) {
+                    manifestTemplate = std::move(text);
+                } else {
+                    languageTemplates[rel] = std::move(text);
+                }
                 continue;
             }
             auto md5 = Common::Md5HexOfFile(it->path());
@@ -115,6 +137,22 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
         }
     }
 
+    std::vector<std::pair<std::string, std::string>> manifests{{std::string(kManifestName), FillManifest(manifestTemplate, true, log)}};
+    for (const auto& [name, text] : languageTemplates) manifests.emplace_back(name, FillManifest(text, false, log));
+    if (!drama_file_.empty() && !Find(drama_file_)) log.Info("content", "the drama file is missing: " + drama_file_);
+    for (auto& [name, manifest] : manifests) {
+        ContentFile m;
+        m.path = name;
+        m.md5 = Common::Md5Hex(manifest);
+        m.size = manifest.size();
+        m.generated = std::move(manifest);
+        files_[m.path] = std::move(m);
+    }
+    for (const auto& [path, file] : files_) by_hash_.emplace(file.md5, path);
+    return true;
+}
+
+std::string ContentArea::FillManifest(const std::optional<std::string>& manifestTemplate, bool main, ServerLog& log) {
     std::string manifest;
     if (manifestTemplate) {
         // Every asset element gets the MD5 of the file it names.
@@ -128,7 +166,14 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
             size_t close = t.find('>', at);
             if (close == std::string::npos) break;
             std::string_view tag(t.data() + at, close - at);
-            if (root_element) drama_file_ = FindAttribute(tag, "data").value;
+            if (root_element) {
+                const std::string data = FindAttribute(tag, "data").value;
+                if (main) {
+                    drama_file_ = data;
+                } else if (!data.empty() && !Find(data)) {
+                    log.Info("content", "the drama file is missing: " + data);
+                }
+            }
             if (chapter) {
                 for (std::string_view name : {"path", "canvas"}) {
                     std::string p = FindAttribute(tag, name).value;
@@ -156,7 +201,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
         }
         manifest.append(t, copied, std::string::npos);
     } else {
-        if (files_.count("drama.bin")) drama_file_ = "drama.bin";
+        if (main && files_.count("drama.bin")) drama_file_ = "drama.bin";
         manifest = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(drama_file_) +
                    "\">\n  <episodes>\n    <episode>\n      <assets>\n";
         for (const auto& [path, file] : files_) {
@@ -164,15 +209,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
         }
         manifest += "      </assets>\n      <chapters/>\n    </episode>\n  </episodes>\n</manifest>\n";
     }
-    if (!drama_file_.empty() && !Find(drama_file_)) log.Info("content", "the drama file is missing: " + drama_file_);
-    ContentFile m;
-    m.path = std::string(kManifestName);
-    m.md5 = Common::Md5Hex(manifest);
-    m.size = manifest.size();
-    m.generated = std::move(manifest);
-    files_[m.path] = std::move(m);
-    for (const auto& [path, file] : files_) by_hash_.emplace(file.md5, path);
-    return true;
+    return manifest;
 }
 
 bool ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
@@ -185,6 +222,13 @@ bool ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>
         it->second.key = key;
     }
     return true;
+}
+
+const ContentFile& ContentArea::ManifestFor(std::string_view iso) const {
+    if (!iso.empty()) {
+        if (const ContentFile* own = Find("manifest-" + std::string(iso) + ".xml")) return *own;
+    }
+    return Manifest();
 }
 
 const ContentFile* ContentArea::Find(std::string_view path) const {

@@ -5,6 +5,8 @@
 // The manifest is "manifest.xml" of the folder with the "hash" of every "asset" element set
 // to the MD5 of the file its "path" names; a folder without one gets a manifest that lists
 // every file as an asset of one episode, with "drama.bin" as the drama file when there is one.
+// A folder may hold one manifest per language beside it, "manifest-ISO.xml" (ISO: the
+// language's code, as "ja"), made the same way: a reader of that language gets it.
 
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +50,9 @@ public:
     const ContentFile* Find(std::string_view path) const;
     const ContentFile* FindByHash(std::string_view md5) const;
     const ContentFile& Manifest() const { return *Find(kManifestName); }
+    // The manifest of the language with that ISO code: its own when the folder has one, else
+    // the one above.
+    const ContentFile& ManifestFor(std::string_view iso) const;
     // The "data" attribute of the manifest's root: the drama file's path.
     const std::string& DramaFilePath() const { return drama_file_; }
     // The bytes of `file`; none when it can no longer be read.
@@ -55,6 +60,10 @@ public:
     const std::map<std::string, ContentFile>& Files() const { return files_; }
 
 private:
+    // The served manifest made from a template (none: a manifest of all files); sets
+    // drama_file_ when `main`.
+    std::string FillManifest(const std::optional<std::string>& manifestTemplate, bool main, ServerLog& log);
+
     std::filesystem::path root_;
     std::map<std::string, ContentFile> files_;
     std::map<std::string, std::string> by_hash_;

@@ -92,14 +92,16 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"BUTTON_CONTINUE", 0}, {"BUTTON_RESTART", 0}, {"BUTTON_RESTART_TICKET", 0}, {"BUTTON_RESTART_CHAPTER", 0},
     {"BUTTON_RESTART_EPISODE", 0}, {"BUTTON_SELECT_SEASON", 0}, {"BUTTON_DRAMA_LIST", 0},
     // main menu, seasons, settings
-    {"MENU_TITLE", 0}, {"SEASONS_TITLE", 0}, {"VIDEO_READY", 0}, {"BUTTON_RESTART_GAME", 0},
+    {"MENU_TITLE", 0}, {"MENU_RESTART", 0}, {"MENU_SEASONS", 0}, {"MENU_SHOP", 0}, {"MENU_PROFILE", 0},
+    {"MENU_SETTINGS", 0}, {"MENU_MINIGAME", 0}, {"MENU_MORE_STORIES", 0}, {"MENU_FACEBOOK", 0},
+    {"MENU_TWITTER", 0}, {"MENU_INSTAGRAM", 0}, {"MENU_VK", 0}, {"SEASONS_TITLE", 0}, {"VIDEO_READY", 0}, {"BUTTON_RESTART_GAME", 0},
     {"EPISODE_DATA_RESET", 0}, {"SETTING_NAME", 0}, {"SETTINGS_TITLE", 0}, {"SETTINGS_USER_TITLE", 0},
     {"SETTINGS_GAME_TITLE", 0}, {"SETTINGS_VOLUME", 0}, {"SETTINGS_TEXT_BACKGROUND", 0},
     {"SETTINGS_AUTO_SPEED", 0}, {"SETTINGS_TEXT_ANIMATION", 0}, {"SETTINGS_CHANGE_NAME", 0},
     {"SETTINGS_LANGUAGE", 0}, {"SETTINGS_ID_COPIED", 0},
     // shop and prices
     {"SHOP_TITLE", 0}, {"SHOP_TAB_RUBIES", 0}, {"SHOP_TAB_TICKETS", 0}, {"SHOP_TAB_EXCHANGE", 0},
-    {"SHOP_RUBIES_FORMAT", 1}, {"SHOP_TICKETS_FORMAT", 1}, {"SHOP_EARN_POINTS", 0}, {"PURCHASE_COMPLETE", 0},
+    {"SHOP_RUBIES_FORMAT", 1}, {"SHOP_TICKETS_FORMAT", 1}, {"SHOP_EARN_POINTS", 0}, {"SHOP_HOT_DEAL", 0}, {"PURCHASE_COMPLETE", 0},
     {"PURCHASE_FAILED", 0}, {"EXCHANGE_COMPLETE", 0}, {"EXCHANGE_FAILED", 0}, {"MS_NOT_ENOUGH_RUBY", 0},
     {"MS_NOT_ENOUGH_POINT", 0}, {"GET_TICKET_NOW", 0}, {"NOT_ENOUGH_RUBY_TO_CHOICE", 0},
     {"POINT_GET_COMPLETE", 1},
@@ -117,14 +119,15 @@ const std::map<std::string, int> kLookedUpTexts = {
 };
 
 // The app's server client against the server with no --content: the language list, the
-// language and its texts, as the start of the app asks for them.
+// language of that title (the first when empty) and its texts, as the start of the app asks
+// for them.
 struct DemoTexts {
     std::vector<std::string> languages;
     std::optional<App::TextMap> texts;
     std::optional<std::string> failure;
 };
 
-DemoTexts FetchDemoTexts() {
+DemoTexts FetchDemoTexts(const std::string& title = {}) {
     DemoTexts out;
     CommandLine line;
     std::string error;
@@ -176,7 +179,7 @@ DemoTexts FetchDemoTexts() {
                                     failed);
         bool chosen = false;
         if (pump([&] { return listed; }) && !out.languages.empty()) {
-            client.SetLanguage(out.languages.front(), [&] { chosen = true; }, failed);
+            client.SetLanguage(title.empty() ? out.languages.front() : title, [&] { chosen = true; }, failed);
             if (pump([&] { return chosen; })) {
                 client.DownloadI18N([&](const App::TextMap& texts) { out.texts = texts; }, failed);
                 pump([&] { return out.texts.has_value(); });
@@ -189,35 +192,40 @@ DemoTexts FetchDemoTexts() {
     return out;
 }
 
-TEST(DemoDramaServed, ItsOneLanguageHoldsEveryTextTheAppLooksUp) {
+TEST(DemoDramaServed, EachOfItsLanguagesHoldsEveryTextTheAppLooksUp) {
     const DemoTexts demo = FetchDemoTexts();
     ASSERT_FALSE(demo.failure) << *demo.failure;
-    // One language: the app's start asks the reader only when it is offered several.
-    ASSERT_EQ(demo.languages, std::vector<std::string>{"English"});
-    ASSERT_TRUE(demo.texts);
-    const App::TextMap& texts = *demo.texts;
+    // Two languages: the app's first start asks the reader which.
+    ASSERT_EQ(demo.languages, (std::vector<std::string>{"English", "日本語"}));
 
     std::map<std::string, int> keys = kLookedUpTexts;
     for (const auto& [key, text] : App::BuiltInTexts()) keys.emplace(key, 0);
     keys.emplace(std::string(App::WebResourceProvider::kOutOfSpaceMessage), 0);
 
     const std::regex item(R"(\{(\d+)[^{}]*\})");
-    for (const auto& [key, arguments] : keys) {
-        SCOPED_TRACE(key);
-        const auto found = texts.find(key);
-        if (found == texts.end()) {
-            ADD_FAILURE() << "no text";
-            continue;
-        }
-        const std::string& text = found->second;
-        EXPECT_FALSE(text.empty());
-        EXPECT_NE(text, key);
-        for (int i = 0; i < arguments; ++i) {
-            EXPECT_NE(text.find("{" + std::to_string(i) + "}"), std::string::npos) << text << ": no {" << i << "}";
-        }
-        // An item past the arguments would show as written.
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
-            EXPECT_LT(std::stoi((*it)[1].str()), arguments) << text;
+    for (const std::string& language : demo.languages) {
+        SCOPED_TRACE(language);
+        const DemoTexts fetched = FetchDemoTexts(language);
+        ASSERT_FALSE(fetched.failure) << *fetched.failure;
+        ASSERT_TRUE(fetched.texts);
+        const App::TextMap& texts = *fetched.texts;
+        for (const auto& [key, arguments] : keys) {
+            SCOPED_TRACE(key);
+            const auto found = texts.find(key);
+            if (found == texts.end()) {
+                ADD_FAILURE() << "no text";
+                continue;
+            }
+            const std::string& text = found->second;
+            EXPECT_FALSE(text.empty());
+            EXPECT_NE(text, key);
+            for (int i = 0; i < arguments; ++i) {
+                EXPECT_NE(text.find("{" + std::to_string(i) + "}"), std::string::npos) << text << ": no {" << i << "}";
+            }
+            // An item past the arguments would show as written.
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+                EXPECT_LT(std::stoi((*it)[1].str()), arguments) << text;
+            }
         }
     }
 }

@@ -45,6 +45,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         } else if (a == "--content") {
             if (!value(v) || v.empty()) return fail("--content needs a folder");
             out.server.contentDir = v;
+        } else if (a == "--catalog") {
+            if (!value(v) || v.empty()) return fail("--catalog needs a file");
+            out.server.catalogFile = v;
         } else if (a == "--state") {
             if (!value(v) || v.empty()) return fail("--state needs a file");
             out.server.stateFile = v;
@@ -90,6 +93,8 @@ std::string HelpText() {
         std::string(Records::kContentPath) +
         " (see below); without it the\n"
         "                           demo drama the build made: " + DefaultContentDir().string() + "\n"
+        "  --catalog FILE           a catalogue (as catalog.json, below) read after the content folder's:\n"
+        "                           its members replace those (a poorer economy, other products)\n"
         "  --state FILE             keep the users' state in FILE (read at start, replaced atomically\n"
         "                           after every change); without it the state lives in memory only\n"
         "  --fault FAULT            inject a fault (repeatable; syntax below)\n"

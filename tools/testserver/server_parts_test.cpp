@@ -132,6 +132,29 @@ TEST(ServerLog, ClientBytesAreWrittenWithControlCharactersEscaped) {
     }
 }
 
+TEST(ContentArea, ALanguageWithAManifestOfItsOwnGetsIt) {
+    auto dir = FreshDir("content-languages");
+    std::ofstream(dir / "manifest.xml") << "<manifest data=\"d.bin\"><episodes/></manifest>";
+    std::ofstream(dir / "manifest-ja.xml") << "<manifest data=\"ja/d.bin\"><episodes><episode><assets>"
+                                              "<asset path=\"ja/d.bin\"/></assets><chapters/></episode></episodes>"
+                                              "</manifest>";
+    std::filesystem::create_directories(dir / "ja");
+    std::ofstream(dir / "d.bin") << "drama";
+    std::ofstream(dir / "ja" / "d.bin") << "ドラマ";
+    ServerLog log;
+    ContentArea area;
+    std::string error;
+    ASSERT_TRUE(area.Load(dir, log, &error)) << error;
+    EXPECT_EQ(area.ManifestFor("ja").path, "manifest-ja.xml");
+    EXPECT_NE(area.Read(area.ManifestFor("ja"))->find("hash=\"" + Common::Md5Hex("ドラマ") + "\""), std::string::npos);
+    // Any other language, and none, get the folder's manifest; the drama file is its.
+    EXPECT_EQ(area.ManifestFor("en").path, "manifest.xml");
+    EXPECT_EQ(area.ManifestFor("").path, "manifest.xml");
+    EXPECT_EQ(area.DramaFilePath(), "d.bin");
+    EXPECT_EQ(area.FindByHash(area.ManifestFor("ja").md5)->path, "manifest-ja.xml");
+    EXPECT_EQ(log.CountOf("INFO"), 0u);
+}
+
 TEST(UserStates, SaveAndLoadKeepEverything) {
     auto file = FreshDir("state") / "state.json";
     UserStates states;
@@ -171,22 +194,25 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     std::string error;
     auto secret = FreshDir("secret") / "secret";
     std::ofstream(secret) << "s3\n";
-    ASSERT_TRUE(ParseCommandLine({"--port", "0", "--content", "c", "--state", "s.json", "--fault", "garbage@login",
+    ASSERT_TRUE(ParseCommandLine({"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json",
+                                  "--fault", "garbage@login",
                                   "--client-secret-file", secret.string(), "--package", "a.b", "--analytics-off", "--now",
                                   "100", "--quiet"},
                                  line, &error))
         << error;
     EXPECT_EQ(line.server.contentDir, "c");
+    EXPECT_EQ(line.server.catalogFile, "poor.json");
     EXPECT_EQ(line.server.faults.size(), 1u);
     EXPECT_EQ(line.server.clientSecret, "s3");
     EXPECT_EQ(line.server.clock(), 100);
     EXPECT_TRUE(line.quiet && line.server.analyticsOff);
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"},
+                                             {"--catalog"}}) {
         CommandLine other;
         EXPECT_FALSE(ParseCommandLine(bad, other, &error)) << bad[0];
     }
     std::string help = HelpText();
-    for (const char* option : {"--port", "--content", "--state", "--fault", "--client-secret-file", "--package",
+    for (const char* option : {"--port", "--content", "--catalog", "--state", "--fault", "--client-secret-file", "--package",
                                "--analytics-off", "--now", "--quiet", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -553,6 +553,10 @@ bool TestServer::Start(std::string* error) {
         std::string message;
         if (std::filesystem::exists(catalogFile, ec) && !m.catalog.LoadJson(catalogFile, &message)) return fail(message);
     }
+    if (!o.catalogFile.empty()) {
+        std::string message;
+        if (!m.catalog.LoadJson(o.catalogFile, &message)) return fail(message);
+    }
     if (!o.packageName.empty()) m.catalog.drama.package_name = o.packageName;
     std::string message;
     if (!m.content.Load(o.contentDir, m.log, &message)) return fail(message);

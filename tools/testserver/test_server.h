@@ -28,6 +28,7 @@ struct ServerOptions {
     int port = 0;                        // 0: a free port, chosen at Start
     std::filesystem::path contentDir;    // empty: no files, only a generated manifest
     std::filesystem::path stateFile;     // empty: state in memory only
+    std::filesystem::path catalogFile;   // read after the content folder's catalogue: its members replace those; empty: none
     std::vector<Fault> faults;
     std::string clientSecret;            // empty: any non-empty client secret is accepted
     std::string packageName;             // empty: the catalogue's package name

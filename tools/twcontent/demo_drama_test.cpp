@@ -1,6 +1,7 @@
 // The demo drama as the build makes it: every file it names is there and decodes with the
-// program's own types, the chapters use every command and node kind, their jumps land, and
-// the manifest and the server's catalogue agree with the drama file.
+// program's own types, the chapters use every command and node kind, their jumps land, the
+// manifest and the server's catalogue agree with the drama file, and the Japanese drama tells
+// the same story with every line in Japanese.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,25 @@ std::set<std::string> ImpliedFiles(const std::set<std::string>& named) {
         }
     }
     return out;
+}
+
+// The texts a reader reads in a stored tree ("text", "speaker", "title"), in the order met.
+std::vector<std::string> ReadTexts(const Common::StoredValue& tree) {
+    std::vector<std::string> texts;
+    EachObject(tree, [&](const Common::StoredObject& object) {
+        for (const auto& [name, value] : object.members) {
+            if ((name == "text" || name == "speaker" || name == "title") && value.AsString()) texts.push_back(*value.AsString());
+        }
+    });
+    return texts;
+}
+
+// Holds kana or kanji (U+3000 to U+9FFF: the lead bytes E3 to E9 of UTF-8).
+bool HasJapanese(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xE3 && b <= 0xE9;
+    });
 }
 
 class DemoDrama : public ::testing::Test {
@@ -293,6 +313,49 @@ TEST_F(DemoDrama, ManifestListsEveryAsset) {
         EXPECT_TRUE(fs::is_regular_file(kDir / asset.path)) << asset.path;
     }
     EXPECT_EQ(listed, expected);
+}
+
+// The Japanese drama (ja/drama.bin, given by manifest-ja.xml) has the same episodes, chapters,
+// scenes and assets; its chapters are the English ones, command for command, with every line,
+// name and title in Japanese.
+TEST_F(DemoDrama, TheJapaneseDramaTellsTheSameStoryInJapanese) {
+    auto japanese = Decode<DramaData>("ja/drama.bin", problems_);
+    ASSERT_TRUE(japanese);
+    ASSERT_TRUE(problems_.empty()) << problems_.front();
+    EXPECT_EQ(japanese->package, drama_->package);
+    EXPECT_TRUE(HasJapanese(japanese->defaultPlayerName)) << japanese->defaultPlayerName;
+    ASSERT_EQ(japanese->episodes.size(), drama_->episodes.size());
+    for (std::size_t e = 0; e < drama_->episodes.size(); ++e) {
+        const DramaData::Episode& english = drama_->episodes[e];
+        const DramaData::Episode& episode = japanese->episodes[e];
+        EXPECT_EQ(episode.id, english.id);
+        EXPECT_TRUE(HasJapanese(episode.name)) << episode.name;
+        ASSERT_EQ(episode.chapters.size(), english.chapters.size());
+        for (std::size_t c = 0; c < english.chapters.size(); ++c) {
+            const DramaData::Chapter& chapter = episode.chapters[c];
+            SCOPED_TRACE(chapter.id);
+            EXPECT_EQ(chapter.id, english.chapters[c].id);
+            EXPECT_EQ(chapter.modules, english.chapters[c].modules);
+            EXPECT_EQ(chapter.assets, english.chapters[c].assets);
+            EXPECT_EQ(chapter.path, "ja/" + english.chapters[c].path);
+            auto commands = Decode<Player::Chapter>(chapter.path, problems_);
+            for (const auto& problem : problems_) ADD_FAILURE() << problem;
+            problems_.clear();
+            ASSERT_TRUE(commands);
+            const std::vector<std::string> lines = ReadTexts(Tree(chapter.path));
+            const std::vector<std::string> englishLines = ReadTexts(Tree(english.chapters[c].path));
+            ASSERT_EQ(lines.size(), englishLines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (englishLines[i].empty()) continue;
+                EXPECT_TRUE(HasJapanese(lines[i])) << "not in Japanese: " << lines[i];
+            }
+        }
+    }
+    const auto bytes = Bytes(kDir / "manifest-ja.xml");
+    Platform::Logger log;
+    auto manifest = App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->data, "ja/drama.bin");
 }
 
 // The server's catalogue sells the drama's premium choices in their episodes, under the

@@ -1,5 +1,6 @@
 // twcontent: packs the readable JSON form of a record graph into a stored object image,
-// unpacks any image back into that form, and writes a drama's manifest from its drama file.
+// unpacks any image back into that form, writes a drama's manifest from its drama file, and
+// translates a readable form with a table of texts.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "common/stored_value.h"
 #include "tools/twcontent/content_json.h"
 #include "tools/twcontent/drama_manifest.h"
+#include "tools/twcontent/translate.h"
 
 namespace {
 
@@ -41,6 +43,10 @@ void Usage(std::FILE* to) {
         "      thumbnails and each chapter's commands, module files and assets, by path; each\n"
         "      chapter's \"path\" and \"canvas\" name the readable forms (.json) of its commands\n"
         "      and its Scene2D file; the server fills in the hashes\n"
+        "  twcontent translate IN.json TABLE.json OUT.json\n"
+        "      writes IN.json with every string value that TABLE.json's \"strings\" holds as a key\n"
+        "      replaced by its text there (object keys and \"$type\" stay); a \"text\", \"speaker\"\n"
+        "      or \"title\" the table lacks is kept and named on the standard error\n"
         "  twcontent --help\n\n",
         to);
 }
@@ -113,6 +119,29 @@ int Pack(const std::string& in, const std::string& out, Compression compression)
     } catch (const std::exception& e) {
         return Fail(in + ": " + e.what());
     }
+    return 0;
+}
+
+int TranslateFile(const std::string& in, const std::string& tablePath, const std::string& out) {
+    if (SameFile(in, out) || SameFile(tablePath, out)) return Fail("will not write " + out + " over its own input");
+    const auto text = Taleweave::Common::ReadWholeFile(in, kMaxInputBytes);
+    if (!text) return Fail(ReadFailure(in));
+    const auto tableText = Taleweave::Common::ReadWholeFile(tablePath, kMaxInputBytes);
+    if (!tableText) return Fail(ReadFailure(tablePath));
+    Taleweave::Tools::Translated translated;
+    try {
+        const auto table = Taleweave::Tools::ReadTranslationTable(
+            std::string_view(reinterpret_cast<const char*>(tableText->data()), tableText->size()));
+        translated = Taleweave::Tools::Translate(
+            std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), table);
+    } catch (const std::exception& e) {
+        return Fail(in + " with " + tablePath + ": " + e.what());
+    }
+    for (const std::string& kept : translated.untranslated) {
+        std::fprintf(stderr, "twcontent: %s: no translation in %s for \"%s\"\n", in.c_str(), tablePath.c_str(),
+                     kept.c_str());
+    }
+    if (!WriteOutput(out, translated.json)) return Fail(WriteFailure(out));
     return 0;
 }
 
@@ -203,6 +232,7 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "unpack" && args.size() == 3) return Unpack(args[1], args[2]);
     if (args[0] == "manifest" && args.size() == 4) return Manifest(args[1], args[2], args[3]);
+    if (args[0] == "translate" && args.size() == 4) return TranslateFile(args[1], args[2], args[3]);
     Usage(stderr);
     return 2;
 }

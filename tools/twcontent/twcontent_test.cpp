@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <filesystem>
@@ -290,6 +292,38 @@ TEST_F(TwcontentTest, ManifestListsTheDramaFilesByPath) {
     ASSERT_EQ(Run({"pack", (dir_ / "drama.json").string(), (dir_ / "drama.bin").string()}), 0) << err_;
     ASSERT_EQ(Run({"manifest", (dir_ / "drama.bin").string(), "d/drama.bin", "-"}), 0) << err_;
     EXPECT_EQ(out_, expected);
+}
+
+TEST_F(TwcontentTest, TranslateReplacesTheTableStringsAndNamesTheLinesItLacks) {
+    Put(dir_ / "chapter.json", R"({"root": {"$type": "Demo.Line", "speaker": "Mira", "text": "Hello",
+        "title": "", "path": "ep1/c.bin", "vars": {"$dict": [["name", "Mira"]]},
+        "choices": [{"$type": "Demo.Choice", "text": "Go on"}], "Mira": 1}})");
+    Put(dir_ / "table.json", R"({"strings": {"Mira": "ミラ", "Hello": "こんにちは", "ep1/c.bin": "ja/ep1/c.bin",
+        "Demo.Line": "never a type"}})");
+    ASSERT_EQ(Run({"translate", (dir_ / "chapter.json").string(), (dir_ / "table.json").string(),
+                   (dir_ / "ja.json").string()}),
+              0)
+        << err_;
+    const nlohmann::json out = nlohmann::json::parse(Text(dir_ / "ja.json"));
+    const nlohmann::json& root = out["root"];
+    EXPECT_EQ(root["$type"], "Demo.Line");
+    EXPECT_EQ(root["speaker"], "ミラ");
+    EXPECT_EQ(root["text"], "こんにちは");
+    EXPECT_EQ(root["title"], "");
+    EXPECT_EQ(root["path"], "ja/ep1/c.bin");
+    EXPECT_EQ(root["vars"]["$dict"][0][1], "ミラ");
+    EXPECT_EQ(root["vars"]["$dict"][0][0], "name");
+    EXPECT_EQ(root["Mira"], 1);  // keys are not strings of the form
+    EXPECT_EQ(root["choices"][0]["text"], "Go on");
+    // What a reader reads and the table lacks is kept, and named.
+    EXPECT_EQ(err_, "twcontent: " + (dir_ / "chapter.json").string() + ": no translation in " +
+                        (dir_ / "table.json").string() + " for \"Go on\"\n");
+
+    Put(dir_ / "bad.json", R"({"texts": {}})");
+    EXPECT_EQ(Run({"translate", (dir_ / "chapter.json").string(), (dir_ / "bad.json").string(),
+                   (dir_ / "ja.json").string()}),
+              1);
+    EXPECT_NE(err_.find("a translation table is {\"strings\""), std::string::npos) << err_;
 }
 
 TEST_F(TwcontentTest, ManifestRefusesADramaItCannotList) {

@@ -18,6 +18,21 @@ double PriceIn(const std::string& text) {
     return value;
 }
 
+// The store's localised price text for the server's price text: a bare number gets the
+// currency's sign ("0.99" in USD: "$0.99"), or its code after it for a currency without a
+// sign here ("0.99 SEK"); a text that says more is kept.
+std::string LocalisedPrice(const std::string& text, const std::string& currencyCode) {
+    const bool bare = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+                      text.find_first_of("0123456789") != std::string::npos;
+    if (!bare || currencyCode.empty()) return text;
+    static const std::pair<const char*, const char*> kSigns[] = {
+        {"USD", "$"}, {"EUR", "€"}, {"GBP", "£"}, {"JPY", "¥"}};
+    for (const auto& [code, sign] : kSigns) {
+        if (currencyCode == code) return sign + text;
+    }
+    return text + " " + currencyCode;
+}
+
 }  // namespace
 
 DesktopShop::DesktopShop(DesktopShopParts parts)
@@ -48,7 +63,7 @@ std::vector<Platform::LocalStoreProduct> DesktopShop::CatalogueOf(const std::vec
         if (product.sku.empty()) continue;
         Platform::LocalStoreProduct entry;
         entry.id = product.sku;
-        entry.priceText = product.priceText;
+        entry.priceText = LocalisedPrice(product.priceText, currencyCode);
         entry.currencyCode = currencyCode;
         entry.price = PriceIn(product.priceText);
         catalogue.push_back(std::move(entry));

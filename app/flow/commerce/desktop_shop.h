@@ -4,8 +4,9 @@
 // and the purchase flow on the given frame tasks (the app's RunnerFrameTasks).
 //
 // The store sells the products of `catalogueFile` when one is given (see LocalStore for its
-// form). Without one it sells what the server lists, each at the server's price text, with
-// `currencyCode` and the number that the price text holds as its price. `SetupStep` is the
+// form). Without one it sells what the server lists, each at the server's price text in
+// `currencyCode` (a bare number shows with the currency's sign, "$0.99", or its code), with the
+// number that the price text holds as its price. `SetupStep` is the
 // start sequence's shop step (see shop_setup.h); each run takes the server's list afresh.
 // Main thread only; the parts passed in must outlive the shop.
 

@@ -53,6 +53,16 @@ TEST(DesktopShopTest, WithoutACatalogueTheStoreSellsTheServersProductsAtTheirPri
     EXPECT_FALSE(catalogue[0].outcome);
     EXPECT_DOUBLE_EQ(catalogue[1].price, 120.0);
     EXPECT_DOUBLE_EQ(catalogue[2].price, 0.0);
+
+    // A bare number is shown with its currency, as a store shows its prices.
+    const std::vector<ShopProduct> bare = {{"ruby_100", Currency::Ruby, 100, 10, "", "", "0.99", false}};
+    for (const auto& [code, text] : std::vector<std::pair<std::string, std::string>>{
+             {"USD", "$0.99"}, {"EUR", "€0.99"}, {"JPY", "¥0.99"}, {"SEK", "0.99 SEK"}, {"", "0.99"}}) {
+        const auto priced = DesktopShop::CatalogueOf(bare, code);
+        ASSERT_EQ(priced.size(), 1u);
+        EXPECT_EQ(priced[0].priceText, text) << code;
+        EXPECT_DOUBLE_EQ(priced[0].price, 0.99) << code;
+    }
 }
 
 class ServerCommerceTest : public ::testing::Test {

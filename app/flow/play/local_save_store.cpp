@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/flow/server/drama_paths.h"
@@ -14,6 +16,16 @@ namespace Taleweave::App {
 namespace {
 
 constexpr std::string_view kFileName = "save.data";
+
+// A save file of the user-data archive that is there, as itself or as its backup.
+bool StoredButUnreadable(std::string_view name) {
+    const auto path = Common::UserDataArchive::EntryPath(name);
+    if (!path) return false;
+    std::error_code error;
+    std::filesystem::path backup = *path;
+    backup += std::string(Common::UserDataArchive::BackupSuffix);
+    return std::filesystem::exists(*path, error) || std::filesystem::exists(backup, error);
+}
 
 }  // namespace
 
@@ -35,6 +47,10 @@ void LocalSaveStore::Load(const std::string& userId, const std::string& language
     filePath_ = directory ? *directory + "/" + std::string(kFileName) : std::string(kFileName);
 
     auto bytes = Common::UserDataArchive::Read(*filePath_, true);
+    if (!bytes && StoredButUnreadable(*filePath_)) {
+        // Damaged, backup and all: the server's progress decides where the reader goes on.
+        log_.Error("Unable to load save data " + *filePath_ + ": the file and its backup are damaged");
+    }
     if (!bytes && *filePath_ != kFileName) bytes = Common::UserDataArchive::Read(kFileName, true);
     if (bytes) {
         Common::ReadOptions options;

@@ -281,6 +281,28 @@ TEST_F(LocalSaveStoreTest, DamagedFilesGiveAnEmptySaveOrTheBackup) {
     damaged.Load("u1", "Other");
     EXPECT_EQ(damaged.GetSave(), nullptr);
     EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "Unable to load save data "), 1u);
+
+    // The file and its backup both damaged: no save, said in the log; the next write makes a
+    // good file again.
+    for (const char* name : {"save.data", "save.data.backup"}) {
+        std::ofstream(file.parent_path() / name, std::ios::binary | std::ios::trunc) << "torn";
+    }
+    auto lost = MakeStore();
+    lost.Load("u1", "English");
+    EXPECT_EQ(lost.GetSave(), nullptr);
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Error,
+                           "Unable to load save data English/save.data: the file and its backup are damaged"),
+              1u);
+    lost.SetSave(Save("c2", "again"));
+    lost.WaitForWrites();
+    auto again = MakeStore();
+    again.Load("u1", "English");
+    ASSERT_TRUE(again.GetSave());
+    EXPECT_EQ(again.GetSave()->commandId, "again");
+    // A reader with no save at all is no damage.
+    auto fresh = MakeStore();
+    fresh.Load("u1", "Nobody");
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "Unable to load save data "), 2u);
 }
 
 }  // namespace

@@ -192,8 +192,8 @@ GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
             if (GameUIView* v = viewHandle.Get()) v->OnBacklogBtn();
         },
         options);
-    // Top left: the menu layer keeps its own button at the top right.
-    Pin(*root.FindChild("BtnBacklog"), {0.0f, 1.0f}, {60.0f, -40.0f}, {100.0f, 40.0f});
+    // In the top left corner: the menu layer keeps its buttons (home, video) at the top right.
+    Pin(*root.FindChild("BtnBacklog"), {0.0f, 1.0f}, {12.0f, -12.0f}, {96.0f, 45.0f});
     return view;
 }
 

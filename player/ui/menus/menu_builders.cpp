@@ -20,6 +20,14 @@ constexpr Color kTile{1.0f, 0.98f, 0.94f, 1.0f};
 constexpr Color kRuby{0.85f, 0.15f, 0.3f, 1.0f};
 constexpr Color kTicket{0.95f, 0.7f, 0.15f, 1.0f};
 constexpr Color kDark{0.2f, 0.18f, 0.22f, 1.0f};
+// The back and close buttons in a screen's top corners.
+constexpr float kCornerButtonWidth = 52.0f;
+constexpr const char* kAppName = "Taleweave";
+// Where a screen's content begins: below the caption and the header of balances, which may
+// show over any screen.
+constexpr float kContentTop = kHeaderTop + 44.0f;
+// The shop's tabs.
+constexpr float kShopTop = kContentTop;
 
 template <class C>
 C& Top(C& c, float top, Vector2 size, float x = 0.0f) {
@@ -46,10 +54,25 @@ Object& Screen(Object& parent, const char* name) {
     return screen;
 }
 
-Platform::Handle<Platform::UI::Text> TitleLabel(Object& screen, const char* key) {
-    auto& t = Top(B::Label(screen, "Title", key, 24), 16, {320, 34});
+// A label that only shows: presses go through it to what lies under it.
+Platform::UI::Text& Label(Object& parent, std::string name, std::string_view text, int size, Color color = B::kTextColor) {
+    auto& label = B::Label(parent, std::move(name), text, size, color);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+// A screen's caption, between the corner buttons; a long one shrinks to fit.
+Platform::UI::Text& Caption(Object& screen, const char* key) {
+    auto& t = Top(Label(screen, "Title", key, 24), 14, {kMenuWidth - 2 * (kCornerButtonWidth + 12), 34});
     t.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
-    return Platform::Handle<Platform::UI::Text>(&t);
+    t.SetResizeTextForBestFit(true);
+    t.SetResizeTextMinSize(12);
+    t.SetResizeTextMaxSize(24);
+    return t;
+}
+
+Platform::Handle<Platform::UI::Text> TitleLabel(Object& screen, const char* key) {
+    return Platform::Handle<Platform::UI::Text>(&Caption(screen, key));
 }
 
 // A fixed label written as its text key: it shows the key's text in the reader's language.
@@ -75,18 +98,23 @@ Object& Column(Object& parent, const char* name, float top, Vector2 size) {
 
 Platform::UI::Button& CornerButton(Object& screen, const char* name, const char* label, float x) {
     auto& b = B::MakeButton(screen, name, label, 16);
-    RectTransform::Of(b.GetObject()).Place({x < 0 ? 0.0f : 1.0f, 1.0f}, {x < 0 ? 8.0f : -8.0f, -14.0f}, {60, 34});
+    RectTransform::Of(b.GetObject()).Place({x < 0 ? 0.0f : 1.0f, 1.0f}, {x < 0 ? 8.0f : -8.0f, -14.0f},
+                                           {kCornerButtonWidth, 34});
     return b;
 }
 
-MainMenuUI& BuildMainMenu(Object& root) {
+MainMenuUI& BuildMainMenu(Object& root, MenuUI& menuRoot) {
     Object& screen = Screen(root, "MainMenu");
-    auto& title = Top(B::Label(screen, "Title", "MENU_TITLE", 24), 16, {320, 34});
-    title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
-    I18NString::Register(&title);
-    Object& content = Column(screen, "Content", 70, {260, 540});
-    const char* labels[] = {"Restart", "Seasons", "Shop", "Profile", "Settings", "Minigame",
-                            "More Stories", "Facebook", "Twitter", "Instagram", "VK"};
+    Platform::Handle<MenuUI> m(&menuRoot);
+    CornerButton(screen, "BtnClose", "X", 1).OnClick().AddPersistentListener([m] {
+        if (auto* menuUi = m.Get()) menuUi->OnCloseBtn();
+    });
+    I18NString::Register(&Caption(screen, "MENU_TITLE"));
+    Object& content = Column(screen, "Content", kContentTop, {260, 540});
+    // Text keys: the main menu registers every label with an underscore when it wakes.
+    const char* labels[] = {"MENU_RESTART",   "MENU_SEASONS",      "MENU_SHOP",     "MENU_PROFILE",
+                            "MENU_SETTINGS",  "MENU_MINIGAME",     "MENU_MORE_STORIES", "MENU_FACEBOOK",
+                            "MENU_TWITTER",   "MENU_INSTAGRAM",    "MENU_VK"};
     for (int i = 0; i < 11; ++i) {
         auto& button = B::MakeButton(content, MainMenuUI::ButtonName(static_cast<MainMenuUI::ButtonID>(i)), labels[i], 18);
         RectTransform::Of(button.GetObject()).SetSizeDelta({240, 40});
@@ -107,11 +135,18 @@ ShopItemUI& ShopTile(Object& parent, const char* name, const char* currencyKey, 
     if (Object* t = button.GetObject().FindChild("Text")) t->SetActive(false);
     auto& icon = B::Panel(button.GetObject(), "Icon", color);
     RectTransform::Of(icon.GetObject()).Place({0, 0.5f}, {8, 0}, {40, 40});
-    auto& info = B::Label(button.GetObject(), "Info", "", 18);
-    RectTransform::Of(info.GetObject()).Place({0, 0.5f}, {56, 0}, {150, 30});
-    auto& price = B::Label(button.GetObject(), "Price", "", 18);
+    auto& info = Label(button.GetObject(), "Info", "", 18);
+    RectTransform::Of(info.GetObject()).Place({0, 0.5f}, {56, 0}, {140, 30});
+    info.SetAlignment(Platform::UI::TextAnchor::MiddleLeft);
+    info.SetResizeTextForBestFit(true);
+    info.SetResizeTextMinSize(10);
+    info.SetResizeTextMaxSize(18);
+    auto& price = Label(button.GetObject(), "Price", "", 18);
     price.SetAlignment(Platform::UI::TextAnchor::MiddleRight);
-    RectTransform::Of(price.GetObject()).Place({1, 0.5f}, {-8, 0}, {100, 30});
+    RectTransform::Of(price.GetObject()).Place({1, 0.5f}, {-8, 0}, {96, 30});
+    price.SetResizeTextForBestFit(true);
+    price.SetResizeTextMinSize(10);
+    price.SetResizeTextMaxSize(18);
     auto& tile = button.GetObject().AddComponent<ShopItemUI>();
     tile._price = Platform::Handle<Platform::UI::Text>(&price);
     tile._info = Platform::Handle<Platform::UI::Text>(&info);
@@ -122,14 +157,27 @@ ShopItemUI& ShopTile(Object& parent, const char* name, const char* currencyKey, 
 
 ShopHotDealUI& HotDeal(Object& parent, const char* name, const char* currencyKey, Color color) {
     auto& button = B::MakeButton(parent, name, "", 16);
-    Top(button, 104, {300, 70});
+    Top(button, kShopTop + 46, {300, 70});
     button.GetComponent<Platform::UI::Image>()->SetColor(color);
     if (Object* t = button.GetObject().FindChild("Text")) t->SetActive(false);
-    auto& title = B::Label(button.GetObject(), "Title", "", 20, Color::White());
-    RectTransform::Of(title.GetObject()).Place({0, 0.5f}, {12, 0}, {170, 30});
-    auto& price = B::Label(button.GetObject(), "Price", "", 20, Color::White());
+    // The panel is the tab's highlighted offer, which is listed among the tiles too: its badge
+    // says so.
+    auto& badge = Label(button.GetObject(), "Badge", "SHOP_HOT_DEAL", 13, Color::White());
+    RectTransform::Of(badge.GetObject()).Place({0, 1}, {12, -4}, {170, 20});
+    badge.SetResizeTextForBestFit(true);
+    badge.SetResizeTextMinSize(8);
+    badge.SetResizeTextMaxSize(13);
+    auto& title = Label(button.GetObject(), "Title", "", 20, Color::White());
+    RectTransform::Of(title.GetObject()).Place({0, 0}, {12, 8}, {170, 30});
+    title.SetResizeTextForBestFit(true);
+    title.SetResizeTextMinSize(10);
+    title.SetResizeTextMaxSize(20);
+    auto& price = Label(button.GetObject(), "Price", "", 20, Color::White());
     price.SetAlignment(Platform::UI::TextAnchor::MiddleRight);
     RectTransform::Of(price.GetObject()).Place({1, 0.5f}, {-12, 0}, {100, 30});
+    price.SetResizeTextForBestFit(true);
+    price.SetResizeTextMinSize(10);
+    price.SetResizeTextMaxSize(20);
     auto& deal = button.GetObject().AddComponent<ShopHotDealUI>();
     deal._price = Platform::Handle<Platform::UI::Text>(&price);
     deal._title = Platform::Handle<Platform::UI::Text>(&title);
@@ -139,7 +187,8 @@ ShopHotDealUI& HotDeal(Object& parent, const char* name, const char* currencyKey
 
 ShopHeaderUI& BuildHeader(Object& menuObject) {
     Object& header = B::UiObject(menuObject, "Header");
-    RectTransform::Of(header).Place({0.5f, 0.0f}, {0, 8}, {340, 36});
+    // Under the row of corner buttons, clear of the story's text box at the bottom.
+    RectTransform::Of(header).Place({0.5f, 1.0f}, {0, -kHeaderTop}, {340, 36});
     const auto box = [&](const char* name, Color color, float x) -> Object& {
         auto& image = B::Panel(header, name, kTile);
         RectTransform::Of(image.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {160, 32});
@@ -170,12 +219,17 @@ ShopHeaderUI& BuildHeader(Object& menuObject) {
 ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
     Object& screen = Screen(root, "Shop");
     auto title = TitleLabel(screen, "SHOP_TITLE");
-    Object& tabs = TopObject(B::UiObject(screen, "Tabs"), 58, {330, 36});
+    Object& tabs = TopObject(B::UiObject(screen, "Tabs"), kShopTop, {330, 36});
     auto& group = tabs.AddComponent<Platform::UI::ToggleGroup>();
     const auto tab = [&](const char* name, const char* label, float x) {
         auto& t = B::MakeToggle(tabs, name, label, &group);
         KeyedLabel(t.GetObject());
-        RectTransform::Of(t.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {104, 30});
+        RectTransform::Of(t.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {106, 30});
+        if (auto* text = t.GetObject().GetComponentInChildren<Platform::UI::Text>(true)) {
+            text->SetResizeTextForBestFit(true);
+            text->SetResizeTextMinSize(9);
+            text->SetResizeTextMaxSize(text->FontSize());
+        }
         return Platform::Handle<Platform::UI::Toggle>(&t);
     };
     auto rubies = tab("TabRubies", "SHOP_TAB_RUBIES", -110);
@@ -184,13 +238,13 @@ ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
     auto& rubyDeal = HotDeal(screen, "HotDealRuby", "SHOP_RUBIES_FORMAT", kRuby);
     auto& ticketDeal = HotDeal(screen, "HotDealTicket", "SHOP_TICKETS_FORMAT", kTicket);
     auto& earnButton = B::MakeButton(screen, "EarnPoints", "SHOP_EARN_POINTS", 18);
-    Top(earnButton, 104, {300, 70});
+    Top(earnButton, kShopTop + 46, {300, 70});
     auto& points = B::Label(earnButton.GetObject(), "Points", "0", 18);
     RectTransform::Of(points.GetObject()).Place({0, 0.5f}, {10, 0}, {80, 30});
     auto& earn = earnButton.GetObject().AddComponent<ShopEarnPointsUI>();
     earn._points = Platform::Handle<Platform::UI::Text>(&points);
     earn._buttonText = Platform::Handle<Platform::UI::Text>(earnButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
-    Object& content = Column(screen, "Content", 186, {320, 400});
+    Object& content = Column(screen, "Content", kShopTop + 128, {320, 400});
     auto& rubyItem = ShopTile(screen, "RubyItem", "SHOP_RUBIES_FORMAT", kRuby);
     auto& ticketItem = ShopTile(screen, "TicketItem", "SHOP_TICKETS_FORMAT", kTicket);
     auto& rubyExchange = ShopTile(screen, "RubyExchangeItem", "SHOP_RUBIES_FORMAT", kRuby);
@@ -213,14 +267,15 @@ ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
     shop._ticketHotDeal = Platform::Handle<ShopHotDealUI>(&ticketDeal);
     shop._earnPoints = Platform::Handle<ShopEarnPointsUI>(&earn);
     shop._shopHeader = Platform::Handle<ShopHeaderUI>(&header);
-    screen.SetActive(true);
+    // Not woken here: the shop takes its texts that are keys of the language table when it
+    // is first shown, and the table arrives after the menu is built.
     return shop;
 }
 
 GameSettingsUI& GameSettingsPanel(Object& parent, const char* name, float top, bool withBackground) {
     Object& screen = withBackground ? Screen(parent, name) : TopObject(B::UiObject(parent, name), top, {340, 240});
     auto title = TitleLabel(screen, "SETTINGS_GAME_TITLE");
-    Object& content = TopObject(B::UiObject(screen, "Content"), 60, {320, 180});
+    Object& content = TopObject(B::UiObject(screen, "Content"), withBackground ? kContentTop : 60.0f, {320, 180});
     const char* rows[][2] = {{"RowVolume", "SETTINGS_VOLUME"},
                              {"RowTextBackground", "SETTINGS_TEXT_BACKGROUND"},
                              {"RowAutoSpeed", "SETTINGS_AUTO_SPEED"}};
@@ -250,7 +305,12 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     Object& screen = Screen(root, name);
     auto title = TitleLabel(screen, titleKey);
     auto& idButton = B::MakeButton(screen, "UserID", "UserID: ", 16);
-    Top(idButton, 60, {300, 34});
+    Top(idButton, kContentTop, {320, 34});
+    // A long id shrinks to stay on its one line.
+    auto* idText = idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>();
+    idText->SetResizeTextForBestFit(true);
+    idText->SetResizeTextMinSize(8);
+    idText->SetResizeTextMaxSize(16);
     Object& content = TopObject(B::UiObject(screen, "Content"), contentTop, {300, 100});
     auto& changeName = B::MakeButton(content, "BtnChangeName", "SETTINGS_CHANGE_NAME", 18);
     KeyedLabel(changeName.GetObject());
@@ -258,10 +318,13 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     auto& language = B::MakeButton(content, "BtnLanguage", "SETTINGS_LANGUAGE", 18);
     KeyedLabel(language.GetObject());
     Top(language, 50, {260, 40});
+    // The notice that the id was copied: near the bottom, clear of the rows.
     auto& popup = B::Panel(screen, "Popup", kDark);
-    RectTransform::Of(popup.GetObject()).Place({0.5f, 0.5f}, {0, 0}, {220, 40});
-    auto& popupText = Keyed(B::Label(popup.GetObject(), "Text", "SETTINGS_ID_COPIED", 16, Color::White()));
+    RectTransform::Of(popup.GetObject()).Place({0.5f, 0.0f}, {0, 48}, {240, 34});
+    popup.SetRaycastTarget(false);
+    auto& popupText = Keyed(Label(popup.GetObject(), "Text", "SETTINGS_ID_COPIED", 16, Color::White()));
     RectTransform::Of(popupText.GetObject()).Stretch();
+    popupText.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
     popup.GetObject().SetActive(false);
     auto& s = AddAsleep<T>(screen);
     s._title = title;
@@ -286,9 +349,9 @@ void BackButton(Object& screen, MenuUI& menu) {
 SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
     Object& screen = Screen(root, "Seasons");
     auto title = TitleLabel(screen, "SEASONS_TITLE");
-    Object& content = Column(screen, "Content", 70, {320, 520});
+    Object& content = Column(screen, "Content", kContentTop, {320, 520});
     auto& scroll = B::MakeScrollView(screen, "Scroll");
-    Top(scroll, 70, {320, 520});
+    Top(scroll, kContentTop, {320, 520});
     Object& scrollContent = scroll.Content()->GetObject();
     auto& group = scrollContent.AddComponent<Platform::UI::VerticalLayoutGroup>();
     group.SetSpacing(8);
@@ -350,38 +413,50 @@ MenuUI& BuildMenu(Platform::World& world) {
     RectTransform::Of(root).Stretch();
     auto& menu = menuObject.AddComponent<MenuUI>();
     auto& header = BuildHeader(menuObject);
-    auto& main = BuildMainMenu(root);
+    auto& main = BuildMainMenu(root, menu);
     auto& shop = BuildShop(root, header, menu);
     auto& game = GameSettingsPanel(root, "GameSettings", 0, true);
     BackButton(game.GetObject(), menu);
-    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", 110);
+    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", kContentTop + 50);
     BackButton(user.GetObject(), menu);
-    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", 110);
-    general._gameSettings = Platform::Handle<GameSettingsUI>(&GameSettingsPanel(general.GetObject(), "GameSettings", 230, false));
+    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", kContentTop + 50);
+    general._gameSettings =
+        Platform::Handle<GameSettingsUI>(&GameSettingsPanel(general.GetObject(), "GameSettings", kContentTop + 160, false));
+    // The notice comes over the embedded panel too.
+    if (Object* popup = general.GetObject().FindChild("Popup")) {
+        Platform::UI::SetUiSiblingIndex(*popup, static_cast<int>(general.GetObject().ChildCount()) - 1);
+    }
     BackButton(general.GetObject(), menu);
     auto& seasons = BuildSeasons(root, menu);
 
+    // The buttons over the story, in the top right corner: the video-ad button, then the home
+    // button in the corner. Drawn under the backdrop and the screens: an open screen covers them.
     Object& buttons = B::UiObject(menuObject, "Buttons");
-    RectTransform::Of(buttons).Place({1, 1}, {-8, -8}, {60, 40});
+    RectTransform::Of(buttons).Place({1, 1}, {-8, -8}, {kVideoWidth + 8 + kCornerWidth, kCornerHeight});
     Platform::Handle<MenuUI> m(&menu);
     auto& home = B::MakeButton(buttons, "BtnHome", "≡", 20);
-    RectTransform::Of(home.GetObject()).Stretch();
+    RectTransform::Of(home.GetObject()).Place({1, 0.5f}, {0, 0}, {kCornerWidth, kCornerHeight});
     home.OnClick().AddPersistentListener([m] {
         if (auto* menuUi = m.Get()) menuUi->OnHomeBtn();
     });
     buttons.SetActive(false);
-    // Drawn under the backdrop and the screens: an open screen covers the buttons over the story.
     Platform::UI::SetUiSiblingIndex(buttons, 0);
 
-    auto& videoButton = B::MakeButton(menuObject, "VideoBtn", "", 14);
-    RectTransform::Of(videoButton.GetObject()).Place({0, 1}, {8, -8}, {90, 40});
+    // Shown with the other buttons over the story once the menu enables it.
+    auto& videoButton = B::MakeButton(buttons, "VideoBtn", "", 14);
+    RectTransform::Of(videoButton.GetObject()).Place({0, 0.5f}, {0, 0}, {kVideoWidth, kCornerHeight});
     if (Object* t = videoButton.GetObject().FindChild("Text")) t->SetActive(false);
-    auto& on = Keyed(B::Label(videoButton.GetObject(), "On", "VIDEO_READY", 14));
+    auto& on = Keyed(Label(videoButton.GetObject(), "On", "VIDEO_READY", 14));
     RectTransform::Of(on.GetObject()).Stretch();
+    on.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
+    on.SetResizeTextForBestFit(true);
+    on.SetResizeTextMinSize(8);
+    on.SetResizeTextMaxSize(14);
     Object& off = B::UiObject(videoButton.GetObject(), "Off");
     RectTransform::Of(off).Stretch();
-    auto& counterText = B::Label(off, "Text", "", 14);
+    auto& counterText = Label(off, "Text", "", 14);
     RectTransform::Of(counterText.GetObject()).Stretch();
+    counterText.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
     auto& counter = off.AddComponent<CountdownLabelUI>();
     counter._text = Platform::Handle<Platform::UI::Text>(&counterText);
     auto& video = videoButton.GetObject().AddComponent<VideoAdsBtnUI>();
@@ -418,13 +493,14 @@ LoadingUI& BuildLoading(Platform::World& world) {
     Object& screen = B::UiObject(loadingObject, "Screen");
     RectTransform::Of(screen).Stretch();
     B::Panel(screen, "Background", kDark);
-    auto& title = Top(B::Label(screen, "Title", "LOADING", 26, Color::White()), 260, {300, 40});
+    // The app's name: the screen shows before any language's texts are there.
+    auto& title = Top(Label(screen, "Title", kAppName, 26, Color::White()), 260, {300, 40});
     title.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
-    I18NString::Register(&title);
     auto& dataSize = Top(B::Label(screen, "DataSize", "", 18, Color::White()), 320, {300, 30});
     dataSize.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
     auto& progress = Top(B::MakeSlider(screen, "Progress", 0.0f, 1.0f), 360, {280, 32});
     // Shows progress only: the reader's presses go through it.
+    progress.SetInteractable(false);
     for (auto* graphic : progress.GetObject().GetComponentsInChildren<Platform::UI::Graphic>(true)) graphic->SetRaycastTarget(false);
     auto& version = B::Label(screen, "Version", "", 14, {0.8f, 0.8f, 0.8f, 1.0f});
     RectTransform::Of(version.GetObject()).Place({1, 0}, {-8, 8}, {120, 24});

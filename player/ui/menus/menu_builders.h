@@ -3,8 +3,8 @@
 // ("Btn" + member, "Slider" + member, "Label", "Badge", "Text"), so that the app and the tests
 // build the same trees. Paths below the canvas:
 //   Menu/Fade, Menu/Screens/{MainMenu, Shop, GameSettings, UserSettings, GeneralSettings,
-//   Seasons}, Menu/Header, Menu/Buttons/BtnHome, Menu/VideoBtn
-//   MainMenu/Content/Btn<ButtonID>[/Badge]; Shop/Tabs/{TabRubies, TabTickets, TabExchange},
+//   Seasons}, Menu/Header, Menu/Buttons/{VideoBtn, BtnHome}
+//   MainMenu/Content/Btn<ButtonID>[/Badge], MainMenu/BtnClose; Shop/Tabs/{TabRubies, TabTickets, TabExchange},
 //   Shop/Content, Shop/HotDealRuby, Shop/HotDealTicket, Shop/EarnPoints, Shop/BtnClose;
 //   GameSettings/Content/<row>/{Label, Slider<SliderID>}, GameSettings/BtnBack; ...
 //   Loading/Screen/{DataSize, Progress, Version}, Loading/HUD
@@ -21,6 +21,12 @@ namespace Taleweave::Player::UI::Build {
 
 inline constexpr float kMenuWidth = 360.0f;
 inline constexpr float kMenuHeight = 640.0f;
+// The row of buttons over the story, in menu units from the top right: the home button in the
+// corner, the video-ad button left of it. The header (balances) sits below the row.
+inline constexpr float kCornerWidth = 44.0f;
+inline constexpr float kCornerHeight = 30.0f;
+inline constexpr float kVideoWidth = 92.0f;
+inline constexpr float kHeaderTop = 52.0f;
 
 // The menu layer on a new canvas "MenuCanvas", every screen hidden. The modal host is the
 // caller's to set (MenuUI::_modal).

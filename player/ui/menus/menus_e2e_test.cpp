@@ -75,6 +75,13 @@ protected:
         I18NString::ResetForTesting();
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"MENU_TITLE", "Menu"},
+            {"MENU_RESTART", "Restart"},
+            {"MENU_SHOP", "Shop"},
+            {"MENU_PROFILE", "Profile"},
+            {"MENU_SETTINGS", "Settings"},
+            {"MENU_MORE_STORIES", "More stories"},
+            {"MENU_FACEBOOK", "Facebook"},
+            {"SHOP_HOT_DEAL", "Best offer"},
             {"SHOP_TITLE", "Shop"},
             {"SHOP_TAB_RUBIES", "Rubies"},
             {"SHOP_TAB_TICKETS", "Tickets"},

@@ -1,5 +1,6 @@
 #include "player/ui/modals/modal_builders.h"
 
+#include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/i18n_string.h"
 
@@ -22,13 +23,14 @@ constexpr Platform::Color kButtonColor{0.85f, 0.55f, 0.25f, 1.0f};
 constexpr Platform::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPanelWidth = 440.0f;
 
-// A panel of the given height centred in the layer, inactive until an entry shows it.
+// A panel of the given height centred in the layer. Like the layer, it starts active: its view
+// starts on the first frame, takes its fixed texts as keys and hides itself, before any entry
+// shows it.
 template <class View>
 View& MakePanel(Object& layer, std::string name, float height) {
     Platform::UI::Image& image = UiBuild::Panel(layer, std::move(name), kPanelColor);
     RectTransform::Of(image.GetObject()).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {kPanelWidth, height});
     View& view = image.GetObject().template AddComponent<View>();
-    image.GetObject().SetActive(false);
     return view;
 }
 
@@ -103,37 +105,101 @@ Button& CornerButton(Object& panel, std::string name, std::string_view label, bo
     return button;
 }
 
+// Hides the modal layer it sits on at the end of its first frame when no modal is open: the
+// layer starts active so that its panels start with it (see MakePanel), and is out of sight by
+// the time the frame is drawn.
+class LayerHiddenAtStart final : public Platform::Component {
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    void LateUpdate() override {
+        if (done_) return;
+        done_ = true;
+        if (auto* host = GetComponent<ModalUI>(); host != nullptr && !host->HasOpenModals()) host->SetLayerVisible(false);
+    }
+
+private:
+    bool done_ = false;
+};
+
 Object& MakeLayer(Object& parent, std::string name) {
     Platform::UI::Image& layer = UiBuild::Panel(parent, std::move(name), kLayerColor);
-    layer.GetObject().SetActive(false);
+    layer.GetObject().AddComponent<LayerHiddenAtStart>();
     return layer.GetObject();
 }
 
 }  // namespace
 
 namespace {
+
+constexpr float kPanelPadding = 22.0f;
+constexpr float kButtonHeight = 50.0f;
+
+// A panel whose height follows what it says: its texts stack from the top, each as tall as its
+// wrapped text, with room for the buttons, which stand along its bottom edge. It grows about
+// its centre, so a long message never runs past the panel.
 template <class View>
-View& OneButtonPanel(Object& layer, std::string name) {
-    auto& view = MakePanel<View>(layer, std::move(name), 280.0f);
+View& GrowingPanel(Object& layer, std::string name) {
+    View& view = MakePanel<View>(layer, std::move(name), 200.0f);
     Object& o = view.GetObject();
-    view._caption = &PlacedLabel(o, "Caption", "", 20, 36, 24);
-    view._message = &PlacedLabel(o, "Message", "", 64, 130, 20);
-    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f},
-                                              static_cast<OneButtonView&>(view), &OneButtonView::OnOK));
+    auto& column = o.AddComponent<Platform::UI::VerticalLayoutGroup>();
+    const int padding = static_cast<int>(kPanelPadding);
+    column.SetPadding({padding, padding, padding, padding});
+    column.SetSpacing(16.0f);
+    column.SetChildAlignment({0.5f, 1.0f});
+    column.SetChildControlSize(false, true);
+    column.SetChildForceExpand(false, false);
+    o.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
     return view;
 }
+
+// A text of a growing panel, across it, as tall as it wraps.
+Text& FlowLabel(Object& panel, std::string name, std::string_view text, int size) {
+    Text& label = UiBuild::Label(panel, std::move(name), text, size);
+    RectTransform::Of(label.GetObject()).SetSizeDelta({kPanelWidth - 2.0f * kPanelPadding, 30.0f});
+    label.SetAlignment(TextAnchor::MiddleCenter);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+// The room the buttons of a growing panel stand in, last in its column.
+void ButtonRoom(Object& panel) {
+    Object& room = UiBuild::UiObject(panel, "ButtonRoom", {10.0f, kButtonHeight});
+    room.AddComponent<Platform::UI::LayoutElement>().SetPreferredHeight(kButtonHeight);
+}
+
+// A button on a growing panel's bottom edge, `x` from its middle.
+template <class View, class Press>
+Button& BottomButton(Object& panel, std::string name, std::string_view key, float x, float width, View& view, Press press) {
+    Button& button = BoundButton(panel, std::move(name), key, {0.0f, 0.0f}, {width, kButtonHeight}, view, press);
+    RectTransform::Of(button.GetObject()).Place({0.5f, 0.0f}, {x, kPanelPadding}, {width, kButtonHeight});
+    button.GetObject().AddComponent<Platform::UI::LayoutElement>().SetIgnoreLayout(true);
+    return button;
+}
+
+template <class View>
+View& OneButtonPanel(Object& layer, std::string name) {
+    auto& view = GrowingPanel<View>(layer, std::move(name));
+    Object& o = view.GetObject();
+    view._caption = &FlowLabel(o, "Caption", "", 24);
+    view._message = &FlowLabel(o, "Message", "", 20);
+    ButtonRoom(o);
+    view._buttonText = ButtonText(
+        BottomButton(o, "BtnOK", "BUTTON_OK", 0.0f, 180.0f, static_cast<OneButtonView&>(view), &OneButtonView::OnOK));
+    return view;
+}
+
 }  // namespace
 
 ModalMessage& MessagePanel(Object& layer) { return OneButtonPanel<ModalMessage>(layer, "ModalMessage"); }
 
 ModalConfirm& ConfirmPanel(Object& layer) {
-    auto& view = MakePanel<ModalConfirm>(layer, "ModalConfirm", 280.0f);
+    auto& view = GrowingPanel<ModalConfirm>(layer, "ModalConfirm");
     Object& o = view.GetObject();
-    view._caption = &PlacedLabel(o, "Caption", "", 20, 36, 24);
-    view._message = &PlacedLabel(o, "Message", "", 64, 130, 20);
-    view._confirmText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_YES", {-100.0f, -90.0f}, {170.0f, 50.0f}, view, &ModalConfirm::OnOK));
-    view._cancelText =
-        ButtonText(BoundButton(o, "BtnCancel", "BUTTON_NO", {100.0f, -90.0f}, {170.0f, 50.0f}, view, &ModalConfirm::OnCancel));
+    view._caption = &FlowLabel(o, "Caption", "", 24);
+    view._message = &FlowLabel(o, "Message", "", 20);
+    ButtonRoom(o);
+    view._confirmText = ButtonText(BottomButton(o, "BtnOK", "BUTTON_YES", -100.0f, 170.0f, view, &ModalConfirm::OnOK));
+    view._cancelText = ButtonText(BottomButton(o, "BtnCancel", "BUTTON_NO", 100.0f, 170.0f, view, &ModalConfirm::OnCancel));
     return view;
 }
 
@@ -142,12 +208,12 @@ ModalPrize& PrizePanel(Object& layer) { return OneButtonPanel<ModalPrize>(layer,
 namespace {
 template <class View>
 View& ShortagePanel(Object& layer, std::string name, std::string_view messageKey, std::string_view buttonKey) {
-    auto& view = MakePanel<View>(layer, std::move(name), 240.0f);
+    auto& view = GrowingPanel<View>(layer, std::move(name));
     Object& o = view.GetObject();
-    view._message = &PlacedLabel(o, "Message", messageKey, 24, 120, 20);
-    view._buttonText =
-        ButtonText(BoundButton(o, "BtnOK", buttonKey, {0.0f, -70.0f}, {200.0f, 50.0f}, static_cast<ModalNotEnoughRuby&>(view),
-                               &ModalNotEnoughRuby::OnOK));
+    view._message = &FlowLabel(o, "Message", messageKey, 20);
+    ButtonRoom(o);
+    view._buttonText = ButtonText(BottomButton(o, "BtnOK", buttonKey, 0.0f, 220.0f, static_cast<ModalNotEnoughRuby&>(view),
+                                               &ModalNotEnoughRuby::OnOK));
     return view;
 }
 }  // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The screen walk: runs the app against the local test server through the walks of
+# scripts/walk/*.input, in English and in Japanese, headless (540x960) and in a window under
+# Xvfb on displays of 1280x720 and 720x1280. Each walk's "check" steps test every screen a
+# reader meets there (every shown button takes a tap at its centre, every shown text fits its
+# rectangle and nothing drawn over it hides it) and save it; the screenshots go to BUILD/screen-walk/<shape>-<language>/<walk>/.
+# A walk's "# server: ARGS" line gives the test server ARGS (faults), and its "# expect status:
+# N" line the app's exit status the walk ends with (default 0: a walk that ends on an error
+# screen on purpose expects 4). Fails with the app's one line for each walk that fails. Builds nothing: BUILD (default build/dev) must hold the
+# app, the test server and the demo drama.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+usage() {
+  cat <<'TEXT'
+Usage: scripts/walk.sh [--build DIR] [--shape headless|1280x720|720x1280] [--language en|ja]
+                       [--walk NAME]...
+
+Walks every screen of the app in every language and window shape (or only those named) and
+writes a screenshot of each into DIR/screen-walk/. DIR is the build folder (default
+build/dev). The window shapes need xvfb-run. Exit status 0 when every walk passes.
+TEXT
+}
+build=build/dev
+walk_seconds=300
+shapes=()
+languages=()
+walks=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --build) build="${2:?--build needs a folder}"; shift 2 ;;
+    --shape) shapes+=("${2:?--shape needs a shape}"); shift 2 ;;
+    --language) languages+=("${2:?--language needs en or ja}"); shift 2 ;;
+    --walk) walks+=("${2:?--walk needs a name}"); shift 2 ;;
+    *) echo "walk.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[ ${#shapes[@]} -gt 0 ] || shapes=(headless 1280x720 720x1280)
+[ ${#languages[@]} -gt 0 ] || languages=(en ja)
+if [ ${#walks[@]} -eq 0 ]; then
+  for file in scripts/walk/*.input; do walks+=("$(basename "$file" .input)"); done
+fi
+app="$build/apps/taleweave/taleweave"
+testserver="$build/tools/testserver/testserver"
+for program in "$app" "$testserver"; do
+  [ -x "$program" ] || { echo "walk.sh: $program is missing; build first" >&2; exit 1; }
+done
+out="$build/screen-walk"
+work=$(mktemp -d)
+server=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Runs one walk: shape, language, walk name.
+walk() {
+  local shape=$1 language=$2 name=$3
+  local index=0
+  [ "$language" = ja ] && index=1
+  local script="$work/$name-$language.input"
+  sed "s/@LANGUAGE@/$index/g" "scripts/walk/$name.input" >"$script"
+  local serverArgs expected
+  serverArgs=$(sed -n 's/^# server: //p' "scripts/walk/$name.input" | head -n 1)
+  expected=$(sed -n 's/^# expect status: //p' "scripts/walk/$name.input" | head -n 1)
+  expected=${expected:-0}
+  local log="$work/server.log"
+  # shellcheck disable=SC2086
+  "$testserver" --port 0 --state "$work/state.json" $serverArgs >"$log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do grep -q "listening on" "$log" && break; sleep 0.1; done
+  local url
+  url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
+  [ -n "$url" ] || { cat "$log"; echo "walk.sh: the test server did not start" >&2; return 1; }
+  local shots="$out/$shape-$language/$name"
+  rm -rf "$shots" "$work/data" "$work/state.json"
+  local status=0
+  # A walk that hangs fails after its time (a step's own waits end far sooner).
+  local limit=(timeout --kill-after=10 "$walk_seconds")
+  if [ "$shape" = headless ]; then
+    "${limit[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+      >"$work/app.out" 2>"$work/app.err" || status=$?
+  else
+    # An authority file of our own (xvfb-run then keeps no folder of its own to clean up), and a
+    # display number from a place of our own, away from the other runs that start at 99: one
+    # place for landscape windows and one for portrait ones, whose walks may run at once.
+    : >"$work/xauthority"
+    local first=200
+    [ "${shape%x*}" -lt "${shape#*x}" ] && first=550
+    "${limit[@]}" xvfb-run -a -n $((first + RANDOM % 350)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
+      "$app" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+      >"$work/app.out" 2>"$work/app.err" || status=$?
+  fi
+  [ "$status" -eq 124 ] && echo "walk.sh: $shape $language $name took more than $walk_seconds s" >&2
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+  if [ "$status" -ne "$expected" ]; then
+    grep "^taleweave:" "$work/app.err" | sed "s|$script|scripts/walk/$name.input ($language)|" >&2 || cat "$work/app.err" >&2
+    echo "walk.sh: $shape $language $name failed (status $status, not $expected); screenshots in $shots" >&2
+    return 1
+  fi
+  echo "$shape $language $name: $(ls "$shots" | grep -vc '^last.png$') screens in $shots"
+}
+
+failed=0
+for shape in "${shapes[@]}"; do
+  if [ "$shape" != headless ] && ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "walk.sh: xvfb-run is missing; the $shape window is not walked" >&2
+    failed=1
+    continue
+  fi
+  for language in "${languages[@]}"; do
+    for name in "${walks[@]}"; do
+      walk "$shape" "$language" "$name" || failed=1
+    done
+  done
+done
+exit "$failed"
