@@ -3,7 +3,7 @@
 
 The link check in cmake/Taleweave.cmake sees only link dependencies, and every library exports
 the project root as an include folder, so a header-only include upward would pass it. This
-script reads the same rank table (the pairs of `tw_layer_rank` in cmake/Taleweave.cmake), walks
+script reads the same rank table (the pairs of `tw_layer_rank_of_path` in cmake/layers.cmake), walks
 every C and C++ file of the tree, maps each `#include "folder/..."` to its rank and fails,
 naming the file, the line and both layers, when a file includes a higher layer. Tests
 (`*_test.cpp`) and test support (`testing/` folders) are held to their own folder's rank too.
@@ -24,17 +24,17 @@ PAIR = re.compile(r'"([a-z0-9_/]+/)=(-?\d+)"')
 
 
 def read_rank_table(root):
-    """The (prefix, rank) pairs of tw_layer_rank, in the order the function tries them."""
-    path = os.path.join(root, "cmake", "Taleweave.cmake")
+    """The (prefix, rank) pairs of tw_layer_rank_of_path, in the order the function tries them."""
+    path = os.path.join(root, "cmake", "layers.cmake")
     try:
         with open(path, encoding="utf-8") as cmake:
             text = cmake.read()
     except OSError as error:
         raise SystemExit(f"check_layers: cannot read {path}: {error}") from error
-    body = re.search(r"function\(tw_layer_rank\b(.*?)endfunction\(\)", text, re.S)
+    body = re.search(r"function\(tw_layer_rank_of_path\b(.*?)endfunction\(\)", text, re.S)
     pairs = [(prefix, int(rank)) for prefix, rank in PAIR.findall(body.group(1))] if body else []
     if not pairs:
-        print(f"check_layers: no rank table in the tw_layer_rank function of {path}", file=sys.stderr)
+        print(f"check_layers: no rank table in the tw_layer_rank_of_path function of {path}", file=sys.stderr)
         sys.exit(2)
     return pairs
 

@@ -17,7 +17,7 @@ class CheckLayersTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="tw-layers-")
         os.makedirs(os.path.join(self.root, "cmake"))
-        shutil.copy(os.path.join(ROOT, "cmake", "Taleweave.cmake"), os.path.join(self.root, "cmake"))
+        shutil.copy(os.path.join(ROOT, "cmake", "layers.cmake"), os.path.join(self.root, "cmake"))
 
     def tearDown(self):
         shutil.rmtree(self.root)
@@ -77,7 +77,7 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(self.run_check(), (0, []))
 
     def test_a_tree_without_the_rank_table_is_an_error(self):
-        self.write("cmake/Taleweave.cmake", "function(tw_compile_options target)\nendfunction()\n")
+        self.write("cmake/layers.cmake", "function(tw_compile_options target)\nendfunction()\n")
         code, _ = self.run_check()
         self.assertEqual(code, 2)
 
