@@ -227,7 +227,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
 
     // A fifth start switches to Japanese in the settings: the start runs again and the
     // Japanese drama plays in its own text box (the script waits for it), saved apart.
-    Process japanese(App(JapaneseScript(), "japanese", data, dir / "shots5", true), dir / "japanese.log");
+    ChildProcess japanese(App(JapaneseScript(), "japanese", data, dir / "shots5", true), dir / "japanese.log");
     ASSERT_EQ(japanese.Wait(std::chrono::seconds(300)), 0) << japanese.Log();
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
     EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
@@ -351,7 +351,7 @@ TEST(DemoDrama, TheFirstChapterWaitsWhileTheHeroStillWalks) {
 TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
     StartServer();
     const std::string pickEnglish = "wait loading/list/ok timeout 60\ntap loading/list/ok\n";
-    Process failing(App(pickEnglish + "wait menu/prize/ok timeout 60\nexpect menu/prize/ok Nope\n", "failing",
+    ChildProcess failing(App(pickEnglish + "wait menu/prize/ok timeout 60\nexpect menu/prize/ok Nope\n", "failing",
                         dir / "data1", dir / "shots1", true),
                     dir / "failing.log");
     EXPECT_EQ(failing.Wait(std::chrono::seconds(120)), 3) << failing.Log();
@@ -363,12 +363,12 @@ TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
     EXPECT_EQ(failing.Log().find("taleweave: the screen at"), std::string::npos) << failing.Log();
     EXPECT_NE(failing.Log().find((dir / "shots1" / "failure.png").string() + "\n"), std::string::npos) << failing.Log();
 
-    Process faulty({TW_TESTSERVER_EXE, "--port", "0", "--fault", "xstatus=2@login"}, dir / "faulty.log");
+    ServerProcess faulty(TW_TESTSERVER_EXE, {"--fault", "xstatus=2@login"}, dir / "faulty.log");
     ASSERT_TRUE(faulty.Started());
-    const std::string faultyUrl = ServerUrl(faulty);
+    const std::string faultyUrl = faulty.Url();
     ASSERT_FALSE(faultyUrl.empty()) << faulty.Log();
     WriteText(dir / "error.input", pickEnglish + "wait loading/ok timeout 60\nwait frames 5\n");
-    Process ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir / "data2").string(), "--input",
+    ChildProcess ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir / "data2").string(), "--input",
                    (dir / "error.input").string(), "--headless"},
                   dir / "ended.log");
     EXPECT_EQ(ended.Wait(std::chrono::seconds(120)), 4) << ended.Log();

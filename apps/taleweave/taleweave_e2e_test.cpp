@@ -135,7 +135,7 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
     // A file where the data folder should be is named as what it is.
     const fs::path file = dir_ / "not-a-folder";
     std::ofstream(file) << "x";
-    const Outcome dataFile = Run("--server http://127.0.0.1:9 --data-dir '" + file.string() + "'");
+    const Outcome dataFile = Run({"--server", "http://127.0.0.1:9", "--data-dir", file.string()});
     EXPECT_EQ(dataFile.exitCode, 2);
     EXPECT_EQ(dataFile.err.rfind("taleweave: --data-dir names " + file.string() + ", which is not a folder\n", 0), 0u)
         << dataFile.err;
