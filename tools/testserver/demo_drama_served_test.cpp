@@ -184,6 +184,7 @@ DemoTexts FetchDemoTexts() {
         }
     }
     server.Stop();
+    Common::UserDataArchive::SetPersistentDataPath({});
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
     return out;
