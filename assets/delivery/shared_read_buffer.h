@@ -64,11 +64,11 @@ public:
 
 private:
     // Arrays are not cleared when made: a read fills what it hands out.
-    Pool* pool_ = nullptr;  // while this buffer holds the pool's array
     std::shared_ptr<std::uint8_t[]> array_;
     std::size_t capacity_ = 0;
     std::int32_t size_ = 0;
     bool ownsShared_ = false;
+    Pool* pool_ = nullptr;  // while this buffer holds the pool's array
 };
 
 }  // namespace Taleweave::App
