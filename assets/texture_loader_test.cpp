@@ -282,7 +282,10 @@ TEST_F(TextureLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
         loader.Load({"a.png"}, [&] { ++completions; });
     }
     ASSERT_TRUE(later->pending);
-    later->pending(nullptr, 0, {});
+    // Taken out of the source before the call, as a source lets go of what it answered: the
+    // completion holds the source, which would otherwise hold it back.
+    auto pending = std::move(later->pending);
+    pending(nullptr, 0, {});
     EXPECT_EQ(completions, 0);
 }
 

@@ -1,7 +1,6 @@
 #include "app/flow/app_flow.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -290,9 +289,7 @@ TEST(NoBreakTime, SpacesBecomeNoBreakSpaces) {
 }
 
 TEST(UserSettings, AFileOfAnotherTypeNameReadsAsTheSettings) {
-    fs::path dir = fs::temp_directory_path() / ("tw-cfg-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    Common::UserDataArchive::SetPersistentDataPath(dir);
+    Testing::TestWorld test{"cfg"};  // a user-data folder of its own, gone with the test
     EXPECT_EQ(LocalUserSettings::Read().language, std::nullopt);
     EXPECT_EQ(LocalUserSettings::Read().textBackgroundAlpha, 0.6f);
     LocalUserSettings written = LocalUserSettings::Read();
@@ -302,7 +299,6 @@ TEST(UserSettings, AFileOfAnotherTypeNameReadsAsTheSettings) {
     LocalUserSettings read = LocalUserSettings::Read();
     EXPECT_EQ(read.language, "日本語");
     EXPECT_EQ(read.autoModeSpeed, 0.75f);
-    fs::remove_all(dir);
 }
 
 }  // namespace

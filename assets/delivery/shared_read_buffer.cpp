@@ -12,15 +12,9 @@ namespace Taleweave::App {
 
 namespace {
 
-struct SharedState {
-    std::shared_ptr<std::uint8_t[]> array;
-    std::size_t length = 0;
-    bool inUse = false;
-};
-
-SharedState& Shared() {
-    static SharedState state;
-    return state;
+SharedReadBuffer::Pool& AppWidePool() {
+    static SharedReadBuffer::Pool pool;
+    return pool;
 }
 
 // A page-aligned array, not cleared. The kernel copies file pages into a page-aligned buffer at
@@ -34,28 +28,30 @@ std::shared_ptr<std::uint8_t[]> NewArray(std::size_t length) {
 
 }  // namespace
 
-SharedReadBuffer::SharedReadBuffer(std::int64_t requiredSize) {
+SharedReadBuffer::SharedReadBuffer(std::int64_t requiredSize) : SharedReadBuffer(requiredSize, AppWidePool()) {}
+
+SharedReadBuffer::SharedReadBuffer(std::int64_t requiredSize, Pool& pool) {
     if (requiredSize < 0 || requiredSize > std::numeric_limits<std::int32_t>::max()) return;
     size_ = static_cast<std::int32_t>(requiredSize);
-    auto& shared = Shared();
-    if (requiredSize > kMaxSharedBytes || shared.inUse) {
+    if (requiredSize > kMaxSharedBytes || pool.inUse_) {
         capacity_ = static_cast<std::size_t>(requiredSize);
         array_ = NewArray(capacity_);
         return;
     }
-    shared.inUse = true;
+    pool.inUse_ = true;
+    pool_ = &pool;
     ownsShared_ = true;
-    if (shared.array && static_cast<std::int64_t>(shared.length) > requiredSize) {
-        array_ = shared.array;
-        capacity_ = shared.length;
+    if (pool.array_ && static_cast<std::int64_t>(pool.length_) > requiredSize) {
+        array_ = pool.array_;
+        capacity_ = pool.length_;
         return;
     }
     const std::int64_t length =
         requiredSize <= kSharedStep ? kSharedStep : (requiredSize + kSharedStep - 1) / kSharedStep * kSharedStep;
-    shared.length = static_cast<std::size_t>(length);
-    shared.array = NewArray(shared.length);
-    array_ = shared.array;
-    capacity_ = shared.length;
+    pool.length_ = static_cast<std::size_t>(length);
+    pool.array_ = NewArray(pool.length_);
+    array_ = pool.array_;
+    capacity_ = pool.length_;
 }
 
 SharedReadBuffer::~SharedReadBuffer() { Dispose(); }
@@ -63,15 +59,14 @@ SharedReadBuffer::~SharedReadBuffer() { Dispose(); }
 void SharedReadBuffer::Dispose() {
     if (!ownsShared_) return;
     ownsShared_ = false;
-    Shared().inUse = false;
+    pool_->inUse_ = false;
+    pool_ = nullptr;
     array_.reset();
 }
 
-std::size_t SharedReadBuffer::SharedLength() {
-    return Shared().array ? Shared().length : 0;
-}
+std::size_t SharedReadBuffer::SharedLength() { return AppWidePool().length(); }
 
-bool SharedReadBuffer::SharedInUse() { return Shared().inUse; }
+bool SharedReadBuffer::SharedInUse() { return AppWidePool().inUse(); }
 
 std::unique_ptr<SharedReadBuffer> SharedReadBuffer::ReadFile(const std::filesystem::path& path,
                                                              Common::FileStamp* stamp) {

@@ -1,7 +1,8 @@
 #pragma once
 // SharedReadBuffer: reads of cached files of up to 4 MiB borrow one app-wide array (whole MiB
 // long, only ever grown) instead of allocating per read; bigger reads, and reads while the
-// array is lent out, get an array of their own. Main thread only.
+// array is lent out, get an array of their own. Main thread only. A Pool of one's own holds
+// such an array apart from the app-wide one.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +19,24 @@ public:
     static constexpr std::int64_t kMaxSharedBytes = 4'194'304;
     static constexpr std::int64_t kSharedStep = 1'048'576;
 
-    // A buffer for `requiredSize` bytes; a negative size gives one without an array.
+    // The array small reads borrow. It outlives every buffer that borrowed from it.
+    class Pool {
+    public:
+        // Length of the array (0 before the first small read), and whether it is lent.
+        std::size_t length() const { return array_ ? length_ : 0; }
+        bool inUse() const { return inUse_; }
+
+    private:
+        friend class SharedReadBuffer;
+        std::shared_ptr<std::uint8_t[]> array_;
+        std::size_t length_ = 0;
+        bool inUse_ = false;
+    };
+
+    // A buffer for `requiredSize` bytes; a negative size gives one without an array. Small
+    // reads borrow from `pool`, the app-wide one unless given.
     explicit SharedReadBuffer(std::int64_t requiredSize);
+    SharedReadBuffer(std::int64_t requiredSize, Pool& pool);
     ~SharedReadBuffer();
     SharedReadBuffer(const SharedReadBuffer&) = delete;
     SharedReadBuffer& operator=(const SharedReadBuffer&) = delete;
@@ -51,6 +68,7 @@ private:
     std::size_t capacity_ = 0;
     std::int32_t size_ = 0;
     bool ownsShared_ = false;
+    Pool* pool_ = nullptr;  // while this buffer holds the pool's array
 };
 
 }  // namespace Taleweave::App

@@ -11,18 +11,22 @@
 namespace Taleweave::App {
 namespace {
 
-// Each case starts from a shared array of a known length (made by an earlier case or here).
+// Each case starts from a shared array of a known length (made by an earlier case or here),
+// in a pool of the test's own: the app-wide array keeps the length earlier reads gave it.
 TEST(SharedReadBuffer, BorrowsGrowsAndFallsBackToExactArrays) {
+    SharedReadBuffer::Pool pool;
+    EXPECT_EQ(pool.length(), 0u);
     {
-        SharedReadBuffer first(100);
+        SharedReadBuffer first(100, pool);
         EXPECT_TRUE(first.ownsShared());
-        EXPECT_GE(first.capacity(), 1'048'576u);
-        SharedReadBuffer second(100);  // the shared array is lent out
+        EXPECT_EQ(first.capacity(), 1'048'576u);
+        EXPECT_TRUE(pool.inUse());
+        SharedReadBuffer second(100, pool);  // the shared array is lent out
         EXPECT_FALSE(second.ownsShared());
         EXPECT_EQ(second.capacity(), 100u);
         first.Dispose();
         first.Dispose();  // harmless
-        EXPECT_FALSE(SharedReadBuffer::SharedInUse());
+        EXPECT_FALSE(pool.inUse());
         EXPECT_EQ(first.data(), nullptr);
     }
     struct Case {
@@ -46,19 +50,19 @@ TEST(SharedReadBuffer, BorrowsGrowsAndFallsBackToExactArrays) {
         SCOPED_TRACE(c.size);
         const std::uint8_t* before = nullptr;
         {
-            SharedReadBuffer probe(0);
+            SharedReadBuffer probe(0, pool);
             before = probe.data();
         }
-        SharedReadBuffer buffer(c.size);
+        SharedReadBuffer buffer(c.size, pool);
         EXPECT_EQ(buffer.ownsShared(), c.shared);
         EXPECT_EQ(buffer.size(), c.size);
         EXPECT_EQ(buffer.capacity(), c.capacity);
-        EXPECT_EQ(SharedReadBuffer::SharedLength(), c.sharedAfter);
+        EXPECT_EQ(pool.length(), c.sharedAfter);
         if (c.size == 2'097'152) {
             EXPECT_NE(buffer.data(), before);
         }
     }
-    SharedReadBuffer none(-1);
+    SharedReadBuffer none(-1, pool);
     EXPECT_EQ(none.data(), nullptr);
     EXPECT_EQ(none.size(), 0);
     EXPECT_FALSE(none.ownsShared());

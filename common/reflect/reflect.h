@@ -633,6 +633,14 @@ void Register() {
         RegisterClasses(classes);
     }
 }
+// The same, with a registry of one's own.
+template <class... T>
+void Register(ClassRegistry& registry) {
+    if constexpr (sizeof...(T) > 0) {
+        const ClassInfo* classes[] = {&ClassOf<T>()...};
+        registry.Add(classes);
+    }
+}
 
 // A new instance of the registered class of that stored name, as a B; null when the name is
 // unknown, the class is not a B, or it cannot be created.

@@ -387,9 +387,15 @@ TEST_F(ReflectTest, RegisteringTwiceIsHarmlessButAClashFails) {
     Register<Choice, Choice>();
     EXPECT_EQ(RegisteredClasses().size(), count);
 
-    Register<ClashA>();
+    // A clash leaves its trace in a registry, so it is made in one of the test's own, fresh
+    // each time the test runs.
+    ClassRegistry registry;
+    Register<Choice, Choice>(registry);
+    Register<Choice>(registry);
+    EXPECT_EQ(registry.Classes(), (std::vector<const ClassInfo*>{&ClassOf<Choice>(), &ClassOf<Command>()}));
+    Register<ClashA>(registry);
     try {
-        Register<Fresh, ClashB>();
+        Register<Fresh, ClashB>(registry);
         FAIL() << "no error for two classes under one name";
     } catch (const std::logic_error& error) {
         std::string text = error.what();
@@ -397,10 +403,19 @@ TEST_F(ReflectTest, RegisteringTwiceIsHarmlessButAClashFails) {
         EXPECT_NE(text.find("ClashA"), std::string::npos) << text;
         EXPECT_NE(text.find("ClashB"), std::string::npos) << text;
     }
-    EXPECT_EQ(FindClass("Sample.Clash"), &ClassOf<ClashA>());
-    EXPECT_EQ(FindClass("Sample.Fresh"), nullptr);  // all or nothing
-    Register<Fresh>();
-    EXPECT_EQ(FindClass("Sample.Clash2"), &ClassOf<Fresh>());
+    EXPECT_EQ(registry.Find("Sample.Clash"), &ClassOf<ClashA>());
+    EXPECT_EQ(registry.Find("Sample.Fresh"), nullptr);  // all or nothing
+    EXPECT_EQ(registry.Find(typeid(Fresh)), nullptr);
+    Register<Fresh>(registry);
+    EXPECT_EQ(registry.Find("Sample.Clash2"), &ClassOf<Fresh>());
+    EXPECT_EQ(registry.Find(typeid(Fresh)), &ClassOf<Fresh>());
+
+    // The app's registry knew none of it; a clash within one call leaves it as it was.
+    EXPECT_EQ(FindClass("Sample.Clash"), nullptr);
+    EXPECT_THROW((Register<ClashA, ClashB>()), std::logic_error);
+    EXPECT_EQ(FindClass("Sample.Clash"), nullptr);
+    EXPECT_EQ(FindClass(typeid(ClashA)), nullptr);
+    EXPECT_EQ(RegisteredClasses().size(), count);
 }
 
 struct TwiceNamed {

@@ -187,6 +187,7 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
         }
     }
     server.Stop();
+    Common::UserDataArchive::SetPersistentDataPath({});
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
     return out;

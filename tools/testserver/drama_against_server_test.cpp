@@ -104,6 +104,7 @@ protected:
         App::Resources::SetProvider(nullptr);
         client_.reset();
         sender_.reset();
+        Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code error;
         fs::remove_all(content_, error);
         fs::remove_all(data_, error);

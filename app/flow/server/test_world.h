@@ -29,6 +29,7 @@ struct TestWorld {
     }
     ~TestWorld() {
         world.reset();
+        Common::UserDataArchive::SetPersistentDataPath({});
         std::filesystem::remove_all(dir);
     }
     TestWorld(const TestWorld&) = delete;

@@ -968,16 +968,19 @@ TEST_F(DragonbonesNodeTest, WhatIsNotDrawnAsAskedIsLoggedOncePerArmature) {
          "skin": [{"slot": [{"name": "s", "display": [{"type": "path", "name": "p"}]}]}]}]})");
     ASSERT_TRUE(data->armature);
     data->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), MakeTexture(Testing::SquaresImage()));
-    this->data.Add({"odd_ske.json"}, data);
+    // A file is warned about once for the whole process: each run of the test has a file of its own.
+    static int runs = 0;
+    const std::string path = "odd" + std::to_string(++runs) + "_ske.json";
+    this->data.Add({path}, data);
     auto desc = FaceDescription("odd");
-    desc->path = "odd_ske.json";
+    desc->path = path;
     for (int i = 0; i < 2; ++i) {
         auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&this->data, desc, object->root));
         ASSERT_TRUE(node);
         node->Destroy();
     }
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "odd_ske.json: armature \"outer\" is drawn without bones that do not inherit"), 1u);
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "odd_ske.json: armature \"inner\" is drawn without displays of type \"path\""), 1u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, path + ": armature \"outer\" is drawn without bones that do not inherit"), 1u);
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, path + ": armature \"inner\" is drawn without displays of type \"path\""), 1u);
     EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "face_ske.json"), 0u);
     MakeFace();
     EXPECT_EQ(log->Count(Platform::LogLevel::Warning), 2u);
