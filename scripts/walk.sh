@@ -69,10 +69,24 @@ walk() {
   # shellcheck disable=SC2086
   "$testserver" --port 0 --state "$work/state.json" $serverArgs >"$log" 2>&1 &
   server=$!
-  for _ in $(seq 100); do grep -q "listening on" "$log" && break; sleep 0.1; done
+  # A sanitized build on a busy machine can take many seconds to start; a server that exits
+  # is not waited for.
+  for _ in $(seq 600); do
+    grep -q "listening on" "$log" && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
   local url
   url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
-  [ -n "$url" ] || { cat "$log"; echo "walk.sh: the test server did not start" >&2; return 1; }
+  if [ -z "$url" ]; then
+    local serverStatus=0
+    kill -0 "$server" 2>/dev/null && kill "$server"
+    wait "$server" 2>/dev/null || serverStatus=$?
+    server=""
+    cat "$log" >&2
+    echo "walk.sh: the test server did not start (it ended with status $serverStatus)" >&2
+    return 1
+  fi
   local shots="$out/$shape-$language/$name"
   rm -rf "$shots" "$work/data" "$work/state.json"
   local status=0

@@ -267,9 +267,13 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
         answered = true;
         got = std::move(t);
     };
-    // The shared downloader's frames, with a little wall time for the loopback server.
+    // The shared downloader's frames, with up to half a second of wall time a frame for the
+    // loopback server (a loaded machine or a sanitized build answers slowly).
     const auto fetched = [&] {
-        WebDownloader::Shared().Update(std::chrono::milliseconds(10));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!answered && std::chrono::steady_clock::now() < until) {
+            WebDownloader::Shared().Update(std::chrono::milliseconds(10));
+        }
         return answered;
     };
     load(url, onLoaded);

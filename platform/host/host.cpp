@@ -11,6 +11,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/core/sanitizers.h"
 #include "platform/host/frame_pacer.h"
 #include "platform/host/gl.h"
 #include "platform/host/input_collector.h"
@@ -19,7 +20,7 @@
 #include "platform/host/script_runner.h"
 #include "platform/host/sound_messages.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -33,7 +34,7 @@ namespace {
 // exit and would otherwise be unloaded before the leak check, leaving its leaks without a
 // name; pinned, they carry the driver's library names, which lsan.supp lists.
 void PinLoadedLibrariesForLeakCheck() {
-#if defined(__SANITIZE_ADDRESS__)
+#if TW_ADDRESS_SANITIZER
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) -> int {
             if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {

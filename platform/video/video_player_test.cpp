@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/core/sanitizers.h"
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
 #include "platform/video/testing/video_clips.h"
@@ -264,7 +265,7 @@ TEST_F(VideoPlayerTest, PlaysOnAwakeFromAFileUrlAndCopiesOnlyItsSettings) {
 // dynamic TLS block a loaded module (the GL driver's, here a probe's) gets in the main thread,
 // wherever malloc placed it: the probe places it at the one offset the checker misreads.
 TEST(VideoTestExit, TheLeakCheckSurvivesADynamicTlsBlockAtAnyPlace) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !TW_ADDRESS_SANITIZER
     GTEST_SKIP() << "only a sanitized build checks for leaks at exit";
 #endif
     for (int attempt = 0; attempt < 5; ++attempt) {
