@@ -80,7 +80,7 @@ void Describe(Common::ClassBuilder<BundleData::Sequence>& b) {
 void Describe(Common::ClassBuilder<BundleData>& b) {
     using C = BundleData;
     b.Name(StoredName("BundleData"));
-    TW_PARTICLES_BUNDLE_FIELDS(TW_FIELD)
+    TW_PARTICLES_BUNDLE_FIELDS(TW_FIELD, TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData::Pos>& b) {

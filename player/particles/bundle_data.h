@@ -21,6 +21,9 @@ namespace Taleweave::Player::Particles {
 // TW_PARTICLES_..._FIELDS list: here the list declares them, each value-initialised (0, false,
 // the empty text, none), and in bundle_data.cpp it makes the record's field table.
 #define TW_PARTICLES_MEMBER(type, name) type name{};
+// A list of records not yet defined where it is declared: no initialiser, which would make
+// clang instantiate the list's destructor at once (an empty optional all the same).
+#define TW_PARTICLES_LATER_MEMBER(type, name) type name;
 
 // The records nested in BundleData are defined after it, and those of AtlasData before it:
 // a record defined inside its enclosing class has its default member initialisers parsed
@@ -40,14 +43,14 @@ struct BundleData {
     struct EffectSettings;  // one entry of a sequence's timetable
     struct Sequence;
 
-#define TW_PARTICLES_BUNDLE_FIELDS(F)                  \
+#define TW_PARTICLES_BUNDLE_FIELDS(F, L)               \
     F(std::string, name)                               \
     F(std::string, spritesheetFilter)                  \
     F(std::int32_t, maxParticles)                      \
     F(bool, useBlendModes)                             \
-    F(std::optional<std::vector<Emitter>>, emitters)   \
-    F(std::optional<std::vector<Sequence>>, sequences)
-    TW_PARTICLES_BUNDLE_FIELDS(TW_PARTICLES_MEMBER)
+    L(std::optional<std::vector<Emitter>>, emitters)   \
+    L(std::optional<std::vector<Sequence>>, sequences)
+    TW_PARTICLES_BUNDLE_FIELDS(TW_PARTICLES_MEMBER, TW_PARTICLES_LATER_MEMBER)
 
     // The first emitter in file order with this exact name; none when there is none.
     const Emitter* FindEmitterByName(std::string_view emitterName) const;
