@@ -1,13 +1,22 @@
 #pragma once
 // Small value types of the renderer: 2-, 3- and 4-component float vectors, an RGBA colour,
 // a 4x4 matrix (column vectors, column-major storage as GL takes it), an axis-aligned box and
-// a rectangle. 32-bit floats throughout.
+// a rectangle, and pi in single precision. 32-bit floats throughout.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace Taleweave::Platform {
+
+// Pi, pi / 2 and 2 pi rounded to the nearest float.
+inline constexpr float kPiF = 3.1415927f;
+inline constexpr float kHalfPiF = 1.5707964f;
+inline constexpr float kTwoPiF = 6.2831855f;
+static_assert(std::bit_cast<std::uint32_t>(kPiF) == 0x40490FDBu);
+static_assert(std::bit_cast<std::uint32_t>(kHalfPiF) == 0x3FC90FDBu);
+static_assert(std::bit_cast<std::uint32_t>(kTwoPiF) == 0x40C90FDBu);
 
 struct Vector2 {
     float x = 0.0f;

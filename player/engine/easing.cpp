@@ -3,16 +3,18 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/render/vector_math.h"
+
 namespace Taleweave::Player {
 namespace {
 
 // Constants as single-precision values; every step below stays in float.
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kBack = 1.70158f;
-constexpr float kBackPlusOne = 2.70158f;
-constexpr float kBackInOut = 2.5949094f;  // 1.70158 * 1.525
-constexpr float kBackInOutPlusOne = 3.5949094f;
+using Common::kBackInOutOvershoot;
+using Common::kBackInOutOvershootPlusOne;
+using Common::kBackOvershoot;
+using Common::kBackOvershootPlusOne;
+using Platform::kPiF;
+using Platform::kTwoPiF;
 
 // The transcendental functions are evaluated in double and rounded once to float, so that the
 // results do not depend on the quality of the C library's float variants.
@@ -23,27 +25,13 @@ float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x)))
 float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
 float Pow2(float x) { return Pow(2.0f, x); }
 
-float ElasticSine(float u) { return Sin((u - 0.075f) * kTwoPi / 0.3f); }
+float ElasticSine(float u) { return Sin((u - 0.075f) * kTwoPiF / 0.3f); }
 
 }  // namespace
 
 bool IsEased(Easing easing) {
     const auto value = static_cast<std::int32_t>(easing);
     return value >= 1 && value <= 22;
-}
-
-float EaseOutBounce(float x) {
-    if (x < 0.36363637f) return 7.5625f * x * x;
-    if (x < 0.72727275f) {
-        const float y = x - 0.54545456f;
-        return 7.5625f * y * y + 0.75f;
-    }
-    if (x < 0.90909094f) {
-        const float y = x - 0.8181818f;
-        return 7.5625f * y * y + 0.9375f;
-    }
-    const float y = x - 0.95454544f;
-    return 7.5625f * y * y + 0.984375f;
 }
 
 float Ease(Easing easing, float t) {
@@ -74,23 +62,23 @@ float Ease(Easing easing, float t) {
             return t < 0.5f ? 0.5f * Pow2(10.0f * u) : 0.5f * (2.0f - Pow2(-10.0f * u));
         }
         case Easing::EaseInBack:
-            return t * t * (kBackPlusOne * t - kBack);
+            return t * t * (kBackOvershootPlusOne * t - kBackOvershoot);
         case Easing::EaseOutBack: {
             const float u = t - 1.0f;
-            return u * u * (kBackPlusOne * u + kBack) + 1.0f;
+            return u * u * (kBackOvershootPlusOne * u + kBackOvershoot) + 1.0f;
         }
         case Easing::EaseInOutBack: {
             const float v = 2.0f * t;
-            if (v <= 1.0f) return 0.5f * v * v * (kBackInOutPlusOne * v - kBackInOut);
+            if (v <= 1.0f) return 0.5f * v * v * (kBackInOutOvershootPlusOne * v - kBackInOutOvershoot);
             const float w = v - 2.0f;
-            return 0.5f * (w * w * (kBackInOutPlusOne * w + kBackInOut) + 2.0f);
+            return 0.5f * (w * w * (kBackInOutOvershootPlusOne * w + kBackInOutOvershoot) + 2.0f);
         }
         case Easing::EaseInSine:
-            return 1.0f - Cos(t * kPi / 2.0f);
+            return 1.0f - Cos(t * kPiF / 2.0f);
         case Easing::EaseOutSine:
-            return Sin(t * kPi / 2.0f);
+            return Sin(t * kPiF / 2.0f);
         case Easing::EaseInOutSine:
-            return -0.5f * (Cos(kPi * t) - 1.0f);
+            return -0.5f * (Cos(kPiF * t) - 1.0f);
         case Easing::EaseInElastic: {
             const float u = t - 1.0f;
             return -(Pow2(10.0f * u) * ElasticSine(u));
@@ -111,7 +99,7 @@ float Ease(Easing easing, float t) {
         case Easing::Spring: {
             const float c = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
             const float rest = 1.0f - c;
-            return (1.0f + 1.2f * rest) * (c + Sin(kPi * c * (2.5f * c * c * c + 0.2f)) * Pow(rest, 2.2f));
+            return (1.0f + 1.2f * rest) * (c + Sin(kPiF * c * (2.5f * c * c * c + 0.2f)) * Pow(rest, 2.2f));
         }
         case Easing::Linear:
         default:

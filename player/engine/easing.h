@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/easing_curves.h"
 #include "common/reflect/reflect.h"
 
 namespace Taleweave::Player {
@@ -43,7 +44,7 @@ bool IsEased(Easing easing);
 float Ease(Easing easing, float t);
 
 // The bounce shared by the three bounce curves, for x in 0..1.
-float EaseOutBounce(float x);
+using Common::EaseOutBounce;
 
 // `onLerp` wrapped so that it receives the curve's value of its progress; `onLerp` itself for
 // linear and unknown values.

@@ -12,138 +12,111 @@ constexpr std::string_view kPrefix = "Taleweave.Player.Particles.";
 std::string StoredName(std::string_view name) { return std::string(kPrefix) + std::string(name); }
 }  // namespace
 
-// Each table lists the fields under their file names, in the order the files declare them.
-#define TW_FIELD(member) b.Field(#member, &C::member);
+// Each field table lists its record's fields under their file names, from the record's list.
+#define TW_FIELD(type, member) b.Field(#member, &C::member);
 
 void Describe(Common::ClassBuilder<BundleData::BaseEffect>& b) {
     using C = BundleData::BaseEffect;
     b.Name(StoredName("BundleData+BaseEffect"));
-    TW_FIELD(id) TW_FIELD(name) TW_FIELD(type) TW_FIELD(containerId)
+    TW_PARTICLES_BASE_EFFECT_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Params>& b) {
     using C = BundleData::Params;
     b.Name(StoredName("BundleData+Params"));
-    TW_FIELD(radius) TW_FIELD(radial) TW_FIELD(angle) TW_FIELD(uniform)
-    TW_FIELD(width) TW_FIELD(height)
+    TW_PARTICLES_PARAMS_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Core>& b) {
     using C = BundleData::Core;
     b.Name(StoredName("BundleData+Core"));
-    TW_FIELD(type) TW_FIELD(params)
+    TW_PARTICLES_CORE_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::ComponentParams>& b) {
     using C = BundleData::ComponentParams;
     b.Name(StoredName("BundleData+ComponentParams"));
-    TW_FIELD(animationSpeedMin) TW_FIELD(animationSpeedMax) TW_FIELD(anchorX) TW_FIELD(anchorY)
-    TW_FIELD(loop)
+    TW_PARTICLES_COMPONENT_PARAMS_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Spawn>& b) {
     using C = BundleData::Spawn;
     b.Name(StoredName("BundleData+Spawn"));
-    TW_FIELD(type) TW_FIELD(id) TW_FIELD(scale) TW_FIELD(containerId)
-    TW_FIELD(adoptRotation)
+    TW_PARTICLES_SPAWN_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Spawns>& b) {
     using C = BundleData::Spawns;
     b.Name(StoredName("BundleData+Spawns"));
-    TW_FIELD(onStart) TW_FIELD(onHalfway) TW_FIELD(onBounce) TW_FIELD(onComplete)
+    TW_PARTICLES_SPAWNS_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Settings>& b) {
     using C = BundleData::Settings;
     b.Name(StoredName("BundleData+Settings"));
-    TW_FIELD(componentType) TW_FIELD(componentID) TW_FIELD(componentParams) TW_FIELD(durationMin)
-    TW_FIELD(durationMax) TW_FIELD(distanceMin) TW_FIELD(distanceMax) TW_FIELD(distanceEase)
-    TW_FIELD(moveSpeedMin) TW_FIELD(moveSpeedMax) TW_FIELD(bounceFacMin) TW_FIELD(bounceFacMax)
-    TW_FIELD(frictionMin) TW_FIELD(frictionMax) TW_FIELD(useMotion) TW_FIELD(useRotation)
-    TW_FIELD(useAlpha) TW_FIELD(useScale) TW_FIELD(useTint) TW_FIELD(useChilds)
-    TW_FIELD(useSpawns) TW_FIELD(stopOnBounce) TW_FIELD(align) TW_FIELD(blendMode)
-    TW_FIELD(addOnTop) TW_FIELD(rotationSpeedMin) TW_FIELD(rotationSpeedMax) TW_FIELD(randomRotationDirection)
-    TW_FIELD(randomStartRotation) TW_FIELD(fadeIn) TW_FIELD(fadeInDurationFac) TW_FIELD(fadeInEase)
-    TW_FIELD(alphaStartMin) TW_FIELD(alphaStartMax) TW_FIELD(alphaEndMin) TW_FIELD(alphaEndMax)
-    TW_FIELD(alphaEase) TW_FIELD(tintStart) TW_FIELD(tintEnd) TW_FIELD(tintEase)
-    TW_FIELD(scaleIn) TW_FIELD(scaleInDurationFac) TW_FIELD(scaleInEase) TW_FIELD(uniformScale)
-    TW_FIELD(scaleXStartMin) TW_FIELD(scaleXStartMax) TW_FIELD(scaleXEndMin) TW_FIELD(scaleXEndMax)
-    TW_FIELD(scaleXEase) TW_FIELD(scaleYStartMin) TW_FIELD(scaleYStartMax) TW_FIELD(scaleYEndMin)
-    TW_FIELD(scaleYEndMax) TW_FIELD(scaleYEase) TW_FIELD(scaleStartMin) TW_FIELD(scaleStartMax)
-    TW_FIELD(scaleEndMin) TW_FIELD(scaleEndMax) TW_FIELD(scaleEase) TW_FIELD(childs)
-    TW_FIELD(spawn)
+    TW_PARTICLES_SETTINGS_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Emitter>& b) {
     using C = BundleData::Emitter;
     b.Name(StoredName("BundleData+Emitter"));
     b.Base<BundleData::BaseEffect>();
-    TW_FIELD(core) TW_FIELD(spawnFrequencyMin) TW_FIELD(spawnFrequencyMax) TW_FIELD(maxParticles)
-    TW_FIELD(spawnCountMin) TW_FIELD(spawnCountMax) TW_FIELD(duration) TW_FIELD(infinite)
-    TW_FIELD(useGravity) TW_FIELD(gravity) TW_FIELD(useFloor) TW_FIELD(floorY)
-    TW_FIELD(rotation) TW_FIELD(autoRotation) TW_FIELD(particleSettings) TW_FIELD(childs)
+    TW_PARTICLES_EMITTER_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::EffectSettings>& b) {
     using C = BundleData::EffectSettings;
     b.Name(StoredName("BundleData+EffectSettings"));
-    TW_FIELD(componentId) TW_FIELD(componentType) TW_FIELD(delay) TW_FIELD(componentParams)
-    TW_FIELD(scaleMin) TW_FIELD(scaleMax) TW_FIELD(alphaMin) TW_FIELD(alphaMax)
-    TW_FIELD(rotationMin) TW_FIELD(rotationMax) TW_FIELD(blendMode) TW_FIELD(tint)
-    TW_FIELD(duration) TW_FIELD(containerId) TW_FIELD(triggerValue)
+    TW_PARTICLES_EFFECT_SETTINGS_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData::Sequence>& b) {
     using C = BundleData::Sequence;
     b.Name(StoredName("BundleData+Sequence"));
     b.Base<BundleData::BaseEffect>();
-    TW_FIELD(delay) TW_FIELD(scaleMin) TW_FIELD(scaleMax) TW_FIELD(effects)
+    TW_PARTICLES_SEQUENCE_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<BundleData>& b) {
     using C = BundleData;
     b.Name(StoredName("BundleData"));
-    TW_FIELD(name) TW_FIELD(spritesheetFilter) TW_FIELD(maxParticles) TW_FIELD(useBlendModes)
-    TW_FIELD(emitters) TW_FIELD(sequences)
+    TW_PARTICLES_BUNDLE_FIELDS(TW_FIELD, TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData::Pos>& b) {
     using C = AtlasData::Pos;
     b.Name(StoredName("AtlasData+Pos"));
-    TW_FIELD(x) TW_FIELD(y)
+    TW_PARTICLES_ATLAS_POS_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData::Size>& b) {
     using C = AtlasData::Size;
     b.Name(StoredName("AtlasData+Size"));
-    TW_FIELD(w) TW_FIELD(h)
+    TW_PARTICLES_ATLAS_SIZE_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData::PosSize>& b) {
     using C = AtlasData::PosSize;
     b.Name(StoredName("AtlasData+PosSize"));
-    TW_FIELD(x) TW_FIELD(y) TW_FIELD(w) TW_FIELD(h)
+    TW_PARTICLES_ATLAS_POS_SIZE_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData::Frame>& b) {
     using C = AtlasData::Frame;
     b.Name(StoredName("AtlasData+Frame"));
-    TW_FIELD(frame) TW_FIELD(rotated) TW_FIELD(trimmed) TW_FIELD(spriteSourceSize)
-    TW_FIELD(sourceSize) TW_FIELD(pivot)
+    TW_PARTICLES_ATLAS_FRAME_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData::Meta>& b) {
     using C = AtlasData::Meta;
     b.Name(StoredName("AtlasData+Meta"));
-    TW_FIELD(image) TW_FIELD(size) TW_FIELD(format) TW_FIELD(version)
-    TW_FIELD(scale)
+    TW_PARTICLES_ATLAS_META_FIELDS(TW_FIELD)
 }
 
 void Describe(Common::ClassBuilder<AtlasData>& b) {
     using C = AtlasData;
     b.Name(StoredName("AtlasData"));
-    TW_FIELD(frames) TW_FIELD(meta)
+    TW_PARTICLES_ATLAS_FIELDS(TW_FIELD)
 }
 
 #undef TW_FIELD

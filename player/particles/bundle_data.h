@@ -17,6 +17,14 @@
 
 namespace Taleweave::Player::Particles {
 
+// Each record's members are listed once, as F(type, name) in the files' order, in a
+// TW_PARTICLES_..._FIELDS list: here the list declares them, each value-initialised (0, false,
+// the empty text, none), and in bundle_data.cpp it makes the record's field table.
+#define TW_PARTICLES_MEMBER(type, name) type name{};
+// A list of records not yet defined where it is declared: no initialiser, which would make
+// clang instantiate the list's destructor at once (an empty optional all the same).
+#define TW_PARTICLES_LATER_MEMBER(type, name) type name;
+
 // The records nested in BundleData are defined after it, and those of AtlasData before it:
 // a record defined inside its enclosing class has its default member initialisers parsed
 // only once that class is complete, so a std::optional of it declared in the class fixes its
@@ -35,12 +43,14 @@ struct BundleData {
     struct EffectSettings;  // one entry of a sequence's timetable
     struct Sequence;
 
-    std::string name;
-    std::string spritesheetFilter;
-    std::int32_t maxParticles = 0;
-    bool useBlendModes = false;
-    std::optional<std::vector<Emitter>> emitters;
-    std::optional<std::vector<Sequence>> sequences;
+#define TW_PARTICLES_BUNDLE_FIELDS(F, L)               \
+    F(std::string, name)                               \
+    F(std::string, spritesheetFilter)                  \
+    F(std::int32_t, maxParticles)                      \
+    F(bool, useBlendModes)                             \
+    L(std::optional<std::vector<Emitter>>, emitters)   \
+    L(std::optional<std::vector<Sequence>>, sequences)
+    TW_PARTICLES_BUNDLE_FIELDS(TW_PARTICLES_MEMBER, TW_PARTICLES_LATER_MEMBER)
 
     // The first emitter in file order with this exact name; none when there is none.
     const Emitter* FindEmitterByName(std::string_view emitterName) const;
@@ -49,174 +59,204 @@ struct BundleData {
     const Sequence* FindSequence(std::int32_t sequenceId) const;
 };
 
+#define TW_PARTICLES_BASE_EFFECT_FIELDS(F) \
+    F(std::int32_t, id)                    \
+    F(std::string, name)                   \
+    F(std::int32_t, type)                  \
+    F(std::string, containerId)
 struct BundleData::BaseEffect {
-    std::int32_t id = 0;
-    std::string name;
-    std::int32_t type = 0;
-    std::string containerId;
+    TW_PARTICLES_BASE_EFFECT_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_PARAMS_FIELDS(F) \
+    F(float, radius)                  \
+    F(bool, radial)                   \
+    F(float, angle)                   \
+    F(bool, uniform)                  \
+    F(float, width)                   \
+    F(float, height)
 struct BundleData::Params {
-    float radius = 0.0f;
-    bool radial = false;
-    float angle = 0.0f;
-    bool uniform = false;
-    float width = 0.0f;
-    float height = 0.0f;
+    TW_PARTICLES_PARAMS_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_CORE_FIELDS(F)                      \
+    F(std::string, type) /* "circle", "box" or "ring" */ \
+    F(std::optional<Params>, params)
 struct BundleData::Core {
-    std::string type;  // "circle", "box" or "ring"
-    std::optional<Params> params;
+    TW_PARTICLES_CORE_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_COMPONENT_PARAMS_FIELDS(F) \
+    F(float, animationSpeedMin)                 \
+    F(float, animationSpeedMax)                 \
+    F(float, anchorX)                           \
+    F(float, anchorY)                           \
+    F(bool, loop)
 struct BundleData::ComponentParams {
-    float animationSpeedMin = 0.0f;
-    float animationSpeedMax = 0.0f;
-    float anchorX = 0.0f;
-    float anchorY = 0.0f;
-    bool loop = false;
+    TW_PARTICLES_COMPONENT_PARAMS_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_SPAWN_FIELDS(F) \
+    F(std::int32_t, type)            \
+    F(std::int32_t, id)              \
+    F(float, scale)                  \
+    F(std::string, containerId)      \
+    F(bool, adoptRotation)
 struct BundleData::Spawn {
-    std::int32_t type = 0;
-    std::int32_t id = 0;
-    float scale = 0.0f;
-    std::string containerId;
-    bool adoptRotation = false;
+    TW_PARTICLES_SPAWN_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_SPAWNS_FIELDS(F) \
+    F(SpawnList, onStart)             \
+    F(SpawnList, onHalfway)           \
+    F(SpawnList, onBounce)            \
+    F(SpawnList, onComplete)
 struct BundleData::Spawns {
-    SpawnList onStart;
-    SpawnList onHalfway;
-    SpawnList onBounce;
-    SpawnList onComplete;
+    TW_PARTICLES_SPAWNS_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_SETTINGS_FIELDS(F)                   \
+    F(std::int32_t, componentType)                        \
+    F(std::string, componentID)                           \
+    F(std::optional<ComponentParams>, componentParams)    \
+    F(float, durationMin) F(float, durationMax)           \
+    F(float, distanceMin) F(float, distanceMax)           \
+    F(std::string, distanceEase)                          \
+    F(float, moveSpeedMin) F(float, moveSpeedMax)         \
+    F(float, bounceFacMin) F(float, bounceFacMax)         \
+    F(float, frictionMin) F(float, frictionMax)           \
+    F(bool, useMotion)                                    \
+    F(bool, useRotation)                                  \
+    F(bool, useAlpha)                                     \
+    F(bool, useScale)                                     \
+    F(bool, useTint)                                      \
+    F(bool, useChilds)                                    \
+    F(bool, useSpawns)                                    \
+    F(bool, stopOnBounce)                                 \
+    F(bool, align)                                        \
+    F(std::int32_t, blendMode)                            \
+    F(bool, addOnTop)                                     \
+    F(float, rotationSpeedMin) F(float, rotationSpeedMax) \
+    F(bool, randomRotationDirection)                      \
+    F(bool, randomStartRotation)                          \
+    F(bool, fadeIn)                                       \
+    F(float, fadeInDurationFac)                           \
+    F(std::string, fadeInEase)                            \
+    F(float, alphaStartMin) F(float, alphaStartMax)       \
+    F(float, alphaEndMin) F(float, alphaEndMax)           \
+    F(std::string, alphaEase)                             \
+    F(std::uint32_t, tintStart)                           \
+    F(std::uint32_t, tintEnd)                             \
+    F(std::string, tintEase)                              \
+    F(bool, scaleIn)                                      \
+    F(float, scaleInDurationFac)                          \
+    F(std::string, scaleInEase)                           \
+    F(bool, uniformScale)                                 \
+    F(float, scaleXStartMin) F(float, scaleXStartMax)     \
+    F(float, scaleXEndMin) F(float, scaleXEndMax)         \
+    F(std::string, scaleXEase)                            \
+    F(float, scaleYStartMin) F(float, scaleYStartMax)     \
+    F(float, scaleYEndMin) F(float, scaleYEndMax)         \
+    F(std::string, scaleYEase)                            \
+    F(float, scaleStartMin) F(float, scaleStartMax)       \
+    F(float, scaleEndMin) F(float, scaleEndMax)           \
+    F(std::string, scaleEase)                             \
+    F(SpawnList, childs)                                  \
+    F(std::optional<Spawns>, spawn)
 struct BundleData::Settings {
-    std::int32_t componentType = 0;
-    std::string componentID;
-    std::optional<ComponentParams> componentParams;
-    float durationMin = 0.0f, durationMax = 0.0f;
-    float distanceMin = 0.0f, distanceMax = 0.0f;
-    std::string distanceEase;
-    float moveSpeedMin = 0.0f, moveSpeedMax = 0.0f;
-    float bounceFacMin = 0.0f, bounceFacMax = 0.0f;
-    float frictionMin = 0.0f, frictionMax = 0.0f;
-    bool useMotion = false;
-    bool useRotation = false;
-    bool useAlpha = false;
-    bool useScale = false;
-    bool useTint = false;
-    bool useChilds = false;
-    bool useSpawns = false;
-    bool stopOnBounce = false;
-    bool align = false;
-    std::int32_t blendMode = 0;
-    bool addOnTop = false;
-    float rotationSpeedMin = 0.0f, rotationSpeedMax = 0.0f;
-    bool randomRotationDirection = false;
-    bool randomStartRotation = false;
-    bool fadeIn = false;
-    float fadeInDurationFac = 0.0f;
-    std::string fadeInEase;
-    float alphaStartMin = 0.0f, alphaStartMax = 0.0f;
-    float alphaEndMin = 0.0f, alphaEndMax = 0.0f;
-    std::string alphaEase;
-    std::uint32_t tintStart = 0;
-    std::uint32_t tintEnd = 0;
-    std::string tintEase;
-    bool scaleIn = false;
-    float scaleInDurationFac = 0.0f;
-    std::string scaleInEase;
-    bool uniformScale = false;
-    float scaleXStartMin = 0.0f, scaleXStartMax = 0.0f;
-    float scaleXEndMin = 0.0f, scaleXEndMax = 0.0f;
-    std::string scaleXEase;
-    float scaleYStartMin = 0.0f, scaleYStartMax = 0.0f;
-    float scaleYEndMin = 0.0f, scaleYEndMax = 0.0f;
-    std::string scaleYEase;
-    float scaleStartMin = 0.0f, scaleStartMax = 0.0f;
-    float scaleEndMin = 0.0f, scaleEndMax = 0.0f;
-    std::string scaleEase;
-    SpawnList childs;
-    std::optional<Spawns> spawn;
+    TW_PARTICLES_SETTINGS_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_EMITTER_FIELDS(F)           \
+    F(std::optional<Core>, core)                 \
+    F(float, spawnFrequencyMin)                  \
+    F(float, spawnFrequencyMax)                  \
+    F(std::int32_t, maxParticles)                \
+    F(std::int32_t, spawnCountMin)               \
+    F(std::int32_t, spawnCountMax)               \
+    F(float, duration)                           \
+    F(bool, infinite)                            \
+    F(bool, useGravity)                          \
+    F(float, gravity)                            \
+    F(bool, useFloor)                            \
+    F(float, floorY)                             \
+    F(float, rotation)                           \
+    F(float, autoRotation)                       \
+    F(std::optional<Settings>, particleSettings) \
+    F(SpawnList, childs)
 struct BundleData::Emitter : BaseEffect {
-    std::optional<Core> core;
-    float spawnFrequencyMin = 0.0f;
-    float spawnFrequencyMax = 0.0f;
-    std::int32_t maxParticles = 0;
-    std::int32_t spawnCountMin = 0;
-    std::int32_t spawnCountMax = 0;
-    float duration = 0.0f;
-    bool infinite = false;
-    bool useGravity = false;
-    float gravity = 0.0f;
-    bool useFloor = false;
-    float floorY = 0.0f;
-    float rotation = 0.0f;
-    float autoRotation = 0.0f;
-    std::optional<Settings> particleSettings;
-    SpawnList childs;
+    TW_PARTICLES_EMITTER_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_EFFECT_SETTINGS_FIELDS(F)         \
+    F(std::string, componentId)                        \
+    F(std::int32_t, componentType)                     \
+    F(float, delay)                                    \
+    F(std::optional<ComponentParams>, componentParams) \
+    F(float, scaleMin) F(float, scaleMax)              \
+    F(float, alphaMin) F(float, alphaMax)              \
+    F(float, rotationMin) F(float, rotationMax)        \
+    F(std::int32_t, blendMode)                         \
+    F(std::int32_t, tint)                              \
+    F(float, duration)                                 \
+    F(std::string, containerId)                        \
+    F(std::string, triggerValue)
 struct BundleData::EffectSettings {
-    std::string componentId;
-    std::int32_t componentType = 0;
-    float delay = 0.0f;
-    std::optional<ComponentParams> componentParams;
-    float scaleMin = 0.0f, scaleMax = 0.0f;
-    float alphaMin = 0.0f, alphaMax = 0.0f;
-    float rotationMin = 0.0f, rotationMax = 0.0f;
-    std::int32_t blendMode = 0;
-    std::int32_t tint = 0;
-    float duration = 0.0f;
-    std::string containerId;
-    std::string triggerValue;
+    TW_PARTICLES_EFFECT_SETTINGS_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_SEQUENCE_FIELDS(F)                    \
+    F(float, delay)                                        \
+    F(float, scaleMin)                                     \
+    F(float, scaleMax)                                     \
+    F(std::optional<std::vector<EffectSettings>>, effects)
 struct BundleData::Sequence : BaseEffect {
-    float delay = 0.0f;
-    float scaleMin = 0.0f;
-    float scaleMax = 0.0f;
-    std::optional<std::vector<EffectSettings>> effects;
+    TW_PARTICLES_SEQUENCE_FIELDS(TW_PARTICLES_MEMBER)
 };
 
 // The records of an atlas file; AtlasData names them Pos, Size, PosSize, Frame and Meta.
+#define TW_PARTICLES_ATLAS_POS_FIELDS(F) \
+    F(float, x)                          \
+    F(float, y)
 struct AtlasPos {
-    float x = 0.0f;
-    float y = 0.0f;
+    TW_PARTICLES_ATLAS_POS_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_ATLAS_SIZE_FIELDS(F) \
+    F(float, w)                           \
+    F(float, h)
 struct AtlasSize {
-    float w = 0.0f;
-    float h = 0.0f;
+    TW_PARTICLES_ATLAS_SIZE_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_ATLAS_POS_SIZE_FIELDS(F) \
+    F(float, x)                               \
+    F(float, y)                               \
+    F(float, w)                               \
+    F(float, h)
 struct AtlasPosSize {
-    float x = 0.0f;
-    float y = 0.0f;
-    float w = 0.0f;
-    float h = 0.0f;
+    TW_PARTICLES_ATLAS_POS_SIZE_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_ATLAS_FRAME_FIELDS(F) \
+    F(AtlasPosSize, frame)                 \
+    F(bool, rotated)                       \
+    F(bool, trimmed)                       \
+    F(AtlasPosSize, spriteSourceSize)      \
+    F(AtlasSize, sourceSize)               \
+    F(AtlasPos, pivot)
 struct AtlasFrame {
-    AtlasPosSize frame;
-    bool rotated = false;
-    bool trimmed = false;
-    AtlasPosSize spriteSourceSize;
-    AtlasSize sourceSize;
-    AtlasPos pivot;
+    TW_PARTICLES_ATLAS_FRAME_FIELDS(TW_PARTICLES_MEMBER)
 };
 
+#define TW_PARTICLES_ATLAS_META_FIELDS(F) \
+    F(std::string, image)                 \
+    F(AtlasSize, size)                    \
+    F(std::string, format)                \
+    F(std::string, version)               \
+    F(std::string, scale)
 struct AtlasMeta {
-    std::string image;
-    AtlasSize size;
-    std::string format;
-    std::string version;
-    std::string scale;
+    TW_PARTICLES_ATLAS_META_FIELDS(TW_PARTICLES_MEMBER)
 };
 
 struct AtlasData {
@@ -225,9 +265,12 @@ struct AtlasData {
     using PosSize = AtlasPosSize;
     using Frame = AtlasFrame;
     using Meta = AtlasMeta;
+    using FrameMap = Common::OrderedMap<std::string, Frame>;
 
-    Common::OrderedMap<std::string, Frame> frames;
-    std::optional<Meta> meta;
+#define TW_PARTICLES_ATLAS_FIELDS(F) \
+    F(FrameMap, frames)              \
+    F(std::optional<Meta>, meta)
+    TW_PARTICLES_ATLAS_FIELDS(TW_PARTICLES_MEMBER)
 
     // The frame named exactly `name`; none when there is none.
     const Frame* FindFrame(std::string_view name) const;

@@ -172,10 +172,10 @@ TEST(BundleFormat, TintBytesIgnoreTheTopByte) {
         {"particleSettings": {"tintStart": 16744448, "tintEnd": 4294934528}}]})");  // 0xFF8000, 0xFFFF8000
     ASSERT_TRUE(read.record) << read.error;
     const BundleData::Settings& s = *read.record->emitters->front().particleSettings;
-    const Rgba start = Particle::TintColor(s.tintStart);
-    EXPECT_EQ(start, (Rgba{1.0f, 128.0f / 255.0f, 0.0f, 1.0f}));
+    const Platform::Color start = Particle::TintColor(s.tintStart);
+    EXPECT_EQ(start, (Platform::Color{1.0f, 128.0f / 255.0f, 0.0f, 1.0f}));
     EXPECT_EQ(Particle::TintColor(s.tintEnd), start);
-    EXPECT_EQ(Particle::TintColor(0x80FFFFFFu), (Rgba{1, 1, 1, 1}));
+    EXPECT_EQ(Particle::TintColor(0x80FFFFFFu), (Platform::Color{1, 1, 1, 1}));
 }
 
 TEST(AtlasFormat, FramesKeepTheirNamesAndAnimationsSortByName) {

@@ -4,18 +4,21 @@
 #include <cmath>
 #include <utility>
 
+#include "common/easing_curves.h"
+#include "platform/render/vector_math.h"
+
 namespace Taleweave::Player::Particles {
 
 namespace {
 
-// The back overshoot 1.70158 and its in-out form 1.70158 * 1.525, as single-precision floats.
-constexpr float kBack = 1.70158f;
-constexpr float kBack1 = 2.70158f;
-constexpr float kBackInOut = 2.5949094f;
-constexpr float kBackInOut1 = 3.5949094f;
-constexpr float kHalfPiF = 1.5707964f;
-constexpr float kPiF = 3.1415927f;
-constexpr float kTwoPiF = 6.2831855f;
+using Common::kBackInOutOvershoot;
+using Common::kBackInOutOvershootPlusOne;
+using Common::kBackOvershoot;
+using Common::kBackOvershootPlusOne;
+using Platform::kHalfPiF;
+using Platform::kPiF;
+using Platform::kTwoPiF;
+
 // 0.3 * 1.5 in single precision: one unit in the last place above the float nearest 0.45.
 constexpr float kInOutElasticPeriod = 0.45000002f;
 
@@ -120,17 +123,17 @@ float InOutCirc(float t, float b, float c, float d) {
 
 float InBack(float t, float b, float c, float d) {
     const float u = t / d;
-    return c * u * u * (kBack1 * u - kBack) + b;
+    return c * u * u * (kBackOvershootPlusOne * u - kBackOvershoot) + b;
 }
 float OutBack(float t, float b, float c, float d) {
     const float w = t / d - 1.0f;
-    return c * (w * w * (kBack1 * w + kBack) + 1.0f) + b;
+    return c * (w * w * (kBackOvershootPlusOne * w + kBackOvershoot) + 1.0f) + b;
 }
 float InOutBack(float t, float b, float c, float d) {
     const float v = t / (d * 0.5f);
-    if (v < 1.0f) return (c * 0.5f) * v * v * (kBackInOut1 * v - kBackInOut) + b;
+    if (v < 1.0f) return (c * 0.5f) * v * v * (kBackInOutOvershootPlusOne * v - kBackInOutOvershoot) + b;
     const float w = v - 2.0f;
-    return (c * 0.5f) * (w * w * (kBackInOut1 * w + kBackInOut) + 2.0f) + b;
+    return (c * 0.5f) * (w * w * (kBackInOutOvershootPlusOne * w + kBackInOutOvershoot) + 2.0f) + b;
 }
 
 float InElastic(float t, float b, float c, float d) {
@@ -161,21 +164,7 @@ float InOutElastic(float t, float b, float c, float d) {
     return 0.5f * c * Pow2(-10.0f * w) * std::sin((w * d - s) * kTwoPiF / p) + c + b;
 }
 
-// The piecewise bounce of a fraction u, thresholds and offsets being n / 2.75 as floats.
-float BounceFactor(float u) {
-    if (u < 0.36363637f) return 7.5625f * u * u;
-    if (u < 0.72727275f) {
-        const float w = u - 0.54545456f;
-        return 7.5625f * w * w + 0.75f;
-    }
-    if (u < 0.90909094f) {
-        const float w = u - 0.8181818f;
-        return 7.5625f * w * w + 0.9375f;
-    }
-    const float w = u - 0.95454544f;
-    return 7.5625f * w * w + 0.984375f;
-}
-float OutBounce(float t, float b, float c, float d) { return c * BounceFactor(t / d) + b; }
+float OutBounce(float t, float b, float c, float d) { return c * Common::EaseOutBounce(t / d) + b; }
 float InBounce(float t, float b, float c, float d) { return c - OutBounce(d - t, 0.0f, c, d) + b; }
 float InOutBounce(float t, float b, float c, float d) {
     if (t < d * 0.5f) return (c - OutBounce(d - 2.0f * t, 0.0f, c, d)) * 0.5f + b;

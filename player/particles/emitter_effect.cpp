@@ -4,6 +4,10 @@
 
 namespace Taleweave::Player::Particles {
 
+using Platform::kPiF;
+using Platform::kTwoPiF;
+using Platform::Vector2;
+
 namespace {
 const BundleData::Params kNoParams{};
 }
@@ -11,12 +15,12 @@ const BundleData::Params kNoParams{};
 void CircleShape::Place(const EmitterEffect& emitter, Particle& p) {
     const float a = data.angle;
     const float theta = emitter.rotation;
-    const float offset = std::fabs(a) < 0.001f ? random_.Range(-kPi, kPi) : random_.Range(-a, a) * 0.5f;
+    const float offset = std::fabs(a) < 0.001f ? random_.Range(-kPiF, kPiF) : random_.Range(-a, a) * 0.5f;
     p.position = emitter.position;
     const float phi = theta + offset;
     if (data.radius > 0.001f) {
         const float r = random_.Range(0.0f, data.radius);
-        p.position = emitter.position + Vec2{r * std::cos(phi), r * std::sin(phi)};
+        p.position = emitter.position + Vector2{r * std::cos(phi), r * std::sin(phi)};
     }
     p.rotation = data.radial ? phi : theta;
 }
@@ -34,7 +38,7 @@ void BoxShape::Place(const EmitterEffect& emitter, Particle& p) {
 void RingShape::Prepare(std::int32_t count) {
     const float a = data.angle;
     // An arc within 0.1 of a whole turn counts as a whole turn.
-    const bool full = (kTwoPi - a) < 0.1f;
+    const bool full = (kTwoPiF - a) < 0.1f;
     cursor = full ? a : -a / 2.0f;
     step = full ? a / static_cast<float>(count) : a / static_cast<float>(count - 1);
 }
@@ -49,7 +53,7 @@ void RingShape::Place(const EmitterEffect& emitter, Particle& p) {
         offset = random_.Range(-a, a) * 0.5f;
     }
     const float phi = emitter.rotation + offset;
-    p.position = emitter.position + Vec2{data.radius * std::cos(phi), data.radius * std::sin(phi)};
+    p.position = emitter.position + Vector2{data.radius * std::cos(phi), data.radius * std::sin(phi)};
     p.rotation = data.radial ? phi : emitter.rotation;
 }
 

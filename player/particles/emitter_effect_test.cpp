@@ -13,6 +13,10 @@
 namespace Taleweave::Player::Particles {
 namespace {
 
+using Platform::Vector2;
+using Platform::kPiF;
+using Platform::kTwoPiF;
+
 using Testing::EmitterRecord;
 using Testing::RecordingSpawn;
 using Testing::Request;
@@ -149,10 +153,10 @@ TEST(RingShape, PlacementTable) {
         bool uniform;
         std::vector<float> offsets;
     };
-    const float pi = kPi;
+    const float pi = kPiF;
     const std::vector<Case> cases{
         {pi / 2, 3, true, {-pi / 4, 0.0f, pi / 4}},
-        {kTwoPi, 4, true, {2 * pi, 2.5f * pi, 3 * pi, 3.5f * pi}},
+        {kTwoPiF, 4, true, {2 * pi, 2.5f * pi, 3 * pi, 3.5f * pi}},
         {pi / 2, 1, true, {-pi / 4}},
         {0.0f, 3, true, {0.0f, 0.0f, 0.0f}},
         {0.0f, 2, false, {0.0f, 0.0f}},
@@ -178,8 +182,8 @@ TEST_F(EmitterTest, CircleAndBoxPlacement) {
     random.shares = {0.75f};  // the offset over the whole turn, then the lifetime
     e.Update(0.01f, particles, spawn);
     ASSERT_EQ(particles.size(), 1u);
-    EXPECT_EQ(particles[0].position, (Vec2{0, 0}));             // radius 0.001: at the emitter
-    EXPECT_NEAR(particles[0].rotation, 0.5f + kPi / 2, 1e-6f);  // offset drawn from [-pi, pi]
+    EXPECT_EQ(particles[0].position, (Vector2{0, 0}));             // radius 0.001: at the emitter
+    EXPECT_NEAR(particles[0].rotation, 0.5f + kPiF / 2, 1e-6f);  // offset drawn from [-pi, pi]
 
     BundleData::Params box;
     box.width = 2.0f;
@@ -195,7 +199,7 @@ TEST_F(EmitterTest, CircleAndBoxPlacement) {
         ASSERT_EQ(particles.size(), 1u);
         EXPECT_EQ(particles[0].position.x, share == 0.0f ? -1.0f : 1.0f);
         EXPECT_EQ(particles[0].position.y, 0.0f);
-        EXPECT_NEAR(particles[0].rotation, share == 0.0f ? kPi : 0.0f, 1e-6f);
+        EXPECT_NEAR(particles[0].rotation, share == 0.0f ? kPiF : 0.0f, 1e-6f);
     }
 }
 
@@ -211,7 +215,7 @@ TEST_F(EmitterTest, ChildrenFollowTheEmitterAndAdoptItsRotation) {
     e.Update(0.1f, particles, spawn);
     EXPECT_EQ((*e.children)[0]->rotation, 1.5f);
     EXPECT_EQ((*e.children)[1]->rotation, 0.5f);
-    EXPECT_EQ((*e.children)[1]->position, (Vec2{4, 5}));
+    EXPECT_EQ((*e.children)[1]->position, (Vector2{4, 5}));
     // Without a sprite nothing is emitted, yet the emitter finishes on time.
     EXPECT_TRUE(particles.empty());
     e.Update(1.0f, particles, spawn);
@@ -241,7 +245,7 @@ TEST_F(EmitterTest, AnUnknownCoreEmitsAtTheEmitterWithItsHeading) {
     e.position = {3, 4};
     e.Update(0.01f, particles, spawn);
     ASSERT_EQ(particles.size(), 1u);
-    EXPECT_EQ(particles[0].position, (Vec2{3, 4}));
+    EXPECT_EQ(particles[0].position, (Vector2{3, 4}));
     EXPECT_EQ(particles[0].rotation, 0.25f);
     record.core.reset();
     EXPECT_EQ(Make().shape, nullptr);

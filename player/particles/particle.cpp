@@ -23,7 +23,7 @@ Particle::Particle(const BundleData::Emitter& data, std::shared_ptr<const IParti
     if (settings == nullptr) throw std::invalid_argument("a particle needs its emitter's particle settings");
 }
 
-Rgba Particle::TintColor(std::uint32_t value) {
+Platform::Color Particle::TintColor(std::uint32_t value) {
     return {static_cast<float>((value >> 16) & 0xFFu) / 255.0f, static_cast<float>((value >> 8) & 0xFFu) / 255.0f,
             static_cast<float>(value & 0xFFu) / 255.0f, 1.0f};
 }
@@ -70,7 +70,7 @@ void Particle::Init(const SpawnFunction& spawn) {
     }
 
     if (s.useRotation) {
-        if (s.randomStartRotation && !s.align) rotation = r.Range(-kPi, kPi);
+        if (s.randomStartRotation && !s.align) rotation = r.Range(-Platform::kPiF, Platform::kPiF);
         rotationSpeed = r.Range(s.rotationSpeedMin, s.rotationSpeedMax);
         if (s.randomRotationDirection && r.Range(-1.0f, 1.0f) > 0.0f) rotationSpeed = -rotationSpeed;
     }

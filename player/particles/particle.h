@@ -9,6 +9,8 @@
 // A particle that has died stays dead: a further Update does nothing, so its completion
 // spawns start exactly once.
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,11 +18,14 @@
 #include "player/particles/bundle_data.h"
 #include "player/particles/easing.h"
 #include "player/particles/particle_effect.h"
-#include "player/particles/particle_math.h"
 #include "player/particles/particle_random.h"
 #include "player/particles/particle_visual.h"
 
 namespace Taleweave::Player::Particles {
+
+// Speeds, gravity and spin are given per step of this many seconds (not exactly 1/60).
+inline constexpr float kStep = 0.0166666f;
+static_assert(std::bit_cast<std::uint32_t>(kStep) == 0x3C888865u);
 
 class Particle {
 public:
@@ -34,22 +39,22 @@ public:
     float BlendWeight() const { return settings->blendMode == 0 ? 1.0f : 0.0f; }
 
     // The tint of a 0xRRGGBB value (the top byte ignored), alpha 1.
-    static Rgba TintColor(std::uint32_t value);
+    static Platform::Color TintColor(std::uint32_t value);
 
-    Vec2 position;
-    Vec2 scale;
+    Platform::Vector2 position;
+    Platform::Vector2 scale;
     float rotation = 0.0f;
-    Rgba color;
+    Platform::Color color = Platform::Color::Clear();
     bool finished = false;
     float age = 0.0f;
     std::shared_ptr<const IParticleVisual> sprite;
     float lifetime = 0.0f;
-    Vec2 velocity;
-    Vec2 startPosition;
+    Platform::Vector2 velocity;
+    Platform::Vector2 startPosition;
     EasingFunction distanceEasing = nullptr;
     const BundleData::Settings* settings = nullptr;
-    Rgba tintStartColor;
-    Rgba tintEndColor;
+    Platform::Color tintStartColor = Platform::Color::Clear();
+    Platform::Color tintEndColor = Platform::Color::Clear();
     EasingFunction tintEasing = nullptr;
     float alphaStart = 0.0f;
     float alphaChange = 0.0f;
@@ -58,8 +63,8 @@ public:
     float fadeInDuration = 0.0f;
     EasingFunction fadeInEasing = nullptr;
     float rotationSpeed = 0.0f;
-    Vec2 scaleStart;
-    Vec2 scaleChange;
+    Platform::Vector2 scaleStart;
+    Platform::Vector2 scaleChange;
     EasingFunction scaleXEasing = nullptr;
     EasingFunction scaleYEasing = nullptr;
     float scaleDuration = 0.0f;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render/vector_math.h"
 #include "player/particles/bundle_data.h"
-#include "player/particles/particle_math.h"
 
 namespace Taleweave::Player::Particles {
 
@@ -34,7 +34,7 @@ public:
     // Once per frame while in the world's list; may append new particles to `particles`.
     virtual void Update(float deltaTime, ParticleList& particles, const SpawnFunction& spawn) = 0;
 
-    Vec2 position;
+    Platform::Vector2 position;
     float rotation = 0.0f;
     float baseRotation = 0.0f;
     bool finished = false;
@@ -50,7 +50,7 @@ public:
     virtual void UpdateParticles(const ParticleList& particles) = 0;
     virtual void SetVisible(bool visible) = 0;
     // A layer's colour and saturation for the drawing.
-    virtual void SetColor(Rgba tint, float saturation) = 0;
+    virtual void SetColor(Platform::Color tint, float saturation) = 0;
     // Destroys the renderer's engine object; harmless when it is already gone.
     virtual void Destroy() = 0;
 };

@@ -44,7 +44,7 @@ std::shared_ptr<const IParticleVisual> ParticleSimulation::MakeVisual(const Bund
     if (!emitter.particleSettings || !atlas_) return nullptr;
     const BundleData::Settings& settings = *emitter.particleSettings;
     const BundleData::ComponentParams params = settings.componentParams.value_or(BundleData::ComponentParams{});
-    const Vec2 pivot{params.anchorX, params.anchorY};
+    const Platform::Vector2 pivot{params.anchorX, params.anchorY};
     if (settings.componentType == 1) {
         const std::vector<const AtlasData::Frame*> frames = atlas_->AnimationFrames(settings.componentID);
         if (frames.empty()) return nullptr;

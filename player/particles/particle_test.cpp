@@ -11,6 +11,11 @@
 namespace Taleweave::Player::Particles {
 namespace {
 
+using Platform::Vector2;
+using Platform::Color;
+using Platform::kPiF;
+using Platform::kHalfPiF;
+
 using Testing::EmitterRecord;
 using Testing::RecordingSpawn;
 using Testing::Request;
@@ -23,7 +28,7 @@ struct ParticleTest : ::testing::Test {
     BundleData::Emitter record = EmitterRecord(2.0f);
     BundleData::Settings& settings = *record.particleSettings;
 
-    Particle Make(Vec2 position = {}, float heading = 0.0f) {
+    Particle Make(Vector2 position = {}, float heading = 0.0f) {
         Particle p(record, Testing::SquareVisual(), random);
         p.position = position;
         p.rotation = heading;
@@ -43,7 +48,7 @@ TEST_F(ParticleTest, AnAgeEqualToTheLifetimeIsStillAliveAndDeathFiresItsSpawnsOn
         EXPECT_FALSE(p.finished) << i;
     }
     EXPECT_EQ(p.age, 2.0f);
-    const Vec2 last = p.position;
+    const Vector2 last = p.position;
     EXPECT_NEAR(last.x, 64.0f, 1e-4f);  // 0.64 of the drawn distance, linear
     p.Update(0.5f, spawn);
     EXPECT_TRUE(p.finished);
@@ -87,18 +92,18 @@ TEST_F(ParticleTest, DrawsComeInTheirFixedOrder) {
     std::vector<std::pair<float, float>> bounds;
     for (const auto& d : random.draws) bounds.emplace_back(d.a, d.b);
     const std::vector<std::pair<float, float>> expected{{2, 2},   {1, 2},   {3, 4},     {5, 6},   {7, 8},
-                                                        {9, 10},  {-kPi, kPi}, {11, 12}, {-1, 1},  {13, 14},
+                                                        {9, 10},  {-kPiF, kPiF}, {11, 12}, {-1, 1},  {13, 14},
                                                         {15, 16}, {17, 18}, {19, 20}};
     EXPECT_EQ(bounds, expected);
     EXPECT_EQ(p.bounceFactor, 1.5f);
     EXPECT_EQ(p.frictionFactor, 1.0f - 3.25f);
-    EXPECT_EQ(p.velocity, (Vec2{6.0f, 0.0f}));
+    EXPECT_EQ(p.velocity, (Vector2{6.0f, 0.0f}));
     EXPECT_EQ(p.alphaStart, 7.0f);
     EXPECT_EQ(p.alphaChange, 2.0f);
     EXPECT_EQ(p.rotation, 0.0f);                 // drawn from [-pi, pi] at share 0.5
     EXPECT_EQ(p.rotationSpeed, -12.0f);          // R(-1, 1) = 0.5 > 0 reverses
-    EXPECT_EQ(p.scaleStart, (Vec2{13, 15}));
-    EXPECT_EQ(p.scale, (Vec2{13, 15}));
+    EXPECT_EQ(p.scaleStart, (Vector2{13, 15}));
+    EXPECT_EQ(p.scale, (Vector2{13, 15}));
 }
 
 TEST_F(ParticleTest, AlignStopsTheRandomStartAngleAndADrawOfZeroKeepsTheSpin) {
@@ -128,7 +133,7 @@ TEST_F(ParticleTest, GravityBouncesOnTheFloorAgainAndAgain) {
     p.velocity.x = 2.0f;
     int bounces = 0;
     for (int frame = 0; frame < 400 && bounces < 3; ++frame) {
-        const Vec2 before = p.velocity;
+        const Vector2 before = p.velocity;
         p.Update(kStep, spawn);
         if (static_cast<int>(spawns.requests.size()) > bounces) {
             ++bounces;
@@ -177,7 +182,7 @@ TEST_F(ParticleTest, DistanceModeWithoutMotionStaysPut) {
     settings.alphaStartMin = settings.alphaStartMax = 1.0f;
     Particle p = Make({5, 6}, 1.0f);
     p.Update(1.0f, spawn);
-    EXPECT_EQ(p.position, (Vec2{5, 6}));
+    EXPECT_EQ(p.position, (Vector2{5, 6}));
     EXPECT_EQ(p.color.a, 0.5f);  // from 1 to the end alpha 0 over 2 s, linear
 }
 
@@ -214,13 +219,13 @@ TEST_F(ParticleTest, FadeInAndScaleInLeadIntoTheirMainCurves) {
     settings.scaleIn = true;
     settings.scaleInDurationFac = 0.25f;
     Particle p = Make();
-    EXPECT_EQ(p.scale, (Vec2{0, 0}));
+    EXPECT_EQ(p.scale, (Vector2{0, 0}));
     EXPECT_FLOAT_EQ(p.fadeInDuration, 0.4f);
     EXPECT_FLOAT_EQ(p.alphaDuration, 1.6f);
     EXPECT_FLOAT_EQ(p.scaleInDuration, 0.5f);
     p.Update(0.2f, spawn);  // in the fade-in and the scale-in: easeInSine
-    EXPECT_NEAR(p.color.a, 0.8f - 0.8f * std::cos(0.5f * kHalfPi), 1e-6f);
-    EXPECT_NEAR(p.scale.x, 2.0f - 2.0f * std::cos(0.4f * kHalfPi), 1e-6f);
+    EXPECT_NEAR(p.color.a, 0.8f - 0.8f * std::cos(0.5f * kHalfPiF), 1e-6f);
+    EXPECT_NEAR(p.scale.x, 2.0f - 2.0f * std::cos(0.4f * kHalfPiF), 1e-6f);
     EXPECT_EQ(p.scale.x, p.scale.y);
     p.Update(0.3f, spawn);  // age 0.5: past the fade-in, at the end of the scale-in
     EXPECT_NEAR(p.color.a, 0.8f - 0.8f * (0.1f / 1.6f), 1e-6f);
@@ -233,18 +238,18 @@ TEST_F(ParticleTest, FadeInAndScaleInLeadIntoTheirMainCurves) {
 TEST_F(ParticleTest, TintFollowsItsClampedCurveAndWithoutTintOrAlphaTheColourIsWhite) {
     Particle plain = Make();
     plain.Update(1.0f, spawn);
-    EXPECT_EQ(plain.color, (Rgba{1, 1, 1, 1}));
+    EXPECT_EQ(plain.color, (Color{1, 1, 1, 1}));
 
     settings.useTint = true;
     settings.tintStart = 0xFF0000u;
     settings.tintEnd = 0x0000FFu;
     Particle linear = Make();
     linear.Update(1.0f, spawn);
-    EXPECT_EQ(linear.color, (Rgba{0.5f, 0.0f, 0.5f, 1.0f}));
+    EXPECT_EQ(linear.color, (Color{0.5f, 0.0f, 0.5f, 1.0f}));
     settings.tintEase = "easeOutBack";  // overshoots near its end
     Particle back = Make();
     back.Update(1.6f, spawn);
-    EXPECT_EQ(back.color, (Rgba{0.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(back.color, (Color{0.0f, 0.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(ParticleTest, ChildrenFollowAndDieWithTheParticle) {
@@ -256,13 +261,13 @@ TEST_F(ParticleTest, ChildrenFollowAndDieWithTheParticle) {
     ASSERT_EQ(p.children->size(), 2u);  // the request of type 5 starts nothing
     EXPECT_EQ((*p.children)[0]->rotation, 1.5f);
     EXPECT_EQ((*p.children)[1]->rotation, 0.5f);
-    EXPECT_EQ((*p.children)[0]->position, (Vec2{3, 4}));
+    EXPECT_EQ((*p.children)[0]->position, (Vector2{3, 4}));
     p.rotation = 2.0f;
     p.position = {7, 8};
     p.Update(0.1f, spawn);
     EXPECT_EQ((*p.children)[0]->rotation, 2.0f);  // the particle's angle alone
     EXPECT_EQ((*p.children)[1]->rotation, 0.5f);
-    EXPECT_EQ((*p.children)[1]->position, (Vec2{7, 8}));
+    EXPECT_EQ((*p.children)[1]->position, (Vector2{7, 8}));
     p.Update(5.0f, spawn);
     EXPECT_TRUE(p.finished);
     EXPECT_TRUE((*p.children)[0]->finished);

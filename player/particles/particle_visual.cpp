@@ -5,7 +5,9 @@
 
 namespace Taleweave::Player::Particles {
 
-SpriteVisual::SpriteVisual(const AtlasData::Frame& f, Vec2 pivot) {
+using Platform::Vector2;
+
+SpriteVisual::SpriteVisual(const AtlasData::Frame& f, Vector2 pivot) {
     const float w = f.spriteSourceSize.w;
     const float h = f.spriteSourceSize.h;
     const float x = f.frame.x;
@@ -15,18 +17,18 @@ SpriteVisual::SpriteVisual(const AtlasData::Frame& f, Vec2 pivot) {
     // The emitter's anchor and the frame's pivot add up; a frame pivot of 0.5 changes nothing.
     const float px = w * (pivot.x + (f.pivot.x - 0.5f));
     const float py = h * (pivot.y + (f.pivot.y - 0.5f));
-    corners_ = {Vec2{-px, h - py}, Vec2{w - px, h - py}, Vec2{w - px, -py}, Vec2{-px, -py}};
+    corners_ = {Vector2{-px, h - py}, Vector2{w - px, h - py}, Vector2{w - px, -py}, Vector2{-px, -py}};
     if (f.rotated) {
-        uvs_ = {Vec2{x + fw, y + fh}, Vec2{x + fw, y}, Vec2{x, y}, Vec2{x, y + fh}};
+        uvs_ = {Vector2{x + fw, y + fh}, Vector2{x + fw, y}, Vector2{x, y}, Vector2{x, y + fh}};
     } else {
-        uvs_ = {Vec2{x, y + fh}, Vec2{x + fw, y + fh}, Vec2{x + fw, y}, Vec2{x, y}};
+        uvs_ = {Vector2{x, y + fh}, Vector2{x + fw, y + fh}, Vector2{x + fw, y}, Vector2{x, y}};
     }
     quad_ = {w * 0.5f, h * 0.5f, w * 0.5f - px, h * 0.5f - py};
     frameRect_ = {fw, fh, x, y};
     rotated_ = f.rotated;
 }
 
-AnimatedVisual::AnimatedVisual(const std::vector<const AtlasData::Frame*>& frames, Vec2 pivot, float animationSpeed,
+AnimatedVisual::AnimatedVisual(const std::vector<const AtlasData::Frame*>& frames, Vector2 pivot, float animationSpeed,
                                bool looped)
     : frameRate_(animationSpeed > 0.0f ? 1.0f / animationSpeed : 0.0f), looped_(looped) {
     if (frames.empty()) throw std::invalid_argument("an animated particle picture needs at least one frame");

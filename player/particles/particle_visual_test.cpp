@@ -10,6 +10,9 @@
 namespace Taleweave::Player::Particles {
 namespace {
 
+using Platform::Vector2;
+using Platform::Vector4;
+
 AtlasData::Frame Frame64x32(bool rotated = false, AtlasData::Pos pivot = {0.5f, 0.5f}) {
     AtlasData::Frame f;
     f.frame = {10, 20, 64, 32};
@@ -19,14 +22,14 @@ AtlasData::Frame Frame64x32(bool rotated = false, AtlasData::Pos pivot = {0.5f, 
     return f;
 }
 
-using Corners = std::array<Vec2, 4>;
+using Corners = std::array<Vector2, 4>;
 
 TEST(SpriteVisual, GeometryFollowsBothPivots) {
     struct Case {
         AtlasData::Pos framePivot;
-        Vec2 pivot;
+        Vector2 pivot;
         Corners corners;
-        Vec4 quad;
+        Vector4 quad;
     };
     const std::vector<Case> cases{
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {{{-32, 16}, {32, 16}, {32, -16}, {-32, -16}}}, {32, 16, 0, 0}},
@@ -38,7 +41,7 @@ TEST(SpriteVisual, GeometryFollowsBothPivots) {
         EXPECT_EQ(visual.GetCorners(), c.corners);
         EXPECT_EQ(visual.GetQuad(), c.quad);
         bool rotated = true;
-        EXPECT_EQ(visual.GetFrame(3.0f, rotated), (Vec4{64, 32, 10, 20}));
+        EXPECT_EQ(visual.GetFrame(3.0f, rotated), (Vector4{64, 32, 10, 20}));
         EXPECT_FALSE(rotated);
         EXPECT_EQ(visual.GetUVs(0.0f), (Corners{{{10, 52}, {74, 52}, {74, 20}, {10, 20}}}));
         EXPECT_EQ(visual.GetUVs(100.0f), visual.GetUVs(0.0f));
@@ -86,7 +89,7 @@ TEST(AnimatedVisual, FrameIndexTruncatesThenHoldsOrLoops) {
     EXPECT_EQ(held.GetFrame(0.25f, rotated).z, 2.0f);
     EXPECT_EQ(held.GetUVs(0.25f)[3].x, 2.0f);
     // Geometry always from the first frame.
-    EXPECT_EQ(held.GetQuad(), (Vec4{32, 16, 0, 0}));
+    EXPECT_EQ(held.GetQuad(), (Vector4{32, 16, 0, 0}));
 }
 
 TEST(AnimatedVisual, ANonPositiveSpeedHoldsTheFirstFrame) {

@@ -104,7 +104,7 @@ TEST_F(SequenceTest, StartedEmittersTakeThePositionAndTheTurnedRotation) {
     s.Update(0.0f, particles, spawn);
     ASSERT_EQ(spawns.started.size(), 1u);
     EXPECT_EQ(spawns.started[0]->rotation, 1.5f);
-    EXPECT_EQ(spawns.started[0]->position, (Vec2{7, 8}));
+    EXPECT_EQ(spawns.started[0]->position, (Platform::Vector2{7, 8}));
 }
 
 }  // namespace

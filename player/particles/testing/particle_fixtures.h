@@ -76,7 +76,7 @@ inline AtlasData::Frame SquareFrame(float size = 8.0f) {
 }
 
 inline std::shared_ptr<const IParticleVisual> SquareVisual(float size = 8.0f) {
-    return std::make_shared<SpriteVisual>(SquareFrame(size), Vec2{0.5f, 0.5f});
+    return std::make_shared<SpriteVisual>(SquareFrame(size), Platform::Vector2{0.5f, 0.5f});
 }
 
 }  // namespace Taleweave::Player::Particles::Testing

@@ -85,21 +85,19 @@ void MeshUpdateRenderer::UpdateParticles(const ParticleList& particles) {
         const float cs = std::cos(p.rotation);
         const float sn = std::sin(p.rotation);
         const float z = p.BlendWeight();
-        const Platform::Color color{p.color.r, p.color.g, p.color.b, p.color.a};
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t at = 4 * k + i;
             if (!p.sprite) {
                 (*positions)[at] = {p.position.x, p.position.y, z};
                 (*uvs)[at] = {};
             } else {
-                const Vec2 corner = p.sprite->GetCorners()[i];
+                const Platform::Vector2 corner = p.sprite->GetCorners()[i];
                 const float x = corner.x * p.scale.x;
                 const float y = corner.y * p.scale.y;
                 (*positions)[at] = {p.position.x + (cs * x - sn * y), sn * x + cs * y + p.position.y, z};
-                const Vec2 uv = p.sprite->GetUVs(p.age)[i];
-                (*uvs)[at] = {uv.x, uv.y};
+                (*uvs)[at] = p.sprite->GetUVs(p.age)[i];
             }
-            (*colors)[at] = color;
+            (*colors)[at] = p.color;
         }
     }
     mesh->SetVertices(*positions);
@@ -112,7 +110,7 @@ void MeshUpdateRenderer::UpdateParticles(const ParticleList& particles) {
     binding_->SetEnabled(true);
 }
 
-void MeshUpdateRenderer::SetColor(Rgba tint, float saturation) {
+void MeshUpdateRenderer::SetColor(Platform::Color tint, float saturation) {
     const std::shared_ptr<Platform::MeshRenderer> renderer = GetMeshRenderer();
     if (!renderer) return;
     for (const std::shared_ptr<Platform::Material>& material : renderer->SharedMaterials()) {
@@ -151,7 +149,7 @@ void DebugPointRenderer::UpdateParticles(const ParticleList& particles) {
     for (std::size_t i = 0; i < n; ++i) {
         const Particle& p = particles[i];
         (*positions)[i] = {p.position.x, p.position.y, 0.0f};
-        (*colors)[i] = {p.color.r, p.color.g, p.color.b, p.color.a};
+        (*colors)[i] = p.color;
         const Platform::Vector3 c = (*positions)[i];
         quadPositions_[4 * i + 0] = {c.x - h, c.y + h, 0.0f};
         quadPositions_[4 * i + 1] = {c.x + h, c.y + h, 0.0f};

@@ -44,7 +44,7 @@ public:
     void Init(std::shared_ptr<Platform::Texture> texture);
 
     void UpdateParticles(const ParticleList& particles) override;
-    void SetColor(Rgba tint, float saturation) override;
+    void SetColor(Platform::Color tint, float saturation) override;
 
     const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh; }
     std::shared_ptr<Platform::MeshRenderer> GetMeshRenderer() const;
@@ -81,7 +81,7 @@ public:
     void Init();
 
     void UpdateParticles(const ParticleList& particles) override;
-    void SetColor(Rgba, float) override {}
+    void SetColor(Platform::Color, float) override {}
 
     const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh; }
     bool RendererEnabled() const;

@@ -89,7 +89,7 @@ void ParticleWorld::SetName(const std::string& name) {
 }
 
 void ParticleWorld::SetColor(Platform::Color color, float saturation) {
-    if (ShaderUniformRendrer* renderer = renderer_.Get()) renderer->SetColor({color.r, color.g, color.b, color.a}, saturation);
+    if (ShaderUniformRendrer* renderer = renderer_.Get()) renderer->SetColor(color, saturation);
 }
 
 void ParticleWorld::Destroy() {

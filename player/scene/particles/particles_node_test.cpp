@@ -334,9 +334,10 @@ TEST_F(ParticlesNodeTest, EveryGroupDrawsItsOwnArrays) {
     Build({Desc("reds", 0.0f, 0.0f)});
     auto bundle = cache_.Get<Particles::ParticleBundle>("fx/sparks.json", {"fx/atlas.json"});
     ASSERT_TRUE(bundle);
-    const auto red = std::make_shared<Particles::SpriteVisual>(*bundle->atlas->FindFrame("red"), Particles::Vec2{0.5f, 0.5f});
+    const auto red =
+        std::make_shared<Particles::SpriteVisual>(*bundle->atlas->FindFrame("red"), Platform::Vector2{0.5f, 0.5f});
     const auto green =
-        std::make_shared<Particles::SpriteVisual>(*bundle->atlas->FindFrame("green"), Particles::Vec2{0.5f, 0.5f});
+        std::make_shared<Particles::SpriteVisual>(*bundle->atlas->FindFrame("green"), Platform::Vector2{0.5f, 0.5f});
     Particles::Testing::ScriptedRandom random;
     const Particles::BundleData::Emitter& record = *bundle->bundle->FindEmitter(1);
     Particles::ParticleList list;

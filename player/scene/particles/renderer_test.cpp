@@ -17,6 +17,9 @@
 namespace Taleweave::Player::Particles {
 namespace {
 
+using Platform::Color;
+using Platform::kHalfPiF;
+using Platform::Vector2;
 using Platform::Vector3;
 using Platform::Vector4;
 
@@ -120,7 +123,7 @@ TEST_F(RendererTest, TheStaticMeshHasOneQuadPerSlot) {
     ASSERT_EQ(mesh.Vertices().size(), 680u);
     ASSERT_EQ(mesh.Indices().size(), 1020u);
     EXPECT_EQ(mesh.Vertices()[4 * 169 + 2], (Vector3{1, -1, 169}));
-    EXPECT_EQ(mesh.UVs()[4 * 169 + 2], (Platform::Vector2{1, 0}));
+    EXPECT_EQ(mesh.UVs()[4 * 169 + 2], (Vector2{1, 0}));
     const std::vector<std::uint16_t> slot2(mesh.Indices().begin() + 12, mesh.Indices().begin() + 18);
     EXPECT_EQ(slot2, (std::vector<std::uint16_t>{8, 9, 10, 10, 11, 8}));
     EXPECT_EQ(mesh.GetBounds().extents, (Vector3{5000, 5000, 5000}));
@@ -134,16 +137,16 @@ TEST_F(RendererTest, SlotsCarrySizeCentreFrameAngleWeightAndColour) {
     AtlasData::Frame frame = Testing::SquareFrame();
     frame.frame = {10, 20, 64, 32};
     frame.spriteSourceSize = {0, 0, 64, 32};
-    auto upright = std::make_shared<SpriteVisual>(frame, Vec2{0.0f, 0.0f});  // quad (32, 16, 32, 16)
+    auto upright = std::make_shared<SpriteVisual>(frame, Vector2{0.0f, 0.0f});  // quad (32, 16, 32, 16)
     frame.rotated = true;
-    auto turned = std::make_shared<SpriteVisual>(frame, Vec2{0.0f, 0.0f});
+    auto turned = std::make_shared<SpriteVisual>(frame, Vector2{0.0f, 0.0f});
     ParticleList list = Particles(1, upright);
     ParticleList more = Particles(1, turned);
     list.push_back(std::move(more.front()));
     for (Particle& p : list) {
         p.position = {100, 200};
         p.scale = {2, 3};
-        p.rotation = kHalfPi;
+        p.rotation = kHalfPiF;
         p.color = {0.5f, 1.5f, -1.0f, 1.5f};
     }
     record.particleSettings->blendMode = 1;  // read through the particles' settings
@@ -156,13 +159,13 @@ TEST_F(RendererTest, SlotsCarrySizeCentreFrameAngleWeightAndColour) {
     EXPECT_EQ(d.a[0].x, 64.0f);
     EXPECT_EQ(d.a[0].y, 48.0f);
     EXPECT_EQ(d.b[0], (Vector4{64, 32, 10, 20}));
-    EXPECT_EQ(d.c[0], (Vector4{kHalfPi, 0.0f, 128.0f + 256.0f * 255.0f, 1.5f}));
+    EXPECT_EQ(d.c[0], (Vector4{kHalfPiF, 0.0f, 128.0f + 256.0f * 255.0f, 1.5f}));
     // The stored-turned frame swaps its half extents and turns a quarter further; the centre is
     // turned by the particle's angle alone.
     EXPECT_EQ(d.a[1].x, 48.0f);
     EXPECT_EQ(d.a[1].y, 64.0f);
     EXPECT_EQ(d.a[1].z, d.a[0].z);
-    EXPECT_EQ(d.c[1].x, kHalfPi + 1.5707964f);
+    EXPECT_EQ(d.c[1].x, kHalfPiF + 1.5707964f);
     record.particleSettings->blendMode = 0;
     sink.draws.clear();
     renderer.UpdateParticles(list);
@@ -171,7 +174,7 @@ TEST_F(RendererTest, SlotsCarrySizeCentreFrameAngleWeightAndColour) {
 
 TEST(PackColor, RoundsHalfToEvenAndClamps) {
     struct Case {
-        Rgba color;
+        Color color;
         float packed;
     };
     const std::vector<Case> cases{
@@ -188,7 +191,7 @@ TEST_F(RendererTest, SaturationTurnsTheKeywordOnForGood) {
     renderer.Init(nullptr);
     renderer.SetColor({1, 0.5f, 0, 1}, 1.0005f);
     EXPECT_FALSE(renderer.SaturationKeywordOn());
-    EXPECT_EQ(renderer.GetMaterial()->MainColor(), (Platform::Color{1, 0.5f, 0, 1}));
+    EXPECT_EQ(renderer.GetMaterial()->MainColor(), (Color{1, 0.5f, 0, 1}));
     renderer.SetColor({1, 1, 1, 1}, 1.002f);
     EXPECT_TRUE(renderer.GetMaterial()->IsKeywordEnabled("SATURATION"));
     renderer.SetColor({1, 1, 1, 1}, 1.0f);
@@ -234,9 +237,9 @@ TEST_F(RendererTest, MeshUpdateVerticesAreScaledTurnedAndMoved) {
     EXPECT_EQ(v[1], (Vector3{12, 23, 1}));
     EXPECT_EQ(v[2], (Vector3{12, 17, 1}));
     EXPECT_EQ(v[3], (Vector3{8, 17, 1}));
-    EXPECT_EQ((*renderer.Colors())[2], (Platform::Color{-0.5f, 1, 1, 1.5f}));
-    EXPECT_EQ((*renderer.UVs())[0], (Platform::Vector2{0, 2}));
-    list[0].rotation = kHalfPi;
+    EXPECT_EQ((*renderer.Colors())[2], (Color{-0.5f, 1, 1, 1.5f}));
+    EXPECT_EQ((*renderer.UVs())[0], (Vector2{0, 2}));
+    list[0].rotation = kHalfPiF;
     record.particleSettings->blendMode = 2;
     renderer.UpdateParticles(list);
     EXPECT_NEAR(v[1].x, 7.0f, 1e-5f);
@@ -264,7 +267,7 @@ TEST_F(RendererTest, MeshUpdateSaturationFollowsTheSameRule) {
     const auto& material = renderer.GetMeshRenderer()->SharedMaterials().front();
     EXPECT_TRUE(material->IsKeywordEnabled("SATURATION"));
     EXPECT_EQ(material->GetFloat("_Saturation"), 1.0f);
-    EXPECT_EQ(material->MainColor(), (Platform::Color{0, 1, 0, 1}));
+    EXPECT_EQ(material->MainColor(), (Color{0, 1, 0, 1}));
 }
 
 TEST_F(RendererTest, DebugPointsGrowLikeTheMeshAndIgnoreTint) {
@@ -281,10 +284,10 @@ TEST_F(RendererTest, DebugPointsGrowLikeTheMeshAndIgnoreTint) {
     }
     EXPECT_EQ((*renderer.Indices())[19], 19u);
     EXPECT_EQ((*renderer.Positions())[3], (Vector3{3, 0, 0}));
-    EXPECT_EQ((*renderer.Colors())[0], (Platform::Color{1, 0, 0, 0}));
+    EXPECT_EQ((*renderer.Colors())[0], (Color{1, 0, 0, 0}));
     renderer.SetColor({0, 0, 0, 1}, 0.0f);
     EXPECT_FALSE(renderer.GetMesh()->Colors().empty());
-    EXPECT_EQ(renderer.GetMesh()->Colors()[0], (Platform::Color{1, 0, 0, 0}));
+    EXPECT_EQ(renderer.GetMesh()->Colors()[0], (Color{1, 0, 0, 0}));
     renderer.UpdateParticles({});
     EXPECT_FALSE(renderer.RendererEnabled());
 }

@@ -74,8 +74,8 @@ std::shared_ptr<Platform::Mesh> MakeSlotQuadMesh(int slots) {
     return mesh;
 }
 
-void ApplyParticleColor(Platform::Material& material, Rgba tint, float saturation, bool& keywordOn) {
-    material.SetMainColor({tint.r, tint.g, tint.b, tint.a});
+void ApplyParticleColor(Platform::Material& material, Platform::Color tint, float saturation, bool& keywordOn) {
+    material.SetMainColor(tint);
     material.SetFloat("_Saturation", saturation);
     if (std::fabs(saturation - 1.0f) > 0.001f && !keywordOn) {
         material.EnableKeyword("SATURATION");
@@ -83,7 +83,7 @@ void ApplyParticleColor(Platform::Material& material, Rgba tint, float saturatio
     }
 }
 
-float ShaderUniformRendrer::PackColor(Rgba color) {
+float ShaderUniformRendrer::PackColor(Platform::Color color) {
     return Channel255(color.r) + 256.0f * Channel255(color.g) + 65536.0f * Channel255(color.b);
 }
 
@@ -107,7 +107,7 @@ void ShaderUniformRendrer::FillSlot(int slot, const Particle& p) {
         buffers->bufferC[i] = {};
         return;
     }
-    const Vec4 g = p.sprite->GetQuad();
+    const Platform::Vector4 g = p.sprite->GetQuad();
     const float sx = p.scale.x;
     const float sy = p.scale.y;
     const float theta = p.rotation;
@@ -118,12 +118,11 @@ void ShaderUniformRendrer::FillSlot(int slot, const Particle& p) {
     const float cx = p.position.x + cs * ox - sn * oy;
     const float cy = p.position.y + sn * ox + cs * oy;
     bool rotated = false;
-    const Vec4 frame = p.sprite->GetFrame(p.age, rotated);
-    buffers->bufferB[i] = {frame.x, frame.y, frame.z, frame.w};
+    buffers->bufferB[i] = p.sprite->GetFrame(p.age, rotated);
     float angle = theta;
     if (rotated) {
         buffers->bufferA[i] = {g.y * sy, g.x * sx, cx, cy};
-        angle = theta + kHalfPi;
+        angle = theta + Platform::kHalfPiF;
     } else {
         buffers->bufferA[i] = {g.x * sx, g.y * sy, cx, cy};
     }
@@ -162,7 +161,7 @@ void ShaderUniformRendrer::UpdateParticles(const ParticleList& particles) {
 }
 
 
-void ShaderUniformRendrer::SetColor(Rgba tint, float saturation) {
+void ShaderUniformRendrer::SetColor(Platform::Color tint, float saturation) {
     if (!material) return;
     ApplyParticleColor(*material, tint, saturation, saturationKeywordOn);
 }

@@ -75,11 +75,11 @@ public:
     void Init(std::shared_ptr<Platform::Texture> texture);
 
     void UpdateParticles(const ParticleList& particles) override;
-    void SetColor(Rgba tint, float saturation) override;
+    void SetColor(Platform::Color tint, float saturation) override;
 
     // r + 256 g + 65536 b of a colour, each channel clamped to [0, 1], times 255 and rounded
     // to the nearest integer, ties to even; not a number counts as 0.
-    static float PackColor(Rgba color);
+    static float PackColor(Platform::Color color);
 
     // Where draws go; the render device unless set. The sink must outlive the renderer.
     void SetDrawSink(IParticleDrawSink* sink) { sink_ = sink; }
@@ -112,6 +112,6 @@ private:
 std::shared_ptr<Platform::Mesh> MakeSlotQuadMesh(int slots);
 // Applies a layer tint and saturation to a material; turns the keyword "SATURATION" on (for
 // good) once the saturation differs from 1 by more than 0.001.
-void ApplyParticleColor(Platform::Material& material, Rgba tint, float saturation, bool& keywordOn);
+void ApplyParticleColor(Platform::Material& material, Platform::Color tint, float saturation, bool& keywordOn);
 
 }  // namespace Taleweave::Player::Particles
