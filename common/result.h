@@ -47,4 +47,20 @@ private:
     std::string error_;
 };
 
+// A read that gives nothing but whether it worked.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : failed_(true), error_(std::move(failure.reason)) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return error_; }
+
+private:
+    bool failed_ = false;
+    std::string error_;
+};
+
 }  // namespace Taleweave::Common
