@@ -118,9 +118,20 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<c
     RawTexture raw;
     Platform::PixelImage image;
     const bool jpeg = IsJpeg(data);
-    if (std::string failure = jpeg ? DecodeJpeg(data, raw) : DecodeImage(data, image); !failure.empty()) {
-        *error = std::move(failure);
-        return nullptr;
+    if (jpeg) {
+        Common::Result<RawTexture> decoded = DecodeJpegRaw(data);
+        if (!decoded) {
+            *error = decoded.error();
+            return nullptr;
+        }
+        raw = std::move(*decoded);
+    } else {
+        Common::Result<Platform::PixelImage> decoded = DecodeImage(data);
+        if (!decoded) {
+            *error = decoded.error();
+            return nullptr;
+        }
+        image = std::move(*decoded);
     }
     // A decoder may leave an 8 x 8 placeholder for data it cannot read: such a picture counts
     // only when its header says 8 x 8 too.
