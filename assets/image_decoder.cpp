@@ -176,27 +176,28 @@ bool RunJpeg(JpegJob& job, std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-std::string DecodeJpeg(std::span<const std::uint8_t> data, Platform::PixelImage& out) {
-    if (!IsJpeg(data)) return "the data is no JPEG";
+Common::Result<Platform::PixelImage> DecodeJpeg(std::span<const std::uint8_t> data) {
+    if (!IsJpeg(data)) return Common::Fail("the data is no JPEG");
     JpegJob job;
-    if (!RunJpeg(job, data)) return job.failure;
-    out = std::move(job.image);
-    return {};
+    if (!RunJpeg(job, data)) return Common::Fail(std::move(job.failure));
+    return std::move(job.image);
 }
 
-std::string DecodeJpeg(std::span<const std::uint8_t> data, RawTexture& out) {
-    if (!IsJpeg(data)) return "the data is no JPEG";
+Common::Result<RawTexture> DecodeJpegRaw(std::span<const std::uint8_t> data) {
+    if (!IsJpeg(data)) return Common::Fail("the data is no JPEG");
     JpegJob job;
     job.fromBottom = true;
-    if (!RunJpeg(job, data)) return job.failure;
-    out = std::move(job.raw);
-    return {};
+    if (!RunJpeg(job, data)) return Common::Fail(std::move(job.failure));
+    return std::move(job.raw);
 }
 
-std::string DecodeImage(std::span<const std::uint8_t> data, Platform::PixelImage& out) {
-    if (IsJpeg(data)) return DecodeJpeg(data, out);
-    if (Platform::IsPng(data)) return Platform::DecodePng(data, out);
-    return "the data is no JPEG or PNG picture";
+Common::Result<Platform::PixelImage> DecodeImage(std::span<const std::uint8_t> data) {
+    if (IsJpeg(data)) return DecodeJpeg(data);
+    if (!Platform::IsPng(data)) return Common::Fail("the data is no JPEG or PNG picture");
+    Platform::PixelImage image;
+    std::string failure = Platform::DecodePng(data, image);
+    if (!failure.empty()) return Common::Fail(std::move(failure));
+    return image;
 }
 
 }  // namespace Taleweave::App

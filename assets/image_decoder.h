@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "common/result.h"
 #include "assets/raw_texture.h"
 #include "platform/host/pixel_image.h"
 
@@ -20,12 +21,12 @@ bool IsPngSignature(std::span<const std::uint8_t> data);
 // otherwise. The JPEG scan steps from segment to segment by their lengths.
 bool GetResolution(std::span<const std::uint8_t> data, int& width, int& height);
 
-// Decodes a baseline or progressive JPEG (grey, YCbCr or RGB) into RGBA rows from the top.
-// Empty string on success, else a one-line error (`out` unchanged).
-std::string DecodeJpeg(std::span<const std::uint8_t> data, Platform::PixelImage& out);
+// Decodes a baseline or progressive JPEG (grey, YCbCr or RGB) into RGBA rows from the top,
+// or fails with a one-line reason.
+Common::Result<Platform::PixelImage> DecodeJpeg(std::span<const std::uint8_t> data);
 // The same into Rgba32 rows from the bottom, as the GPU takes them.
-std::string DecodeJpeg(std::span<const std::uint8_t> data, RawTexture& out);
+Common::Result<RawTexture> DecodeJpegRaw(std::span<const std::uint8_t> data);
 // JPEG or PNG by the first bytes; anything else fails.
-std::string DecodeImage(std::span<const std::uint8_t> data, Platform::PixelImage& out);
+Common::Result<Platform::PixelImage> DecodeImage(std::span<const std::uint8_t> data);
 
 }  // namespace Taleweave::App

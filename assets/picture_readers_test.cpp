@@ -196,30 +196,33 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colors 20 PNG8:'" + dir / "palette.png" + "'"));
     for (const char* jpeg : {"q.jpg", "prog.jpg", "grey.jpg"}) {
         ASSERT_TRUE(Testing::Run("djpeg -ppm -outfile '" + dir / (std::string(jpeg) + ".ppm") + "' '" + dir / jpeg + "'"));
-        PixelImage ours;
-        ASSERT_EQ(DecodeImage(Testing::ReadBytes(dir / jpeg), ours), "") << jpeg;
+        const auto decoded = DecodeImage(Testing::ReadBytes(dir / jpeg));
+        ASSERT_EQ(decoded.error(), "") << jpeg;
+        ASSERT_TRUE(decoded) << jpeg;
+        const PixelImage& ours = *decoded;
         const PixelImage tool = Testing::ReadNetpbm(dir / (std::string(jpeg) + ".ppm"));
         EXPECT_LE(Testing::MaxChannelDifference(ours, tool), 1) << jpeg;
         // The texture's form: the same rows, bottom first.
-        RawTexture raw;
-        ASSERT_EQ(DecodeJpeg(Testing::ReadBytes(dir / jpeg), raw), "") << jpeg;
+        const auto decodedRaw = DecodeJpegRaw(Testing::ReadBytes(dir / jpeg));
+        ASSERT_EQ(decodedRaw.error(), "") << jpeg;
+        ASSERT_TRUE(decodedRaw) << jpeg;
+        const RawTexture& raw = *decodedRaw;
         EXPECT_EQ(raw.format, PixelFormat::Rgba32);
         EXPECT_LE(Testing::MaxChannelDifference(FromBottomRows(raw.data, raw.width, raw.height, 4), tool), 1) << jpeg;
     }
     for (const char* png : {"src.png", "deep.png", "palette.png"}) {
-        PixelImage ours;
-        ASSERT_EQ(DecodeImage(Testing::ReadBytes(dir / png), ours), "") << png;
-        EXPECT_EQ(Testing::MaxChannelDifference(ours, Testing::ConvertToRgba(dir / png)), 0) << png;
+        const auto ours = DecodeImage(Testing::ReadBytes(dir / png));
+        ASSERT_EQ(ours.error(), "") << png;
+        ASSERT_TRUE(ours) << png;
+        EXPECT_EQ(Testing::MaxChannelDifference(*ours, Testing::ConvertToRgba(dir / png)), 0) << png;
     }
     // A JPEG cut short, and one with a CMYK colour space, decode to nothing.
     Bytes cut = Testing::ReadBytes(dir / "q.jpg");
     cut.resize(cut.size() / 2);
-    PixelImage ignored;
-    EXPECT_NE(DecodeImage(cut, ignored), "");
-    RawTexture none;
-    EXPECT_NE(DecodeJpeg(cut, none), "");
+    EXPECT_NE(DecodeImage(cut).error(), "");
+    EXPECT_NE(DecodeJpegRaw(cut).error(), "");
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colorspace CMYK '" + dir / "cmyk.jpg" + "'"));
-    EXPECT_NE(DecodeImage(Testing::ReadBytes(dir / "cmyk.jpg"), ignored), "");
+    EXPECT_NE(DecodeImage(Testing::ReadBytes(dir / "cmyk.jpg")).error(), "");
 }
 
 // ---- WebP ----
@@ -962,9 +965,8 @@ TEST(DamagedPictures, TruncatedAndHostileFilesGiveNothing) {
     EXPECT_FALSE(TgaDecoder::DecodeRaw(Bytes(files[3].data.begin(), files[3].data.begin() + 17)));
     RawTexture raw;
     EXPECT_FALSE(WebPReader::DecodeRgba(Bytes(files[5].data.begin(), files[5].data.begin() + 24), raw));
-    PixelImage image;
-    EXPECT_NE(DecodeImage(Bytes(files[0].data.begin(), files[0].data.begin() + 40), image), "");
-    EXPECT_NE(DecodeImage(Bytes(files[1].data.begin(), files[1].data.begin() + 100), image), "");
+    EXPECT_NE(DecodeImage(Bytes(files[0].data.begin(), files[0].data.begin() + 40)).error(), "");
+    EXPECT_NE(DecodeImage(Bytes(files[1].data.begin(), files[1].data.begin() + 100)).error(), "");
 }
 
 }  // namespace

@@ -84,6 +84,17 @@ TextureContainer TextureLoader::Detect(std::span<const std::uint8_t> data) {
     return TextureContainer::Other;
 }
 
+namespace {
+
+// The texture of a read, or null with the reason in `error`.
+std::shared_ptr<Platform::Texture2D> Take(Common::Result<std::shared_ptr<Platform::Texture2D>> read, std::string& error) {
+    if (read) return std::move(*read);
+    error = read.error();
+    return nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<const std::uint8_t> data,
                                                                     std::string_view name) {
     const TextureContainer container = Detect(data);
@@ -95,12 +106,12 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
                             std::to_string(kMinImageBytes) + " bytes");
             return nullptr;
         case TextureContainer::JpegOrPng:
-        case TextureContainer::Other: texture = LoadImageTexture(data, &error); break;
+        case TextureContainer::Other: texture = Take(LoadImageTexture(data), error); break;
         case TextureContainer::WebP: texture = WebPReader::ReadWebP(data); break;
         case TextureContainer::Heic: return HeicProbe::Decode(data);  // logs on its own
         case TextureContainer::Ktx: texture = KtxReader::ReadKtx(data); break;
         case TextureContainer::Dds: texture = DdsReader::ReadDds(data); break;
-        case TextureContainer::Bmp: texture = LoadBmpTexture(data, &error); break;
+        case TextureContainer::Bmp: texture = Take(LoadBmpTexture(data), error); break;
         case TextureContainer::Tga: texture = TgaDecoder::Decode(data); break;
     }
     if (!texture) {
@@ -113,14 +124,19 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
     return texture;
 }
 
-std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<const std::uint8_t> data, std::string* error) {
+Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadImageTexture(std::span<const std::uint8_t> data) {
     // JPEG is decoded straight into the rows the GPU takes; PNG goes through the host's reader.
     RawTexture raw;
     Platform::PixelImage image;
     const bool jpeg = IsJpeg(data);
-    if (std::string failure = jpeg ? DecodeJpeg(data, raw) : DecodeImage(data, image); !failure.empty()) {
-        *error = std::move(failure);
-        return nullptr;
+    if (jpeg) {
+        Common::Result<RawTexture> decoded = DecodeJpegRaw(data);
+        if (!decoded) return Common::Fail(decoded.error());
+        raw = std::move(*decoded);
+    } else {
+        Common::Result<Platform::PixelImage> decoded = DecodeImage(data);
+        if (!decoded) return Common::Fail(decoded.error());
+        image = std::move(*decoded);
     }
     // A decoder may leave an 8 x 8 placeholder for data it cannot read: such a picture counts
     // only when its header says 8 x 8 too.
@@ -128,25 +144,30 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::LoadImageTexture(std::span<c
         int width = 0;
         int height = 0;
         if (!GetResolution(data, width, height) || width != 8 || height != 8) {
-            *error = "an 8 x 8 picture whose header gives another size";
-            return nullptr;
+            return Common::Fail("an 8 x 8 picture whose header gives another size");
         }
     }
-    if (jpeg) return UploadRawTexture(raw, error);
-    Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
-    if (!created.texture) *error = std::move(created.error);
-    return created.texture;
+    std::string error;
+    std::shared_ptr<Platform::Texture2D> texture;
+    if (jpeg) {
+        texture = UploadRawTexture(raw, &error);
+    } else {
+        Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
+        texture = std::move(created.texture);
+        error = std::move(created.error);
+    }
+    if (!texture) return Common::Fail(std::move(error));
+    return texture;
 }
 
-std::shared_ptr<Platform::Texture2D> TextureLoader::LoadBmpTexture(std::span<const std::uint8_t> data, std::string* error) {
+Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadBmpTexture(std::span<const std::uint8_t> data) {
     BitmapDecoder decoder;
     decoder.deriveAlphaMask = true;
     std::optional<DecodedBitmap> bitmap = decoder.Decode(data);
-    if (!bitmap) {
-        *error = decoder.lastError;
-        return nullptr;
-    }
-    return bitmap->ToTexture();
+    if (!bitmap) return Common::Fail(decoder.lastError);
+    std::shared_ptr<Platform::Texture2D> texture = bitmap->ToTexture();
+    if (!texture) return Common::Fail("");
+    return texture;
 }
 
 bool TextureLoader::GetResolution(std::span<const std::uint8_t> data, int& width, int& height) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "assets/asset_loader.h"
 #include "common/resource_source.h"
 #include "platform/core/log.h"
@@ -55,8 +56,8 @@ public:
     void Release() override;
 
 private:
-    static std::shared_ptr<Platform::Texture2D> LoadImageTexture(std::span<const std::uint8_t> data, std::string* error);
-    static std::shared_ptr<Platform::Texture2D> LoadBmpTexture(std::span<const std::uint8_t> data, std::string* error);
+    static Common::Result<std::shared_ptr<Platform::Texture2D>> LoadImageTexture(std::span<const std::uint8_t> data);
+    static Common::Result<std::shared_ptr<Platform::Texture2D>> LoadBmpTexture(std::span<const std::uint8_t> data);
 
     std::shared_ptr<TextureLoader*> self_ = std::make_shared<TextureLoader*>(this);
 };

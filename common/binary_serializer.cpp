@@ -730,33 +730,60 @@ std::optional<std::vector<std::uint8_t>> BinarySerializer::SerializeNull(const W
     return writer.Finish(nullptr, nullptr);
 }
 
-bool BinarySerializer::DeserializeValue(const std::span<const std::uint8_t>* bytes, const ReadOptions& options,
-                                        const TypeInfo& type, void* out) {
-    if (!bytes) return false;
-    const ErrorSink sink = options.onError ? ErrorSink(options.onError) : ErrorSink();
-    auto payload = UnpackImage(*bytes, options.limits, sink);
-    if (!payload) return false;
-    PayloadReader in(payload->Bytes());
-    auto types = in.TypeTable(kMaxTypes, sink);
-    if (!types) return false;
-    auto pool = in.StringPool();
-    BuildBudget budget(options.limits, bytes->size());
-    Reader reader(in, std::move(*types), std::move(pool), options, budget);
-    Box root = reader.Read(&type, 0);
-    if (root.kind == Box::Kind::None) return false;
-    TempValue value(type);
-    if (!Assign(root, value.Get(), type)) {
-        reader.Log("Invalid cast: " + std::string(BoxTypeName(root)) + " to " + std::string(type.ShortName()));
-        return false;
-    }
-    type.Move(out, value.Get());
-    return true;
+namespace {
+
+// Passes the reader's messages on to options.onError and keeps the last in `reason`: what an
+// unusable header reports is why the image gives nothing.
+ErrorSink KeepingReason(std::string& reason, const ReadOptions& options) {
+    return [&reason, &options](std::string_view message) {
+        reason = message;
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        if (options.onError) options.onError(message);
+    };
 }
 
-std::optional<StoredValue> BinarySerializer::DeserializeUntyped(std::span<const std::uint8_t> bytes,
-                                                                const ReadOptions& options) {
-    const ErrorSink sink = options.onError ? ErrorSink(options.onError) : ErrorSink();
-    return ReadStoredValue(bytes, options.limits, sink);
+}  // namespace
+
+Result<void> BinarySerializer::DeserializeValue(const std::span<const std::uint8_t>* bytes,
+                                                const ReadOptions& options, const TypeInfo& type, void* out) {
+    if (!bytes) return Fail("no bytes");
+    std::string reason;
+    const ErrorSink sink = KeepingReason(reason, options);
+    try {
+        auto payload = UnpackImage(*bytes, options.limits, sink);
+        if (!payload) return Fail(reason);
+        PayloadReader in(payload->Bytes());
+        auto types = in.TypeTable(kMaxTypes, sink);
+        if (!types) return Fail(reason);
+        auto pool = in.StringPool();
+        BuildBudget budget(options.limits, bytes->size());
+        Reader reader(in, std::move(*types), std::move(pool), options, budget);
+        Box root = reader.Read(&type, 0);
+        if (root.kind == Box::Kind::None) return Fail("no root");
+        TempValue value(type);
+        if (!Assign(root, value.Get(), type)) {
+            std::string message = "Invalid cast: " + std::string(BoxTypeName(root)) + " to " + std::string(type.ShortName());
+            reader.Log(message);
+            return Fail(std::move(message));
+        }
+        type.Move(out, value.Get());
+        return {};
+    } catch (const DeserializationError& e) {
+        return Fail(e.what());
+    }
+}
+
+Result<StoredValue> BinarySerializer::DeserializeUntyped(std::span<const std::uint8_t> bytes,
+                                                         const ReadOptions& options) {
+    std::string reason;
+    const ErrorSink sink = KeepingReason(reason, options);
+    try {
+        std::optional<StoredValue> root = ReadStoredValue(bytes, options.limits, sink);
+        if (!root) return Fail(reason);
+        return std::move(*root);
+    } catch (const DeserializationError& e) {
+        return Fail(e.what());
+    }
 }
 
 }  // namespace Taleweave::Common

@@ -14,6 +14,7 @@
 
 #include "common/object_image.h"
 #include "common/reflect/reflect.h"
+#include "common/result.h"
 #include "common/stored_value.h"
 
 namespace Taleweave::Common {
@@ -54,45 +55,46 @@ public:
     static std::optional<std::vector<std::uint8_t>> SerializeValue(const void* root, const TypeInfo& type,
                                                                    const WriteOptions& options);
 
-    // The typed reader. For a reflected class T the result is a std::shared_ptr<T> (the
-    // stored root may be a subclass), otherwise a std::optional<T>; empty for absent bytes,
-    // an unusable header, an absent root or a root that is not a T. Problems it can step over
-    // go to options.onError; throws DeserializationError for data cut short, an enumeration
-    // name that matches nothing, a pool index outside the pool, nesting beyond the limit or a
-    // failing type resolver.
+    // The typed reader. For a reflected class T the value is a std::shared_ptr<T> (the
+    // stored root may be a subclass, never null), otherwise a T. Fails with the reason for
+    // absent bytes, an unusable header, an absent root, a root that is not a T, data cut
+    // short, an enumeration name that matches nothing, a pool index outside the pool, nesting
+    // beyond the limit or a failing type resolver (DeserializationError inside). Problems it
+    // can step over go to options.onError. Running out of memory still throws (std::bad_alloc).
     template <class T>
     static auto Deserialize(std::span<const std::uint8_t> bytes, const ReadOptions& options = {}) {
         if constexpr (ReflectedClass<T>) {
-            std::shared_ptr<T> result;
-            DeserializeValue(&bytes, options, TypeOf<std::shared_ptr<T>>(), &result);
-            return result;
+            std::shared_ptr<T> value;
+            Result<void> read = DeserializeValue(&bytes, options, TypeOf<std::shared_ptr<T>>(), &value);
+            if (read && !value) read = Fail("no root");
+            return read ? Result<std::shared_ptr<T>>(std::move(value)) : Result<std::shared_ptr<T>>(Fail(read.error()));
         } else {
-            std::optional<T> result;
             T value{};
-            if (DeserializeValue(&bytes, options, TypeOf<T>(), &value)) result = std::move(value);
-            return result;
+            Result<void> read = DeserializeValue(&bytes, options, TypeOf<T>(), &value);
+            return read ? Result<T>(std::move(value)) : Result<T>(Fail(read.error()));
         }
     }
     template <class T>
     static auto Deserialize(const std::vector<std::uint8_t>& bytes, const ReadOptions& options = {}) {
         return Deserialize<T>(std::span<const std::uint8_t>(bytes), options);
     }
-    // Absent bytes (none) give nothing, without a message.
+    // Absent bytes (none) fail with "no bytes", without a message to options.onError.
     template <class T>
     static auto Deserialize(const std::optional<std::vector<std::uint8_t>>& bytes, const ReadOptions& options = {}) {
-        if (!bytes) return decltype(Deserialize<T>(std::span<const std::uint8_t>(), options)){};
+        if (!bytes) return decltype(Deserialize<T>(std::span<const std::uint8_t>(), options))(Fail("no bytes"));
         return Deserialize<T>(std::span<const std::uint8_t>(*bytes), options);
     }
 
-    // Reads the root into `out`, a live value of `type`; false (and `out` unchanged) when
+    // Reads the root into `out`, a live value of `type`; fails (and `out` unchanged) when
     // there is no root to give. `bytes` null means absent bytes.
-    static bool DeserializeValue(const std::span<const std::uint8_t>* bytes, const ReadOptions& options,
-                                 const TypeInfo& type, void* out);
+    static Result<void> DeserializeValue(const std::span<const std::uint8_t>* bytes, const ReadOptions& options,
+                                         const TypeInfo& type, void* out);
 
-    // The untyped reader: the root as a tree (a null StoredValue for an absent root); none
-    // for an unusable header. No limit on the number of types.
-    static std::optional<StoredValue> DeserializeUntyped(std::span<const std::uint8_t> bytes,
-                                                         const ReadOptions& options = {});
+    // The untyped reader: the root as a tree (a null StoredValue for an absent root); fails
+    // with the reason for an unusable header or data that ends the read. No limit on the
+    // number of types.
+    static Result<StoredValue> DeserializeUntyped(std::span<const std::uint8_t> bytes,
+                                                  const ReadOptions& options = {});
 };
 
 }  // namespace Taleweave::Common

@@ -7,12 +7,14 @@
 #include <random>
 
 #include "common/compression.h"
+#include "common/testing/refused.h"
 #include "common/testing/serializer_test_records.h"
 
 namespace Taleweave::Common {
 namespace {
 
 using namespace SerializerTest;
+using Testing::Refused;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Hex(std::string_view hex) {
@@ -71,8 +73,8 @@ TEST_F(BinarySerializerTest, WritesTheFormatExampleExactly) {
 TEST_F(BinarySerializerTest, ReadsTheFormatExample) {
     auto p = BinarySerializer::Deserialize<Point>(kPointImage);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->x, 3);
-    EXPECT_EQ(p->label, "a");
+    EXPECT_EQ((*p)->x, 3);
+    EXPECT_EQ((*p)->label, "a");
     auto tree = BinarySerializer::DeserializeUntyped(kPointImage);
     ASSERT_TRUE(tree);
     EXPECT_EQ(*tree, StoredValue(Obj("Demo.Point", {{"label", "a"}, {"x", 3}})));
@@ -95,11 +97,11 @@ TEST_F(BinarySerializerTest, AbsentRoot) {
 TEST_F(BinarySerializerTest, VersionOneAndAWrongCrcReadNormally) {
     Bytes v1 = {0x54, 0x42, 0x53, 0x44, 0x01};
     v1.insert(v1.end(), kPointImage.begin() + 14, kPointImage.end());
-    EXPECT_EQ(BinarySerializer::Deserialize<Point>(v1)->label, "a");
+    EXPECT_EQ(BinarySerializer::Deserialize<Point>(v1).value()->label, "a");
     Bytes badCrc = kPointImage;
     badCrc[10] ^= 0xFF;
     badCrc[6] = 99;  // the length is not checked either
-    EXPECT_EQ(BinarySerializer::Deserialize<Point>(badCrc)->x, 3);
+    EXPECT_EQ(BinarySerializer::Deserialize<Point>(badCrc).value()->x, 3);
 }
 
 Everything Sample() {
@@ -196,7 +198,7 @@ TEST_F(BinarySerializerTest, RoundTripsUnderEveryCompression) {
             Messages m;
             auto back = BinarySerializer::Deserialize<Everything>(*image, m.Options());
             ASSERT_TRUE(back);
-            ExpectSample(*back);
+            ExpectSample(**back);
             EXPECT_TRUE(m.list.empty()) << m.list.front();
         }
     }
@@ -307,7 +309,7 @@ TEST_F(BinarySerializerTest, PoolIndexWidthFollowsThePoolSize) {
         std::uint32_t index = 0;
         for (std::size_t b = 0; b < width; ++b) index |= static_cast<std::uint32_t>(image[image.size() - width + b]) << (8 * b);
         EXPECT_EQ(index, n - 1) << n;
-        EXPECT_EQ(BinarySerializer::Deserialize<std::vector<std::string>>(image), twice) << n;
+        EXPECT_EQ(BinarySerializer::Deserialize<std::vector<std::string>>(image).value(), twice) << n;
         EXPECT_EQ(*BinarySerializer::DeserializeUntyped(image)->AsList()->back().AsString(), texts.back());
     }
 }
@@ -354,13 +356,13 @@ TEST_F(BinarySerializerTest, MembersAddedOrRemovedBetweenWriterAndReader) {
     Messages m;
     auto x = BinarySerializer::Deserialize<PointOnlyX>(onlyX, m.Options());
     ASSERT_TRUE(x);
-    EXPECT_EQ(x->x, 3);
+    EXPECT_EQ((*x)->x, 3);
     const Bytes extra = Image(Obj("Demo.PointExtra", {{"label", "a"}, {"x", 3}}));
     auto e = BinarySerializer::Deserialize<PointExtra>(extra, m.Options());
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->label, "a");
-    EXPECT_EQ(e->x, 3);
-    EXPECT_EQ(e->extra, 77);
+    EXPECT_EQ((*e)->label, "a");
+    EXPECT_EQ((*e)->x, 3);
+    EXPECT_EQ((*e)->extra, 77);
     EXPECT_TRUE(m.list.empty());
 }
 
@@ -369,26 +371,26 @@ TEST_F(BinarySerializerTest, ConversionsIntoMembers) {
         return BinarySerializer::Deserialize<Everything>(
             Image(Obj("Demo.Everything", {{"flag", flag}, {"i32", i32}, {"orientation", orientation}})));
     };
-    EXPECT_TRUE(read(2, 0, 0)->flag);
-    EXPECT_FALSE(read(-1, 0, 0)->flag);
-    EXPECT_EQ(read(0, 2.9f, 0)->i32, 2);
-    EXPECT_EQ(read(0, -2.9f, 0)->i32, -2);
-    EXPECT_EQ(read(0, 1e20f, 0)->i32, 2147483647);
-    EXPECT_EQ(read(0, 0, "landscape")->orientation, Orientation::Landscape);
-    EXPECT_EQ(read(0, 0, 1)->orientation, Orientation::Landscape);
+    EXPECT_TRUE(read(2, 0, 0).value()->flag);
+    EXPECT_FALSE(read(-1, 0, 0).value()->flag);
+    EXPECT_EQ(read(0, 2.9f, 0).value()->i32, 2);
+    EXPECT_EQ(read(0, -2.9f, 0).value()->i32, -2);
+    EXPECT_EQ(read(0, 1e20f, 0).value()->i32, 2147483647);
+    EXPECT_EQ(read(0, 0, "landscape").value()->orientation, Orientation::Landscape);
+    EXPECT_EQ(read(0, 0, 1).value()->orientation, Orientation::Landscape);
     // An integer fits float, 64-bit and narrower members.
     auto e = BinarySerializer::Deserialize<Everything>(
         Image(Obj("Demo.Everything", {{"f", 4}, {"i16", -300}, {"u8", 255}, {"ch", 0x41}})));
-    EXPECT_EQ(e->f, 4.0f);
-    EXPECT_EQ(e->i16, -300);
-    EXPECT_EQ(e->u8, 255);
-    EXPECT_EQ(e->ch, u'A');
+    EXPECT_EQ((*e)->f, 4.0f);
+    EXPECT_EQ((*e)->i16, -300);
+    EXPECT_EQ((*e)->u8, 255);
+    EXPECT_EQ((*e)->ch, u'A');
     // An absent value resets a member to its default.
     auto reset = BinarySerializer::Deserialize<Everything>(
         Image(Obj("Demo.Everything", {{"i32", StoredValue()}, {"Title", StoredValue()}, {"maybe", 5}})));
-    EXPECT_EQ(reset->i32, 0);
-    EXPECT_EQ(reset->Title(), "");
-    EXPECT_EQ(reset->maybe, 5);
+    EXPECT_EQ((*reset)->i32, 0);
+    EXPECT_EQ((*reset)->Title(), "");
+    EXPECT_EQ((*reset)->maybe, 5);
 }
 
 TEST_F(BinarySerializerTest, SteppedOverProblemsAreReportedAndTheReadGoesOn) {
@@ -419,7 +421,7 @@ TEST_F(BinarySerializerTest, SteppedOverProblemsAreReportedAndTheReadGoesOn) {
         auto e = BinarySerializer::Deserialize<Everything>(Image(c.root), m.Options());
         ASSERT_TRUE(e);
         EXPECT_EQ(m.list, c.messages);
-        EXPECT_EQ(e->text, "after");
+        EXPECT_EQ((*e)->text, "after");
     }
     // The first value of a repeated key stays; failed elements keep their default.
     Messages m;
@@ -427,8 +429,8 @@ TEST_F(BinarySerializerTest, SteppedOverProblemsAreReportedAndTheReadGoesOn) {
         Image(Obj("Demo.Everything", {{"table", StoredValue::Dictionary{{"k", "first"}, {"k", "second"}}},
                                       {"numbers", StoredValue::List{1, "two", 3}}})),
         m.Options());
-    EXPECT_EQ(e->table.at("k"), "first");
-    EXPECT_EQ(e->numbers, (std::vector<std::int32_t>{1, 0, 3}));
+    EXPECT_EQ((*e)->table.at("k"), "first");
+    EXPECT_EQ((*e)->numbers, (std::vector<std::int32_t>{1, 0, 3}));
 
     // A root of another type.
     Messages root;
@@ -494,19 +496,18 @@ TEST_F(BinarySerializerTest, UnknownClassesWithAndWithoutAResolver) {
 
     ReadOptions failing;
     failing.typeResolver = [](std::string_view) -> ObjectPtr { throw std::runtime_error("broken"); };
-    EXPECT_THROW(BinarySerializer::Deserialize<Commands>(image, failing), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<Commands>(image, failing)));
 }
 
 TEST_F(BinarySerializerTest, FailuresThatEndTheRead) {
     // An enumeration name that matches nothing.
-    EXPECT_THROW(BinarySerializer::Deserialize<Everything>(Image(Obj("Demo.Everything", {{"orientation", "Sideways"}}))),
-                 DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<Everything>(Image(Obj("Demo.Everything", {{"orientation", "Sideways"}})))));
     // Data cut short, at every length.
     const auto full = *BinarySerializer::Serialize(Sample(), Uncompressed());
     for (std::size_t n = 14; n < full.size(); ++n) {
         const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_THROW(BinarySerializer::Deserialize<Everything>(cut), DeserializationError) << n;
-        EXPECT_THROW(BinarySerializer::DeserializeUntyped(cut), DeserializationError) << n;
+        EXPECT_TRUE(Refused(BinarySerializer::Deserialize<Everything>(cut))) << n;
+        EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(cut))) << n;
     }
     // A pool index outside the pool.
     ObjectImage::PayloadWriter w;
@@ -515,8 +516,7 @@ TEST_F(BinarySerializerTest, FailuresThatEndTheRead) {
     w.StringPool(pool);
     w.Byte(ObjectImage::PooledStringCode);
     w.Byte(1);
-    EXPECT_THROW(BinarySerializer::Deserialize<std::string>(*ObjectImage::PackImage(w.Bytes(), Compression::NoCompression)),
-                 DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::string>(*ObjectImage::PackImage(w.Bytes(), Compression::NoCompression))));
 }
 
 Bytes PayloadImage(const std::function<void(ObjectImage::PayloadWriter&)>& body) {
@@ -533,8 +533,8 @@ TEST_F(BinarySerializerTest, HugeCountsAndDeepNestingEndQuickly) {
         w.Int32(0x7FFFFFFF);
         w.Byte(ObjectImage::NullCode);
     });
-    EXPECT_THROW(BinarySerializer::Deserialize<std::vector<std::string>>(hugeList), DeserializationError);
-    EXPECT_THROW(BinarySerializer::DeserializeUntyped(hugeList), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::vector<std::string>>(hugeList)));
+    EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(hugeList)));
     const Bytes hugeMap = PayloadImage([](auto& w) {
         w.TypeTable({});
         w.StringPool({});
@@ -542,21 +542,21 @@ TEST_F(BinarySerializerTest, HugeCountsAndDeepNestingEndQuickly) {
         w.Int32(1000);
         w.Byte(ObjectImage::NullCode);
     });
-    EXPECT_THROW(BinarySerializer::DeserializeUntyped(hugeMap), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(hugeMap)));
     const Bytes hugePool = PayloadImage([](auto& w) {
         w.TypeTable({});
         w.Int32(0x7FFFFFFF);
     });
-    EXPECT_THROW(BinarySerializer::DeserializeUntyped(hugePool), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(hugePool)));
     const Bytes hugeTypes = PayloadImage([](auto& w) { w.Int32(100); });
-    EXPECT_THROW(BinarySerializer::Deserialize<Point>(hugeTypes), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<Point>(hugeTypes)));
     const Bytes hugeString = PayloadImage([](auto& w) {
         w.TypeTable({});
         w.StringPool({});
         w.Byte(ObjectImage::StringCode);
         for (std::uint8_t b : {0xFF, 0xFF, 0xFF, 0xFF, 0x07}) w.Byte(b);
     });
-    EXPECT_THROW(BinarySerializer::Deserialize<std::string>(hugeString), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::string>(hugeString)));
 
     // A million nested lists: refused at the depth limit, not by running out of stack.
     const Bytes deep = PayloadImage([](auto& w) {
@@ -568,8 +568,8 @@ TEST_F(BinarySerializerTest, HugeCountsAndDeepNestingEndQuickly) {
         }
         w.Byte(ObjectImage::NullCode);
     });
-    EXPECT_THROW(BinarySerializer::DeserializeUntyped(deep), DeserializationError);
-    EXPECT_THROW(BinarySerializer::Deserialize<std::vector<std::int32_t>>(deep), DeserializationError);
+    EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(deep)));
+    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::vector<std::int32_t>>(deep)));
 }
 
 struct Node {
@@ -607,17 +607,11 @@ TEST_F(BinarySerializerTest, WhatAReadBuildsIsBoundedByTheImageSize) {
     ASSERT_LT(pooledCopies.size(), 16384u);
     for (const Bytes* image : {&emptyObjects, &pooledCopies}) {
         const bool objects = image == &emptyObjects;
-        try {
-            if (objects) {
-                BinarySerializer::Deserialize<std::vector<std::shared_ptr<Empty>>>(*image);
-            } else {
-                BinarySerializer::Deserialize<std::vector<std::string>>(*image);
-            }
-            ADD_FAILURE() << (objects ? "objects" : "pooled texts") << ": the typed read built it all";
-        } catch (const DeserializationError& e) {
-            EXPECT_NE(std::string(e.what()).find("would build more than"), std::string::npos) << e.what();
-        }
-        EXPECT_THROW(BinarySerializer::DeserializeUntyped(*image), DeserializationError);
+        const std::string error = objects ? BinarySerializer::Deserialize<std::vector<std::shared_ptr<Empty>>>(*image).error()
+                                          : BinarySerializer::Deserialize<std::vector<std::string>>(*image).error();
+        EXPECT_NE(error.find("would build more than"), std::string::npos)
+            << (objects ? "objects" : "pooled texts") << ": " << (error.empty() ? "the typed read built it all" : error);
+        EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(*image)));
     }
 
     // Real content builds far less per stored byte: a packed list of many named objects and a
@@ -682,12 +676,9 @@ TEST_F(BinarySerializerTest, DamagedImagesNeverCrash) {
             }
             if (image.size() < 6) break;
         }
-        try {
-            BinarySerializer::Deserialize<Everything>(image, options);
-            BinarySerializer::DeserializeUntyped(image, options);
-            ++completed;
-        } catch (const DeserializationError&) {
-        }
+        // Neither reader throws; the untyped one completes where the data holds together.
+        (void)BinarySerializer::Deserialize<Everything>(image, options);
+        if (BinarySerializer::DeserializeUntyped(image, options)) ++completed;
     }
     EXPECT_GT(completed, 0);
 }

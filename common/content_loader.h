@@ -49,17 +49,16 @@ public:
     ReadOptions SceneDataOptions() const;
     ReadOptions ChapterOptions() const;
 
-    // From bytes: the object, or null for absent bytes or unreadable content. A failure that
-    // ends the read (DeserializationError, also for running out of memory: kOutOfMemory)
-    // passes to the caller.
+    // From bytes: the object, or the reason there is none (absent bytes, unreadable or
+    // damaged content, running out of memory: kOutOfMemory).
     template <class TScene>
-    std::shared_ptr<TScene> LoadScene2DData(const std::vector<std::uint8_t>* bytes) const {
-        if (!bytes) return nullptr;
+    Result<std::shared_ptr<TScene>> LoadScene2DData(const std::vector<std::uint8_t>* bytes) const {
+        if (!bytes) return Fail("no bytes");
         return Read<TScene>(std::span<const std::uint8_t>(*bytes), SceneDataOptions());
     }
     template <class TChapter>
-    std::shared_ptr<TChapter> LoadChapter(const std::vector<std::uint8_t>* bytes) const {
-        if (!bytes) return nullptr;
+    Result<std::shared_ptr<TChapter>> LoadChapter(const std::vector<std::uint8_t>* bytes) const {
+        if (!bytes) return Fail("no bytes");
         return Read<TChapter>(std::span<const std::uint8_t>(*bytes), ChapterOptions());
     }
 
@@ -93,13 +92,13 @@ public:
 private:
     // Deserialize, with an allocation failure turned into the loader's own error.
     template <class T>
-    static std::shared_ptr<T> Read(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
+    static Result<std::shared_ptr<T>> Read(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
         try {
             return BinarySerializer::Deserialize<T>(bytes, options);
         } catch (const std::bad_alloc&) {
-            throw DeserializationError(std::string(kOutOfMemory));
+            return Fail(std::string(kOutOfMemory));
         } catch (const std::length_error&) {
-            throw DeserializationError(std::string(kOutOfMemory));
+            return Fail(std::string(kOutOfMemory));
         }
     }
 
@@ -112,11 +111,10 @@ private:
                 const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
                 std::shared_ptr<T> result;
                 if (data && size >= 0) {
-                    try {
-                        result = Read<T>(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), options);
-                    } catch (const DeserializationError&) {
-                        result = nullptr;  // damaged content, or too little memory: still one answer, none
-                    }
+                    // Damaged content, or too little memory: still one answer, none.
+                    Result<std::shared_ptr<T>> read =
+                        Read<T>(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), options);
+                    if (read) result = std::move(*read);
                 }
                 if (release) release();
                 onResult(std::move(result));

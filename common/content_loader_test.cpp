@@ -141,9 +141,9 @@ TEST(ContentLoaderTest, ChaptersLoadWithPlaceholdersAndOlderNames) {
     const Bytes image = ChapterImage();
     auto chapter = loader.LoadChapter<Chapter>(&image);
     ASSERT_TRUE(chapter);
-    EXPECT_EQ(chapter->id, "chapter-1");
-    ASSERT_EQ(chapter->states.size(), 1u);
-    const auto& commands = chapter->states[0].commands;
+    EXPECT_EQ((*chapter)->id, "chapter-1");
+    ASSERT_EQ((*chapter)->states.size(), 1u);
+    const auto& commands = (*chapter)->states[0].commands;
     ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(std::dynamic_pointer_cast<Say>(commands[0])->text, "Hello");
     // A command type the program lacks becomes the placeholder with the stored id and time.
@@ -155,12 +155,12 @@ TEST(ContentLoaderTest, ChaptersLoadWithPlaceholdersAndOlderNames) {
     EXPECT_EQ(commands[2], nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<Say>(commands[3])->text, "Bye");
     // Older names of the drama description.
-    ASSERT_TRUE(chapter->drama);
-    EXPECT_EQ(chapter->drama->id, "d1");
-    ASSERT_EQ(chapter->drama->episodes.size(), 1u);
-    EXPECT_EQ(chapter->drama->episodes[0]->chapters.at(0).path, "p/ch1");
+    ASSERT_TRUE((*chapter)->drama);
+    EXPECT_EQ((*chapter)->drama->id, "d1");
+    ASSERT_EQ((*chapter)->drama->episodes.size(), 1u);
+    EXPECT_EQ((*chapter)->drama->episodes[0]->chapters.at(0).path, "p/ch1");
     // The chapter resolver does not map the older scene-data name.
-    EXPECT_EQ(chapter->scene, nullptr);
+    EXPECT_EQ((*chapter)->scene, nullptr);
 }
 
 TEST(ContentLoaderTest, SceneDataUnderItsOlderName) {
@@ -171,9 +171,9 @@ TEST(ContentLoaderTest, SceneDataUnderItsOlderName) {
         Compression::DeflateCompression);
     auto scene = loader.LoadScene2DData<Scene2DData>(&image);
     ASSERT_TRUE(scene);
-    EXPECT_EQ(scene->width, 1920);
-    EXPECT_EQ(scene->height, 1080);
-    EXPECT_EQ(scene->layers, (std::vector<std::string>{"bg", "fg"}));
+    EXPECT_EQ((*scene)->width, 1920);
+    EXPECT_EQ((*scene)->height, 1080);
+    EXPECT_EQ((*scene)->layers, (std::vector<std::string>{"bg", "fg"}));
     // The scene resolver maps nothing else: a chapter's older names stay unknown.
     const Bytes drama = *WriteStoredValue(Obj(std::string(ContentLoader::kOldDramaName), {{"id", "d"}}),
                                           Compression::NoCompression);
@@ -244,13 +244,10 @@ TEST(ContentLoaderTest, RunningOutOfMemoryIsTheLoadersOwnError) {
     scene.items.resize(3);
     const Bytes image = *BinarySerializer::Serialize(scene);
     Greedy::failing = true;
-    try {
-        loader.LoadScene2DData<GreedyScene>(&image);
-        ADD_FAILURE() << "read without memory";
-    } catch (const DeserializationError& e) {
-        EXPECT_EQ(e.what(), ContentLoader::kOutOfMemory);
-    }
-    EXPECT_THROW(loader.LoadChapter<GreedyScene>(&image), DeserializationError);
+    const auto scene2D = loader.LoadScene2DData<GreedyScene>(&image);
+    EXPECT_FALSE(scene2D) << "read without memory";
+    EXPECT_EQ(scene2D.error(), ContentLoader::kOutOfMemory);
+    EXPECT_EQ(loader.LoadChapter<GreedyScene>(&image).error(), ContentLoader::kOutOfMemory);
     // The path form answers once, with nothing, after the release.
     RecordingSource source;
     source.content = image;
@@ -264,7 +261,7 @@ TEST(ContentLoaderTest, RunningOutOfMemoryIsTheLoadersOwnError) {
     EXPECT_EQ(source.events, (std::vector<std::string>{"load scene.bin", "release"}));
     const auto read = loader.LoadScene2DData<GreedyScene>(&image);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->items.size(), 3u);
+    EXPECT_EQ((*read)->items.size(), 3u);
 }
 
 TEST(ContentLoaderTest, ReadBinUsesTheCallersResolver) {

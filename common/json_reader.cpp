@@ -1,6 +1,8 @@
 #include "common/json_reader.h"
 
 #include <cmath>
+#include <exception>
+#include <string>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -43,6 +45,8 @@ namespace {
 class Builder final : public nlohmann::json_sax<nlohmann::json> {
 public:
     std::optional<JsonValue> result;
+    // Why reading stopped, when it did.
+    std::string error;
 
     bool null() override { return Put(JsonValue()); }
     bool boolean(bool v) override { return Put(JsonValue(v)); }
@@ -59,7 +63,10 @@ public:
         return Put(JsonValue(std::isfinite(v) ? static_cast<double>(v) : 0.0));
     }
     bool string(string_t& v) override { return Put(JsonValue(std::move(v))); }
-    bool binary(binary_t&) override { return false; }
+    bool binary(binary_t&) override {
+        error = "binary values are not JSON";
+        return false;
+    }
 
     bool start_object(std::size_t) override { return Open(JsonValue(JsonObject())); }
     bool key(string_t& k) override {
@@ -70,7 +77,8 @@ public:
     bool start_array(std::size_t) override { return Open(JsonValue(JsonValue::List())); }
     bool end_array() override { return Close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error = e.what();
         return false;
     }
 
@@ -81,7 +89,10 @@ private:
     };
 
     bool Open(JsonValue container) {
-        if (stack_.size() >= JsonReader::kMaxDepth) return false;
+        if (stack_.size() >= JsonReader::kMaxDepth) {
+            error = "nesting deeper than " + std::to_string(JsonReader::kMaxDepth);
+            return false;
+        }
         stack_.push_back(Frame{std::move(container), {}});
         return true;
     }
@@ -112,16 +123,17 @@ private:
 
 }  // namespace
 
-std::optional<JsonValue> JsonReader::Parse(std::optional<std::string_view> text) {
-    if (!text) return std::nullopt;
+Result<JsonValue> JsonReader::Parse(std::optional<std::string_view> text) {
+    if (!text) return Fail("no text");
     try {
         Builder builder;
         const bool ok = nlohmann::json::sax_parse(text->begin(), text->end(), &builder,
                                                   nlohmann::json::input_format_t::json, true);
-        if (!ok || !builder.result || builder.result->IsNull()) return std::nullopt;
-        return std::move(builder.result);
-    } catch (...) {
-        return std::nullopt;
+        if (!ok || !builder.result) return Fail(builder.error.empty() ? "not a JSON text" : builder.error);
+        if (builder.result->IsNull()) return Fail("the text is null");
+        return std::move(*builder.result);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
     }
 }
 

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/result.h"
+
 namespace Taleweave::Common {
 
 class JsonValue;
@@ -89,15 +91,15 @@ inline std::vector<JsonObject::Entry>::const_iterator JsonObject::begin() const 
 inline std::vector<JsonObject::Entry>::const_iterator JsonObject::end() const { return entries_.end(); }
 
 // The JSON reader. Parse never throws: a missing text, text that is not exactly one JSON
-// value (surrounding white space allowed), and nesting deeper than kMaxDepth give none, as
-// does the literal null at the top. A number whose text has no ".", "e" or "E" is a 64-bit
+// value (surrounding white space allowed), and nesting deeper than kMaxDepth fail with the
+// reason, as does the literal null at the top. A number whose text has no ".", "e" or "E" is a 64-bit
 // integer, any other a double; an integer beyond 64 bits reads as 0, and a double beyond
-// the range of doubles makes the text unreadable (none).
+// the range of doubles makes the text unreadable.
 class JsonReader {
 public:
     static constexpr std::size_t kMaxDepth = 512;
 
-    static std::optional<JsonValue> Parse(std::optional<std::string_view> text);
+    static Result<JsonValue> Parse(std::optional<std::string_view> text);
 };
 
 }  // namespace Taleweave::Common

@@ -50,7 +50,7 @@ TEST(JsonReaderTest, NumbersAreIntegersUnlessTheirTextHasAPointOrExponent) {
     }
 }
 
-TEST(JsonReaderTest, BadOrMissingTextGivesNoneAndNeverThrows) {
+TEST(JsonReaderTest, BadOrMissingTextFailsWithAReasonAndNeverThrows) {
     const char* bad[] = {
         "", "   ", "null", "{", "[1,", "{\"a\" 1}", "[1 2]", "tru", "01", "+1", ".5", "NaN",
         "{} x", "[] []", "'a'", "{a: 1}", "\"unterminated", "[1,]", "\"\xFF\"", "/* c */ 1",
@@ -58,9 +58,15 @@ TEST(JsonReaderTest, BadOrMissingTextGivesNoneAndNeverThrows) {
 
     };
     for (const char* text : bad) {
-        EXPECT_NO_THROW(EXPECT_FALSE(JsonReader::Parse(text)) << text);
+        EXPECT_NO_THROW({
+            const auto v = JsonReader::Parse(text);
+            EXPECT_FALSE(v) << text;
+            EXPECT_FALSE(v.error().empty()) << text;
+        });
     }
-    EXPECT_FALSE(JsonReader::Parse(std::nullopt));
+    EXPECT_EQ(JsonReader::Parse(std::nullopt).error(), "no text");
+    EXPECT_EQ(JsonReader::Parse("null").error(), "the text is null");
+    EXPECT_NE(JsonReader::Parse("[1 2]").error().find("line 1, column 4"), std::string::npos);
     // Surrounding white space is fine, and so is an embedded NUL inside a string.
     EXPECT_EQ(*JsonReader::Parse(" \n[ ]\t")->AsList(), JsonValue::List{});
     EXPECT_EQ(*JsonReader::Parse("\"a\\u0000b\"")->AsString(), std::string("a\0b", 3));
@@ -80,7 +86,7 @@ TEST(JsonReaderTest, NestingIsBounded) {
         return std::string(depth, '[') + std::string(depth, ']');
     };
     EXPECT_TRUE(JsonReader::Parse(nested(JsonReader::kMaxDepth)));
-    EXPECT_FALSE(JsonReader::Parse(nested(JsonReader::kMaxDepth + 1)));
+    EXPECT_EQ(JsonReader::Parse(nested(JsonReader::kMaxDepth + 1)).error(), "nesting deeper than 512");
     EXPECT_FALSE(JsonReader::Parse(std::string(1000000, '[')));
     std::string objects;
     for (int i = 0; i < 100000; ++i) objects += "{\"a\":";

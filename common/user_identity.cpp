@@ -73,7 +73,7 @@ std::optional<Data::UG> UserIdentity::DecodeUG(std::span<const std::uint8_t> byt
     try {
         auto record = BinarySerializer::Deserialize<Data::UG>(image, options);
         if (!record) return std::nullopt;
-        return *record;
+        return **record;
     } catch (const DeserializationError&) {
         return std::nullopt;
     }

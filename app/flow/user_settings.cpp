@@ -28,7 +28,7 @@ LocalUserSettings LocalUserSettings::Read(std::string_view fileName) {
         options.typeResolver = [](std::string_view) { return Common::ClassOf<LocalUserSettings>().Create(); };
         try {
             if (auto stored = Common::BinarySerializer::Deserialize<LocalUserSettings>(*bytes, options)) {
-                settings = *stored;
+                settings = **stored;
             }
         } catch (const std::exception&) {
             settings = LocalUserSettings{};

@@ -46,9 +46,12 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
     std::shared_ptr<T> value;
     std::string reason;
     try {
-        value = load(&*bytes);
-    } catch (const Common::DeserializationError& e) {
-        reason = e.what();
+        Common::Result<std::shared_ptr<T>> read = load(&*bytes);
+        if (read) {
+            value = std::move(*read);
+        } else {
+            reason = read.error();
+        }
     } catch (const std::bad_alloc&) {
         reason = Common::ContentLoader::kOutOfMemory;
     }

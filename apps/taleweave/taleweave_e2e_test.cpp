@@ -216,7 +216,7 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
              " is damaged or not a stored chapter (BinarySerializer: data ends before a value is complete)\n"},
         {"scene in place of the chapter",
          [&] { fs::copy_file(bad / "scene.bin", bad / "chapter.bin", fs::copy_options::overwrite_existing); },
-         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter\n"},
+         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter (Invalid cast: Scene2DData to Chapter)\n"},
         {"a small scene that would build millions of objects",
          [&] {
              Common::ObjectImage::PayloadWriter w;
@@ -234,7 +234,7 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
              " is damaged or not a stored scene (BinarySerializer: the image would build more than ",
          true},
         {"garbage scene", [&] { std::ofstream(bad / "scene.bin") << "not a scene"; }, bad.string(),
-         "taleweave: " + (bad / "scene.bin").string() + " is damaged or not a stored scene\n"},
+         "taleweave: " + (bad / "scene.bin").string() + " is damaged or not a stored scene (unsupported format)\n"},
         {"no scene", [&] { fs::remove(bad / "scene.bin"); }, bad.string(),
          "taleweave: the content folder " + bad.string() + " has no scene.bin\n"},
     };

@@ -26,8 +26,7 @@ void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
             TextureLoader::GetResolution(bytes, width, height);
             break;
         case Reader::JpegPng: {
-            Platform::PixelImage image;
-            DecodeImage(bytes, image);
+            (void)DecodeImage(bytes);
             GetResolution(bytes, width, height);
             break;
         }

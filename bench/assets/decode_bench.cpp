@@ -142,10 +142,9 @@ bool LibraryWebP(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool OursJpeg(const std::vector<std::uint8_t>& bytes) {
-    RawTexture raw;
-    const bool ok = DecodeJpeg(bytes, raw).empty();
-    benchmark::DoNotOptimize(raw.data.data());
-    return ok;
+    Common::Result<RawTexture> raw = DecodeJpegRaw(bytes);
+    if (raw) benchmark::DoNotOptimize(raw->data.data());
+    return raw.ok();
 }
 
 // libjpeg-turbo through the libjpeg interface of libjpeg.so.62 (the library the readers link),

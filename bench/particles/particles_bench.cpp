@@ -79,7 +79,7 @@ void Run(benchmark::State& state, bool draw) {
     const int perBurst = population / 1000;
     Platform::SeededRandom source(1234);
     EngineParticleRandom random(source);
-    auto bundle = std::make_shared<const BundleData>(*ReadBundleData(BundleText(perBurst)).record);
+    auto bundle = std::make_shared<const BundleData>(*ReadBundleData(BundleText(perBurst)));
     AtlasData atlas;
     atlas.frames["dot"] = Testing::SquareFrame(16.0f);
     ParticleSimulation simulation(bundle, std::make_shared<const AtlasData>(atlas), random);

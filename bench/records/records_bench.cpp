@@ -262,7 +262,7 @@ void EncodeMsgpackCxx(benchmark::State& state, const M& value) {
 template <class T>
 void DecodeOurs(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     for (auto _ : state) {
-        std::optional<T> decoded = DecodeRecord<T>(bytes);
+        Common::Result<T> decoded = DecodeRecord<T>(bytes);
         if (!decoded) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(decoded);
     }

@@ -113,8 +113,8 @@ void RunFrames(benchmark::State& bench, const std::vector<std::unique_ptr<Charac
 }
 
 void SpineFrame(benchmark::State& bench) {
-    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()));
-    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas);
+    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()).value());
+    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas).value();
     std::vector<std::unique_ptr<Character>> characters;
     for (int i = 0; i < kSkeletons; ++i) {
         auto c = std::make_unique<Character>(data);
@@ -137,8 +137,8 @@ std::string ReadEmblem(const std::string& extension) {
 }
 
 void SpineEmblemFrame(benchmark::State& bench) {
-    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(ReadEmblem("atlas")));
-    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(ReadEmblem("json"), atlas);
+    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(ReadEmblem("atlas")).value());
+    const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(ReadEmblem("json"), atlas).value();
     std::vector<std::unique_ptr<Character>> characters;
     for (int i = 0; i < kSkeletons; ++i) {
         auto c = std::make_unique<Character>(data);

@@ -184,7 +184,7 @@ TEST_F(CommandRecords, ChapterRoundTripsThroughTheObjectImage) {
     const auto chapter = SampleChapter();
     const auto bytes = Common::BinarySerializer::Serialize(chapter);
     ASSERT_TRUE(bytes.has_value());
-    const auto back = Common::BinarySerializer::Deserialize<Chapter>(*bytes);
+    const auto back = Common::BinarySerializer::Deserialize<Chapter>(*bytes).value();
     ASSERT_TRUE(back);
     EXPECT_EQ(Common::ToJson(*back), Common::ToJson(*chapter));
     const auto& commands = back->states.at(0).commands;
@@ -218,7 +218,7 @@ TEST_F(CommandRecords, AbsentFieldsKeepConstructorDefaultsAndUnknownCommandsStan
     const auto image = Common::WriteStoredValue(root, Common::Compression::DeflateCompression);
     ASSERT_TRUE(image.has_value());
     const Common::ContentLoader loader(ChapterContentTypes());
-    auto chapter = loader.LoadChapter<Chapter>(&*image);
+    auto chapter = loader.LoadChapter<Chapter>(&*image).value();
     ASSERT_TRUE(chapter);
     EXPECT_FALSE(chapter->id.empty());
     ASSERT_EQ(chapter->states.size(), 1u);

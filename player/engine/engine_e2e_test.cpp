@@ -42,7 +42,7 @@ protected:
     std::shared_ptr<Chapter> LoadChapter() {
         const auto image = ChapterImage();
         const Common::ContentLoader loader(ChapterContentTypes());
-        return loader.LoadChapter<Chapter>(&image);
+        return loader.LoadChapter<Chapter>(&image).value();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame(1.0f / 60.0f);

@@ -26,8 +26,8 @@ TEST(BundleFormat, MembersMatchByNameWithACaseFallbackAndUnknownOnesAreSkipped) 
         ],
         "sequences": [{"id": 3, "delay": 0.5, "effects": [{"componentId": "3", "componentType": 2}]}]
     })");
-    ASSERT_TRUE(read.record) << read.error;
-    const BundleData& bundle = *read.record;
+    ASSERT_TRUE(read) << read.error();
+    const BundleData& bundle = *read;
     EXPECT_EQ(bundle.name, "sparks");
     EXPECT_EQ(bundle.maxParticles, 50);
     EXPECT_TRUE(bundle.useBlendModes);
@@ -63,10 +63,10 @@ TEST(BundleFormat, MembersMatchByNameWithACaseFallbackAndUnknownOnesAreSkipped) 
 
 TEST(BundleFormat, ABundleWithoutSequencesHasNone) {
     const auto read = ReadBundleData(R"({"emitters": []})");
-    ASSERT_TRUE(read.record) << read.error;
-    EXPECT_FALSE(read.record->sequences);
-    EXPECT_EQ(read.record->FindSequence(0), nullptr);
-    EXPECT_EQ(read.record->FindEmitter(0), nullptr);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_FALSE(read->sequences);
+    EXPECT_EQ(read->FindSequence(0), nullptr);
+    EXPECT_EQ(read->FindEmitter(0), nullptr);
 }
 
 TEST(BundleFormat, AValueThatDoesNotFitMakesTheWholeFileUnreadable) {
@@ -97,10 +97,10 @@ TEST(BundleFormat, AValueThatDoesNotFitMakesTheWholeFileUnreadable) {
         SCOPED_TRACE(c.text);
         const auto read = ReadBundleData(c.text);
         if (std::string(c.error).empty()) {
-            EXPECT_TRUE(read.record) << read.error;
+            EXPECT_TRUE(read) << read.error();
         } else {
-            EXPECT_FALSE(read.record);
-            EXPECT_TRUE(read.error.starts_with(c.error)) << read.error;
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(read.error().starts_with(c.error)) << read.error();
         }
     }
 }
@@ -157,12 +157,12 @@ TEST(BundleFormat, EmittersThatStartThemselvesThroughTheirChildrenAreRefused) {
         SCOPED_TRACE(c.what);
         const auto read = ReadBundleData(c.text);
         if (std::string(c.error).empty()) {
-            EXPECT_TRUE(read.record) << read.error;
+            EXPECT_TRUE(read) << read.error();
             EXPECT_FALSE(read.refused);
         } else {
-            EXPECT_FALSE(read.record);
+            EXPECT_FALSE(read);
             EXPECT_TRUE(read.refused);
-            EXPECT_EQ(read.error, c.error);
+            EXPECT_EQ(read.error(), c.error);
         }
     }
 }
@@ -170,8 +170,8 @@ TEST(BundleFormat, EmittersThatStartThemselvesThroughTheirChildrenAreRefused) {
 TEST(BundleFormat, TintBytesIgnoreTheTopByte) {
     const auto read = ReadBundleData(R"({"emitters": [
         {"particleSettings": {"tintStart": 16744448, "tintEnd": 4294934528}}]})");  // 0xFF8000, 0xFFFF8000
-    ASSERT_TRUE(read.record) << read.error;
-    const BundleData::Settings& s = *read.record->emitters->front().particleSettings;
+    ASSERT_TRUE(read) << read.error();
+    const BundleData::Settings& s = *read->emitters->front().particleSettings;
     const Platform::Color start = Particle::TintColor(s.tintStart);
     EXPECT_EQ(start, (Platform::Color{1.0f, 128.0f / 255.0f, 0.0f, 1.0f}));
     EXPECT_EQ(Particle::TintColor(s.tintEnd), start);
@@ -190,8 +190,8 @@ TEST(AtlasFormat, FramesKeepTheirNamesAndAnimationsSortByName) {
         },
         "meta": {"image": "stars.png", "size": {"w": 128, "h": 64}, "scale": "1"}
     })");
-    ASSERT_TRUE(read.record) << read.error;
-    const AtlasData& atlas = *read.record;
+    ASSERT_TRUE(read) << read.error();
+    const AtlasData& atlas = *read;
     ASSERT_TRUE(atlas.meta);
     EXPECT_EQ(atlas.meta->image, "stars.png");
     ASSERT_NE(atlas.FindFrame("star"), nullptr);
@@ -217,11 +217,11 @@ TEST(AtlasFormat, FrameNumbersPlayInTextOrder) {
         frames += "\"mc_spark_" + std::to_string(i) + "\": {\"frame\": {\"x\": " + std::to_string(i) + "}}";
     }
     const auto read = ReadAtlasData("{\"frames\": {" + frames + "}}");
-    ASSERT_TRUE(read.record) << read.error;
+    ASSERT_TRUE(read) << read.error();
     std::vector<float> order;
-    for (const AtlasData::Frame* f : read.record->AnimationFrames("spark")) order.push_back(f->frame.x);
+    for (const AtlasData::Frame* f : read->AnimationFrames("spark")) order.push_back(f->frame.x);
     EXPECT_EQ(order, (std::vector<float>{0, 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_FALSE(read.record->meta);
+    EXPECT_FALSE(read->meta);
 }
 
 }  // namespace

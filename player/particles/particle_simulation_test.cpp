@@ -23,8 +23,8 @@ using Testing::ScriptedRandom;
 
 std::shared_ptr<const BundleData> Bundle(const char* json) {
     auto read = ReadBundleData(json);
-    EXPECT_TRUE(read.record) << read.error;
-    return std::make_shared<const BundleData>(read.record.value_or(BundleData{}));
+    EXPECT_TRUE(read) << read.error();
+    return std::make_shared<const BundleData>(read ? *read : BundleData{});
 }
 
 std::shared_ptr<const AtlasData> Atlas() {
@@ -35,8 +35,8 @@ std::shared_ptr<const AtlasData> Atlas() {
         "mc_firework_01": {"frame": {"x": 99, "w": 4, "h": 4}, "spriteSourceSize": {"w": 4, "h": 4}},
         "dot": {"frame": {"x": 50, "w": 2, "h": 2}, "spriteSourceSize": {"w": 2, "h": 2}}},
         "meta": {"image": "fx.png"}})");
-    EXPECT_TRUE(read.record) << read.error;
-    return std::make_shared<const AtlasData>(read.record.value_or(AtlasData{}));
+    EXPECT_TRUE(read) << read.error();
+    return std::make_shared<const AtlasData>(read ? *read : AtlasData{});
 }
 
 constexpr const char* kBundle = R"({

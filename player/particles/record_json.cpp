@@ -140,14 +140,12 @@ void Read(const JsonValue& json, void* out, const TypeInfo& type, const std::str
 
 ReadResult<BundleData> ReadBundleData(std::string_view text) {
     ReadResult<BundleData> result = ReadJsonRecord<BundleData>(text);
-    if (!result.record) return result;
-    std::string refusal = CheckStartChains(*result.record);
-    if (!refusal.empty()) {
-        result.record.reset();
-        result.error = std::move(refusal);
-        result.refused = true;
-    }
-    return result;
+    if (!result) return result;
+    std::string refusal = CheckStartChains(*result);
+    if (refusal.empty()) return result;
+    ReadResult<BundleData> refused = Common::Fail(std::move(refusal));
+    refused.refused = true;
+    return refused;
 }
 
 std::string ReadJsonValue(const Common::JsonValue& json, void* out, const Common::TypeInfo& type) {

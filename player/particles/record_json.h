@@ -14,17 +14,17 @@
 #include <string_view>
 
 #include "common/json_reader.h"
+#include "common/result.h"
 #include "common/reflect/reflect.h"
 #include "player/particles/bundle_data.h"
 
 namespace Taleweave::Player::Particles {
 
-// The outcome of reading one file: the record, or none with the reason ("$.emitters[0].id:
-// expected an integer of 32 bits") in `error`.
+// The outcome of reading one file: the record, or the reason it is none ("$.emitters[0].id:
+// expected an integer of 32 bits").
 template <class T>
-struct ReadResult {
-    std::optional<T> record;
-    std::string error;
+struct ReadResult : Common::Result<T> {
+    using Common::Result<T>::Result;
     // The text is a record, but one refused as unsafe to run (see CheckStartChains).
     bool refused = false;
 };
@@ -36,20 +36,13 @@ std::string ReadJsonValue(const Common::JsonValue& json, void* out, const Common
 // The record of a whole text: empty or unparsable text, or a text that is no JSON object, gives none.
 template <class T>
 ReadResult<T> ReadJsonRecord(std::string_view text) {
-    ReadResult<T> result;
-    const std::optional<Common::JsonValue> json = Common::JsonReader::Parse(text);
-    if (!json) {
-        result.error = text.empty() ? "empty text" : "not a JSON text";
-        return result;
-    }
-    if (!json->IsObject()) {
-        result.error = "$: expected an object";
-        return result;
-    }
+    const Common::Result<Common::JsonValue> json = Common::JsonReader::Parse(text);
+    if (!json) return Common::Fail(text.empty() ? "empty text" : "not a JSON text: " + json.error());
+    if (!json->IsObject()) return Common::Fail("$: expected an object");
     T record{};
-    result.error = ReadJsonValue(*json, &record, Common::TypeOf<T>());
-    if (result.error.empty()) result.record = std::move(record);
-    return result;
+    std::string error = ReadJsonValue(*json, &record, Common::TypeOf<T>());
+    if (!error.empty()) return Common::Fail(std::move(error));
+    return record;
 }
 
 // A bundle is also refused when its emitters would start one another without end.

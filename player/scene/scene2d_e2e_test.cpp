@@ -62,7 +62,7 @@ protected:
     void LoadScene(const Scene2DData& data) {
         auto bytes = Common::BinarySerializer::Serialize(data);
         ASSERT_TRUE(bytes.has_value());
-        auto stored = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes);
+        auto stored = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes).value();
         ASSERT_TRUE(stored);
         Scene2D::SetCanvasSize(stored->width, stored->height);
         Scene2D::SetSceneLayers(stored->layers);

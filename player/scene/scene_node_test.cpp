@@ -153,7 +153,7 @@ TEST(SceneTypesTest, SceneDataRoundTripsThroughTheObjectImage) {
 
     auto bytes = Common::BinarySerializer::Serialize(data);
     ASSERT_TRUE(bytes.has_value());
-    auto back = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes);
+    auto back = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes).value();
     ASSERT_TRUE(back);
     EXPECT_EQ(Common::ToJson(*back), Common::ToJson(data));
     auto readRoot = std::dynamic_pointer_cast<TransformNode::Description>(back->descriptions->at(0));

@@ -53,7 +53,7 @@ public:
         piggyback_.BeforeSend(AsAnalyticsCarrier(request), headers);
         Sent sent{headers, MessagePackToJson(EncodeRecord(request)), nullptr};
         sent.answer = [this, headers](const std::vector<uint8_t>& body, const HeaderMap& responseHeaders) {
-            std::optional<typename Api::Response> response = DecodeRecord<typename Api::Response>(body);
+            Common::Result<typename Api::Response> response = DecodeRecord<typename Api::Response>(body);
             if (!response) {
                 piggyback_.OnFailure(headers);
                 return;

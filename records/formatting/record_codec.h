@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/reflect/reflect.h"
+#include "common/result.h"
 #include "records/formatting/record_formatter.h"
 #include "records/formatting/record_formatter_table.h"
 
@@ -33,18 +34,19 @@ std::vector<uint8_t> EncodeRecord(const T& value, const FormatterResolver& resol
 }
 
 // The record that `bytes` hold from offset 0; bytes after that first value are ignored.
-// None when the body is nil (`error` then holds "") or cannot be decoded (`error` gets the
-// failure's message). Never throws for bad input.
+// Fails with the reason when the body cannot be decoded, and with an empty reason when the
+// body is nil (there is no record and nothing is wrong with the bytes). Never throws for bad
+// input.
 template <class T>
-std::optional<T> DecodeRecord(std::span<const uint8_t> bytes, std::string* error = nullptr,
-                              const FormatterResolver& resolver = RecordResolver::Shared()) {
-    if (error) error->clear();
+Common::Result<T> DecodeRecord(std::span<const uint8_t> bytes,
+                               const FormatterResolver& resolver = RecordResolver::Shared()) {
     try {
         MessagePackReader reader(bytes);
-        return RequireRecordFormatter<T>(resolver).Deserialize(reader, resolver);
+        std::optional<T> record = RequireRecordFormatter<T>(resolver).Deserialize(reader, resolver);
+        if (!record) return Common::Fail("");
+        return std::move(*record);
     } catch (const std::exception& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
+        return Common::Fail(e.what());
     }
 }
 

@@ -107,9 +107,9 @@ TEST(RecordForms, NilRecordsAreOneByteBothWays) {
     const RecordResolver& resolver = RecordResolver::Shared();
     EXPECT_EQ(RequireRecordFormatter<LoginResponse>(resolver).Serialize(buffer, 0, nullptr, resolver), 1);
     EXPECT_EQ(buffer[0], 0xc0);
-    std::string error = "unset";
-    EXPECT_FALSE(DecodeRecord<UserStatusResponse>(Hex("c0"), &error));
-    EXPECT_EQ(error, "");  // a nil body: no record and no message
+    const auto nil = DecodeRecord<UserStatusResponse>(Hex("c0"));
+    EXPECT_FALSE(nil);
+    EXPECT_EQ(nil.error(), "");  // a nil body: no record and no message
 }
 
 TEST(RecordForms, RecordsWrittenAtAnOffsetLeaveTheBytesBefore) {

@@ -13,10 +13,10 @@ namespace {
 
 template <class T>
 void RoundTrip(std::span<const uint8_t> input) {
-    std::optional<T> decoded = DecodeRecord<T>(input);
+    Common::Result<T> decoded = DecodeRecord<T>(input);
     if (!decoded) return;
     std::vector<uint8_t> first = EncodeRecord(*decoded);
-    std::optional<T> again = DecodeRecord<T>(first);
+    Common::Result<T> again = DecodeRecord<T>(first);
     if (!again || EncodeRecord(*again) != first) std::abort();
 }
 

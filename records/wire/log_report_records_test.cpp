@@ -130,9 +130,9 @@ TEST(LogReportRecords, AResolverWithoutTheEntrysFormatterFailsBothWays) {
     } catch (const MessagePackError& e) {
         EXPECT_EQ(std::string(e.what()), expected);
     }
-    std::string error;
-    EXPECT_FALSE(DecodeRecord<LogReportRequest>(Hex(Join({"91", kFreshEntry})), &error, resolver));
-    EXPECT_EQ(error, expected);
+    const auto decoded = DecodeRecord<LogReportRequest>(Hex(Join({"91", kFreshEntry})), resolver);
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), expected);
 }
 
 }  // namespace

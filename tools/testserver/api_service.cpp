@@ -315,10 +315,10 @@ void ApiService::Add(std::string name, Handler handler) {
     e.codes = CodesOf<typename Api::Request>();
     e.headers = Api::RequiredHeaders;
     e.run = [handler](std::span<const uint8_t> body, ApiSession& s) -> std::optional<std::vector<uint8_t>> {
-        std::string error;
-        auto request = DecodeRecord<typename Api::Request>(body, &error);
+        auto request = DecodeRecord<typename Api::Request>(body);
         if (!request) {
-            s.Breach(error.empty() ? std::string("the body is nil") : "the body does not decode: " + error);
+            s.Breach(request.error().empty() ? std::string("the body is nil")
+                                             : "the body does not decode: " + request.error());
             return std::nullopt;
         }
         std::string difference = FirstDifference(body, EncodeRecord(*request));

@@ -137,7 +137,7 @@ public:
         HttpResponse r = Post(Records::EncodeRecord(request), headers);
         if (raw) *raw = r;
         if (!r.Succeeded() || r.headers.Get("X-Status") != "1") return std::nullopt;
-        return Records::DecodeRecord<typename Api::Response>(r.body);
+        return Records::DecodeRecord<typename Api::Response>(r.body).Take();
     }
 
     Records::RequestHeaderValues LoginValues() const {
@@ -553,7 +553,7 @@ struct FaultCase {
 
 TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     auto decodes = [](const HttpResponse& r) {
-        return Records::DecodeRecord<Records::UserStatusResponse>(r.body).has_value();
+        return Records::DecodeRecord<Records::UserStatusResponse>(r.body).ok();
     };
     const FaultCase cases[] = {
         {"status=503@user-status", [](const HttpResponse& r, TestServer&) {

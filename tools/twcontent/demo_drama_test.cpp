@@ -61,8 +61,11 @@ std::shared_ptr<T> Decode(const std::string& path, std::vector<std::string>& pro
         return Common::ObjectPtr();
     };
     auto object = Common::BinarySerializer::Deserialize<T>(bytes, options);
-    if (!object) problems.push_back(path + ": not a " + std::string(Common::ClassOf<T>().Name()));
-    return object;
+    if (!object) {
+        problems.push_back(path + ": not a " + std::string(Common::ClassOf<T>().Name()) + " (" + object.error() + ")");
+        return nullptr;
+    }
+    return *object;
 }
 
 Common::StoredValue Tree(const std::string& path) {

@@ -58,7 +58,12 @@ void LocalSaveStore::Load(const std::string& userId, const std::string& language
         options.typeResolver = [](std::string_view) { return Common::ClassOf<Data::LocalSaveData>().Create(); };
         try {
             auto stored = Common::BinarySerializer::Deserialize<Data::LocalSaveData>(*bytes, options);
-            if (stored) record_ = std::move(*stored);
+            if (stored) {
+                record_ = std::move(**stored);
+            } else {
+                record_.reset();
+                log_.Error("Unable to load save data " + stored.error());
+            }
         } catch (const std::exception& e) {
             record_.reset();
             log_.Error(std::string("Unable to load save data ") + e.what());

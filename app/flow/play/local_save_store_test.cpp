@@ -56,7 +56,7 @@ protected:
         if (!bytes) return std::nullopt;
         auto record = Common::BinarySerializer::Deserialize<LocalSaveData>(*bytes);
         if (!record) return std::nullopt;
-        return *record;
+        return **record;
     }
 
     // The file as it stands once `store`'s writer has written everything handed to it.

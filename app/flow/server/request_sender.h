@@ -114,10 +114,9 @@ void RequestSender::Send(typename Api::Request request, std::function<void(typen
     auto onAnswer = [this, alive, headers, encoded, onResult, onFailure](std::vector<uint8_t> body,
                                                                          const Platform::HttpHeaders& responseHeaders) {
         if (alive.expired()) return;
-        std::string error;
-        std::optional<typename Api::Response> response = Records::DecodeRecord<typename Api::Response>(body, &error);
+        Common::Result<typename Api::Response> response = Records::DecodeRecord<typename Api::Response>(body);
         if (!response) {
-            HandleFailure(ResponseStatus::BadResponse, "Error: unable to decode server response: " + error,
+            HandleFailure(ResponseStatus::BadResponse, "Error: unable to decode server response: " + response.error(),
                           &responseHeaders, headers, *encoded, onFailure);
             return;
         }

@@ -52,7 +52,7 @@ protected:
 
     template <class T>
     std::optional<T> Decoded(const Platform::HttpRequest& request) {
-        return Records::DecodeRecord<T>(request.body);
+        return Records::DecodeRecord<T>(request.body).Take();
     }
 
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();

@@ -170,7 +170,7 @@ std::optional<std::string> RemappedCommandId(const Common::OrderedMap<int32_t, s
 
 std::optional<Common::OrderedMap<int32_t, std::string>> DecodeRemap(std::span<const uint8_t> bytes) {
     try {
-        return Common::BinarySerializer::Deserialize<Common::OrderedMap<int32_t, std::string>>(bytes);
+        return Common::BinarySerializer::Deserialize<Common::OrderedMap<int32_t, std::string>>(bytes).Take();
     } catch (const std::exception&) {
         return std::nullopt;
     }

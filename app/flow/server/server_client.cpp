@@ -90,8 +90,11 @@ std::optional<TextMap> ServerClient::ReadStoredConstants() {
     auto bytes = Common::UserDataArchive::LoadBytes(kConstantsFile);
     if (!bytes) return std::nullopt;
     try {
-        return Common::BinarySerializer::Deserialize<TextMap>(*bytes);
-    } catch (const std::exception&) {
+        Common::Result<TextMap> stored = Common::BinarySerializer::Deserialize<TextMap>(*bytes);
+        if (!stored) log_.Warning("The stored constants could not be read: " + stored.error());
+        return std::move(stored).Take();
+    } catch (const std::exception& e) {
+        log_.Warning(std::string("The stored constants could not be read: ") + e.what());
         return std::nullopt;
     }
 }
@@ -280,9 +283,14 @@ void ServerClient::ReadStoredI18N() {
     auto bytes = Common::UserDataArchive::LoadBytes(kLanguageFile);
     if (!bytes) return;
     try {
-        if (auto stored = Common::BinarySerializer::Deserialize<Data::I18NData>(*bytes)) i18n_ = *stored;
-    } catch (const std::exception&) {
-        log_.Warning("The stored texts could not be read");
+        auto stored = Common::BinarySerializer::Deserialize<Data::I18NData>(*bytes);
+        if (stored) {
+            i18n_ = **stored;
+        } else {
+            log_.Warning("The stored texts could not be read: " + stored.error());
+        }
+    } catch (const std::exception& e) {
+        log_.Warning(std::string("The stored texts could not be read: ") + e.what());
     }
 }
 

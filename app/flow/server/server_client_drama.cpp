@@ -58,7 +58,7 @@ constexpr std::string_view kFemaleNameKey = "DEFAULT_FEMALE_NAME";
 
 // The drama file as the closed registry reads it: only registered classes, the description's
 // older stored names mapped to the present classes, nothing else made by name.
-std::shared_ptr<Player::Drama::DramaData> DecodeDramaFile(std::span<const std::uint8_t> bytes) {
+Common::Result<std::shared_ptr<Player::Drama::DramaData>> DecodeDramaFile(std::span<const std::uint8_t> bytes) {
     using Drama = Player::Drama::DramaData;
     Common::ContentLoader::Types types;
     types.drama = &Common::ClassOf<Drama>();
@@ -67,11 +67,10 @@ std::shared_ptr<Player::Drama::DramaData> DecodeDramaFile(std::span<const std::u
     const Common::ContentLoader loader(types);
     try {
         return Common::BinarySerializer::Deserialize<Drama>(bytes, loader.ChapterOptions());
-    } catch (const Common::DeserializationError&) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    return nullptr;
+    return Common::Fail(std::string(Common::ContentLoader::kOutOfMemory));
 }
 
 }  // namespace
@@ -81,11 +80,15 @@ std::optional<Data::DramaData> ServerClient::ReadStoredDramaRecord() {
     if (!bytes) return std::nullopt;
     Common::ReadOptions options;
     options.onError = [](std::string_view) {};
+    std::string reason;
     try {
-        if (auto stored = Common::BinarySerializer::Deserialize<Data::DramaData>(*bytes, options)) return *stored;
-    } catch (const std::exception&) {
+        auto stored = Common::BinarySerializer::Deserialize<Data::DramaData>(*bytes, options);
+        if (stored) return **stored;
+        reason = stored.error();
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
-    log_.Warning("The stored drama data could not be read");
+    log_.Warning("The stored drama data could not be read: " + reason);
     return std::nullopt;
 }
 
@@ -171,7 +174,16 @@ void ServerClient::LoadDramaFile(const Manifest& manifest, DramaSuccess onSucces
             provider->LoadData(manifest.data, [this, alive, provider, manifest, onSuccess, onFailure](
                                                   const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
                 std::shared_ptr<Player::Drama::DramaData> drama;
-                if (data && size >= 0) drama = DecodeDramaFile(std::span(data, static_cast<std::size_t>(size)));
+                std::string reason = "no data";
+                if (data && size >= 0) {
+                    Common::Result<std::shared_ptr<Player::Drama::DramaData>> decoded =
+                        DecodeDramaFile(std::span(data, static_cast<std::size_t>(size)));
+                    if (decoded) {
+                        drama = std::move(*decoded);
+                    } else {
+                        reason = decoded.error();
+                    }
+                }
                 if (release) release();
                 if (alive.expired()) return;
                 if (!data) {
@@ -179,6 +191,7 @@ void ServerClient::LoadDramaFile(const Manifest& manifest, DramaSuccess onSucces
                     return;
                 }
                 if (!drama) {
+                    log_.Warning("The drama data could not be read: " + reason);
                     onFailure("Unable to parse drama data");
                     return;
                 }

@@ -111,7 +111,7 @@ protected:
     template <class Request>
     std::optional<Request> Sent(std::size_t index = 0) {
         if (exchange_.pending.size() <= index) return std::nullopt;
-        return Records::DecodeRecord<Request>(exchange_.pending[index].request.body);
+        return Records::DecodeRecord<Request>(exchange_.pending[index].request.body).Take();
     }
 
     Testing::TestWorld test_{"products"};

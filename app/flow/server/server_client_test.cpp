@@ -147,7 +147,7 @@ protected:
     template <class Request>
     std::optional<Request> Sent() {
         if (exchange_.pending.empty()) return std::nullopt;
-        return Records::DecodeRecord<Request>(exchange_.pending.front().request.body);
+        return Records::DecodeRecord<Request>(exchange_.pending.front().request.body).Take();
     }
     static Records::SaveSlot Slot(int32_t language, int32_t command, std::string data) {
         Records::SaveSlot slot;

@@ -54,14 +54,14 @@ std::shared_ptr<const AtlasData> RunAtlas() {
 
 void ReadBundle(std::span<const std::uint8_t> input) {
     ReadResult<BundleData> read = ReadBundleData(Text(input));
-    if (!read.record) return;
-    if (const std::optional<std::string> image = ImageText(*read.record)) {
+    if (!read) return;
+    if (const std::optional<std::string> image = ImageText(*read)) {
         const ReadResult<BundleData> back = ReadBundleData(*image);
-        if (!back.record) Finding("the image of a bundle does not read");
-        if (Common::ToJson(*back.record) != Common::ToJson(*read.record)) Finding("a bundle reads back different");
+        if (!back) Finding("the image of a bundle does not read");
+        if (Common::ToJson(*back) != Common::ToJson(*read)) Finding("a bundle reads back different");
     }
     // A few frames of the first emitters, each in a world of its own.
-    auto bundle = std::make_shared<const BundleData>(std::move(*read.record));
+    auto bundle = std::make_shared<const BundleData>(std::move(*read));
     if (!bundle->emitters) return;
     const std::size_t emitters = std::min<std::size_t>(bundle->emitters->size(), 3);
     for (std::size_t i = 0; i < emitters; ++i) {
@@ -79,8 +79,8 @@ void ReadBundle(std::span<const std::uint8_t> input) {
 
 void ReadAtlas(std::span<const std::uint8_t> input) {
     const ReadResult<AtlasData> read = ReadAtlasData(Text(input));
-    if (!read.record) return;
-    const AtlasData& atlas = *read.record;
+    if (!read) return;
+    const AtlasData& atlas = *read;
     std::size_t looked = 0;
     for (const auto& [name, frame] : atlas.frames) {
         if (atlas.FindFrame(name) == nullptr) Finding("a frame is not found by its name");

@@ -149,9 +149,9 @@ std::string DragonbonesLoader::ImagePath(std::string_view atlasPath, std::string
 
 JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text) {
     if (!text || text->empty()) return nullptr;
-    std::optional<Common::JsonValue> value = Common::JsonReader::Parse(*text);
+    Common::Result<Common::JsonValue> value = Common::JsonReader::Parse(*text);
     if (!value) {
-        if (!Blank(*text)) LogInfo("JSON parse exception the text is no readable JSON");
+        if (!Blank(*text)) LogInfo("JSON parse exception the text is no readable JSON: " + value.error());
         return nullptr;
     }
     Common::JsonObject* object = value->AsObject();

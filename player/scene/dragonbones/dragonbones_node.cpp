@@ -103,10 +103,10 @@ DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(
     MaterialList materials;
     DB::Factory& factory = DB::Factory::Shared();
     for (const auto& [document, texture] : atlases) {
-        std::string error;
-        std::shared_ptr<DB::TextureAtlasData> atlas =
-            document ? factory.ParseTextureAtlasData(*document, std::string(name), 1.0f, &error) : nullptr;
-        if (!atlas) throw std::runtime_error("DragonBones atlas cannot be read: " + error);
+        if (!document) throw std::runtime_error("DragonBones atlas cannot be read: no document");
+        DB::ParseResult<DB::TextureAtlasData> parsed = factory.ParseTextureAtlasData(*document, std::string(name));
+        if (!parsed) throw std::runtime_error("DragonBones atlas cannot be read: " + parsed.error());
+        const std::shared_ptr<DB::TextureAtlasData>& atlas = *parsed;
         auto material = NewMaterial(shader, 10);
         if (texture) {
             texture->SetWrapMode(Platform::TextureWrapMode::Clamp);
@@ -141,12 +141,12 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     DB::Factory& factory = DB::Factory::Shared();
     RegistrationGuard guard(kTmpID);
     MaterialList materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
-    std::string error;
-    std::shared_ptr<DB::SkeletonData> skeleton = factory.ParseSkeletonData(*data->armature, std::string(kTmpID), 1.0f, &error);
-    if (!skeleton) {
-        LogError("DragonBones data cannot be read (" + *desc->path + "): " + error);
+    DB::ParseResult<DB::SkeletonData> parsed = factory.ParseSkeletonData(*data->armature, std::string(kTmpID));
+    if (!parsed) {
+        LogError("DragonBones data cannot be read (" + *desc->path + "): " + parsed.error());
         return nullptr;
     }
+    std::shared_ptr<DB::SkeletonData> skeleton = *parsed;
     std::string name;
     if (desc->armature) {
         name = *desc->armature;
@@ -425,13 +425,13 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
         return;
     }
     if (!data->armature) return;
-    std::string error;
-    const std::shared_ptr<DB::SkeletonData> skeleton =
-        factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID), 1.0f, &error);
-    if (!skeleton) {
-        LogError("DragonBones skin data cannot be read: " + error);
+    DB::ParseResult<DB::SkeletonData> parsed =
+        factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID));
+    if (!parsed) {
+        LogError("DragonBones skin data cannot be read: " + parsed.error());
         return;
     }
+    const std::shared_ptr<DB::SkeletonData> skeleton = *parsed;
     if (skeleton->armatures.empty()) return;
     const auto& first = skeleton->armatures.front();
     const DB::SkinData* skin = first->DefaultSkin();

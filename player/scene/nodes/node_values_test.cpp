@@ -203,7 +203,7 @@ TEST(StoredDescriptionsTest, EveryNodeDescriptionReadsBackUnderItsStoredName) {
     data.descriptions = Scene2D::DescriptionList{image, scroll, text, breath, fade};
     const auto bytes = Common::BinarySerializer::Serialize(data);
     ASSERT_TRUE(bytes);
-    const auto read = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes);
+    const auto read = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes).value();
     ASSERT_TRUE(read && read->descriptions && read->descriptions->size() == 5);
     const auto& list = *read->descriptions;
     const auto* i = dynamic_cast<const ImageNode::Description*>(list[0].get());

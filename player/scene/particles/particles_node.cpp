@@ -78,17 +78,24 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
                                   onLoaded = std::move(onLoaded)](std::optional<std::string> json) {
         if (!json) return onLoaded(nullptr);
         Particles::ReadResult<Particles::BundleData> bundle = Particles::ReadBundleData(*json);
-        if (bundle.refused) {
-            // A bundle that reads but could not run safely is worth a line: it is not a typo.
+        if (!bundle) {
             if (Platform::World* world = Platform::World::Current()) {
-                world->Log().Warning("particles: " + bundleName + " is refused: " + bundle.error);
+                world->Log().Warning("particles: " + bundleName + (bundle.refused ? " is refused: " : " does not read: ") +
+                                     bundle.error());
             }
+            return onLoaded(nullptr);
         }
-        if (!bundle.record) return onLoaded(nullptr);
-        auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle.record));
+        auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle));
         LoadText(source, atlasName, [keep, atlasName, bundleRecord, onLoaded](std::optional<std::string> atlasJson) {
             std::optional<Particles::AtlasData> atlas;
-            if (atlasJson) atlas = std::move(Particles::ReadAtlasData(*atlasJson).record);
+            if (atlasJson) {
+                Particles::ReadResult<Particles::AtlasData> read = Particles::ReadAtlasData(*atlasJson);
+                if (read) {
+                    atlas = std::move(*read);
+                } else if (Platform::World* world = Platform::World::Current()) {
+                    world->Log().Warning("particles: " + atlasName + " does not read: " + read.error());
+                }
+            }
             if (!atlas || !atlas->meta || atlas->meta->image.empty()) return onLoaded(nullptr);
             const std::optional<std::string> picture = PictureName(atlasName, atlas->meta->image);
             if (!picture) return onLoaded(nullptr);

@@ -301,7 +301,7 @@ constexpr const char* kWorldBundle = R"({"emitters": [{"id": 4, "name": "dots", 
 struct WorldTest : RendererTest {
     SceneTransform& layer = SceneTransform::Create(world, "fg", nullptr);
     std::shared_ptr<ParticleWorld> Make() {
-        auto bundle = std::make_shared<const BundleData>(*ReadBundleData(kWorldBundle).record);
+        auto bundle = std::make_shared<const BundleData>(*ReadBundleData(kWorldBundle));
         AtlasData atlas;
         atlas.frames["dot"] = Testing::SquareFrame();
         return std::make_shared<ParticleWorld>(4, bundle, std::make_shared<const AtlasData>(atlas), nullptr, layer,

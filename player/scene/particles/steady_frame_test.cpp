@@ -65,8 +65,8 @@ class SteadyParticleFrame : public Platform::Testing::RenderTest {};
 TEST_F(SteadyParticleFrame, AllocatesNothing) {
     Platform::World world;
     SceneTransform& root = SceneTransform::Create(world, "layer", nullptr);
-    auto bundle = std::make_shared<const BundleData>(*ReadBundleData(kBundle).record);
-    auto atlas = std::make_shared<const AtlasData>(*ReadAtlasData(kAtlas).record);
+    auto bundle = std::make_shared<const BundleData>(*ReadBundleData(kBundle));
+    auto atlas = std::make_shared<const AtlasData>(*ReadAtlasData(kAtlas));
     // Seeded draws: the same populations on every run.
     Platform::SeededRandom source(20240611);
     ParticleWorld effect(3, bundle, atlas, Device().WhiteTexture(), root,

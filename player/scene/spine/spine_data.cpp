@@ -26,15 +26,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
-                                             std::vector<std::shared_ptr<Platform::Texture2D>> textures,
-                                             const Platform::Material& templateMaterial, std::string_view skeletonText,
-                                             std::string name) {
+Common::Result<std::shared_ptr<SpineData>> SpineData::Create(std::string_view atlasText,
+                                                             std::vector<std::shared_ptr<Platform::Texture2D>> textures,
+                                                             const Platform::Material& templateMaterial,
+                                                             std::string_view skeletonText, std::string name) {
     std::shared_ptr<SpineData> data(new SpineData());
     data->name_ = std::move(name);
     // From here the data owns the textures: a failure below destroys them with it.
     data->textures_ = std::move(textures);
-    data->atlas_ = std::make_shared<Spine::Atlas>(Spine::Atlas::Parse(atlasText));
+    Common::Result<Spine::Atlas> parsedAtlas = Spine::Atlas::Parse(atlasText);
+    if (!parsedAtlas) return Common::Fail(parsedAtlas.error());
+    data->atlas_ = std::make_shared<Spine::Atlas>(std::move(*parsedAtlas));
     Spine::Atlas& atlas = *data->atlas_;
     for (size_t page = 0; page < atlas.pages.size(); ++page) {
         const Spine::AtlasPage& entry = atlas.pages[page];
@@ -46,7 +48,7 @@ std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
                 break;
             }
         }
-        if (!texture) throw Spine::SpineError("no texture for atlas page " + entry.name);
+        if (!texture) return Common::Fail("no texture for atlas page " + entry.name);
         atlas.SetPageSize(static_cast<int>(page), texture->Width(), texture->Height());
         texture->SetFilterMode(entry.linearFilter ? Platform::FilterMode::Bilinear : Platform::FilterMode::Point);
         texture->SetWrapMode(entry.repeat ? Platform::TextureWrapMode::Repeat : Platform::TextureWrapMode::Clamp);
@@ -56,7 +58,9 @@ std::shared_ptr<SpineData> SpineData::Create(std::string_view atlasText,
         if (atlas.pages[page].pma) material->SetInt("_SrcBlend", 1);
         data->materials_.push_back(std::move(material));
     }
-    data->skeleton_ = Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
+    Common::Result<std::shared_ptr<Spine::SkeletonData>> skeleton = Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
+    if (!skeleton) return Common::Fail(skeleton.error());
+    data->skeleton_ = std::move(*skeleton);
 
     // The blend copies, for the blends the slots use, with the image shader's passes of the
     // nearest image blend modes: additive as linear dodge, multiply, screen.

@@ -22,6 +22,7 @@
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "player/skeletal/spine/atlas.h"
+#include "common/result.h"
 #include "player/skeletal/spine/skeleton_data.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -30,13 +31,13 @@ class SpineData {
 public:
     // Reads the atlas, pairs each page with the texture named like its file (without
     // ".png", ignoring case), makes the page materials and reads the skeleton against the
-    // atlas, skeleton units taken 1:1. Throws Spine::SpineError when any step fails (a page
+    // atlas, skeleton units taken 1:1. Fails with the reason when any step fails (a page
     // without a texture among them); the textures are destroyed then too.
     // `name` names the data in log lines (the skeleton file).
-    static std::shared_ptr<SpineData> Create(std::string_view atlasText,
-                                             std::vector<std::shared_ptr<Platform::Texture2D>> textures,
-                                             const Platform::Material& templateMaterial, std::string_view skeletonText,
-                                             std::string name = {});
+    static Common::Result<std::shared_ptr<SpineData>> Create(std::string_view atlasText,
+                                                             std::vector<std::shared_ptr<Platform::Texture2D>> textures,
+                                                             const Platform::Material& templateMaterial,
+                                                             std::string_view skeletonText, std::string name = {});
     ~SpineData();
     SpineData(const SpineData&) = delete;
     SpineData& operator=(const SpineData&) = delete;

@@ -78,7 +78,13 @@ struct LoadJob {
             std::shared_ptr<Platform::Shader> shader = SpineNode::Loader::shader;
             if (!shader) shader = FindNodeShader(kImageShaderName);
             const Platform::Material templateMaterial(shader);
-            result = SpineData::Create(atlasText, std::move(textures), templateMaterial, skeletonText, skeletonPath);
+            Common::Result<std::shared_ptr<SpineData>> created =
+                SpineData::Create(atlasText, std::move(textures), templateMaterial, skeletonText, skeletonPath);
+            if (!created) {
+                LogLine("Unable to load spine data: " + created.error());
+                return Done(nullptr);
+            }
+            result = *created;
             const std::vector<std::string>& unsupported = result->Skeleton()->unsupported;
             if (!unsupported.empty()) {
                 std::string what;
@@ -89,6 +95,10 @@ struct LoadJob {
             LogLine(std::string("Unable to load spine data: ") + e.what());
             result.reset();
         }
+        Done(std::move(result));
+    }
+
+    void Done(std::shared_ptr<SpineData> result) {
         // The loaders stay with the job until the last completion has returned.
         Callback done = std::move(onLoaded);
         if (done) done(std::move(result));

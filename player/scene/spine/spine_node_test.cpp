@@ -82,7 +82,7 @@ TEST_F(SpineNodeTest, PagesTakeTheTextureOfTheirNameIgnoringCase) {
     const std::string atlas = "Arm.PNG\nr\nbounds: 0, 0, 2, 2\n\nsub/arm2.png\nq\nbounds: 0, 0, 2, 2\n";
     const std::string skeleton = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}]})";
     const Platform::Material base(spineTypes.spine->_shader);
-    const auto data = SpineData::Create(atlas, {texture("ARM2"), texture("arm")}, base, skeleton);
+    const std::shared_ptr<SpineData> data = SpineData::Create(atlas, {texture("ARM2"), texture("arm")}, base, skeleton).value();
     ASSERT_EQ(data->Materials().size(), 2u);
     EXPECT_EQ(data->Materials()[0]->MainTexture()->Name(), "arm");
     EXPECT_EQ(data->Materials()[1]->MainTexture()->Name(), "ARM2");
@@ -90,7 +90,9 @@ TEST_F(SpineNodeTest, PagesTakeTheTextureOfTheirNameIgnoringCase) {
     EXPECT_EQ(data->Atlas().pages[0].width, 4);
     EXPECT_FLOAT_EQ(data->Atlas().regions[0].u2, 0.5f);
     const auto lone = texture("arm");
-    EXPECT_THROW(SpineData::Create(atlas, {lone}, base, skeleton), Spine::SpineError);
+    const auto refused = SpineData::Create(atlas, {lone}, base, skeleton);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("no texture for atlas page")) << refused.error();
     EXPECT_TRUE(lone->IsDestroyed());  // a failed build lets go of its textures
 }
 

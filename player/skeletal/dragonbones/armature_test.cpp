@@ -25,9 +25,9 @@ Common::JsonObject LoadDocument(const std::string& file) {
     std::ifstream in(std::string(dir != nullptr ? dir : "testdata") + "/" + file);
     std::stringstream text;
     text << in.rdbuf();
-    std::optional<Common::JsonValue> value = Common::JsonReader::Parse(text.str());
+    Common::Result<Common::JsonValue> value = Common::JsonReader::Parse(text.str());
     if (!value || !value->IsObject()) {
-        ADD_FAILURE() << "cannot read " << file;
+        ADD_FAILURE() << "cannot read " << file << ": " << value.error();
         return {};
     }
     return *value->AsObject();
@@ -36,8 +36,8 @@ Common::JsonObject LoadDocument(const std::string& file) {
 class ArmTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("arm_ske.json"), "arm", 1.0f, &error)) << error;
+        const auto parsed = factory.ParseSkeletonData(LoadDocument("arm_ske.json"), "arm");
+        ASSERT_TRUE(parsed) << parsed.error();
         ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "arm"));
         armature = factory.BuildArmature("arm", "arm");
         ASSERT_TRUE(armature);
@@ -262,8 +262,8 @@ TEST_F(ArmTest, ImageGeometryFollowsTheRegions) {
 class MeshTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("mesh_ske.json"), "mesh", 1.0f, &error)) << error;
+        const auto parsed = factory.ParseSkeletonData(LoadDocument("mesh_ske.json"), "mesh");
+        ASSERT_TRUE(parsed) << parsed.error();
         ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "mesh"));
     }
     Factory factory;
@@ -337,8 +337,8 @@ TEST_F(MeshTest, MeshesFollowTheDocumentsBoneOrderAndShareVertices) {
 class IKTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("ik_ske.json"), "ik", 1.0f, &error)) << error;
+        const auto parsed = factory.ParseSkeletonData(LoadDocument("ik_ske.json"), "ik");
+        ASSERT_TRUE(parsed) << parsed.error();
         armature = factory.BuildArmature("leg", "ik");
         ASSERT_TRUE(armature);
     }
@@ -407,8 +407,8 @@ TEST_F(IKTest, OffsetsMoveTheTargetAndTheChainFollows) {
 class EventTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("events_ske.json"), "events", 1.0f, &error)) << error;
+        const auto parsed = factory.ParseSkeletonData(LoadDocument("events_ske.json"), "events");
+        ASSERT_TRUE(parsed) << parsed.error();
         armature = factory.BuildArmature("bell", "events");
         ASSERT_TRUE(armature);
     }
@@ -496,8 +496,8 @@ TEST_F(EventTest, SeeksPassNothingAndLongStepsOnePass) {
 class NestedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(factory.ParseSkeletonData(LoadDocument("nested_ske.json"), "nested", 1.0f, &error)) << error;
+        const auto parsed = factory.ParseSkeletonData(LoadDocument("nested_ske.json"), "nested");
+        ASSERT_TRUE(parsed) << parsed.error();
         ASSERT_TRUE(factory.ParseTextureAtlasData(LoadDocument("arm_tex.json"), "nested"));
         cart = factory.BuildArmature("cart", "nested");
         ASSERT_TRUE(cart);
@@ -564,11 +564,11 @@ TEST(NestingTest, CyclesAndCopiesAreBounded) {
     };
     const std::string tree = R"({"version": "5.5", "armature": [)" + holder("loop", "loop") + ", " +
                              holder("tree", "branch") + ", " + holder("branch", "leaf") + R"(, {"name": "leaf"}]})";
-    std::optional<Common::JsonValue> doc = Common::JsonReader::Parse(tree);
+    Common::Result<Common::JsonValue> doc = Common::JsonReader::Parse(tree);
     ASSERT_TRUE(doc && doc->AsObject());
     Factory factory;
-    std::string error;
-    ASSERT_TRUE(factory.ParseSkeletonData(*doc->AsObject(), "n", 1.0f, &error)) << error;
+    const auto parsed = factory.ParseSkeletonData(*doc->AsObject(), "n");
+    ASSERT_TRUE(parsed) << parsed.error();
     auto loop = factory.BuildArmature("loop", "n");
     ASSERT_TRUE(loop);
     EXPECT_EQ(loop->FindSlot("s")->ChildArmature(), nullptr);

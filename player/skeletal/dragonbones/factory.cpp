@@ -7,27 +7,18 @@ Factory& Factory::Shared() {
     return factory;
 }
 
-std::shared_ptr<SkeletonData> Factory::ParseSkeletonData(const Common::JsonObject& document, const std::string& name,
-                                                         float scale, std::string* error) {
+ParseResult<SkeletonData> Factory::ParseSkeletonData(const Common::JsonObject& document, const std::string& name,
+                                                     float scale) {
     ParseResult<SkeletonData> result = ParseSkeleton(document, scale);
-    if (!result) {
-        if (error != nullptr) *error = result.error;
-        return nullptr;
-    }
-    skeletons_[name] = result.data;
-    return result.data;
+    if (result) skeletons_[name] = *result;
+    return result;
 }
 
-std::shared_ptr<TextureAtlasData> Factory::ParseTextureAtlasData(const Common::JsonObject& document,
-                                                                 const std::string& name, float scale,
-                                                                 std::string* error) {
+ParseResult<TextureAtlasData> Factory::ParseTextureAtlasData(const Common::JsonObject& document,
+                                                             const std::string& name, float scale) {
     ParseResult<TextureAtlasData> result = ParseTextureAtlas(document, scale);
-    if (!result) {
-        if (error != nullptr) *error = result.error;
-        return nullptr;
-    }
-    atlases_[name].push_back(result.data);
-    return result.data;
+    if (result) atlases_[name].push_back(*result);
+    return result;
 }
 
 std::shared_ptr<SkeletonData> Factory::GetSkeletonData(std::string_view name) const {

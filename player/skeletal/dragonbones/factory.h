@@ -25,12 +25,12 @@ public:
     static Factory& Shared();
 
     // The skeleton data of `document`, registered under `name` (replacing an earlier one), or
-    // none with `error` set when the document cannot be read.
-    std::shared_ptr<SkeletonData> ParseSkeletonData(const Common::JsonObject& document, const std::string& name,
-                                                    float scale = 1.0f, std::string* error = nullptr);
-    // The atlas data of `document`, added to the atlases registered under `name`, or none.
-    std::shared_ptr<TextureAtlasData> ParseTextureAtlasData(const Common::JsonObject& document, const std::string& name,
-                                                            float scale = 1.0f, std::string* error = nullptr);
+    // the reason the document cannot be read.
+    ParseResult<SkeletonData> ParseSkeletonData(const Common::JsonObject& document, const std::string& name,
+                                                float scale = 1.0f);
+    // The atlas data of `document`, added to the atlases registered under `name`, or the reason.
+    ParseResult<TextureAtlasData> ParseTextureAtlasData(const Common::JsonObject& document, const std::string& name,
+                                                        float scale = 1.0f);
 
     std::shared_ptr<SkeletonData> GetSkeletonData(std::string_view name) const;
     std::vector<std::shared_ptr<const TextureAtlasData>> GetTextureAtlases(std::string_view name) const;

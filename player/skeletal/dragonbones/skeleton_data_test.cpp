@@ -13,7 +13,7 @@ namespace Taleweave::Skeletal::DragonBones {
 namespace {
 
 Common::JsonObject Doc(const std::string& text) {
-    std::optional<Common::JsonValue> v = Common::JsonReader::Parse(text);
+    Common::Result<Common::JsonValue> v = Common::JsonReader::Parse(text);
     if (!v || !v->IsObject()) {
         ADD_FAILURE() << "bad test JSON: " << text;
         return {};
@@ -28,7 +28,7 @@ TEST(SkeletonDataTest, VersionDecidesWhetherTheDocumentIsRead) {
                              R"({"version": "55"})", R"({"version": 5})"}) {
         const ParseResult<SkeletonData> r = ParseSkeleton(Doc(text));
         EXPECT_FALSE(r) << text;
-        EXPECT_FALSE(r.error.empty()) << text;
+        EXPECT_FALSE(r.error().empty()) << text;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(SkeletonDataTest, BadMembersAreLoadErrors) {
     for (const char* text : bad) {
         const ParseResult<SkeletonData> r = ParseSkeleton(Doc(text));
         EXPECT_FALSE(r) << text;
-        EXPECT_FALSE(r.error.empty()) << text;
+        EXPECT_FALSE(r.error().empty()) << text;
     }
 }
 
@@ -67,9 +67,9 @@ TEST(SkeletonDataTest, NamesDefaultsAndOrder) {
         {"name": "b", "bone": [{"name": "child", "parent": "root"}, {"name": "root"}],
          "skin": [{"name": "extra"}, {"name": ""}], "animation": [{"name": "idle"}]},
         {"name": "a"}, {"name": "b"}]})"));
-    ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(r.data->ArmatureNames(), (std::vector<std::string>{"b", "a"}));
-    const ArmatureData& b = *r.data->FindArmature("b");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.value()->ArmatureNames(), (std::vector<std::string>{"b", "a"}));
+    const ArmatureData& b = *r.value()->FindArmature("b");
     EXPECT_EQ(b.frameRate, 30);
     ASSERT_EQ(b.bones.size(), 2u);
     EXPECT_EQ(b.bones[0].name, "root");  // parents first
@@ -95,17 +95,17 @@ TEST(SkeletonDataTest, WhatIsNotPlayedIsNamed) {
         "animation": [{"name": "go", "frame": [{"actions": [{"gotoAndPlay": "go"}]}]}]},
         {"name": "inner"}, {"name": "loop", "slot": [{"name": "s", "parent": "r"}], "bone": [{"name": "r"}],
          "skin": [{"slot": [{"name": "s", "display": [{"type": "armature", "name": "loop"}]}]}]}]})"));
-    ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(r.data->FindArmature("a")->unsupported,
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.value()->FindArmature("a")->unsupported,
               (std::vector<std::string>{
                   "bones that do not inherit their parent's translation, rotation or scale (posed as if they did)",
                   "IK chains of more than two bones (solved over the last two)", "constraints other than IK",
                   "displays of type \"path\"", "shared meshes whose source is missing",
                   "animations that start other animations from their keys"}));
-    EXPECT_TRUE(r.data->FindArmature("inner")->unsupported.empty());
-    EXPECT_EQ(r.data->FindArmature("loop")->unsupported,
+    EXPECT_TRUE(r.value()->FindArmature("inner")->unsupported.empty());
+    EXPECT_EQ(r.value()->FindArmature("loop")->unsupported,
               (std::vector<std::string>{"nested armatures that contain themselves (left out)"}));
-    const ArmatureData& a = *r.data->FindArmature("a");
+    const ArmatureData& a = *r.value()->FindArmature("a");
     ASSERT_EQ(a.ik.size(), 1u);
     EXPECT_EQ(a.ik[0].root, a.FindBone("c"));  // the last two bones
     EXPECT_TRUE(a.ik[0].bendPositive);
@@ -135,12 +135,12 @@ TEST(SkeletonDataTest, EasingsAndCurves) {
 TEST(SkeletonDataTest, AtlasDocuments) {
     const ParseResult<TextureAtlasData> r = ParseTextureAtlas(Doc(R"({"imagePath": "x.png", "width": 1,
         "SubTexture": [{"name": "r", "x": 1, "y": 2, "width": 3, "height": 4, "rotated": true}]})"));
-    ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(r.data->imagePath, "x.png");
-    EXPECT_EQ(r.data->width, 1u);
-    EXPECT_EQ(r.data->height, 0u);
-    ASSERT_NE(r.data->FindRegion("r"), nullptr);
-    EXPECT_TRUE(r.data->FindRegion("r")->rotated);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.value()->imagePath, "x.png");
+    EXPECT_EQ(r.value()->width, 1u);
+    EXPECT_EQ(r.value()->height, 0u);
+    ASSERT_NE(r.value()->FindRegion("r"), nullptr);
+    EXPECT_TRUE(r.value()->FindRegion("r")->rotated);
     EXPECT_FALSE(ParseTextureAtlas(Doc(R"({"SubTexture": [{"name": "r", "width": -3}]})")));
     EXPECT_FALSE(ParseTextureAtlas(Doc(R"({"SubTexture": {}})")));
 }

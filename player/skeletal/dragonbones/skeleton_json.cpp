@@ -867,7 +867,6 @@ void CheckNesting(const std::vector<std::shared_ptr<ArmatureData>>& armatures, c
 }  // namespace
 
 ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, float scale) {
-    ParseResult<SkeletonData> result;
     try {
         auto data = std::make_shared<SkeletonData>();
         data->version = String(document, "version");
@@ -888,11 +887,10 @@ ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, floa
         }
         CheckNesting(armatures, data->armatureIndex);
         data->armatures.assign(armatures.begin(), armatures.end());
-        result.data = std::move(data);
+        return data;
     } catch (const DataError& e) {
-        result.error = e.what();
+        return Common::Fail(e.what());
     }
-    return result;
 }
 
 }  // namespace Taleweave::Skeletal::DragonBones

@@ -14,7 +14,6 @@ const TextureRegion* TextureAtlasData::FindRegion(std::string_view n) const {
 }
 
 ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& document, float scale) {
-    ParseResult<TextureAtlasData> result;
     try {
         auto atlas = std::make_shared<TextureAtlasData>();
         atlas->name = String(document, "name");
@@ -42,11 +41,10 @@ ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& docume
                 atlas->regions.push_back(std::move(r));
             }
         }
-        result.data = std::move(atlas);
+        return atlas;
     } catch (const DataError& e) {
-        result.error = e.what();
+        return Common::Fail(e.what());
     }
-    return result;
 }
 
 }  // namespace Taleweave::Skeletal::DragonBones

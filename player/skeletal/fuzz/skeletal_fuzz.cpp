@@ -43,9 +43,9 @@ const std::filesystem::path& Source() {
 }
 
 std::optional<Common::JsonValue> Document(std::span<const std::uint8_t> input) {
-    std::optional<Common::JsonValue> json = Common::JsonReader::Parse(Text(input));
+    Common::Result<Common::JsonValue> json = Common::JsonReader::Parse(Text(input));
     if (!json || !json->IsObject()) return std::nullopt;
-    return json;
+    return std::move(json).Take();
 }
 
 // The demo character's atlas, so that fuzzed skeletons also resolve their displays.
@@ -55,7 +55,7 @@ const std::vector<std::shared_ptr<const DB::TextureAtlasData>>& DemoAtlases() {
         const Bytes bytes = FileBytes(Demo() / "hero_tex.json");
         if (const std::optional<Common::JsonValue> json = Document(bytes)) {
             if (DB::ParseResult<DB::TextureAtlasData> atlas = DB::ParseTextureAtlas(*json->AsObject())) {
-                list.push_back(atlas.data);
+                list.push_back(*atlas);
             }
         }
         return list;
@@ -69,12 +69,12 @@ void ReadDragonBonesSkeleton(std::span<const std::uint8_t> input) {
     const DB::ParseResult<DB::SkeletonData> skeleton = DB::ParseSkeleton(*json->AsObject());
     if (!skeleton) return;
     DB::Geometry geometry;
-    const std::size_t armatures = std::min(skeleton.data->armatures.size(), kTried);
+    const std::size_t armatures = std::min(skeleton.value()->armatures.size(), kTried);
     for (std::size_t a = 0; a < armatures; ++a) {
-        const std::shared_ptr<const DB::ArmatureData>& data = skeleton.data->armatures[a];
+        const std::shared_ptr<const DB::ArmatureData>& data = skeleton.value()->armatures[a];
         static const std::vector<std::shared_ptr<const DB::TextureAtlasData>> kNoAtlas;
         for (const auto* atlases : {&DemoAtlases(), &kNoAtlas}) {
-            std::unique_ptr<DB::Armature> armature = DB::Armature::Build(skeleton.data, data, *atlases);
+            std::unique_ptr<DB::Armature> armature = DB::Armature::Build(*skeleton, data, *atlases);
             if (!armature) continue;
             armature->Advance(0.0f);
             armature->BuildGeometry(geometry);
@@ -95,17 +95,13 @@ void ReadDragonBonesAtlas(std::span<const std::uint8_t> input) {
     if (!json) return;
     const DB::ParseResult<DB::TextureAtlasData> atlas = DB::ParseTextureAtlas(*json->AsObject());
     if (!atlas) return;
-    for (const DB::TextureRegion& region : atlas.data->regions) (void)atlas.data->FindRegion(region.name);
+    for (const DB::TextureRegion& region : atlas.value()->regions) (void)atlas.value()->FindRegion(region.name);
 }
 
 void ReadSpineSkeleton(std::span<const std::uint8_t> input) {
-    std::shared_ptr<Spine::SkeletonData> data;
-    try {
-        data = Spine::SkeletonJson::Read(Text(input), nullptr);
-    } catch (const Spine::SpineError&) {
-        return;
-    }
-    if (!data) return;
+    Common::Result<std::shared_ptr<Spine::SkeletonData>> read = Spine::SkeletonJson::Read(Text(input), nullptr);
+    if (!read || !*read) return;
+    const std::shared_ptr<Spine::SkeletonData> data = *read;
     Spine::Skeleton skeleton(data);
     Spine::SkeletonMesh mesh;
     const auto pose = [&] {
@@ -132,12 +128,8 @@ void ReadSpineSkeleton(std::span<const std::uint8_t> input) {
 }
 
 void ReadSpineAtlas(std::span<const std::uint8_t> input) {
-    std::optional<Spine::Atlas> atlas;
-    try {
-        atlas = Spine::Atlas::Parse(Text(input));
-    } catch (const Spine::SpineError&) {
-        return;
-    }
+    Common::Result<Spine::Atlas> atlas = Spine::Atlas::Parse(Text(input));
+    if (!atlas) return;
     for (std::size_t page = 0; page < std::min(atlas->pages.size(), kTried); ++page) {
         atlas->SetPageSize(static_cast<int>(page), 64, 32);
     }

@@ -22,7 +22,7 @@ std::shared_ptr<SkeletonData> RotateKeys(const std::string& version, const std::
     return SkeletonJson::Read(R"({"skeleton": {"spine": ")" + version +
                                   R"("}, "bones": [{"name": "root"}], "animations": {"a": {"bones": {"root": {"rotate": )" +
                                   keys + "}}}}}",
-                              nullptr);
+                              nullptr).value();
 }
 
 float RotationAt(const std::shared_ptr<SkeletonData>& data, float time) {

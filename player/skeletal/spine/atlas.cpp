@@ -75,7 +75,15 @@ std::string AtlasPage::TextureName() const {
     return std::string(file);
 }
 
-Atlas Atlas::Parse(std::string_view text) {
+Common::Result<Atlas> Atlas::Parse(std::string_view text) {
+    try {
+        return Read(text);
+    } catch (const SpineError& e) {
+        return Common::Fail(e.what());
+    }
+}
+
+Atlas Atlas::Read(std::string_view text) {
     Atlas atlas;
     bool expectPage = true;
     AtlasRegion* region = nullptr;

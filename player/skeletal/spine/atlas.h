@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "common/result.h"
 
 namespace Taleweave::Player::Spine {
 
@@ -54,9 +55,9 @@ struct AtlasRegion {
 
 class Atlas {
 public:
-    // Reads atlas text; throws SpineError naming the line for malformed text. Text without a
-    // page gives an atlas without pages.
-    static Atlas Parse(std::string_view text);
+    // Reads atlas text; fails with the reason, naming the line, for malformed text. Text
+    // without a page gives an atlas without pages.
+    static Common::Result<Atlas> Parse(std::string_view text);
 
     // The first region of that name (exact) and index; with index -1 any index.
     const AtlasRegion* FindRegion(std::string_view name, int index = -1) const;
@@ -68,6 +69,8 @@ public:
     std::vector<AtlasRegion> regions;
 
 private:
+    // Parse's reading; throws SpineError.
+    static Atlas Read(std::string_view text);
     void ResolveCoordinates(AtlasRegion& region) const;
 };
 

@@ -22,7 +22,7 @@ class AtlasRegionTest : public ::testing::TestWithParam<RegionCase> {};
 
 TEST_P(AtlasRegionTest, ReadsRegionValues) {
     const RegionCase& c = GetParam();
-    const Atlas atlas = Atlas::Parse(c.text);
+    const Atlas atlas = Atlas::Parse(c.text).value();
     ASSERT_EQ(atlas.pages.size(), 1u);
     ASSERT_EQ(atlas.regions.size(), 1u);
     const AtlasRegion& r = atlas.regions[0];
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RegionCase>& p) { return p.param.label; });
 
 TEST(AtlasTest, FixturesOfBothSyntaxesGiveTheSamePagesAndRegions) {
-    const Atlas newer = Atlas::Parse(Testing::ReadFixture("arm-4.atlas"));
-    const Atlas older = Atlas::Parse(Testing::ReadFixture("arm-3.atlas"));
+    const Atlas newer = Atlas::Parse(Testing::ReadFixture("arm-4.atlas")).value();
+    const Atlas older = Atlas::Parse(Testing::ReadFixture("arm-3.atlas")).value();
     ASSERT_EQ(newer.pages.size(), 2u);
     ASSERT_EQ(older.pages.size(), 2u);
     EXPECT_EQ(newer.pages[0].name, "arm.png");
@@ -99,7 +99,7 @@ TEST(AtlasTest, FixturesOfBothSyntaxesGiveTheSamePagesAndRegions) {
 }
 
 TEST(AtlasTest, PageNamesAndSizes) {
-    const Atlas atlas = Atlas::Parse("chars/Hero.PNG\nr\nbounds: 0, 0, 10, 10\n\nsecond.png\nsize: 8, 8\n");
+    const Atlas atlas = Atlas::Parse("chars/Hero.PNG\nr\nbounds: 0, 0, 10, 10\n\nsecond.png\nsize: 8, 8\n").value();
     ASSERT_EQ(atlas.pages.size(), 2u);
     EXPECT_EQ(atlas.pages[0].TextureName(), "Hero");
     // Without a size the coordinates wait for the picture.
@@ -108,8 +108,8 @@ TEST(AtlasTest, PageNamesAndSizes) {
     copy.SetPageSize(0, 20, 40);
     EXPECT_FLOAT_EQ(copy.regions[0].u2, 0.5f);
     EXPECT_FLOAT_EQ(copy.regions[0].v2, 0.25f);
-    EXPECT_TRUE(Atlas::Parse("").pages.empty());
-    EXPECT_TRUE(Atlas::Parse("\n\n").pages.empty());
+    EXPECT_TRUE(Atlas::Parse("").value().pages.empty());
+    EXPECT_TRUE(Atlas::Parse("\n\n").value().pages.empty());
 }
 
 TEST(AtlasTest, MalformedTextIsRefusedWithItsLine) {
@@ -121,13 +121,11 @@ TEST(AtlasTest, MalformedTextIsRefusedWithItsLine) {
         "p.png\nr\nbounds: 0, 0, -1, 4\n",           // negative size
     };
     for (const char* text : cases) {
-        EXPECT_THROW(Atlas::Parse(text), SpineError) << text;
+        EXPECT_FALSE(Atlas::Parse(text)) << text;
     }
-    try {
-        Atlas::Parse("p.png\nr\nbounds: 1, 2, 3\n");
-    } catch (const SpineError& e) {
-        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
-    }
+    const Common::Result<Atlas> refused = Atlas::Parse("p.png\nr\nbounds: 1, 2, 3\n");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("line 3"), std::string::npos) << refused.error();
 }
 
 }  // namespace

@@ -228,14 +228,14 @@ TEST_F(EmblemMeshTest, TintColoursGivenToDrawing) {
 // The older document form keys both colours as "twoColor"; on a premultiplied page the dark
 // colour is premultiplied by the light alpha and marked with alpha 1.
 TEST(TwoColorTest, OlderNameAndPremultipliedPages) {
-    const auto atlas = std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\npma: true\nr\nbounds: 0, 0, 4, 4\n"));
+    const auto atlas = std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\npma: true\nr\nbounds: 0, 0, 4, 4\n").value());
     const auto data = SkeletonJson::Read(
         R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"}],
             "slots": [{"name": "s", "bone": "root", "attachment": "r", "color": "ffffff80", "dark": "204060"}],
             "skins": {"default": {"s": {"r": {"width": 4, "height": 4}}}},
             "animations": {"a": {"slots": {"s": {"twoColor": [{"light": "ffffff80", "dark": "204060"},
               {"time": 1, "light": "ffffff80", "dark": "6080a0"}]}}}}})",
-        atlas);
+        atlas).value();
     Skeleton skeleton(data);
     AnimationState state(data);
     state.SetAnimation(0, "a", false);
@@ -300,7 +300,7 @@ TEST(ClippingTest, RangeDeformAndProblems) {
     for (const Case& c : cases) {
         std::string slots;
         for (const std::string& slot : c.slots) slots += (slots.empty() ? "" : ", ") + slot;
-        Skeleton skeleton(SkeletonJson::Read(WindowSkeleton(slots, c.windowKeys), nullptr));
+        Skeleton skeleton(SkeletonJson::Read(WindowSkeleton(slots, c.windowKeys), nullptr).value());
         SkeletonMesh mesh;
         mesh.Build(skeleton);
         EXPECT_EQ(mesh.Problems(), c.problems) << c.label;
@@ -320,7 +320,7 @@ TEST(ClippingTest, RangeDeformAndProblems) {
         WindowSkeleton(WindowSlot("clip", "clip") + ", " + WindowSlot("a", "square") + ", " + WindowSlot("b", "") + ", " +
                            WindowSlot("flat", ""),
                        ""),
-        nullptr);
+        nullptr).value();
     Skeleton skeleton(data);
     SkeletonMesh mesh;
     mesh.Build(skeleton);

@@ -97,7 +97,7 @@ TEST(TransformConstraintTest, ModesAndOffsets) {
          {10, 0, 10, 2.5f}},
     };
     for (const Case& k : cases) {
-        Skeleton skeleton(SkeletonJson::Read(TransformSkeleton(k.keys), nullptr));
+        Skeleton skeleton(SkeletonJson::Read(TransformSkeleton(k.keys), nullptr).value());
         skeleton.UpdateWorldTransform();
         const Bone& b = *skeleton.FindBone("b");
         ExpectPose(b, k.b, k.label);
@@ -114,7 +114,7 @@ TEST(TransformConstraintTest, ModesAndOffsets) {
           "shearMix": 0}],
         "animations": {"a": {"transform": {"copy": [{"rotateMix": 0, "translateMix": 0, "scaleMix": 0, "shearMix": 0},
           {"time": 1, "scaleMix": 0, "shearMix": 0}]}}}})";
-    const auto data = SkeletonJson::Read(older, nullptr);
+    const auto data = SkeletonJson::Read(older, nullptr).value();
     Skeleton skeleton(data);
     ExpectPose(*skeleton.FindBone("b"), {10, 0, 10, 1}, "3.x setup");
     AnimationState state(data);
@@ -137,7 +137,7 @@ TEST(TransformConstraintTest, AppliedValuesGiveTheWorldTransformBack) {
                                  inherit + R"("},
             {"name": "t", "parent": "root", "x": 40, "y": -20, "rotation": 70, "scaleX": 1.5, "scaleY": 0.5, "shearY": 20}],
             "transform": [{"name": "copy", "bones": ["b"], "target": "t"}]})";
-        const auto data = SkeletonJson::Read(json, nullptr);
+        const auto data = SkeletonJson::Read(json, nullptr).value();
         Skeleton constrained(data);
         const Bone& b = *constrained.FindBone("b");
         const Bone& t = *constrained.FindBone("t");
@@ -166,7 +166,7 @@ TEST(TransformConstraintTest, OrderAcrossKinds) {
                                  R"(, "bones": ["arm"], "target": "goal"}],
             "transform": [{"name": "turn", "order": )" + std::to_string(copyOrder) +
                                  R"(, "bones": ["copy"], "target": "arm", "mixX": 0, "mixScaleX": 0, "mixShearY": 0}]})";
-        Skeleton skeleton(SkeletonJson::Read(json, nullptr));
+        Skeleton skeleton(SkeletonJson::Read(json, nullptr).value());
         EXPECT_NEAR(skeleton.FindBone("arm")->WorldRotationX(), 90.0f, kTolerance);
         EXPECT_NEAR(skeleton.FindBone("copy")->WorldRotationX(), expected, kTolerance) << "IK order " << ikOrder;
     }
@@ -219,7 +219,7 @@ TEST(PathConstraintTest, BonesAlongThePath) {
          {{-8, -84, 0, 0.8f}, {8, -84, up, 1}, {40, -60, up, 1}}},
     };
     for (const Case& c : cases) {
-        Skeleton skeleton(SkeletonJson::Read(PathSkeleton(c.keys), nullptr));
+        Skeleton skeleton(SkeletonJson::Read(PathSkeleton(c.keys), nullptr).value());
         skeleton.UpdateWorldTransform();
         for (int i = 0; i < 3; ++i) ExpectPose(*skeleton.FindBone("b" + std::to_string(i + 1)), c.bones[i], c.label);
     }
@@ -250,7 +250,7 @@ TEST(PathConstraintTest, NothingWithoutAPath) {
     // The slot shows no path: the bones keep their own pose.
     std::string json = PathSkeleton(R"("positionMode": "fixed", "position": 30)");
     json.replace(json.find(R"("attachment": "rail")"), 20, R"("color": "ffffffff")");
-    Skeleton skeleton(SkeletonJson::Read(json, nullptr));
+    Skeleton skeleton(SkeletonJson::Read(json, nullptr).value());
     ExpectPose(*skeleton.FindBone("b2"), {0, 0, 0, 1}, "no path");
 }
 
@@ -306,7 +306,7 @@ TEST(ConstraintJsonTest, BrokenConstraintsAreRefused) {
         R"("animations": {"a": {"path": {"ghost": {"position": [{}]}}}}})",
     };
     for (const std::string& tail : cases) {
-        EXPECT_THROW(SkeletonJson::Read(head + tail, nullptr), SpineError) << tail;
+        EXPECT_FALSE(SkeletonJson::Read(head + tail, nullptr)) << tail;
     }
 }
 

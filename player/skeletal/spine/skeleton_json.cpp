@@ -193,8 +193,9 @@ private:
 };
 
 std::shared_ptr<SkeletonData> Reader::Read(std::string_view text) {
-    const std::optional<JsonValue> parsed = Common::JsonReader::Parse(text);
-    if (!parsed || !parsed->IsObject()) Fail("the skeleton text is no JSON object");
+    const Common::Result<JsonValue> parsed = Common::JsonReader::Parse(text);
+    if (!parsed) Fail("the skeleton text is no JSON object: " + parsed.error());
+    if (!parsed->IsObject()) Fail("the skeleton text is no JSON object");
     const JsonObject& root = *parsed->AsObject();
     data_ = std::make_shared<SkeletonData>();
     data_->atlas = atlas_;
@@ -1118,9 +1119,14 @@ void Reader::ReadAnimation(const std::string& name, const JsonObject& o) {
 
 }  // namespace
 
-std::shared_ptr<SkeletonData> SkeletonJson::Read(std::string_view json, std::shared_ptr<const Atlas> atlas, float scale) {
-    Reader reader(std::move(atlas), scale);
-    return reader.Read(json);
+Common::Result<std::shared_ptr<SkeletonData>> SkeletonJson::Read(std::string_view json,
+                                                                 std::shared_ptr<const Atlas> atlas, float scale) {
+    try {
+        Reader reader(std::move(atlas), scale);
+        return reader.Read(json);
+    } catch (const SpineError& e) {
+        return Common::Fail(e.what());
+    }
 }
 
 }  // namespace Taleweave::Player::Spine

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/result.h"
 #include "player/skeletal/spine/atlas.h"
 #include "player/skeletal/spine/skeleton_data.h"
 
@@ -29,12 +30,12 @@ namespace Taleweave::Player::Spine {
 
 class SkeletonJson {
 public:
-    // Throws SpineError for text that is no skeleton document, an unsupported version, a
+    // Fails with the reason for text that is no skeleton document, an unsupported version, a
     // reference to a missing bone, slot, skin or parent mesh, or an attachment whose region
     // the atlas lacks. Without an atlas, attachments keep texture coordinates of 0..1 over
     // their own rectangle. `scale` multiplies every length.
-    static std::shared_ptr<SkeletonData> Read(std::string_view json, std::shared_ptr<const Atlas> atlas,
-                                              float scale = 1.0f);
+    static Common::Result<std::shared_ptr<SkeletonData>> Read(std::string_view json,
+                                                              std::shared_ptr<const Atlas> atlas, float scale = 1.0f);
 };
 
 }  // namespace Taleweave::Player::Spine

@@ -34,7 +34,7 @@ class InheritTest : public ::testing::TestWithParam<InheritCase> {};
 
 TEST_P(InheritTest, ChildWorldTransform) {
     const InheritCase& k = GetParam();
-    Skeleton skeleton(SkeletonJson::Read(TwoBones(k.parent, k.inherit), nullptr));
+    Skeleton skeleton(SkeletonJson::Read(TwoBones(k.parent, k.inherit), nullptr).value());
     skeleton.UpdateWorldTransform();
     const Bone& child = skeleton.Bones()[1];
     EXPECT_NEAR(child.a, k.a, kTolerance);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SkeletonTest, LocalShearAndScale) {
     // Shear turns the y axis alone: shearY 45 with scale (1, 2) gives the y axis 2 (cos 135, sin 135).
     Skeleton skeleton(SkeletonJson::Read(
-        R"({"skeleton": {"spine": "4.0.1"}, "bones": [{"name": "p", "x": 3, "y": 4, "scaleY": 2, "shearY": 45}]})", nullptr));
+        R"({"skeleton": {"spine": "4.0.1"}, "bones": [{"name": "p", "x": 3, "y": 4, "scaleY": 2, "shearY": 45}]})", nullptr).value());
     const Bone& bone = skeleton.Bones()[0];
     EXPECT_NEAR(bone.a, 1.0f, kTolerance);
     EXPECT_NEAR(bone.c, 0.0f, kTolerance);
@@ -107,7 +107,7 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
             {"name": "target", "parent": "root", "x": )" + std::to_string(c.tx) + R"(, "y": )" + std::to_string(c.ty) +
                                  R"(}], "ik": [{"name": "reach", "bones": )" + c.bones + R"(, "target": "target")" + c.extra +
                                  "}]}";
-        Skeleton skeleton(SkeletonJson::Read(json, nullptr));
+        Skeleton skeleton(SkeletonJson::Read(json, nullptr).value());
         skeleton.UpdateWorldTransform();
         skeleton.UpdateWorldTransform();  // the same pose again: the turn is not added twice
         EXPECT_NEAR(skeleton.FindBone("upper")->WorldRotationX(), c.upper, 1e-2f) << c.label;
@@ -121,7 +121,7 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
         {"name": "target", "parent": "root", "x": 100, "y": 50}],
         "ik": [{"name": "reach", "bones": ["upper", "lower"], "target": "target"}],
         "animations": {"a": {"ik": {"reach": [{"mix": 0}, {"time": 1, "bendPositive": false}]}}}})",
-                                          nullptr);
+                                          nullptr).value();
     Skeleton skeleton(keyed);
     AnimationState state(keyed);
     state.SetAnimation(0, "a", false);
@@ -143,7 +143,7 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
         {"name": "b", "parent": "root"}], "ik": [)";
     for (const char* broken : {R"({"bones": ["a", "b"], "target": "root"})", R"({"bones": ["a"], "target": "nope"})",
                                R"({"bones": [], "target": "root"})"}) {
-        EXPECT_THROW(SkeletonJson::Read(head + broken + "]}", nullptr), SpineError) << broken;
+        EXPECT_FALSE(SkeletonJson::Read(head + broken + "]}", nullptr)) << broken;
     }
 }
 
@@ -225,20 +225,17 @@ TEST(SkeletonJsonTest, VersionCheck) {
     auto read = [](const std::string& skeleton) {
         return SkeletonJson::Read(R"({"skeleton": )" + skeleton + R"(, "bones": [{"name": "root"}]})", nullptr);
     };
-    EXPECT_EQ(read(R"({"spine": "3.8.99"})")->majorVersion, 3);
-    EXPECT_EQ(read(R"({"spine": "4.2.43"})")->majorVersion, 4);
+    EXPECT_EQ(read(R"({"spine": "3.8.99"})").value()->majorVersion, 3);
+    EXPECT_EQ(read(R"({"spine": "4.2.43"})").value()->majorVersion, 4);
     for (const char* refused : {R"({"spine": "2.1.27"})", R"({"spine": "5.0.1"})", R"({"spine": ""})", R"({})"}) {
-        try {
-            read(refused);
-            ADD_FAILURE() << refused << " was accepted";
-        } catch (const SpineError& e) {
-            EXPECT_NE(std::string(e.what()).find("version"), std::string::npos) << e.what();
-        }
+        const auto result = read(refused);
+        EXPECT_FALSE(result) << refused << " was accepted";
+        EXPECT_NE(result.error().find("version"), std::string::npos) << result.error();
     }
 }
 
 TEST(SkeletonJsonTest, BrokenDocumentsAreRefused) {
-    const std::shared_ptr<const Atlas> atlas = std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n"));
+    const std::shared_ptr<const Atlas> atlas = std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n").value());
     const std::string head = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}], )";
     const std::string cases[] = {
         "not json",
@@ -251,7 +248,7 @@ TEST(SkeletonJsonTest, BrokenDocumentsAreRefused) {
         head + R"("animations": {"a": {"bones": {"ghost": {"rotate": [{"time": 1}]}}}}})",
     };
     for (const std::string& text : cases) {
-        EXPECT_THROW(SkeletonJson::Read(text, atlas), SpineError) << text;
+        EXPECT_FALSE(SkeletonJson::Read(text, atlas)) << text;
     }
 }
 
@@ -269,7 +266,7 @@ TEST(SkeletonJsonTest, WhatCannotBePlayedIsNamed) {
               "slots": {"s": {"glow": [{}]}},
               "attachments": {"default": {"s": {"m": {"sequence": [{}], "deform": [{}]}}}},
               "physics": {"sway": {"mix": [{}]}}}}})",
-        nullptr);
+        nullptr).value();
     const std::vector<std::string> expected = {
         "bones bound to skins (always shown)", "sequence attachments (the first picture is shown)", "physics constraints",
         "physics timelines", "bone timeline \"inherit\"", "slot timeline \"glow\"", "attachment timeline \"sequence\""};
@@ -280,14 +277,14 @@ TEST(SkeletonJsonTest, WhatCannotBePlayedIsNamed) {
 
 TEST(SkeletonJsonTest, LinkedMeshSharesItsParentsGeometry) {
     const std::shared_ptr<const Atlas> atlas =
-        std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 8, 8\na\nbounds: 0, 0, 4, 4\nb\nbounds: 4, 4, 4, 4\n"));
+        std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 8, 8\na\nbounds: 0, 0, 4, 4\nb\nbounds: 4, 4, 4, 4\n").value());
     const auto data = SkeletonJson::Read(
         R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
             "skins": [{"name": "default", "attachments": {"s": {
               "m": {"type": "mesh", "path": "a", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 4, 0, 4, 4]},
               "l": {"type": "linkedmesh", "parent": "m", "path": "b"},
               "own": {"type": "linkedmesh", "parent": "m", "path": "b", "timelines": false}}}}]})",
-        atlas);
+        atlas).value();
     const auto* mesh = static_cast<const MeshAttachment*>(data->defaultSkin->Find(0, "m"));
     const auto* linked = static_cast<const MeshAttachment*>(data->defaultSkin->Find(0, "l"));
     const auto* own = static_cast<const MeshAttachment*>(data->defaultSkin->Find(0, "own"));

@@ -63,7 +63,7 @@ void ReadManifest(std::span<const std::uint8_t> input) {
 }
 
 void ReadResourcesList(std::span<const std::uint8_t> input) {
-    const std::optional<Records::ResourceListResponse> answer = Records::DecodeRecord<Records::ResourceListResponse>(input);
+    const Common::Result<Records::ResourceListResponse> answer = Records::DecodeRecord<Records::ResourceListResponse>(input);
     if (!answer) return;
     // The demo's table, and a path for every hash the answer names, so that entries match.
     AssetTable table = DemoAssets();

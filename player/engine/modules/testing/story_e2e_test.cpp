@@ -132,7 +132,7 @@ protected:
 TEST_F(StoryEndToEnd, ChapterWithTextChoicesMusicAndAMiniGame) {
     const auto image = StoredChapter();
     const Common::ContentLoader loader(ChapterContentTypes());
-    auto chapter = loader.LoadChapter<Chapter>(&image);
+    auto chapter = loader.LoadChapter<Chapter>(&image).value();
     ASSERT_TRUE(chapter);
     ASSERT_EQ(chapter->states.size(), 6u);
 

@@ -23,8 +23,8 @@ std::string ReadFixture(const std::string& name) {
 
 SkeletonFixture LoadFixture(const std::string& name) {
     SkeletonFixture f;
-    f.atlas = std::make_shared<Atlas>(Atlas::Parse(ReadFixture(name + ".atlas")));
-    f.data = SkeletonJson::Read(ReadFixture(name + ".json"), f.atlas);
+    f.atlas = std::make_shared<Atlas>(Atlas::Parse(ReadFixture(name + ".atlas")).value());
+    f.data = SkeletonJson::Read(ReadFixture(name + ".json"), f.atlas).value();
     return f;
 }
 
