@@ -88,8 +88,9 @@ JsonObject Atlas() {
 
 void BM_CrowdFrame(benchmark::State& state) {
     Skeletal::DragonBones::Factory factory;
-    factory.ParseSkeletonData(Skeleton(), "crowd");
-    factory.ParseTextureAtlasData(Atlas(), "crowd");
+    if (!factory.ParseSkeletonData(Skeleton(), "crowd") || !factory.ParseTextureAtlasData(Atlas(), "crowd")) {
+        return state.SkipWithError("the generated character does not read");
+    }
     std::vector<std::unique_ptr<Skeletal::DragonBones::Armature>> crowd;
     std::vector<Skeletal::DragonBones::Geometry> geometry(kCharacters);
     for (int i = 0; i < kCharacters; ++i) {

@@ -70,8 +70,8 @@ void BM_ReadDocuments(benchmark::State& state) {
     for (auto _ : state) {
         auto data = Skeletal::DragonBones::ParseSkeleton(skeleton);
         auto pages = Skeletal::DragonBones::ParseTextureAtlas(atlas);
-        benchmark::DoNotOptimize(data.data.get());
-        benchmark::DoNotOptimize(pages.data.get());
+        benchmark::DoNotOptimize(data.ok() ? data.value().get() : nullptr);
+        benchmark::DoNotOptimize(pages.ok() ? pages.value().get() : nullptr);
     }
     state.SetComplexityN(bones);
 }
@@ -80,8 +80,9 @@ BENCHMARK(BM_ReadDocuments)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)-
 void BM_BuildArmature(benchmark::State& state) {
     const int bones = static_cast<int>(state.range(0));
     Skeletal::DragonBones::Factory factory;
-    factory.ParseSkeletonData(Skeleton(bones), "big");
-    factory.ParseTextureAtlasData(Atlas(bones), "big");
+    if (!factory.ParseSkeletonData(Skeleton(bones), "big") || !factory.ParseTextureAtlasData(Atlas(bones), "big")) {
+        return state.SkipWithError("the generated character does not read");
+    }
     for (auto _ : state) {
         auto armature = factory.BuildArmature("big", "big");
         benchmark::DoNotOptimize(armature.get());
