@@ -416,6 +416,30 @@ TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
                                     "B.begin(3)", "A.begin(3)", "show:hello"}));
 }
 
+TEST_F(EngineTest, AModuleThatThrowsIsNamedInOneWarningPerFailedCall) {
+    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    b.throwInPrepare = true;
+    b.throwInApply = true;
+    b.throwInBeginBatch = true;
+    Engine::SetChapter(TwoStates(), nullptr);
+    logged->Clear();
+    Engine::Load(std::nullopt, nullptr);
+    ASSERT_EQ(Shown(), (Lines{"show:hello"}));  // the failures stopped nothing
+
+    const std::string b_failed = "Engine: module Taleweave::Player::Testing::FakeOf<2> failed in ";
+    using Platform::LogLevel;
+    EXPECT_EQ(logged->Count(LogLevel::Warning, b_failed + "PrepareResources (prepare failed)"), 1u);
+    EXPECT_EQ(logged->Count(LogLevel::Warning, b_failed + "BeginBatch (begin failed)"), 2u);  // a state begins twice
+    for (const char* id : {"t1", "t2", "w1"}) {
+        EXPECT_EQ(logged->Count(LogLevel::Warning, b_failed + "Apply (apply failed); the command \"" + id +
+                                                       "\" counts as not accepted by it"),
+                  1u)
+            << id;
+    }
+    EXPECT_EQ(logged->Count(LogLevel::Warning, "Engine: module"), 6u);  // module A, which did not throw, is not named
+    EXPECT_EQ(logged->Count("FakeOf<1>"), 0u);
+}
+
 TEST_F(EngineTest, CommandsNoModuleTakesStayJumpTargets) {
     auto missing = Cmd<MissingCommand>("m", 0.5f);
     Engine::SetChapter(

@@ -12,6 +12,7 @@
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::App {
@@ -67,9 +68,12 @@ std::shared_ptr<Player::Drama::DramaData> DecodeDramaFile(std::span<const std::u
     const Common::ContentLoader loader(types);
     try {
         return Common::BinarySerializer::Deserialize<Drama>(bytes, loader.ChapterOptions());
-    } catch (const Common::DeserializationError&) {
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
+    } catch (const Common::DeserializationError& e) {
+        Platform::ProcessLog().Warning(std::string("The drama file is not read: ") + e.what());
+    } catch (const std::bad_alloc& e) {
+        Platform::ProcessLog().Warning(std::string("The drama file is not read: ") + e.what());
+    } catch (const std::length_error& e) {
+        Platform::ProcessLog().Warning(std::string("The drama file is not read: ") + e.what());
     }
     return nullptr;
 }
@@ -83,7 +87,8 @@ std::optional<Data::DramaData> ServerClient::ReadStoredDramaRecord() {
     options.onError = [](std::string_view) {};
     try {
         if (auto stored = Common::BinarySerializer::Deserialize<Data::DramaData>(*bytes, options)) return *stored;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        log_.Debug(std::string("The stored drama data is not decoded: ") + e.what());
     }
     log_.Warning("The stored drama data could not be read");
     return std::nullopt;
@@ -219,7 +224,8 @@ void ServerClient::FinishDramaData(const Manifest& manifest, std::shared_ptr<Pla
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
         bytes = Common::BinarySerializer::Serialize(record, options);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        log_.Debug(std::string("The drama data is not encoded: ") + e.what());
     }
     if (!bytes || !Common::UserDataArchive::SaveBytes(kDramaFile, *bytes)) log_.Warning("The drama data could not be stored");
     SetDramaData(drama);

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -48,14 +49,6 @@ private:
     std::string_view name_;
 };
 
-void LogError(std::string_view text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
-}
-
-void LogWarning(std::string_view text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Warning(text);
-}
-
 // What an armature asks for and is not drawn or played as asked: one line per character file
 // and armature (nested ones included) for the life of the process, however often it is built.
 void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
@@ -71,7 +64,7 @@ void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
         if (data.unsupported.empty() || !warned.insert(path + "\n" + data.name).second) continue;
         std::string line = "DragonBones data " + path + ": armature \"" + data.name + "\" is drawn without ";
         for (std::size_t k = 0; k < data.unsupported.size(); ++k) line += (k > 0 ? "; " : "") + data.unsupported[k];
-        LogWarning(line);
+        Platform::ProcessLog().Warning(line);
     }
 }
 
@@ -144,7 +137,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     std::string error;
     std::shared_ptr<DB::SkeletonData> skeleton = factory.ParseSkeletonData(*data->armature, std::string(kTmpID), 1.0f, &error);
     if (!skeleton) {
-        LogError("DragonBones data cannot be read (" + *desc->path + "): " + error);
+        Platform::ProcessLog().Error("DragonBones data cannot be read (" + *desc->path + "): " + error);
         return nullptr;
     }
     std::string name;
@@ -421,7 +414,7 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     try {
         added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);
     } catch (const std::exception& e) {
-        LogError(e.what());
+        Platform::ProcessLog().Error(e.what());
         return;
     }
     if (!data->armature) return;
@@ -429,7 +422,7 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     const std::shared_ptr<DB::SkeletonData> skeleton =
         factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID), 1.0f, &error);
     if (!skeleton) {
-        LogError("DragonBones skin data cannot be read: " + error);
+        Platform::ProcessLog().Error("DragonBones skin data cannot be read: " + error);
         return;
     }
     if (skeleton->armatures.empty()) return;

@@ -3,6 +3,7 @@
 #include "assets/default_source.h"
 #include "common/safe_path.h"
 #include "common/utf8.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
@@ -80,9 +81,7 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
         Particles::ReadResult<Particles::BundleData> bundle = Particles::ReadBundleData(*json);
         if (bundle.refused) {
             // A bundle that reads but could not run safely is worth a line: it is not a typo.
-            if (Platform::World* world = Platform::World::Current()) {
-                world->Log().Warning("particles: " + bundleName + " is refused: " + bundle.error);
-            }
+            Platform::ProcessLog().Warning("particles: " + bundleName + " is refused: " + bundle.error);
         }
         if (!bundle.record) return onLoaded(nullptr);
         auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle.record));
