@@ -404,11 +404,16 @@ TEST_F(EngineTest, AnotherResourceProviderReleasesWhatTheOldOneLoaded) {
     EXPECT_EQ(Loads().lines, (Lines{"load:a", "release:a", "load:a"}));
 }
 
-TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
-    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+// Module B, asked before A, throwing from each call of a batch.
+void AddFailingModule(Platform::World& world, Journal& journal) {
+    auto& b = world.CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
     b.throwInPrepare = true;
     b.throwInApply = true;
     b.throwInBeginBatch = true;
+}
+
+TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
+    AddFailingModule(*world, journal);
     Engine::SetChapter(TwoStates(), nullptr);
     journal.Clear();
     Engine::Load(std::nullopt, nullptr);
@@ -417,21 +422,18 @@ TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
 }
 
 TEST_F(EngineTest, AModuleThatThrowsIsNamedInOneWarningPerFailedCall) {
-    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
-    b.throwInPrepare = true;
-    b.throwInApply = true;
-    b.throwInBeginBatch = true;
+    AddFailingModule(*world, journal);
     Engine::SetChapter(TwoStates(), nullptr);
     logged->Clear();
     Engine::Load(std::nullopt, nullptr);
     ASSERT_EQ(Shown(), (Lines{"show:hello"}));  // the failures stopped nothing
 
-    const std::string b_failed = "Engine: module Taleweave::Player::Testing::FakeOf<2> failed in ";
+    const std::string bFailed = "Engine: module Taleweave::Player::Testing::FakeOf<2> failed in ";
     using Platform::LogLevel;
-    EXPECT_EQ(logged->Count(LogLevel::Warning, b_failed + "PrepareResources (prepare failed)"), 1u);
-    EXPECT_EQ(logged->Count(LogLevel::Warning, b_failed + "BeginBatch (begin failed)"), 2u);  // a state begins twice
+    EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "PrepareResources (prepare failed)"), 1u);
+    EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "BeginBatch (begin failed)"), 2u);  // a state begins twice
     for (const char* id : {"t1", "t2", "w1"}) {
-        EXPECT_EQ(logged->Count(LogLevel::Warning, b_failed + "Apply (apply failed); the command \"" + id +
+        EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "Apply (apply failed); the command \"" + id +
                                                        "\" counts as not accepted by it"),
                   1u)
             << id;
