@@ -6,6 +6,7 @@
 
 #include "assets/default_source.h"
 #include "assets/raw_texture.h"
+#include "platform/core/log.h"
 #include "platform/net/http_client.h"
 
 namespace Taleweave::App {
@@ -72,7 +73,7 @@ void AudioClipLoader::LoadFromUrl(const std::string& url, Callback onLoaded) {
         request = Slot().request;
     }
     if (!request) {
-        LogAssetWarning("No web request for audio clips; cannot load " + url);
+        Platform::ProcessLog().Warning("No web request for audio clips; cannot load " + url);
         if (onLoaded) onLoaded(nullptr);
         return;
     }
@@ -95,7 +96,7 @@ AudioClipLoader::WebRequest AudioClipLoader::HttpWebRequest(std::shared_ptr<Plat
             if (response.Succeeded() && !response.body.empty() && response.body.size() <= kMaxDownloadBytes) {
                 std::string error;
                 clip = DecodeAudio(std::make_shared<MemoryAudioStream>(std::move(response.body)), format, url, false, &error);
-                if (!clip) LogAssetWarning("Cannot decode audio clip \"" + url + "\": " + error);
+                if (!clip) Platform::ProcessLog().Warning("Cannot decode audio clip \"" + url + "\": " + error);
             }
             if (onLoaded) onLoaded(std::move(clip));
         });
@@ -123,7 +124,9 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
             std::string error;
             std::shared_ptr<Platform::AudioClip> clip =
                 DecodeAudio(fileStream_, DetectAudioFormat(magic), std::string(name), true, &error);
-            if (!clip) LogAssetWarning("Cannot decode audio clip \"" + std::string(name) + "\": " + error);
+            if (!clip) {
+                Platform::ProcessLog().Warning("Cannot decode audio clip \"" + std::string(name) + "\": " + error);
+            }
             if (onLoaded) onLoaded(std::move(clip));  // a file that failed stays open until Release
             return;
         }
@@ -144,7 +147,7 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
                 if (release) release();
                 std::string error;
                 clip = DecodeAudio(std::move(stream), format, resource, streaming, &error);
-                if (!clip) LogAssetWarning("Cannot decode audio clip \"" + resource + "\": " + error);
+                if (!clip) Platform::ProcessLog().Warning("Cannot decode audio clip \"" + resource + "\": " + error);
             } else if (release) {
                 release();
             }

@@ -2,6 +2,7 @@
 
 #include "assets/byte_reader.h"
 #include "assets/raw_texture.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App::HeicProbe {
 
@@ -62,7 +63,9 @@ bool TryGetSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
 std::shared_ptr<Platform::Texture2D> Decode(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;
-    if (!bytes.empty() && TryGetSize(bytes, width, height)) LogAssetError("HEIC is not supported on this platform");
+    if (!bytes.empty() && TryGetSize(bytes, width, height)) {
+        Platform::ProcessLog().Error("HEIC is not supported on this platform");
+    }
     return nullptr;
 }
 

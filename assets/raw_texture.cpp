@@ -2,13 +2,10 @@
 
 #include <sys/mman.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <utility>
-
-#include "platform/core/world.h"
 
 namespace Taleweave::App {
 
@@ -105,21 +102,5 @@ std::shared_ptr<Platform::Texture2D> UploadRawTexture(const RawTexture& raw, std
     if (!created.texture->Apply(false, true, error)) return nullptr;
     return created.texture;
 }
-
-namespace {
-
-void Write(Platform::LogLevel level, std::string_view text) {
-    if (Platform::World* world = Platform::World::Current(); world != nullptr) {
-        world->Log().Write(level, text);
-        return;
-    }
-    std::fprintf(stderr, "[%s] %.*s\n", std::string(Platform::LogLevelName(level)).c_str(),
-                 static_cast<int>(text.size()), text.data());
-}
-
-}  // namespace
-
-void LogAssetError(std::string_view text) { Write(Platform::LogLevel::Error, text); }
-void LogAssetWarning(std::string_view text) { Write(Platform::LogLevel::Warning, text); }
 
 }  // namespace Taleweave::App

@@ -75,8 +75,4 @@ struct RawTexture {
 // (with `error` set when given) when the device refuses the size, the format or the data.
 std::shared_ptr<Platform::Texture2D> UploadRawTexture(const RawTexture& raw, std::string* error = nullptr);
 
-// Writes an error line to the current world's log (stderr when there is no world).
-void LogAssetError(std::string_view text);
-void LogAssetWarning(std::string_view text);
-
 }  // namespace Taleweave::App

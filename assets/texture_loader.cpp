@@ -9,6 +9,7 @@
 #include "assets/raw_texture.h"
 #include "assets/tga_decoder.h"
 #include "assets/webp_reader.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::App {
@@ -102,7 +103,7 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
     std::string error;
     switch (container) {
         case TextureContainer::None:
-            LogAssetWarning("Cannot load texture \"" + std::string(name) + "\": fewer than " +
+            Platform::ProcessLog().Warning("Cannot load texture \"" + std::string(name) + "\": fewer than " +
                             std::to_string(kMinImageBytes) + " bytes");
             return nullptr;
         case TextureContainer::JpegOrPng:
@@ -117,7 +118,7 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
     if (!texture) {
         std::string line = "Cannot load texture \"" + std::string(name) + "\" (" + std::string(ContainerName(container)) + ")";
         if (!error.empty()) line += ": " + error;
-        LogAssetWarning(line);
+        Platform::ProcessLog().Warning(line);
         return nullptr;
     }
     texture->SetName(std::string(name));
@@ -177,11 +178,7 @@ bool TextureLoader::GetResolution(std::span<const std::uint8_t> data, int& width
 void TextureLoader::DestroyTexture(const std::shared_ptr<Platform::Texture>& texture, Platform::Logger* log) {
     if (!texture) return;
     if (texture->IsBuiltin()) {
-        if (log != nullptr) {
-            log->Error("Tried to destroy built-in texture");
-        } else {
-            LogAssetError("Tried to destroy built-in texture");
-        }
+        (log != nullptr ? *log : Platform::ProcessLog()).Error("Tried to destroy built-in texture");
         return;
     }
     texture->Destroy();

@@ -47,7 +47,8 @@ public:
     // The JPEG or PNG picture size from its header; false with both 0 otherwise.
     static bool GetResolution(std::span<const std::uint8_t> data, int& width, int& height);
     // Frees a texture. The renderer's built-in textures are left alone with the error
-    // "Tried to destroy built-in texture"; none does nothing.
+    // "Tried to destroy built-in texture" (to `log`, or the process log when none is given);
+    // none does nothing.
     static void DestroyTexture(const std::shared_ptr<Platform::Texture>& texture, Platform::Logger* log = nullptr);
 
     // The texture of names[0]; completions that arrive after the loader is gone do nothing.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "assets/byte_reader.h"
+#include "platform/core/log.h"
 #include "platform/core/shared_library.h"
 
 namespace Taleweave::App::WebPReader {
@@ -33,12 +34,12 @@ DecodeRgbaInto Function() {
     if (lib.decode != nullptr) return lib.decode;
     std::string error;
     if (!lib.library.IsOpen() && !lib.library.Open(lib.soname, &error)) {
-        LogAssetError("WebP Library not found: " + error);
+        Platform::ProcessLog().Error("WebP Library not found: " + error);
         return nullptr;
     }
     void* symbol = lib.library.Find("WebPDecodeRGBAInto", &error);
     if (symbol == nullptr) {
-        LogAssetError("LoadWebP function not found in WebP library: " + error);
+        Platform::ProcessLog().Error("LoadWebP function not found in WebP library: " + error);
         return nullptr;
     }
     lib.decode = reinterpret_cast<DecodeRgbaInto>(symbol);

@@ -9,6 +9,7 @@
 #include "common/file_io.h"
 #include "common/safe_path.h"
 #include "common/utf8.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::Common {
 namespace {
@@ -114,6 +115,8 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view 
         if (allowBackup) return ReadValid(WithSuffix(*path, BackupSuffix));
     } catch (...) {
         // File-system trouble counts as no data.
+        Platform::ProcessLog().Warning("UserDataArchive: " + std::string(name) + " is read as no data (" +
+                                       Platform::CurrentExceptionText() + ")");
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
 #include "common/utf8.h"
+#include "platform/core/log.h"
 #include "platform/services/sealed_box.h"
 
 namespace Taleweave::Common {
@@ -88,8 +89,10 @@ void UserIdentity::BackupUUID() {
                 if (record && !record->u.empty() && !record->g.empty()) ids.Restore(record->u, record->g);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failed restore leaves the settings as they were.
+        Platform::ProcessLog().Warning(std::string("UserIdentity: the backed-up device ids are not restored (") +
+                                       e.what() + ")");
     }
     if (UserDataArchive::LoadBytes(kEntryName)) return;
     Data::UG record;

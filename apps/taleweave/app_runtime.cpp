@@ -208,7 +208,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
 
     // The window and its GL context come first: the user interface and the stage are made
     // in the session's world and need them.
-    Platform::Logger hostLog;
+    Platform::Logger& hostLog = Platform::ProcessLog();  // the session's world log, once it exists
     Platform::HostOptions hostOptions;
     hostOptions.width = options.width;
     hostOptions.height = options.height;

@@ -1,11 +1,8 @@
 #pragma once
-// Small helpers the providers share: ASCII lower-casing of resource names, and the log used
-// when a provider is given none.
+// Small helpers the providers share: ASCII lower-casing of resource names.
 
 #include <string>
 #include <string_view>
-
-#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -15,11 +12,6 @@ inline std::string AsciiLower(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
-}
-
-inline Platform::Logger& DeliveryFallbackLog() {
-    static Platform::Logger log;
-    return log;
 }
 
 }  // namespace Taleweave::App

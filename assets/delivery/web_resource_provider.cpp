@@ -12,6 +12,7 @@
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -134,7 +135,7 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
         if (error || !fs::is_directory(localCachePath_, error)) localCachePath_.clear();
     }
     if (!localCachePath_.empty()) copies_ = CacheIndex::For(localCachePath_);
-    Platform::Logger& log = options_.log ? *options_.log : DeliveryFallbackLog();
+    Platform::Logger& log = options_.log ? *options_.log : Platform::ProcessLog();
     for (auto& entry : info) {
         auto hash = Common::NormalizeContentHash(entry.hash);
         if (!hash) {
@@ -183,7 +184,7 @@ DownloadWorker& WebResourceProvider::Worker() const {
 }
 
 void WebResourceProvider::DamagedCopy(const ResourceEntry& entry) const {
-    (options_.log ? *options_.log : DeliveryFallbackLog())
+    (options_.log ? *options_.log : Platform::ProcessLog())
         .Warning("cached copy of " + entry.name + " is damaged; fetching it again");
 }
 

@@ -46,7 +46,7 @@ struct WebResourceProviderOptions {
     DownloadWorker* worker = nullptr;
     // Free megabytes of the cache's storage; DiskSpace::AvailableSpaceMb when empty.
     DiskSpace::Source freeSpaceMb;
-    // Where dropped entries are reported; a stderr log when null.
+    // Where dropped entries are reported; the process log when null.
     Platform::Logger* log = nullptr;
 };
 

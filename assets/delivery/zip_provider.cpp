@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "assets/delivery/delivery_support.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -26,7 +27,7 @@ constexpr std::uint64_t kMaxExpansion = 1100;
 }  // namespace
 
 ZipResProvider::ZipResProvider(const std::filesystem::path& path, Platform::Logger* log) {
-    Platform::Logger& out = log ? *log : DeliveryFallbackLog();
+    Platform::Logger& out = log ? *log : Platform::ProcessLog();
     std::error_code sizeError;
     archiveBytes_ = std::filesystem::file_size(path, sizeError);
     int code = 0;
@@ -41,7 +42,7 @@ ZipResProvider::ZipResProvider(const std::filesystem::path& path, Platform::Logg
 
 ZipResProvider::ZipResProvider(std::vector<std::uint8_t> bytes, Platform::Logger* log)
     : bytes_(std::make_shared<std::vector<std::uint8_t>>(std::move(bytes))) {
-    Platform::Logger& out = log ? *log : DeliveryFallbackLog();
+    Platform::Logger& out = log ? *log : Platform::ProcessLog();
     archiveBytes_ = bytes_->size();
     zip_error_t error;
     zip_error_init(&error);

@@ -1,6 +1,8 @@
 #include "platform/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace Taleweave::Platform {
 
@@ -54,7 +56,60 @@ void CaptureSink::Clear() {
     entries_.clear();
 }
 
+namespace {
+
+// The loggers bound to the process log, latest last. The lock is held while a line is handed
+// on, so that a binding cannot end (and its logger go away) in the middle of a line.
+struct Bindings {
+    std::mutex mutex;
+    std::vector<Logger*> loggers;
+};
+
+Bindings& TheBindings() {
+    static Bindings* bindings = new Bindings;  // never destroyed: static destructors may still log
+    return *bindings;
+}
+
+}  // namespace
+
 Logger::Logger(std::shared_ptr<LogSink> sink) : sink_(std::move(sink)) {}
+
+Logger::Logger(Routed, std::shared_ptr<LogSink> sink) : sink_(std::move(sink)), routed_(true) {}
+
+Logger& ProcessLog() {
+    static Logger* log = new Logger(Logger::Routed{}, std::make_shared<StderrSink>());  // never destroyed
+    return *log;
+}
+
+std::string CurrentExceptionText() {
+    if (!std::current_exception()) return "no exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
+
+ProcessLogBinding::ProcessLogBinding(Logger& logger) : logger_(&logger) {
+    if (logger_ == &ProcessLog()) {  // bound to itself it would hand every line on forever
+        logger_ = nullptr;
+        return;
+    }
+    Bindings& b = TheBindings();
+    std::lock_guard lock(b.mutex);
+    b.loggers.push_back(logger_);
+}
+
+ProcessLogBinding::~ProcessLogBinding() {
+    if (logger_ == nullptr) return;
+    Bindings& b = TheBindings();
+    std::lock_guard lock(b.mutex);
+    // The latest binding of this logger goes; an earlier one of the same logger stays.
+    auto found = std::find(b.loggers.rbegin(), b.loggers.rend(), logger_);
+    if (found != b.loggers.rend()) b.loggers.erase(std::next(found).base());
+}
 
 void Logger::SetSink(std::shared_ptr<LogSink> sink) {
     std::lock_guard lock(mutex_);
@@ -72,6 +127,15 @@ LogLevel Logger::MinLevel() const {
 }
 
 void Logger::Write(LogLevel level, std::string_view text) {
+    if (routed_) {
+        if (level < MinLevel()) return;
+        Bindings& b = TheBindings();
+        std::lock_guard bound(b.mutex);
+        if (!b.loggers.empty()) {
+            b.loggers.back()->Write(level, text);
+            return;
+        }
+    }
     std::lock_guard lock(mutex_);  // one line at a time, whatever the sink
     if (level < minLevel_ || !sink_) return;
     sink_->Write(level, text);

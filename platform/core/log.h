@@ -1,6 +1,7 @@
 #pragma once
 // Logger: leveled plain-text log lines sent to a replaceable sink (stderr by default).
-// CaptureSink records every line for tests. Safe to use from any thread.
+// CaptureSink records every line for tests. ProcessLog() is the one log every layer reaches
+// without being handed one. Safe to use from any thread.
 
 #include <memory>
 #include <mutex>
@@ -63,9 +64,39 @@ public:
     void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 private:
+    friend Logger& ProcessLog();
+    struct Routed {};
+    Logger(Routed, std::shared_ptr<LogSink> sink);
+
     mutable std::mutex mutex_;
     std::shared_ptr<LogSink> sink_;
     LogLevel minLevel_ = LogLevel::Debug;
+    bool routed_ = false;  // the process log: hands its lines to the bound logger
+};
+
+// The process log, for code that is not handed a logger. A line goes to the logger bound last
+// (by a ProcessLogBinding) that is still bound; each World binds its own log for its lifetime,
+// so a line reaches the log of the world the host made, or of a test's world. While nothing is
+// bound, lines go to the process log's own sink: stderr unless the host set another with
+// ProcessLog().SetSink at start-up. No line is dropped for want of a world.
+Logger& ProcessLog();
+
+// The text of the exception being handled, for a log line: its what() when it is a
+// std::exception, "an exception of unknown type" otherwise. Meant for catch (...) blocks;
+// outside a catch block it says "no exception".
+std::string CurrentExceptionText();
+
+// Binds `logger` to the process log while it lives. Bindings may end in any order; the latest
+// one still alive receives the lines. `logger` must outlive the binding.
+class ProcessLogBinding {
+public:
+    explicit ProcessLogBinding(Logger& logger);
+    ~ProcessLogBinding();
+    ProcessLogBinding(const ProcessLogBinding&) = delete;
+    ProcessLogBinding& operator=(const ProcessLogBinding&) = delete;
+
+private:
+    Logger* logger_;
 };
 
 }  // namespace Taleweave::Platform

@@ -57,7 +57,8 @@ public:
     World& operator=(const World&) = delete;
 
     // The most recently constructed world that still exists, for app-wide static services;
-    // components use GetWorld().
+    // components use GetWorld(). Code without a world of its own logs to ProcessLog(), which
+    // reaches the same world's log.
     static World* Current();
 
     // ---- frame loop ----
@@ -182,6 +183,7 @@ private:
     void Call(Component& component, const char* what, F&& callback);
 
     Platform::Logger log_;
+    ProcessLogBinding logBinding_{log_};  // ProcessLog() writes here while this world lives
     std::shared_ptr<MainThreadDispatcher> dispatcher_;
     std::shared_ptr<Platform::Clock> clock_;
     std::shared_ptr<RandomSource> random_;

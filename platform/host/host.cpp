@@ -150,8 +150,7 @@ PictureFit FitPicture(int pictureWidth, int pictureHeight, int drawableWidth, in
 }
 
 struct Host::State {
-    Logger ownLog;
-    Logger* log = &ownLog;
+    Logger* log = &ProcessLog();
     bool headless = false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;

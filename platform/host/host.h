@@ -95,7 +95,7 @@ public:
     // Opens SDL's video, a window (or an offscreen surface) and an OpenGL ES 3.0 context, and
     // makes the context current. Runs headless when asked, when there is no display, or when
     // the display cannot be opened (saying so in `log`, which must outlive the host; none:
-    // stderr).
+    // the process log).
     static Created Create(const HostOptions& options, Logger* log = nullptr);
 
     ~Host();

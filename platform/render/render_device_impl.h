@@ -137,8 +137,7 @@ struct DrawCommand {
 };
 
 struct RenderDevice::Impl {
-    Logger ownLog;
-    Logger* log = &ownLog;
+    Logger* log = &ProcessLog();
     std::shared_ptr<DeviceToken> token;
     RenderDeviceOptions options;
 

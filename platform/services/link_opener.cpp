@@ -43,7 +43,7 @@ DesktopLinkOpener::DesktopLinkOpener(std::shared_ptr<Logger> log, std::vector<st
 
 bool DesktopLinkOpener::Open(std::string_view url) {
     if (!IsAllowedLink(url, schemes_)) {
-        if (log_) log_->Warning("Link refused: scheme \"" + LinkScheme(url) + "\" is not allowed");
+        (log_ ? *log_ : ProcessLog()).Warning("Link refused: scheme \"" + LinkScheme(url) + "\" is not allowed");
         return false;
     }
     std::string link(url);
@@ -51,7 +51,7 @@ bool DesktopLinkOpener::Open(std::string_view url) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        if (log_) log_->Error("Link opener \"" + program_ + "\" could not start: " + std::strerror(rc));
+        (log_ ? *log_ : ProcessLog()).Error("Link opener \"" + program_ + "\" could not start: " + std::strerror(rc));
         return false;
     }
     // Reap the opener when it ends so that it leaves no zombie behind.

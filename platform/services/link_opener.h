@@ -28,7 +28,8 @@ std::string LinkScheme(std::string_view url);
 // follows the scheme, and it holds no control characters or spaces.
 bool IsAllowedLink(std::string_view url, const std::vector<std::string>& schemes);
 
-// Runs `program` (found on PATH, "xdg-open" by default) with the link as its one argument.
+// Runs `program` (found on PATH, "xdg-open" by default) with the link as its one argument;
+// says why it did not in `log`, or the process log when none is given.
 class DesktopLinkOpener final : public ILinkOpener {
 public:
     explicit DesktopLinkOpener(std::shared_ptr<Logger> log, std::vector<std::string> schemes = DefaultLinkSchemes(),

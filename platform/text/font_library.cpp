@@ -95,7 +95,7 @@ std::shared_ptr<Font> LoadLocked(LibraryState& s, const std::filesystem::path& p
     if (auto found = s.loaded.find(key); found != s.loaded.end()) return found->second;
     Font::Created created = Font::FromFile(path);
     if (!created.font) {
-        if (log != nullptr) log->Warning(created.error);
+        (log != nullptr ? *log : ProcessLog()).Warning(created.error);
         return nullptr;
     }
     s.loaded.emplace(key, created.font);

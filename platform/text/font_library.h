@@ -32,7 +32,7 @@ public:
     // The first file of that name (a plain file name: no folders) in the search path.
     static std::optional<std::filesystem::path> Locate(std::string_view fileName);
     // The font of that file name, read once and then shared; none when it is not found or
-    // cannot be read.
+    // cannot be read (said in `log`, or the process log when none is given).
     static std::shared_ptr<Font> Load(std::string_view fileName, Logger* log = nullptr);
     // The default font (see above), found once and then shared.
     static std::shared_ptr<Font> Default(Logger* log = nullptr);

@@ -79,7 +79,7 @@ std::shared_ptr<FontChain> FontChain::Default(Logger* log) {
         std::vector<std::shared_ptr<Font>> faces;
         for (const char* name : {"DejaVuSans.ttf", "NotoSansCJK-Regular.ttc"}) {
             auto face = FontLibrary::Load(name, log);
-            if (!face && log != nullptr) log->Warning(std::string("UI font not found: ") + name);
+            if (!face) (log != nullptr ? *log : ProcessLog()).Warning(std::string("UI font not found: ") + name);
             if (face) faces.push_back(std::move(face));
         }
         auto made = std::make_shared<FontChain>(std::move(faces));

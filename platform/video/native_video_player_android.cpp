@@ -3,7 +3,7 @@
 #include <map>
 
 #include "platform/android/java_bridge.h"
-#include "platform/core/world.h"
+#include "platform/core/log.h"
 #include "platform/render/texture.h"
 
 namespace Taleweave::Platform {
@@ -38,13 +38,6 @@ struct Process {
 Process& TheProcess() {
     static Process process;
     return process;
-}
-
-void LogError(const std::string& text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
-}
-void LogInfo(const std::string& text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Info(text);
 }
 
 std::shared_ptr<State> Lookup(std::int32_t id) {
@@ -134,7 +127,8 @@ NativeVideoPlayer_Android::~NativeVideoPlayer_Android() {
         if (const auto env = Platform::Android::CurrentEnvironment(); env && env->java) {
             try {
                 env->java->Release(*released);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                ProcessLog().Warning(std::string("unable to free a released android video ") + e.what());
             }
         }
     }
@@ -148,7 +142,7 @@ bool NativeVideoPlayer_Android::Load(const std::function<bool(JavaObject&)>& cal
     try {
         player = env->java->NewObject(kJavaClass);
     } catch (const std::exception& e) {
-        LogError(std::string("Unable to create android video: ") + e.what());
+        ProcessLog().Error(std::string("Unable to create android video: ") + e.what());
         return false;
     }
     if (!player) return false;
@@ -156,13 +150,14 @@ bool NativeVideoPlayer_Android::Load(const std::function<bool(JavaObject&)>& cal
     try {
         accepted = call(*player);
     } catch (const std::exception& e) {
-        LogError(std::string("unable to load android video ") + e.what());
+        ProcessLog().Error(std::string("unable to load android video ") + e.what());
         accepted = false;
     }
     if (!accepted) {
         try {
             env->java->Release(*player);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ProcessLog().Warning(std::string("unable to free a refused android video ") + e.what());
         }
         return false;
     }
@@ -226,11 +221,11 @@ void NativeVideoPlayer_Android::Update() {
             if (state_->blit.load() == 0 && state_->videoWidth.load() >= 1 && state_->videoHeight.load() >= 1) {
                 if (!env->renderEvents) throw JavaError("no render thread");
                 env->renderEvents->Issue(&OnRenderCreate, state_->instanceId.load());
-                LogInfo("Called to create Blit");
+                ProcessLog().Info("Called to create Blit");
                 return;
             }
         } catch (const std::exception& e) {
-            LogError(std::string("NativeVideoPlayer.Update ") + e.what());
+            ProcessLog().Error(std::string("NativeVideoPlayer.Update ") + e.what());
             return;
         }
     }
@@ -252,7 +247,7 @@ void NativeVideoPlayer_Android::CallPlayer(const char* method, const char* verb)
         try {
             env->java->Call(*player, method, {});
         } catch (const std::exception& e) {
-            LogError(std::string("unable to ") + verb + " android video " + e.what());
+            ProcessLog().Error(std::string("unable to ") + verb + " android video " + e.what());
         }
     }
 }
@@ -276,7 +271,7 @@ void NativeVideoPlayer_Android::Release() {
             try {
                 env->java->Call(*player, "releaseVideo", {});
             } catch (const std::exception& e) {
-                LogError(std::string("unable to release android video ") + e.what());
+                ProcessLog().Error(std::string("unable to release android video ") + e.what());
             }
         }
         if (state_->blit.load() != 0 && env && env->renderEvents) {
@@ -359,11 +354,13 @@ void NativeVideoPlayer_Android::OnRenderDestroy(std::int32_t id) {
     try {
         env->java->AttachCurrentThread();
         env->java->Call(*released, "releaseSurface", {});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ProcessLog().Warning(std::string("unable to release android video surface ") + e.what());
     }
     try {
         env->java->Release(*released);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ProcessLog().Warning(std::string("unable to free a released android video ") + e.what());
     }
 }
 

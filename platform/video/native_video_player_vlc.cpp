@@ -5,19 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/log.h"
 #include "platform/core/shared_library.h"
-#include "platform/core/world.h"
 #include "platform/render/texture.h"
 
 namespace Taleweave::Platform {
-
-namespace {
-
-void LogWarning(const std::string& text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Warning(text);
-}
-
-}  // namespace
 
 // The functions of libVLC, looked up once per process.
 struct NativeVideoPlayer_VLC::Api {
@@ -42,7 +34,7 @@ struct NativeVideoPlayer_VLC::Api {
         auto api = std::make_shared<Api>();
         std::string error;
         if (!api->library.Open(kLibraryName, &error)) {
-            LogWarning("NativeVideoPlayer_VLC Library not found: " + error);
+            ProcessLog().Warning("NativeVideoPlayer_VLC Library not found: " + error);
             return nullptr;
         }
         bool ok = true;
@@ -64,7 +56,8 @@ struct NativeVideoPlayer_VLC::Api {
         bind(api->setFormatCallbacks, "libvlc_video_set_format_callbacks");
         bind(api->setVolume, "libvlc_audio_set_volume");
         if (!ok) {
-            LogWarning("NativeVideoPlayer_VLC: required function not found in NativeVideoPlayer library: " + error);
+            ProcessLog().Warning("NativeVideoPlayer_VLC: required function not found in NativeVideoPlayer library: " +
+                                 error);
             return nullptr;
         }
         shared = api;

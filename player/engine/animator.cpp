@@ -1,5 +1,7 @@
 #include "player/engine/animator.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,8 @@ void Invoke(const Animator::Callback& callback, float value) {
         callback(value);
     } catch (...) {
         // A failing entry must not stop the pass.
+        Platform::ProcessLog().Debug("Animator: a timeline callback failed (" + Platform::CurrentExceptionText() +
+                                     "); the pass goes on with the next entry");
     }
 }
 

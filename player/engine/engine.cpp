@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/reflect/class_info.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "player/engine/command_filter.h"
@@ -34,6 +36,13 @@ StoryVariables& DetachedVariables() {
 
 void Call(const std::function<void()>& callback) {
     if (callback) callback();
+}
+
+// Says, inside the catch block, that `module` threw from `call` and what is skipped for it.
+void WarnModuleFailed(const Engine::IModule& module, std::string_view call, std::string_view skipped) {
+    Platform::ProcessLog().Warning("Engine: module " + Common::CppTypeName(typeid(module)) + " failed in " +
+                                   std::string(call) + " (" + Platform::CurrentExceptionText() + "); " +
+                                   std::string(skipped));
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -405,6 +414,7 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
             module.PrepareResources(*commands, *cache);
         } catch (...) {
             // One module's failure does not stop the batch.
+            WarnModuleFailed(module, "PrepareResources", "its resources for this batch are not requested");
         }
     });
 
@@ -443,6 +453,7 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
                     module.BeginBatch(*timeline, *commands, *cache);
                 } catch (...) {
                     // One module's failure does not stop the others.
+                    WarnModuleFailed(module, "BeginBatch", "the other modules begin the batch all the same");
                 }
             });
         });
@@ -456,6 +467,9 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
                     if (module.module->Apply(*animator, command, *cache)) accepted = true;
                 } catch (...) {
                     // Counts as not accepted.
+                    WarnModuleFailed(*module.module, "Apply",
+                                     "the command \"" + (command ? command->id : std::string()) +
+                                         "\" counts as not accepted by it");
                 }
             }
             // Keeps the id a target for jumps within the timeline.

@@ -404,16 +404,42 @@ TEST_F(EngineTest, AnotherResourceProviderReleasesWhatTheOldOneLoaded) {
     EXPECT_EQ(Loads().lines, (Lines{"load:a", "release:a", "load:a"}));
 }
 
-TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
-    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+// Module B, asked before A, throwing from each call of a batch.
+void AddFailingModule(Platform::World& world, Journal& journal) {
+    auto& b = world.CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
     b.throwInPrepare = true;
     b.throwInApply = true;
     b.throwInBeginBatch = true;
+}
+
+TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
+    AddFailingModule(*world, journal);
     Engine::SetChapter(TwoStates(), nullptr);
     journal.Clear();
     Engine::Load(std::nullopt, nullptr);
     EXPECT_EQ(journal.lines, (Lines{"B.stop", "A.stop", "B.prepare(3)", "A.prepare(3)", "B.begin(3)", "A.begin(3)",
                                     "B.begin(3)", "A.begin(3)", "show:hello"}));
+}
+
+TEST_F(EngineTest, AModuleThatThrowsIsNamedInOneWarningPerFailedCall) {
+    AddFailingModule(*world, journal);
+    Engine::SetChapter(TwoStates(), nullptr);
+    logged->Clear();
+    Engine::Load(std::nullopt, nullptr);
+    ASSERT_EQ(Shown(), (Lines{"show:hello"}));  // the failures stopped nothing
+
+    const std::string bFailed = "Engine: module Taleweave::Player::Testing::FakeOf<2> failed in ";
+    using Platform::LogLevel;
+    EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "PrepareResources (prepare failed)"), 1u);
+    EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "BeginBatch (begin failed)"), 2u);  // a state begins twice
+    for (const char* id : {"t1", "t2", "w1"}) {
+        EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "Apply (apply failed); the command \"" + id +
+                                                       "\" counts as not accepted by it"),
+                  1u)
+            << id;
+    }
+    EXPECT_EQ(logged->Count(LogLevel::Warning, "Engine: module"), 6u);  // module A, which did not throw, is not named
+    EXPECT_EQ(logged->Count("FakeOf<1>"), 0u);
 }
 
 TEST_F(EngineTest, CommandsNoModuleTakesStayJumpTargets) {

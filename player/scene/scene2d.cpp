@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/shader.h"
 #include "player/scene/camera_node.h"
@@ -104,8 +105,10 @@ void Scene2D::BuildLayers(const std::optional<LayerDescriptionList>& layers) {
         for (const auto& [id, object] : ObjectMap(*objects_)) {
             try {
                 object->Destroy();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // one object's failure does not stop the others
+                Platform::ProcessLog().Debug("Scene2D: object " + id + " failed to be destroyed (" + e.what() +
+                                             "); the other objects are destroyed all the same");
             }
         }
         for (auto& [id, object] : *objects_) Retire(std::move(object));
@@ -115,7 +118,9 @@ void Scene2D::BuildLayers(const std::optional<LayerDescriptionList>& layers) {
         for (const auto& layer : LayerList(*layers_)) {
             try {
                 layer->Destroy();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                Platform::ProcessLog().Debug("Scene2D: layer " + layer->Name() + " failed to be destroyed (" +
+                                             e.what() + "); the other layers are destroyed all the same");
             }
         }
     }
@@ -257,8 +262,10 @@ void Scene2D::UpdateModule(Animator&, float dt) {
             for (size_t i = 0; objects_ && i < objects_->size(); ++i) {
                 (objects_->begin() + static_cast<std::ptrdiff_t>(i))->second->Update(dt);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // the remaining objects wait for the next frame
+            Platform::ProcessLog().Debug(std::string("Scene2D: an object's update failed (") + e.what() +
+                                         "); the remaining objects wait for the next frame");
         }
     }
     SettleDrawOrder();
@@ -312,7 +319,9 @@ void Scene2D::ServeDrag() {
             dragOffset_ = ScreenToCanvas(pointer) - object->root->Position();
             break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Platform::ProcessLog().Debug(std::string("Scene2D: the search for a drag target failed (") + e.what() +
+                                     "); nothing is dragged");
     }
 }
 
@@ -330,8 +339,10 @@ bool Scene2D::OnInput(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t
                 object->nextID.reset();
                 break;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // the next object is still tested
+            Platform::ProcessLog().Debug("Scene2D: hit-testing object " + id + " failed (" + e.what() +
+                                         "); the next object is still tested");
         }
     }
     if (!taken) return false;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/reflect/json_image.h"
+#include "platform/core/log.h"
 #include "player/scene/anchor_node.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
@@ -45,8 +46,10 @@ void Scene2D::CreateNodesAt(IResourceSource* resources, const DescriptionPtr& de
         const auto children = type->Expand(description, &variables);
         if (!children) return;
         for (const auto& child : *children) CreateNodesAt(resources, child, group, variables, depth + 1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // a failing description is skipped with its subtree; its siblings are still built
+        Platform::ProcessLog().Debug("Scene2D: description " + (description ? description->id : std::string()) +
+                                     " is not built, nor anything below it (" + e.what() + ")");
     }
 }
 

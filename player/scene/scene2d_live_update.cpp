@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "player/engine/resource_cache.h"
+#include "platform/core/log.h"
 #include "player/scene/engine_link.h"
 #include "player/scene/node_description.h"
 #include "player/scene/scene2d.h"
@@ -128,8 +129,10 @@ void Scene2D::LiveUpdateDescriptions(std::function<void()> onFinish) {
                     UpdateZORder(object->root, scene->_objectZSpacing);
                     scene->ApplyColor(*object);
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // the remaining objects keep their old nodes
+                Platform::ProcessLog().Debug(std::string("Scene2D: a live update's rebuild failed (") + e.what() +
+                                             "); the remaining objects keep their old nodes");
             }
             update->Finish();
         });

@@ -524,6 +524,7 @@ struct TestServer::Impl {
             } catch (const std::exception& ex) {
                 what = ex.what();
             } catch (...) {
+                what = "an exception of unknown type";
             }
             log.Error(q.method + " " + q.path, what);
             r.status = 500;

@@ -12,6 +12,7 @@
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::App {
@@ -68,9 +69,10 @@ Common::Result<std::shared_ptr<Player::Drama::DramaData>> DecodeDramaFile(std::s
     try {
         return Common::BinarySerializer::Deserialize<Drama>(bytes, loader.ChapterOptions());
     } catch (const std::bad_alloc&) {
+        return Common::Fail(std::string(Common::ContentLoader::kOutOfMemory));
     } catch (const std::length_error&) {
+        return Common::Fail(std::string(Common::ContentLoader::kOutOfMemory));
     }
-    return Common::Fail(std::string(Common::ContentLoader::kOutOfMemory));
 }
 
 }  // namespace
@@ -232,7 +234,8 @@ void ServerClient::FinishDramaData(const Manifest& manifest, std::shared_ptr<Pla
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
         bytes = Common::BinarySerializer::Serialize(record, options);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        log_.Debug(std::string("The drama data is not encoded: ") + e.what());
     }
     if (!bytes || !Common::UserDataArchive::SaveBytes(kDramaFile, *bytes)) log_.Warning("The drama data could not be stored");
     SetDramaData(drama);

@@ -181,7 +181,8 @@ void EngineTest::SetUp() {
     TestLoader::deferred = false;
     TestLoader::Pending().clear();
     Platform::WorldOptions options;
-    options.logSink = std::make_shared<Platform::CaptureSink>();
+    logged->Clear();
+    options.logSink = logged;
     options.guids = std::make_shared<Platform::SeededGuidSource>(11);
     world = std::make_unique<Platform::World>(std::move(options));
     Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(100, 100); }, [this] { return overUI; }});

@@ -136,6 +136,7 @@ protected:
     std::vector<std::string> Shown(std::size_t from = 0) const { return journal.Matching("show:", from); }
 
     Journal journal;
+    std::shared_ptr<Platform::CaptureSink> logged = std::make_shared<Platform::CaptureSink>();  // the world's log
     std::unique_ptr<Platform::World> world;
     Engine* engine = nullptr;
     General* general = nullptr;

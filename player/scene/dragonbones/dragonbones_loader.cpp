@@ -5,7 +5,7 @@
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "common/safe_path.h"
-#include "platform/core/world.h"
+#include "platform/core/log.h"
 #include "player/scene/nodes/texture_loader.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -14,14 +14,6 @@ namespace {
 
 constexpr std::string_view kSkeletonSuffix = "_ske.json";
 constexpr std::string_view kAtlasSuffix = "_tex.json";
-
-void LogInfo(std::string_view text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Info(text);
-}
-
-void LogError(std::string_view text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
-}
 
 // The resource source the caches belong to.
 std::weak_ptr<Common::IResourceSource>& CacheSource() {
@@ -33,7 +25,7 @@ std::weak_ptr<Common::IResourceSource>& CacheSource() {
 void LoadText(const std::shared_ptr<Common::IResourceSource>& source, const std::string& path,
               std::function<void(std::optional<std::string>)> onText) {
     if (!Common::IsSafeRelativePath(path)) {
-        LogError("Refused resource path: " + path);
+        Platform::ProcessLog().Error("Refused resource path: " + path);
         onText(std::nullopt);
         return;
     }
@@ -85,7 +77,7 @@ struct LoadState {
             self->AtlasComplete();
         };
         if (!Common::IsSafeRelativePath(texturePath)) {
-            LogError("Refused resource path: " + texturePath);
+            Platform::ProcessLog().Error("Refused resource path: " + texturePath);
             finish(nullptr);
             return;
         }
@@ -151,12 +143,12 @@ JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text
     if (!text || text->empty()) return nullptr;
     Common::Result<Common::JsonValue> value = Common::JsonReader::Parse(*text);
     if (!value) {
-        if (!Blank(*text)) LogInfo("JSON parse exception the text is no readable JSON: " + value.error());
+        if (!Blank(*text)) Platform::ProcessLog().Info("JSON parse exception the text is no readable JSON: " + value.error());
         return nullptr;
     }
     Common::JsonObject* object = value->AsObject();
     if (object == nullptr) {
-        LogInfo("JSON parse exception the document is not a JSON object");
+        Platform::ProcessLog().Info("JSON parse exception the document is not a JSON object");
         return nullptr;
     }
     return std::make_shared<const Common::JsonObject>(std::move(*object));

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -48,14 +49,6 @@ private:
     std::string_view name_;
 };
 
-void LogError(std::string_view text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
-}
-
-void LogWarning(std::string_view text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Warning(text);
-}
-
 // What an armature asks for and is not drawn or played as asked: one line per character file
 // and armature (nested ones included) for the life of the process, however often it is built.
 void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
@@ -71,7 +64,7 @@ void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
         if (data.unsupported.empty() || !warned.insert(path + "\n" + data.name).second) continue;
         std::string line = "DragonBones data " + path + ": armature \"" + data.name + "\" is drawn without ";
         for (std::size_t k = 0; k < data.unsupported.size(); ++k) line += (k > 0 ? "; " : "") + data.unsupported[k];
-        LogWarning(line);
+        Platform::ProcessLog().Warning(line);
     }
 }
 
@@ -143,7 +136,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     MaterialList materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
     DB::ParseResult<DB::SkeletonData> parsed = factory.ParseSkeletonData(*data->armature, std::string(kTmpID));
     if (!parsed) {
-        LogError("DragonBones data cannot be read (" + *desc->path + "): " + parsed.error());
+        Platform::ProcessLog().Error("DragonBones data cannot be read (" + *desc->path + "): " + parsed.error());
         return nullptr;
     }
     std::shared_ptr<DB::SkeletonData> skeleton = *parsed;
@@ -421,14 +414,14 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     try {
         added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);
     } catch (const std::exception& e) {
-        LogError(e.what());
+        Platform::ProcessLog().Error(e.what());
         return;
     }
     if (!data->armature) return;
     DB::ParseResult<DB::SkeletonData> parsed =
         factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID));
     if (!parsed) {
-        LogError("DragonBones skin data cannot be read: " + parsed.error());
+        Platform::ProcessLog().Error("DragonBones skin data cannot be read: " + parsed.error());
         return;
     }
     const std::shared_ptr<DB::SkeletonData> skeleton = *parsed;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/world.h"
+#include "platform/core/log.h"
 #include "platform/render/material.h"
 #include "platform/render/render_device.h"
 #include "platform/render/renderer.h"
@@ -37,8 +37,7 @@ Platform::Vector2 AnchorFraction(TextLabel::Anchor anchor) {
 }  // namespace
 
 TextLabel::TextLabel() : renderer_(std::make_shared<Platform::SpriteRenderer>()) {
-    Platform::World* world = Platform::World::Current();
-    font_ = Platform::FontLibrary::Default(world != nullptr ? &world->Log() : nullptr);
+    font_ = Platform::FontLibrary::Default(&Platform::ProcessLog());
     if (auto shader = Platform::Shader::Find("Taleweave/Sprite")) material_ = std::make_shared<Platform::Material>(shader);
     renderer_->SetSharedMaterial(material_);
     renderer_->SetColor(color_);

@@ -3,6 +3,7 @@
 #include "assets/default_source.h"
 #include "common/safe_path.h"
 #include "common/utf8.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
@@ -79,10 +80,8 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
         if (!json) return onLoaded(nullptr);
         Particles::ReadResult<Particles::BundleData> bundle = Particles::ReadBundleData(*json);
         if (!bundle) {
-            if (Platform::World* world = Platform::World::Current()) {
-                world->Log().Warning("particles: " + bundleName + (bundle.refused ? " is refused: " : " does not read: ") +
-                                     bundle.error());
-            }
+            Platform::ProcessLog().Warning("particles: " + bundleName + (bundle.refused ? " is refused: " : " does not read: ") +
+                                           bundle.error());
             return onLoaded(nullptr);
         }
         auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle));
@@ -92,8 +91,8 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
                 Particles::ReadResult<Particles::AtlasData> read = Particles::ReadAtlasData(*atlasJson);
                 if (read) {
                     atlas = std::move(*read);
-                } else if (Platform::World* world = Platform::World::Current()) {
-                    world->Log().Warning("particles: " + atlasName + " does not read: " + read.error());
+                } else {
+                    Platform::ProcessLog().Warning("particles: " + atlasName + " does not read: " + read.error());
                 }
             }
             if (!atlas || !atlas->meta || atlas->meta->image.empty()) return onLoaded(nullptr);

@@ -1,5 +1,6 @@
 #include "player/scene/spine/skeleton_animation.h"
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -25,10 +26,8 @@ void SkeletonAnimation::RebuildMesh() {
     built_.Build(skeleton_);
     if (const std::uint32_t fresh = built_.Problems() & ~loggedProblems_; fresh != 0) {
         loggedProblems_ |= fresh;
-        if (Platform::World* world = Platform::World::Current()) {
-            world->Log().Info("Spine skeleton " + data_->Name() + " cannot be drawn as made: " +
-                              Spine::SkeletonMesh::DescribeProblems(fresh));
-        }
+        Platform::ProcessLog().Info("Spine skeleton " + data_->Name() + " cannot be drawn as made: " +
+                                    Spine::SkeletonMesh::DescribeProblems(fresh));
     }
     mesh_->Clear();
     mesh_->SetVertices(built_.Positions());

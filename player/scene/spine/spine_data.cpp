@@ -6,7 +6,6 @@
 
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
-#include "platform/core/world.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/spine/spine_shaders.h"
 #include "player/skeletal/spine/skeleton_json.h"
@@ -123,10 +122,7 @@ SpineData::~SpineData() {
     tintMaterials_.clear();
     blendMaterials_.clear();
     materials_.clear();
-    Platform::World* world = Platform::World::Current();
-    for (const auto& texture : textures_) {
-        App::TextureLoader::DestroyTexture(texture, world != nullptr ? &world->Log() : nullptr);
-    }
+    for (const auto& texture : textures_) App::TextureLoader::DestroyTexture(texture);
 }
 
 }  // namespace Taleweave::Player::Scene2DNodes

@@ -9,6 +9,7 @@
 #include "assets/texture_loader.h"
 #include "common/resource_source.h"
 #include "common/safe_path.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
@@ -22,10 +23,6 @@
 namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
-
-void LogLine(const std::string& text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Info(text);
-}
 
 // Reads a text resource; none for a missing path or file.
 void LoadText(const std::string& path, std::function<void(std::optional<std::string>)> onLoaded) {
@@ -89,10 +86,11 @@ struct LoadJob {
             if (!unsupported.empty()) {
                 std::string what;
                 for (const std::string& entry : unsupported) what += (what.empty() ? "" : "; ") + entry;
-                LogLine("Spine skeleton " + skeletonPath + " holds what this player does not play or draw: " + what);
+                Platform::ProcessLog().Info("Spine skeleton " + skeletonPath +
+                                            " holds what this player does not play or draw: " + what);
             }
         } catch (const std::exception& e) {
-            LogLine(std::string("Unable to load spine data: ") + e.what());
+            Platform::ProcessLog().Info(std::string("Unable to load spine data: ") + e.what());
             result.reset();
         }
         Done(std::move(result));
@@ -227,7 +225,7 @@ void SpineNode::Loader::Load(const std::vector<std::string>& paths, Callback onL
             for (size_t i = 0; i < count; ++i) {
                 const std::string& path = job->texturePaths[i];
                 if (!Common::IsSafeRelativePath(path)) {
-                    LogLine("Refused atlas page path: " + path);
+                    Platform::ProcessLog().Info("Refused atlas page path: " + path);
                     job->TextureArrived(i, nullptr);
                     continue;
                 }
@@ -298,7 +296,7 @@ void SpineNodeInstance::Animate(const std::string& animation, float t) {
         try {
             _trackEntry = state.SetAnimation(0, found, true);
         } catch (const std::exception& e) {
-            LogLine(std::string("Unable to set spine animation: ") + e.what());
+            Platform::ProcessLog().Info(std::string("Unable to set spine animation: ") + e.what());
         }
         return;
     }
@@ -309,7 +307,7 @@ void SpineNodeInstance::Animate(const std::string& animation, float t) {
             entry->timeScale = 0.0f;
             _trackEntry = std::move(entry);
         } catch (const std::exception& e) {
-            LogLine(std::string("Unable to set spine animation: ") + e.what());
+            Platform::ProcessLog().Info(std::string("Unable to set spine animation: ") + e.what());
         }
     }
     if (_trackEntry) {
@@ -341,7 +339,7 @@ void SpineNodeInstance::Animate(const std::optional<std::string>& animation, std
         entry->timeScale = speed;
         armature->Advance(0.0f);
     } catch (const std::exception& e) {
-        LogLine(std::string("Unable to set spine animation: ") + e.what());
+        Platform::ProcessLog().Info(std::string("Unable to set spine animation: ") + e.what());
     }
 }
 
@@ -356,7 +354,7 @@ void SpineNodeInstance::SetSkin(const std::optional<std::string>& skin) {
         armature->Advance(0.001f);
         armature->RebuildMesh();
     } catch (const std::invalid_argument& e) {
-        LogLine("Unable to set spine skin " + skin.value_or("") + " " + e.what());
+        Platform::ProcessLog().Info("Unable to set spine skin " + skin.value_or("") + " " + e.what());
     }
 }
 

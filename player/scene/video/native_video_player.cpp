@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/digest.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
@@ -31,10 +32,6 @@ StaticState& State() {
     return state;
 }
 
-void LogInfo(const std::string& text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Info(text);
-}
-
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
@@ -56,17 +53,17 @@ bool NativeVideoPlayer::StaticInit() {
     if (s.initialized) return s.isSupported;
     s.initialized = true;
     if (Platform::NativeVideoPlayer_Apple::IsAvailable()) {
-        LogInfo("NativeVideoPlayer: using Apple implementation");
+        Platform::ProcessLog().Info("NativeVideoPlayer: using Apple implementation");
         s.factory = FactoryOf<Platform::NativeVideoPlayer_Apple>();
     } else if (Platform::NativeVideoPlayer_Android::IsAvailable()) {
-        LogInfo("NativeVideoPlayer: using Android implementation");
+        Platform::ProcessLog().Info("NativeVideoPlayer: using Android implementation");
         s.factory = FactoryOf<Platform::NativeVideoPlayer_Android>();
     } else if (Platform::NativeVideoPlayer_VLC::IsAvailable()) {
-        LogInfo("NativeVideoPlayer: using VLC implementation");
+        Platform::ProcessLog().Info("NativeVideoPlayer: using VLC implementation");
         s.factory = FactoryOf<Platform::NativeVideoPlayer_VLC>();
     }
     if (!s.factory && NativeVideoPlayer_Corvane::IsAvailable()) {
-        LogInfo("NativeVideoPlayer: using Corvane implementation");
+        Platform::ProcessLog().Info("NativeVideoPlayer: using Corvane implementation");
         s.factory = FactoryOf<NativeVideoPlayer_Corvane>();
     }
     s.isSupported = static_cast<bool>(s.factory);
@@ -106,7 +103,7 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoad
     if (StartsWith(path, "http://") || StartsWith(path, "https://")) {
         backend_ = Create();
         if (!backend_ || !backend_->LoadUrl(path, loop)) {
-            LogInfo(std::string("NativeVideoPlayer: LoadUrl is not implemented by ") +
+            Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadUrl is not implemented by ") +
                     (backend_ ? backend_->KindName() : "none") + ", using fallback");
             backend_.reset();
             if (onLoaded) onLoaded();
@@ -136,7 +133,7 @@ bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, C
     }
     backend_ = Create();
     if (backend_ && backend_->LoadData(data, loop)) return Succeed(std::move(onLoaded));
-    LogInfo(std::string("NativeVideoPlayer: LoadData is not implemented by ") +
+    Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadData is not implemented by ") +
             (backend_ ? backend_->KindName() : "none") + ", using fallback");
     std::string error;
     const std::optional<std::string> file = EnsureVideoCacheFile(data, error);

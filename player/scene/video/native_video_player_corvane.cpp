@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/file_io.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
@@ -13,10 +14,6 @@
 namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
-
-void LogError(const std::string& text) {
-    if (Platform::World* world = Platform::World::Current()) world->Log().Error(text);
-}
 
 NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() {
     static NativeVideoPlayer_Corvane::UrlFetcher fetcher;
@@ -49,7 +46,7 @@ void WaitForPrepare::Update() {
 }
 
 void WaitForPrepare::OnEngineError(const std::string& message) {
-    LogError("WaitForPrepare " + message);
+    Platform::ProcessLog().Error("WaitForPrepare " + message);
     if (Platform::VideoPlayer* player = enginePlayer_.Get()) player->errorReceived.Unsubscribe(errorSubscription_);
     errorSubscription_ = 0;
     // Kept: should the player become prepared later, the texture still reaches the front.
@@ -114,7 +111,7 @@ bool NativeVideoPlayer_Corvane::LoadLocal(const std::string& path, bool loop) {
     std::string error;
     const std::optional<std::string> cache = EnsureVideoCacheFile(*bytes, error);
     if (!cache) {
-        LogError("NativeVideoPlayer_Corvane unable to copy video" + error);
+        Platform::ProcessLog().Error("NativeVideoPlayer_Corvane unable to copy video" + error);
         return false;
     }
     Load(*cache, loop);
@@ -138,7 +135,7 @@ bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
             body && !body->empty() ? EnsureVideoCacheFile(*body, error) : std::nullopt;
         if (!cache) {
             // Prepared without a picture, as after an error of the engine player.
-            LogError("NativeVideoPlayer_Corvane unable to download video" + error);
+            Platform::ProcessLog().Error("NativeVideoPlayer_Corvane unable to download video" + error);
             backend.isReady_ = true;
             return;
         }

@@ -1,5 +1,7 @@
 #include "player/ui/menus/crash_report_metadata.h"
 
+#include "platform/core/log.h"
+
 #include <mutex>
 
 namespace Taleweave::Player::UI {
@@ -33,7 +35,9 @@ void CrashReportMetadata::SetMetadata(const char* key, std::optional<std::string
         if (!reporter) return;
         reporter->SetUserMetadata(key, CutToUnits(value.value_or(std::string_view{}), kMaxUnits));
     } catch (...) {
-        // A failing reporter must never disturb the app.
+        // A failing reporter must never disturb the app, nor the reader: only the debug log hears of it.
+        Platform::ProcessLog().Debug(std::string("CrashReportMetadata: ") + (key ? key : "") + " is not recorded (" +
+                                     Platform::CurrentExceptionText() + ")");
     }
 }
 

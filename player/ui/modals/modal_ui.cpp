@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
@@ -40,6 +41,8 @@ void ModalUI::UpdateVisible() {
             shown->SetVisible(false);
         } catch (...) {
             // Hiding the panel below failed; the new top is shown all the same.
+            Platform::ProcessLog().Warning("ModalUI: the modal below could not be hidden (" +
+                                           Platform::CurrentExceptionText() + "); the new top is shown all the same");
         }
     }
     top->SetVisible(true);
