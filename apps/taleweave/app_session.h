@@ -89,6 +89,8 @@ private:
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;
+    std::unique_ptr<ServerClientProgress> progress_;
+    std::unique_ptr<IPlayAnalytics> playAnalytics_;
     TextMapLanguageTable texts_;
     std::unique_ptr<AppFlow> flow_;
 };
