@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/flow/app_flow_services.h"
@@ -44,7 +45,9 @@ public:
     void ShowError(const std::string& error, std::function<void()> retry) { start_.ShowError(error, std::move(retry)); }
     void OnMaintenance(const MaintenanceInfo& info) { start_.OnMaintenance(info); }
     void OnForceUpdate() { start_.OnForceUpdate(); }
-    void ApplyStatus(const UserStatus& status, std::function<void()> done) { start_.ApplyStatus(status, std::move(done)); }
+    void ApplyStatus(const UserStatus& status, std::function<void()> done) {
+        start_.ApplyStatus(status, std::move(done));
+    }
     // Restarts the free-ticket timer for the status: it moves the tickets notice to the refill
     // time and claims the refill when the time stamp is reached (never sooner than
     // TicketRefillTimer::kShortestRepeatSeconds after the previous claim).

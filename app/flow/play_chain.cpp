@@ -20,7 +20,7 @@ PlayChain::PlayChain(const AppFlowServices& services, FlowRun& run, StartChain& 
 PlayChain::~PlayChain() = default;
 
 const DramaData::Chapter* PlayChain::FindChapter(const DramaData* drama, const std::optional<std::string>& episodeId,
-                                               const std::optional<std::string>& chapterId) {
+                                                 const std::optional<std::string>& chapterId) {
     if (!drama) return nullptr;
     for (const auto& episode : drama->episodes) {
         if (episodeId && episode.id != *episodeId) continue;
@@ -282,7 +282,8 @@ void PlayChain::LoadResources(int run, std::vector<std::string> assets, std::fun
                     if ((total > 0 && size != total) || !HasAllFiles(*opened_.provider, assets)) {
                         if (outOfSpace) {
                             s_.loading.ShowIndicator(false);
-                            s_.loading.ShowMessage(std::nullopt, start_.Text(WebResourceProvider::kOutOfSpaceMessage), retry);
+                            s_.loading.ShowMessage(std::nullopt, start_.Text(WebResourceProvider::kOutOfSpaceMessage),
+                                                   retry);
                         } else {
                             start_.ShowError(std::string(WebResourceProvider::kDownloadErrorMessage), retry);
                         }
@@ -490,7 +491,6 @@ void PlayChain::UploadSave(std::function<void()> finished, bool showNetworkError
             }
         });
 }
-
 
 void PlayChain::SaveForPause(int64_t uploadAfterSeconds) {
     // A paused app may be ended without another frame: the save must be on the disk now.
