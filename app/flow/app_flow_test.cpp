@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "app/flow/analytics_service.h"
 #include "app/flow/server/fake_exchange.h"
@@ -40,6 +41,22 @@ TEST_F(FlowTest, OneLanguageIsTakenWithoutAskingAndTheChainReachesTheMainMenu) {
     EXPECT_EQ(texts_.Get("NETWORK_DEFAULT_ERROR"), "Netzwerkfehler");
     // The chosen language is stored at once.
     EXPECT_EQ(LocalUserSettings::Read().language, "English");
+}
+
+TEST_F(FlowTest, ServicesThatLackAMemberAreRefusedWithItsName) {
+    AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, "com.example.app"};
+    Testing::FlowServiceDefaults defaults;
+    defaults.Fill(services, *world_);
+    EXPECT_TRUE(services.Missing().empty());
+    services.download = nullptr;
+    services.preferences = nullptr;
+    services.storeBaseUrl.clear();
+    try {
+        AppFlow flow(services);
+        ADD_FAILURE() << "an incomplete set made a flow";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the app flow's services lack storeBaseUrl, download, preferences");
+    }
 }
 
 TEST_F(FlowTest, SeveralLanguagesAskUntilOneIsChosenAndAStoredOneNoLongerOfferedAsksAgain) {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/flow/analytics_outside.h"
+#include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
 #include "common/user_data_archive.h"
@@ -21,6 +22,8 @@ AppSession::AppSession(AppSessionOptions options) : options_(std::move(options))
 
 AppSession::~AppSession() {
     flow_.reset();
+    playAnalytics_.reset();
+    progress_.reset();
     client_.reset();
     sender_.reset();
     analytics_.reset();
@@ -102,7 +105,27 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     ILanguageTable& texts = o.texts != nullptr ? *o.texts : session->texts_;
     AppFlowServices services{*session->client_, *o.loading, *o.menu,         texts,
                              *o.urls,           log,        session->world_->Clock(), o.packageName};
+    // The flow's services as the desktop app has them; `configureFlow` adds the play.
+    services.storeBaseUrl = "https://play.google.com";
     services.appAnalytics = session->analytics_.get();
+    services.referrer = AnalyticsReferrer(*session->analytics_, log);
+    services.signIn = [](auto signedIn) { signedIn(std::nullopt); };  // no game services on the desktop
+    UseStoryEngine(services);
+    services.onLogin = [] {};
+    services.crashNote = [](std::string_view, std::string_view) {};
+    services.formatTime = LocalShortTime;
+    services.setupShop = [](std::function<void()> finished) { finished(); };
+    session->progress_ = std::make_unique<ServerClientProgress>(*session->client_);
+    services.progress = session->progress_.get();
+    session->playAnalytics_ = std::make_unique<PlayAnalytics>(*session->analytics_);
+    services.analytics = session->playAnalytics_.get();
+    services.setOrientation = [](DramaData::Orientation) {};  // the window keeps its shape
+    services.download = DownloadThroughProvider;
+    services.loadThumbnail = LoadTextureThroughProvider;
+    // No interstitial network on the desktop: a later chapter start shows the "start" house ad.
+    services.interstitialReady = [] { return false; };
+    services.showInterstitial = [](std::function<void()> closed) { closed(); };
+    services.preferences = &session->world_->Settings();
     if (o.configureFlow) o.configureFlow(*session, services);
     session->flow_ = std::make_unique<AppFlow>(services);
     return session;

@@ -2,7 +2,8 @@
 // AppSession: the app's server session and start chain put together for one run: the service
 // configuration (with --server pointing both hosts at one server), the user data under
 // --data-dir, the device ids, the HTTP client polled once per frame, the request sender, the
-// server client, the analytics queue and the app flow, all on one world's frames.
+// server client, the analytics queue and the app flow with every service it works through
+// chosen here (what the desktop has, or its "none"), all on one world's frames.
 
 #include <chrono>
 #include <filesystem>
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;
+    std::unique_ptr<ServerClientProgress> progress_;
+    std::unique_ptr<IPlayAnalytics> playAnalytics_;
     TextMapLanguageTable texts_;
     std::unique_ptr<AppFlow> flow_;
 };

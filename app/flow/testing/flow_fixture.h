@@ -15,6 +15,7 @@
 #include "app/flow/app_flow.h"
 #include "app/flow/server/fake_exchange.h"
 #include "app/flow/server/test_world.h"
+#include "app/flow/testing/flow_services.h"
 #include "app/flow/testing/recording_ui.h"
 #include "platform/core/world.h"
 
@@ -47,11 +48,13 @@ protected:
     }
     ~FlowFixture() override { flow_.reset(); }
 
-    // The flow over the fixture's server and UI; `configure` adds to its services.
+    // The flow over the fixture's server and UI; `configure` adds to its services, and what
+    // it leaves unset is filled as the app fills it.
     void MakeFlow(const std::function<void(AppFlowServices&)>& configure = {}) {
         AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, "com.example.app"};
         services.formatTime = [](int64_t) { return std::string("15:30"); };
         if (configure) configure(services);
+        defaults_.Fill(services, *world_);
         flow_ = std::make_unique<AppFlow>(services);
     }
 
@@ -134,6 +137,7 @@ protected:
     std::unique_ptr<ServerClient> client_;
     RecordingUI ui_;
     TextMapLanguageTable texts_;
+    FlowServiceDefaults defaults_;  // goes after the flow that uses what it made
     std::unique_ptr<AppFlow> flow_;
     std::vector<Records::LanguageInfo> languages_;
     Records::DramaInfo drama_;
