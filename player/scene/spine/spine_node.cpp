@@ -78,7 +78,7 @@ struct LoadJob {
             Common::Result<std::shared_ptr<SpineData>> created =
                 SpineData::Create(atlasText, std::move(textures), templateMaterial, skeletonText, skeletonPath);
             if (!created) {
-                LogLine("Unable to load spine data: " + created.error());
+                Platform::ProcessLog().Info("Unable to load spine data: " + created.error());
                 return Done(nullptr);
             }
             result = *created;
