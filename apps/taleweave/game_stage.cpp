@@ -72,9 +72,10 @@ void GameStage::RegisterContentTypes() {
 GameStage::GameStage(Platform::RenderDevice& device, const Options& options) : device_(device), options_(options) {}
 
 GameStage::~GameStage() {
+    // The scene's objects go with the stage; the story's own hooks end with its context, the
+    // process-wide ones are cleared here.
     Player::Scene2D::SetDescriptions(std::nullopt);
     Player::Scene2D::SetSceneLayers(std::nullopt);
-    Player::Scene2D::SetCanvasSize(0, 0);
     App::Compose(App::CompositionParts{});
 }
 
