@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/resource_source.h"
+#include "platform/core/handle.h"
 #include "player/engine/modules/content/content.h"
 #include "player/engine/story_context.h"
 
@@ -22,6 +23,10 @@ class RenderDevice;
 class RenderTexture;
 class World;
 }  // namespace Taleweave::Platform
+
+namespace Taleweave::Player {
+class Scene2D;
+}  // namespace Taleweave::Player
 
 namespace Taleweave::App {
 
@@ -81,6 +86,7 @@ private:
     Player::StoryContext::Scope story_;
     Platform::RenderDevice& device_;
     Options options_;
+    Platform::Handle<Player::Scene2D> scene_;  // the story's scene, made by Create
     std::shared_ptr<Platform::AudioDevice> audio_;  // the process's output (StoryAudioOutput)
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;
