@@ -72,9 +72,10 @@ void GameStage::RegisterContentTypes() {
 GameStage::GameStage(Platform::RenderDevice& device, const Options& options) : device_(device), options_(options) {}
 
 GameStage::~GameStage() {
+    // The scene's objects go with the stage; the story's own hooks end with its context, the
+    // process-wide ones are cleared here.
     Player::Scene2D::SetDescriptions(std::nullopt);
     Player::Scene2D::SetSceneLayers(std::nullopt);
-    Player::Scene2D::SetCanvasSize(0, 0);
     App::Compose(App::CompositionParts{});
 }
 
@@ -94,6 +95,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     Player::SceneTransitions& transitions = Player::SceneTransitions::Create(world, nullptr, nullptr, kOverlayLayer);
     Platform::Object& holder = world.CreateObject("scene");
     Player::Scene2D& scene = holder.AddComponent<Player::Scene2D>();
+    stage->scene_ = Platform::Handle<Player::Scene2D>(&scene);
     transitions.SetScene(&scene);
     stage->camera_ = SceneCamera(kSceneLayers, Platform::Color::Black());
     scene._root = &Player::SceneTransform::Create(world, "root", nullptr);
@@ -154,7 +156,7 @@ void GameStage::SetResources(std::shared_ptr<Common::IResourceSource> resources)
 }
 
 bool GameStage::HasScene() const {
-    const Player::Scene2D* scene = Player::Scene2D::Instance();
+    const Player::Scene2D* scene = scene_.Get();
     return scene != nullptr && scene->_mainCamera != nullptr;
 }
 
@@ -168,7 +170,7 @@ void GameStage::Draw(int width, int height) {
 void GameStage::DrawScene(int width, int height) {
     if (Platform::World* world = Platform::World::Current()) audio_->Update(world->UnscaledDeltaTime());
     device_.SetScreenSize(width, height);
-    Player::Scene2D* scene = Player::Scene2D::Instance();
+    Player::Scene2D* scene = scene_.Get();
     if (!scene || !scene->_mainCamera) return;
     if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
         frame_.reset();

@@ -1,16 +1,19 @@
 #pragma once
-// GameStage: the story's stage in a world: the story engine and its modules (texts and
-// choices, mini-games, scene transitions, sound), the 2D scene with its cameras and every node
-// kind, and the engine and platform hooks installed through Compose. The chapter and scene
-// data are then given through the engine's and the scene's own operations; Draw draws the
-// scene and the transition overlays once a frame.
+// GameStage: the story's stage in a world: the story's context (Player::StoryContext, current
+// while the stage lives), the story engine and its modules (texts and choices, mini-games,
+// scene transitions, sound), the 2D scene with its cameras and every node kind, and the engine
+// and platform hooks installed through Compose. The chapter and scene data are then given
+// through the engine's and the scene's own operations; Draw draws the scene and the transition
+// overlays once a frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "common/resource_source.h"
+#include "platform/core/handle.h"
 #include "player/engine/modules/content/content.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Platform {
 class AudioDevice;
@@ -20,6 +23,10 @@ class RenderDevice;
 class RenderTexture;
 class World;
 }  // namespace Taleweave::Platform
+
+namespace Taleweave::Player {
+class Scene2D;
+}  // namespace Taleweave::Player
 
 namespace Taleweave::App {
 
@@ -58,6 +65,8 @@ public:
     GameStage(const GameStage&) = delete;
     GameStage& operator=(const GameStage&) = delete;
 
+    // The running story's context.
+    Player::StoryContext& Story() const { return story_.Context(); }
     // A new default resource source (the drama's provider once it is open).
     void SetResources(std::shared_ptr<Common::IResourceSource> resources);
     // Draw through a half-float target (for burn and dodge blend modes) when the GL can.
@@ -73,8 +82,11 @@ private:
     void Compose();
     void DrawScene(int width, int height);
 
+    // First, so that it is current while the stage is built and ends with the stage.
+    Player::StoryContext::Scope story_;
     Platform::RenderDevice& device_;
     Options options_;
+    Platform::Handle<Player::Scene2D> scene_;  // the story's scene, made by Create
     std::shared_ptr<Platform::AudioDevice> audio_;  // the process's output (StoryAudioOutput)
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;

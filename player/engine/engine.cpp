@@ -9,30 +9,10 @@
 #include "platform/core/world.h"
 #include "player/engine/command_filter.h"
 #include "player/engine/commands/ui.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
-
-Platform::Handle<Engine>& InstanceSlot() {
-    static Platform::Handle<Engine> instance;
-    return instance;
-}
-
-Engine::InputSurface& Surface() {
-    static Engine::InputSurface surface;
-    return surface;
-}
-
-Engine::ProviderLookup& Provider() {
-    static Engine::ProviderLookup lookup;
-    return lookup;
-}
-
-// What the static operations hand out when no engine is in use.
-StoryVariables& DetachedVariables() {
-    static StoryVariables variables;
-    return variables;
-}
 
 void Call(const std::function<void()>& callback) {
     if (callback) callback();
@@ -57,26 +37,35 @@ std::string_view TrimSpaces(std::string_view text) {
 
 // ---- registry ----
 
-void Engine::UnregisterModule(IModule& module) { ModuleRegistry::Unregister(module); }
+void Engine::RegisterModuleOf(IModule& module, const std::type_info& type, bool replace, std::int32_t order) {
+    StoryContext::Current().modules.Register(module, type, replace, order);
+}
+
+void Engine::UnregisterModule(IModule& module) { StoryContext::Current().modules.Unregister(module); }
 
 std::vector<Engine::IModule*> Engine::Modules() {
     std::vector<Seen<IModule>> seen;
-    ModuleRegistry::Collect(seen);
+    StoryContext::Current().modules.Collect(seen);
     std::vector<IModule*> out;
     out.reserve(seen.size());
     for (const Seen<IModule>& module : seen) out.push_back(module.module);
     return out;
 }
 
-void Engine::SetInputSurface(InputSurface surface) { Surface() = std::move(surface); }
+void Engine::SetInputSurface(InputSurface surface) { StoryContext::Current().inputSurface = std::move(surface); }
 
-void Engine::SetProviderLookup(ProviderLookup lookup) { Provider() = std::move(lookup); }
+void Engine::SetProviderLookup(ProviderLookup lookup) { StoryContext::Current().providerLookup = std::move(lookup); }
+
+ModuleRegistry& Engine::Registry() { return context_->modules; }
 
 // ---- lifetime ----
 
-Engine::Engine() : animator_(std::make_shared<Animator>()), stateAnimator_(std::make_shared<Animator>()) {
-    if (!InstanceSlot()) {
-        InstanceSlot() = Platform::Handle<Engine>(this);
+Engine::Engine()
+    : context_(StoryContext::CurrentShared()),
+      animator_(std::make_shared<Animator>()),
+      stateAnimator_(std::make_shared<Animator>()) {
+    if (!context_->engine) {
+        context_->engine = Platform::Handle<Engine>(this);
         isInstance_ = true;
     }
     Animator::SetConditionEvaluator([](const std::string& condition) { return EvaluateCondition(condition); });
@@ -85,8 +74,8 @@ Engine::Engine() : animator_(std::make_shared<Animator>()), stateAnimator_(std::
 Engine::~Engine() = default;
 
 void Engine::OnDestroy() {
-    // The class-wide flag must not outlive the engine that set it.
-    if (isInstance_) ModuleRegistry::SetSuspended(false);
+    // The story's flag must not outlive the engine that set it.
+    if (isInstance_) Registry().SetSuspended(false);
     if (pending_) {
         pending_->onPrepared = nullptr;  // a late completion only releases its resources
         pending_.reset();
@@ -95,7 +84,7 @@ void Engine::OnDestroy() {
 
 std::unique_ptr<Platform::Component> Engine::Clone() const { return std::make_unique<Engine>(); }
 
-Engine* Engine::Instance() { return InstanceSlot().Get(); }
+Engine* Engine::Instance() { return StoryContext::Current().engine.Get(); }
 
 // ---- story control ----
 
@@ -223,14 +212,15 @@ bool Engine::HasID(std::string_view id) {
 
 StoryVariables& Engine::Variables() {
     Engine* e = Instance();
-    if (!e) return DetachedVariables();
+    if (!e) return StoryContext::Current().detachedVariables;
     e->variablesTouched_ = true;
     return e->evaluator_.variables();
 }
 
 void Engine::ApplySettings(const EngineSettings* settings) {
-    if (!settings || !Instance()) return;
-    ModuleRegistry::ForEach<ISettingsListener>([&](ISettingsListener& listener) { listener.ApplySettings(*settings); });
+    Engine* e = Instance();
+    if (!settings || !e) return;
+    e->Registry().ForEach<ISettingsListener>([&](ISettingsListener& listener) { listener.ApplySettings(*settings); });
 }
 
 bool Engine::Enabled() {
@@ -242,11 +232,12 @@ void Engine::SetEnabled(bool enabled) {
     Engine* e = Instance();
     if (!e) return;
     e->Component::SetEnabled(enabled);
-    if (!enabled) ModuleRegistry::SetSuspended(true);
+    ModuleRegistry& registry = e->Registry();
+    if (!enabled) registry.SetSuspended(true);
     // While the modules switch their own objects, their registration calls are ignored, so
     // the list is not changed by the broadcast.
-    ModuleRegistry::ForEach<IModule>([&](IModule& module) { module.SetEnabled(enabled); });
-    if (enabled) ModuleRegistry::SetSuspended(false);
+    registry.ForEach<IModule>([&](IModule& module) { module.SetEnabled(enabled); });
+    if (enabled) registry.SetSuspended(false);
 }
 
 bool Engine::Paused() {
@@ -254,16 +245,12 @@ bool Engine::Paused() {
     return !e || !e->playing_;
 }
 
-namespace {
-std::uint64_t pauseChanges = 0;
-}
-
 void Engine::SetPaused(bool paused) {
-    ++pauseChanges;
+    ++StoryContext::Current().pauseChanges;
     if (Engine* e = Instance()) e->playing_ = !paused;
 }
 
-std::uint64_t Engine::PauseChanges() { return pauseChanges; }
+std::uint64_t Engine::PauseChanges() { return StoryContext::Current().pauseChanges; }
 
 bool Engine::IsPreparing() {
     Engine* e = Instance();
@@ -310,7 +297,7 @@ std::string Engine::SubstituteVariables(std::string_view text) {
     std::string out(text);
     if (out.empty()) return out;
     Engine* e = Instance();
-    const StoryVariables& variables = e ? e->evaluator_.variables() : DetachedVariables();
+    const StoryVariables& variables = e ? e->evaluator_.variables() : StoryContext::Current().detachedVariables;
     constexpr std::string_view kTag = "<variable";
     std::size_t p = out.rfind(kTag);
     while (p != std::string::npos) {
@@ -331,8 +318,9 @@ std::string Engine::SubstituteVariables(std::string_view text) {
 }
 
 void Engine::SetTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffAfterInterrupt) {
-    if (!Instance()) return;
-    ModuleRegistry::ForEach<ITextOptionsTarget>([&](ITextOptionsTarget& target) {
+    Engine* e = Instance();
+    if (!e) return;
+    e->Registry().ForEach<ITextOptionsTarget>([&](ITextOptionsTarget& target) {
         target.ApplyTextOptions(autoMode, stopAutoOnTap, keepAutoOffAfterInterrupt);
     });
 }
@@ -409,7 +397,7 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
     batch->resources = cache;
     auto animator = std::make_shared<Animator>();
 
-    ModuleRegistry::ForEach<IModule>([&](IModule& module) {
+    Registry().ForEach<IModule>([&](IModule& module) {
         try {
             module.PrepareResources(*commands, *cache);
         } catch (...) {
@@ -419,7 +407,8 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
     });
 
     std::shared_ptr<ResourceCache> previous;
-    const std::shared_ptr<const void> provider = Provider() ? Provider()() : nullptr;
+    const ProviderLookup& lookup = context_->providerLookup;
+    const std::shared_ptr<const void> provider = lookup ? lookup() : nullptr;
     if (hasProviderRef_ && providerRef_.lock() == provider) {
         previous = resources_;
         if (previous) cache->TakeOver(previous.get(), true);
@@ -447,8 +436,8 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
                       const std::shared_ptr<ResourceCache>& previous) {
     if (batch->onPrepared) {
         Animator* timeline = animator.get();  // the event is owned by this very timeline
-        animator->AddEvent(std::nullopt, 0.0f, [timeline, commands, cache](float) {
-            ModuleRegistry::ForEach<IModule>([&](IModule& module) {
+        animator->AddEvent(std::nullopt, 0.0f, [context = context_, timeline, commands, cache](float) {
+            context->modules.ForEach<IModule>([&](IModule& module) {
                 try {
                     module.BeginBatch(*timeline, *commands, *cache);
                 } catch (...) {
@@ -457,12 +446,13 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
                 }
             });
         });
+        ModuleRegistry& registry = Registry();
         std::vector<Seen<IModule>> modules;
-        ModuleRegistry::Collect(modules);
+        registry.Collect(modules);
         for (const std::shared_ptr<Command>& command : *commands) {
             bool accepted = false;
             for (const Seen<IModule>& module : modules) {
-                if (!ModuleRegistry::StillLive(module)) continue;
+                if (!registry.StillLive(module)) continue;
                 try {
                     if (module.module->Apply(*animator, command, *cache)) accepted = true;
                 } catch (...) {
@@ -522,7 +512,7 @@ void Engine::ResetImpl() {
 }
 
 void Engine::StopAllModules() {
-    ModuleRegistry::ForEach<IStoppable>([](IStoppable& module) { module.StopAll(); });
+    Registry().ForEach<IStoppable>([](IStoppable& module) { module.StopAll(); });
 }
 
 void Engine::AssignChoiceIDs(Chapter& chapter) {
@@ -571,13 +561,13 @@ void Engine::Update() {
         StoryVariables& variables = evaluator_.variables();
         if (!CompareDict(variables, variablesSnapshot_)) {
             variablesSnapshot_ = variables;
-            ModuleRegistry::ForEach<IVariablesListener>([&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
+            Registry().ForEach<IVariablesListener>([&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
         }
     }
 
     ProcessInput();
 
-    ModuleRegistry::ForEach<IModule>(frameModules_, [&](IModule& module) {
+    Registry().ForEach<IModule>(frameModules_, [&](IModule& module) {
         const std::shared_ptr<Animator> current = animator_;
         module.UpdateModule(*current, dt);
     });
@@ -586,7 +576,7 @@ void Engine::Update() {
 bool Engine::ProcessInput() {
     const Platform::InputSnapshot& input = GetWorld().Input();
     if (!input.buttons[0].down) return false;
-    const InputSurface& surface = Surface();
+    const InputSurface& surface = context_->inputSurface;
     if (!surface.screenSize) return false;
     const auto [width, height] = surface.screenSize();
     const float x = input.pointerX;
@@ -594,14 +584,15 @@ bool Engine::ProcessInput() {
     if (!(x >= 0.0f && x < static_cast<float>(width) && y >= 0.0f && y < static_cast<float>(height))) return false;
     if (surface.isPointerOverUIObject && surface.isPointerOverUIObject()) return false;
 
-    ModuleRegistry::Collect(frameHandlers_);
+    ModuleRegistry& registry = Registry();
+    registry.Collect(frameHandlers_);
     for (const Seen<IInputHandler>& handler : frameHandlers_) {
-        if (ModuleRegistry::StillLive(handler) && handler.module->IsBlockingInput()) return false;
+        if (registry.StillLive(handler) && handler.module->IsBlockingInput()) return false;
     }
     const auto px = static_cast<std::int32_t>(x);
     const auto py = static_cast<std::int32_t>(y);
     for (const Seen<IInputHandler>& handler : frameHandlers_) {
-        if (ModuleRegistry::StillLive(handler) && handler.module->OnInput(px, py, width, height)) return true;
+        if (registry.StillLive(handler) && handler.module->OnInput(px, py, width, height)) return true;
     }
     return false;
 }

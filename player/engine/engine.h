@@ -6,9 +6,11 @@
 // variable changes and settings, and offers the static operations through which the app flow,
 // the user interface and the modules drive the story.
 //
-// Exactly one engine is in use: the first one constructed is the instance every static
-// operation acts on (a later one takes over only once that one is destroyed). The module list
-// belongs to the class: modules register when their components become enabled. Everything runs
+// Exactly one engine is in use per story (StoryContext): the first one constructed while the
+// story's context is current is the instance every static operation acts on (a later one
+// takes over only once that one is destroyed). The module list belongs to the story's context:
+// modules register when their components become enabled. The static operations act on the
+// current context. Everything runs
 // on the main thread; a batch whose resources are all loaded is applied synchronously inside
 // the call that started it, even from a timeline callback.
 
@@ -39,6 +41,8 @@ class RenderTexture;
 }  // namespace Taleweave::Platform
 
 namespace Taleweave::Player {
+
+class StoryContext;
 
 class Engine final : public Platform::Component {
 public:
@@ -193,13 +197,14 @@ public:
     template <class T>
     static void RegisterModule(T& module, bool replace, std::int32_t order) {
         static_assert(std::is_base_of_v<IModule, T>, "RegisterModule: not an Engine::IModule");
-        ModuleRegistry::Register(static_cast<IModule&>(module), typeid(T), replace, order);
+        RegisterModuleOf(static_cast<IModule&>(module), typeid(T), replace, order);
     }
+    static void RegisterModuleOf(IModule& module, const std::type_info& type, bool replace, std::int32_t order);
     static void UnregisterModule(IModule& module);
     // The registered modules, in order.
     static std::vector<IModule*> Modules();
 
-    // ---- host hooks ----
+    // ---- host hooks (of the current story context) ----
     static void SetInputSurface(InputSurface surface);
     static void SetProviderLookup(ProviderLookup lookup);
 
@@ -239,6 +244,10 @@ private:
     static void AssignChoiceIDs(Chapter& chapter);
     static bool CompareDict(const StoryVariables& a, const StoryVariables& b);
 
+    // The story this engine runs in, held so that its own passes walk the story's modules.
+    ModuleRegistry& Registry();
+
+    std::shared_ptr<StoryContext> context_;
     bool isInstance_ = false;
     std::shared_ptr<Batch> pending_;
     std::shared_ptr<ResourceCache> resources_;

@@ -2,20 +2,9 @@
 
 namespace Taleweave::Player {
 
-std::vector<ModuleRegistry::Entry>& ModuleRegistry::Entries() {
-    static std::vector<Entry> entries;
-    return entries;
-}
-
-bool& ModuleRegistry::SuspendedFlag() {
-    static bool suspended = false;
-    return suspended;
-}
-
 std::vector<ModuleRegistry::Entry>& ModuleRegistry::LiveEntries() {
-    auto& entries = Entries();
-    std::erase_if(entries, [](const Entry& e) { return e.life.expired(); });
-    return entries;
+    std::erase_if(entries_, [](const Entry& e) { return e.life.expired(); });
+    return entries_;
 }
 
 void ModuleRegistry::Register(RegisteredModule& module, const std::type_info& type, bool replace, std::int32_t order) {
@@ -36,7 +25,7 @@ void ModuleRegistry::Register(RegisteredModule& module, const std::type_info& ty
 
 void ModuleRegistry::Unregister(RegisteredModule& module) {
     if (Suspended()) return;
-    auto& entries = Entries();
+    auto& entries = entries_;
     auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.module == &module; });
     if (found != entries.end()) entries.erase(found);
 }

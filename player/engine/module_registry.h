@@ -1,5 +1,6 @@
 #pragma once
-// ModuleRegistry: the engine's class-wide list of modules, in the order the engine asks them.
+// ModuleRegistry: the story's list of engine modules, in the order the engine asks them (one
+// per story context).
 // At most one module of each exact class is registered; a module destroyed while it could not
 // unregister is noticed through its life token and dropped. While suspended (the engine
 // telling every module that it was enabled or disabled) registrations are ignored, so that a
@@ -48,23 +49,23 @@ public:
 
     // Adds `module`, whose class is `type`: a second module of the same class is ignored
     // unless `replace`; a negative order puts it at the front, otherwise at the end.
-    static void Register(RegisteredModule& module, const std::type_info& type, bool replace, std::int32_t order);
-    static void Unregister(RegisteredModule& module);
-    static bool Suspended() { return SuspendedFlag(); }
-    static void SetSuspended(bool suspended) { SuspendedFlag() = suspended; }
+    void Register(RegisteredModule& module, const std::type_info& type, bool replace, std::int32_t order);
+    void Unregister(RegisteredModule& module);
+    bool Suspended() const { return suspended_; }
+    void SetSuspended(bool suspended) { suspended_ = suspended; }
 
     // The live registered modules that implement I, in order, into `out`.
     template <class I>
-    static void Collect(std::vector<Seen<I>>& out);
+    void Collect(std::vector<Seen<I>>& out);
     // Still there, still registered, and not destroyed since it was collected.
     template <class I>
-    static bool StillLive(const Seen<I>& seen);
+    bool StillLive(const Seen<I>& seen) const;
     // Calls `call` on each live registered module implementing I, in registry order, skipping
     // those that went away since the pass began; `seen` is the pass's (reusable) list.
     template <class I, class F>
-    static void ForEach(std::vector<Seen<I>>& seen, F&& call);
+    void ForEach(std::vector<Seen<I>>& seen, F&& call);
     template <class I, class F>
-    static void ForEach(F&& call) {
+    void ForEach(F&& call) {
         std::vector<Seen<I>> seen;
         ForEach<I>(seen, std::forward<F>(call));
     }
@@ -76,10 +77,11 @@ private:
         const std::type_info* type;  // the module's own class
     };
 
-    static std::vector<Entry>& Entries();
-    static bool& SuspendedFlag();
     // The entries without the modules destroyed while they could not unregister.
-    static std::vector<Entry>& LiveEntries();
+    std::vector<Entry>& LiveEntries();
+
+    std::vector<Entry> entries_;
+    bool suspended_ = false;
 };
 
 template <class I>
@@ -91,11 +93,10 @@ void ModuleRegistry::Collect(std::vector<Seen<I>>& out) {
 }
 
 template <class I>
-bool ModuleRegistry::StillLive(const Seen<I>& seen) {
+bool ModuleRegistry::StillLive(const Seen<I>& seen) const {
     // The life token goes with the module, so an expired one means the pointer is stale.
     if (seen.life.expired()) return false;
-    const auto& entries = Entries();
-    const bool registered = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+    const bool registered = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.module == seen.base && !e.life.owner_before(seen.life) && !seen.life.owner_before(e.life);
     });
     if (!registered) return false;

@@ -1,6 +1,7 @@
 #include "player/scene/engine_link.h"
 
 #include "player/engine/engine.h"
+#include "player/scene/scene_wiring.h"
 
 namespace Taleweave::Player {
 
@@ -16,10 +17,7 @@ public:
     void Jump(const std::string& id) override { Engine::Jump(id, true, nullptr); }
 };
 
-std::shared_ptr<EngineLink>& Installed() {
-    static std::shared_ptr<EngineLink> link;
-    return link;
-}
+std::shared_ptr<EngineLink>& Installed() { return CurrentSceneWiring().engineLink; }
 
 }  // namespace
 

@@ -23,7 +23,8 @@ public:
     // Continues the story at the command (or state) `id`, playing.
     virtual void Jump(const std::string& id) = 0;
 
-    // The link the scene uses: the one set, else the story engine's.
+    // The link the scene uses: the one set in the current story context, else the story
+    // engine's.
     static EngineLink& Current();
     // None restores the story engine's.
     static void Set(std::shared_ptr<EngineLink> link);

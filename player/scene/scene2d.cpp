@@ -20,6 +20,7 @@
 #include "player/scene/scene_camera.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_transform.h"
+#include "player/scene/scene_wiring.h"
 
 namespace Taleweave::Player {
 
@@ -31,16 +32,14 @@ std::unordered_map<std::type_index, Scene2D::INodeType*>& NodeTypes() {
     return types;
 }
 
-int g_canvasWidth = 0;
-int g_canvasHeight = 0;
-Platform::Handle<Scene2D> g_instance;
 
 constexpr float kSmallestPositiveFloat = std::numeric_limits<float>::denorm_min();
 
 }  // namespace
 
 Scene2D::Scene2D() {
-    if (!g_instance) g_instance = this;
+    SceneWiring& wiring = CurrentSceneWiring();
+    if (!wiring.instance) wiring.instance = this;
     RegisterObjectTransitionShaders();
     _objectFadeShader = Platform::Shader::Find(kObjectFadeShader);
     _imposterRenderer = std::make_shared<RendererImposterRenderer>();
@@ -48,7 +47,7 @@ Scene2D::Scene2D() {
 
 Scene2D::~Scene2D() = default;
 
-Scene2D* Scene2D::Instance() { return g_instance.Get(); }
+Scene2D* Scene2D::Instance() { return CurrentSceneWiring().instance.Get(); }
 
 std::unique_ptr<Platform::Component> Scene2D::Clone() const {
     // A copy carries the settings; its run-time state starts as a new module's.
@@ -88,13 +87,14 @@ Scene2D::INodeType* Scene2D::FindNodeType(const NodeDescription* description) {
 // ---- set-up ----
 
 void Scene2D::SetCanvasSize(int width, int height) {
-    g_canvasWidth = width;
-    g_canvasHeight = height;
-    if (Scene2D* scene = Instance()) scene->FitLayers();
+    SceneWiring& wiring = CurrentSceneWiring();
+    wiring.canvasWidth = width;
+    wiring.canvasHeight = height;
+    if (Scene2D* scene = wiring.instance.Get()) scene->FitLayers();
 }
 
-int Scene2D::CanvasWidth() { return g_canvasWidth; }
-int Scene2D::CanvasHeight() { return g_canvasHeight; }
+int Scene2D::CanvasWidth() { return CurrentSceneWiring().canvasWidth; }
+int Scene2D::CanvasHeight() { return CurrentSceneWiring().canvasHeight; }
 
 void Scene2D::SetSceneLayers(const std::optional<LayerDescriptionList>& layers) {
     if (Scene2D* scene = Instance()) scene->BuildLayers(layers);
@@ -140,7 +140,7 @@ void Scene2D::BuildLayers(const std::optional<LayerDescriptionList>& layers) {
 }
 
 void Scene2D::FitLayers() {
-    if (g_canvasHeight == 0 || !layers_) return;
+    if (CanvasHeight() == 0 || !layers_) return;
     for (const auto& layer : *layers_) layer->FitToCamera();
 }
 
@@ -217,8 +217,8 @@ Platform::Color Scene2D::Saturate(Platform::Color c, float amount) {
 
 void Scene2D::SetCamera(Platform::Vector2 p, float s) {
     if (s < kSmallestPositiveFloat || !cameraNode_) return;
-    const float w = static_cast<float>(g_canvasWidth);
-    const float h = static_cast<float>(g_canvasHeight);
+    const float w = static_cast<float>(CanvasWidth());
+    const float h = static_cast<float>(CanvasHeight());
     cameraNode_->SetPosition({(1.0f - s) / 2.0f * w - p.x * s, (1.0f - s) / 2.0f * h - p.y * s});
     cameraNode_->SetScale(s);
 }
@@ -372,15 +372,15 @@ Platform::Vector2 Scene2D::ScreenToWorld(Platform::Vector2 screen) {
 }
 
 Platform::Vector2 Scene2D::ScreenToCanvas(Platform::Vector2 screen) const {
-    if (!layers_ || g_canvasHeight == 0) return screen;
+    if (!layers_ || CanvasHeight() == 0) return screen;
     for (const auto& layer : *layers_) {
         const auto& camera = layer->Camera();
         if (!camera) continue;
         const Platform::Vector3 w = camera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
-        const float u = 2.0f * camera->OrthographicSize() / static_cast<float>(g_canvasHeight);
+        const float u = 2.0f * camera->OrthographicSize() / static_cast<float>(CanvasHeight());
         if (u == 0.0f) return screen;
-        return {(w.x + u * static_cast<float>(g_canvasWidth) / 2.0f) / u,
-                (w.y + u * static_cast<float>(g_canvasHeight) / 2.0f) / u};
+        return {(w.x + u * static_cast<float>(CanvasWidth()) / 2.0f) / u,
+                (w.y + u * static_cast<float>(CanvasHeight()) / 2.0f) / u};
     }
     return screen;
 }

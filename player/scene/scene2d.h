@@ -3,7 +3,8 @@
 // camera, the camera node that moves the layers by their influence, the scene objects that
 // the chapter's commands add, move, colour and remove, the registry of node types (keyed by
 // the exact class of the description each builds) and the registry of the loaded scene's
-// node descriptions. There is one shared instance; the static set-up operations act on it.
+// node descriptions. There is one shared instance per story (StoryContext); the static set-up
+// operations act on the current story's.
 //
 // The scene's own types are nested: Scene2D::Node (scene_node.h), the descriptions
 // (node_description.h), Scene2D::INodeType (node_type.h), Scene2D::ObjectNode
@@ -112,7 +113,8 @@ public:
     Scene2D();
     ~Scene2D() override;
 
-    // The shared instance: the first one made while no live one exists; none before.
+    // The shared instance: the first one made in the current story while no live one exists;
+    // none before.
     static Scene2D* Instance();
 
     // ---- settings (set with the component in the scene) ----
@@ -126,7 +128,8 @@ public:
     std::shared_ptr<ImposterRenderer> _imposterRenderer;
 
     // ---- set-up from the scene data (static, on the shared instance) ----
-    // Stores the scene size in scene units (both 0 until set), then fits every layer.
+    // Stores the scene size in scene units for the story (both 0 until set), then fits every
+    // layer.
     static void SetCanvasSize(int width, int height);
     static int CanvasWidth();
     static int CanvasHeight();

@@ -11,20 +11,16 @@
 #include "player/scene/node_description.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_wiring.h"
 
 namespace Taleweave::Player {
 
 using namespace Commands::Scene2D;
 
-namespace {
-Scene2D::IParticleSupport* g_particleSupport = nullptr;
-Scene2D::IVideoSupport* g_videoSupport = nullptr;
-}  // namespace
-
-void Scene2D::SetParticleSupport(IParticleSupport* support) { g_particleSupport = support; }
-Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return g_particleSupport; }
-void Scene2D::SetVideoSupport(IVideoSupport* support) { g_videoSupport = support; }
-Scene2D::IVideoSupport* Scene2D::VideoSupport() { return g_videoSupport; }
+void Scene2D::SetParticleSupport(IParticleSupport* support) { CurrentSceneWiring().particleSupport = support; }
+Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return CurrentSceneWiring().particleSupport; }
+void Scene2D::SetVideoSupport(IVideoSupport* support) { CurrentSceneWiring().videoSupport = support; }
+Scene2D::IVideoSupport* Scene2D::VideoSupport() { return CurrentSceneWiring().videoSupport; }
 
 std::optional<Scene2D::PreparedMap> Scene2D::PrepareObjects(const CommandList& commands,
                                                             IResourcePreloader* preloader) {
@@ -59,9 +55,9 @@ void Scene2D::PrepareResources(const CommandList& commands, IResourcePreloader& 
     for (const auto& command : commands) {
         if (!command) continue;
         if (const auto* particles = dynamic_cast<const Particles*>(command.get())) {
-            if (g_particleSupport != nullptr) g_particleSupport->Request(preloader, particles->path, particles->atlasPath);
+            if (IParticleSupport* support = ParticleSupport()) support->Request(preloader, particles->path, particles->atlasPath);
         } else if (const auto* video = dynamic_cast<const Video*>(command.get())) {
-            if (g_videoSupport != nullptr) g_videoSupport->Request(preloader, video->path);
+            if (IVideoSupport* support = VideoSupport()) support->Request(preloader, video->path);
         }
     }
 }

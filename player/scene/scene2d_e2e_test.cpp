@@ -41,7 +41,6 @@ protected:
     void SetUp() override {
         RegisterCommandTypes();
         Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(1080, 1920); }, nullptr});
-        Engine::SetProviderLookup(nullptr);
         Platform::World& world = scene.world();
         engine = &world.CreateObject("engine").AddComponent<Engine>();
         world.CreateObject("general").AddComponent<General>();
@@ -53,11 +52,6 @@ protected:
         scene2d->_root = &SceneTransform::Create(world, "root", nullptr);
         scene2d->_mainCamera = camera;
     }
-    void TearDown() override {
-        Scene2D::SetCanvasSize(0, 0);
-        Engine::SetInputSurface({});
-    }
-
     // The app flow's hand-over of the scene data, read back from its stored image first.
     void LoadScene(const Scene2DData& data) {
         auto bytes = Common::BinarySerializer::Serialize(data);

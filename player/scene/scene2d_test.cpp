@@ -594,7 +594,7 @@ public:
 class Scene2DInputTest : public ::testing::Test {
 protected:
     Scene2DInputTest() { EngineLink::Set(engine); }
-    ~Scene2DInputTest() override { EngineLink::Set(nullptr); }
+    SceneFixture f;  // first: its story context is the one the link is set in
     std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
 };
 
@@ -602,7 +602,6 @@ protected:
 Vector2 Pixel(float x, float y) { return {x, y}; }
 
 TEST_F(Scene2DInputTest, ClickableObjectsJumpTheStoryOnceInTableOrder) {
-    SceneFixture f;
     auto descriptions = Character("hero");
     auto more = Character("cat");
     descriptions.insert(descriptions.end(), more.begin(), more.end());
@@ -635,7 +634,6 @@ TEST_F(Scene2DInputTest, ClickableObjectsJumpTheStoryOnceInTableOrder) {
 }
 
 TEST_F(Scene2DInputTest, DragModeMovesTheFrontmostObjectUnderThePress) {
-    SceneFixture f;
     auto descriptions = Character("hero");
     auto more = Character("cat");
     descriptions.insert(descriptions.end(), more.begin(), more.end());
@@ -685,7 +683,6 @@ TEST_F(Scene2DInputTest, DragModeMovesTheFrontmostObjectUnderThePress) {
 class Scene2DLiveUpdateTest : public Scene2DInputTest {};
 
 TEST_F(Scene2DLiveUpdateTest, MovedTransformsUpdateInPlaceAndOtherChangesRebuild) {
-    SceneFixture f;
     f.SetDescriptions(Character("hero"));
     ResourceCache cache;
     f.RunBatch({Add("hero", "hero")}, &cache);
@@ -724,7 +721,6 @@ TEST_F(Scene2DLiveUpdateTest, MovedTransformsUpdateInPlaceAndOtherChangesRebuild
 }
 
 TEST_F(Scene2DLiveUpdateTest, APlaceholderIsRebuiltWhenItsDescriptionArrives) {
-    SceneFixture f;
     f.SetDescriptions({});
     ResourceCache cache;
     f.RunBatch({Add("hero", "hero")}, &cache);
@@ -734,7 +730,6 @@ TEST_F(Scene2DLiveUpdateTest, APlaceholderIsRebuiltWhenItsDescriptionArrives) {
 }
 
 TEST_F(Scene2DLiveUpdateTest, ARebuildWaitsForItsResourcesAndSkipsRemovedObjects) {
-    SceneFixture f;
     auto descriptions = Character("hero");
     auto more = Character("cat");
     descriptions.insert(descriptions.end(), more.begin(), more.end());
@@ -770,7 +765,6 @@ TEST_F(Scene2DLiveUpdateTest, ARebuildWaitsForItsResourcesAndSkipsRemovedObjects
 }
 
 TEST_F(Scene2DLiveUpdateTest, WithoutObjectsTheIdTableIsEmptiedAndWithoutACacheNothingIsRebuilt) {
-    SceneFixture f;
     Scene2D::Node::GetRid("something", true);
     int finished = 0;
     f.SetDescriptions(Character("hero"), [&] { ++finished; });
@@ -980,16 +974,12 @@ protected:
         Scene2D::SetParticleSupport(&particles);
         Scene2D::SetVideoSupport(&video);
     }
-    ~Scene2DEffectsTest() override {
-        Scene2D::SetParticleSupport(nullptr);
-        Scene2D::SetVideoSupport(nullptr);
-    }
+    SceneFixture f;  // first: its story context is the one the supports are set in
     FakeParticles particles;
     FakeVideo video;
 };
 
 TEST_F(Scene2DEffectsTest, ParticlesBecomeObjectsOfTheirOwnInFront) {
-    SceneFixture f;
     f.SetDescriptions(Character("hero"));
     auto sparks = At<Particles>(0.0f);
     sparks->path = "fx";
@@ -1030,7 +1020,6 @@ TEST_F(Scene2DEffectsTest, ParticlesBecomeObjectsOfTheirOwnInFront) {
 }
 
 TEST_F(Scene2DEffectsTest, AVideoIsBuiltAcrossTheCanvasThroughTheVideoNodeType) {
-    SceneFixture f;
     auto& type = f.scene.typesObject().AddComponent<RecordingVideoType>();
     f.SetDescriptions(Character("hero"));
     auto clip = At<Video>(0.0f);

@@ -35,8 +35,6 @@ protected:
         }
         cameraNode = Scene2D::CameraNode::Create(layers);
     }
-    ~SceneGraphTest() override { Scene2D::SetCanvasSize(0, 0); }
-
     SceneWorld scene;
     std::shared_ptr<OrthographicSceneCamera> camera = std::make_shared<OrthographicSceneCamera>();
     SceneTransform* sceneRoot = nullptr;

@@ -85,7 +85,6 @@ protected:
         cameraNode = Scene2D::CameraNode::Create(layers);
     }
     void TearDown() override {
-        Scene2D::SetCanvasSize(0, 0);
         cameraNode.reset();
         layers.reset();
         if (target) device->RenderTextures().ReleaseTemporary(target);

@@ -189,8 +189,6 @@ SceneFixture::SceneFixture(std::vector<std::pair<std::string, float>> layers)
     Scene2D::SetSceneLayers(list);
 }
 
-SceneFixture::~SceneFixture() { Scene2D::SetCanvasSize(0, 0); }
-
 void SceneFixture::SetDescriptions(const Scene2D::DescriptionList& descriptions, std::function<void()> onFinish) {
     Scene2D::SetDescriptions(descriptions, std::move(onFinish));
 }

@@ -17,6 +17,7 @@
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_camera.h"
 #include "player/engine/animator.h"
+#include "player/engine/story_context.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/transform_node.h"
 
@@ -117,6 +118,8 @@ public:
     TestLeafType& leafType() { return *leaf_; }
 
 private:
+    // First, so that the world is made and torn down in a story context of its own.
+    StoryContext::Scope story_;
     std::shared_ptr<Platform::CaptureSink> log_;
     std::unique_ptr<Platform::World> world_;
     Platform::Object* types_ = nullptr;
@@ -129,7 +132,6 @@ private:
 class SceneFixture {
 public:
     explicit SceneFixture(std::vector<std::pair<std::string, float>> layers = {{"bg", 1.0f}, {"fg", 1.0f}});
-    ~SceneFixture();
 
     void SetDescriptions(const Scene2D::DescriptionList& descriptions, std::function<void()> onFinish = nullptr);
     // A new timeline with the batch start at 0 and every command applied; the first tick (0)

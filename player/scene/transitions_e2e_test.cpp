@@ -140,7 +140,6 @@ protected:
     void TearDown() override {
         Scene2D::SetDescriptions(std::nullopt);
         Scene2D::SetSceneLayers(std::nullopt);
-        Scene2D::SetCanvasSize(0, 0);
         overlayCamera.reset();
         if (frame) device->RenderTextures().ReleaseTemporary(frame);
         frame.reset();

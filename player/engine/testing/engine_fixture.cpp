@@ -186,7 +186,6 @@ void EngineTest::SetUp() {
     options.guids = std::make_shared<Platform::SeededGuidSource>(11);
     world = std::make_unique<Platform::World>(std::move(options));
     Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(100, 100); }, [this] { return overUI; }});
-    Engine::SetProviderLookup(nullptr);
     engine = &world->CreateObject("engine").AddComponent<Engine>();
     ASSERT_EQ(Engine::Instance(), engine);
     general = &world->CreateObject("general").AddComponent<General>();
@@ -197,8 +196,6 @@ void EngineTest::TearDown() {
     TestLoader::deferred = false;
     TestLoader::Pending().clear();
     world.reset();
-    Engine::SetInputSurface({});
-    Engine::SetProviderLookup(nullptr);
 }
 
 void EngineTest::Frame(float seconds) {

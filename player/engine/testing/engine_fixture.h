@@ -18,6 +18,7 @@
 #include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/chapter_builders.h"
 
 namespace Taleweave::Player::Testing {
@@ -135,6 +136,8 @@ protected:
     // The "show:" lines of the journal from `from` on.
     std::vector<std::string> Shown(std::size_t from = 0) const { return journal.Matching("show:", from); }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story;
     Journal journal;
     std::shared_ptr<Platform::CaptureSink> logged = std::make_shared<Platform::CaptureSink>();  // the world's log
     std::unique_ptr<Platform::World> world;

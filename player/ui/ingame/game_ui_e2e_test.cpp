@@ -18,6 +18,7 @@
 #include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/story_context.h"
 #include "player/engine/modules/content/testing_view.h"
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 #include "player/engine/testing/chapter_builders.h"
@@ -81,7 +82,6 @@ protected:
         driver->SetTarget(Target(kWidth, kHeight));
         Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>{kWidth, kHeight}; },
                                  &Platform::UI::EventSystem::PointerOverUI});
-        Engine::SetProviderLookup(nullptr);
         world->CreateObject("engine").AddComponent<Engine>();
         world->CreateObject("general").AddComponent<General>();
         BuildGameUI(*world);
@@ -95,12 +95,9 @@ protected:
         content = &world->CreateObject("content").AddComponent<Content>();
     }
     void TearDown() override {
-        Content::SetView(nullptr);
-        Content::SetListener(nullptr);
         adapter.reset();
         driver.reset();
         world.reset();
-        Engine::SetInputSurface({});
         I18NString::ResetForTesting();
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         Platform::Testing::RenderTest::TearDown();
@@ -134,6 +131,8 @@ protected:
         EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));
     }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story;
     std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world;
     std::unique_ptr<Platform::UI::UiTestDriver> driver;

@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/selectable.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/ingame/game_ui_builder.h"
 #include "player/ui/ingame/testing_fakes.h"
@@ -33,7 +34,6 @@ protected:
         world->Tick(1.0f / 60.0f);
     }
     void TearDown() override {
-        Content::SetView(nullptr);
         adapter.reset();
         world.reset();
         I18NString::ResetForTesting();
@@ -44,6 +44,8 @@ protected:
         choices[index]->GetComponent<Platform::UI::Button>()->Press();
     }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story;
     std::unique_ptr<Platform::World> world;
     GameUIView* view = nullptr;
     std::shared_ptr<GameViewAdapter> adapter;

@@ -22,6 +22,7 @@
 #include "player/engine/general.h"
 #include "player/engine/modules/backlog/backlog.h"
 #include "player/engine/modules/content/content.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/chapter_builders.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/modals/modal_builders.h"
@@ -129,7 +130,6 @@ protected:
         driver_->SetTarget(Target(kWidth, kHeight));
         Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>{kWidth, kHeight}; },
                                  &Platform::UI::EventSystem::PointerOverUI});
-        Engine::SetProviderLookup(nullptr);
         world_->CreateObject("engine").AddComponent<Engine>();
         world_->CreateObject("general").AddComponent<General>();
         Engine::RegisterModule<Backlog>(story_, true, 0);
@@ -140,11 +140,8 @@ protected:
         world_->CreateObject("content").AddComponent<Content>();
     }
     void TearDown() override {
-        Content::SetView(nullptr);
-        Content::SetListener(nullptr);
         driver_.reset();
         world_.reset();
-        Engine::SetInputSurface({});
         Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         I18NString::ResetForTesting();
         Platform::Testing::RenderTest::TearDown();
@@ -183,6 +180,8 @@ protected:
         EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));
     }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope context_;
     Backlog story_;
     std::shared_ptr<GameScreen> screen_ = std::make_shared<GameScreen>();
     std::unique_ptr<Platform::World> world_;

@@ -4,6 +4,7 @@
 
 #include "platform/audio/decibels.h"
 #include "player/engine/commands/audio.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -15,15 +16,15 @@ struct ClipRequests {
     Audio::ClipRequest decoded = nullptr;
 };
 
-ClipRequests& Requests() {
-    static ClipRequests requests;
-    return requests;
-}
+// The story's clip loaders and video volume sink.
+struct AudioWiring {
+    ClipRequests requests;
+    std::function<void(float)> videoVolumeSink;
+};
 
-std::function<void(float)>& VideoVolumeSink() {
-    static std::function<void(float)> sink;
-    return sink;
-}
+ClipRequests& Requests() { return StoryContext::Current().Part<AudioWiring>().requests; }
+
+std::function<void(float)>& VideoVolumeSink() { return StoryContext::Current().Part<AudioWiring>().videoVolumeSink; }
 
 void RequestClip(Audio::ClipRequest request, IResourcePreloader& preloader, std::string_view name) {
     if (request != nullptr && !name.empty()) request(preloader, name);

@@ -72,11 +72,7 @@ protected:
         mixer.ExposeMasterLevel("Master");
         audio = &world->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient, bgm, sfx, voice, &mixer, "Master"});
     }
-    void TearDown() override {
-        StoryWorld::TearDown();
-        Audio::SetClipRequests(nullptr, nullptr);
-        Audio::SetVideoVolumeSink(nullptr);
-    }
+    void TearDown() override { StoryWorld::TearDown(); }
 
     std::shared_ptr<RecordingAudioSource> ambient = std::make_shared<RecordingAudioSource>();
     std::shared_ptr<RecordingAudioSource> bgm = std::make_shared<RecordingAudioSource>();

@@ -18,6 +18,7 @@
 #include "player/engine/command_types.h"
 #include "player/engine/commands/audio.h"
 #include "player/engine/modules/audio/audio.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -81,10 +82,8 @@ protected:
         ::setenv("ALSOFT_CONF", config.c_str(), 1);
         ::setenv("ALSOFT_DRIVERS", "wave", 1);
         RegisterCommandTypes();
-        Audio::UseLoaders<PatternLoader, PatternLoader>();
     }
     static void TearDownTestSuite() {
-        Audio::SetClipRequests(nullptr, nullptr);
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -98,6 +97,8 @@ protected:
         device->Mixer().ExposeMasterLevel("Master");
         std::vector<float> samples;
         {
+            StoryContext::Scope story;  // each play is a story of its own
+            Audio::UseLoaders<PatternLoader, PatternLoader>();
             Platform::World world(std::make_shared<Platform::CaptureSink>());
             world.CreateObject("engine").AddComponent<Engine>();
             Audio::Setup setup{device->CreateSource(), device->CreateSource(), device->CreateSource(),

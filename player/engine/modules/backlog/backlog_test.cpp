@@ -49,7 +49,6 @@ protected:
         Engine::RegisterModule<Backlog>(*backlog, true, 0);
     }
     void TearDown() override {
-        Engine::UnregisterModule(*backlog);
         StoryWorld::TearDown();
         Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code ignored;

@@ -5,20 +5,23 @@
 #include "platform/core/world.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/richtext/utf16.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
 
 using namespace Commands::UI;
 
-std::shared_ptr<Content::IView>& ViewSlot() {
-    static std::shared_ptr<Content::IView> view;
-    return view;
-}
+// The story's view and listener.
+struct ContentWiring {
+    std::shared_ptr<Content::IView> view;
+    std::shared_ptr<Content::IStoryListener> listener;
+};
+
+std::shared_ptr<Content::IView>& ViewSlot() { return StoryContext::Current().Part<ContentWiring>().view; }
 
 std::shared_ptr<Content::IStoryListener>& ListenerSlot() {
-    static std::shared_ptr<Content::IStoryListener> listener;
-    return listener;
+    return StoryContext::Current().Part<ContentWiring>().listener;
 }
 
 bool NonEmpty(const OptionalId& id) { return id.has_value() && !id->empty(); }

@@ -6,8 +6,9 @@
 // text box, and what a tap does at each moment.
 //
 // One Content component lives in the player's scene; it registers with the engine at the front
-// of the module list while enabled. The view and the listener are class-wide, so that the app
-// can install them before or after the component exists. Main thread only.
+// of the module list while enabled. The view and the listener belong to the current story
+// (StoryContext), so that the app can install them before or after the component exists.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -88,7 +89,7 @@ public:
     Content(const Content& other);
     ~Content() override;
 
-    // Installs the class-wide view (none removes it) and hides its text box and ready mark.
+    // Installs the story's view (none removes it) and hides its text box and ready mark.
     static void SetView(std::shared_ptr<IView> view);
     static const std::shared_ptr<IView>& View();
     static void SetListener(std::shared_ptr<IStoryListener> listener);

@@ -43,11 +43,7 @@ protected:
         Content::SetListener(listener);
         content = &world->CreateObject("content").AddComponent<Content>();
     }
-    void TearDown() override {
-        StoryWorld::TearDown();
-        Content::SetView(nullptr);
-        Content::SetListener(nullptr);
-    }
+    void TearDown() override { StoryWorld::TearDown(); }
     void BeforeFrame(float seconds) override { view->Type(seconds); }
 
     bool Heard(const std::string& call) const {

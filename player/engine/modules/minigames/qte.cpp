@@ -2,19 +2,20 @@
 
 #include "platform/core/world.h"
 #include "player/engine/commands/qte.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
 
-QTE::ScreenSize& ScreenSizeSlot() {
-    static QTE::ScreenSize size;
-    return size;
-}
+// The story's screen and frame loader.
+struct QTEWiring {
+    QTE::ScreenSize screenSize;
+    QTE::FrameRequest frameRequest = nullptr;
+};
 
-QTE::FrameRequest& FrameRequestSlot() {
-    static QTE::FrameRequest request = nullptr;
-    return request;
-}
+QTE::ScreenSize& ScreenSizeSlot() { return StoryContext::Current().Part<QTEWiring>().screenSize; }
+
+QTE::FrameRequest& FrameRequestSlot() { return StoryContext::Current().Part<QTEWiring>().frameRequest; }
 
 bool WithinScreen(float x, float y) {
     const auto& size = ScreenSizeSlot();

@@ -72,8 +72,6 @@ protected:
     }
     void TearDown() override {
         StoryWorld::TearDown();
-        QTE::SetScreenSize(nullptr);
-        QTE::SetFrameRequest(nullptr);
         DeferredLoader::Pending().clear();
     }
     std::string Var(const std::string& name) {

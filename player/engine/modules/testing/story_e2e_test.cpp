@@ -104,12 +104,7 @@ protected:
         backlog.Load(*BacklogStorageKey("en", 1));
     }
     void TearDown() override {
-        Engine::UnregisterModule(backlog);
         StoryWorld::TearDown();
-        Content::SetView(nullptr);
-        Content::SetListener(nullptr);
-        Audio::SetClipRequests(nullptr, nullptr);
-        QTE::SetScreenSize(nullptr);
         Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code ignored;
         fs::remove_all(dir, ignored);

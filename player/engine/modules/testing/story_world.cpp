@@ -12,7 +12,6 @@ void StoryWorld::SetUp() {
     options.guids = std::make_shared<Platform::SeededGuidSource>(7);
     world = std::make_unique<Platform::World>(std::move(options));
     Engine::SetInputSurface({[this] { return screen; }, [this] { return overUI; }});
-    Engine::SetProviderLookup(nullptr);
     engine = &world->CreateObject("engine").AddComponent<Engine>();
     ASSERT_EQ(Engine::Instance(), engine);
     general = &world->CreateObject("general").AddComponent<General>();
@@ -20,8 +19,6 @@ void StoryWorld::SetUp() {
 
 void StoryWorld::TearDown() {
     world.reset();
-    Engine::SetInputSurface({});
-    Engine::SetProviderLookup(nullptr);
 }
 
 void StoryWorld::RunFrame(Platform::InputSnapshot input, float seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture for the story modules: a world with the real engine and its General module,
-// driven frame by frame, with taps and key presses, and builders of chapters.
+// driven frame by frame, with taps and key presses, and builders of chapters. Each test runs in
+// a story context of its own.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@
 #include "player/engine/chapter.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/chapter_builders.h"
 
 namespace Taleweave::Player::Testing {
-
 
 class StoryWorld : public ::testing::Test {
 protected:
@@ -44,6 +45,8 @@ protected:
     // Starts the chapter at its first state.
     void Play(std::shared_ptr<Chapter> chapter);
 
+    // First, so that it is current while the fixture is made and outlives the world.
+    StoryContext::Scope story;
     std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world;
     Engine* engine = nullptr;

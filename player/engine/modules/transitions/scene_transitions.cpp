@@ -10,6 +10,7 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/transitions/render_texture_util.h"
 #include "player/engine/modules/transitions/transition_shaders.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 
@@ -17,10 +18,12 @@ namespace ST = Commands::SceneTransition;
 
 namespace {
 
-SceneTransitions::MaskRequest& MaskRequestSlot() {
-    static SceneTransitions::MaskRequest request = nullptr;
-    return request;
-}
+// The story's mask loader.
+struct TransitionsWiring {
+    SceneTransitions::MaskRequest maskRequest = nullptr;
+};
+
+SceneTransitions::MaskRequest& MaskRequestSlot() { return StoryContext::Current().Part<TransitionsWiring>().maskRequest; }
 
 }  // namespace
 

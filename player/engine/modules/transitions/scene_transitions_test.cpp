@@ -245,7 +245,6 @@ TEST_F(SceneTransitionsTest, MasksAreRequestedByNameOnceALoaderIsGiven) {
     RecordingPreloader after;
     transitions->PrepareResources(commands, after);
     EXPECT_EQ(after.keys, (std::vector<std::string>{"masks/wipe", "masks/star"}));
-    SceneTransitions::SetMaskRequest(nullptr);
 }
 
 TEST_F(SceneTransitionsTest, ANewBatchHidesEveryOverlayAndTheEngineRegistersTheModule) {

@@ -97,7 +97,6 @@ void NodeTest::TearDown() {
     if (target && device) device->RenderTextures().ReleaseTemporary(target);
     target.reset();
     world.reset();
-    Scene2D::SetCanvasSize(0, 0);
     Scene2D::Node::ClearRidTable();
     camera.reset();
     sceneCamera.reset();

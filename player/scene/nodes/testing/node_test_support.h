@@ -20,6 +20,7 @@
 #include "platform/render/render_test_support.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
+#include "player/engine/story_context.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/layer.h"
 #include "player/scene/nodes/scene_nodes.h"
@@ -79,6 +80,8 @@ protected:
     // Ends the frame: destroyed objects go.
     void EndFrame();
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story;
     std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world;
     std::unique_ptr<Platform::RenderDevice> device;

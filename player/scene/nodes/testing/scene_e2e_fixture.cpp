@@ -74,7 +74,6 @@ void StoredSceneTest::TearDown() {
     App::SetDefaultResourceSource(nullptr);
     Scene2D::SetDescriptions(std::nullopt);
     Scene2D::SetSceneLayers(std::nullopt);
-    Scene2D::SetCanvasSize(0, 0);
     if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);
     target_.reset();
     StoryWorld::TearDown();
