@@ -194,10 +194,7 @@ Common::Result<RawTexture> DecodeJpegRaw(std::span<const std::uint8_t> data) {
 Common::Result<Platform::PixelImage> DecodeImage(std::span<const std::uint8_t> data) {
     if (IsJpeg(data)) return DecodeJpeg(data);
     if (!Platform::IsPng(data)) return Common::Fail("the data is no JPEG or PNG picture");
-    Platform::PixelImage image;
-    std::string failure = Platform::DecodePng(data, image);
-    if (!failure.empty()) return Common::Fail(std::move(failure));
-    return image;
+    return Platform::DecodePng(data);
 }
 
 }  // namespace Taleweave::App

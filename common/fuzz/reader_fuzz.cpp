@@ -85,8 +85,9 @@ void ReadUserDataArchive(std::span<const std::uint8_t> input) {
 }
 
 void ReadPng(std::span<const std::uint8_t> input) {
-    Platform::PixelImage image;
-    if (!Platform::DecodePng(input, image).empty()) return;
+    const Platform::Result<Platform::PixelImage> read = Platform::DecodePng(input);
+    if (!read) return;
+    const Platform::PixelImage& image = *read;
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         Finding("a decoded picture's pixels do not fill its size");
     }

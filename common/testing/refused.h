@@ -1,15 +1,11 @@
 #pragma once
-// Refused(result): a test's check that a reader failed and said why.
+// Refused(result): a test's check that a reader failed and said why (see
+// platform/core/testing/refused.h).
 
-#include <gtest/gtest.h>
+#include "platform/core/testing/refused.h"
 
 namespace Taleweave::Common::Testing {
 
-template <class R>
-::testing::AssertionResult Refused(const R& result) {
-    if (result.ok()) return ::testing::AssertionFailure() << "the read succeeded";
-    if (result.error().empty()) return ::testing::AssertionFailure() << "the read failed without a reason";
-    return ::testing::AssertionSuccess() << result.error();
-}
+using Platform::Testing::Refused;
 
 }  // namespace Taleweave::Common::Testing

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/testing/refused.h"
 #include "platform/host/png_file.h"
 
 namespace Taleweave::Platform {
 namespace {
+
+using Testing::Refused;
 
 // A PNG of `pixels` (rows from the top) in the given libpng format, written to memory.
 std::vector<std::uint8_t> Encode(int width, int height, png_uint_32 format, const std::vector<std::uint8_t>& pixels,
@@ -36,45 +39,46 @@ std::vector<std::uint8_t> Encode(int width, int height, png_uint_32 format, cons
 
 TEST(PngDecoderTest, EveryColourFormComesOutAsRgba) {
     const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
-    Platform::PixelImage out;
-    ASSERT_EQ(DecodePng(Encode(2, 2, PNG_FORMAT_RGBA, rgba), out), "");
-    EXPECT_EQ(out.width, 2);
-    EXPECT_EQ(out.height, 2);
-    EXPECT_EQ(out.rgba, rgba);
+    Result<PixelImage> out = DecodePng(Encode(2, 2, PNG_FORMAT_RGBA, rgba));
+    ASSERT_TRUE(out.ok()) << out.error();
+    EXPECT_EQ(out->width, 2);
+    EXPECT_EQ(out->height, 2);
+    EXPECT_EQ(out->rgba, rgba);
 
-    ASSERT_EQ(DecodePng(Encode(3, 1, PNG_FORMAT_GRAY, {0, 128, 255}), out), "");
-    EXPECT_EQ(out.rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
+    out = DecodePng(Encode(3, 1, PNG_FORMAT_GRAY, {0, 128, 255}));
+    ASSERT_TRUE(out.ok()) << out.error();
+    EXPECT_EQ(out->rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
 
     const std::vector<std::uint8_t> palette{255, 255, 0, 255, 0, 0, 0, 0};
-    ASSERT_EQ(DecodePng(Encode(2, 1, PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, {1, 0}, &palette), out), "");
-    EXPECT_EQ(out.rgba, (std::vector<std::uint8_t>{0, 0, 0, 0, 255, 255, 0, 255}));
+    out = DecodePng(Encode(2, 1, PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, {1, 0}, &palette));
+    ASSERT_TRUE(out.ok()) << out.error();
+    EXPECT_EQ(out->rgba, (std::vector<std::uint8_t>{0, 0, 0, 0, 255, 255, 0, 255}));
 }
 
 TEST(PngDecoderTest, BadDataIsRefusedWithAMessage) {
-    Platform::PixelImage untouched;
-    untouched.width = 7;
-    EXPECT_NE(DecodePng({}, untouched), "");
+    EXPECT_TRUE(Refused(DecodePng({})));
     const std::vector<std::uint8_t> text{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
-    EXPECT_EQ(DecodePng(text, untouched), "the data is not a PNG image");
+    const Result<PixelImage> notPng = DecodePng(text);
+    EXPECT_FALSE(notPng.ok());
+    EXPECT_EQ(notPng.error(), "the data is not a PNG image");
 
     std::vector<std::uint8_t> good = Encode(4, 4, PNG_FORMAT_RGBA, std::vector<std::uint8_t>(64, 200));
     for (size_t cut : {size_t{8}, size_t{20}, good.size() / 2, good.size() - 13}) {
         SCOPED_TRACE(cut);
         std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        EXPECT_NE(DecodePng(truncated, untouched), "");
+        EXPECT_TRUE(Refused(DecodePng(truncated)));
     }
     std::vector<std::uint8_t> corrupt = good;
     corrupt[good.size() / 2] ^= 0xFF;  // inside the compressed pixels
-    EXPECT_NE(DecodePng(corrupt, untouched), "");
-    EXPECT_EQ(untouched.width, 7);
-    EXPECT_TRUE(untouched.rgba.empty());
+    EXPECT_TRUE(Refused(DecodePng(corrupt)));
 }
 
 TEST(PngDecoderTest, OversizedImagesAreRefusedBeforeDecoding) {
     const int wide = 16385;
     const auto bytes = Encode(wide, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(static_cast<size_t>(wide), 1));
-    Platform::PixelImage out;
-    EXPECT_EQ(DecodePng(bytes, out), "the PNG image size 16385x1 is out of range");
+    const Result<PixelImage> out = DecodePng(bytes);
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.error(), "the PNG image size 16385x1 is out of range");
 }
 
 }  // namespace

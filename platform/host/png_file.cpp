@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace Taleweave::Platform {
@@ -54,7 +55,9 @@ std::string ReadPng(const std::string& path, PixelImage& out) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return "cannot read " + path;
-    if (std::string error = DecodePng(bytes, out); !error.empty()) return "cannot read " + path + ": " + error;
+    Result<PixelImage> image = DecodePng(bytes);
+    if (!image) return "cannot read " + path + ": " + image.error();
+    out = std::move(*image);
     return {};
 }
 
@@ -62,27 +65,28 @@ bool IsPng(std::span<const std::uint8_t> data) {
     return data.size() >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
 }
 
-std::string DecodePng(std::span<const std::uint8_t> data, PixelImage& out) {
-    if (!IsPng(data)) return "the data is not a PNG image";
+Result<PixelImage> DecodePng(std::span<const std::uint8_t> data) {
+    if (!IsPng(data)) return Fail("the data is not a PNG image");
     PngImageGuard guard;
     if (png_image_begin_read_from_memory(&guard.image, data.data(), data.size()) == 0) {
-        return std::string("the PNG image cannot be read: ") + guard.image.message;
+        return Fail(std::string("the PNG image cannot be read: ") + guard.image.message);
     }
     const long long width = guard.image.width;
     const long long height = guard.image.height;
     if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide ||
         width * height > kMaxPngPixels) {
-        return "the PNG image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
+        return Fail("the PNG image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
     }
     guard.image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(guard.image));
     if (png_image_finish_read(&guard.image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return std::string("the PNG image cannot be decoded: ") + guard.image.message;
+        return Fail(std::string("the PNG image cannot be decoded: ") + guard.image.message);
     }
+    PixelImage out;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.rgba = std::move(pixels);
-    return {};
+    return out;
 }
 
 }  // namespace Taleweave::Platform

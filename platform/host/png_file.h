@@ -1,12 +1,14 @@
 #pragma once
 // PNG files: write a PixelImage as an 8-bit RGBA PNG, read a PNG file or a PNG held in memory
 // (any bit depth, palette, grey or alpha form) into an 8-bit RGBA PixelImage.
-// All return an empty string on success and a one-line error text otherwise (`out` unchanged).
+// The file functions return an empty string on success and a one-line error text otherwise
+// (`out` unchanged); DecodePng gives the image or the reason.
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "platform/core/result.h"
 #include "platform/host/pixel_image.h"
 
 namespace Taleweave::Platform {
@@ -21,6 +23,6 @@ std::string ReadPng(const std::string& path, PixelImage& out);
 
 // The PNG signature: 89 'P' 'N' 'G' 0D 0A 1A 0A (the first four bytes decide).
 bool IsPng(std::span<const std::uint8_t> data);
-std::string DecodePng(std::span<const std::uint8_t> data, PixelImage& out);
+Result<PixelImage> DecodePng(std::span<const std::uint8_t> data);
 
 }  // namespace Taleweave::Platform
