@@ -1,5 +1,6 @@
 #include "assets/dds_reader.h"
 
+#include <string>
 #include <utility>
 
 #include "assets/byte_reader.h"
@@ -43,13 +44,14 @@ bool MatchesTag(std::span<const std::uint8_t> bytes, std::string_view tag) {
     return true;
 }
 
-std::optional<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapLimit) {
-    if (data.size() < kDataOffset || !IsDds(data)) return std::nullopt;
+Common::Result<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapLimit) {
+    if (!IsDds(data)) return Common::Fail("the data is not a DDS file");
+    if (data.size() < kDataOffset) return Common::Fail("the data is shorter than a DDS header");
     ByteReader in(data);
     in.Skip(4);
     std::uint32_t headerSize = 0, flags = 0, height = 0, width = 0, pitch = 0, depth = 0, mipmaps = 0;
     in.U32(headerSize);
-    if (headerSize != kHeaderSize) return std::nullopt;
+    if (headerSize != kHeaderSize) return Common::Fail("the DDS header size is " + std::to_string(headerSize));
     in.U32(flags);
     in.U32(height);
     in.U32(width);
@@ -66,7 +68,11 @@ std::optional<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapL
     in.U32(green);
     in.U32(blue);
     in.U32(alpha);
-    if (in.Overrun() || !TextureSizeAllowed(width, height)) return std::nullopt;
+    if (in.Overrun()) return Common::Fail("the DDS header ends early");
+    if (!TextureSizeAllowed(width, height)) {
+        return Common::Fail("the DDS picture size " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is out of range");
+    }
     const std::uint32_t levels = (flags & kFlagMipmapCount) != 0 ? mipmaps : 1;
 
     using Platform::PixelFormat;
@@ -94,10 +100,12 @@ std::optional<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapL
                (((pfFlags & kPixelAlphaOnly) != 0) != ((pfFlags & kPixelLuminance) != 0))) {
         format = PixelFormat::Alpha8;
     } else {
-        return std::nullopt;
+        return Common::Fail("the DDS pixel format is not supported");
     }
     const std::uint32_t pixelBytes = bitCount / 8;
-    if ((format == PixelFormat::Rgba32 || format == PixelFormat::Rgb24) && pixelBytes == 0) return std::nullopt;
+    if ((format == PixelFormat::Rgba32 || format == PixelFormat::Rgb24) && pixelBytes == 0) {
+        return Common::Fail("the DDS colour format gives fewer than 8 bits a pixel");
+    }
 
     DdsTexture out;
     out.raw.width = static_cast<int>(width);
@@ -119,10 +127,10 @@ std::optional<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapL
     return out;
 }
 
-std::shared_ptr<Platform::Texture2D> ReadDds(std::span<const std::uint8_t> data) {
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data) {
     const int limit = Platform::Texture2D::GlobalMipmapLimit();
-    const std::optional<DdsTexture> dds = Decode(data, limit);
-    if (!dds) return nullptr;
+    const Common::Result<DdsTexture> dds = Decode(data, limit);
+    if (!dds) return Common::Fail(dds.error());
     if (!dds->ignoreMipmapLimit) return UploadRawTexture(dds->raw);
     MipmapLimitScope scope(0);
     return UploadRawTexture(dds->raw);

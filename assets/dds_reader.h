@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 
 #include "assets/raw_texture.h"
+#include "common/result.h"
 
 namespace Taleweave::App::DdsReader {
 
@@ -25,10 +25,10 @@ struct DdsTexture {
     bool ignoreMipmapLimit = false;
 };
 
-// The levels and format, or none when the file is refused. `mipmapLimit` is the global limit
-// the texture will be created under.
-std::optional<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapLimit);
-// A texture of the file, or none. The global mipmap limit is the same afterwards.
-std::shared_ptr<Platform::Texture2D> ReadDds(std::span<const std::uint8_t> data);
+// The levels and format, or why the file is refused. `mipmapLimit` is the global limit the
+// texture will be created under.
+Common::Result<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapLimit);
+// A texture of the file, or why there is none. The global mipmap limit is the same afterwards.
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data);
 
 }  // namespace Taleweave::App::DdsReader

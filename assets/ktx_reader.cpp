@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "assets/byte_reader.h"
 
@@ -68,12 +69,13 @@ std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat, st
     return std::nullopt;
 }
 
-std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
-    if (!IsKtx(data)) return std::nullopt;
+Common::Result<RawTexture> Decode(std::span<const std::uint8_t> data) {
+    if (!IsKtx(data)) return Common::Fail("the data is not a KTX 1.1 file");
     ByteReader in(data);
     in.Skip(kIdentifier.size());
     std::uint32_t endianness = 0;
-    if (!in.U32(endianness) || endianness != kLittleEndian) return std::nullopt;
+    if (!in.U32(endianness)) return Common::Fail("the KTX header ends early");
+    if (endianness != kLittleEndian) return Common::Fail("the KTX file is not little-endian");
     std::uint32_t glType = 0, glTypeSize = 0, glFormat = 0, glInternalFormat = 0, glBaseInternalFormat = 0;
     std::int32_t width = 0, height = 0, keyValueBytes = 0;
     std::uint32_t depth = 0, arrayElements = 0, faces = 0, levels = 0;
@@ -89,14 +91,20 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
     in.U32(faces);
     in.U32(levels);
     in.I32(keyValueBytes);
-    if (in.Overrun()) return std::nullopt;
-    if (keyValueBytes > 0 && !in.Skip(static_cast<std::uint64_t>(keyValueBytes))) return std::nullopt;
+    if (in.Overrun()) return Common::Fail("the KTX header ends early");
+    if (keyValueBytes > 0 && !in.Skip(static_cast<std::uint64_t>(keyValueBytes))) {
+        return Common::Fail("the KTX key/value data runs past the file");
+    }
     const std::optional<Platform::PixelFormat> format = FormatOf(glInternalFormat, glFormat, glType);
-    if (!format || !TextureSizeAllowed(width, height)) return std::nullopt;
+    if (!format) return Common::Fail("the KTX internal format " + std::to_string(glInternalFormat) + " is not supported");
+    if (!TextureSizeAllowed(width, height)) {
+        return Common::Fail("the KTX picture size " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is out of range");
+    }
 
     // The bytes behind the key/value data, less one size field per level.
     const std::int64_t bufferBytes = static_cast<std::int64_t>(in.Remaining()) - 4 * static_cast<std::int64_t>(levels);
-    if (bufferBytes < 0) return std::nullopt;
+    if (bufferBytes < 0) return Common::Fail("the KTX file is shorter than its level sizes");
     RawTexture raw;
     raw.width = width;
     raw.height = height;
@@ -111,11 +119,11 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
     std::uint64_t offset = 0;
     for (std::uint32_t level = 0; level < levels; ++level) {
         std::int32_t imageSize = 0;
-        if (!in.I32(imageSize) || imageSize < 0) return std::nullopt;
+        if (!in.I32(imageSize) || imageSize < 0) return Common::Fail("a KTX level size is missing or negative");
         const std::uint64_t size = static_cast<std::uint64_t>(imageSize);
-        if (size > raw.data.size() - offset) return std::nullopt;
+        if (size > raw.data.size() - offset) return Common::Fail("a KTX level is larger than the data left");
         const auto bytes = in.Bytes(size);
-        if (in.Overrun()) return std::nullopt;
+        if (in.Overrun()) return Common::Fail("a KTX level ends early");
         std::copy(bytes.begin(), bytes.end(), raw.data.begin() + static_cast<std::ptrdiff_t>(offset));
         offset += size;
     }
@@ -127,7 +135,9 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
         const std::uint64_t paddedRowBytes = (rowBytes + 3) / 4 * 4;
         if (rowBytes != paddedRowBytes) {
             const std::uint64_t rows = static_cast<std::uint64_t>(height);
-            if ((rows - 1) * paddedRowBytes + rowBytes > raw.data.size()) return std::nullopt;
+            if ((rows - 1) * paddedRowBytes + rowBytes > raw.data.size()) {
+                return Common::Fail("the KTX rows are shorter than their padding");
+            }
             for (std::uint64_t r = 1; r < rows; ++r) {
                 std::memmove(raw.data.data() + r * rowBytes, raw.data.data() + r * paddedRowBytes, rowBytes);
             }
@@ -136,9 +146,10 @@ std::optional<RawTexture> Decode(std::span<const std::uint8_t> data) {
     return raw;
 }
 
-std::shared_ptr<Platform::Texture2D> ReadKtx(std::span<const std::uint8_t> data) {
-    const std::optional<RawTexture> raw = Decode(data);
-    return raw ? UploadRawTexture(*raw) : nullptr;
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadKtx(std::span<const std::uint8_t> data) {
+    const Common::Result<RawTexture> raw = Decode(data);
+    if (!raw) return Common::Fail(raw.error());
+    return UploadRawTexture(*raw);
 }
 
 }  // namespace Taleweave::App::KtxReader

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "assets/raw_texture.h"
+#include "common/result.h"
 
 namespace Taleweave::App::KtxReader {
 
@@ -19,9 +20,9 @@ bool IsKtx(std::span<const std::uint8_t> data);
 // file's glFormat and glType agree with them.
 std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat, std::uint32_t glFormat,
                                               std::uint32_t glType);
-// The levels as the GPU takes them, or none when the data is refused.
-std::optional<RawTexture> Decode(std::span<const std::uint8_t> data);
-// A texture of the file, or none.
-std::shared_ptr<Platform::Texture2D> ReadKtx(std::span<const std::uint8_t> data);
+// The levels as the GPU takes them, or why the data is refused.
+Common::Result<RawTexture> Decode(std::span<const std::uint8_t> data);
+// A texture of the file, or why there is none.
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadKtx(std::span<const std::uint8_t> data);
 
 }  // namespace Taleweave::App::KtxReader

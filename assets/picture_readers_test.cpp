@@ -21,11 +21,13 @@
 #include "assets/texture_loader.h"
 #include "assets/tga_decoder.h"
 #include "assets/webp_reader.h"
+#include "common/testing/refused.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::App {
 namespace {
 
+using Common::Testing::Refused;
 using Platform::PixelFormat;
 using Platform::PixelImage;
 using Testing::Bytes;
@@ -257,8 +259,9 @@ TEST_F(WebPTest, FilesFromCwebpDecodeLikeDwebp) {
         EXPECT_TRUE(WebPReader::GetWebPSize(data, width, height)) << c.file;
         EXPECT_EQ(width, 31);
         EXPECT_EQ(height, 17);
-        RawTexture raw;
-        ASSERT_TRUE(WebPReader::DecodeRgba(data, raw)) << c.file;
+        const Common::Result<RawTexture> read = WebPReader::DecodeRgba(data);
+        ASSERT_TRUE(read.ok()) << c.file << ": " << read.error();
+        const RawTexture& raw = *read;
         EXPECT_EQ(raw.format, PixelFormat::Rgba32);
         EXPECT_FALSE(raw.mipChain);
         EXPECT_LE(Testing::MaxChannelDifference(FromBottomRows(raw.data, raw.width, raw.height, 4),
@@ -268,12 +271,11 @@ TEST_F(WebPTest, FilesFromCwebpDecodeLikeDwebp) {
     }
     // An animation's frames lie inside other chunks: no picture.
     ASSERT_TRUE(Testing::Run("img2webp -q 80 '" + dir / "src.png" + "' '" + dir / "src2.png" + "' -o '" + dir / "anim.webp" + "'"));
-    RawTexture raw;
     int width = 0;
     int height = 0;
     const Bytes anim = Testing::ReadBytes(dir / "anim.webp");
     EXPECT_FALSE(WebPReader::GetWebPSize(anim, width, height));
-    EXPECT_FALSE(WebPReader::DecodeRgba(anim, raw));
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(anim)));
     EXPECT_EQ(log->Count(), 0u);
 }
 
@@ -322,17 +324,16 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
     Testing::WriteSourcePng(dir / "src.png", 8, 4, false);
     ASSERT_TRUE(Testing::Run("cwebp -quiet -lossless '" + dir / "src.png" + "' -o '" + dir / "a.webp" + "'"));
     const Bytes data = Testing::ReadBytes(dir / "a.webp");
-    RawTexture raw;
     WebPReader::SetLibraryName("libtw-no-such-webp.so.7");
-    EXPECT_FALSE(WebPReader::DecodeRgba(data, raw));
-    EXPECT_FALSE(WebPReader::DecodeRgba(data, raw));
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
     EXPECT_EQ(log->Count(Platform::LogLevel::Error, "WebP Library not found: "), 2u);
     EXPECT_EQ(log->Count("libtw-no-such-webp.so.7"), 2u);  // the loader's message names the file
     WebPReader::SetLibraryName("libz.so.1");
-    EXPECT_FALSE(WebPReader::DecodeRgba(data, raw));
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
     EXPECT_EQ(log->Count(Platform::LogLevel::Error, "LoadWebP function not found in WebP library: "), 1u);
     WebPReader::SetLibraryName("libwebp.so.7");
-    EXPECT_TRUE(WebPReader::DecodeRgba(data, raw));
+    EXPECT_TRUE(WebPReader::DecodeRgba(data).ok());
     EXPECT_EQ(log->Count(), 3u);
 }
 
@@ -391,7 +392,7 @@ TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
         Bytes file = KtxHeader(0x04030201, c.gl, 8, 8, 1, 16);
         PutU32(file, static_cast<std::uint32_t>(size));
         for (std::size_t i = 0; i < size; ++i) file.push_back(static_cast<std::uint8_t>(i * 7));
-        const std::optional<RawTexture> raw = KtxReader::Decode(file);
+        const Common::Result<RawTexture> raw = KtxReader::Decode(file);
         ASSERT_TRUE(raw) << std::hex << c.gl;
         EXPECT_EQ(raw->format, c.format);
         EXPECT_EQ(raw->width, 8);
@@ -399,8 +400,8 @@ TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
         ASSERT_EQ(raw->data.size(), size);
         EXPECT_TRUE(std::equal(raw->data.begin(), raw->data.end(), file.end() - static_cast<std::ptrdiff_t>(size)));
     }
-    EXPECT_FALSE(KtxReader::Decode(Padded(KtxHeader(0x04030201, 0x93B0, 8, 8, 1), 200)));  // ASTC 4x4: unlisted
-    EXPECT_FALSE(KtxReader::Decode(Padded(KtxHeader(0x01020304, 0x1908, 8, 8, 1), 400)));  // big-endian
+    EXPECT_TRUE(Refused(KtxReader::Decode(Padded(KtxHeader(0x04030201, 0x93B0, 8, 8, 1), 200))));  // ASTC 4x4: unlisted
+    EXPECT_TRUE(Refused(KtxReader::Decode(Padded(KtxHeader(0x01020304, 0x1908, 8, 8, 1), 400))));  // big-endian
 }
 
 TEST(KtxReader, SizedFormatsOfTextureToolsLoadWhenFormatAndTypeAgree) {
@@ -427,10 +428,12 @@ TEST(KtxReader, SizedFormatsOfTextureToolsLoadWhenFormatAndTypeAgree) {
         Bytes file = KtxHeader(0x04030201, c.internal, 4, 4, 1, 0, c.glFormat, c.glType);
         PutU32(file, static_cast<std::uint32_t>(size));
         file.resize(file.size() + size, 0x42);
-        const std::optional<RawTexture> raw = KtxReader::Decode(file);
-        EXPECT_EQ(raw.has_value(), c.format.has_value());
+        const Common::Result<RawTexture> raw = KtxReader::Decode(file);
+        EXPECT_EQ(raw.ok(), c.format.has_value()) << raw.error();
         if (raw) {
             EXPECT_EQ(raw->format, *c.format);
+        } else {
+            EXPECT_TRUE(Refused(raw));
         }
     }
     // GL_RGB8 rows are padded like GL_RGB ones, and lose it the same way.
@@ -440,7 +443,7 @@ TEST(KtxReader, SizedFormatsOfTextureToolsLoadWhenFormatAndTypeAgree) {
         for (int i = 0; i < 15; ++i) padded.push_back(static_cast<std::uint8_t>(row * 16 + i));
         padded.push_back(0xEE);
     }
-    const std::optional<RawTexture> raw = KtxReader::Decode(padded);
+    const Common::Result<RawTexture> raw = KtxReader::Decode(padded);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->data[15], 16);
     EXPECT_EQ(raw->data[29], 30);
@@ -454,7 +457,7 @@ TEST(KtxReader, RgbRowsLoseTheirPaddingAndMipChainsLoadWhole) {
         for (int i = 0; i < 15; ++i) padded.push_back(static_cast<std::uint8_t>(row * 16 + i));
         padded.push_back(0xEE);
     }
-    std::optional<RawTexture> raw = KtxReader::Decode(padded);
+    Common::Result<RawTexture> raw = KtxReader::Decode(padded);
     ASSERT_TRUE(raw);
     for (int row = 0; row < 3; ++row) {
         for (int i = 0; i < 15; ++i) EXPECT_EQ(raw->data[static_cast<std::size_t>(row * 15 + i)], row * 16 + i);
@@ -504,7 +507,7 @@ TEST(KtxReader, SizesThatDoNotFitTheDataAreRefused) {
             return b;
         }(),
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_FALSE(KtxReader::Decode(cases[i])) << "case " << i;
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(Refused(KtxReader::Decode(cases[i]))) << "case " << i;
 }
 
 // ---- DDS ----
@@ -558,9 +561,12 @@ TEST(DdsReader, ThePixelFormatFollowsTheFlagsAndMasks) {
         {"a bit count below 8", DdsFile(0, 2, 1, 0, 0x40, nullptr, 4, {0xFF0000, 0xFF00, 0xFF, 0}, 2), std::nullopt, false},
     };
     for (const Case& c : cases) {
-        const std::optional<DdsReader::DdsTexture> dds = DdsReader::Decode(c.file, 0);
-        ASSERT_EQ(dds.has_value(), c.format.has_value()) << c.what;
-        if (!dds) continue;
+        const Common::Result<DdsReader::DdsTexture> dds = DdsReader::Decode(c.file, 0);
+        ASSERT_EQ(dds.ok(), c.format.has_value()) << c.what << ": " << dds.error();
+        if (!dds) {
+            EXPECT_TRUE(Refused(dds)) << c.what;
+            continue;
+        }
         EXPECT_EQ(dds->raw.format, *c.format) << c.what;
         const Bytes stored(c.file.begin() + 128, c.file.end());
         if (!c.swapped) {
@@ -588,8 +594,8 @@ TEST(DdsReader, LevelsAndTheQualityLimit) {
     // A wrong header size, a header cut short and a partial last pixel.
     Bytes wrongSize = Text("DDS ");
     PutU32(wrongSize, 100);
-    EXPECT_FALSE(DdsReader::Decode(Padded(wrongSize, 200), 0));
-    EXPECT_FALSE(DdsReader::Decode(Bytes(withFlag.begin(), withFlag.begin() + 100), 0));
+    EXPECT_TRUE(Refused(DdsReader::Decode(Padded(wrongSize, 200), 0)));
+    EXPECT_TRUE(Refused(DdsReader::Decode(Bytes(withFlag.begin(), withFlag.begin() + 100), 0)));
     const auto partial = DdsReader::Decode(DdsFile(0, 2, 1, 0, 0x40, nullptr, 32, {0xFF0000, 0xFF00, 0xFF, 0}, 6), 0);
     ASSERT_TRUE(partial);
     EXPECT_EQ(Bytes(partial->raw.data.begin(), partial->raw.data.end()), (Bytes{2, 1, 0, 3, 4, 5}));
@@ -819,7 +825,7 @@ TEST(TgaDecoder, FilesFromImageMagickDecodeLikeFfmpeg) {
         ASSERT_TRUE(Testing::Run("convert " + src + " " + c.options + " '" + dir / c.file + "'")) << c.file;
         const Bytes data = Testing::ReadBytes(dir / c.file);
         ASSERT_TRUE(TgaDecoder::IsTarga(data)) << c.file;
-        const std::optional<RawTexture> raw = TgaDecoder::DecodeRaw(data);
+        const Common::Result<RawTexture> raw = TgaDecoder::DecodeRaw(data);
         ASSERT_TRUE(raw) << c.file;
         EXPECT_EQ(raw->format, c.format);
         const int channels = c.format == PixelFormat::Rgb24 ? 3 : 4;
@@ -835,7 +841,7 @@ TEST(TgaDecoder, HeaderIdPacketsAndOrigin) {
     // A 5-byte id: pixels from offset 23. Top origin: rows reversed.
     Bytes raw = TgaHeader(5, 0, 2, 1, 2, 24, 0x20);
     raw.insert(raw.end(), {1, 2, 3, 4, 5, 6});
-    std::optional<RawTexture> a = TgaDecoder::DecodeRaw(raw);
+    Common::Result<RawTexture> a = TgaDecoder::DecodeRaw(raw);
     ASSERT_TRUE(a);
     EXPECT_EQ(Bytes(a->data.begin(), a->data.end()), (Bytes{6, 5, 4, 3, 2, 1}));
     // A run packet 0x83 writes its pixel 4 times; a raw packet 0x02 copies 3 pixels.
@@ -850,13 +856,13 @@ TEST(TgaDecoder, HeaderIdPacketsAndOrigin) {
     Bytes grey = TgaHeader(0, 0, 3, 2, 2, 8, 0);
     grey.resize(grey.size() + 4, 7);
     EXPECT_TRUE(TgaDecoder::IsTarga(grey));
-    EXPECT_FALSE(TgaDecoder::DecodeRaw(grey));
+    EXPECT_TRUE(Refused(TgaDecoder::DecodeRaw(grey)));
     Bytes overrun = TgaHeader(0, 0, 10, 2, 1, 24, 0);
     overrun.insert(overrun.end(), {0xFF, 1, 2, 3});
-    EXPECT_FALSE(TgaDecoder::DecodeRaw(overrun));
+    EXPECT_TRUE(Refused(TgaDecoder::DecodeRaw(overrun)));
     Bytes shortRaw = TgaHeader(0, 0, 2, 4, 4, 24, 0);
     shortRaw.resize(shortRaw.size() + 47);
-    EXPECT_FALSE(TgaDecoder::DecodeRaw(shortRaw));
+    EXPECT_TRUE(Refused(TgaDecoder::DecodeRaw(shortRaw)));
     EXPECT_FALSE(TgaDecoder::IsTarga(Padded(TgaHeader(0, 1, 1, 4, 4, 8, 0), 40)));
 }
 
@@ -959,12 +965,11 @@ TEST(DamagedPictures, TruncatedAndHostileFilesGiveNothing) {
         }
     }
     // Truncated headers give nothing, by each reader.
-    EXPECT_FALSE(KtxReader::Decode(Bytes(ktx.begin(), ktx.begin() + 63)));
-    EXPECT_FALSE(DdsReader::Decode(Bytes(files[4].data.begin(), files[4].data.begin() + 127), 0));
+    EXPECT_TRUE(Refused(KtxReader::Decode(Bytes(ktx.begin(), ktx.begin() + 63))));
+    EXPECT_TRUE(Refused(DdsReader::Decode(Bytes(files[4].data.begin(), files[4].data.begin() + 127), 0)));
     EXPECT_FALSE(DecodeBmp(Bytes(files[2].data.begin(), files[2].data.begin() + 53)));
-    EXPECT_FALSE(TgaDecoder::DecodeRaw(Bytes(files[3].data.begin(), files[3].data.begin() + 17)));
-    RawTexture raw;
-    EXPECT_FALSE(WebPReader::DecodeRgba(Bytes(files[5].data.begin(), files[5].data.begin() + 24), raw));
+    EXPECT_TRUE(Refused(TgaDecoder::DecodeRaw(Bytes(files[3].data.begin(), files[3].data.begin() + 17))));
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(Bytes(files[5].data.begin(), files[5].data.begin() + 24))));
     EXPECT_NE(DecodeImage(Bytes(files[0].data.begin(), files[0].data.begin() + 40)).error(), "");
     EXPECT_NE(DecodeImage(Bytes(files[1].data.begin(), files[1].data.begin() + 100)).error(), "");
 }

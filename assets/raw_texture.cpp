@@ -88,19 +88,14 @@ bool TextureSizeAllowed(std::int64_t width, std::int64_t height) {
            width * height <= kMaxTexturePixels;
 }
 
-std::shared_ptr<Platform::Texture2D> UploadRawTexture(const RawTexture& raw, std::string* error) {
-    if (!TextureSizeAllowed(raw.width, raw.height)) {
-        if (error != nullptr) *error = "the picture size is out of range";
-        return nullptr;
-    }
+Common::Result<std::shared_ptr<Platform::Texture2D>> UploadRawTexture(const RawTexture& raw) {
+    if (!TextureSizeAllowed(raw.width, raw.height)) return Common::Fail("the picture size is out of range");
     Platform::Texture2D::Created created = Platform::Texture2D::Create(raw.width, raw.height, raw.format, raw.mipChain);
-    if (!created.texture) {
-        if (error != nullptr) *error = std::move(created.error);
-        return nullptr;
-    }
-    if (!created.texture->LoadRawTextureData(raw.data, error)) return nullptr;
-    if (!created.texture->Apply(false, true, error)) return nullptr;
-    return created.texture;
+    if (!created.texture) return Common::Fail(std::move(created.error));
+    std::string error;
+    if (!created.texture->LoadRawTextureData(raw.data, &error)) return Common::Fail(std::move(error));
+    if (!created.texture->Apply(false, true, &error)) return Common::Fail(std::move(error));
+    return std::move(created.texture);
 }
 
 }  // namespace Taleweave::App

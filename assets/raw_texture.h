@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/result.h"
 #include "platform/render/pixel_format.h"
 #include "platform/render/texture.h"
 
@@ -71,8 +72,8 @@ struct RawTexture {
     PixelBytes data;
 };
 
-// A texture of the raw data, uploaded without computing levels, its CPU copy dropped; none
-// (with `error` set when given) when the device refuses the size, the format or the data.
-std::shared_ptr<Platform::Texture2D> UploadRawTexture(const RawTexture& raw, std::string* error = nullptr);
+// A texture of the raw data, uploaded without computing levels, its CPU copy dropped; fails
+// when the device refuses the size, the format or the data.
+Common::Result<std::shared_ptr<Platform::Texture2D>> UploadRawTexture(const RawTexture& raw);
 
 }  // namespace Taleweave::App

@@ -108,12 +108,12 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
             return nullptr;
         case TextureContainer::JpegOrPng:
         case TextureContainer::Other: texture = Take(LoadImageTexture(data), error); break;
-        case TextureContainer::WebP: texture = WebPReader::ReadWebP(data); break;
+        case TextureContainer::WebP: texture = Take(WebPReader::ReadWebP(data), error); break;
         case TextureContainer::Heic: return HeicProbe::Decode(data);  // logs on its own
-        case TextureContainer::Ktx: texture = KtxReader::ReadKtx(data); break;
-        case TextureContainer::Dds: texture = DdsReader::ReadDds(data); break;
+        case TextureContainer::Ktx: texture = Take(KtxReader::ReadKtx(data), error); break;
+        case TextureContainer::Dds: texture = Take(DdsReader::ReadDds(data), error); break;
         case TextureContainer::Bmp: texture = Take(LoadBmpTexture(data), error); break;
-        case TextureContainer::Tga: texture = TgaDecoder::Decode(data); break;
+        case TextureContainer::Tga: texture = Take(TgaDecoder::Decode(data), error); break;
     }
     if (!texture) {
         std::string line = "Cannot load texture \"" + std::string(name) + "\" (" + std::string(ContainerName(container)) + ")";
@@ -148,17 +148,10 @@ Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadImageTex
             return Common::Fail("an 8 x 8 picture whose header gives another size");
         }
     }
-    std::string error;
-    std::shared_ptr<Platform::Texture2D> texture;
-    if (jpeg) {
-        texture = UploadRawTexture(raw, &error);
-    } else {
-        Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
-        texture = std::move(created.texture);
-        error = std::move(created.error);
-    }
-    if (!texture) return Common::Fail(std::move(error));
-    return texture;
+    if (jpeg) return UploadRawTexture(raw);
+    Platform::Texture2D::Created created = Platform::Texture2D::FromImage(image, false);
+    if (!created.texture) return Common::Fail(std::move(created.error));
+    return std::move(created.texture);
 }
 
 Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadBmpTexture(std::span<const std::uint8_t> data) {

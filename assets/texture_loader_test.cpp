@@ -164,6 +164,14 @@ TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
     Testing::WriteBytes(dir / "short-chain.ktx", chain);
     EXPECT_FALSE(LoadNow("short-chain.ktx"));
     EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture \"short-chain.ktx\" (KTX)"), 1u);
+    // The line carries the reader's reason; a header the reader refuses is named too.
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"short-chain.ktx\" (KTX): "), 1u);
+    Bytes bigEndian = header(0x1908, 1, 1, 1);
+    bigEndian[12] = 0x04;
+    bigEndian[15] = 0x01;
+    Testing::WriteBytes(dir / "big.ktx", bigEndian);
+    EXPECT_FALSE(LoadNow("big.ktx"));
+    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"big.ktx\" (KTX): the KTX file is not little-endian"), 1u);
 }
 
 TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) {

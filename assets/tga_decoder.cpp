@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "assets/byte_reader.h"
 
@@ -32,31 +33,31 @@ bool TargaHeader::IsSupported() const {
            (pixelDepth == 8 || pixelDepth == 24 || pixelDepth == 32);
 }
 
-std::optional<PixelBytes> TargaHeader::ReadPixels() const {
+Common::Result<PixelBytes> TargaHeader::ReadPixels() const {
     const std::size_t pixelBytes = pixelDepth / 8;
     // Every byte is written below, or the read fails.
     PixelBytes buffer(static_cast<std::size_t>(width) * height * pixelBytes);
     ByteReader in(image);
-    if (!in.Seek(kHeaderBytes + idLength)) return std::nullopt;
+    if (!in.Seek(kHeaderBytes + idLength)) return Common::Fail("the TGA image id runs past the data");
     if (!IsRunLength()) {
         const auto bytes = in.Bytes(buffer.size());
-        if (in.Overrun()) return std::nullopt;
+        if (in.Overrun()) return Common::Fail("the TGA pixels end early");
         std::copy(bytes.begin(), bytes.end(), buffer.begin());
         return buffer;
     }
     std::size_t at = 0;
     while (at < buffer.size()) {
         std::uint8_t packet = 0;
-        if (!in.U8(packet)) return std::nullopt;
+        if (!in.U8(packet)) return Common::Fail("the TGA pixels end early");
         const std::size_t count = (packet & 0x7Fu) + 1u;
-        if (count * pixelBytes > buffer.size() - at) return std::nullopt;  // a packet past the picture
+        if (count * pixelBytes > buffer.size() - at) return Common::Fail("a TGA run goes past the picture");
         if ((packet & 0x80) != 0) {
             const auto pixel = in.Bytes(pixelBytes);
-            if (in.Overrun()) return std::nullopt;
+            if (in.Overrun()) return Common::Fail("the TGA pixels end early");
             for (std::size_t i = 0; i < count; ++i, at += pixelBytes) std::memcpy(buffer.data() + at, pixel.data(), pixelBytes);
         } else {
             const auto bytes = in.Bytes(count * pixelBytes);
-            if (in.Overrun()) return std::nullopt;
+            if (in.Overrun()) return Common::Fail("the TGA pixels end early");
             std::memcpy(buffer.data() + at, bytes.data(), bytes.size());
             at += bytes.size();
         }
@@ -70,14 +71,17 @@ bool IsTarga(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= kHeaderBytes && TargaHeader(bytes).IsSupported();
 }
 
-std::optional<RawTexture> DecodeRaw(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kHeaderBytes) return std::nullopt;
+Common::Result<RawTexture> DecodeRaw(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kHeaderBytes) return Common::Fail("the data is shorter than a TGA header");
     const TargaHeader header(bytes);
-    if (!header.IsSupported() || header.pixelDepth == 8 || !TextureSizeAllowed(header.width, header.height)) {
-        return std::nullopt;
+    if (!header.IsSupported()) return Common::Fail("the TGA header has a colour map or an unsupported depth");
+    if (header.pixelDepth == 8) return Common::Fail("8-bit TGA pictures are not supported");
+    if (!TextureSizeAllowed(header.width, header.height)) {
+        return Common::Fail("the TGA picture size " + std::to_string(header.width) + "x" +
+                            std::to_string(header.height) + " is out of range");
     }
-    std::optional<PixelBytes> pixels = header.ReadPixels();
-    if (!pixels) return std::nullopt;
+    Common::Result<PixelBytes> pixels = header.ReadPixels();
+    if (!pixels) return Common::Fail(pixels.error());
     const std::size_t pixelBytes = header.pixelDepth / 8;
     const std::size_t rowBytes = static_cast<std::size_t>(header.width) * pixelBytes;
     if (header.IsTopOrigin()) {
@@ -100,9 +104,10 @@ std::optional<RawTexture> DecodeRaw(std::span<const std::uint8_t> bytes) {
     return raw;
 }
 
-std::shared_ptr<Platform::Texture2D> Decode(std::span<const std::uint8_t> bytes) {
-    const std::optional<RawTexture> raw = DecodeRaw(bytes);
-    return raw ? UploadRawTexture(*raw) : nullptr;
+Common::Result<std::shared_ptr<Platform::Texture2D>> Decode(std::span<const std::uint8_t> bytes) {
+    const Common::Result<RawTexture> raw = DecodeRaw(bytes);
+    if (!raw) return Common::Fail(raw.error());
+    return UploadRawTexture(*raw);
 }
 
 }  // namespace TgaDecoder

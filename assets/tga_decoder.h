@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "assets/raw_texture.h"
+#include "common/result.h"
 
 namespace Taleweave::App {
 
@@ -34,18 +34,18 @@ struct TargaHeader {
     bool IsSupported() const;
     bool IsTopOrigin() const { return (imageDescriptor & 0x20) != 0; }
     bool IsRunLength() const { return imageType == 9 || imageType == 10 || imageType == 11; }
-    // The pixel buffer in stored order, or none when the data ends before it is full.
-    std::optional<PixelBytes> ReadPixels() const;
+    // The pixel buffer in stored order; fails when the data ends before it is full.
+    Common::Result<PixelBytes> ReadPixels() const;
 };
 
 namespace TgaDecoder {
 
 // At least 18 bytes and a supported header.
 bool IsTarga(std::span<const std::uint8_t> bytes);
-// The texture's level data (rows from the bottom; 24-bit as RGB, 32-bit as BGRA), or none for
+// The texture's level data (rows from the bottom; 24-bit as RGB, 32-bit as BGRA); fails for
 // an unsupported header, a depth of 8, an empty picture or data that ends early.
-std::optional<RawTexture> DecodeRaw(std::span<const std::uint8_t> bytes);
-std::shared_ptr<Platform::Texture2D> Decode(std::span<const std::uint8_t> bytes);
+Common::Result<RawTexture> DecodeRaw(std::span<const std::uint8_t> bytes);
+Common::Result<std::shared_ptr<Platform::Texture2D>> Decode(std::span<const std::uint8_t> bytes);
 
 }  // namespace TgaDecoder
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "assets/byte_reader.h"
 #include "platform/core/log.h"
@@ -96,12 +97,17 @@ void FlipRows(std::span<std::uint8_t> buffer, std::size_t rowBytes, std::size_t 
     }
 }
 
-bool DecodeRgba(std::span<const std::uint8_t> data, RawTexture& out) {
+Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data) {
     int width = 0;
     int height = 0;
-    if (data.empty() || !GetWebPSize(data, width, height) || !TextureSizeAllowed(width, height)) return false;
+    if (data.empty() || !GetWebPSize(data, width, height)) return Common::Fail("the WebP file has no image chunk");
+    if (!TextureSizeAllowed(width, height)) {
+        return Common::Fail("the WebP picture size " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is out of range");
+    }
     const DecodeRgbaInto decode = Function();
-    if (decode == nullptr) return false;
+    if (decode == nullptr) return Common::Fail("the WebP library cannot be loaded");
+    RawTexture out;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     const std::size_t rows = static_cast<std::size_t>(height);
     // The decoder writes every byte, so the buffer is not cleared first. With a negative
@@ -111,7 +117,7 @@ bool DecodeRgba(std::span<const std::uint8_t> data, RawTexture& out) {
     if (decode(data.data(), data.size(), lastRow, out.data.size(), -static_cast<int>(stride)) == nullptr) {
         // A library that insists on a positive stride: top rows first, then flipped.
         if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) == nullptr) {
-            return false;
+            return Common::Fail("the WebP decoder refuses the data");
         }
         FlipRows(out.data, stride, rows);
     }
@@ -119,13 +125,13 @@ bool DecodeRgba(std::span<const std::uint8_t> data, RawTexture& out) {
     out.height = height;
     out.format = Platform::PixelFormat::Rgba32;
     out.mipChain = false;
-    return true;
+    return out;
 }
 
-std::shared_ptr<Platform::Texture2D> ReadWebP(std::span<const std::uint8_t> data) {
-    RawTexture raw;
-    if (!DecodeRgba(data, raw)) return nullptr;
-    return UploadRawTexture(raw);
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadWebP(std::span<const std::uint8_t> data) {
+    const Common::Result<RawTexture> raw = DecodeRgba(data);
+    if (!raw) return Common::Fail(raw.error());
+    return UploadRawTexture(*raw);
 }
 
 void SetLibraryName(std::string soname) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "assets/raw_texture.h"
+#include "common/result.h"
 
 namespace Taleweave::App::WebPReader {
 
@@ -18,11 +19,11 @@ bool IsWebP(std::span<const std::uint8_t> data);
 bool GetWebPSize(std::span<const std::uint8_t> data, int& width, int& height);
 // Reverses the order of `rows` rows of `rowBytes` bytes in place.
 void FlipRows(std::span<std::uint8_t> buffer, std::size_t rowBytes, std::size_t rows);
-// Decodes into RGBA rows from the bottom (as the GPU takes them); false when the library is
+// Decodes into RGBA rows from the bottom (as the GPU takes them); fails when the library is
 // missing or the decoder refuses the data.
-bool DecodeRgba(std::span<const std::uint8_t> data, RawTexture& out);
-// A texture of the file, or none.
-std::shared_ptr<Platform::Texture2D> ReadWebP(std::span<const std::uint8_t> data);
+Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data);
+// A texture of the file, or why there is none.
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadWebP(std::span<const std::uint8_t> data);
 
 // The shared library to load ("libwebp.so.7" unless set); setting it forgets a loaded one.
 void SetLibraryName(std::string soname);

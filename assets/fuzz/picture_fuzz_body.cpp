@@ -31,15 +31,14 @@ void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
             break;
         }
         case Reader::WebP: {
-            RawTexture raw;
             WebPReader::GetWebPSize(bytes, width, height);
-            WebPReader::DecodeRgba(bytes, raw);
+            (void)WebPReader::DecodeRgba(bytes);
             break;
         }
-        case Reader::Ktx: KtxReader::Decode(bytes); break;
+        case Reader::Ktx: (void)KtxReader::Decode(bytes); break;
         case Reader::Dds:
-            DdsReader::Decode(bytes, 0);
-            DdsReader::Decode(bytes, 1);
+            (void)DdsReader::Decode(bytes, 0);
+            (void)DdsReader::Decode(bytes, 1);
             break;
         case Reader::Bmp: {
             BitmapDecoder decoder;
@@ -47,7 +46,7 @@ void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
             decoder.Decode(bytes);
             break;
         }
-        case Reader::Tga: TgaDecoder::DecodeRaw(bytes); break;
+        case Reader::Tga: (void)TgaDecoder::DecodeRaw(bytes); break;
         case Reader::Heic:
             HeicProbe::IsHeic(bytes);
             HeicProbe::TryGetSize(bytes, width, height);

@@ -127,10 +127,9 @@ const Picture& PictureOf(int side) {
 }
 
 bool OursWebP(const std::vector<std::uint8_t>& bytes) {
-    RawTexture raw;
-    const bool ok = WebPReader::DecodeRgba(bytes, raw);
-    benchmark::DoNotOptimize(raw.data.data());
-    return ok;
+    const Common::Result<RawTexture> raw = WebPReader::DecodeRgba(bytes);
+    if (raw) benchmark::DoNotOptimize(raw->data.data());
+    return raw.ok();
 }
 
 bool LibraryWebP(const std::vector<std::uint8_t>& bytes) {
