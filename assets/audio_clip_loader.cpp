@@ -94,9 +94,12 @@ AudioClipLoader::WebRequest AudioClipLoader::HttpWebRequest(std::shared_ptr<Plat
         http->Send(Platform::HttpRequest::Get(url), [url, format, onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
             std::shared_ptr<Platform::AudioClip> clip;
             if (response.Succeeded() && !response.body.empty() && response.body.size() <= kMaxDownloadBytes) {
-                std::string error;
-                clip = DecodeAudio(std::make_shared<MemoryAudioStream>(std::move(response.body)), format, url, false, &error);
-                if (!clip) Platform::ProcessLog().Warning("Cannot decode audio clip \"" + url + "\": " + error);
+                auto decoded = DecodeAudio(std::make_shared<MemoryAudioStream>(std::move(response.body)), format, url, false);
+                if (decoded) {
+                    clip = std::move(*decoded);
+                } else {
+                    Platform::ProcessLog().Warning("Cannot decode audio clip \"" + url + "\": " + decoded.error());
+                }
             }
             if (onLoaded) onLoaded(std::move(clip));
         });
@@ -121,13 +124,11 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
                 if (onLoaded) onLoaded(nullptr);
                 return;
             }
-            std::string error;
-            std::shared_ptr<Platform::AudioClip> clip =
-                DecodeAudio(fileStream_, DetectAudioFormat(magic), std::string(name), true, &error);
-            if (!clip) {
-                Platform::ProcessLog().Warning("Cannot decode audio clip \"" + std::string(name) + "\": " + error);
+            auto decoded = DecodeAudio(fileStream_, DetectAudioFormat(magic), std::string(name), true);
+            if (!decoded) {
+                Platform::ProcessLog().Warning("Cannot decode audio clip \"" + std::string(name) + "\": " + decoded.error());
             }
-            if (onLoaded) onLoaded(std::move(clip));  // a file that failed stays open until Release
+            if (onLoaded) onLoaded(decoded ? std::move(*decoded) : nullptr);  // a file that failed stays open until Release
             return;
         }
     }
@@ -145,9 +146,12 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
                 const AudioFormat format = DetectAudioFormat(bytes);
                 auto stream = std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
                 if (release) release();
-                std::string error;
-                clip = DecodeAudio(std::move(stream), format, resource, streaming, &error);
-                if (!clip) Platform::ProcessLog().Warning("Cannot decode audio clip \"" + resource + "\": " + error);
+                auto decoded = DecodeAudio(std::move(stream), format, resource, streaming);
+                if (decoded) {
+                    clip = std::move(*decoded);
+                } else {
+                    Platform::ProcessLog().Warning("Cannot decode audio clip \"" + resource + "\": " + decoded.error());
+                }
             } else if (release) {
                 release();
             }

@@ -14,6 +14,7 @@
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
+#include "common/testing/refused.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 
@@ -206,22 +207,20 @@ TEST_F(AudioClipLoaderTest, CutAndHostileFilesDecodeSafely) {
         const AudioFormat format = AudioClipLoader::DetectAudioFormat(data);
         for (std::size_t cut = 0; cut < data.size(); cut += cut < 256 ? 7 : 509) {
             for (bool streaming : {false, true}) {
-                std::string error;
                 const auto clip = DecodeAudio(std::make_shared<MemoryAudioStream>(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut))),
-                                              format, file, streaming, &error);
+                                              format, file, streaming);
                 if (cut < 12) {
-                    EXPECT_FALSE(clip) << file << " cut at " << cut;
+                    EXPECT_TRUE(Common::Testing::Refused(clip)) << file << " cut at " << cut;
                 }
-                if (clip && clip->IsStreamed()) {
-                    EXPECT_EQ(SamplesOf(*clip).size() % static_cast<std::size_t>(clip->Channels()), 0u);
+                if (clip && (*clip)->IsStreamed()) {
+                    EXPECT_EQ(SamplesOf(**clip).size() % static_cast<std::size_t>((*clip)->Channels()), 0u);
                 }
             }
         }
         // A header whose sizes and counts are all 0xFF.
         Bytes hostile = data;
         for (std::size_t at = 4; at < std::min<std::size_t>(hostile.size(), 64); ++at) hostile[at] = 0xFF;
-        std::string error;
-        DecodeAudio(std::make_shared<MemoryAudioStream>(hostile), format, file, false, &error);
+        (void)DecodeAudio(std::make_shared<MemoryAudioStream>(hostile), format, file, false);
     }
 }
 

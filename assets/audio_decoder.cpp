@@ -142,11 +142,14 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Platform::AudioClip> DecodeAudio(std::shared_ptr<AudioByteStream> stream, AudioFormat format,
-                                                 std::string name, bool streaming, std::string* error) {
-    auto fail = [&](std::string text) -> std::shared_ptr<Platform::AudioClip> {
-        if (error != nullptr) *error = std::move(text);
-        return nullptr;
+Common::Result<std::shared_ptr<Platform::AudioClip>> DecodeAudio(std::shared_ptr<AudioByteStream> stream,
+                                                                 AudioFormat format, std::string name, bool streaming) {
+    auto fail = [](std::string text) { return Common::Fail(std::move(text)); };
+    // The clip a constructor made, or its reason.
+    auto made = [](std::shared_ptr<Platform::AudioClip> clip,
+                   std::string error) -> Common::Result<std::shared_ptr<Platform::AudioClip>> {
+        if (!clip) return Common::Fail(error.empty() ? "the audio clip cannot be made" : std::move(error));
+        return clip;
     };
     if (!stream || !stream->IsOpen()) return fail("the audio stream is not open");
     auto sound = std::make_unique<SoundFile>();
@@ -161,8 +164,10 @@ std::shared_ptr<Platform::AudioClip> DecodeAudio(std::shared_ptr<AudioByteStream
     }
     if (streaming) {
         const std::uint64_t frames = sound->info.frames > 0 ? static_cast<std::uint64_t>(sound->info.frames) : 0;
-        return Platform::AudioClip::Streamed(std::move(name), channels, rate, frames,
-                                             std::make_unique<SoundFilePcmStream>(std::move(sound)), error);
+        std::string error;
+        auto clip = Platform::AudioClip::Streamed(std::move(name), channels, rate, frames,
+                                                  std::make_unique<SoundFilePcmStream>(std::move(sound)), &error);
+        return made(std::move(clip), std::move(error));
     }
     std::vector<std::int16_t> samples;
     constexpr sf_count_t kChunkFrames = 16384;
@@ -176,7 +181,9 @@ std::shared_ptr<Platform::AudioClip> DecodeAudio(std::shared_ptr<AudioByteStream
         if (got < kChunkFrames) break;
     }
     if (sf_error(sound->file) != SF_ERR_NO_ERROR) return fail(std::string("the audio cannot be decoded: ") + sf_strerror(sound->file));
-    return Platform::AudioClip::FromPcm16(std::move(name), channels, rate, std::move(samples), error);
+    std::string error;
+    auto clip = Platform::AudioClip::FromPcm16(std::move(name), channels, rate, std::move(samples), &error);
+    return made(std::move(clip), std::move(error));
 }
 
 }  // namespace Taleweave::App

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "platform/audio/audio_clip.h"
 
 namespace Taleweave::App {
@@ -66,9 +67,9 @@ private:
 
 // A clip named `name` from the stream, which must hold audio of `format`: decoded whole
 // before returning, or (streaming) read from the stream as it plays, the stream then kept by
-// the clip. None with `error` set when the data is not audio of that format or cannot be
-// decoded, has more than two channels, or decodes to more than a clip can hold.
-std::shared_ptr<Platform::AudioClip> DecodeAudio(std::shared_ptr<AudioByteStream> stream, AudioFormat format,
-                                                 std::string name, bool streaming, std::string* error);
+// the clip. Fails when the data is not audio of that format or cannot be decoded, has more
+// than two channels, or decodes to more than a clip can hold.
+Common::Result<std::shared_ptr<Platform::AudioClip>> DecodeAudio(std::shared_ptr<AudioByteStream> stream,
+                                                                 AudioFormat format, std::string name, bool streaming);
 
 }  // namespace Taleweave::App
