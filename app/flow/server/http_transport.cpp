@@ -44,11 +44,8 @@ std::string TextOf(const nlohmann::json& value) { return value.is_string() ? val
 
 }  // namespace
 
-std::optional<AccessToken> ParseAccessToken(std::string_view body, std::string* error) {
-    auto fail = [error](std::string message) -> std::optional<AccessToken> {
-        if (error) *error = std::move(message);
-        return std::nullopt;
-    };
+Common::Result<AccessToken> ParseAccessToken(std::string_view body) {
+    auto fail = [](std::string message) { return Common::Fail(std::move(message)); };
     nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return fail("Oauth answer is no JSON object");
     if (auto it = json.find("error"); it != json.end()) return fail("Oauth error: " + TextOf(*it));
@@ -67,7 +64,6 @@ std::optional<AccessToken> ParseAccessToken(std::string_view body, std::string* 
     token.tokenType = TextOf(json["token_type"]);
     token.accessToken = TextOf(json["access_token"]);
     token.refreshToken = TextOf(json["refresh_token"]);
-    if (error) error->clear();
     return token;
 }
 
@@ -203,9 +199,9 @@ void HttpTransport::RequestOauth(std::function<void()> onFinished) {
         if (alive.expired()) return;
         token_.reset();
         if (response.Succeeded()) {
-            std::string error;
-            token_ = ParseAccessToken(response.BodyText(), &error);
-            if (!token_) log_.Error(error);
+            Common::Result<AccessToken> token = ParseAccessToken(response.BodyText());
+            if (!token) log_.Error(token.error());
+            token_ = std::move(token).Take();
         } else {
             if (response.status == 401) token_.reset();
             log_.Warning("Oauth request failed: " + response.ErrorMessage());

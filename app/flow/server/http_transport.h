@@ -20,6 +20,7 @@
 
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/protocol_names.h"
+#include "common/result.h"
 #include "platform/core/log.h"
 #include "platform/net/http_headers.h"
 
@@ -50,9 +51,9 @@ struct AccessToken {
     std::string refreshToken;
 };
 
-// The token of a token answer's body; none with `error` set ("Oauth error: ..." or the parse
-// failure) when the body is no usable token.
-std::optional<AccessToken> ParseAccessToken(std::string_view body, std::string* error);
+// The token of a token answer's body; fails ("Oauth error: ..." or the parse failure) when
+// the body is no usable token.
+Common::Result<AccessToken> ParseAccessToken(std::string_view body);
 
 class HttpTransport {
 public:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/flow/server/fake_exchange.h"
+#include "common/testing/refused.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::App {
@@ -268,17 +269,18 @@ TEST_F(TransportTest, HeaderValuesWithLineBreaksOrNulGoEmptyAndTheLogNamesOnlyTh
 }
 
 TEST(AccessTokenTest, AnswersWithoutARequiredKeyOrWithAnErrorGiveNoToken) {
-    std::string error;
-    EXPECT_FALSE(ParseAccessToken(R"({"token_type":"Bearer","access_token":"a","refresh_token":"r"})", &error));
-    EXPECT_NE(error.find("expires_in"), std::string::npos);
-    EXPECT_FALSE(ParseAccessToken(R"({"error":"denied"})", &error));
-    EXPECT_EQ(error, "Oauth error: denied");
-    EXPECT_FALSE(ParseAccessToken("not json", &error));
-    EXPECT_FALSE(ParseAccessToken(R"({"token_type":"B","expires_in":"soon","access_token":"a","refresh_token":"r"})",
-                                  &error));
-    auto token = ParseAccessToken(R"({"token_type":"B","expires_in":60,"access_token":"a","refresh_token":"r","is_init":1})",
-                                  &error);
-    ASSERT_TRUE(token);
+    Common::Result<AccessToken> token =
+        ParseAccessToken(R"({"token_type":"Bearer","access_token":"a","refresh_token":"r"})");
+    EXPECT_FALSE(token);
+    EXPECT_NE(token.error().find("expires_in"), std::string::npos);
+    token = ParseAccessToken(R"({"error":"denied"})");
+    EXPECT_FALSE(token);
+    EXPECT_EQ(token.error(), "Oauth error: denied");
+    EXPECT_TRUE(Common::Testing::Refused(ParseAccessToken("not json")));
+    EXPECT_TRUE(Common::Testing::Refused(
+        ParseAccessToken(R"({"token_type":"B","expires_in":"soon","access_token":"a","refresh_token":"r"})")));
+    token = ParseAccessToken(R"({"token_type":"B","expires_in":60,"access_token":"a","refresh_token":"r","is_init":1})");
+    ASSERT_TRUE(token) << token.error();
     EXPECT_EQ(token->expiresIn, 60);
     EXPECT_EQ(token->isInit, 1);
     EXPECT_EQ(token->accessToken, "a");
