@@ -1,6 +1,9 @@
 #include "app/flow/server/game_progress.h"
 
 #include <memory>
+#include <string>
+
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -81,11 +84,17 @@ void ConvertServerSave(const DramaPositions& positions, const Records::SaveSlot*
     const int32_t commandNumber = slot->command_id;
     auto shared = std::make_shared<Data::SaveData>(std::move(save));
     auto done = std::make_shared<std::function<void(std::optional<Data::SaveData>)>>(std::move(result));
+    std::string remapPath = chapter->path + ".remap";
     loadRemap(
-        chapter->path + ".remap",
-        [shared, commandNumber, done](std::optional<std::vector<uint8_t>> bytes) {
+        remapPath,
+        [shared, commandNumber, done, remapPath](std::optional<std::vector<uint8_t>> bytes) {
             if (bytes) {
-                if (auto remap = DecodeRemap(*bytes)) shared->commandId = RemappedCommandId(*remap, commandNumber);
+                auto remap = DecodeRemap(*bytes);
+                if (remap) {
+                    shared->commandId = RemappedCommandId(*remap, commandNumber);
+                } else {
+                    Platform::ProcessLog().Warning("Cannot read the command map \"" + remapPath + "\": " + remap.error());
+                }
             }
             (*done)(std::move(*shared));
         },

@@ -4,6 +4,7 @@
 
 #include "app/flow/server/testing_drama.h"
 #include "common/binary_serializer.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 namespace {
@@ -135,9 +136,16 @@ TEST(ConvertServerSave, CommandNumbersOfOlderSavesGoThroughTheRemap) {
     out = Convert(positions, Slot(1, 3, 7, ""), loader(remapOf({{3, "a"}, {5, "b"}})));
     ASSERT_TRUE(out.save);
     EXPECT_FALSE(out.save->commandId);
-    out = Convert(positions, Slot(1, 3, 7, ""), loader(std::vector<uint8_t>{9, 9, 9}));
+    // A map that cannot be read resumes at the chapter start, and says why.
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    {
+        Platform::ProcessLogBinding binding(log);
+        out = Convert(positions, Slot(1, 3, 7, ""), loader(std::vector<uint8_t>{9, 9, 9}));
+    }
     ASSERT_TRUE(out.save);
     EXPECT_FALSE(out.save->commandId);
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "Cannot read the command map \"chapters/c3.remap\": "), 1u);
 
     RemapLoader failing = [](const std::string&, auto, auto onListFailed) { onListFailed(); };
     out = Convert(positions, Slot(1, 3, 7, ""), failing);

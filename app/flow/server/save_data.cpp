@@ -168,11 +168,11 @@ std::optional<std::string> RemappedCommandId(const Common::OrderedMap<int32_t, s
     return best->second;
 }
 
-std::optional<Common::OrderedMap<int32_t, std::string>> DecodeRemap(std::span<const uint8_t> bytes) {
+Common::Result<Common::OrderedMap<int32_t, std::string>> DecodeRemap(std::span<const uint8_t> bytes) {
     try {
-        return Common::BinarySerializer::Deserialize<Common::OrderedMap<int32_t, std::string>>(bytes).Take();
-    } catch (const std::exception&) {
-        return std::nullopt;
+        return Common::BinarySerializer::Deserialize<Common::OrderedMap<int32_t, std::string>>(bytes);
+    } catch (const std::exception& e) {
+        return Common::Fail(e.what());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/reflect/ordered_map.h"
 #include "common/reflect/reflect.h"
+#include "common/result.h"
 
 namespace Taleweave::App {
 
@@ -72,8 +73,8 @@ bool AddLegacyVariables(std::string_view text, VariableMap& variables, VariableM
 // stored command number, or none.
 std::optional<std::string> RemappedCommandId(const Common::OrderedMap<int32_t, std::string>& remap,
                                              int32_t commandNumber);
-// A chapter's ".remap" file: the stored map from command numbers to command ids, or none when
-// the bytes do not hold one.
-std::optional<Common::OrderedMap<int32_t, std::string>> DecodeRemap(std::span<const uint8_t> bytes);
+// A chapter's ".remap" file: the stored map from command numbers to command ids, or why the
+// bytes do not hold one.
+Common::Result<Common::OrderedMap<int32_t, std::string>> DecodeRemap(std::span<const uint8_t> bytes);
 
 }  // namespace Taleweave::App

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/binary_serializer.h"
+#include "common/testing/refused.h"
 
 namespace Taleweave::App {
 namespace {
@@ -110,7 +111,7 @@ TEST(Remap, FirstKeyAtOrAboveTheCommandNumber) {
     auto cut = DecodeRemap(*bytes);  // cut short: nothing, or never more than was stored
     EXPECT_TRUE(!cut || cut->size() < remap.size());
     const std::vector<uint8_t> junk{1, 2, 3};
-    EXPECT_FALSE(DecodeRemap(junk));
+    EXPECT_TRUE(Common::Testing::Refused(DecodeRemap(junk)));
 }
 
 }  // namespace
