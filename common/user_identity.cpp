@@ -57,14 +57,14 @@ std::optional<std::vector<std::uint8_t>> UserIdentity::EncodeUG(const Data::UG& 
     return Platform::SealedBox::Seal(*key, *image, kSealContext);
 }
 
-std::optional<Data::UG> UserIdentity::DecodeUG(std::span<const std::uint8_t> bytes, Platform::IKeyStore& keys) {
+Result<Data::UG> UserIdentity::DecodeUG(std::span<const std::uint8_t> bytes, Platform::IKeyStore& keys) {
     std::vector<std::uint8_t> opened;
     std::span<const std::uint8_t> image = bytes;
     if (Platform::SealedBox::LooksSealed(bytes)) {
         const auto key = keys.GetOrCreateKey(kKeyAlias);
-        if (!key) return std::nullopt;
+        if (!key) return Fail("no key to open the sealed record");
         auto plain = Platform::SealedBox::Open(*key, bytes, kSealContext);
-        if (!plain) return std::nullopt;
+        if (!plain) return Fail("the sealed record does not open");
         opened = std::move(*plain);
         image = opened;
     }
@@ -73,10 +73,10 @@ std::optional<Data::UG> UserIdentity::DecodeUG(std::span<const std::uint8_t> byt
     options.typeResolver = [](std::string_view) { return ClassOf<Data::UG>().Create(); };
     try {
         auto record = BinarySerializer::Deserialize<Data::UG>(image, options);
-        if (!record) return std::nullopt;
+        if (!record) return Fail(record.error());
         return **record;
-    } catch (const DeserializationError&) {
-        return std::nullopt;
+    } catch (const DeserializationError& e) {
+        return Fail(e.what());
     }
 }
 
@@ -86,7 +86,12 @@ void UserIdentity::BackupUUID() {
         if (ids.GetUuid().empty() || ids.GetGuid().empty()) {
             if (const auto bytes = UserDataArchive::LoadBytes(kEntryName)) {
                 const auto record = DecodeUG(*bytes, services_.keyStore);
-                if (record && !record->u.empty() && !record->g.empty()) ids.Restore(record->u, record->g);
+                if (!record) {
+                    Platform::ProcessLog().Warning("UserIdentity: the backed-up device ids cannot be read (" +
+                                                   record.error() + ")");
+                } else if (!record->u.empty() && !record->g.empty()) {
+                    ids.Restore(record->u, record->g);
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -140,7 +145,8 @@ void UserIdentity::AuthGPG(std::function<void(std::optional<std::string>)> onFin
     bool started = false;
     try {
         started = user->Authenticate(completion);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Platform::ProcessLog().Warning(std::string("UserIdentity: the sign-in cannot start (") + e.what() + ")");
         started = false;
     }
     if (!started) {

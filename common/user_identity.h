@@ -9,6 +9,7 @@
 
 #include "common/device_ids.h"
 #include "common/reflect/reflect.h"
+#include "common/result.h"
 #include "platform/services/game_services.h"
 #include "platform/services/key_store.h"
 
@@ -59,8 +60,8 @@ public:
     // The record's stored form: the image sealed with the key of the key store; none
     // without a key.
     static std::optional<std::vector<std::uint8_t>> EncodeUG(const Data::UG& record, Platform::IKeyStore& keys);
-    // Reads a sealed or (as older versions wrote it) plain record; none when unreadable.
-    static std::optional<Data::UG> DecodeUG(std::span<const std::uint8_t> bytes, Platform::IKeyStore& keys);
+    // Reads a sealed or (as older versions wrote it) plain record, or says why it cannot.
+    static Result<Data::UG> DecodeUG(std::span<const std::uint8_t> bytes, Platform::IKeyStore& keys);
 
 private:
     bool HasGameServices() const;

@@ -6,7 +6,9 @@
 #include <regex>
 
 #include "common/binary_serializer.h"
+#include "common/testing/refused.h"
 #include "common/user_data_archive.h"
+#include "platform/core/log.h"
 #include "platform/services/fake_game_services.h"
 #include "platform/services/fake_key_store.h"
 
@@ -14,6 +16,7 @@ namespace Taleweave::Common {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Refused;
 
 // Device ids kept in memory; new values are numbered so that tests can tell them apart.
 class FakeDeviceIds final : public IDeviceIds {
@@ -67,7 +70,7 @@ protected:
     std::optional<Data::UG> StoredUG() {
         const auto bytes = UserDataArchive::LoadBytes("ug");
         if (!bytes) return std::nullopt;
-        return UserIdentity::DecodeUG(*bytes, keys_);
+        return UserIdentity::DecodeUG(*bytes, keys_).Take();
     }
     void StoreUG(const Data::UG& record) {
         ASSERT_TRUE(UserDataArchive::SaveBytes("ug", *UserIdentity::EncodeUG(record, keys_)));
@@ -145,6 +148,20 @@ TEST_F(UserIdentityTest, ADamagedRecordFallsBackToItsBackupAndOldPlainRecordsAre
     EXPECT_EQ(ids_.guid, "plain-g");
 }
 
+TEST_F(UserIdentityTest, AnUnreadableRecordIsLoggedAndNewIdsAreMade) {
+    const std::vector<std::uint8_t> junk{'T', 'W', 'S', '1', 9, 9, 9, 9};
+    EXPECT_TRUE(Refused(UserIdentity::DecodeUG(junk, keys_)));
+    EXPECT_TRUE(Refused(UserIdentity::DecodeUG(std::vector<std::uint8_t>{1, 2, 3}, keys_)));
+    ASSERT_TRUE(UserDataArchive::SaveBytes("ug", junk));
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    Platform::ProcessLogBinding binding(log);
+    Make();
+    EXPECT_EQ(ids_.restores, 0);
+    EXPECT_EQ(ids_.created, 2);
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "UserIdentity: the backed-up device ids cannot be read ("), 1u);
+}
+
 TEST_F(UserIdentityTest, WithoutAKeyTheRecordIsNotWritten) {
     keys_.failing = true;
     const auto identity = Make();
@@ -206,7 +223,13 @@ TEST_F(UserIdentityTest, GameServicesStartAndSignInStates) {
     EXPECT_EQ(states_, (std::vector<std::string>{"au", "ex"}));
     games_.failToStartAuthentication = false;
     games_.throwOnAuthentication = true;
-    EXPECT_EQ(signIn(), (std::vector<std::optional<std::string>>{std::nullopt}));
+    {
+        auto sink = std::make_shared<Platform::CaptureSink>();
+        Platform::Logger log(sink);
+        Platform::ProcessLogBinding binding(log);
+        EXPECT_EQ(signIn(), (std::vector<std::optional<std::string>>{std::nullopt}));
+        EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "UserIdentity: the sign-in cannot start ("), 1u);
+    }
     EXPECT_EQ(states_, (std::vector<std::string>{"au", "ex"}));
     games_.throwOnAuthentication = false;
 
