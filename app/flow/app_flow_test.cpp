@@ -318,5 +318,12 @@ TEST(UserSettings, AFileOfAnotherTypeNameReadsAsTheSettings) {
     EXPECT_EQ(read.autoModeSpeed, 0.75f);
 }
 
+TEST(UserSettings, UnreadableSettingsAreTheDefaultsAndTheReasonIsLogged) {
+    Testing::TestWorld test{"cfg-bad"};
+    ASSERT_TRUE(Common::UserDataArchive::SaveBytes(LocalUserSettings::kFileName, std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(LocalUserSettings::Read().textBackgroundAlpha, 0.6f);
+    EXPECT_EQ(test.sink->Count(Platform::LogLevel::Warning, "The user settings \"cfg.dat\" cannot be read: "), 1u);
+}
+
 }  // namespace
 }  // namespace Taleweave::App

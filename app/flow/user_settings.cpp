@@ -1,9 +1,11 @@
 #include "app/flow/user_settings.h"
 
 #include <exception>
+#include <string>
 
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -26,11 +28,17 @@ LocalUserSettings LocalUserSettings::Read(std::string_view fileName) {
     if (auto bytes = Common::UserDataArchive::LoadBytes(fileName)) {
         Common::ReadOptions options;
         options.typeResolver = [](std::string_view) { return Common::ClassOf<LocalUserSettings>().Create(); };
+        // Settings that cannot be read are replaced by the defaults, and the reason logged.
         try {
             if (auto stored = Common::BinarySerializer::Deserialize<LocalUserSettings>(*bytes, options)) {
                 settings = **stored;
+            } else {
+                Platform::ProcessLog().Warning("The user settings \"" + std::string(fileName) +
+                                               "\" cannot be read: " + stored.error());
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            Platform::ProcessLog().Warning("The user settings \"" + std::string(fileName) + "\" cannot be read: " +
+                                           e.what());
             settings = LocalUserSettings{};
         }
     }
@@ -45,7 +53,8 @@ bool LocalUserSettings::Write() const {
     try {
         auto bytes = Common::BinarySerializer::Serialize(*this, options);
         return bytes && Common::UserDataArchive::SaveBytes(fileName.empty() ? kFileName : fileName, *bytes);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Platform::ProcessLog().Warning("The user settings cannot be written: " + std::string(e.what()));
         return false;
     }
 }
