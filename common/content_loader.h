@@ -19,6 +19,7 @@
 
 #include "common/binary_serializer.h"
 #include "common/resource_source.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::Common {
 
@@ -67,7 +68,8 @@ public:
 
     // From a resource path through `source`: `onResult` is called exactly once, with the
     // object or null (no source, an empty path, missing or damaged content, also a read that
-    // fails), after the source's release action has run.
+    // fails), after the source's release action has run. A read that fails is logged with its
+    // reason; missing content is the source's to tell.
     template <class TScene>
     void LoadScene2DData(IResourceSource* source, std::string_view path,
                          std::function<void(std::shared_ptr<TScene>)> onResult) const {
@@ -107,14 +109,18 @@ private:
                         std::function<void(std::shared_ptr<T>)> onResult, ReadOptions options) {
         IResourceSource::LoadData(
             source, path,
-            [onResult = std::move(onResult), options = std::move(options)](
+            [onResult = std::move(onResult), options = std::move(options), where = std::string(path)](
                 const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
                 std::shared_ptr<T> result;
                 if (data && size >= 0) {
                     // Damaged content, or too little memory: still one answer, none.
                     Result<std::shared_ptr<T>> read =
                         Read<T>(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), options);
-                    if (read) result = std::move(*read);
+                    if (read) {
+                        result = std::move(*read);
+                    } else {
+                        Platform::ProcessLog().Warning("ContentLoader: cannot read \"" + where + "\": " + read.error());
+                    }
                 }
                 if (release) release();
                 onResult(std::move(result));

@@ -220,12 +220,17 @@ TEST(ContentLoaderTest, PathFormsAnswerOnceAfterTheRelease) {
     EXPECT_EQ(results.size(), 3u);
     EXPECT_FALSE(results[1] || results[2]);
 
-    // Damaged content (cut short) still answers, with nothing, after the release.
+    // Damaged content (cut short) still answers, with nothing, after the release, and the
+    // reason is logged.
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    Platform::ProcessLogBinding binding(log);
     source.events.clear();
     source.content.resize(source.content.size() / 2);
     loader.LoadChapter<Chapter>(&source, "ch/1.bin", collect);
     EXPECT_EQ(source.events, (std::vector<std::string>{"load ch/1.bin", "release", "result"}));
     EXPECT_FALSE(results.back());
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "ContentLoader: cannot read \"ch/1.bin\": "), 1u);
 
     // A resource the source cannot deliver.
     source.deliver = false;
@@ -235,6 +240,7 @@ TEST(ContentLoaderTest, PathFormsAnswerOnceAfterTheRelease) {
         source.events.emplace_back("result");
     });
     EXPECT_EQ(source.events, (std::vector<std::string>{"load scene.bin", "result"}));
+    EXPECT_EQ(sink->Count(), 1u);  // missing content is the source's to tell
 }
 
 TEST(ContentLoaderTest, RunningOutOfMemoryIsTheLoadersOwnError) {
