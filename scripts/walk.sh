@@ -65,30 +65,34 @@ walk() {
   serverArgs=$(sed -n 's/^# server: //p' "scripts/walk/$name.input" | head -n 1)
   expected=$(sed -n 's/^# expect status: //p' "scripts/walk/$name.input" | head -n 1)
   expected=${expected:-0}
-  local log="$work/server.log"
-  # shellcheck disable=SC2086
-  "$testserver" --port 0 --state "$work/state.json" $serverArgs >"$log" 2>&1 &
-  server=$!
-  # A sanitized build on a busy machine can take many seconds to start; a server that exits
-  # is not waited for.
-  for _ in $(seq 600); do
-    grep -q "listening on" "$log" && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-  done
-  local url
-  url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
-  if [ -z "$url" ]; then
+  local log="$work/server.log" url="" attempt
+  # Each walk starts from a server of its own with a fresh state. A sanitized build on a busy
+  # machine can take many seconds to start; a server that exits is not waited for, and one that
+  # does not start is tried once more.
+  rm -f "$work/state.json"
+  for attempt in 1 2; do
+    # shellcheck disable=SC2086
+    "$testserver" --port 0 --state "$work/state.json" $serverArgs >"$log" 2>&1 &
+    server=$!
+    local waited=0
+    while [ "$waited" -lt 600 ]; do
+      grep -q "listening on" "$log" && break
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+    url=$(sed -n 's/^testserver listening on //p' "$log" | head -n 1)
+    [ -n "$url" ] && break
     local serverStatus=0
     kill -0 "$server" 2>/dev/null && kill "$server"
     wait "$server" 2>/dev/null || serverStatus=$?
     server=""
     cat "$log" >&2
-    echo "walk.sh: the test server did not start (it ended with status $serverStatus)" >&2
-    return 1
-  fi
+    echo "walk.sh: the test server did not start (try $attempt: it ended with status $serverStatus after $((waited / 10)) s)" >&2
+  done
+  [ -n "$url" ] || return 1
   local shots="$out/$shape-$language/$name"
-  rm -rf "$shots" "$work/data" "$work/state.json"
+  rm -rf "$shots" "$work/data"
   local status=0
   # A walk that hangs fails after its time (a step's own waits end far sooner).
   local limit=(timeout --kill-after=10 "$walk_seconds")
