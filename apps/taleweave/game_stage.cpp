@@ -69,7 +69,8 @@ void GameStage::RegisterContentTypes() {
     Player::Scene2DNodes::RegisterVideoNodeTypes();
 }
 
-GameStage::GameStage(Platform::RenderDevice& device, const Options& options) : device_(device), options_(options) {}
+GameStage::GameStage(Platform::RenderDevice& device, const Options& options)
+    : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()), device_(device), options_(options) {}
 
 GameStage::~GameStage() {
     // The scene's objects go with the stage; the story's own hooks end with its context, the
