@@ -5,8 +5,8 @@
 // server client, the analytics queue and the app flow with every service it works through
 // chosen here (what the desktop has, or its "none"), all on one world's frames. The session's
 // story context (Player::StoryContext) is current while it lives: the user interface made in
-// `beforeFlow` and the crash notes keep their parts there, and the app's stage takes it as its
-// story's.
+// `beforeFlow`, the crash notes and the flow's task host keep their parts there, and the app's
+// stage takes it as its story's.
 
 #include <chrono>
 #include <filesystem>
