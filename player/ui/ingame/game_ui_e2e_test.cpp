@@ -71,7 +71,6 @@ protected:
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain && chain->HasCharacter(U'\u3042')) << "the Japanese UI font is missing";
         Platform::UI::Text::SetDefaultFont(chain);
-        GameTextUI::ResetSpeakerMinWidthForTesting();
         RegisterCommandTypes();
         Platform::WorldOptions options;
         options.logSink = log;

@@ -23,7 +23,6 @@ using Platform::UI::Text;
 class InGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameTextUI::ResetSpeakerMinWidthForTesting();
         Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         Platform::WorldOptions options;
         options.logSink = log;
