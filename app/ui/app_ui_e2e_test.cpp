@@ -17,6 +17,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/modules/content/content.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/countdown_label.h"
 
@@ -36,8 +37,6 @@ protected:
         RenderTest::SetUp();
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
-        PUI::I18NString::ResetForTesting();
-        PUI::LoadingUI::ResetForTesting();
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
         PUI::MenuClock::Set(clock_);
         world_ = std::make_unique<Platform::World>(logSink_);
@@ -60,9 +59,6 @@ protected:
         ui_.reset();
         driver_.reset();
         world_.reset();
-        PUI::MenuClock::Set(nullptr);
-        PUI::LoadingUI::ResetForTesting();
-        PUI::I18NString::ResetForTesting();
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         RenderTest::TearDown();
     }
@@ -91,6 +87,8 @@ protected:
         return {static_cast<int>(c->x + dx), kHeight - 1 - static_cast<int>(c->y)};
     }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    Player::StoryContext::Scope story_;
     std::shared_ptr<Platform::RecordingLinkOpener> links_ = std::make_shared<Platform::RecordingLinkOpener>();
     std::shared_ptr<Platform::ManualClock> clock_;
     std::unique_ptr<Platform::World> world_;

@@ -7,6 +7,7 @@
 #include "app/ui/flow_adapters.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui_builder.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/menu_builders.h"
 
@@ -56,7 +57,7 @@ TEST(FlowAdaptersTest, PlacementsBadgesAndBalances) {
 }
 
 TEST(FlowAdaptersTest, LanguageTableRefreshesRegisteredTexts) {
-    PUI::I18NString::ResetForTesting();
+    Player::StoryContext::Scope story;  // the table and the registrations are this test's
     Platform::World world;
     auto& canvas = Platform::UI::Build::MakeCanvas(world, "Canvas");
     auto& label = Platform::UI::Build::Label(canvas.GetObject(), "Label", "BUTTON_OK");
@@ -74,7 +75,6 @@ TEST(FlowAdaptersTest, LanguageTableRefreshesRegisteredTexts) {
     table.SetI18N(TextMap{{"BUTTON_OK", "D'accord"}});
     EXPECT_EQ(label.GetText(), "D'accord");
     EXPECT_FALSE(table.Has("TWO_LINES"));
-    PUI::I18NString::ResetForTesting();
 }
 
 TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {

@@ -21,6 +21,7 @@
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/countdown_label.h"
 
@@ -307,8 +308,8 @@ TEST_F(JackpotScreenTest, LosingSpinMuteAndTheBackKey) {
 
 TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
     namespace PUI = Player::UI;
-    PUI::I18NString::ResetForTesting();
-    PUI::LoadingUI::ResetForTesting();
+    // The interface's texts, clock and loading layer are this test's.
+    Player::StoryContext::Scope story;
     PUI::MenuClock::Set(std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000));
     {
         AppUI app(*world_);
@@ -339,9 +340,6 @@ TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
         EXPECT_TRUE(Tap("BtnExit"));
         driver_->Step(2);
     }
-    PUI::MenuClock::Set(nullptr);
-    PUI::LoadingUI::ResetForTesting();
-    PUI::I18NString::ResetForTesting();
 }
 
 }  // namespace

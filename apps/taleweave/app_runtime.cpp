@@ -156,7 +156,8 @@ struct PlayParts {
 };
 
 // The desktop's outside services the whole run uses: the crash reporter (first in, last out)
-// and the notification centre.
+// and the notification centre. The crash notes' reporter that writes into the crash reporter
+// lives in the session's story context, which ends before these.
 struct DesktopServices {
     std::unique_ptr<Platform::DesktopCrashReporter> crashReporter;
     std::unique_ptr<Platform::NotificationPresenter> presenter;
@@ -168,7 +169,6 @@ struct DesktopServices {
         notifications.reset();
         notificationCenter.reset();
         presenter.reset();
-        Player::UI::CrashReportMetadata::SetReporter(std::make_shared<Player::UI::MemoryCrashReporter>());
         crashReporter.reset();
     }
 };
@@ -294,6 +294,8 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
         stageOptions.http = s.SharedHttp();
         stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
+        // The story plays in the session's context, where the interface above was made.
+        stageOptions.story = s.Story();
         stage = GameStage::Create(world, device, stageOptions);
     };
     PlayParts play;

@@ -3,7 +3,10 @@
 // configuration (with --server pointing both hosts at one server), the user data under
 // --data-dir, the device ids, the HTTP client polled once per frame, the request sender, the
 // server client, the analytics queue and the app flow with every service it works through
-// chosen here (what the desktop has, or its "none"), all on one world's frames.
+// chosen here (what the desktop has, or its "none"), all on one world's frames. The session's
+// story context (Player::StoryContext) is current while it lives: the user interface made in
+// `beforeFlow`, the crash notes and the flow's task host keep their parts there, and the app's
+// stage takes it as its story's.
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +31,7 @@
 #include "platform/services/desktop_key_store.h"
 #include "platform/services/frame_tasks.h"
 #include "platform/services/desktop_secret_store.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::App {
 
@@ -73,10 +77,13 @@ public:
     Platform::HttpClient& Http() { return *http_; }
     const std::shared_ptr<Platform::HttpClient>& SharedHttp() const { return http_; }
     const Platform::AppPaths& Paths() const { return paths_; }
+    std::shared_ptr<Player::StoryContext> Story() const { return story_.Shared(); }
 
 private:
     explicit AppSession(AppSessionOptions options);
 
+    // First, so that it is current while the session is built and outlives the world.
+    Player::StoryContext::Scope story_;
     AppSessionOptions options_;
     Platform::AppPaths paths_;
     std::unique_ptr<Platform::World> world_;

@@ -22,7 +22,9 @@
 #include "assets/delivery/request_runners.h"
 #include "platform/audio/audio_clip.h"
 #include "common/user_data_archive.h"
+#include "player/engine/story_context.h"
 #include "player/scene/video/native_video_player_corvane.h"
+#include "player/ui/menus/crash_report_metadata.h"
 #include "platform/core/clock.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
@@ -295,6 +297,40 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
     load(server_->BaseUrl() + "/banners/missing.png", onLoaded);
     ASSERT_TRUE(RunUntil(fetched, 60));
     EXPECT_FALSE(got);
+}
+
+TEST_F(SessionTest, TheInterfaceIsMadeInTheSessionsStoryContextWhichEndsWithIt) {
+    const std::shared_ptr<Player::StoryContext> outside = Player::StoryContext::CurrentShared();
+    const auto notes = std::make_shared<Player::UI::MemoryCrashReporter>();
+    std::weak_ptr<Player::StoryContext> during;
+    AppSessionOptions options;
+    options.serverUrl = server_->BaseUrl();
+    options.dataDir = dir_;
+    options.clock = clock_;
+    options.logSink = sink_;
+    options.loading = &ui_;
+    options.menu = &ui_;
+    options.urls = &ui_;
+    options.beforeFlow = [&](AppSession& session, AppSessionOptions&) {
+        during = Player::StoryContext::CurrentShared();
+        EXPECT_EQ(during.lock(), session.Story());
+        Player::UI::CrashReportMetadata::SetReporter(notes);
+    };
+    std::string error;
+    session_ = AppSession::Create(options, &error);
+    ASSERT_TRUE(session_) << error;
+    EXPECT_NE(during.lock(), outside);
+    EXPECT_EQ(Player::StoryContext::CurrentShared(), session_->Story());
+    session_->Start();
+    ASSERT_TRUE(AtMainMenu());
+    // What the interface set before the flow is still there once the flow runs.
+    Player::UI::CrashReportMetadata::SetUI("mm");
+    EXPECT_EQ(notes->values.at("ui"), "mm");
+
+    session_.reset();
+    EXPECT_TRUE(during.expired());
+    EXPECT_EQ(Player::StoryContext::CurrentShared(), outside);
+    EXPECT_NE(Player::UI::CrashReportMetadata::Reporter(), notes);
 }
 
 TEST_F(SessionTest, PlainHttpToAnotherHostIsRefused) {

@@ -69,11 +69,13 @@ void GameStage::RegisterContentTypes() {
     Player::Scene2DNodes::RegisterVideoNodeTypes();
 }
 
-GameStage::GameStage(Platform::RenderDevice& device, const Options& options) : device_(device), options_(options) {}
+GameStage::GameStage(Platform::RenderDevice& device, const Options& options)
+    : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()), device_(device), options_(options) {}
 
 GameStage::~GameStage() {
     // The scene's objects go with the stage; the story's own hooks end with its context, the
-    // process-wide ones are cleared here.
+    // process-wide ones are cleared here (and so are the story's, for a context that was given
+    // to the stage and outlives it).
     Player::Scene2D::SetDescriptions(std::nullopt);
     Player::Scene2D::SetSceneLayers(std::nullopt);
     App::Compose(App::CompositionParts{});

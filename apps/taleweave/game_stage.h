@@ -49,6 +49,9 @@ public:
         std::function<bool()> isPointerOverUI;
         // Fetches sounds and videos named by web address; may be null.
         std::shared_ptr<Platform::HttpClient> http;
+        // The story's context, made current while the stage lives; none: a fresh one. The app
+        // gives its session's, in which the user interface was made before the stage.
+        std::shared_ptr<Player::StoryContext> story;
         // Draw ends the render device's frame (drops its immediate draws, ages its pooled
         // render textures); false when another drawer follows in the same frame and ends it.
         bool endsFrame = true;

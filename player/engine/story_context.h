@@ -41,6 +41,7 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         StoryContext& Context() const { return *context_; }
+        const std::shared_ptr<StoryContext>& Shared() const { return context_; }
 
     private:
         std::shared_ptr<StoryContext> context_;

@@ -1,6 +1,7 @@
 #include "player/ui/i18n_string.h"
 
 #include "platform/ui/graphic.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 
@@ -16,10 +17,8 @@ struct State {
     std::vector<LocalizedText> registered;
 };
 
-State& TheState() {
-    static State state;
-    return state;
-}
+// The running story's.
+State& TheState() { return StoryContext::Current().Part<State>(); }
 
 std::string ExpandNewLines(const std::string& text) {
     std::string out;
@@ -81,8 +80,6 @@ bool I18NString::HasKey(std::string_view key) {
     const auto& table = TheState().table;
     return table && table->find(key) != table->end();
 }
-
-void I18NString::ResetForTesting() { TheState() = State{}; }
 
 std::size_t I18NString::RegisteredCount() { return TheState().registered.size(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // I18NString: the localization of every text the reader sees. An instance is a key naming one
-// text ("BUTTON_OK"); one process-wide table maps keys to the texts of the reader's language;
-// one process-wide registry holds the text controls whose text in the scene is a key, set
-// again whenever the table is replaced. A text missing from the table shows as its key.
+// text ("BUTTON_OK"); the running story's table (Player::StoryContext) maps keys to the texts of
+// the reader's language; its registry holds the text controls whose text in the scene is a key,
+// set again whenever the table is replaced. A text missing from the table shows as its key.
 // Registrations of controls that were destroyed are dropped at the next refresh. Main thread.
 
 #include <map>
@@ -44,8 +44,7 @@ public:
     // Whether the current table holds the key (false before any table).
     static bool HasKey(std::string_view key);
 
-    // Tests: forget the table and every registration.
-    static void ResetForTesting();
+    // The registrations kept (tests).
     static std::size_t RegisteredCount();
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -13,8 +14,8 @@ using Platform::UI::Text;
 
 class I18NStringTest : public ::testing::Test {
 protected:
-    void SetUp() override { I18NString::ResetForTesting(); }
-    void TearDown() override { I18NString::ResetForTesting(); }
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story_;
     Platform::World world_;
     Platform::UI::Canvas& canvas_ = Platform::UI::Build::MakeCanvas(world_, "Canvas");
 };

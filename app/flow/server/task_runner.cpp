@@ -4,6 +4,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::App {
 
@@ -11,6 +12,10 @@ using Platform::Routine;
 using Platform::RoutineHandle;
 
 namespace {
+
+struct TaskHostPart {
+    Platform::Handle<TaskHost> host;
+};
 
 Routine WaitThen(float seconds, std::function<void()> then) {
     co_await Platform::WaitRealSeconds(seconds);
@@ -25,10 +30,7 @@ Routine WaitUntilThen(std::function<bool()> ready, std::function<void()> then) {
 
 }  // namespace
 
-Platform::Handle<TaskHost>& TaskRunner::Host() {
-    static Platform::Handle<TaskHost> host;
-    return host;
-}
+Platform::Handle<TaskHost>& TaskRunner::Host() { return Player::StoryContext::Current().Part<TaskHostPart>().host; }
 
 bool TaskRunner::EnsureHost() {
     Platform::World* world = Platform::World::Current();

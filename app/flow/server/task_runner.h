@@ -1,7 +1,8 @@
 #pragma once
 // TaskRunner: one shared host on which the app's plain classes run their routines (waits,
 // retries, polls, deferred writes). The host is a component on an unnamed object of the
-// current world, made on first use and made again when the world has destroyed it.
+// current world, made on first use and made again when the world has destroyed it; the
+// current story context (the app session's) keeps it.
 
 #include <functional>
 #include <memory>

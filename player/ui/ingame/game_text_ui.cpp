@@ -8,15 +8,20 @@
 #include "player/engine/modules/content/content.h"
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 #include "player/engine/modules/richtext/utf16.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 
 using Platform::UI::RectTransform;
 using Platform::UI::Text;
 
-float GameTextUI::_speakerMinWidth = 0.0f;
-
 namespace {
+
+// One value for every text box of the running story: taken once, from the first shown speaker.
+struct SpeakerMinWidthPart {
+    float width = 0.0f;
+};
+float& SpeakerMinWidthSlot() { return StoryContext::Current().Part<SpeakerMinWidthPart>().width; }
 
 bool ActiveSelf(const Platform::Component* c) { return c != nullptr && c->GetObject().ActiveSelf(); }
 
@@ -25,6 +30,8 @@ void SetActive(const Platform::Component* c, bool active) {
 }
 
 }  // namespace
+
+float GameTextUI::SpeakerMinWidth() { return SpeakerMinWidthSlot(); }
 
 std::unique_ptr<Platform::Component> GameTextUI::Clone() const {
     auto copy = std::make_unique<GameTextUI>(*this);
@@ -164,7 +171,8 @@ void GameTextUI::FitSpeakerBox() {
     if (!_speakerFitter) _speakerFitter = bg->GetComponent<Platform::UI::ContentSizeFitter>();
     if (!_speakerLayout) _speakerLayout = bg->GetComponent<Platform::UI::HorizontalLayoutGroup>();
     RectTransform& bgRect = RectTransform::Of(bg->GetObject());
-    if (_speakerMinWidth <= 0.0f) _speakerMinWidth = bgRect.SizeDelta().x;
+    float& minWidth = SpeakerMinWidthSlot();
+    if (minWidth <= 0.0f) minWidth = bgRect.SizeDelta().x;
     name->SetResizeTextForBestFit(false);
     name->SetFontSize(name->ResizeTextMaxSize());
     const float height = bgRect.SizeDelta().y;
@@ -176,8 +184,8 @@ void GameTextUI::FitSpeakerBox() {
     std::optional<float> target;
     if (width > box->GetRect().width) {
         target = box->GetRect().width;
-    } else if (width < _speakerMinWidth) {
-        target = _speakerMinWidth;
+    } else if (width < minWidth) {
+        target = minWidth;
     }
     if (fitter != nullptr) fitter->SetEnabled(!target.has_value());
     if (target) {

@@ -59,9 +59,8 @@ public:
     void OnAutoBtn();
     void OnCloseBtn();
 
-    // Tests: forgets the narrowest name background shared by every text box.
-    static void ResetSpeakerMinWidthForTesting() { _speakerMinWidth = 0.0f; }
-    static float SpeakerMinWidth() { return _speakerMinWidth; }
+    // The narrowest name background, shared by every text box of the running story.
+    static float SpeakerMinWidth();
 
 protected:
     std::unique_ptr<Component> Clone() const override;
@@ -77,7 +76,6 @@ private:
     float _backgroundAlpha = 1.0f;
     float _typeTime = 0.0f;
     std::shared_ptr<RichText> _typing;  // none when no animation runs
-    static float _speakerMinWidth;
     Platform::Handle<Platform::UI::ContentSizeFitter> _speakerFitter;
     Platform::Handle<Platform::UI::HorizontalLayoutGroup> _speakerLayout;
 };

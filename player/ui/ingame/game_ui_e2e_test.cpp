@@ -71,8 +71,6 @@ protected:
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain && chain->HasCharacter(U'\u3042')) << "the Japanese UI font is missing";
         Platform::UI::Text::SetDefaultFont(chain);
-        I18NString::ResetForTesting();
-        GameTextUI::ResetSpeakerMinWidthForTesting();
         RegisterCommandTypes();
         Platform::WorldOptions options;
         options.logSink = log;
@@ -98,7 +96,6 @@ protected:
         adapter.reset();
         driver.reset();
         world.reset();
-        I18NString::ResetForTesting();
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         Platform::Testing::RenderTest::TearDown();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 
@@ -10,10 +11,11 @@ using Platform::UI::RectTransform;
 
 namespace {
 
-Platform::Handle<GameUIView>& InstanceSlot() {
-    static Platform::Handle<GameUIView> instance;
-    return instance;
-}
+struct GameUIViewInstance {
+    Platform::Handle<GameUIView> instance;
+};
+// The running story's.
+Platform::Handle<GameUIView>& InstanceSlot() { return StoryContext::Current().Part<GameUIViewInstance>().instance; }
 
 }  // namespace
 

@@ -56,7 +56,7 @@ public:
     GameUIView();
     ~GameUIView() override;
 
-    // The view created last; never cleared while it lives.
+    // The running story's view created last; never cleared while it lives.
     static GameUIView* Instance();
 
     // Set up with the scene. The camera belongs to the scene too (shared with its builder).

@@ -21,7 +21,6 @@ namespace {
 class GameViewAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        I18NString::ResetForTesting();
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         Platform::WorldOptions options;
         options.logSink = std::make_shared<Platform::CaptureSink>();
@@ -36,7 +35,6 @@ protected:
     void TearDown() override {
         adapter.reset();
         world.reset();
-        I18NString::ResetForTesting();
     }
     void Press(std::size_t index) {
         const auto& choices = view->_questions->Choices();

@@ -13,6 +13,7 @@
 #include "player/ui/i18n_string.h"
 #include "player/ui/ingame/game_ui_builder.h"
 #include "player/ui/ingame/testing_fakes.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -22,8 +23,6 @@ using Platform::UI::Text;
 class InGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        I18NString::ResetForTesting();
-        GameTextUI::ResetSpeakerMinWidthForTesting();
         Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         Platform::WorldOptions options;
         options.logSink = log;
@@ -33,10 +32,7 @@ protected:
         questions = view->_questions.Get();
         Frame();
     }
-    void TearDown() override {
-        world.reset();
-        I18NString::ResetForTesting();
-    }
+    void TearDown() override { world.reset(); }
     void Frame() { world->Tick(1.0f / 60.0f); }
     Platform::Object& Find(std::string_view path) {
         Platform::Object* o = world->Find(path);
@@ -45,6 +41,8 @@ protected:
     }
     Text& TextAt(std::string_view path) { return *Find(path).GetComponent<Text>(); }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story;
     std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world;
     GameUIView* view = nullptr;

@@ -2,14 +2,16 @@
 
 #include <limits>
 
+#include "player/engine/story_context.h"
 #include "player/ui/menus/menu_text.h"
 
 namespace Taleweave::Player::UI {
 namespace {
-std::shared_ptr<const Platform::Clock>& ClockSlot() {
-    static std::shared_ptr<const Platform::Clock> clock = std::make_shared<Platform::SystemClock>();
-    return clock;
-}
+struct MenuClockPart {
+    std::shared_ptr<const Platform::Clock> clock = std::make_shared<Platform::SystemClock>();
+};
+// The running story's.
+std::shared_ptr<const Platform::Clock>& ClockSlot() { return StoryContext::Current().Part<MenuClockPart>().clock; }
 }  // namespace
 
 void MenuClock::Set(std::shared_ptr<const Platform::Clock> clock) {

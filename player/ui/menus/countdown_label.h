@@ -15,7 +15,7 @@
 
 namespace Taleweave::Player::UI {
 
-// The wall clock of the menu layer (the system clock until replaced).
+// The wall clock of the running story's menu layer (the system clock until replaced).
 struct MenuClock {
     static void Set(std::shared_ptr<const Platform::Clock> clock);
     static const Platform::Clock& Get();

@@ -1,15 +1,17 @@
 #include "player/ui/menus/crash_report_metadata.h"
 
 #include "platform/core/log.h"
+#include "player/engine/story_context.h"
 
 #include <mutex>
 
 namespace Taleweave::Player::UI {
 namespace {
-std::shared_ptr<ICrashReporter>& Slot() {
-    static std::shared_ptr<ICrashReporter> reporter = std::make_shared<MemoryCrashReporter>();
-    return reporter;
-}
+struct CrashNotes {
+    std::shared_ptr<ICrashReporter> reporter = std::make_shared<MemoryCrashReporter>();
+};
+// The running story's.
+std::shared_ptr<ICrashReporter>& Slot() { return StoryContext::Current().Part<CrashNotes>().reporter; }
 }  // namespace
 
 void CrashReportMetadata::SetReporter(std::shared_ptr<ICrashReporter> reporter) { Slot() = std::move(reporter); }

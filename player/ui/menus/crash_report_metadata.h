@@ -31,7 +31,8 @@ class CrashReportMetadata {
 public:
     static constexpr size_t kMaxUnits = 1024;
 
-    // The reporter written to (none: values are dropped).
+    // The reporter the running story writes to (none: values are dropped; a fresh story context
+    // starts with one in memory).
     static void SetReporter(std::shared_ptr<ICrashReporter> reporter);
     static std::shared_ptr<ICrashReporter> Reporter();
 

@@ -1,14 +1,16 @@
 #include "player/ui/menus/dynamic_image.h"
 
 #include "assets/texture_loader.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 
 namespace {
-std::shared_ptr<Common::IResourceSource>& Packaged() {
-    static std::shared_ptr<Common::IResourceSource> source;
-    return source;
-}
+struct PackagedResources {
+    std::shared_ptr<Common::IResourceSource> source;
+};
+// The running story's.
+std::shared_ptr<Common::IResourceSource>& Packaged() { return StoryContext::Current().Part<PackagedResources>().source; }
 }  // namespace
 
 void DynamicImage::SetPackagedResources(std::shared_ptr<Common::IResourceSource> source) { Packaged() = std::move(source); }

@@ -19,7 +19,8 @@ public:
     std::string _path;
     bool _keepAspect = false;
 
-    // The app's packaged resources (answering at once); none: nothing loads.
+    // The app's packaged resources for the running story (answering at once); none: nothing
+    // loads.
     static void SetPackagedResources(std::shared_ptr<Common::IResourceSource> source);
     const std::shared_ptr<Platform::Texture2D>& Texture() const { return _texture; }
 

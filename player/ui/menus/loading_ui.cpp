@@ -1,5 +1,6 @@
 #include "player/ui/menus/loading_ui.h"
 
+#include "player/engine/story_context.h"
 #include "player/ui/menus/menu_text.h"
 
 #ifndef TW_APP_VERSION
@@ -15,10 +16,8 @@ struct LoadingState {
     bool hudVisible = false;
     std::string version = TW_APP_VERSION;
 };
-LoadingState& State() {
-    static LoadingState state;
-    return state;
-}
+// The running story's.
+LoadingState& State() { return StoryContext::Current().Part<LoadingState>(); }
 }  // namespace
 
 void LoadingScreenUI::RemapReferences(const Platform::ReferenceMap& map) {
@@ -123,7 +122,5 @@ void LoadingUI::ShowList(std::string message, std::vector<std::string> options,
         self->_modal->ShowList(std::move(message), std::move(options), std::move(onResult));
     }
 }
-
-void LoadingUI::ResetForTesting() { State() = LoadingState{}; }
 
 }  // namespace Taleweave::Player::UI

@@ -1,8 +1,9 @@
 #pragma once
 // The loading layer: LoadingScreenUI (amount downloaded, progress bar, app version), the busy
 // HUD shown over the other screens while a request runs and the loading screen is not up, and
-// the loading modals. LoadingUI keeps one instance and offers static operations, so its
-// callers need no reference; before an instance has started they only record the flags.
+// the loading modals. LoadingUI keeps one instance per running story (Player::StoryContext)
+// and offers static operations on it, so its callers need no reference; before an instance has
+// started they only record the flags.
 
 #include <memory>
 #include <optional>
@@ -51,9 +52,8 @@ public:
     static void ShowMessage(std::optional<std::string> caption, std::string text, Action onOK);
     static void ShowList(std::string message, std::vector<std::string> options,
                          std::function<void(std::optional<std::string>)> onResult);
+    // The running story's loading layer (the first made in its context).
     static LoadingUI* Instance();
-    // Tests: back to the process-start state.
-    static void ResetForTesting();
 
 protected:
     std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }

@@ -3,6 +3,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/screen_support.h"
@@ -14,10 +15,11 @@ using Platform::Object;
 namespace {
 constexpr const char* kButtonNames[] = {"Restart",  "Seasons",     "Shop",     "Profile", "Settings", "Minigame",
                                         "MoreStories", "Facebook", "Twitter", "Instagram", "VKGroup"};
-Platform::Handle<MenuUI>& InstanceSlot() {
-    static Platform::Handle<MenuUI> instance;
-    return instance;
-}
+struct MenuUIInstance {
+    Platform::Handle<MenuUI> instance;
+};
+// The running story's.
+Platform::Handle<MenuUI>& InstanceSlot() { return StoryContext::Current().Part<MenuUIInstance>().instance; }
 }  // namespace
 
 std::string MainMenuUI::ButtonName(ButtonID id) { return ControlName("Btn", kButtonNames, 11, static_cast<int>(id)); }

@@ -66,7 +66,7 @@ public:
     Action OnOpen;
     Action OnClose;
 
-    // The menu root made last (null once it is destroyed).
+    // The running story's menu root made last (null once it is destroyed).
     static MenuUI* Instance();
 
     void ShowMainMenu();

@@ -20,6 +20,7 @@
 #include "player/ui/menus/menu_controller.h"
 #include "player/ui/menus/rounded_corners.h"
 #include "player/ui/menus/testing/menu_fakes.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -72,7 +73,6 @@ protected:
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain) << "the UI fonts are missing";
         Platform::UI::Text::SetDefaultFont(chain);
-        I18NString::ResetForTesting();
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"MENU_TITLE", "Menu"},
             {"MENU_RESTART", "Restart"},
@@ -96,15 +96,11 @@ protected:
             {"SETTINGS_TEXT_ANIMATION", "Text animation"},
             {"LOADING", "Loading"},
         });
-        LoadingUI::ResetForTesting();
         LoadingUI::SetAppVersion("1.4.2");
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
         MenuClock::Set(clock_);
     }
     void TearDown() override {
-        MenuClock::Set(nullptr);
-        LoadingUI::ResetForTesting();
-        I18NString::ResetForTesting();
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         RenderTest::TearDown();
     }
@@ -113,6 +109,8 @@ protected:
         EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));
     }
 
+    // Each test runs in a story context of its own: its texts, clock and loading layer.
+    StoryContext::Scope story_;
     std::shared_ptr<Platform::ManualClock> clock_;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/ui/ui_builder.h"
 #include "player/ui/menus/menu_text.h"
 #include "player/ui/menus/rounded_corners.h"
+#include "player/engine/story_context.h"
 #include "player/ui/menus/testing/menu_fixture.h"
 
 namespace Taleweave::Player::UI {
@@ -36,6 +37,7 @@ TEST(MenuText, CountdownsAndCompositeFormats) {
 }
 
 TEST(CrashReportMetadata, NullEmptyCutAndFailingReporter) {
+    StoryContext::Scope story;  // the reporter set here is this test's
     auto reporter = std::make_shared<MemoryCrashReporter>();
     CrashReportMetadata::SetReporter(reporter);
     CrashReportMetadata::SetUserID(std::nullopt);

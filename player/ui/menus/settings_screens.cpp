@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/slider.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/screen_support.h"
 
@@ -10,10 +11,11 @@ namespace Taleweave::Player::UI {
 using Platform::Object;
 
 namespace {
-std::shared_ptr<IClipboard>& ClipboardSlot() {
-    static std::shared_ptr<IClipboard> clipboard;
-    return clipboard;
-}
+struct SettingsClipboard {
+    std::shared_ptr<IClipboard> clipboard;
+};
+// The running story's.
+std::shared_ptr<IClipboard>& ClipboardSlot() { return StoryContext::Current().Part<SettingsClipboard>().clipboard; }
 
 // The title and each row's "Label" follow the language.
 void LocalizeLabels(const Platform::Handle<Platform::UI::Text>& title, Object* content) {

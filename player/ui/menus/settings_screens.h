@@ -47,7 +47,7 @@ public:
     Platform::Handle<Platform::Object> _content;
     Platform::Handle<Platform::Object> _popup;
 
-    // The clipboard the id is copied to (none: nothing is copied).
+    // The running story's clipboard the id is copied to (none: nothing is copied).
     static void SetClipboard(std::shared_ptr<IClipboard> clipboard);
 
     void SetVisible(bool visible) { GetObject().SetActive(visible); }

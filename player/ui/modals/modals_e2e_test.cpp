@@ -106,7 +106,6 @@ class ModalsEndToEndTest : public Platform::Testing::RenderTest {
 protected:
     void SetUp() override {
         Platform::Testing::RenderTest::SetUp();
-        I18NString::ResetForTesting();
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
         Text::SetDefaultFont(fonts);
@@ -143,7 +142,6 @@ protected:
         driver_.reset();
         world_.reset();
         Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
-        I18NString::ResetForTesting();
         Platform::Testing::RenderTest::TearDown();
     }
 

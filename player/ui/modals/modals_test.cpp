@@ -10,6 +10,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/ui_builder.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/modals/composite_format.h"
 #include "player/ui/modals/modal_builders.h"
@@ -30,11 +31,9 @@ public:
 class ModalsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        I18NString::ResetForTesting();
         Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
         canvas_ = &Platform::UI::Build::MakeCanvas(world_, "Canvas");
     }
-    void TearDown() override { I18NString::ResetForTesting(); }
 
     void Frames(int count = 1) {
         for (int i = 0; i < count; ++i) world_.Tick(1.0f / 60.0f);
@@ -58,6 +57,8 @@ protected:
         return true;
     }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story_;
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     Platform::World world_{sink_};
     Platform::UI::Canvas* canvas_ = nullptr;

@@ -16,6 +16,7 @@
 #include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/testing/menu_fakes.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI::Testing {
 
@@ -23,11 +24,9 @@ class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
-        I18NString::ResetForTesting();
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"SHOP_RUBIES_FORMAT", "{0} rubies"}, {"SHOP_TICKETS_FORMAT", "{0} tickets"}, {"SHOP_TITLE", "Shop"},
             {"POINT_GET_COMPLETE", "You got {0} points"}, {"NETWORK_DEFAULT_ERROR", "Network error"}});
-        LoadingUI::ResetForTesting();
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
         MenuClock::Set(clock_);
         reporter_ = std::make_shared<MemoryCrashReporter>();
@@ -35,11 +34,6 @@ protected:
         menu_ = &Build::BuildMenu(world_);
         menu_->_modal = modal_;
         driver_.Step();
-    }
-    void TearDown() override {
-        MenuClock::Set(nullptr);
-        LoadingUI::ResetForTesting();
-        I18NString::ResetForTesting();
     }
     // Moves the clock and runs frames of `seconds` each.
     void Advance(double seconds, int frames = 1) {
@@ -53,6 +47,8 @@ protected:
         return it == reporter_->values.end() ? "<none>" : it->second;
     }
 
+    // First, so that each test runs in a story context of its own that outlives the world.
+    StoryContext::Scope story_;
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     Platform::World world_{log_};
     Platform::UI::UiTestDriver driver_{world_, 360, 640};
