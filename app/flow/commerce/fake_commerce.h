@@ -51,7 +51,7 @@ public:
 
 private:
     // Commits `commit` on the server, then answers by `next`.
-    void Respond(std::function<void()> commit, std::function<void()> answer, Failure failure);
+    void Respond(std::function<void()> commit, std::function<void()> answer, Failure onFailure);
 
     Journal& journal_;
     std::deque<std::function<void()>> held_;
