@@ -183,15 +183,15 @@ void FakeHost::ApplyStatus(const UserStatus& status, std::function<void()> done)
     if (done) done();
 }
 
-void FakeHost::ShowError(const std::string& error, std::function<void()> onOk) {
+void FakeHost::ShowError(const std::string& error, std::function<void()> onOK) {
     journal_.Add("error " + error);
-    onOk_ = std::move(onOk);
+    onOK_ = std::move(onOK);
 }
 
 void FakeHost::SendPurchase(const Platform::StoreProduct& product) { journal_.Add("analytics purchase " + product.id); }
 
 void FakeHost::Ok() {
-    if (auto ok = std::exchange(onOk_, nullptr)) ok();
+    if (auto ok = std::exchange(onOK_, nullptr)) ok();
 }
 
 }  // namespace Taleweave::App::Commerce::Testing
