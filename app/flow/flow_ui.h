@@ -26,8 +26,8 @@ public:
     virtual void ShowLoadingScreen(bool shown) = 0;
     // The small loading indicator.
     virtual void ShowIndicator(bool shown) = 0;
-    // A message modal; OK closes it and then runs `onOk` (when given) once.
-    virtual void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) = 0;
+    // A message modal; OK closes it and then runs `onOK` (when given) once.
+    virtual void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) = 0;
     // A list modal; `onChosen` gets the chosen item, or none when the modal was closed without.
     virtual void ShowList(std::string title, std::vector<std::string> items,
                           std::function<void(std::optional<std::string>)> onChosen) = 0;
@@ -83,7 +83,7 @@ public:
     virtual void ShowNameInput(bool allowClose) = 0;
 
     // The menu's own modals and bonuses. `done` runs once when the modal closed.
-    virtual void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) = 0;
+    virtual void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) = 0;
     virtual void ShowConfirm(std::optional<std::string> title, std::string text,
                              std::function<void(bool)> onAnswer) = 0;
     virtual void ShowEpisodeBonus(int32_t tickets, int32_t rubies, std::function<void()> done) = 0;

@@ -92,8 +92,8 @@ int32_t BadgeCount(std::string_view badge) {
 void LoadingPresenter::ShowLoadingScreen(bool shown) { PUI::LoadingUI::SetVisible(shown); }
 void LoadingPresenter::ShowIndicator(bool shown) { PUI::LoadingUI::SetHUDVisible(shown); }
 
-void LoadingPresenter::ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) {
-    PUI::LoadingUI::ShowMessage(std::move(title), std::move(text), std::move(onOk));
+void LoadingPresenter::ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) {
+    PUI::LoadingUI::ShowMessage(std::move(title), std::move(text), std::move(onOK));
 }
 
 void LoadingPresenter::ShowList(std::string title, std::vector<std::string> items,
@@ -192,8 +192,8 @@ void MenuPresenter::ShowSeasonSelection(bool closable) { controller_.ShowSeasons
 void MenuPresenter::SetPlayerName(const std::string& name) { controller_.UserName = name; }
 void MenuPresenter::ShowNameInput(bool allowClose) { controller_.EditUserName(allowClose); }
 
-void MenuPresenter::ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) {
-    controller_.ShowMessage(std::move(title), std::move(text), std::move(onOk));
+void MenuPresenter::ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) {
+    controller_.ShowMessage(std::move(title), std::move(text), std::move(onOK));
 }
 
 void MenuPresenter::ShowConfirm(std::optional<std::string> title, std::string text,

@@ -49,7 +49,7 @@ class LoadingPresenter final : public ILoadingUI {
 public:
     void ShowLoadingScreen(bool shown) override;
     void ShowIndicator(bool shown) override;
-    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) override;
+    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) override;
     void ShowList(std::string title, std::vector<std::string> items,
                   std::function<void(std::optional<std::string>)> onChosen) override;
     void SetDataSize(int32_t sizeKb, int32_t totalKb) override;
@@ -79,7 +79,7 @@ public:
     void SetPlayerName(const std::string& name) override;
     void ShowNameInput(bool allowClose) override;
 
-    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) override;
+    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) override;
     void ShowConfirm(std::optional<std::string> title, std::string text, std::function<void(bool)> onAnswer) override;
     void ShowEpisodeBonus(int32_t tickets, int32_t rubies, std::function<void()> done) override;
     bool CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_t points,

@@ -100,12 +100,12 @@ public:
             done();
         }
     }
-    void ShowError(const std::string& error, std::function<void()> onOk) override {
+    void ShowError(const std::string& error, std::function<void()> onOK) override {
         if (flow_) {
-            flow_->ShowError(error, std::move(onOk));
+            flow_->ShowError(error, std::move(onOK));
         } else {
             log_.Error(error);
-            if (onOk) onOk();
+            if (onOK) onOK();
         }
     }
     void SendPurchase(const Platform::StoreProduct& product) override {

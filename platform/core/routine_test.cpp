@@ -100,7 +100,7 @@ protected:
     void Tick(int frames, float dt = 0.1f) {
         for (int i = 0; i < frames; ++i) world.Tick(dt);
     }
-    Trace& trace() { return *log.trace; }
+    Trace& Traced() { return *log.trace; }
 
     std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
     World world;
@@ -111,11 +111,11 @@ TEST_F(RoutineTest, RunsAtOnceThenOncePerFrameBetweenUpdateAndLateUpdate) {
     Host& host = MakeHost();
     host.GetObject().AddComponent<Phases>(log);
     Tick(1);  // Phases starts
-    trace().clear();
+    Traced().clear();
     RoutineHandle h = host.StartRoutine(Frames(log, "f", 2));
     EXPECT_TRUE(h.Running());
     Tick(2);
-    EXPECT_EQ(trace(), (Trace{"f0@1", "Update@2", "f1@2", "LateUpdate@2", "Update@3", "fend@3", "LateUpdate@3"}));
+    EXPECT_EQ(Traced(), (Trace{"f0@1", "Update@2", "f1@2", "LateUpdate@2", "Update@3", "fend@3", "LateUpdate@3"}));
     EXPECT_FALSE(h.Running());
 }
 
@@ -131,15 +131,15 @@ TEST_F(RoutineTest, EachKindOfWait) {
     Tick(1);
     *flag = true;
     Tick(3);
-    EXPECT_EQ(trace(), (Trace{"before@0", "real@2", "eof@2", "until@3", "eof2@3", "after@4"}));
+    EXPECT_EQ(Traced(), (Trace{"before@0", "real@2", "eof@2", "until@3", "eof2@3", "after@4"}));
 }
 
 TEST_F(RoutineTest, ZeroSecondsStillWaitsForTheNextFrame) {
     Host& host = MakeHost();
     host.StartRoutine(Seconds(log, 0.0f));
-    EXPECT_EQ(trace(), (Trace{"before@0"}));
+    EXPECT_EQ(Traced(), (Trace{"before@0"}));
     Tick(1, 0.0f);
-    EXPECT_EQ(trace(), (Trace{"before@0", "after@1"}));
+    EXPECT_EQ(Traced(), (Trace{"before@0", "after@1"}));
 }
 
 TEST_F(RoutineTest, EndOfFrameAskedDuringAFrameResumesInThatFrame) {
@@ -154,14 +154,14 @@ TEST_F(RoutineTest, EndOfFrameAskedDuringAFrameResumesInThatFrame) {
     };
     host.StartRoutine(Starter::Run(log, &host));
     Tick(2);
-    EXPECT_EQ(trace(), (Trace{"eof@2", "eof2@3"}));
+    EXPECT_EQ(Traced(), (Trace{"eof@2", "eof2@3"}));
 }
 
 TEST_F(RoutineTest, NestedRoutinesRunInline) {
     Host& host = MakeHost();
     host.StartRoutine(Parent(log));
     Tick(4);
-    EXPECT_EQ(trace(), (Trace{"parent-a@0", "child-a@0", "child-b@1", "parent-b@1", "child-a@1", "child-b@2",
+    EXPECT_EQ(Traced(), (Trace{"parent-a@0", "child-a@0", "child-b@1", "parent-b@1", "child-a@1", "child-b@2",
                               "parent-c@3"}));
 }
 
@@ -179,7 +179,7 @@ TEST_F(RoutineTest, StoppedWhenTheObjectIsDeactivatedOrDestroyed) {
     EXPECT_FALSE(c.Running());
     parentHost.GetObject().SetActive(true);  // reactivation does not bring them back
     Tick(2);
-    EXPECT_EQ(trace(), (Trace{"a0@0", "b0@0", "c0@0", "a1@1", "b1@1", "c1@1"}));
+    EXPECT_EQ(Traced(), (Trace{"a0@0", "b0@0", "c0@0", "a1@1", "b1@1", "c1@1"}));
 
     RoutineHandle d = childHost.StartRoutine(Frames(log, "d", 10));
     world.Destroy(&child);
@@ -200,7 +200,7 @@ TEST_F(RoutineTest, DisablingAComponentKeepsItsRoutinesButDestroyingItStopsThem)
     world.Destroy(&host);
     EXPECT_FALSE(h.Running());
     Tick(1);
-    EXPECT_EQ(trace(), (Trace{"x0@0", "x1@1"}));
+    EXPECT_EQ(Traced(), (Trace{"x0@0", "x1@1"}));
 }
 
 TEST_F(RoutineTest, StopByHandleAndStopAll) {
@@ -218,7 +218,7 @@ TEST_F(RoutineTest, StopByHandleAndStopAll) {
     host.StopAllRoutines();
     EXPECT_FALSE(second.Running());
     Tick(1);
-    EXPECT_EQ(trace(), (Trace{"a0@0", "b0@0", "cend@0", "b1@1"}));
+    EXPECT_EQ(Traced(), (Trace{"a0@0", "b0@0", "cend@0", "b1@1"}));
 }
 
 Routine DestroysOwnObject(Log log, World* world, Object* self) {
@@ -244,7 +244,7 @@ TEST_F(RoutineTest, RoutineEndingItsOwnOwnerIsSafe) {
     auto handle = std::make_shared<RoutineHandle>();
     *handle = b.StartRoutine(StopsItself(log, &b, handle));
     Tick(3);
-    EXPECT_EQ(trace(), (Trace{"destroying@1", "after stop@1"}));
+    EXPECT_EQ(Traced(), (Trace{"destroying@1", "after stop@1"}));
     EXPECT_FALSE(handle->Running());
 }
 
@@ -264,7 +264,7 @@ TEST_F(RoutineTest, TwoRoutinesOnOneHostStopIndependently) {
     host.StopRoutine(one);
     Tick(3);
     EXPECT_TRUE(!one.Running() && !two.Running());
-    EXPECT_EQ(trace(), (Trace{"1-0@0", "2-0@0", "2-1@1", "2-2@2", "2-end@3"}));
+    EXPECT_EQ(Traced(), (Trace{"1-0@0", "2-0@0", "2-1@1", "2-2@2", "2-end@3"}));
     Handle<Host> hostHandle(&host);
     world.Destroy(&host.GetObject());
     EXPECT_FALSE(hostHandle);  // the runner's null test sees the destroyed host as missing

@@ -17,8 +17,8 @@ struct AdsService::Impl final : VideoAdListener, std::enable_shared_from_this<Im
 
     std::function<void()> wallClosed;
     std::function<void()> wallFailed;
-    std::function<void()> success;
-    std::function<void()> failure;
+    std::function<void()> onSuccess;
+    std::function<void()> onFailure;
     bool offerEnabled = false;
     bool interstitialEnabled = false;
     bool videoEnabled = false;
@@ -33,9 +33,9 @@ struct AdsService::Impl final : VideoAdListener, std::enable_shared_from_this<Im
 
     void OnVideoResult(bool ok) {
         Note("");
-        auto taken = ok ? std::move(success) : std::move(failure);
-        success = nullptr;
-        failure = nullptr;
+        auto taken = ok ? std::move(onSuccess) : std::move(onFailure);
+        onSuccess = nullptr;
+        onFailure = nullptr;
         // Never from inside a network event: the answer comes at the end of the frame.
         tasks.AtEndOfFrame([taken = std::move(taken)] {
             if (taken) taken();
@@ -254,10 +254,10 @@ std::string_view AdsService::Tag(AdSource source) {
     return "";
 }
 
-void AdsService::Show(AdSource source, std::function<void()> success, std::function<void()> failure) {
+void AdsService::Show(AdSource source, std::function<void()> onSuccess, std::function<void()> onFailure) {
     auto& i = *impl_;
-    i.success = std::move(success);
-    i.failure = std::move(failure);
+    i.onSuccess = std::move(onSuccess);
+    i.onFailure = std::move(onFailure);
     if (!IsReady(source)) return i.OnVideoResult(false);
     i.Note(Tag(source));
     switch (source) {

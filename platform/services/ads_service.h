@@ -45,7 +45,7 @@ public:
 
     bool IsReady(AdSource source) const;
     AdSource FirstAvailable() const;
-    void Show(AdSource source, std::function<void()> success, std::function<void()> failure);
+    void Show(AdSource source, std::function<void()> onSuccess, std::function<void()> onFailure);
     // `failed` runs before returning when the wall cannot be requested; a request that
     // succeeds without content counts as failed too.
     void ShowOfferWall(std::function<void()> closed, std::function<void()> failed);

@@ -43,6 +43,8 @@ struct BundleData {
     struct EffectSettings;  // one entry of a sequence's timetable
     struct Sequence;
 
+// The field lists are laid out by hand: clang-format does not settle on one form for them.
+// clang-format off
 #define TW_PARTICLES_BUNDLE_FIELDS(F, L)               \
     F(std::string, name)                               \
     F(std::string, spritesheetFilter)                  \
@@ -278,6 +280,7 @@ struct AtlasData {
     // "mc_" + componentId + "_", in ascending (byte-wise) order of their names.
     std::vector<const Frame*> AnimationFrames(std::string_view componentId) const;
 };
+// clang-format on
 
 // Why the bundle cannot run safely, or the empty text when it can: the start of an emitter
 // starts the emitters of its children at once, theirs in turn, and so on, so an emitter that

@@ -39,7 +39,7 @@ void Scene2D::CameraNode::SetInfluence(const std::string& layer, float influence
     if (!influences_) influences_.emplace();
     influences_->insert_or_assign(layer, influence);
     bindings_.clear();
-    for (const auto& [name, handle] : _layers) bindings_.push_back({handle, GetInfluence(name)});
+    for (const auto& [name, handle] : LayerTransforms()) bindings_.push_back({handle, GetInfluence(name)});
 }
 
 float Scene2D::CameraNode::GetInfluence(const std::string& layer) const {

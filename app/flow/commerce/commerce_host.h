@@ -60,7 +60,7 @@ public:
     virtual void ApplyStatus(const UserStatus& status, std::function<void()> done) = 0;
     // The error modal: a table key shown translated, anything else logged and shown as the
     // default network text.
-    virtual void ShowError(const std::string& error, std::function<void()> onOk) = 0;
+    virtual void ShowError(const std::string& error, std::function<void()> onOK) = 0;
     virtual void SendPurchase(const Platform::StoreProduct& product) = 0;
     virtual void SetCrashUiState(const std::string& state) = 0;
 };

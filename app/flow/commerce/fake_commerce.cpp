@@ -14,12 +14,12 @@ int Journal::IndexOf(const std::string& e) const {
     return found == events.end() ? -1 : static_cast<int>(found - events.begin());
 }
 
-void FakeCommerceServer::Respond(std::function<void()> commit, std::function<void()> answer, Failure failure) {
+void FakeCommerceServer::Respond(std::function<void()> commit, std::function<void()> answer, Failure onFailure) {
     const Answer outcome = next;
-    held_.push_back([outcome, commit = std::move(commit), answer = std::move(answer), failure = std::move(failure)] {
-        if (outcome == Answer::Refuse) return failure("refused");
+    held_.push_back([outcome, commit = std::move(commit), answer = std::move(answer), onFailure = std::move(onFailure)] {
+        if (outcome == Answer::Refuse) return onFailure("refused");
         commit();
-        if (outcome == Answer::LoseAfterCommit) return failure("connection lost");
+        if (outcome == Answer::LoseAfterCommit) return onFailure("connection lost");
         answer();
     });
 }
@@ -33,13 +33,13 @@ void FakeCommerceServer::Flush() {
 }
 
 void FakeCommerceServer::GetShopProducts(
-    std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)> success) {
-    success(products, exchangeItems);
+    std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)> onSuccess) {
+    onSuccess(products, exchangeItems);
 }
 
 void FakeCommerceServer::RequestPurchase(const std::string& sku, const std::string& receipt, const std::string&,
-                                         double, std::function<void(std::vector<std::string>, UserStatus)> success,
-                                         Failure failure) {
+                                         double, std::function<void(std::vector<std::string>, UserStatus)> onSuccess,
+                                         Failure onFailure) {
     journal_.Add("server purchase " + sku);
     Respond(
         [this, sku, receipt] {
@@ -51,15 +51,15 @@ void FakeCommerceServer::RequestPurchase(const std::string& sku, const std::stri
             const std::int32_t amount = product->amount + product->bonusAmount;
             (product->currency == Currency::Ruby ? status.rubies : status.tickets) += amount;
         },
-        [this, success, receipt] {
+        [this, onSuccess, receipt] {
             journal_.Add("server credited");
-            success({receipt}, status);
+            onSuccess({receipt}, status);
         },
-        std::move(failure));
+        std::move(onFailure));
 }
 
-void FakeCommerceServer::RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success,
-                                         Failure failure) {
+void FakeCommerceServer::RequestExchange(const std::string& itemId, std::function<void(UserStatus)> onSuccess,
+                                         Failure onFailure) {
     ++exchangeRequests;
     journal_.Add("server exchange " + itemId);
     Respond(
@@ -68,48 +68,48 @@ void FakeCommerceServer::RequestExchange(const std::string& itemId, std::functio
             status.points -= item.price;
             status.tickets += item.amount;
         },
-        [this, success] { success(status); }, std::move(failure));
+        [this, onSuccess] { onSuccess(status); }, std::move(onFailure));
 }
 
-void FakeCommerceServer::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure) {
-    success({});
+void FakeCommerceServer::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onSuccess, Failure) {
+    onSuccess({});
 }
 
 void FakeCommerceServer::RequestLocalPurchase(const std::optional<std::string>&, std::int32_t,
-                                              std::function<void(std::vector<LocalProduct>, UserStatus)> success,
+                                              std::function<void(std::vector<LocalProduct>, UserStatus)> onSuccess,
                                               Failure) {
-    success({}, status);
+    onSuccess({}, status);
 }
 
-void FakeCommerceServer::GetUserStatus(std::function<void(UserStatus)> success, Failure failure) {
+void FakeCommerceServer::GetUserStatus(std::function<void(UserStatus)> onSuccess, Failure onFailure) {
     journal_.Add("server status");
-    Respond([] {}, [this, success] { success(status); }, std::move(failure));
+    Respond([] {}, [this, onSuccess] { onSuccess(status); }, std::move(onFailure));
 }
 
-void FakeCommerceServer::RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) {
+void FakeCommerceServer::RequestTicketRefill(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
     ++refillRequests;
     Respond(
-        [this] { status.freeTicketTimeStamp = refillStamp; }, [this, success] { success(true, status); },
-        std::move(failure));
+        [this] { status.freeTicketTimeStamp = refillStamp; }, [this, onSuccess] { onSuccess(true, status); },
+        std::move(onFailure));
 }
 
-void FakeCommerceServer::RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) {
+void FakeCommerceServer::RequestVideoBonus(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
     journal_.Add("server video bonus");
-    Respond([this] { status.points += videoBonus; }, [this, success] { success(true, status); }, std::move(failure));
+    Respond([this] { status.points += videoBonus; }, [this, onSuccess] { onSuccess(true, status); }, std::move(onFailure));
 }
 
-void FakeCommerceServer::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success,
-                                              Failure failure) {
+void FakeCommerceServer::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> onSuccess,
+                                              Failure onFailure) {
     journal_.Add("server minigame start");
     Respond([this] { status.points += minigameResult.points; },
-            [this, success] { success(minigameResult, status); }, std::move(failure));
+            [this, onSuccess] { onSuccess(minigameResult, status); }, std::move(onFailure));
 }
 
-void FakeCommerceServer::RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) {
+void FakeCommerceServer::RequestMinigameAdBonus(std::function<void(UserStatus)> onSuccess, Failure onFailure) {
     ++adBonusRequests;
     journal_.Add("server minigame ad bonus");
     Respond([this] { status.points += minigameResult.points * minigameResult.extraMultiplier; },
-            [this, success] { success(status); }, std::move(failure));
+            [this, onSuccess] { onSuccess(status); }, std::move(onFailure));
 }
 
 void FakeMenu::SetShopItems(std::vector<ShopItem> newItems, std::function<void(std::function<void()>)> newRetry) {
@@ -183,15 +183,15 @@ void FakeHost::ApplyStatus(const UserStatus& status, std::function<void()> done)
     if (done) done();
 }
 
-void FakeHost::ShowError(const std::string& error, std::function<void()> onOk) {
+void FakeHost::ShowError(const std::string& error, std::function<void()> onOK) {
     journal_.Add("error " + error);
-    onOk_ = std::move(onOk);
+    onOK_ = std::move(onOK);
 }
 
 void FakeHost::SendPurchase(const Platform::StoreProduct& product) { journal_.Add("analytics purchase " + product.id); }
 
 void FakeHost::Ok() {
-    if (auto ok = std::exchange(onOk_, nullptr)) ok();
+    if (auto ok = std::exchange(onOK_, nullptr)) ok();
 }
 
 }  // namespace Taleweave::App::Commerce::Testing

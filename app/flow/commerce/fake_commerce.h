@@ -51,7 +51,7 @@ public:
 
 private:
     // Commits `commit` on the server, then answers by `next`.
-    void Respond(std::function<void()> commit, std::function<void()> answer, Failure failure);
+    void Respond(std::function<void()> commit, std::function<void()> answer, Failure onFailure);
 
     Journal& journal_;
     std::deque<std::function<void()>> held_;
@@ -131,7 +131,7 @@ public:
     explicit FakeHost(Journal& journal);
     std::optional<std::string> Text(const std::string& key) const override;
     void ApplyStatus(const UserStatus& status, std::function<void()> done) override;
-    void ShowError(const std::string& error, std::function<void()> onOk) override;
+    void ShowError(const std::string& error, std::function<void()> onOK) override;
     void SendPurchase(const Platform::StoreProduct& product) override;
     void SetCrashUiState(const std::string& state) override { journal_.Add("ui=" + state); }
 
@@ -144,7 +144,7 @@ public:
 
 private:
     Journal& journal_;
-    std::function<void()> onOk_;
+    std::function<void()> onOK_;
 };
 
 // The surroundings of a commerce flow in a test, all writing to one journal (a fixture's base).

@@ -27,66 +27,66 @@ Records::Decimal ServerCommerce::PriceDecimal(double price) {
 }
 
 void ServerCommerce::GetShopProducts(
-    std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)> success) {
-    auto done = Later(std::move(success));
+    std::function<void(std::optional<std::vector<ShopProduct>>, std::optional<std::vector<ExchangeItem>>)> onSuccess) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] { client_.GetShopProducts(done); });
 }
 
 void ServerCommerce::RequestPurchase(const std::string& sku, const std::string& receipt,
                                      const std::string& currencyCode, double price,
-                                     std::function<void(std::vector<std::string>, UserStatus)> success,
-                                     Failure failure) {
-    auto done = Later(std::move(success));
+                                     std::function<void(std::vector<std::string>, UserStatus)> onSuccess,
+                                     Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.RequestPurchase(sku, receipt, currencyCode, PriceDecimal(price), done, Later(std::move(failure)));
+        client_.RequestPurchase(sku, receipt, currencyCode, PriceDecimal(price), done, Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::RequestExchange(const std::string& itemId, std::function<void(UserStatus)> success,
-                                     Failure failure) {
-    auto done = Later(std::move(success));
+void ServerCommerce::RequestExchange(const std::string& itemId, std::function<void(UserStatus)> onSuccess,
+                                     Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.RequestExchange(itemId, done, Later(std::move(failure)));
+        client_.RequestExchange(itemId, done, Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> success, Failure failure) {
-    auto done = Later(std::move(success));
-    Calling([&] { client_.GetLocalProducts(done, Later(std::move(failure))); });
+void ServerCommerce::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onSuccess, Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
+    Calling([&] { client_.GetLocalProducts(done, Later(std::move(onFailure))); });
 }
 
 void ServerCommerce::RequestLocalPurchase(const std::optional<std::string>& productId, std::int32_t amount,
-                                          std::function<void(std::vector<LocalProduct>, UserStatus)> success,
-                                          Failure failure) {
-    auto done = Later(std::move(success));
+                                          std::function<void(std::vector<LocalProduct>, UserStatus)> onSuccess,
+                                          Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.RequestLocalPurchase(productId, amount, done, Later(std::move(failure)));
+        client_.RequestLocalPurchase(productId, amount, done, Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::GetUserStatus(std::function<void(UserStatus)> success, Failure failure) {
-    auto done = Later(std::move(success));
+void ServerCommerce::GetUserStatus(std::function<void(UserStatus)> onSuccess, Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.GetUserStatus(done, Later(std::move(failure)));
+        client_.GetUserStatus(done, Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::RequestTicketRefill(std::function<void(bool, UserStatus)> success, Failure failure) {
-    auto done = Later(std::move(success));
+void ServerCommerce::RequestTicketRefill(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.RequestTicketRefill(done, Later(std::move(failure)));
+        client_.RequestTicketRefill(done, Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::RequestVideoBonus(std::function<void(bool, UserStatus)> success, Failure failure) {
-    auto done = Later(std::move(success));
+void ServerCommerce::RequestVideoBonus(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.RequestVideoBonus(done, Later(std::move(failure)));
+        client_.RequestVideoBonus(done, Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> success, Failure failure) {
-    auto done = Later(std::move(success));
+void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> onSuccess, Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
         client_.RequestMinigameStart(
             [done](const App::MinigameResult& spin, const App::UserStatus& status) {
@@ -98,14 +98,14 @@ void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, Use
                 result.availableAt = spin.availableAt;
                 done(std::move(result), status);
             },
-            Later(std::move(failure)));
+            Later(std::move(onFailure)));
     });
 }
 
-void ServerCommerce::RequestMinigameAdBonus(std::function<void(UserStatus)> success, Failure failure) {
-    auto done = Later(std::move(success));
+void ServerCommerce::RequestMinigameAdBonus(std::function<void(UserStatus)> onSuccess, Failure onFailure) {
+    auto done = Later(std::move(onSuccess));
     Calling([&] {
-        client_.RequestMinigameAdBonus(done, Later(std::move(failure)));
+        client_.RequestMinigameAdBonus(done, Later(std::move(onFailure)));
     });
 }
 

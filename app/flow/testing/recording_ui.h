@@ -18,7 +18,7 @@ public:
     struct Modal {
         std::optional<std::string> title;
         std::string text;
-        std::function<void()> onOk;
+        std::function<void()> onOK;
         std::vector<std::string> items;  // a list modal when not empty
         std::function<void(std::optional<std::string>)> onChosen;
     };
@@ -26,9 +26,9 @@ public:
     // ILoadingUI
     void ShowLoadingScreen(bool shown) override { calls.push_back(shown ? "loading:on" : "loading:off"); }
     void ShowIndicator(bool shown) override { indicator = shown; }
-    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOk) override {
+    void ShowMessage(std::optional<std::string> title, std::string text, std::function<void()> onOK) override {
         calls.push_back("message:" + title.value_or("") + "|" + text);
-        modals.push_back({std::move(title), std::move(text), std::move(onOk), {}, {}});
+        modals.push_back({std::move(title), std::move(text), std::move(onOK), {}, {}});
     }
     void ShowList(std::string title, std::vector<std::string> items,
                   std::function<void(std::optional<std::string>)> onChosen) override {
@@ -139,7 +139,7 @@ public:
     void PressOk() {
         Modal modal = std::move(modals.front());
         modals.pop_front();
-        if (modal.onOk) modal.onOk();
+        if (modal.onOK) modal.onOK();
     }
     void Choose(std::optional<std::string> item) {
         Modal modal = std::move(modals.front());

@@ -374,9 +374,9 @@ void MenuController::ShowReview(std::function<void(int32_t)> onReview) {
 
 // ---- House banners and outside links ----
 
-void MenuController::ShowAd(AdPlacement at, std::function<void(bool)> onOk) {
-    const auto answer = [onOk](bool v) {
-        if (onOk) onOk(v);
+void MenuController::ShowAd(AdPlacement at, std::function<void(bool)> onOK) {
+    const auto answer = [onOK](bool v) {
+        if (onOK) onOK(v);
     };
     auto* menu = _menu.Get();
     if (menu == nullptr || menu->RubyCounterShown() || menu->TicketCounterShown() || !AdBanners) {
@@ -435,26 +435,26 @@ void MenuController::ShowAd(AdPlacement at, std::function<void(bool)> onOk) {
     }
     LoadingUI::SetHUDVisible(true);
     const PictureLoader load = *_bannerCache;
-    load(chosen->imageUrl, [this, at, url = chosen->url, package = chosen->package, onOk](std::shared_ptr<Platform::Texture> tex) {
+    load(chosen->imageUrl, [this, at, url = chosen->url, package = chosen->package, onOK](std::shared_ptr<Platform::Texture> tex) {
         LoadingUI::SetHUDVisible(false);
-        ShowBanner(std::move(tex), at, url, package, onOk);
+        ShowBanner(std::move(tex), at, url, package, onOK);
     });
 }
 
 void MenuController::ShowBanner(std::shared_ptr<Platform::Texture> texture, AdPlacement at, std::string url, std::string package,
-                                std::function<void(bool)> onOk) {
+                                std::function<void(bool)> onOK) {
     auto* modal = Modal();
     if (!texture || texture->IsDestroyed() || modal == nullptr) {
-        if (onOk) onOk(false);
+        if (onOK) onOK(false);
         return;
     }
-    modal->ShowAd(std::move(texture), [this, at, url, package, onOk](bool clicked) {
+    modal->ShowAd(std::move(texture), [this, at, url, package, onOK](bool clicked) {
         LogMetric(MetricKeys::Ad, {package, MetricKeys::Display, ConvertAt(at)});
         if (clicked) {
             LogMetric(MetricKeys::Ad, {package, MetricKeys::Jump, ConvertAt(at)});
             OpenUrl(url);
         }
-        if (onOk) onOk(clicked);
+        if (onOK) onOK(clicked);
     });
 }
 

@@ -93,7 +93,7 @@ public:
     void ShowReview(std::function<void(int32_t)> onReview);
 
     // House banners and outside links.
-    void ShowAd(AdPlacement at, std::function<void(bool)> onOk);
+    void ShowAd(AdPlacement at, std::function<void(bool)> onOK);
     void OpenApp(const std::string& appUrl, const std::string& fallbackUrl);
     void OpenUrl(const std::string& url);
     void OpenMoreStories();
@@ -114,7 +114,7 @@ private:
     void LogMetric(const std::string& key, std::vector<std::string> values) const;
     IMenuModalHost* Modal() const;
     void ShowBanner(std::shared_ptr<Platform::Texture> texture, AdPlacement at, std::string url, std::string package,
-                    std::function<void(bool)> onOk);
+                    std::function<void(bool)> onOK);
     Platform::Routine AsyncOpenApp(std::string appUrl, std::string fallbackUrl, int waitMs);
 
     MenuServices _services;
