@@ -51,7 +51,8 @@ AudioFormat AudioClipLoader::FormatOfUrl(std::string_view url) {
     const std::string_view path = url.substr(0, std::min(url.find('?'), url.find('#')));
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return AudioFormat::OggVorbis;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return AudioFormat::OggVorbis;
     std::string extension(path.substr(dot));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -91,10 +92,12 @@ AudioClipLoader::WebRequest AudioClipLoader::HttpWebRequest(std::shared_ptr<Plat
             if (onLoaded) onLoaded(nullptr);
             return;
         }
-        http->Send(Platform::HttpRequest::Get(url), [url, format, onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
+        http->Send(Platform::HttpRequest::Get(url), [url, format,
+                                                     onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
             std::shared_ptr<Platform::AudioClip> clip;
             if (response.Succeeded() && !response.body.empty() && response.body.size() <= kMaxDownloadBytes) {
-                auto decoded = DecodeAudio(std::make_shared<MemoryAudioStream>(std::move(response.body)), format, url, false);
+                auto decoded =
+                    DecodeAudio(std::make_shared<MemoryAudioStream>(std::move(response.body)), format, url, false);
                 if (decoded) {
                     clip = std::move(*decoded);
                 } else {
@@ -126,9 +129,11 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
             }
             auto decoded = DecodeAudio(fileStream_, DetectAudioFormat(magic), std::string(name), true);
             if (!decoded) {
-                Platform::ProcessLog().Warning("Cannot decode audio clip \"" + std::string(name) + "\": " + decoded.error());
+                Platform::ProcessLog().Warning("Cannot decode audio clip \"" + std::string(name) +
+                                               "\": " + decoded.error());
             }
-            if (onLoaded) onLoaded(decoded ? std::move(*decoded) : nullptr);  // a file that failed stays open until Release
+            if (onLoaded)
+                onLoaded(decoded ? std::move(*decoded) : nullptr);  // a file that failed stays open until Release
             return;
         }
     }
@@ -144,7 +149,8 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
             if (data != nullptr && size > 0) {
                 const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(size));
                 const AudioFormat format = DetectAudioFormat(bytes);
-                auto stream = std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+                auto stream =
+                    std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
                 if (release) release();
                 auto decoded = DecodeAudio(std::move(stream), format, resource, streaming);
                 if (decoded) {
@@ -159,7 +165,8 @@ void AudioClipLoader::LoadRuntimeAudioLoader(std::string_view name, bool streami
         });
 }
 
-void AudioClipLoader::LoadInto(const std::vector<std::string>& names, bool streaming, std::function<void()> onComplete) {
+void AudioClipLoader::LoadInto(const std::vector<std::string>& names, bool streaming,
+                               std::function<void()> onComplete) {
     if (names.empty()) {
         asset.reset();
         if (onComplete) onComplete();

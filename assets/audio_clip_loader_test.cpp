@@ -3,15 +3,15 @@
 // format comes from the first bytes (web addresses: the extension); a streamed file stays open
 // until Release; failures give no clip, with the completion still called once.
 
-#include <gtest/gtest.h>
+#include "assets/audio_clip_loader.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
 
-#include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
 #include "common/testing/refused.h"
@@ -61,13 +61,16 @@ protected:
         ASSERT_TRUE(Testing::Run("sox -n -r 22050 -c 2 -b 16 " + tone + " synth 0.5 sine 440 sine 660 gain -3"));
         ASSERT_TRUE(Testing::Run("sox " + tone + " '" + *dir / "tone.aiff" + "'"));
         ASSERT_TRUE(Testing::Run("sox " + tone + " -C 5 '" + *dir / "tone.ogg" + "'"));
-        ASSERT_TRUE(Testing::Run("ffmpeg -loglevel error -y -i " + tone + " -c:a libmp3lame -b:a 160k '" + *dir / "tone.mp3" + "'"));
+        ASSERT_TRUE(Testing::Run("ffmpeg -loglevel error -y -i " + tone + " -c:a libmp3lame -b:a 160k '" +
+                                 *dir / "tone.mp3" + "'"));
         ASSERT_TRUE(Testing::Run("sox -n -r 8000 -c 1 -b 16 '" + *dir / "mono.wav" + "' synth 0.2 sine 300"));
         // The tools' own decodes, as 16-bit samples.
         for (const char* file : {"tone.wav", "tone.aiff", "tone.ogg", "mono.wav"}) {
-            ASSERT_TRUE(Testing::Run("sox '" + *dir / file + "' -t s16 -e signed -L '" + *dir / (std::string(file) + ".raw") + "'"));
+            ASSERT_TRUE(Testing::Run("sox '" + *dir / file + "' -t s16 -e signed -L '" +
+                                     *dir / (std::string(file) + ".raw") + "'"));
         }
-        ASSERT_TRUE(Testing::Run("ffmpeg -loglevel error -y -i '" + *dir / "tone.mp3" + "' -f s16le '" + *dir / "tone.mp3.raw" + "'"));
+        ASSERT_TRUE(Testing::Run("ffmpeg -loglevel error -y -i '" + *dir / "tone.mp3" + "' -f s16le '" +
+                                 *dir / "tone.mp3.raw" + "'"));
         Testing::WriteBytes(*dir / "three.wav", Testing::Bytes{'R', 'I', 'F'});
         Bytes damaged = {'R', 'I', 'F', 'F'};
         damaged.resize(200, 0x33);
@@ -92,8 +95,8 @@ protected:
     }
 
     static Testing::ScratchFolder* dir;
-    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
-    Platform::World world{log};
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    Platform::World world_{log_};
 };
 
 Testing::ScratchFolder* AudioClipLoaderTest::dir = nullptr;
@@ -124,7 +127,9 @@ TEST_F(AudioClipLoaderTest, TheFirstBytesTellTheFormat) {
 class BytesOnlySource final : public Common::IResourceSource {
 public:
     explicit BytesOnlySource(std::filesystem::path root) : files_(std::move(root)) {}
-    void LoadData(std::string_view name, BytesCallback onLoaded) override { files_.LoadData(name, std::move(onLoaded)); }
+    void LoadData(std::string_view name, BytesCallback onLoaded) override {
+        files_.LoadData(name, std::move(onLoaded));
+    }
 
 private:
     Common::FolderResourceSource files_;
@@ -137,7 +142,7 @@ TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
         int wholeTolerance, streamTolerance;
     };
     const Case cases[] = {
-        {"tone.wav", 2, 22050, 0, 1},  {"tone.aiff", 2, 22050, 0, 1}, {"tone.ogg", 2, 22050, 2, 2},
+        {"tone.wav", 2, 22050, 0, 1},   {"tone.aiff", 2, 22050, 0, 1}, {"tone.ogg", 2, 22050, 2, 2},
         {"tone.mp3", 2, 22050, 40, 40}, {"mono.wav", 1, 8000, 0, 1},
     };
     for (bool located : {false, true}) {
@@ -174,7 +179,7 @@ TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
             EXPECT_EQ(streamed->Stream()->Read(buffer), 0u);  // a clip kept past Release just ends
         }
     }
-    EXPECT_EQ(log->Count(), 0u);
+    EXPECT_EQ(log_->Count(), 0u);
 }
 
 TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
@@ -196,8 +201,8 @@ TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
     EXPECT_FALSE(LoadWith(whole, {"damaged.wav"}));
     // Leading bytes that announce no format are taken as MP3, so a FLAC file does not decode.
     EXPECT_FALSE(LoadWith(whole, {"flac-looking.mp3"}));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"damaged.wav\""), 2u);
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"flac-looking.mp3\""), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"damaged.wav\""), 2u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"flac-looking.mp3\""), 1u);
     EXPECT_EQ(AudioClipLoader().AssetType(), typeid(Platform::AudioClip));
 }
 
@@ -207,7 +212,8 @@ TEST_F(AudioClipLoaderTest, CutAndHostileFilesDecodeSafely) {
         const AudioFormat format = AudioClipLoader::DetectAudioFormat(data);
         for (std::size_t cut = 0; cut < data.size(); cut += cut < 256 ? 7 : 509) {
             for (bool streaming : {false, true}) {
-                const auto clip = DecodeAudio(std::make_shared<MemoryAudioStream>(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut))),
+                const auto clip = DecodeAudio(std::make_shared<MemoryAudioStream>(
+                                                  Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut))),
                                               format, file, streaming);
                 if (cut < 12) {
                     EXPECT_TRUE(Common::Testing::Refused(clip)) << file << " cut at " << cut;
@@ -256,8 +262,8 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
         AudioFormat format;
     };
     const Case cases[] = {
-        {"Music.MP3", false, AudioFormat::Mp3}, {"Music.MP3", true, AudioFormat::Mp3},
-        {"voice.wav", false, AudioFormat::Wav}, {"sound.aiff", true, AudioFormat::Aiff},
+        {"Music.MP3", false, AudioFormat::Mp3},    {"Music.MP3", true, AudioFormat::Mp3},
+        {"voice.wav", false, AudioFormat::Wav},    {"sound.aiff", true, AudioFormat::Aiff},
         {"bgm.ogg", true, AudioFormat::OggVorbis}, {"bgm/noextension", false, AudioFormat::OggVorbis},
         {"a.mp3?v=2", false, AudioFormat::Mp3},
     };
@@ -283,7 +289,7 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
     AudioClipLoader::SetWebRequest(nullptr);
     AudioClipLoader loader;
     EXPECT_FALSE(LoadWith(loader, {"x.ogg"}));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
 }
 
 TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) {

@@ -28,7 +28,8 @@ std::int64_t FileAudioStream::Size() {
 }
 
 std::int64_t FileAudioStream::Seek(std::int64_t offset, int whence) {
-    if (file_ == nullptr || offset > std::numeric_limits<long>::max() || offset < std::numeric_limits<long>::min()) return -1;
+    if (file_ == nullptr || offset > std::numeric_limits<long>::max() || offset < std::numeric_limits<long>::min())
+        return -1;
     if (std::fseek(file_, static_cast<long>(offset), whence) != 0) return -1;
     return std::ftell(file_);
 }
@@ -79,8 +80,12 @@ void MemoryAudioStream::Close() {
 namespace {
 
 sf_count_t VioSize(void* user) { return static_cast<AudioByteStream*>(user)->Size(); }
-sf_count_t VioSeek(sf_count_t offset, int whence, void* user) { return static_cast<AudioByteStream*>(user)->Seek(offset, whence); }
-sf_count_t VioRead(void* into, sf_count_t count, void* user) { return static_cast<AudioByteStream*>(user)->Read(into, count); }
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
+    return static_cast<AudioByteStream*>(user)->Seek(offset, whence);
+}
+sf_count_t VioRead(void* into, sf_count_t count, void* user) {
+    return static_cast<AudioByteStream*>(user)->Read(into, count);
+}
 sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t VioTell(void* user) { return static_cast<AudioByteStream*>(user)->Tell(); }
 
@@ -126,7 +131,8 @@ public:
     std::size_t Read(std::span<float> out) override {
         const auto channels = static_cast<std::size_t>(sound_->info.channels);
         if (!sound_->stream->IsOpen() || channels == 0) return 0;
-        const sf_count_t frames = sf_readf_float(sound_->file, out.data(), static_cast<sf_count_t>(out.size() / channels));
+        const sf_count_t frames =
+            sf_readf_float(sound_->file, out.data(), static_cast<sf_count_t>(out.size() / channels));
         return frames > 0 ? static_cast<std::size_t>(frames) : 0;
     }
     bool Seek(std::uint64_t frame) override {
@@ -155,11 +161,13 @@ Common::Result<std::shared_ptr<Platform::AudioClip>> DecodeAudio(std::shared_ptr
     auto sound = std::make_unique<SoundFile>();
     sound->stream = std::move(stream);
     sound->file = sf_open_virtual(&kVirtualIo, SFM_READ, &sound->info, sound->stream.get());
-    if (sound->file == nullptr) return fail(std::string("the data is no ") + FormatName(format) + " audio: " + sf_strerror(nullptr));
-    if (!FormatMatches(sound->info.format, format)) return fail(std::string("the data is no ") + FormatName(format) + " audio");
+    if (sound->file == nullptr)
+        return fail(std::string("the data is no ") + FormatName(format) + " audio: " + sf_strerror(nullptr));
+    if (!FormatMatches(sound->info.format, format))
+        return fail(std::string("the data is no ") + FormatName(format) + " audio");
     const int channels = sound->info.channels;
     const int rate = sound->info.samplerate;
-    if (channels < 1 || channels > Platform::AudioClip::MaxChannels) {
+    if (channels < 1 || channels > Platform::AudioClip::kMaxChannels) {
         return fail("audio with " + std::to_string(channels) + " channels is not supported");
     }
     if (streaming) {
@@ -171,16 +179,18 @@ Common::Result<std::shared_ptr<Platform::AudioClip>> DecodeAudio(std::shared_ptr
     }
     std::vector<std::int16_t> samples;
     constexpr sf_count_t kChunkFrames = 16384;
-    const std::uint64_t maxSamples = Platform::AudioClip::MaxDecodedBytes / sizeof(std::int16_t);
+    const std::uint64_t maxSamples = Platform::AudioClip::kMaxDecodedBytes / sizeof(std::int16_t);
     for (;;) {
         const std::size_t at = samples.size();
-        if (at + static_cast<std::uint64_t>(kChunkFrames * channels) > maxSamples) return fail("the audio is too long to decode whole");
+        if (at + static_cast<std::uint64_t>(kChunkFrames * channels) > maxSamples)
+            return fail("the audio is too long to decode whole");
         samples.resize(at + static_cast<std::size_t>(kChunkFrames * channels));
         const sf_count_t got = sf_readf_short(sound->file, samples.data() + at, kChunkFrames);
         samples.resize(at + static_cast<std::size_t>(std::max<sf_count_t>(got, 0) * channels));
         if (got < kChunkFrames) break;
     }
-    if (sf_error(sound->file) != SF_ERR_NO_ERROR) return fail(std::string("the audio cannot be decoded: ") + sf_strerror(sound->file));
+    if (sf_error(sound->file) != SF_ERR_NO_ERROR)
+        return fail(std::string("the audio cannot be decoded: ") + sf_strerror(sound->file));
     std::string error;
     auto clip = Platform::AudioClip::FromPcm16(std::move(name), channels, rate, std::move(samples), &error);
     return made(std::move(clip), std::move(error));

@@ -23,9 +23,7 @@ std::uint8_t Channel(std::uint32_t value, std::uint32_t mask) {
     return static_cast<std::uint8_t>((value & mask) >> std::countr_zero(mask));
 }
 
-std::int64_t RowStride(const BitmapInfoHeader& info) {
-    return (info.AbsWidth() * info.bitCount + 31) / 32 * 4;
-}
+std::int64_t RowStride(const BitmapInfoHeader& info) { return (info.AbsWidth() * info.bitCount + 31) / 32 * 4; }
 
 }  // namespace
 
@@ -213,10 +211,12 @@ void BitmapDecoder::DecodeMasked(ByteReader& in, DecodedBitmap& bmp, int bytesPe
         for (std::int64_t column = 0; column < width; ++column) {
             const auto bytes = in.Bytes(static_cast<std::uint64_t>(bytesPerPixel));
             std::uint32_t value = 0;
-            for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(i)]) << (8 * i);
+            for (int i = 0; i < bytesPerPixel; ++i)
+                value |= static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(i)]) << (8 * i);
             const std::uint8_t alpha =
                 bytesPerPixel == 2 && bmp.alphaMask != 0 ? Channel(value, bmp.alphaMask) : std::uint8_t{255};
-            bmp.pixels[at++] = {Channel(value, bmp.redMask), Channel(value, bmp.greenMask), Channel(value, bmp.blueMask), alpha};
+            bmp.pixels[at++] = {Channel(value, bmp.redMask), Channel(value, bmp.greenMask),
+                                Channel(value, bmp.blueMask), alpha};
         }
         in.Skip(padding);
     }
@@ -339,8 +339,8 @@ std::shared_ptr<Platform::Texture2D> DecodedBitmap::ToTexture() {
         lw = nw;
         lh = nh;
     }
-    Platform::Texture2D::Created created = Platform::Texture2D::Create(static_cast<int>(w), static_cast<int>(h),
-                                                                       Platform::PixelFormat::Rgba32, true);
+    Platform::Texture2D::Created created =
+        Platform::Texture2D::Create(static_cast<int>(w), static_cast<int>(h), Platform::PixelFormat::Rgba32, true);
     if (!created.texture) return nullptr;
     if (!created.texture->LoadRawTextureData(levels) || !created.texture->Apply(false, false)) return nullptr;
     return created.texture;

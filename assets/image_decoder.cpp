@@ -1,12 +1,12 @@
 #include "assets/image_decoder.h"
 
-#include <csetjmp>
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <iterator>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include "assets/byte_reader.h"
 #include "assets/raw_texture.h"
@@ -94,7 +94,7 @@ JpegDecoder& ThreadDecoder() {
 // the jump.
 struct JpegJob {
     JpegDecoder* decoder = nullptr;
-    bool fromBottom = false;    // rows into `raw`, bottom first; else into `image`, top first
+    bool fromBottom = false;  // rows into `raw`, bottom first; else into `image`, top first
     Platform::PixelImage image;
     RawTexture raw;
     std::string failure;

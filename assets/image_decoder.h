@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "common/result.h"
 #include "assets/raw_texture.h"
+#include "common/result.h"
 #include "platform/host/pixel_image.h"
 
 namespace Taleweave::App {

@@ -96,7 +96,8 @@ Common::Result<RawTexture> Decode(std::span<const std::uint8_t> data) {
         return Common::Fail("the KTX key/value data runs past the file");
     }
     const std::optional<Platform::PixelFormat> format = FormatOf(glInternalFormat, glFormat, glType);
-    if (!format) return Common::Fail("the KTX internal format " + std::to_string(glInternalFormat) + " is not supported");
+    if (!format)
+        return Common::Fail("the KTX internal format " + std::to_string(glInternalFormat) + " is not supported");
     if (!TextureSizeAllowed(width, height)) {
         return Common::Fail("the KTX picture size " + std::to_string(width) + "x" + std::to_string(height) +
                             " is out of range");

@@ -99,7 +99,8 @@ Bytes KtxHeader(std::uint32_t endianness, std::uint32_t glInternalFormat, int wi
 }
 
 Bytes TgaHeader(int idLength, int colorMapType, int imageType, int width, int height, int depth, int descriptor) {
-    Bytes out = {static_cast<std::uint8_t>(idLength), static_cast<std::uint8_t>(colorMapType), static_cast<std::uint8_t>(imageType)};
+    Bytes out = {static_cast<std::uint8_t>(idLength), static_cast<std::uint8_t>(colorMapType),
+                 static_cast<std::uint8_t>(imageType)};
     PutU16(out, 0);
     PutU16(out, colorMapType != 0 ? 16 : 0);
     out.push_back(colorMapType != 0 ? 24 : 0);
@@ -120,9 +121,18 @@ TEST(TextureSniffing, TheFirstBytesPickOneReaderInOrder) {
     PutU32(webp, 100);
     for (std::uint8_t c : Text("WEBPVP8 ")) webp.push_back(c);
     Bytes riffWave = Text("RIFF\x10\0\0\0WAVEfmt ");
-    const Bytes heic = Text(std::string("\0\0\0\x18" "ftypheic", 12));
-    const Bytes mif1 = Text(std::string("\0\0\0\x18" "ftypmif1", 12));
-    const Bytes heicOtherBrand = Text(std::string("\0\0\0\x18" "ftypavif", 12));
+    const Bytes heic =
+        Text(std::string("\0\0\0\x18"
+                         "ftypheic",
+                         12));
+    const Bytes mif1 =
+        Text(std::string("\0\0\0\x18"
+                         "ftypmif1",
+                         12));
+    const Bytes heicOtherBrand =
+        Text(std::string("\0\0\0\x18"
+                         "ftypavif",
+                         12));
     const Bytes tga24 = TgaHeader(0, 0, 2, 4, 4, 24, 0);
     const Bytes tgaColorMap = TgaHeader(0, 1, 1, 4, 4, 8, 0);
     struct Case {
@@ -142,7 +152,12 @@ TEST(TextureSniffing, TheFirstBytesPickOneReaderInOrder) {
         {"another ftyp brand", Padded(heicOtherBrand, 32), TextureContainer::Other},
         {"KTX", KtxHeader(0x04030201, 0x1908, 1, 1, 1), TextureContainer::Ktx},
         {"KTX, wrong endianness", KtxHeader(0x01020304, 0x1908, 1, 1, 1), TextureContainer::Ktx},
-        {"KTX with one identifier byte changed", [] { Bytes b = KtxHeader(0x04030201, 0x1908, 1, 1, 1); b[5] = '2'; return b; }(),
+        {"KTX with one identifier byte changed",
+         [] {
+             Bytes b = KtxHeader(0x04030201, 0x1908, 1, 1, 1);
+             b[5] = '2';
+             return b;
+         }(),
          TextureContainer::Other},
         {"DDS", Padded(Text("DDS "), 128), TextureContainer::Dds},
         {"BMP", Padded(Text("BM"), 16), TextureContainer::Bmp},
@@ -176,14 +191,14 @@ TEST(TextureSniffing, GetResolutionReadsJpegAndPngHeaders) {
     for (std::uint8_t b : {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x07, 0x00}) lateFrame.push_back(b);
     Bytes zeroSegment = Padded({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00}, 40);
     ExpectSizes(TextureLoader::GetResolution, {
-        {"PNG", Testing::ReadBytes(dir / "p.png"), true, 13, 7},
-        {"JPEG", Testing::ReadBytes(dir / "p.jpg"), true, 13, 7},
-        {"JPEG frame in the last 8 bytes", lateFrame, false, 0, 0},
-        {"JPEG with a zero first segment", zeroSegment, false, 0, 0},
-        {"23 bytes", Padded({0x89, 'P', 'N', 'G'}, 23), false, 0, 0},
-        {"PNG without IHDR", Padded({0x89, 'P', 'N', 'G'}, 40), false, 0, 0},
-        {"no picture", Padded(Text("GIF89a"), 40), false, 0, 0},
-    });
+                                                  {"PNG", Testing::ReadBytes(dir / "p.png"), true, 13, 7},
+                                                  {"JPEG", Testing::ReadBytes(dir / "p.jpg"), true, 13, 7},
+                                                  {"JPEG frame in the last 8 bytes", lateFrame, false, 0, 0},
+                                                  {"JPEG with a zero first segment", zeroSegment, false, 0, 0},
+                                                  {"23 bytes", Padded({0x89, 'P', 'N', 'G'}, 23), false, 0, 0},
+                                                  {"PNG without IHDR", Padded({0x89, 'P', 'N', 'G'}, 40), false, 0, 0},
+                                                  {"no picture", Padded(Text("GIF89a"), 40), false, 0, 0},
+                                              });
 }
 
 // ---- JPEG and PNG ----
@@ -192,12 +207,15 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
     Testing::ScratchFolder dir("jpegpng");
     const PixelImage source = Testing::WriteSourcePng(dir / "src.png", 37, 21, true);
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -quality 90 '" + dir / "q.jpg" + "'"));
-    ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -quality 85 -interlace JPEG '" + dir / "prog.jpg" + "'"));
+    ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -quality 85 -interlace JPEG '" +
+                             dir / "prog.jpg" + "'"));
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -colorspace Gray '" + dir / "grey.jpg" + "'"));
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -depth 16 '" + dir / "deep.png" + "'"));
-    ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colors 20 PNG8:'" + dir / "palette.png" + "'"));
+    ASSERT_TRUE(
+        Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colors 20 PNG8:'" + dir / "palette.png" + "'"));
     for (const char* jpeg : {"q.jpg", "prog.jpg", "grey.jpg"}) {
-        ASSERT_TRUE(Testing::Run("djpeg -ppm -outfile '" + dir / (std::string(jpeg) + ".ppm") + "' '" + dir / jpeg + "'"));
+        ASSERT_TRUE(
+            Testing::Run("djpeg -ppm -outfile '" + dir / (std::string(jpeg) + ".ppm") + "' '" + dir / jpeg + "'"));
         const auto decoded = DecodeImage(Testing::ReadBytes(dir / jpeg));
         ASSERT_EQ(decoded.error(), "") << jpeg;
         ASSERT_TRUE(decoded) << jpeg;
@@ -223,7 +241,8 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
     cut.resize(cut.size() / 2);
     EXPECT_NE(DecodeImage(cut).error(), "");
     EXPECT_NE(DecodeJpegRaw(cut).error(), "");
-    ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colorspace CMYK '" + dir / "cmyk.jpg" + "'"));
+    ASSERT_TRUE(
+        Testing::Run("convert '" + dir / "src.png" + "' -alpha off -colorspace CMYK '" + dir / "cmyk.jpg" + "'"));
     EXPECT_NE(DecodeImage(Testing::ReadBytes(dir / "cmyk.jpg")).error(), "");
 }
 
@@ -232,8 +251,8 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
 class WebPTest : public ::testing::Test {
 protected:
     void TearDown() override { WebPReader::SetLibraryName("libwebp.so.7"); }
-    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
-    Platform::World world{log};
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    Platform::World world_{log_};
 };
 
 TEST_F(WebPTest, FilesFromCwebpDecodeLikeDwebp) {
@@ -252,7 +271,8 @@ TEST_F(WebPTest, FilesFromCwebpDecodeLikeDwebp) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Testing::Run(c.make)) << c.file;
-        ASSERT_TRUE(Testing::Run("dwebp -quiet -pam '" + dir / c.file + "' -o '" + dir / (std::string(c.file) + ".pam") + "'"));
+        ASSERT_TRUE(
+            Testing::Run("dwebp -quiet -pam '" + dir / c.file + "' -o '" + dir / (std::string(c.file) + ".pam") + "'"));
         const Bytes data = Testing::ReadBytes(dir / c.file);
         int width = 0;
         int height = 0;
@@ -270,13 +290,14 @@ TEST_F(WebPTest, FilesFromCwebpDecodeLikeDwebp) {
             << c.file;
     }
     // An animation's frames lie inside other chunks: no picture.
-    ASSERT_TRUE(Testing::Run("img2webp -q 80 '" + dir / "src.png" + "' '" + dir / "src2.png" + "' -o '" + dir / "anim.webp" + "'"));
+    ASSERT_TRUE(Testing::Run("img2webp -q 80 '" + dir / "src.png" + "' '" + dir / "src2.png" + "' -o '" +
+                             dir / "anim.webp" + "'"));
     int width = 0;
     int height = 0;
     const Bytes anim = Testing::ReadBytes(dir / "anim.webp");
     EXPECT_FALSE(WebPReader::GetWebPSize(anim, width, height));
     EXPECT_TRUE(Refused(WebPReader::DecodeRgba(anim)));
-    EXPECT_EQ(log->Count(), 0u);
+    EXPECT_EQ(log_->Count(), 0u);
 }
 
 Bytes WebPWith(std::vector<std::pair<std::string, Bytes>> chunks) {
@@ -298,19 +319,25 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
     const Bytes lossless = {0x2F, 0x63, 0xC0, 0x10, 0x03, 0, 0, 0};  // width 100, height 2 + 0x40 + 0x3000...
     // Lossy: frame tag (3), start code (3), then 16-bit sizes whose top two bits scale.
     const Bytes lossy = {0, 0, 0, 0x9D, 0x01, 0x2A, 0x40, 0xC1, 0x20, 0x40, 0, 0};
-    ExpectSizes(WebPReader::GetWebPSize, {
-        {"lossless 1 x 1", WebPWith({{"VP8L", oneByOne}}), true, 1, 1},
-        {"lossless", WebPWith({{"VP8L", lossless}}), true, 100, ((0xC0 >> 6) | (0x10 << 2) | ((0x03 & 0x0F) << 10)) + 1},
-        {"lossy, scaling bits dropped", WebPWith({{"VP8 ", lossy}}), true, 0x140, 0x20},
-        {"extended layout", WebPWith({{"VP8X", Bytes(10, 0)}, {"ALPH", Bytes(5, 1)}, {"VP8 ", lossy}}), true, 0x140, 0x20},
-        {"after an odd chunk and its pad byte", WebPWith({{"EXIF", Bytes(3, 7)}, {"VP8L", oneByOne}}), true, 1, 1},
-        {"no image chunk", WebPWith({{"ANIM", Bytes(6, 0)}}), false, 0, 0},
-        {"a chunk size that jumps past the end", [] {
-             Bytes b = WebPWith({{"ICCP", Bytes(4, 0)}, {"VP8L", Bytes(8, 0x2F)}});
-             b[16] = b[17] = b[18] = b[19] = 0xFF;
-             return b;
-         }(), false, 0, 0},
-    });
+    ExpectSizes(
+        WebPReader::GetWebPSize,
+        {
+            {"lossless 1 x 1", WebPWith({{"VP8L", oneByOne}}), true, 1, 1},
+            {"lossless", WebPWith({{"VP8L", lossless}}), true, 100,
+             ((0xC0 >> 6) | (0x10 << 2) | ((0x03 & 0x0F) << 10)) + 1},
+            {"lossy, scaling bits dropped", WebPWith({{"VP8 ", lossy}}), true, 0x140, 0x20},
+            {"extended layout", WebPWith({{"VP8X", Bytes(10, 0)}, {"ALPH", Bytes(5, 1)}, {"VP8 ", lossy}}), true, 0x140,
+             0x20},
+            {"after an odd chunk and its pad byte", WebPWith({{"EXIF", Bytes(3, 7)}, {"VP8L", oneByOne}}), true, 1, 1},
+            {"no image chunk", WebPWith({{"ANIM", Bytes(6, 0)}}), false, 0, 0},
+            {"a chunk size that jumps past the end",
+             [] {
+                 Bytes b = WebPWith({{"ICCP", Bytes(4, 0)}, {"VP8L", Bytes(8, 0x2F)}});
+                 b[16] = b[17] = b[18] = b[19] = 0xFF;
+                 return b;
+             }(),
+             false, 0, 0},
+        });
 }
 
 TEST_F(WebPTest, FlipRowsKeepsAMiddleRow) {
@@ -327,14 +354,14 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
     WebPReader::SetLibraryName("libtw-no-such-webp.so.7");
     EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
     EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "WebP Library not found: "), 2u);
-    EXPECT_EQ(log->Count("libtw-no-such-webp.so.7"), 2u);  // the loader's message names the file
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "WebP Library not found: "), 2u);
+    EXPECT_EQ(log_->Count("libtw-no-such-webp.so.7"), 2u);  // the loader's message names the file
     WebPReader::SetLibraryName("libz.so.1");
     EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "LoadWebP function not found in WebP library: "), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "LoadWebP function not found in WebP library: "), 1u);
     WebPReader::SetLibraryName("libwebp.so.7");
     EXPECT_TRUE(WebPReader::DecodeRgba(data).ok());
-    EXPECT_EQ(log->Count(), 3u);
+    EXPECT_EQ(log_->Count(), 3u);
 }
 
 // ---- pixel buffers ----
@@ -342,8 +369,14 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
 TEST(PixelBuffers, EverySizeHoldsWhatIsWrittenAndZeroingStillZeroes) {
     // Small buffers come from the heap; from kMidPixelBuffer on each is a mapping of its own,
     // and below kLargePixelBuffer the last one freed serves the next of its size.
-    const std::size_t sizes[] = {0, 1, 4096, kMidPixelBuffer - 1, kMidPixelBuffer, kMidPixelBuffer + 12345,
-                                 kLargePixelBuffer - 1, kLargePixelBuffer + 7};
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 4096,
+                                 kMidPixelBuffer - 1,
+                                 kMidPixelBuffer,
+                                 kMidPixelBuffer + 12345,
+                                 kLargePixelBuffer - 1,
+                                 kLargePixelBuffer + 7};
     auto pattern = [](std::size_t at) { return static_cast<std::uint8_t>(at * 31 + at / 4096); };
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(size);
@@ -381,10 +414,10 @@ TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
         PixelFormat format;
     };
     const Case cases[] = {
-        {0x1907, PixelFormat::Rgb24},      {0x1908, PixelFormat::Rgba32},     {0x8056, PixelFormat::Rgba4444},
-        {0x8D62, PixelFormat::Rgb565},     {0x83F1, PixelFormat::Dxt1},       {0x83F3, PixelFormat::Dxt5},
-        {0x8C00, PixelFormat::PvrtcRgb4},  {0x8C01, PixelFormat::PvrtcRgb2},  {0x8C02, PixelFormat::PvrtcRgba4},
-        {0x8C03, PixelFormat::PvrtcRgba2}, {0x8D64, PixelFormat::Etc1Rgb},    {0x9274, PixelFormat::Etc2Rgb},
+        {0x1907, PixelFormat::Rgb24},      {0x1908, PixelFormat::Rgba32},    {0x8056, PixelFormat::Rgba4444},
+        {0x8D62, PixelFormat::Rgb565},     {0x83F1, PixelFormat::Dxt1},      {0x83F3, PixelFormat::Dxt5},
+        {0x8C00, PixelFormat::PvrtcRgb4},  {0x8C01, PixelFormat::PvrtcRgb2}, {0x8C02, PixelFormat::PvrtcRgba4},
+        {0x8C03, PixelFormat::PvrtcRgba2}, {0x8D64, PixelFormat::Etc1Rgb},   {0x9274, PixelFormat::Etc2Rgb},
         {0x9276, PixelFormat::Etc2Rgba1},  {0x9278, PixelFormat::Etc2Rgba8},
     };
     for (const Case& c : cases) {
@@ -507,13 +540,14 @@ TEST(KtxReader, SizesThatDoNotFitTheDataAreRefused) {
             return b;
         }(),
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(Refused(KtxReader::Decode(cases[i]))) << "case " << i;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(Refused(KtxReader::Decode(cases[i]))) << "case " << i;
 }
 
 // ---- DDS ----
 
-Bytes DdsFile(std::uint32_t flags, int width, int height, std::uint32_t mipmaps, std::uint32_t pfFlags, const char* fourCc,
-              std::uint32_t bitCount, std::array<std::uint32_t, 4> rgba, std::size_t dataBytes) {
+Bytes DdsFile(std::uint32_t flags, int width, int height, std::uint32_t mipmaps, std::uint32_t pfFlags,
+              const char* fourCc, std::uint32_t bitCount, std::array<std::uint32_t, 4> rgba, std::size_t dataBytes) {
     Bytes out = Text("DDS ");
     PutU32(out, 124);
     PutU32(out, flags);
@@ -548,7 +582,8 @@ TEST(DdsReader, ThePixelFormatFollowsTheFlagsAndMasks) {
          PixelFormat::Rgba32, true},
         {"32-bit RGBA with alpha", DdsFile(0, 2, 1, 0, 0x41, nullptr, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 8),
          PixelFormat::Rgba32, false},
-        {"24-bit BGR", DdsFile(0, 2, 1, 0, 0x40, nullptr, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 6), PixelFormat::Rgb24, true},
+        {"24-bit BGR", DdsFile(0, 2, 1, 0, 0x40, nullptr, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 6), PixelFormat::Rgb24,
+         true},
         {"5-6-5", DdsFile(0, 2, 1, 0, 0x40, nullptr, 16, {0xF800, 0x7E0, 0x1F, 0}, 4), PixelFormat::Rgb565, false},
         {"4-4-4-4 alpha first", DdsFile(0, 2, 1, 0, 0x41, nullptr, 16, {0xF00, 0xF0, 0xF, 0xF000}, 4),
          PixelFormat::Argb4444, false},
@@ -558,7 +593,8 @@ TEST(DdsReader, ThePixelFormatFollowsTheFlagsAndMasks) {
         {"luminance", DdsFile(0, 2, 1, 0, 0x20000, nullptr, 8, {0xFF, 0, 0, 0}, 2), PixelFormat::Alpha8, false},
         {"alpha only", DdsFile(0, 2, 1, 0, 0x2, nullptr, 8, {0, 0, 0, 0xFF}, 2), PixelFormat::Alpha8, false},
         {"alpha and luminance", DdsFile(0, 2, 1, 0, 0x20002, nullptr, 8, {0, 0, 0, 0xFF}, 2), std::nullopt, false},
-        {"a bit count below 8", DdsFile(0, 2, 1, 0, 0x40, nullptr, 4, {0xFF0000, 0xFF00, 0xFF, 0}, 2), std::nullopt, false},
+        {"a bit count below 8", DdsFile(0, 2, 1, 0, 0x40, nullptr, 4, {0xFF0000, 0xFF00, 0xFF, 0}, 2), std::nullopt,
+         false},
     };
     for (const Case& c : cases) {
         const Common::Result<DdsReader::DdsTexture> dds = DdsReader::Decode(c.file, 0);
@@ -590,7 +626,8 @@ TEST(DdsReader, LevelsAndTheQualityLimit) {
     EXPECT_TRUE(DdsReader::Decode(DdsFile(0, 20, 20, 0, 0x4, "DXT1", 0, {}, 200), 1)->ignoreMipmapLimit);
     EXPECT_FALSE(DdsReader::Decode(DdsFile(0, 20, 20, 0, 0x4, "DXT1", 0, {}, 200), 0)->ignoreMipmapLimit);
     EXPECT_FALSE(DdsReader::Decode(DdsFile(0, 16, 16, 0, 0x4, "DXT1", 0, {}, 128), 1)->ignoreMipmapLimit);
-    EXPECT_FALSE(DdsReader::Decode(DdsFile(0, 20, 20, 0, 0x40, nullptr, 32, {0xFF, 0xFF00, 0xFF0000, 0}, 1600), 1)->ignoreMipmapLimit);
+    EXPECT_FALSE(DdsReader::Decode(DdsFile(0, 20, 20, 0, 0x40, nullptr, 32, {0xFF, 0xFF00, 0xFF0000, 0}, 1600), 1)
+                     ->ignoreMipmapLimit);
     // A wrong header size, a header cut short and a partial last pixel.
     Bytes wrongSize = Text("DDS ");
     PutU32(wrongSize, 100);
@@ -604,7 +641,8 @@ TEST(DdsReader, LevelsAndTheQualityLimit) {
 TEST(DdsReader, FilesFromImageMagickAreBlockCompressed) {
     Testing::ScratchFolder dir("dds");
     Testing::WriteSourcePng(dir / "src.png", 16, 8, true);
-    ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -define dds:compression=dxt1 -define dds:mipmaps=0 '" + dir / "a.dds" + "'"));
+    ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -define dds:compression=dxt1 -define dds:mipmaps=0 '" +
+                             dir / "a.dds" + "'"));
     ASSERT_TRUE(Testing::Run("convert '" + dir / "src.png" + "' -define dds:compression=dxt5 '" + dir / "b.dds" + "'"));
     const auto dxt1 = DdsReader::Decode(Testing::ReadBytes(dir / "a.dds"), 0);
     const auto dxt5 = DdsReader::Decode(Testing::ReadBytes(dir / "b.dds"), 0);
@@ -710,7 +748,9 @@ Bytes BmpFile(int width, int height, int bitCount, int compression, std::uint32_
 
 Bytes Palette(int count) {
     Bytes out;
-    for (int i = 0; i < count; ++i) out.insert(out.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2), static_cast<std::uint8_t>(i * 3), 200});
+    for (int i = 0; i < count; ++i)
+        out.insert(out.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2),
+                               static_cast<std::uint8_t>(i * 3), 200});
     return out;
 }
 
@@ -718,7 +758,8 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     // 4-bit RLE: a run of 5 alternating nibbles, an absolute run of 5 (3 bytes, 1 skipped),
     // end of line, a delta, end of bitmap.
     Bytes rle4 = Palette(16);
-    rle4.insert(rle4.end(), {0x05, 0x12, 0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01, 0x0F, 0x00, 0x01});
+    rle4.insert(rle4.end(), {0x05, 0x12, 0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01,
+                             0x0F, 0x00, 0x01});
     const std::optional<DecodedBitmap> a = DecodeBmp(BmpFile(10, 3, 4, 2, 16, rle4));
     ASSERT_TRUE(a);
     const int expectedRow0[10] = {1, 2, 1, 2, 1, 3, 4, 5, 6, 7};
@@ -829,9 +870,10 @@ TEST(TgaDecoder, FilesFromImageMagickDecodeLikeFfmpeg) {
         ASSERT_TRUE(raw) << c.file;
         EXPECT_EQ(raw->format, c.format);
         const int channels = c.format == PixelFormat::Rgb24 ? 3 : 4;
-        EXPECT_EQ(Testing::MaxChannelDifference(FromBottomRows(raw->data, raw->width, raw->height, channels, channels == 4),
-                                                Testing::FfmpegToRgba(dir / c.file)),
-                  0)
+        EXPECT_EQ(
+            Testing::MaxChannelDifference(FromBottomRows(raw->data, raw->width, raw->height, channels, channels == 4),
+                                          Testing::FfmpegToRgba(dir / c.file)),
+            0)
             << c.file;
     }
     EXPECT_EQ(Testing::ReadBytes(dir / "rle32-id.tga")[0], 5);  // the id field is there, and skipped
@@ -850,7 +892,8 @@ TEST(TgaDecoder, HeaderIdPacketsAndOrigin) {
     a = TgaDecoder::DecodeRaw(rle);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->format, PixelFormat::Bgra32);
-    EXPECT_EQ(Bytes(a->data.begin(), a->data.end()), (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(Bytes(a->data.begin(), a->data.end()),
+              (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     // 8-bit grey passes the header test and gives nothing; a packet past the picture, data
     // that ends early and a colour map give nothing too.
     Bytes grey = TgaHeader(0, 0, 3, 2, 2, 8, 0);
@@ -871,8 +914,8 @@ TEST(TgaDecoder, HeaderIdPacketsAndOrigin) {
 Bytes Box(const std::string& type, const Bytes& payload) {
     Bytes out;
     const std::uint32_t size = static_cast<std::uint32_t>(payload.size() + 8);
-    out.insert(out.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 8),
-                           static_cast<std::uint8_t>(size)});
+    out.insert(out.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+                           static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
     for (char c : type) out.push_back(static_cast<std::uint8_t>(c));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
@@ -889,7 +932,8 @@ TEST(HeicProbe, TheSizeComesFromTheIspeBoxAndIsLoggedOnce) {
     Platform::World world(log);
     const Bytes ftyp = Box("ftyp", Text("heic\0\0\0\0mif1"));
     const Bytes ispe = Box("ispe", {0, 0, 0, 0, 0, 0, 0x0F, 0xC0, 0, 0, 0x0B, 0xD0});
-    const Bytes heic = Cat({ftyp, Box("meta", Cat({Bytes(4, 0), Box("hdlr", Bytes(20, 0)), Box("iprp", Box("ipco", ispe))}))});
+    const Bytes heic =
+        Cat({ftyp, Box("meta", Cat({Bytes(4, 0), Box("hdlr", Bytes(20, 0)), Box("iprp", Box("ipco", ispe))}))});
     ASSERT_TRUE(HeicProbe::IsHeic(heic));
     int width = 0;
     int height = 0;
@@ -900,7 +944,8 @@ TEST(HeicProbe, TheSizeComesFromTheIspeBoxAndIsLoggedOnce) {
     EXPECT_EQ(log->Count(Platform::LogLevel::Error, "HEIC is not supported on this platform"), 1u);
     EXPECT_EQ(log->Count(), 1u);
 
-    const Bytes noIspe = Cat({ftyp, Box("meta", Cat({Bytes(4, 0), Box("iprp", Box("ipco", Box("colr", Bytes(8, 0))))}))});
+    const Bytes noIspe =
+        Cat({ftyp, Box("meta", Cat({Bytes(4, 0), Box("iprp", Box("ipco", Box("colr", Bytes(8, 0))))}))});
     EXPECT_FALSE(HeicProbe::TryGetSize(noIspe, width, height));
     EXPECT_EQ(width, 0);
     EXPECT_FALSE(TextureLoader::DetectAndDecode(noIspe, "other.heic"));

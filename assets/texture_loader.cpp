@@ -50,8 +50,8 @@ void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Commo
             const bool hadData = data != nullptr && size > 0;
             std::shared_ptr<Platform::Texture2D> texture;
             if (hadData) {
-                texture = TextureLoader::DetectAndDecode(std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)),
-                                                         resource);
+                texture = TextureLoader::DetectAndDecode(
+                    std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource);
             }
             if (release) release();
             if (!texture && hadData && mayRetry && source != nullptr && source->DropDamagedCopy(resource)) {
@@ -88,7 +88,8 @@ TextureContainer TextureLoader::Detect(std::span<const std::uint8_t> data) {
 namespace {
 
 // The texture of a read, or null with the reason in `error`.
-std::shared_ptr<Platform::Texture2D> Take(Common::Result<std::shared_ptr<Platform::Texture2D>> read, std::string& error) {
+std::shared_ptr<Platform::Texture2D> Take(Common::Result<std::shared_ptr<Platform::Texture2D>> read,
+                                          std::string& error) {
     if (read) return std::move(*read);
     error = read.error();
     return nullptr;
@@ -104,7 +105,7 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
     switch (container) {
         case TextureContainer::None:
             Platform::ProcessLog().Warning("Cannot load texture \"" + std::string(name) + "\": fewer than " +
-                            std::to_string(kMinImageBytes) + " bytes");
+                                           std::to_string(kMinImageBytes) + " bytes");
             return nullptr;
         case TextureContainer::JpegOrPng:
         case TextureContainer::Other: texture = Take(LoadImageTexture(data), error); break;
@@ -116,7 +117,8 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
         case TextureContainer::Tga: texture = Take(TgaDecoder::Decode(data), error); break;
     }
     if (!texture) {
-        std::string line = "Cannot load texture \"" + std::string(name) + "\" (" + std::string(ContainerName(container)) + ")";
+        std::string line =
+            "Cannot load texture \"" + std::string(name) + "\" (" + std::string(ContainerName(container)) + ")";
         if (!error.empty()) line += ": " + error;
         Platform::ProcessLog().Warning(line);
         return nullptr;
@@ -125,7 +127,8 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
     return texture;
 }
 
-Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadImageTexture(std::span<const std::uint8_t> data) {
+Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadImageTexture(
+    std::span<const std::uint8_t> data) {
     // JPEG is decoded straight into the rows the GPU takes; PNG goes through the host's reader.
     RawTexture raw;
     Platform::PixelImage image;

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
 #include "assets/asset_loader.h"
 #include "common/resource_source.h"
+#include "common/result.h"
 #include "platform/core/log.h"
 #include "platform/render/texture.h"
 
@@ -43,7 +43,8 @@ public:
     // The container the first bytes announce (None for fewer than 16 bytes).
     static TextureContainer Detect(std::span<const std::uint8_t> data);
     // The texture of the bytes, named `name`, or none.
-    static std::shared_ptr<Platform::Texture2D> DetectAndDecode(std::span<const std::uint8_t> data, std::string_view name);
+    static std::shared_ptr<Platform::Texture2D> DetectAndDecode(std::span<const std::uint8_t> data,
+                                                                std::string_view name);
     // The JPEG or PNG picture size from its header; false with both 0 otherwise.
     static bool GetResolution(std::span<const std::uint8_t> data, int& width, int& height);
     // Frees a texture. The renderer's built-in textures are left alone with the error

@@ -2,13 +2,14 @@
 // people use, load through a resource source into named textures that draw what the tools
 // decode; failures give none with the callback still called once; built-in textures stay.
 
+#include "assets/texture_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
-#include "assets/texture_loader.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
@@ -24,7 +25,8 @@ using Testing::PutU32;
 PixelImage Flipped(PixelImage image) {
     const std::size_t row = static_cast<std::size_t>(image.width) * 4;
     for (std::size_t y = 0; y < static_cast<std::size_t>(image.height) / 2; ++y) {
-        std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row), image.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+        std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         image.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
                          image.rgba.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
     }
     return image;
@@ -36,14 +38,14 @@ protected:
         Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();
         ASSERT_TRUE(created.device) << created.error;
-        device = std::move(created.device);
-        source = std::make_shared<Common::FolderResourceSource>(dir.Path());
-        SetDefaultResourceSource(source);
+        device_ = std::move(created.device);
+        source_ = std::make_shared<Common::FolderResourceSource>(dir_.Path());
+        SetDefaultResourceSource(source_);
     }
     void TearDown() override {
         SetDefaultResourceSource(nullptr);
         Platform::Texture2D::SetGlobalMipmapLimit(0);
-        device.reset();
+        device_.reset();
     }
 
     std::shared_ptr<Platform::Texture2D> LoadNow(const std::string& name) {
@@ -59,35 +61,35 @@ protected:
 
     // What the texture draws, one screen pixel per texel.
     PixelImage Drawn(const std::shared_ptr<Platform::Texture2D>& texture) {
-        const auto target = device->RenderTextures().GetTemporary(texture->Width(), texture->Height());
-        EXPECT_TRUE(device->Blit(texture, target));
-        PixelImage image = device->ReadPixels(target.get());
-        device->RenderTextures().ReleaseTemporary(target);
+        const auto target = device_->RenderTextures().GetTemporary(texture->Width(), texture->Height());
+        EXPECT_TRUE(device_->Blit(texture, target));
+        PixelImage image = device_->ReadPixels(target.get());
+        device_->RenderTextures().ReleaseTemporary(target);
         return image;
     }
 
     void Make(const std::string& command) { ASSERT_TRUE(Testing::Run(command)); }
 
-    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
-    Platform::World world{log};
-    Testing::ScratchFolder dir{"texture_loader"};
-    std::unique_ptr<Platform::RenderDevice> device;
-    std::shared_ptr<Common::FolderResourceSource> source;
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    Platform::World world_{log_};
+    Testing::ScratchFolder dir_{"texture_loader"};
+    std::unique_ptr<Platform::RenderDevice> device_;
+    std::shared_ptr<Common::FolderResourceSource> source_;
 };
 
 TEST_F(TextureLoaderTest, EveryFormatDrawsWhatItsToolDecodes) {
-    Testing::WriteSourcePng(dir / "src.png", 24, 16, true);
-    const std::string src = "'" + dir / "src.png" + "'";
-    Make("convert " + src + " -alpha off -quality 92 '" + dir / "a.jpg" + "'");
-    Make("djpeg -ppm -outfile '" + dir / "a.jpg.ppm" + "' '" + dir / "a.jpg" + "'");
-    Make("cwebp -quiet -lossless " + src + " -o '" + dir / "a.webp" + "'");
-    Make("cwebp -quiet -q 75 " + src + " -o '" + dir / "b.webp" + "'");
-    Make("dwebp -quiet -pam '" + dir / "a.webp" + "' -o '" + dir / "a.webp.pam" + "'");
-    Make("dwebp -quiet -pam '" + dir / "b.webp" + "' -o '" + dir / "b.webp.pam" + "'");
-    Make("convert " + src + " -define dds:compression=dxt1 -define dds:mipmaps=0 '" + dir / "a.dds" + "'");
-    Make("convert " + src + " -define dds:compression=dxt5 '" + dir / "b.dds" + "'");
-    Make("convert " + src + " -alpha off -type TrueColor BMP3:'" + dir / "a.bmp" + "'");
-    Make("convert " + src + " -type TrueColorAlpha -compress RLE '" + dir / "a.tga" + "'");
+    Testing::WriteSourcePng(dir_ / "src.png", 24, 16, true);
+    const std::string src = "'" + dir_ / "src.png" + "'";
+    Make("convert " + src + " -alpha off -quality 92 '" + dir_ / "a.jpg" + "'");
+    Make("djpeg -ppm -outfile '" + dir_ / "a.jpg.ppm" + "' '" + dir_ / "a.jpg" + "'");
+    Make("cwebp -quiet -lossless " + src + " -o '" + dir_ / "a.webp" + "'");
+    Make("cwebp -quiet -q 75 " + src + " -o '" + dir_ / "b.webp" + "'");
+    Make("dwebp -quiet -pam '" + dir_ / "a.webp" + "' -o '" + dir_ / "a.webp.pam" + "'");
+    Make("dwebp -quiet -pam '" + dir_ / "b.webp" + "' -o '" + dir_ / "b.webp.pam" + "'");
+    Make("convert " + src + " -define dds:compression=dxt1 -define dds:mipmaps=0 '" + dir_ / "a.dds" + "'");
+    Make("convert " + src + " -define dds:compression=dxt5 '" + dir_ / "b.dds" + "'");
+    Make("convert " + src + " -alpha off -type TrueColor BMP3:'" + dir_ / "a.bmp" + "'");
+    Make("convert " + src + " -type TrueColorAlpha -compress RLE '" + dir_ / "a.tga" + "'");
     struct Case {
         const char* name;
         PixelImage expected;
@@ -95,15 +97,15 @@ TEST_F(TextureLoaderTest, EveryFormatDrawsWhatItsToolDecodes) {
         bool readable;
     };
     const Case cases[] = {
-        {"src.png", Testing::ConvertToRgba(dir / "src.png"), 0, false},
-        {"a.jpg", Testing::ReadNetpbm(dir / "a.jpg.ppm"), 1, false},
-        {"a.webp", Testing::ReadNetpbm(dir / "a.webp.pam"), 0, false},
-        {"b.webp", Testing::ReadNetpbm(dir / "b.webp.pam"), 0, false},
+        {"src.png", Testing::ConvertToRgba(dir_ / "src.png"), 0, false},
+        {"a.jpg", Testing::ReadNetpbm(dir_ / "a.jpg.ppm"), 1, false},
+        {"a.webp", Testing::ReadNetpbm(dir_ / "a.webp.pam"), 0, false},
+        {"b.webp", Testing::ReadNetpbm(dir_ / "b.webp.pam"), 0, false},
         // DDS data goes to the GPU as stored, its top row first: it draws upside down.
-        {"a.dds", Flipped(Testing::ConvertToRgba(dir / "a.dds")), 12, false},
-        {"b.dds", Flipped(Testing::ConvertToRgba(dir / "b.dds")), 12, false},
-        {"a.bmp", Testing::ConvertToRgba(dir / "a.bmp"), 0, true},
-        {"a.tga", Testing::FfmpegToRgba(dir / "a.tga"), 0, false},
+        {"a.dds", Flipped(Testing::ConvertToRgba(dir_ / "a.dds")), 12, false},
+        {"b.dds", Flipped(Testing::ConvertToRgba(dir_ / "b.dds")), 12, false},
+        {"a.bmp", Testing::ConvertToRgba(dir_ / "a.bmp"), 0, true},
+        {"a.tga", Testing::FfmpegToRgba(dir_ / "a.tga"), 0, false},
     };
     for (const Case& c : cases) {
         const auto texture = LoadNow(c.name);
@@ -118,26 +120,30 @@ TEST_F(TextureLoaderTest, EveryFormatDrawsWhatItsToolDecodes) {
             // A 24-bit bitmap derives an alpha mask of 0: opaque.
             for (std::size_t i = 3; i < expected.rgba.size(); i += 4) expected.rgba[i] = 255;
         }
-        EXPECT_LE(Testing::MaxChannelDifference(drawn, expected, std::string(c.name) != "a.jpg"), c.tolerance) << c.name;
+        EXPECT_LE(Testing::MaxChannelDifference(drawn, expected, std::string(c.name) != "a.jpg"), c.tolerance)
+            << c.name;
     }
-    EXPECT_EQ(log->Count(), 0u);
+    EXPECT_EQ(log_->Count(), 0u);
 }
 
 TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
     auto header = [](std::uint32_t format, int width, int height, std::uint32_t levels) {
         Bytes out = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
         PutU32(out, 0x04030201);
-        for (std::uint32_t v : {0u, 0u, 0u, format, 0u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0u, 0u, 1u, levels, 0u}) PutU32(out, v);
+        for (std::uint32_t v : {0u, 0u, 0u, format, 0u, static_cast<std::uint32_t>(width),
+                                static_cast<std::uint32_t>(height), 0u, 0u, 1u, levels, 0u})
+            PutU32(out, v);
         return out;
     };
     // 5 x 3 RGB, rows padded to 16 bytes; pixel (x, row) = (40x, 80row, 7).
     Bytes rgb = header(0x1907, 5, 3, 1);
     PutU32(rgb, 48);
     for (int row = 0; row < 3; ++row) {
-        for (int x = 0; x < 5; ++x) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(80 * row), 7});
+        for (int x = 0; x < 5; ++x)
+            rgb.insert(rgb.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(80 * row), 7});
         rgb.push_back(0xEE);
     }
-    Testing::WriteBytes(dir / "rgb.ktx", rgb);
+    Testing::WriteBytes(dir_ / "rgb.ktx", rgb);
     const auto texture = LoadNow("rgb.ktx");
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Format(), Platform::PixelFormat::Rgb24);
@@ -156,27 +162,27 @@ TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
         PutU32(chain, size);
         chain.resize(chain.size() + size, 200);
     }
-    Testing::WriteBytes(dir / "chain.ktx", chain);
+    Testing::WriteBytes(dir_ / "chain.ktx", chain);
     const auto mipped = LoadNow("chain.ktx");
     ASSERT_TRUE(mipped);
     EXPECT_EQ(mipped->MipCount(), 3);
     chain.resize(chain.size() - 8);
-    Testing::WriteBytes(dir / "short-chain.ktx", chain);
+    Testing::WriteBytes(dir_ / "short-chain.ktx", chain);
     EXPECT_FALSE(LoadNow("short-chain.ktx"));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture \"short-chain.ktx\" (KTX)"), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot load texture \"short-chain.ktx\" (KTX)"), 1u);
     // The line carries the reader's reason; a header the reader refuses is named too.
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"short-chain.ktx\" (KTX): "), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "\"short-chain.ktx\" (KTX): "), 1u);
     Bytes bigEndian = header(0x1908, 1, 1, 1);
     bigEndian[12] = 0x04;
     bigEndian[15] = 0x01;
-    Testing::WriteBytes(dir / "big.ktx", bigEndian);
+    Testing::WriteBytes(dir_ / "big.ktx", bigEndian);
     EXPECT_FALSE(LoadNow("big.ktx"));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"big.ktx\" (KTX): the KTX file is not little-endian"), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "\"big.ktx\" (KTX): the KTX file is not little-endian"), 1u);
 }
 
 TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) {
-    Testing::WriteSourcePng(dir / "src.png", 20, 20, false);
-    Make("convert '" + dir / "src.png" + "' -define dds:compression=dxt1 '" + dir / "a.dds" + "'");
+    Testing::WriteSourcePng(dir_ / "src.png", 20, 20, false);
+    Make("convert '" + dir_ / "src.png" + "' -define dds:compression=dxt1 '" + dir_ / "a.dds" + "'");
     Platform::Texture2D::SetGlobalMipmapLimit(1);
     const auto texture = LoadNow("a.dds");
     ASSERT_TRUE(texture);
@@ -185,35 +191,36 @@ TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) 
 }
 
 TEST_F(TextureLoaderTest, FailuresGiveNoTextureAndTheCallbackOnce) {
-    Testing::WriteBytes(dir / "short.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D'});
-    Testing::WriteBytes(dir / "text.png", Bytes(40, 'x'));
+    Testing::WriteBytes(dir_ / "short.png",
+                        {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D'});
+    Testing::WriteBytes(dir_ / "text.png", Bytes(40, 'x'));
     Bytes damaged = {0xFF, 0xD8, 0xFF, 0xE0};
     damaged.resize(100, 0x42);
-    Testing::WriteBytes(dir / "damaged.jpg", damaged);
+    Testing::WriteBytes(dir_ / "damaged.jpg", damaged);
     EXPECT_FALSE(LoadNow("missing.png"));
     EXPECT_FALSE(LoadNow("short.png"));
     EXPECT_FALSE(LoadNow("text.png"));
     EXPECT_FALSE(LoadNow("damaged.jpg"));
     EXPECT_FALSE(LoadNow("../outside.png"));
     // Data present but no picture (too short, text, damaged) is named; missing data is the source's to tell.
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "Cannot load texture"), 3u);
-    EXPECT_EQ(log->Count("short.png\": fewer than 16 bytes"), 1u);
-    EXPECT_EQ(log->Count("damaged.jpg"), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot load texture"), 3u);
+    EXPECT_EQ(log_->Count("short.png\": fewer than 16 bytes"), 1u);
+    EXPECT_EQ(log_->Count("damaged.jpg"), 1u);
 }
 
 // A source whose copy of a picture is damaged until the loader has it checked and dropped.
 class CopyKeepingSource final : public Common::IResourceSource {
 public:
     Bytes whole;
-    bool damaged = true;    // the copy holds other bytes than it should
+    bool damaged = true;       // the copy holds other bytes than it should
     bool undecodable = false;  // what it should hold is no picture either
     int loads = 0;
     int checks = 0;
 
     void LoadData(std::string_view, BytesCallback onLoaded) override {
         ++loads;
-        static const Bytes garbage(64, 'g');
-        const Bytes& bytes = damaged || undecodable ? garbage : whole;
+        static const Bytes kGarbage(64, 'g');
+        const Bytes& bytes = damaged || undecodable ? kGarbage : whole;
         onLoaded(bytes.data(), static_cast<std::int32_t>(bytes.size()), {});
     }
     bool DropDamagedCopy(std::string_view) override {
@@ -225,7 +232,7 @@ public:
 };
 
 TEST_F(TextureLoaderTest, BytesThatDoNotDecodeHaveTheCopyCheckedAndFetchedOnceMore) {
-    Testing::WriteSourcePng(dir / "a.png", 12, 10, false);
+    Testing::WriteSourcePng(dir_ / "a.png", 12, 10, false);
     struct Case {
         const char* what;
         bool damaged, undecodable;
@@ -240,15 +247,18 @@ TEST_F(TextureLoaderTest, BytesThatDoNotDecodeHaveTheCopyCheckedAndFetchedOnceMo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CopyKeepingSource source;
-        source.whole = Testing::ReadBytes(dir / "a.png");
+        source.whole = Testing::ReadBytes(dir_ / "a.png");
         source.damaged = c.damaged;
         source.undecodable = c.undecodable;
         int calls = 0;
         std::shared_ptr<Platform::Texture2D> texture;
-        TextureLoader::Load("a.png", [&](std::shared_ptr<Platform::Texture2D> t) {
-            ++calls;
-            texture = std::move(t);
-        }, &source);
+        TextureLoader::Load(
+            "a.png",
+            [&](std::shared_ptr<Platform::Texture2D> t) {
+                ++calls;
+                texture = std::move(t);
+            },
+            &source);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(texture != nullptr, c.loads);
         EXPECT_EQ(source.loads, c.reads);
@@ -257,7 +267,7 @@ TEST_F(TextureLoaderTest, BytesThatDoNotDecodeHaveTheCopyCheckedAndFetchedOnceMo
 }
 
 TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
-    Testing::WriteSourcePng(dir / "a.png", 8, 8, false);
+    Testing::WriteSourcePng(dir_ / "a.png", 8, 8, false);
     TextureLoader loader;
     EXPECT_EQ(loader.AssetType(), typeid(Platform::Texture2D));
     int completions = 0;
@@ -276,9 +286,9 @@ TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
     EXPECT_FALSE(failed.asset);
     failed.Release();
 
-    TextureLoader::DestroyTexture(device->WhiteTexture());
-    EXPECT_FALSE(device->WhiteTexture()->IsDestroyed());
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "Tried to destroy built-in texture"), 1u);
+    TextureLoader::DestroyTexture(device_->WhiteTexture());
+    EXPECT_FALSE(device_->WhiteTexture()->IsDestroyed());
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "Tried to destroy built-in texture"), 1u);
 }
 
 TEST_F(TextureLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {

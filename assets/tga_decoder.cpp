@@ -54,7 +54,8 @@ Common::Result<PixelBytes> TargaHeader::ReadPixels() const {
         if ((packet & 0x80) != 0) {
             const auto pixel = in.Bytes(pixelBytes);
             if (in.Overrun()) return Common::Fail("the TGA pixels end early");
-            for (std::size_t i = 0; i < count; ++i, at += pixelBytes) std::memcpy(buffer.data() + at, pixel.data(), pixelBytes);
+            for (std::size_t i = 0; i < count; ++i, at += pixelBytes)
+                std::memcpy(buffer.data() + at, pixel.data(), pixelBytes);
         } else {
             const auto bytes = in.Bytes(count * pixelBytes);
             if (in.Overrun()) return Common::Fail("the TGA pixels end early");

@@ -68,7 +68,8 @@ bool GetWebPSize(std::span<const std::uint8_t> data, int& width, int& height) {
         const std::uint64_t size = ByteReader::PeekLE(data, pos + 4, 4);
         if (CodeAt(data, pos, "VP8L") && length > 12 && pos < length - 12) {
             const int w = static_cast<int>((byte(pos + 9) | ((byte(pos + 10) & 0x3F) << 8)) + 1);
-            const int h = static_cast<int>(((byte(pos + 10) >> 6) | (byte(pos + 11) << 2) | ((byte(pos + 12) & 0x0F) << 10)) + 1);
+            const int h =
+                static_cast<int>(((byte(pos + 10) >> 6) | (byte(pos + 11) << 2) | ((byte(pos + 12) & 0x0F) << 10)) + 1);
             if (w > 0) {
                 width = w;
                 height = h;

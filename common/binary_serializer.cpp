@@ -63,16 +63,13 @@ public:
             case TypeKind::UInt16:
             case TypeKind::Char16:
             case TypeKind::Int32:
-            case TypeKind::Float:
-                return;
+            case TypeKind::Float: return;
             case TypeKind::UInt32:
             case TypeKind::Int64:
             case TypeKind::UInt64:
             case TypeKind::Double:
                 throw SerializationError("BinarySerializer: unsupported type " + std::string(type.FullName()));
-            case TypeKind::String:
-                CountText(*static_cast<const std::string*>(value));
-                return;
+            case TypeKind::String: CountText(*static_cast<const std::string*>(value)); return;
             case TypeKind::Enum:
                 if (options_.enumsAsStrings) CountText(EnumText(*type.Enum(), value));
                 return;
@@ -91,15 +88,13 @@ public:
                 }
                 return;
             }
-            case TypeKind::Struct:
-                CountObject(value, *type.Class(), depth);
-                return;
+            case TypeKind::Struct: CountObject(value, *type.Class(), depth); return;
             case TypeKind::Pointer: {
                 const ObjectRef ref = type.Pointer()->view(value);
                 if (!ref) return;
                 if (!ref.classInfo) {
-                    throw SerializationError("BinarySerializer: unsupported type " +
-                                             std::string(type.FullName()) + " subclass that is not registered");
+                    throw SerializationError("BinarySerializer: unsupported type " + std::string(type.FullName()) +
+                                             " subclass that is not registered");
                 }
                 CountObject(ref.object, *ref.classInfo, depth);
                 return;
@@ -135,7 +130,7 @@ public:
         if (type) {
             Write(root, *type);
         } else {
-            out_.Byte(NullCode);
+            out_.Byte(kNullCode);
         }
         return PackImage(out_.Bytes(), options_.compression);
     }
@@ -201,37 +196,30 @@ private:
     void WriteText(std::string_view text) {
         const auto it = counts_.find(text);
         if (it != counts_.end() && it->second < 0) {
-            out_.Byte(PooledStringCode);
+            out_.Byte(kPooledStringCode);
             out_.PoolIndex(static_cast<std::uint32_t>(-it->second - 1), poolCount_);
         } else {
-            out_.Byte(StringCode);
+            out_.Byte(kStringCode);
             out_.String(text);
         }
     }
 
     void WriteInt(std::int32_t v) {
-        out_.Byte(IntCode);
+        out_.Byte(kIntCode);
         out_.Int32(v);
     }
 
     void Write(const void* value, const TypeInfo& type) {
         switch (type.Kind()) {
-            case TypeKind::Bool:
-                return WriteInt(*static_cast<const bool*>(value) ? 1 : 0);
-            case TypeKind::Int8:
-                return WriteInt(*static_cast<const std::int8_t*>(value));
-            case TypeKind::UInt8:
-                return WriteInt(*static_cast<const std::uint8_t*>(value));
-            case TypeKind::Int16:
-                return WriteInt(*static_cast<const std::int16_t*>(value));
-            case TypeKind::UInt16:
-                return WriteInt(*static_cast<const std::uint16_t*>(value));
-            case TypeKind::Char16:
-                return WriteInt(static_cast<std::int32_t>(*static_cast<const char16_t*>(value)));
-            case TypeKind::Int32:
-                return WriteInt(*static_cast<const std::int32_t*>(value));
+            case TypeKind::Bool: return WriteInt(*static_cast<const bool*>(value) ? 1 : 0);
+            case TypeKind::Int8: return WriteInt(*static_cast<const std::int8_t*>(value));
+            case TypeKind::UInt8: return WriteInt(*static_cast<const std::uint8_t*>(value));
+            case TypeKind::Int16: return WriteInt(*static_cast<const std::int16_t*>(value));
+            case TypeKind::UInt16: return WriteInt(*static_cast<const std::uint16_t*>(value));
+            case TypeKind::Char16: return WriteInt(static_cast<std::int32_t>(*static_cast<const char16_t*>(value)));
+            case TypeKind::Int32: return WriteInt(*static_cast<const std::int32_t*>(value));
             case TypeKind::Float:
-                out_.Byte(FloatCode);
+                out_.Byte(kFloatCode);
                 out_.Float32(*static_cast<const float*>(value));
                 return;
             case TypeKind::UInt32:
@@ -239,15 +227,14 @@ private:
             case TypeKind::UInt64:
             case TypeKind::Double:
                 throw SerializationError("BinarySerializer: unsupported type " + std::string(type.FullName()));
-            case TypeKind::String:
-                return WriteText(*static_cast<const std::string*>(value));
+            case TypeKind::String: return WriteText(*static_cast<const std::string*>(value));
             case TypeKind::Enum:
                 if (options_.enumsAsStrings) return WriteText(EnumText(*type.Enum(), value));
                 return WriteInt(static_cast<std::int32_t>(type.Enum()->Get(value)));
             case TypeKind::List: {
                 const ListOps& ops = *type.List();
                 const std::size_t n = ops.size(value);
-                out_.Byte(ListCode);
+                out_.Byte(kListCode);
                 out_.Int32(static_cast<std::int32_t>(n));
                 for (std::size_t i = 0; i < n; ++i) Write(ops.elementConst(value, i), *type.Element());
                 return;
@@ -255,7 +242,7 @@ private:
             case TypeKind::Map: {
                 const MapOps& ops = *type.Map();
                 const std::size_t n = ops.size(value);
-                out_.Byte(DictionaryCode);
+                out_.Byte(kDictionaryCode);
                 out_.Int32(static_cast<std::int32_t>(n));
                 for (std::size_t i = 0; i < n; ++i) {
                     Write(ops.keyAt(value, i), *type.Key());
@@ -263,16 +250,15 @@ private:
                 }
                 return;
             }
-            case TypeKind::Struct:
-                return WriteObject(value, *type.Class());
+            case TypeKind::Struct: return WriteObject(value, *type.Class());
             case TypeKind::Pointer: {
                 const ObjectRef ref = type.Pointer()->view(value);
-                if (!ref) return out_.Byte(NullCode);
+                if (!ref) return out_.Byte(kNullCode);
                 return WriteObject(ref.object, *ref.classInfo);
             }
             case TypeKind::Optional:
                 if (const void* held = type.Optional()->valueConst(value)) return Write(held, *type.Element());
-                return out_.Byte(NullCode);
+                return out_.Byte(kNullCode);
         }
     }
 
@@ -312,21 +298,14 @@ struct Box {
 
 std::string_view BoxTypeName(const Box& box) {
     switch (box.kind) {
-        case Box::Kind::None:
-            return "";
-        case Box::Kind::Bool:
-            return "Boolean";
-        case Box::Kind::Int:
-            return "Int32";
-        case Box::Kind::Float:
-            return "Single";
+        case Box::Kind::None: return "";
+        case Box::Kind::Bool: return "Boolean";
+        case Box::Kind::Int: return "Int32";
+        case Box::Kind::Float: return "Single";
         case Box::Kind::String:
-        case Box::Kind::Enum:
-            return "String";
-        case Box::Kind::Object:
-            return box.object.Class() ? box.object.Class()->ShortName() : std::string_view();
-        case Box::Kind::Built:
-            return box.built->Type().ShortName();
+        case Box::Kind::Enum: return "String";
+        case Box::Kind::Object: return box.object.Class() ? box.object.Class()->ShortName() : std::string_view();
+        case Box::Kind::Built: return box.built->Type().ShortName();
     }
     return "";
 }
@@ -346,8 +325,8 @@ bool StoreChecked(void* target, std::int64_t v) {
 }
 
 bool IsScalarKind(TypeKind kind) {
-    return kind != TypeKind::String && kind != TypeKind::List && kind != TypeKind::Map &&
-           kind != TypeKind::Struct && kind != TypeKind::Pointer && kind != TypeKind::Optional;
+    return kind != TypeKind::String && kind != TypeKind::List && kind != TypeKind::Map && kind != TypeKind::Struct &&
+           kind != TypeKind::Pointer && kind != TypeKind::Optional;
 }
 
 // Assigns `box` to `target`, a live value of `type`; false when the value does not fit.
@@ -373,16 +352,11 @@ bool Assign(Box& box, void* target, const TypeInfo& type) {
             if (box.kind != Box::Kind::Bool) return false;
             *static_cast<bool*>(target) = box.b;
             return true;
-        case TypeKind::Int8:
-            return isInt && StoreChecked<std::int8_t>(target, box.i);
-        case TypeKind::UInt8:
-            return isInt && StoreChecked<std::uint8_t>(target, box.i);
-        case TypeKind::Int16:
-            return isInt && StoreChecked<std::int16_t>(target, box.i);
-        case TypeKind::UInt16:
-            return isInt && StoreChecked<std::uint16_t>(target, box.i);
-        case TypeKind::Char16:
-            return isInt && StoreChecked<char16_t>(target, box.i);
+        case TypeKind::Int8: return isInt && StoreChecked<std::int8_t>(target, box.i);
+        case TypeKind::UInt8: return isInt && StoreChecked<std::uint8_t>(target, box.i);
+        case TypeKind::Int16: return isInt && StoreChecked<std::int16_t>(target, box.i);
+        case TypeKind::UInt16: return isInt && StoreChecked<std::uint16_t>(target, box.i);
+        case TypeKind::Char16: return isInt && StoreChecked<char16_t>(target, box.i);
         case TypeKind::Int32:
             if (!isInt) return false;
             *static_cast<std::int32_t*>(target) = box.i;
@@ -392,8 +366,7 @@ bool Assign(Box& box, void* target, const TypeInfo& type) {
             *static_cast<std::int64_t*>(target) = box.i;
             return true;
         case TypeKind::UInt32:
-        case TypeKind::UInt64:
-            return false;
+        case TypeKind::UInt64: return false;
         case TypeKind::Float:
             if (isInt) {
                 *static_cast<float*>(target) = static_cast<float>(box.i);
@@ -434,10 +407,8 @@ bool Assign(Box& box, void* target, const TypeInfo& type) {
             if (box.kind != Box::Kind::Object || box.object.Class() != type.Class()) return false;
             type.Copy(target, box.object.Get());
             return true;
-        case TypeKind::Pointer:
-            return box.kind == Box::Kind::Object && type.Pointer()->assign(target, box.object);
-        case TypeKind::Optional:
-            return false;  // handled above
+        case TypeKind::Pointer: return box.kind == Box::Kind::Object && type.Pointer()->assign(target, box.object);
+        case TypeKind::Optional: return false;  // handled above
     }
     return false;
 }
@@ -464,7 +435,11 @@ class Reader {
 public:
     Reader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool, const ReadOptions& options,
            BuildBudget& budget)
-        : in_(in), types_(std::move(types)), pool_(std::move(pool)), options_(options), cache_(types_.size()),
+        : in_(in),
+          types_(std::move(types)),
+          pool_(std::move(pool)),
+          options_(options),
+          cache_(types_.size()),
           budget_(budget) {}
 
     void Log(std::string_view message) const {
@@ -482,7 +457,7 @@ public:
             return box;
         }
         switch (code) {
-            case IntCode: {
+            case kIntCode: {
                 const std::int32_t v = in_.Int32();
                 if (expected && expected->Kind() == TypeKind::Bool) {
                     box.kind = Box::Kind::Bool;
@@ -493,7 +468,7 @@ public:
                 }
                 return box;
             }
-            case FloatCode: {
+            case kFloatCode: {
                 const float f = in_.Float32();
                 if (expected && expected->Kind() == TypeKind::Int32) {
                     box.kind = Box::Kind::Int;
@@ -504,25 +479,21 @@ public:
                 }
                 return box;
             }
-            case StringCode: {
+            case kStringCode: {
                 std::string text = in_.String();
                 budget_.Charge(text.size());
                 Text(std::move(text), expected, box);
                 return box;
             }
-            case PooledStringCode: {
+            case kPooledStringCode: {
                 // A pool index of a byte or two copies a text of any length: charged by length.
                 const std::string& pooled = pool_[in_.PoolIndex(pool_.size())];
                 budget_.Charge(pooled.size());
                 Text(pooled, expected, box);
                 return box;
             }
-            case ListCode:
-                ReadList(expected, box, depth);
-                return box;
-            case DictionaryCode:
-                ReadMap(expected, box, depth);
-                return box;
+            case kListCode: ReadList(expected, box, depth); return box;
+            case kDictionaryCode: ReadMap(expected, box, depth); return box;
             default:  // NullCode, ReservedCode and codes without a type record
                 return box;
         }
@@ -693,9 +664,8 @@ private:
             Box value = Read(&valueType, depth + 1);
             TempValue keyValue(keyType);
             TempValue valueValue(valueType);
-            const bool valueFits =
-                !(value.kind == Box::Kind::None && IsScalarKind(valueType.Kind())) &&
-                Assign(value, valueValue.Get(), valueType);
+            const bool valueFits = !(value.kind == Box::Kind::None && IsScalarKind(valueType.Kind())) &&
+                                   Assign(value, valueValue.Get(), valueType);
             const bool ok = key.kind != Box::Kind::None && valueFits && Assign(key, keyValue.Get(), keyType) &&
                             ops.insert(map->Get(), keyValue.Get(), valueValue.Get());
             if (!ok) {
@@ -719,7 +689,7 @@ private:
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BinarySerializer::SerializeValue(const void* root, const TypeInfo& type,
-                                                                           const WriteOptions& options) {
+                                                                          const WriteOptions& options) {
     Writer writer(options);
     writer.Count(root, type, 0);
     return writer.Finish(root, &type);
@@ -744,8 +714,8 @@ ErrorSink KeepingReason(std::string& reason, const ReadOptions& options) {
 
 }  // namespace
 
-Result<void> BinarySerializer::DeserializeValue(const std::span<const std::uint8_t>* bytes,
-                                                const ReadOptions& options, const TypeInfo& type, void* out) {
+Result<void> BinarySerializer::DeserializeValue(const std::span<const std::uint8_t>* bytes, const ReadOptions& options,
+                                                const TypeInfo& type, void* out) {
     if (!bytes) return Fail("no bytes");
     std::string reason;
     const ErrorSink sink = KeepingReason(reason, options);
@@ -762,7 +732,8 @@ Result<void> BinarySerializer::DeserializeValue(const std::span<const std::uint8
         if (root.kind == Box::Kind::None) return Fail("no root");
         TempValue value(type);
         if (!Assign(root, value.Get(), type)) {
-            std::string message = "Invalid cast: " + std::string(BoxTypeName(root)) + " to " + std::string(type.ShortName());
+            std::string message =
+                "Invalid cast: " + std::string(BoxTypeName(root)) + " to " + std::string(type.ShortName());
             reader.Log(message);
             return Fail(std::move(message));
         }

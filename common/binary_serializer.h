@@ -38,8 +38,8 @@ struct ReadOptions {
 
 class BinarySerializer {
 public:
-    static constexpr auto Magic = ObjectImage::Magic;
-    static constexpr std::uint8_t FormatVersion = ObjectImage::FormatVersion;
+    static constexpr auto kMagic = ObjectImage::kMagic;
+    static constexpr std::uint8_t kFormatVersion = ObjectImage::kFormatVersion;
 
     // The image of `root`: any supported value, a std::shared_ptr (null stores an absent
     // root) or a std::optional. None for more than 127 class types or an unknown compression;
@@ -93,8 +93,7 @@ public:
     // The untyped reader: the root as a tree (a null StoredValue for an absent root); fails
     // with the reason for an unusable header or data that ends the read. No limit on the
     // number of types.
-    static Result<StoredValue> DeserializeUntyped(std::span<const std::uint8_t> bytes,
-                                                  const ReadOptions& options = {});
+    static Result<StoredValue> DeserializeUntyped(std::span<const std::uint8_t> bytes, const ReadOptions& options = {});
 };
 
 }  // namespace Taleweave::Common

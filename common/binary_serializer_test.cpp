@@ -1,8 +1,8 @@
 #include "common/binary_serializer.h"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -305,9 +305,10 @@ TEST_F(BinarySerializerTest, PoolIndexWidthFollowsThePoolSize) {
         const std::size_t width = n < 256 ? 1 : (n < 65536 ? 2 : 4);
         // The last value is the reference to text n - 1.
         ASSERT_GT(image.size(), width + 1);
-        EXPECT_EQ(image[image.size() - width - 1], ObjectImage::PooledStringCode) << n;
+        EXPECT_EQ(image[image.size() - width - 1], ObjectImage::kPooledStringCode) << n;
         std::uint32_t index = 0;
-        for (std::size_t b = 0; b < width; ++b) index |= static_cast<std::uint32_t>(image[image.size() - width + b]) << (8 * b);
+        for (std::size_t b = 0; b < width; ++b)
+            index |= static_cast<std::uint32_t>(image[image.size() - width + b]) << (8 * b);
         EXPECT_EQ(index, n - 1) << n;
         EXPECT_EQ(BinarySerializer::Deserialize<std::vector<std::string>>(image).value(), twice) << n;
         EXPECT_EQ(*BinarySerializer::DeserializeUntyped(image)->AsList()->back().AsString(), texts.back());
@@ -406,9 +407,11 @@ TEST_F(BinarySerializerTest, SteppedOverProblemsAreReportedAndTheReadGoesOn) {
          {"Dictionary deserialisation failed: Int32 is not a dictionary"}},
         {Obj("Demo.Everything", {{"numbers", StoredValue::List{1, "two", 3}}, {"text", "after"}}),
          {"Invalid cast: String to Int32 in list"}},
-        {Obj("Demo.Everything", {{"table", StoredValue::Dictionary{{"k", "first"}, {"k", "second"}}}, {"text", "after"}}),
+        {Obj("Demo.Everything",
+             {{"table", StoredValue::Dictionary{{"k", "first"}, {"k", "second"}}}, {"text", "after"}}),
          {"Invalid cast: String to String in dictionary"}},
-        {Obj("Demo.Everything", {{"point", Obj("Demo.Lost", {{"x", 1}, {"y", StoredValue::List{1}}})}, {"text", "after"}}),
+        {Obj("Demo.Everything",
+             {{"point", Obj("Demo.Lost", {{"x", 1}, {"y", StoredValue::List{1}}})}, {"text", "after"}}),
          // Skipping the lost object's list reports that it has no target.
          {"type not found: Demo.Lost", "Array deserialisation failed:  is not an array nor list"}},
         {Obj("Demo.Everything", {{"point", Obj("Demo.PointOnlyX", {{"x", 1}})}, {"text", "after"}}),
@@ -444,7 +447,7 @@ TEST_F(BinarySerializerTest, SteppedOverProblemsAreReportedAndTheReadGoesOn) {
     ObjectImage::PayloadWriter w;
     w.TypeTable({});
     w.StringPool({});
-    w.Byte(ObjectImage::ListCode);
+    w.Byte(ObjectImage::kListCode);
     w.Int32(-1);
     Messages negative;
     EXPECT_FALSE(BinarySerializer::Deserialize<std::vector<std::int32_t>>(
@@ -468,7 +471,7 @@ TEST_F(BinarySerializerTest, UnknownClassesWithAndWithoutAResolver) {
     EXPECT_EQ((*plain)[1], nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<Wait>((*plain)[2])->seconds, 1.0f);
     EXPECT_EQ(without.list, (std::vector<std::string>{"type not found: Old.Commands.Sing",
-                                                       "Array deserialisation failed:  is not an array nor list"}));
+                                                      "Array deserialisation failed:  is not an array nor list"}));
 
     Messages with = {};
     ReadOptions options = with.Options();
@@ -501,7 +504,8 @@ TEST_F(BinarySerializerTest, UnknownClassesWithAndWithoutAResolver) {
 
 TEST_F(BinarySerializerTest, FailuresThatEndTheRead) {
     // An enumeration name that matches nothing.
-    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<Everything>(Image(Obj("Demo.Everything", {{"orientation", "Sideways"}})))));
+    EXPECT_TRUE(Refused(
+        BinarySerializer::Deserialize<Everything>(Image(Obj("Demo.Everything", {{"orientation", "Sideways"}})))));
     // Data cut short, at every length.
     const auto full = *BinarySerializer::Serialize(Sample(), Uncompressed());
     for (std::size_t n = 14; n < full.size(); ++n) {
@@ -514,9 +518,10 @@ TEST_F(BinarySerializerTest, FailuresThatEndTheRead) {
     w.TypeTable({});
     const std::vector<std::string> pool = {"only"};
     w.StringPool(pool);
-    w.Byte(ObjectImage::PooledStringCode);
+    w.Byte(ObjectImage::kPooledStringCode);
     w.Byte(1);
-    EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::string>(*ObjectImage::PackImage(w.Bytes(), Compression::NoCompression))));
+    EXPECT_TRUE(Refused(
+        BinarySerializer::Deserialize<std::string>(*ObjectImage::PackImage(w.Bytes(), Compression::NoCompression))));
 }
 
 Bytes PayloadImage(const std::function<void(ObjectImage::PayloadWriter&)>& body) {
@@ -529,18 +534,18 @@ TEST_F(BinarySerializerTest, HugeCountsAndDeepNestingEndQuickly) {
     const Bytes hugeList = PayloadImage([](auto& w) {
         w.TypeTable({});
         w.StringPool({});
-        w.Byte(ObjectImage::ListCode);
+        w.Byte(ObjectImage::kListCode);
         w.Int32(0x7FFFFFFF);
-        w.Byte(ObjectImage::NullCode);
+        w.Byte(ObjectImage::kNullCode);
     });
     EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::vector<std::string>>(hugeList)));
     EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(hugeList)));
     const Bytes hugeMap = PayloadImage([](auto& w) {
         w.TypeTable({});
         w.StringPool({});
-        w.Byte(ObjectImage::DictionaryCode);
+        w.Byte(ObjectImage::kDictionaryCode);
         w.Int32(1000);
-        w.Byte(ObjectImage::NullCode);
+        w.Byte(ObjectImage::kNullCode);
     });
     EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(hugeMap)));
     const Bytes hugePool = PayloadImage([](auto& w) {
@@ -553,7 +558,7 @@ TEST_F(BinarySerializerTest, HugeCountsAndDeepNestingEndQuickly) {
     const Bytes hugeString = PayloadImage([](auto& w) {
         w.TypeTable({});
         w.StringPool({});
-        w.Byte(ObjectImage::StringCode);
+        w.Byte(ObjectImage::kStringCode);
         for (std::uint8_t b : {0xFF, 0xFF, 0xFF, 0xFF, 0x07}) w.Byte(b);
     });
     EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::string>(hugeString)));
@@ -563,10 +568,10 @@ TEST_F(BinarySerializerTest, HugeCountsAndDeepNestingEndQuickly) {
         w.TypeTable({});
         w.StringPool({});
         for (int i = 0; i < 1000000; ++i) {
-            w.Byte(ObjectImage::ListCode);
+            w.Byte(ObjectImage::kListCode);
             w.Int32(1);
         }
-        w.Byte(ObjectImage::NullCode);
+        w.Byte(ObjectImage::kNullCode);
     });
     EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(deep)));
     EXPECT_TRUE(Refused(BinarySerializer::Deserialize<std::vector<std::int32_t>>(deep)));
@@ -576,7 +581,9 @@ struct Node {
     std::string name;
     std::vector<std::shared_ptr<Node>> children;
 };
-void Describe(ClassBuilder<Node>& b) { b.Name("Demo.Node").Field("name", &Node::name).Field("children", &Node::children); }
+void Describe(ClassBuilder<Node>& b) {
+    b.Name("Demo.Node").Field("name", &Node::name).Field("children", &Node::children);
+}
 
 TEST_F(BinarySerializerTest, AGraphThatRefersBackToItselfFailsInsteadOfOverflowing) {
     auto node = std::make_shared<Node>();
@@ -591,7 +598,7 @@ Bytes PackedList(std::vector<ObjectImage::TypeRecord> types, std::vector<std::st
     ObjectImage::PayloadWriter w;
     w.TypeTable(types);
     w.StringPool(pool);
-    w.Byte(ObjectImage::ListCode);
+    w.Byte(ObjectImage::kListCode);
     w.Int32(count);
     for (std::int32_t i = 0; i < count; ++i) w.Bytes().insert(w.Bytes().end(), value.begin(), value.end());
     return *ObjectImage::PackImage(w.Bytes(), Compression::DeflateCompression);
@@ -603,14 +610,16 @@ TEST_F(BinarySerializerTest, WhatAReadBuildsIsBoundedByTheImageSize) {
     const Bytes emptyObjects = PackedList({{0, "Demo.Empty", {}}}, {}, 2000000, {0x00});
     ASSERT_LT(emptyObjects.size(), 16384u);
     // A long pooled text, referred to by a one-byte index ten thousand times.
-    const Bytes pooledCopies = PackedList({}, {std::string(8192, 'x')}, 10000, {ObjectImage::PooledStringCode, 0x00});
+    const Bytes pooledCopies = PackedList({}, {std::string(8192, 'x')}, 10000, {ObjectImage::kPooledStringCode, 0x00});
     ASSERT_LT(pooledCopies.size(), 16384u);
     for (const Bytes* image : {&emptyObjects, &pooledCopies}) {
         const bool objects = image == &emptyObjects;
-        const std::string error = objects ? BinarySerializer::Deserialize<std::vector<std::shared_ptr<Empty>>>(*image).error()
-                                          : BinarySerializer::Deserialize<std::vector<std::string>>(*image).error();
+        const std::string error =
+            objects ? BinarySerializer::Deserialize<std::vector<std::shared_ptr<Empty>>>(*image).error()
+                    : BinarySerializer::Deserialize<std::vector<std::string>>(*image).error();
         EXPECT_NE(error.find("would build more than"), std::string::npos)
-            << (objects ? "objects" : "pooled texts") << ": " << (error.empty() ? "the typed read built it all" : error);
+            << (objects ? "objects" : "pooled texts") << ": "
+            << (error.empty() ? "the typed read built it all" : error);
         EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(*image)));
     }
 
@@ -631,8 +640,8 @@ TEST_F(BinarySerializerTest, WhatAReadBuildsIsBoundedByTheImageSize) {
     EXPECT_EQ(back->back()->label, "point99999");
     ASSERT_TRUE(BinarySerializer::DeserializeUntyped(named));
     const std::vector<std::int32_t> numbers(1000000, 7);
-    const auto numbersBack = BinarySerializer::Deserialize<std::vector<std::int32_t>>(
-        *BinarySerializer::Serialize(numbers, packed));
+    const auto numbersBack =
+        BinarySerializer::Deserialize<std::vector<std::int32_t>>(*BinarySerializer::Serialize(numbers, packed));
     ASSERT_TRUE(numbersBack);
     EXPECT_EQ(numbersBack->size(), numbers.size());
 }
@@ -662,15 +671,9 @@ TEST_F(BinarySerializerTest, DamagedImagesNeverCrash) {
         for (int k = 0; k < edits; ++k) {
             const std::size_t at = 5 + rng() % (image.size() - 5);
             switch (rng() % 4) {
-                case 0:
-                    image[at] = static_cast<std::uint8_t>(rng());
-                    break;
-                case 1:
-                    image[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-                    break;
-                case 2:
-                    image.resize(at);
-                    break;
+                case 0: image[at] = static_cast<std::uint8_t>(rng()); break;
+                case 1: image[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
+                case 2: image.resize(at); break;
                 default:
                     image.insert(image.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
             }

@@ -16,9 +16,7 @@ constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max() / 2;
 
 }  // namespace
 
-std::uint32_t Crc32(std::span<const std::uint8_t> data) {
-    return Crc32WithZeroTail(data, 0);
-}
+std::uint32_t Crc32(std::span<const std::uint8_t> data) { return Crc32WithZeroTail(data, 0); }
 
 std::uint32_t Crc32WithZeroTail(std::span<const std::uint8_t> data, std::size_t zeros) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -37,12 +35,10 @@ std::uint32_t Crc32WithZeroTail(std::span<const std::uint8_t> data, std::size_t 
     return static_cast<std::uint32_t>(crc);
 }
 
-std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> data,
-                                                  DeflateFormat format) {
+std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> data, DeflateFormat format) {
     z_stream zs{};
     const int windowBits = format == DeflateFormat::Raw ? -15 : 15;
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> out;
@@ -72,8 +68,7 @@ std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> 
     return out;
 }
 
-InflateResult Inflate(std::span<const std::uint8_t> input, DeflateFormat format,
-                      std::size_t maxOutput) {
+InflateResult Inflate(std::span<const std::uint8_t> input, DeflateFormat format, std::size_t maxOutput) {
     InflateResult result;
     z_stream zs{};
     const int windowBits = format == DeflateFormat::Raw ? -15 : 15;
@@ -104,8 +99,7 @@ InflateResult Inflate(std::span<const std::uint8_t> input, DeflateFormat format,
                 result.complete = true;
                 done = true;
                 break;
-            case Z_OK:
-                break;
+            case Z_OK: break;
             case Z_BUF_ERROR:
                 // No progress possible: the input ended before the stream did.
                 if (zs.avail_in == 0 && at >= input.size()) {

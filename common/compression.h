@@ -20,14 +20,13 @@ std::uint32_t Crc32(std::span<const std::uint8_t> data);
 std::uint32_t Crc32WithZeroTail(std::span<const std::uint8_t> data, std::size_t zeros);
 
 // Packs `data`; none only when zlib itself fails (out of memory).
-std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> data,
-                                                  DeflateFormat format);
+std::optional<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> data, DeflateFormat format);
 
 struct InflateResult {
     enum class Status {
-        Ok,         // the stream ended, or the input ran out (see `complete`)
-        Corrupt,    // zlib rejected the data
-        TooLarge,   // more than `maxOutput` bytes would come out
+        Ok,        // the stream ended, or the input ran out (see `complete`)
+        Corrupt,   // zlib rejected the data
+        TooLarge,  // more than `maxOutput` bytes would come out
     };
     Status status = Status::Corrupt;
     bool complete = false;  // the stream's end marker was reached
@@ -36,7 +35,6 @@ struct InflateResult {
 
 // Inflates `input`, producing at most `maxOutput` bytes; memory grows with the output
 // actually produced, never with sizes claimed by the data.
-InflateResult Inflate(std::span<const std::uint8_t> input, DeflateFormat format,
-                      std::size_t maxOutput);
+InflateResult Inflate(std::span<const std::uint8_t> input, DeflateFormat format, std::size_t maxOutput);
 
 }  // namespace Taleweave::Common

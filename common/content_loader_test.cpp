@@ -107,7 +107,8 @@ StoredValue Obj(std::string type, std::vector<std::pair<std::string, StoredValue
     return StoredObject{std::move(type), std::move(members)};
 }
 
-StoredValue Cmd(std::string type, std::string id, float start, std::vector<std::pair<std::string, StoredValue>> more = {}) {
+StoredValue Cmd(std::string type, std::string id, float start,
+                std::vector<std::pair<std::string, StoredValue>> more = {}) {
     std::vector<std::pair<std::string, StoredValue>> members = {{"id", std::move(id)}, {"startTime", start}};
     members.insert(members.end(), more.begin(), more.end());
     return Obj(std::move(type), std::move(members));
@@ -120,19 +121,20 @@ Bytes ChapterImage() {
         Obj("Other.Unknown", {{"id", "x"}}),
         Cmd("Taleweave.Player.Commands.Say", "c3", 2.5f, {{"text", "Bye"}}),
     };
-    const StoredValue drama = Obj(
-        std::string(ContentLoader::kOldDramaName),
-        {{"id", "d1"},
-         {"episodes", StoredValue::List{Obj(std::string(ContentLoader::kOldEpisodeName),
-                                            {{"id", "e1"},
-                                             {"chapters", StoredValue::List{Obj(std::string(ContentLoader::kOldChapterName),
-                                                                                {{"id", "ch1"}, {"path", "p/ch1"}})}}})}}});
+    const StoredValue drama =
+        Obj(std::string(ContentLoader::kOldDramaName),
+            {{"id", "d1"},
+             {"episodes",
+              StoredValue::List{Obj(std::string(ContentLoader::kOldEpisodeName),
+                                    {{"id", "e1"},
+                                     {"chapters", StoredValue::List{Obj(std::string(ContentLoader::kOldChapterName),
+                                                                        {{"id", "ch1"}, {"path", "p/ch1"}})}}})}}});
     const StoredValue root =
-        Obj("Test.Player.Chapter",
-            {{"id", "chapter-1"},
-             {"states", StoredValue::List{Obj("Test.Player.Chapter+CommandState", {{"id", "main"}, {"commands", commands}})}},
-             {"drama", drama},
-             {"scene", Obj(std::string(ContentLoader::kOldScene2DDataName), {{"width", 10}})}});
+        Obj("Test.Player.Chapter", {{"id", "chapter-1"},
+                                    {"states", StoredValue::List{Obj("Test.Player.Chapter+CommandState",
+                                                                     {{"id", "main"}, {"commands", commands}})}},
+                                    {"drama", drama},
+                                    {"scene", Obj(std::string(ContentLoader::kOldScene2DDataName), {{"width", 10}})}});
     return *WriteStoredValue(root, Compression::DeflateCompression);
 }
 
@@ -165,18 +167,18 @@ TEST(ContentLoaderTest, ChaptersLoadWithPlaceholdersAndOlderNames) {
 
 TEST(ContentLoaderTest, SceneDataUnderItsOlderName) {
     const ContentLoader loader = MakeLoader();
-    const Bytes image = *WriteStoredValue(
-        Obj(std::string(ContentLoader::kOldScene2DDataName),
-            {{"width", 1920}, {"height", 1080}, {"layers", StoredValue::List{"bg", "fg"}}}),
-        Compression::DeflateCompression);
+    const Bytes image =
+        *WriteStoredValue(Obj(std::string(ContentLoader::kOldScene2DDataName),
+                              {{"width", 1920}, {"height", 1080}, {"layers", StoredValue::List{"bg", "fg"}}}),
+                          Compression::DeflateCompression);
     auto scene = loader.LoadScene2DData<Scene2DData>(&image);
     ASSERT_TRUE(scene);
     EXPECT_EQ((*scene)->width, 1920);
     EXPECT_EQ((*scene)->height, 1080);
     EXPECT_EQ((*scene)->layers, (std::vector<std::string>{"bg", "fg"}));
     // The scene resolver maps nothing else: a chapter's older names stay unknown.
-    const Bytes drama = *WriteStoredValue(Obj(std::string(ContentLoader::kOldDramaName), {{"id", "d"}}),
-                                          Compression::NoCompression);
+    const Bytes drama =
+        *WriteStoredValue(Obj(std::string(ContentLoader::kOldDramaName), {{"id", "d"}}), Compression::NoCompression);
     EXPECT_FALSE(loader.LoadScene2DData<Drama>(&drama));
     EXPECT_FALSE(loader.LoadScene2DData<Scene2DData>(nullptr));
 }
@@ -275,10 +277,9 @@ TEST(ContentLoaderTest, ReadBinUsesTheCallersResolver) {
     RecordingSource source;
     source.content = *WriteStoredValue(Obj("Legacy.Scene", {{"width", 5}}), Compression::ZlibCompression);
     std::shared_ptr<Scene2DData> got;
-    loader.ReadBin<Scene2DData>(&source, "x", [&](std::shared_ptr<Scene2DData> s) { got = std::move(s); },
-                                [](std::string_view name) {
-                                    return name == "Legacy.Scene" ? ClassOf<Scene2DData>().Create() : ObjectPtr();
-                                });
+    loader.ReadBin<Scene2DData>(
+        &source, "x", [&](std::shared_ptr<Scene2DData> s) { got = std::move(s); },
+        [](std::string_view name) { return name == "Legacy.Scene" ? ClassOf<Scene2DData>().Create() : ObjectPtr(); });
     ASSERT_TRUE(got);
     EXPECT_EQ(got->width, 5);
 }

@@ -25,8 +25,7 @@ enum class Durability {
 
 // The bytes of the regular file at `path`, or none when it is missing, not a regular file,
 // unreadable or larger than `maxBytes`.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::uint64_t maxBytes);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 struct FileStamp;
 
@@ -34,8 +33,8 @@ struct FileStamp;
 // readable by its owner only; with `stamp`, it receives the new file's stamp. False on any
 // error, also when something is created at `path` between the unlink and the exclusive create
 // (the file may then be partly written).
-bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                  Durability durability, FileStamp* stamp = nullptr);
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
+                  FileStamp* stamp = nullptr);
 // WriteNewFile, flushed to the device.
 bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 

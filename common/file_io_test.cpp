@@ -46,8 +46,8 @@ TEST_F(FileIoTest, PlantedLinksAreReplacedNeverWrittenThrough) {
     UserDataArchive::SetPersistentDataPath(root_);
     struct Case {
         const char* what;
-        fs::path target;      // the file the writer is asked for
-        fs::path link;        // where the link to the victim is planted
+        fs::path target;  // the file the writer is asked for
+        fs::path link;    // where the link to the victim is planted
         std::function<bool()> write;
         std::string expected;  // what `target` holds afterwards
     };
@@ -56,12 +56,14 @@ TEST_F(FileIoTest, PlantedLinksAreReplacedNeverWrittenThrough) {
     fs::create_directories(usr);
     const Bytes fresh = B("fresh");
     const Case cases[] = {
-        {"durable write over a link", data / "a", data / "a", [&] { return WriteWholeFileDurable(data / "a", fresh); }, "fresh"},
+        {"durable write over a link", data / "a", data / "a", [&] { return WriteWholeFileDurable(data / "a", fresh); },
+         "fresh"},
         {"deferred write over a link", data / "b", data / "b",
          [&] { return WriteNewFile(data / "b", fresh, Durability::Deferred); }, "fresh"},
-        {"link at the temporary name", data / "c", data / "c.tmp", [&] { return ReplaceFileAtomically(data / "c", fresh); },
+        {"link at the temporary name", data / "c", data / "c.tmp",
+         [&] { return ReplaceFileAtomically(data / "c", fresh); }, "fresh"},
+        {"link at the final name", data / "d", data / "d", [&] { return ReplaceFileAtomically(data / "d", fresh); },
          "fresh"},
-        {"link at the final name", data / "d", data / "d", [&] { return ReplaceFileAtomically(data / "d", fresh); }, "fresh"},
         {"deferred replace, link at the temporary name", data / "e", data / "e_",
          [&] { return ReplaceFileAtomically(data / "e", fresh, "_", Durability::Deferred); }, "fresh"},
         {"archive save, link at its temporary name", usr / "s", usr / "s.tmp",

@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <exception>
-#include <string>
 #include <limits>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace Taleweave::Common {
@@ -127,8 +128,8 @@ Result<JsonValue> JsonReader::Parse(std::optional<std::string_view> text) {
     if (!text) return Fail("no text");
     try {
         Builder builder;
-        const bool ok = nlohmann::json::sax_parse(text->begin(), text->end(), &builder,
-                                                  nlohmann::json::input_format_t::json, true);
+        const bool ok =
+            nlohmann::json::sax_parse(text->begin(), text->end(), &builder, nlohmann::json::input_format_t::json, true);
         if (!ok || !builder.result) return Fail(builder.error.empty() ? "not a JSON text" : builder.error);
         if (builder.result->IsNull()) return Fail("the text is null");
         return std::move(*builder.result);

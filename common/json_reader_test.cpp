@@ -36,7 +36,7 @@ TEST(JsonReaderTest, NumbersAreIntegersUnlessTheirTextHasAPointOrExponent) {
         {"42", JsonValue(std::int64_t{42})},
         {"9223372036854775807", JsonValue(std::numeric_limits<std::int64_t>::max())},
         {"-9223372036854775808", JsonValue(std::numeric_limits<std::int64_t>::min())},
-        {"9223372036854775808", JsonValue(std::int64_t{0})},      // does not fit: 0
+        {"9223372036854775808", JsonValue(std::int64_t{0})},  // does not fit: 0
         {"123456789012345678901234567890", JsonValue(std::int64_t{0})},
         {"1.0", JsonValue(1.0)},
         {"1e2", JsonValue(100.0)},
@@ -52,8 +52,8 @@ TEST(JsonReaderTest, NumbersAreIntegersUnlessTheirTextHasAPointOrExponent) {
 
 TEST(JsonReaderTest, BadOrMissingTextFailsWithAReasonAndNeverThrows) {
     const char* bad[] = {
-        "", "   ", "null", "{", "[1,", "{\"a\" 1}", "[1 2]", "tru", "01", "+1", ".5", "NaN",
-        "{} x", "[] []", "'a'", "{a: 1}", "\"unterminated", "[1,]", "\"\xFF\"", "/* c */ 1",
+        "",      "   ", "null", "{",     "[1,", "{\"a\" 1}", "[1 2]",          "tru",  "01",       "+1",
+        ".5",    "NaN", "{} x", "[] []", "'a'", "{a: 1}",    "\"unterminated", "[1,]", "\"\xFF\"", "/* c */ 1",
         "1e400",  // beyond the range of a double
 
     };
@@ -82,9 +82,7 @@ TEST(JsonReaderTest, RepeatedKeyKeepsItsPlaceAndTakesTheLastValue) {
 }
 
 TEST(JsonReaderTest, NestingIsBounded) {
-    const auto nested = [](std::size_t depth) {
-        return std::string(depth, '[') + std::string(depth, ']');
-    };
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_TRUE(JsonReader::Parse(nested(JsonReader::kMaxDepth)));
     EXPECT_EQ(JsonReader::Parse(nested(JsonReader::kMaxDepth + 1)).error(), "nesting deeper than 512");
     EXPECT_FALSE(JsonReader::Parse(std::string(1000000, '[')));

@@ -39,15 +39,12 @@ void PayloadWriter::String(std::string_view s) {
 
 void PayloadWriter::PoolIndex(std::uint32_t index, std::size_t poolCount) {
     switch (PoolIndexWidth(poolCount)) {
-        case 1:
-            bytes_.push_back(static_cast<std::uint8_t>(index));
-            break;
+        case 1: bytes_.push_back(static_cast<std::uint8_t>(index)); break;
         case 2:
             bytes_.push_back(static_cast<std::uint8_t>(index));
             bytes_.push_back(static_cast<std::uint8_t>(index >> 8));
             break;
-        default:
-            PutU32(bytes_, index);
+        default: PutU32(bytes_, index);
     }
 }
 
@@ -65,9 +62,7 @@ void PayloadWriter::StringPool(std::span<const std::string> pool) {
     for (const std::string& text : pool) String(text);
 }
 
-void PayloadReader::CutShort() {
-    throw DeserializationError("BinarySerializer: data ends before a value is complete");
-}
+void PayloadReader::CutShort() { throw DeserializationError("BinarySerializer: data ends before a value is complete"); }
 
 std::uint8_t PayloadReader::Byte() {
     Need(1);
@@ -76,8 +71,7 @@ std::uint8_t PayloadReader::Byte() {
 
 std::int32_t PayloadReader::Int32() {
     Need(4);
-    const std::uint32_t v = static_cast<std::uint32_t>(data_[at_]) |
-                            (static_cast<std::uint32_t>(data_[at_ + 1]) << 8) |
+    const std::uint32_t v = static_cast<std::uint32_t>(data_[at_]) | (static_cast<std::uint32_t>(data_[at_ + 1]) << 8) |
                             (static_cast<std::uint32_t>(data_[at_ + 2]) << 16) |
                             (static_cast<std::uint32_t>(data_[at_ + 3]) << 24);
     at_ += 4;
@@ -105,21 +99,18 @@ std::string PayloadReader::String() {
 std::uint32_t PayloadReader::PoolIndex(std::size_t poolCount) {
     std::uint32_t index = 0;
     switch (PoolIndexWidth(poolCount)) {
-        case 1:
-            index = Byte();
-            break;
+        case 1: index = Byte(); break;
         case 2: {
             Need(2);
             index = static_cast<std::uint32_t>(data_[at_]) | (static_cast<std::uint32_t>(data_[at_ + 1]) << 8);
             at_ += 2;
             break;
         }
-        default:
-            index = static_cast<std::uint32_t>(Int32());
+        default: index = static_cast<std::uint32_t>(Int32());
     }
     if (index >= poolCount) {
-        throw DeserializationError("BinarySerializer: pool index " + std::to_string(index) +
-                                   " outside the pool of " + std::to_string(poolCount));
+        throw DeserializationError("BinarySerializer: pool index " + std::to_string(index) + " outside the pool of " +
+                                   std::to_string(poolCount));
     }
     return index;
 }
@@ -130,8 +121,7 @@ std::int32_t PayloadReader::Count(std::size_t bytesPerItem) {
     return n;
 }
 
-std::optional<std::vector<TypeRecord>> PayloadReader::TypeTable(std::int32_t maxTypes,
-                                                                const ErrorSink& onError) {
+std::optional<std::vector<TypeRecord>> PayloadReader::TypeTable(std::int32_t maxTypes, const ErrorSink& onError) {
     const std::int32_t count = Int32();
     if (maxTypes >= 0 && count > maxTypes) {
         Report(onError, "unimplemented extended types " + std::to_string(count) + " > 127\n");
@@ -163,30 +153,22 @@ std::vector<std::string> PayloadReader::StringPool() {
 }
 
 bool HasMagic(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= Magic.size() + 4 && std::memcmp(bytes.data(), Magic.data(), Magic.size()) == 0;
+    return bytes.size() >= kMagic.size() + 4 && std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> PackImage(std::span<const std::uint8_t> payload,
-                                                   Compression compression) {
+std::optional<std::vector<std::uint8_t>> PackImage(std::span<const std::uint8_t> payload, Compression compression) {
     std::optional<std::vector<std::uint8_t>> packed;
     switch (compression) {
-        case Compression::NoCompression:
-            packed.emplace(payload.begin(), payload.end());
-            break;
-        case Compression::ZlibCompression:
-            packed = Compress(payload, DeflateFormat::Zlib);
-            break;
-        case Compression::DeflateCompression:
-            packed = Compress(payload, DeflateFormat::Raw);
-            break;
-        default:
-            return std::nullopt;
+        case Compression::NoCompression: packed.emplace(payload.begin(), payload.end()); break;
+        case Compression::ZlibCompression: packed = Compress(payload, DeflateFormat::Zlib); break;
+        case Compression::DeflateCompression: packed = Compress(payload, DeflateFormat::Raw); break;
+        default: return std::nullopt;
     }
     if (!packed || payload.size() > 0x7FFFFFFFu) return std::nullopt;
     std::vector<std::uint8_t> image;
     image.reserve(kHeaderSize + packed->size());
-    image.insert(image.end(), Magic.begin(), Magic.end());
-    image.push_back(FormatVersion);
+    image.insert(image.end(), kMagic.begin(), kMagic.end());
+    image.push_back(kFormatVersion);
     image.push_back(static_cast<std::uint8_t>(compression));
     PutU32(image, static_cast<std::uint32_t>(payload.size()));
     PutU32(image, Crc32(payload));
@@ -201,7 +183,7 @@ std::optional<UnpackedPayload> UnpackImage(std::span<const std::uint8_t> image, 
         return std::nullopt;
     }
     const std::uint8_t version = image[4];
-    if (version == 0 || version > FormatVersion) {
+    if (version == 0 || version > kFormatVersion) {
         Report(onError, "unsupported version " + std::to_string(version));
         return std::nullopt;
     }
@@ -219,18 +201,10 @@ std::optional<UnpackedPayload> UnpackImage(std::span<const std::uint8_t> image, 
     const auto packed = image.subspan(kHeaderSize);
     DeflateFormat format = DeflateFormat::Raw;
     switch (compression) {
-        case 0:
-            result.view_ = packed;
-            return result;
-        case 1:
-            format = DeflateFormat::Zlib;
-            break;
-        case 2:
-            format = DeflateFormat::Raw;
-            break;
-        default:
-            Report(onError, "unsupported compression " + std::to_string(compression));
-            return std::nullopt;
+        case 0: result.view_ = packed; return result;
+        case 1: format = DeflateFormat::Zlib; break;
+        case 2: format = DeflateFormat::Raw; break;
+        default: Report(onError, "unsupported compression " + std::to_string(compression)); return std::nullopt;
     }
     auto inflated = Inflate(packed, format, limits.maxPayloadBytes);
     if (inflated.status != InflateResult::Status::Ok) {

@@ -26,20 +26,20 @@ enum class Compression : std::uint8_t {
 
 namespace ObjectImage {
 
-inline constexpr std::array<std::uint8_t, 4> Magic = {0x54, 0x42, 0x53, 0x44};  // "TBSD"
-inline constexpr std::uint8_t FormatVersion = 2;
-inline constexpr std::size_t kHeaderSize = 14;  // version 2
+inline constexpr std::array<std::uint8_t, 4> kMagic = {0x54, 0x42, 0x53, 0x44};  // "TBSD"
+inline constexpr std::uint8_t kFormatVersion = 2;
+inline constexpr std::size_t kHeaderSize = 14;   // version 2
 inline constexpr std::int32_t kMaxTypes = 127;   // class codes 0 to 126
 inline constexpr std::size_t kMaxMembers = 255;  // one-byte member count
 
-inline constexpr std::uint8_t IntCode = 248;
-inline constexpr std::uint8_t FloatCode = 249;
-inline constexpr std::uint8_t StringCode = 250;
-inline constexpr std::uint8_t PooledStringCode = 251;
-inline constexpr std::uint8_t ListCode = 252;
-inline constexpr std::uint8_t DictionaryCode = 253;
-inline constexpr std::uint8_t ReservedCode = 254;
-inline constexpr std::uint8_t NullCode = 255;
+inline constexpr std::uint8_t kIntCode = 248;
+inline constexpr std::uint8_t kFloatCode = 249;
+inline constexpr std::uint8_t kStringCode = 250;
+inline constexpr std::uint8_t kPooledStringCode = 251;
+inline constexpr std::uint8_t kListCode = 252;
+inline constexpr std::uint8_t kDictionaryCode = 253;
+inline constexpr std::uint8_t kReservedCode = 254;
+inline constexpr std::uint8_t kNullCode = 255;
 
 // One record of the type table: the class code, the stored type name and the member names
 // in the order in which each object's values follow.
@@ -128,7 +128,7 @@ public:
     std::uint8_t Byte();
     std::int32_t Int32();
     float Float32();
-    std::string String();           // malformed UTF-8 becomes U+FFFD
+    std::string String();  // malformed UTF-8 becomes U+FFFD
     std::uint32_t PoolIndex(std::size_t poolCount);
     // A count of values that follow; throws when more values are claimed than bytes remain
     // (every value takes at least one byte). Negative counts are returned as they are.
@@ -150,8 +150,7 @@ private:
 
 // A complete image from a finished payload: header with length and CRC-32, payload packed
 // as `compression` says. None for an unknown compression value or a packing that fails.
-std::optional<std::vector<std::uint8_t>> PackImage(std::span<const std::uint8_t> payload,
-                                                   Compression compression);
+std::optional<std::vector<std::uint8_t>> PackImage(std::span<const std::uint8_t> payload, Compression compression);
 
 // The unpacked payload of an image (CreateReadStream): checks the magic and version and
 // inflates the payload within the limits. Reports "unsupported format", "unsupported version
@@ -159,9 +158,7 @@ std::optional<std::vector<std::uint8_t>> PackImage(std::span<const std::uint8_t>
 // none. For an uncompressed image the payload is a view of `image`.
 class UnpackedPayload {
 public:
-    std::span<const std::uint8_t> Bytes() const {
-        return owns_ ? std::span<const std::uint8_t>(owned_) : view_;
-    }
+    std::span<const std::uint8_t> Bytes() const { return owns_ ? std::span<const std::uint8_t>(owned_) : view_; }
 
 private:
     friend std::optional<UnpackedPayload> UnpackImage(std::span<const std::uint8_t>, const ReadLimits&,

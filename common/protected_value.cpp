@@ -33,9 +33,7 @@ ProtectedValue<std::int32_t>::ProtectedValue() { Set(0); }
 
 ProtectedValue<std::int32_t>::ProtectedValue(std::int32_t value) { Set(value); }
 
-std::int32_t ProtectedValue<std::int32_t>::Get() const {
-    return static_cast<std::int32_t>(masked_ ^ mask_);
-}
+std::int32_t ProtectedValue<std::int32_t>::Get() const { return static_cast<std::int32_t>(masked_ ^ mask_); }
 
 void ProtectedValue<std::int32_t>::Set(std::int32_t value) {
     mask_ = static_cast<std::uint32_t>(NextMask());

@@ -16,7 +16,6 @@ bool IsSafeRelativePath(std::string_view name) {
     }
 }
 
-
 std::optional<std::string> NormalizeContentHash(std::string_view hash) {
     if (hash.size() != 32) return std::nullopt;
     std::string out(hash);

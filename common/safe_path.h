@@ -13,7 +13,6 @@ namespace Taleweave::Common {
 // no leading '/', no empty, "." or ".." parts, no backslash and no NUL.
 bool IsSafeRelativePath(std::string_view name);
 
-
 // `hash` as 32 lower-case hexadecimal digits when it is 32 hexadecimal digits of either case,
 // else none. Content hashes name files in caches, so nothing else may pass.
 std::optional<std::string> NormalizeContentHash(std::string_view hash);

@@ -50,9 +50,13 @@ constexpr std::size_t kEntryOverhead = 16;
 
 class UntypedReader {
 public:
-    UntypedReader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool,
-                  std::size_t maxDepth, BuildBudget& budget)
-        : in_(in), types_(std::move(types)), pool_(std::move(pool)), maxDepth_(maxDepth), budget_(budget),
+    UntypedReader(PayloadReader& in, std::vector<TypeRecord> types, std::vector<std::string> pool, std::size_t maxDepth,
+                  BuildBudget& budget)
+        : in_(in),
+          types_(std::move(types)),
+          pool_(std::move(pool)),
+          maxDepth_(maxDepth),
+          budget_(budget),
           objectCosts_(types_.size(), 0) {}
 
     StoredValue Read(std::size_t depth) {
@@ -70,22 +74,20 @@ public:
             return object;
         }
         switch (code) {
-            case IntCode:
-                return in_.Int32();
-            case FloatCode:
-                return in_.Float32();
-            case StringCode: {
+            case kIntCode: return in_.Int32();
+            case kFloatCode: return in_.Float32();
+            case kStringCode: {
                 std::string text = in_.String();
                 budget_.Charge(text.size());
                 return text;
             }
-            case PooledStringCode: {
+            case kPooledStringCode: {
                 // A pool index of a byte or two copies a text of any length: charged by length.
                 const std::string& pooled = pool_[in_.PoolIndex(pool_.size())];
                 budget_.Charge(pooled.size());
                 return pooled;
             }
-            case ListCode: {
+            case kListCode: {
                 const std::int32_t n = in_.Count();
                 if (n > 0) budget_.Charge(static_cast<std::size_t>(n) * sizeof(StoredValue));
                 StoredValue::List list;
@@ -93,7 +95,7 @@ public:
                 for (std::int32_t i = 0; i < n; ++i) list.push_back(Read(depth + 1));
                 return list;
             }
-            case DictionaryCode: {
+            case kDictionaryCode: {
                 const std::int32_t n = in_.Count(2);
                 if (n > 0) budget_.Charge(static_cast<std::size_t>(n) * (2 * sizeof(StoredValue) + kEntryOverhead));
                 StoredValue::Dictionary map;
@@ -211,28 +213,28 @@ private:
             [this](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, std::monostate>) {
-                    out_.Byte(NullCode);
+                    out_.Byte(kNullCode);
                 } else if constexpr (std::is_same_v<V, std::int32_t>) {
-                    out_.Byte(IntCode);
+                    out_.Byte(kIntCode);
                     out_.Int32(v);
                 } else if constexpr (std::is_same_v<V, float>) {
-                    out_.Byte(FloatCode);
+                    out_.Byte(kFloatCode);
                     out_.Float32(v);
                 } else if constexpr (std::is_same_v<V, std::string>) {
                     const std::int64_t n = counts_[v];
                     if (n < 0) {
-                        out_.Byte(PooledStringCode);
+                        out_.Byte(kPooledStringCode);
                         out_.PoolIndex(static_cast<std::uint32_t>(-n - 1), pool_.size());
                     } else {
-                        out_.Byte(StringCode);
+                        out_.Byte(kStringCode);
                         out_.String(v);
                     }
                 } else if constexpr (std::is_same_v<V, StoredValue::List>) {
-                    out_.Byte(ListCode);
+                    out_.Byte(kListCode);
                     out_.Int32(static_cast<std::int32_t>(v.size()));
                     for (const auto& e : v) Write(e);
                 } else if constexpr (std::is_same_v<V, StoredValue::Dictionary>) {
-                    out_.Byte(DictionaryCode);
+                    out_.Byte(kDictionaryCode);
                     out_.Int32(static_cast<std::int32_t>(v.size()));
                     for (const auto& [k, e] : v) {
                         Write(k);

@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kHeaderSize = 12;
 // Raw DEFLATE never grows data by more than a few bytes per 16 KiB block.
-constexpr std::uint64_t kMaxFileBytes =
-    static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) +
-    static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) / 64 + 1024;
+constexpr std::uint64_t kMaxFileBytes = static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) +
+                                        static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) / 64 + 1024;
 
 fs::path& PersistentDataPath() {
     static fs::path path;
@@ -36,8 +35,7 @@ void PutInt32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
 
 std::uint32_t GetUInt32(std::span<const std::uint8_t> in, std::size_t at) {
     return static_cast<std::uint32_t>(in[at]) | (static_cast<std::uint32_t>(in[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(in[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(in[at + 3]) << 24);
+           (static_cast<std::uint32_t>(in[at + 2]) << 16) | (static_cast<std::uint32_t>(in[at + 3]) << 24);
 }
 
 std::int32_t GetInt32(std::span<const std::uint8_t> in, std::size_t at) {
@@ -51,8 +49,7 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
 }
 
 // The valid content of the entry file at `path`, with the raw file bytes beside it.
-std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path,
-                                                   std::vector<std::uint8_t>* rawOut = nullptr) {
+std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path, std::vector<std::uint8_t>* rawOut = nullptr) {
     auto raw = ReadWholeFile(path, kMaxFileBytes);
     if (!raw) return std::nullopt;
     auto data = UserDataArchive::Unpack(*raw);
@@ -62,9 +59,7 @@ std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path,
 
 }  // namespace
 
-void UserDataArchive::SetPersistentDataPath(fs::path path) {
-    PersistentDataPath() = std::move(path);
-}
+void UserDataArchive::SetPersistentDataPath(fs::path path) { PersistentDataPath() = std::move(path); }
 
 fs::path UserDataArchive::DirectoryPath() {
     if (PersistentDataPath().empty()) return {};
@@ -96,8 +91,8 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Unpack(std::span<const
     if (packedLength < 0 || length < 0 || length > kMaxEntryBytes) return std::nullopt;
     if (kHeaderSize + static_cast<std::uint64_t>(packedLength) > file.size()) return std::nullopt;
 
-    auto inflated = Inflate(file.subspan(kHeaderSize, static_cast<std::size_t>(packedLength)),
-                            DeflateFormat::Raw, static_cast<std::size_t>(length));
+    auto inflated = Inflate(file.subspan(kHeaderSize, static_cast<std::size_t>(packedLength)), DeflateFormat::Raw,
+                            static_cast<std::size_t>(length));
     if (inflated.status != InflateResult::Status::Ok) return std::nullopt;
     // Shorter data leaves the rest zero; check the CRC before allocating that tail.
     const std::size_t tail = static_cast<std::size_t>(length) - inflated.bytes.size();
@@ -106,13 +101,12 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Unpack(std::span<const
     return std::move(inflated.bytes);
 }
 
-std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view name,
-                                                               bool allowBackup) {
+std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view name, bool allowBackup) {
     try {
         const auto path = EntryPath(name);
         if (!path) return std::nullopt;
         if (auto data = ReadValid(*path)) return data;
-        if (allowBackup) return ReadValid(WithSuffix(*path, BackupSuffix));
+        if (allowBackup) return ReadValid(WithSuffix(*path, kBackupSuffix));
     } catch (...) {
         // File-system trouble counts as no data.
         Platform::ProcessLog().Warning("UserDataArchive: " + std::string(name) + " is read as no data (" +
@@ -121,8 +115,7 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view 
     return std::nullopt;
 }
 
-bool UserDataArchive::Write(std::string_view name, std::span<const std::uint8_t> data,
-                            bool keepBackup) {
+bool UserDataArchive::Write(std::string_view name, std::span<const std::uint8_t> data, bool keepBackup) {
     const auto path = EntryPath(name);
     return path && WriteFile(*path, data, keepBackup);
 }
@@ -135,7 +128,7 @@ bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8
         if (ec) return false;
 
         const auto packed = Pack(data);
-        const fs::path temp = WithSuffix(*path, TempSuffix);
+        const fs::path temp = WithSuffix(*path, kTempSuffix);
         if (!WriteWholeFileDurable(temp, packed)) {
             fs::remove(temp, ec);
             return false;
@@ -146,8 +139,7 @@ bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8
             // the old backup stays whole until the new one is complete.
             std::vector<std::uint8_t> currentFile;
             if (ReadValid(*path, &currentFile) &&
-                !ReplaceFileAtomically(WithSuffix(*path, BackupSuffix), currentFile,
-                                       ".tmp")) {
+                !ReplaceFileAtomically(WithSuffix(*path, kBackupSuffix), currentFile, ".tmp")) {
                 fs::remove(temp, ec);
                 return false;
             }
@@ -163,9 +155,7 @@ bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8
     }
 }
 
-std::optional<std::vector<std::uint8_t>> UserDataArchive::LoadBytes(std::string_view name) {
-    return Read(name, true);
-}
+std::optional<std::vector<std::uint8_t>> UserDataArchive::LoadBytes(std::string_view name) { return Read(name, true); }
 
 std::optional<std::string> UserDataArchive::LoadString(std::string_view name) {
     auto bytes = LoadBytes(name);
@@ -178,9 +168,7 @@ bool UserDataArchive::SaveBytes(std::string_view name, std::span<const std::uint
 }
 
 bool UserDataArchive::SaveString(std::string_view name, std::string_view text) {
-    return Write(name,
-                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                               text.size()),
+    return Write(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                  true);
 }
 

@@ -23,8 +23,8 @@ namespace Taleweave::Common {
 class UserDataArchive {
 public:
     static constexpr std::string_view kDirectoryName = "usrdata";
-    static constexpr std::string_view BackupSuffix = ".backup";
-    static constexpr std::string_view TempSuffix = ".tmp";
+    static constexpr std::string_view kBackupSuffix = ".backup";
+    static constexpr std::string_view kTempSuffix = ".tmp";
     // Entries are small records and texts; a header claiming more than this is damage.
     static constexpr std::int64_t kMaxEntryBytes = 256LL * 1024 * 1024;
 

@@ -19,9 +19,8 @@ Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
 class UserDataArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("tw_usrdata_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() / ("tw_usrdata_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
         UserDataArchive::SetPersistentDataPath(root_);
@@ -38,8 +37,8 @@ protected:
     }
     void WriteRaw(const fs::path& p, const Bytes& bytes) const {
         fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     fs::path root_;
@@ -101,8 +100,9 @@ TEST_F(UserDataArchiveTest, DamagedEntriesFallBackToTheBackup) {
     longerThanL[4] = static_cast<std::uint8_t>(longerThanL[4] - 1);
     Bytes badDeflate = valid;
     for (std::size_t i = 12; i < badDeflate.size(); ++i) badDeflate[i] = 0xFF;
-    const Bytes damaged[] = {badCrc, longN, negativeN, negativeL, longerThanL, badDeflate,
-                             Bytes(valid.begin(), valid.begin() + 11), Bytes{}};
+    const Bytes damaged[] = {
+        badCrc, longN, negativeN, negativeL, longerThanL, badDeflate, Bytes(valid.begin(), valid.begin() + 11),
+        Bytes{}};
     for (const Bytes& file : damaged) {
         WriteRaw(Dir() / "x", file);
         EXPECT_EQ(UserDataArchive::LoadString("x"), "good");
@@ -167,8 +167,19 @@ TEST_F(UserDataArchiveTest, SubdirectoriesAreCreatedOnFirstSave) {
 
 TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
     const std::string_view refused[] = {
-        "", "/etc/passwd", "../x", "a/../../x", "a/..", "..", ".", "a/./b", "a//b", "a/", "/",
-        "a\\..\\b", std::string_view("a\0b", 3),
+        "",
+        "/etc/passwd",
+        "../x",
+        "a/../../x",
+        "a/..",
+        "..",
+        ".",
+        "a/./b",
+        "a//b",
+        "a/",
+        "/",
+        "a\\..\\b",
+        std::string_view("a\0b", 3),
     };
     // The shared temporary folder may hold another program's "x"; only a new one would be ours.
     const bool outsideBefore = fs::exists(root_.parent_path() / "x");
@@ -225,8 +236,11 @@ TEST_F(UserDataArchiveTest, AFailingWriteNeverLosesTheLastGoodCopy) {
 }
 
 TEST_F(UserDataArchiveTest, LoadStringRepairsMalformedText) {
-    ASSERT_TRUE(UserDataArchive::SaveBytes("t", B("a\xFF" "b")));
-    EXPECT_EQ(UserDataArchive::LoadString("t"), "a\xEF\xBF\xBD" "b");
+    ASSERT_TRUE(UserDataArchive::SaveBytes("t", B("a\xFF"
+                                                  "b")));
+    EXPECT_EQ(UserDataArchive::LoadString("t"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ void UserIdentity::AuthGPG(std::function<void(std::optional<std::string>)> onFin
         Record("ln");
         return done(std::nullopt);
     }
-    if (user->authenticated() && !user->id().empty()) {
-        const std::string id = user->id();
+    if (user->Authenticated() && !user->Id().empty()) {
+        const std::string id = user->Id();
         Record(ClampStr(id, 4));
         return done(id);
     }
@@ -133,7 +133,7 @@ void UserIdentity::AuthGPG(std::function<void(std::optional<std::string>)> onFin
     Platform::IGameServices* gameServices = services_.gameServices;
     const auto completion = [record, gameServices, done](bool success) {
         Platform::IGameServicesUser* local = gameServices->LocalUser();
-        const std::string id = local ? local->id() : std::string();
+        const std::string id = local ? local->Id() : std::string();
         if (success && !id.empty()) {
             if (record) record(ClampStr(id, 4));
             done(id);

@@ -46,8 +46,8 @@ public:
     // the game services when the build has them.
     explicit UserIdentity(Services services);
 
-    const std::string& uuid() const { return uuid_; }
-    const std::string& guid() const { return guid_; }
+    const std::string& Uuid() const { return uuid_; }
+    const std::string& Guid() const { return guid_; }
 
     void BackupUUID();
     // Signs the reader in; `onFinished` receives the player id or none, exactly once (now or

@@ -63,9 +63,9 @@ protected:
     }
 
     UserIdentity Make(std::string gameKey = {}) {
-        return UserIdentity(UserIdentity::Services{
-            ids_, keys_, [gameKey] { return std::optional<std::string>(gameKey); },
-            [this](std::string_view s) { states_.emplace_back(s); }, &games_});
+        return UserIdentity(UserIdentity::Services{ids_, keys_,
+                                                   [gameKey] { return std::optional<std::string>(gameKey); },
+                                                   [this](std::string_view s) { states_.emplace_back(s); }, &games_});
     }
     std::optional<Data::UG> StoredUG() {
         const auto bytes = UserDataArchive::LoadBytes("ug");
@@ -86,24 +86,24 @@ protected:
 TEST_F(UserIdentityTest, FirstStartMakesThePairAndBacksItUpSealed) {
     const auto identity = Make();
     EXPECT_EQ(ids_.created, 2);
-    EXPECT_EQ(identity.uuid(), ids_.uuid);
-    EXPECT_EQ(identity.guid(), ids_.guid);
+    EXPECT_EQ(identity.Uuid(), ids_.uuid);
+    EXPECT_EQ(identity.Guid(), ids_.guid);
     const auto ug = StoredUG();
     ASSERT_TRUE(ug);
-    EXPECT_EQ(ug->u, identity.uuid());
-    EXPECT_EQ(ug->g, identity.guid());
+    EXPECT_EQ(ug->u, identity.Uuid());
+    EXPECT_EQ(ug->g, identity.Guid());
     // The password is not in the entry in the clear.
     const auto raw = *UserDataArchive::LoadBytes("ug");
     const std::string text(raw.begin(), raw.end());
-    EXPECT_EQ(text.find(identity.guid()), std::string::npos);
+    EXPECT_EQ(text.find(identity.Guid()), std::string::npos);
     EXPECT_EQ(text.substr(0, 4), "TWS1");
 }
 
 TEST_F(UserIdentityTest, LostSettingsAreRestoredFromTheBackup) {
     StoreUG({"aaaa", "bbbb"});
     const auto identity = Make();
-    EXPECT_EQ(identity.uuid(), "aaaa");
-    EXPECT_EQ(identity.guid(), "bbbb");
+    EXPECT_EQ(identity.Uuid(), "aaaa");
+    EXPECT_EQ(identity.Guid(), "bbbb");
     EXPECT_EQ(ids_.created, 0);
 
     // Only the guid lost: both are rewritten from the record.
@@ -165,11 +165,11 @@ TEST_F(UserIdentityTest, AnUnreadableRecordIsLoggedAndNewIdsAreMade) {
 TEST_F(UserIdentityTest, WithoutAKeyTheRecordIsNotWritten) {
     keys_.failing = true;
     const auto identity = Make();
-    EXPECT_FALSE(identity.uuid().empty());
+    EXPECT_FALSE(identity.Uuid().empty());
     EXPECT_FALSE(UserDataArchive::LoadBytes("ug"));
     keys_.failing = false;
     Make();
-    EXPECT_EQ(StoredUG()->u, identity.uuid());
+    EXPECT_EQ(StoredUG()->u, identity.Uuid());
 }
 
 TEST_F(UserIdentityTest, ClampStr) {

@@ -1,7 +1,6 @@
 #include "common/utf8.h"
 
 #include <algorithm>
-
 #include <cstdint>
 #include <cstring>
 
@@ -128,7 +127,8 @@ std::string Utf16(const std::uint8_t* p, std::size_t n, bool bigEndian) {
     std::string out;
     std::size_t i = 0;
     auto unit = [&](std::size_t at) -> char32_t {
-        return bigEndian ? static_cast<char32_t>((p[at] << 8) | p[at + 1]) : static_cast<char32_t>((p[at + 1] << 8) | p[at]);
+        return bigEndian ? static_cast<char32_t>((p[at] << 8) | p[at + 1])
+                         : static_cast<char32_t>((p[at + 1] << 8) | p[at]);
     };
     for (; i + 1 < n; i += 2) {
         const char32_t u = unit(i);

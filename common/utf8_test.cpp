@@ -8,7 +8,7 @@ namespace Taleweave::Common {
 namespace {
 
 TEST(Utf8Test, ReplacesEachMaximalIllFormedPartWithOneReplacementCharacter) {
-    const std::string R = "\xEF\xBF\xBD";
+    const std::string r = "\xEF\xBF\xBD";
     const struct {
         std::string in;
         std::string out;
@@ -16,13 +16,17 @@ TEST(Utf8Test, ReplacesEachMaximalIllFormedPartWithOneReplacementCharacter) {
         {"plain", "plain"},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + R + "b"},
-        {"\xC0\xAF", R + R},                 // overlong lead bytes are never valid
-        {"\xE2\x82", R},                     // truncated sequence: one replacement
-        {"\xE2\x82" "A", R + "A"},
-        {"\xED\xA0\x80", R + R + R},         // surrogate
-        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
-        {"\x80\x80", R + R},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"\xC0\xAF", r + r},  // overlong lead bytes are never valid
+        {"\xE2\x82", r},      // truncated sequence: one replacement
+        {"\xE2\x82"
+         "A",
+         r + "A"},
+        {"\xED\xA0\x80", r + r + r},          // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+        {"\x80\x80", r + r},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
@@ -45,11 +49,13 @@ TEST(ResourceText, ByteOrderMarksTrailingZerosAndRepair) {
         {{0, 0}, ""},
         {{0xEF, 0xBB, 0xBF, '{', '}', 0, 0}, "{}"},
         {{0xFE, 0xFF, 0, '{', 0, '}'}, "{}"},
-        {{0xFF, 0xFE, '{', 0, '}', 0}, "{}"},       // the trim cut the last unit's zero: read back
+        {{0xFF, 0xFE, '{', 0, '}', 0}, "{}"},  // the trim cut the last unit's zero: read back
         {{0xFF, 0xFE, 0xAC, 0x20}, "\xE2\x82\xAC"},
-        {{0xFF, 0xFE, 0, 0, 'A', 0, 0, 0}, "A"},     // UTF-32 little-endian
+        {{0xFF, 0xFE, 0, 0, 'A', 0, 0, 0}, "A"},  // UTF-32 little-endian
         {{0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},
-        {{'a', 0xC3, 'b'}, "a\xEF\xBF\xBD" "b"},  // ill-formed UTF-8 repaired
+        {{'a', 0xC3, 'b'},
+         "a\xEF\xBF\xBD"
+         "b"},  // ill-formed UTF-8 repaired
         {{'{', '}'}, "{}"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(decode(bytes), text);

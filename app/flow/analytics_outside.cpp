@@ -1,6 +1,8 @@
 // AnalyticsService: the outside services (attribution, analytics and push messaging, social
 // SDK), their start-up and the events sent to them.
 
+#include "app/flow/analytics_outside.h"
+
 #include <cxxabi.h>
 
 #include <charconv>
@@ -8,7 +10,6 @@
 #include <exception>
 #include <typeinfo>
 
-#include "app/flow/analytics_outside.h"
 #include "app/flow/analytics_service.h"
 #include "app/flow/server/service_config.h"
 #include "platform/services/desktop_analytics_services.h"
@@ -71,7 +72,8 @@ std::string AnalyticsService::PriceText(double price) {
 
 // Outside services may put anything into their messages; the configured keys never reach the log.
 std::string AnalyticsService::Scrubbed(std::string text) const {
-    for (const std::string* secret : {&settings_.attributionDevKey, &settings_.messagingAppId, &settings_.socialAppId}) {
+    for (const std::string* secret :
+         {&settings_.attributionDevKey, &settings_.messagingAppId, &settings_.socialAppId}) {
         if (secret->empty()) continue;
         for (size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at)) {
             text.replace(at, secret->size(), "(key)");

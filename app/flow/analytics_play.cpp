@@ -19,8 +19,7 @@ void PlayAnalytics::SendEpisodeCompleted(const std::string& episodeNumber) {
 }
 
 void PlayAnalytics::RecordAssetDownload(int32_t reports, int64_t milliseconds) {
-    const int64_t clamped =
-        std::clamp<int64_t>(milliseconds, 0, std::numeric_limits<int32_t>::max());
+    const int64_t clamped = std::clamp<int64_t>(milliseconds, 0, std::numeric_limits<int32_t>::max());
     service_.RecordAssetDownload(reports, static_cast<int32_t>(clamped));
 }
 

@@ -44,7 +44,7 @@ void RegisterAnalyticsTypes() {
 }
 
 std::string ToJson(const AnalyticsData& record) {
-    if (record.type().empty()) return {};
+    if (record.Type().empty()) return {};
     nlohmann::ordered_json json;
     json["id"] = record.id;
     if (const auto* review = dynamic_cast<const ReviewAnalyticsData*>(&record)) {
@@ -60,7 +60,7 @@ std::string ToJson(const AnalyticsData& record) {
         json["key"] = metrics->key;
         json["value"] = metrics->value;
     }
-    json["type"] = std::string(record.type());
+    json["type"] = std::string(record.Type());
     try {
         return json.dump();
     } catch (const nlohmann::json::exception&) {

@@ -20,18 +20,18 @@ struct AnalyticsData {
     AnalyticsData() : id(NewId(8)) {}
     virtual ~AnalyticsData() = default;
     // The record's kind; empty for the base, which is never queued.
-    virtual std::string_view type() const { return {}; }
+    virtual std::string_view Type() const { return {}; }
 
     std::string id;
 };
 
 struct ReviewAnalyticsData final : AnalyticsData {
-    std::string_view type() const override { return "review"; }
+    std::string_view Type() const override { return "review"; }
     int32_t star = 0;
 };
 
 struct AssetDownloadAnalyticsData final : AnalyticsData {
-    std::string_view type() const override { return "asset_download"; }
+    std::string_view Type() const override { return "asset_download"; }
     int32_t episode_id = 0;
     int32_t chapter_id = 0;
     int32_t asset_num = 0;
@@ -39,7 +39,7 @@ struct AssetDownloadAnalyticsData final : AnalyticsData {
 };
 
 struct MetricsAnalyticsData final : AnalyticsData {
-    std::string_view type() const override { return "metrics"; }
+    std::string_view Type() const override { return "metrics"; }
     int32_t episode_id = 0;
     int32_t chapter_id = 0;
     std::string key;

@@ -155,7 +155,7 @@ void AnalyticsService::Load() {
         auto list = Common::BinarySerializer::Deserialize<std::vector<std::shared_ptr<Data::AnalyticsData>>>(*bytes);
         if (!list) return;
         for (auto& record : *list) {
-            if (record && !record->type().empty()) queue_.push_back(std::move(record));
+            if (record && !record->Type().empty()) queue_.push_back(std::move(record));
         }
     } catch (const std::exception&) {
         queue_.clear();  // an unreadable queue starts empty; the next write replaces it

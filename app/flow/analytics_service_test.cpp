@@ -116,7 +116,8 @@ protected:
         }
     }
 
-    std::shared_ptr<Platform::FakeAttributionService> attribution_ = std::make_shared<Platform::FakeAttributionService>();
+    std::shared_ptr<Platform::FakeAttributionService> attribution_ =
+        std::make_shared<Platform::FakeAttributionService>();
     std::shared_ptr<Platform::FakeMessagingService> messaging_ = std::make_shared<Platform::FakeMessagingService>();
     std::shared_ptr<Platform::FakeSocialSdk> social_ = std::make_shared<Platform::FakeSocialSdk>();
     std::optional<std::string> installReferrer_;
@@ -128,15 +129,16 @@ TEST_F(OutsideTest, EachServiceStartsOnlyWhenItsKeyIsSet) {
     struct Case {
         bool attribution, messaging, social;
     };
-    for (Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, true}, Case{false, false, false}}) {
+    for (Case c :
+         {Case{true, true, true}, Case{false, true, false}, Case{true, false, true}, Case{false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.attribution << c.messaging << c.social);
         attribution_ = std::make_shared<Platform::FakeAttributionService>();
         messaging_ = std::make_shared<Platform::FakeMessagingService>();
         social_ = std::make_shared<Platform::FakeSocialSdk>();
         auto service = Make(Settings(c.attribution, c.messaging, c.social));
         if (c.attribution) {
-            EXPECT_EQ(attribution_->calls, (std::vector<std::string>{"initialize com.taleweave.demo.store", "start",
-                                                                     "store store"}));
+            EXPECT_EQ(attribution_->calls,
+                      (std::vector<std::string>{"initialize com.taleweave.demo.store", "start", "store store"}));
             EXPECT_EQ(attribution_->key, kDevKey);
         } else {
             EXPECT_TRUE(attribution_->calls.empty());
@@ -220,10 +222,9 @@ TEST_F(OutsideTest, EventsCarryTheirExactNamesAndValues) {
     EXPECT_EQ(attribution_->events[2].name, "g_episode_completed");
     EXPECT_EQ(attribution_->events[2].values, (V{{"episodeid", "1"}}));
     EXPECT_EQ(attribution_->events[3].name, "af_purchase");
-    EXPECT_EQ(attribution_->events[3].values, (V{{"af_currency", "EUR"},
-                                                 {"af_revenue", "4.5"},
-                                                 {"af_quantity", "1"},
-                                                 {"af_content_type", "Ruby pack"}}));
+    EXPECT_EQ(
+        attribution_->events[3].values,
+        (V{{"af_currency", "EUR"}, {"af_revenue", "4.5"}, {"af_quantity", "1"}, {"af_content_type", "Ruby pack"}}));
 
     ASSERT_EQ(messaging_->events.size(), 1u);
     EXPECT_EQ(messaging_->events[0].name, "purchase");
@@ -290,9 +291,12 @@ TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
     }
     ASSERT_EQ(records.size(), 7u);
     using J = nlohmann::json;
-    EXPECT_EQ(records[0], (J{{"type", "asset_download"}, {"episode_id", 0}, {"chapter_id", 0}, {"asset_num", 5}, {"ms", 1234}}));
-    EXPECT_EQ(records[1], (J{{"type", "asset_download"}, {"episode_id", 2}, {"chapter_id", 3}, {"asset_num", 7}, {"ms", 89}}));
-    EXPECT_EQ(records[2], (J{{"type", "metrics"}, {"episode_id", 2}, {"chapter_id", 3}, {"key", "choice"}, {"value", "route_a"}}));
+    EXPECT_EQ(records[0],
+              (J{{"type", "asset_download"}, {"episode_id", 0}, {"chapter_id", 0}, {"asset_num", 5}, {"ms", 1234}}));
+    EXPECT_EQ(records[1],
+              (J{{"type", "asset_download"}, {"episode_id", 2}, {"chapter_id", 3}, {"asset_num", 7}, {"ms", 89}}));
+    EXPECT_EQ(records[2],
+              (J{{"type", "metrics"}, {"episode_id", 2}, {"chapter_id", 3}, {"key", "choice"}, {"value", "route_a"}}));
     EXPECT_EQ(records[3]["value"], "c12;x");
     EXPECT_EQ(records[4]["value"], "com.example.app;disp;menu");
     EXPECT_EQ(records[5]["value"], "");
@@ -342,7 +346,8 @@ TEST_F(OutsideTest, DeepLinksAndTheInstallReferrer) {
         sink_->Clear();
         service->OpenDeepLink(c.link);
         EXPECT_EQ(service->GetReferrer(), c.referrer);
-        EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, std::string("Error parsing deeplink: ") + c.link), c.error ? 1u : 0u);
+        EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, std::string("Error parsing deeplink: ") + c.link),
+                  c.error ? 1u : 0u);
     }
     EXPECT_EQ(referrerCalls_, 0);  // the deep link came first
 

@@ -90,10 +90,10 @@ protected:
         Player::RegisterScene2DTypes();
         world_->CreateObject("engine").AddComponent<Player::Engine>();
         languages_ = {Language(1, "English")};
-        drama_data_.defaultPlayerName = "Reader";
-        drama_data_.episodes = {EpisodeOf("e1", "First", {"c1", "c2"}), EpisodeOf("e2", "", {"c3"}),
-                                EpisodeOf("e3", "Third", {"c4"})};
-        drama_data_.episodes[0].thumbnail = "thumbs/e1.png";
+        dramaData_.defaultPlayerName = "Reader";
+        dramaData_.episodes = {EpisodeOf("e1", "First", {"c1", "c2"}), EpisodeOf("e2", "", {"c3"}),
+                               EpisodeOf("e3", "Third", {"c4"})};
+        dramaData_.episodes[0].thumbnail = "thumbs/e1.png";
         for (const char* id : {"c1", "c2", "c3", "c4"}) {
             Player::Scene2DData scene;
             scene.width = 720;
@@ -117,7 +117,7 @@ protected:
                     onFailure("CDN_ERROR");
                     return;
                 }
-                onOpened({std::make_shared<const Drama>(drama_data_), opened_ ? opened_ : provider_});
+                onOpened({std::make_shared<const Drama>(dramaData_), opened_ ? opened_ : provider_});
             };
             s.setupShop = [this](std::function<void()> finished) {
                 ui_.calls.push_back("shop");
@@ -127,15 +127,18 @@ protected:
             s.products = &products_;
             s.gameScreen = &screen_;
             s.analytics = &analytics_;
-            if (!providerDownloads_) s.download = [this](ResourceProvider&, const std::vector<std::string>& names, DownloadProgress progress) {
-                downloads_.push_back(names);
-                std::vector<Report> reports = runs_.empty() ? std::vector<Report>{{0, 0, false, true}} : runs_.front();
-                if (!runs_.empty()) runs_.erase(runs_.begin());
-                for (const auto& [size, total, outOfSpace, last] : reports) {
-                    clock_->Advance(0.5);
-                    progress(size, total, outOfSpace, last);
-                }
-            };
+            if (!providerDownloads_)
+                s.download = [this](ResourceProvider&, const std::vector<std::string>& names,
+                                    DownloadProgress progress) {
+                    downloads_.push_back(names);
+                    std::vector<Report> reports =
+                        runs_.empty() ? std::vector<Report>{{0, 0, false, true}} : runs_.front();
+                    if (!runs_.empty()) runs_.erase(runs_.begin());
+                    for (const auto& [size, total, outOfSpace, last] : reports) {
+                        clock_->Advance(0.5);
+                        progress(size, total, outOfSpace, last);
+                    }
+                };
             s.loadThumbnail = [this](ResourceProvider&, const std::string& name,
                                      std::function<void(std::shared_ptr<Platform::Texture>)> onLoaded) {
                 thumbnails_.push_back(name);
@@ -164,11 +167,11 @@ protected:
     const Data::SaveData& Stored() { return *flow_->SaveStore()->GetSave(); }
     Platform::PersistentSettings& Prefs() { return world_->Settings(); }
     int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
-    Drama drama_data_;
+    Drama dramaData_;
     std::shared_ptr<MemoryProvider> provider_ = std::make_shared<MemoryProvider>();
     FakeProgressServer progress_;
     FakeProductServer products_;
@@ -214,7 +217,7 @@ TEST_F(PlayFlowTest, TheSeasonSelectionShowsUntilAnEpisodeWasEnteredWithTheSameE
     for (const auto& c : cases) {
         SCOPED_TRACE(c.epCount);
         Prefs().SetInt("ep_count", c.epCount);
-        if (c.fourthEpisode) drama_data_.episodes.push_back(EpisodeOf("e4", "Fourth", {"c1"}));
+        if (c.fourthEpisode) dramaData_.episodes.push_back(EpisodeOf("e4", "Fourth", {"c1"}));
         ui_ = Testing::RecordingUI{};
         progress_.calls.clear();
         Remake();
@@ -225,7 +228,7 @@ TEST_F(PlayFlowTest, TheSeasonSelectionShowsUntilAnEpisodeWasEnteredWithTheSameE
 }
 
 TEST_F(PlayFlowTest, TheDownloadReportsShowTheSizeAndARunWithFilesIsRecorded) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1");
     struct Case {
         std::vector<Report> reports;
@@ -257,7 +260,7 @@ TEST_F(PlayFlowTest, TheDownloadReportsShowTheSizeAndARunWithFilesIsRecorded) {
 }
 
 TEST_F(PlayFlowTest, AFailedDownloadShowsItsModalAndOkDownloadsAgain) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1");
     struct Case {
         bool outOfSpace;
@@ -281,7 +284,7 @@ TEST_F(PlayFlowTest, AFailedDownloadShowsItsModalAndOkDownloadsAgain) {
 
 // A file of no size whose download fails leaves the sizes whole; the run is still a failure.
 TEST_F(PlayFlowTest, AFailedFileOfNoSizeFailsTheDownload) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1");
     ResourceEntry entry;
     entry.name = "images/c1.png";
@@ -301,7 +304,7 @@ TEST_F(PlayFlowTest, AFailedFileOfNoSizeFailsTheDownload) {
 }
 
 TEST_F(PlayFlowTest, ASaveOfAnUnknownPositionFallsBackAndAMissingCommandStartsTheChapter) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     struct Case {
         Data::SaveData save;
         std::string position;
@@ -330,7 +333,7 @@ TEST_F(PlayFlowTest, ASaveOfAnUnknownPositionFallsBackAndAMissingCommandStartsTh
 }
 
 TEST_F(PlayFlowTest, AMissingSceneOrChapterFileShowsTheErrorAndOkLoadsAgain) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1");
     for (const char* file : {"scenes/c1.bin", "chapters/c1.bin"}) {
         SCOPED_TRACE(file);
@@ -351,7 +354,7 @@ TEST_F(PlayFlowTest, AMissingSceneOrChapterFileShowsTheErrorAndOkLoadsAgain) {
 }
 
 TEST_F(PlayFlowTest, AFailedDramaStepRetriesThatStepAfterTheShop) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1");
     dramaFaults_ = 1;
     Start();
@@ -364,7 +367,7 @@ TEST_F(PlayFlowTest, AFailedDramaStepRetriesThatStepAfterTheShop) {
 }
 
 TEST_F(PlayFlowTest, AnEmptyNicknameAsksForANameAndUploadsWaitForIt) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k2", std::nullopt, {{"a", "1"}});
     Start();
     EXPECT_TRUE(ui_.Contains("playerName:Reader"));
@@ -393,7 +396,7 @@ TEST_F(PlayFlowTest, AnEmptyNicknameAsksForANameAndUploadsWaitForIt) {
 }
 
 TEST_F(PlayFlowTest, TapsAreFlushedAndUploadedSilentlyWhenTheAppPauses) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     progress_.faults["save"] = 1;
     Start();
@@ -425,7 +428,7 @@ TEST_F(PlayFlowTest, PausesNoteTheirStateAndUploadAfterFiveMinutesAndAResumeOffe
     world_->SetApplicationPaused(false);
     EXPECT_EQ(notes, (std::vector<std::string>{"suspend=pn", "suspend="}));
     notes.clear();
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     Start();
     ASSERT_TRUE(flow_->GameStarted());
@@ -456,7 +459,7 @@ TEST_F(PlayFlowTest, PausesNoteTheirStateAndUploadAfterFiveMinutesAndAResumeOffe
 }
 
 TEST_F(PlayFlowTest, TheMenuPausesTheStoryAndTheReadersCloseShowsTheMenuAdFirst) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     Start();
     ASSERT_TRUE(Player::Engine::IsPlaying());
@@ -472,7 +475,7 @@ TEST_F(PlayFlowTest, TheMenuPausesTheStoryAndTheReadersCloseShowsTheMenuAdFirst)
 }
 
 TEST_F(PlayFlowTest, AnUploadAnswerDoesNotMoveTheSaveBackFromALaterTap) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     Start();
     progress_.hold = true;
@@ -499,7 +502,8 @@ TEST_F(PlayFlowTest, AChapterChangeStoresTheGivenSavesOwnVariables) {
              screen_.proceed();
          },
          "e1/c2/-", serverVars},
-        {"restart", [&] {
+        {"restart",
+         [&] {
              Story().OnChapterEnd("k3");
              screen_.restart();
              ASSERT_FALSE(ui_.confirms.empty());
@@ -533,7 +537,7 @@ TEST_F(PlayFlowTest, AChapterChangeStoresTheGivenSavesOwnVariables) {
 }
 
 TEST_F(PlayFlowTest, ChapterEndGivesTheBonusThenTheEndScreenAndContinuePlaysTheNextChapter) {
-    drama_data_.episodes.resize(2);
+    dramaData_.episodes.resize(2);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     Prefs().SetInt("ep_count", 2);
     progress_.bonus.loginBonusTickets = 2;
@@ -590,7 +594,7 @@ TEST_F(PlayFlowTest, ChapterEndGivesTheBonusThenTheEndScreenAndContinuePlaysTheN
 }
 
 TEST_F(PlayFlowTest, PremiumChoicesAreRefusedWhileTheProductsAreUnknown) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     Start();
     auto& screen = *screen_.listener;
@@ -635,7 +639,7 @@ TEST_F(PlayFlowTest, PremiumChoicesAreRefusedWhileTheProductsAreUnknown) {
 }
 
 TEST_F(PlayFlowTest, TheMenuButtonsShowWithAPanelAndHideWhileTheBacklogIsOpen) {
-    drama_data_.episodes.resize(1);
+    dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");
     Start();
     auto& screen = *screen_.listener;

@@ -69,7 +69,7 @@ struct AppFlowServices {
     IUrlOpener& urls;
     Platform::Logger& log;
     Platform::Clock& clock;
-    std::string packageName;   // the app's application identifier
+    std::string packageName;     // the app's application identifier
     std::string storeBaseUrl{};  // the web address of the store whose details page the update modal opens
     // The app's analytics service, or null when the app has none: each successful login sends
     // its login event through it.
@@ -111,7 +111,7 @@ struct AppFlowServices {
     std::function<bool()> interstitialReady{};
     std::function<void(std::function<void()> closed)> showInterstitial{};
     Platform::PersistentSettings* preferences = nullptr;  // the reader's preferences ("ep_count")
-    LocalSaveStore::VariablesSource saveVariables{};     // the variables a save takes
+    LocalSaveStore::VariablesSource saveVariables{};      // the variables a save takes
 
     // The names of the members left unset that the flow needs; empty when it can run.
     std::vector<std::string_view> Missing() const;

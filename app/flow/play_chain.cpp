@@ -269,7 +269,7 @@ void PlayChain::LoadResources(int run, std::vector<std::string> assets, std::fun
     auto retry = [this, run, assets, finished] { LoadResources(run, assets, finished); };
     s_.download(*opened_.provider, assets,
                 [this, alive, run, reports, startTime, retry, finished, assets](int32_t size, int32_t total,
-                                                                               bool outOfSpace, bool last) {
+                                                                                bool outOfSpace, bool last) {
                     if (alive.expired() || !run_.Current(run)) return;
                     if (total > 0) {
                         ++*reports;

@@ -31,7 +31,8 @@ TextMap BuiltInTexts() {
          "We\u2019re currently performing maintenance to improve the performance of our games! We\u2019ll be back "
          "online by {0}. We deeply apologize for the trouble and appreciate your patience."},
         {"MAINTENANCE_TITLE", "Maintenance Underway!"},
-        {"FORCE_UPDATE_MESSAGE", "Seems like you are using an older app version. Update now for an improved new version!"},
+        {"FORCE_UPDATE_MESSAGE",
+         "Seems like you are using an older app version. Update now for an improved new version!"},
         {"BUTTON_OK", "OK"},
         {"BUTTON_CANCEL", "Cancel"},
     };
@@ -65,9 +66,9 @@ void StartChain::StartSequence() {
 std::string StartChain::Text(std::string_view key) const {
     if (s_.texts.Has(key)) return s_.texts.Get(key);
     // A downloaded table without one of the screens' own texts: the built-in English one.
-    static const TextMap builtIn = BuiltInTexts();
-    auto it = builtIn.find(std::string(key));
-    return it != builtIn.end() ? it->second : std::string(key);
+    static const TextMap kBuiltIn = BuiltInTexts();
+    auto it = kBuiltIn.find(std::string(key));
+    return it != kBuiltIn.end() ? it->second : std::string(key);
 }
 
 void StartChain::ShowError(const std::string& error, std::function<void()> retry) {
@@ -83,7 +84,8 @@ void StartChain::ShowError(const std::string& error, std::function<void()> retry
     s_.loading.ShowMessage(std::nullopt, shown, std::move(retry));
 }
 
-void StartChain::ServerNotAvailable(std::optional<std::string> title, std::string message, std::function<void()> action) {
+void StartChain::ServerNotAvailable(std::optional<std::string> title, std::string message,
+                                    std::function<void()> action) {
     s_.loading.ShowLoadingScreen(true);
     s_.loading.ShowIndicator(false);
     std::weak_ptr<bool> alive = run_.Alive();
@@ -114,8 +116,8 @@ void StartChain::OnMaintenance(const MaintenanceInfo& info) {
     if (settings_.language == kRussian && info.linkRu && !info.linkRu->empty()) link = *info.linkRu;
     std::function<void()> action;
     if (!link.empty()) action = [this, link] { s_.urls.Open(link); };
-    ServerNotAvailable(Text("MAINTENANCE_TITLE"),
-                       ReplacePlaceholder(Text("MAINTENANCE_MESSAGE2"), time), std::move(action));
+    ServerNotAvailable(Text("MAINTENANCE_TITLE"), ReplacePlaceholder(Text("MAINTENANCE_MESSAGE2"), time),
+                       std::move(action));
 }
 
 void StartChain::Localize(int run) {
@@ -154,15 +156,14 @@ void StartChain::Localize(int run) {
 
 void StartChain::ChooseLanguage(int run) {
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.loading.ShowList(Text("CHOOSE_LANGUAGE"), languages_,
-                        [this, alive, run](std::optional<std::string> chosen) {
-                            if (alive.expired() || !run_.Current(run)) return;
-                            if (!chosen) {
-                                ChooseLanguage(run);
-                            } else {
-                                SetLanguage(run, *chosen);
-                            }
-                        });
+    s_.loading.ShowList(Text("CHOOSE_LANGUAGE"), languages_, [this, alive, run](std::optional<std::string> chosen) {
+        if (alive.expired() || !run_.Current(run)) return;
+        if (!chosen) {
+            ChooseLanguage(run);
+        } else {
+            SetLanguage(run, *chosen);
+        }
+    });
 }
 
 void StartChain::SetLanguage(int run, const std::string& language) {
@@ -234,9 +235,8 @@ void StartChain::InitUI(int run, const LoginResult& result) {
     ApplyStatus(result.status, nullptr);
     s_.menu.SetSettings(settings_, languages_);
     s_.client.GetSocialUrls([this](const ServerClient::SocialLinks& links) { s_.menu.SetSocialUrls(links); });
-    s_.client.GetAdBanners([this](std::optional<std::vector<ServerClient::AdBanner>> banners) {
-        s_.menu.SetBanners(std::move(banners));
-    });
+    s_.client.GetAdBanners(
+        [this](std::optional<std::vector<ServerClient::AdBanner>> banners) { s_.menu.SetBanners(std::move(banners)); });
     s_.menu.ShowLoginBonus(result.bonus.loginBonusTickets, result.bonus.loginBonusRubies);
     s_.menu.SetOpenAppFallbackDelay(result.constants.openAppFallbackDelay);
     s_.applySettings(settings_);
@@ -289,7 +289,6 @@ void StartChain::InitUI(int run, const LoginResult& result) {
     if (!run_.Current(run)) return;
     ContinueAfterMenu(run, result);
 }
-
 
 void StartChain::RefreshStatus() {
     std::weak_ptr<bool> alive = run_.Alive();

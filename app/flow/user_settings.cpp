@@ -37,8 +37,8 @@ LocalUserSettings LocalUserSettings::Read(std::string_view fileName) {
                                                "\" cannot be read: " + stored.error());
             }
         } catch (const std::exception& e) {
-            Platform::ProcessLog().Warning("The user settings \"" + std::string(fileName) + "\" cannot be read: " +
-                                           e.what());
+            Platform::ProcessLog().Warning("The user settings \"" + std::string(fileName) +
+                                           "\" cannot be read: " + e.what());
             settings = LocalUserSettings{};
         }
     }

@@ -68,8 +68,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 }  // namespace
 
-AppUI::AppUI(Platform::World& world, AppUIOptions options)
-    : world_(world), urls_(options.links) {
+AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
     if (options.font) Platform::UI::Text::SetDefaultFont(options.font);
     if (options.appVersion) PUI::LoadingUI::SetAppVersion(*options.appVersion);
     clipboard_ = options.clipboard;
@@ -105,9 +104,8 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options)
     PUI::GameModalUI& gameModals = PUI::Build::GameModals(gameView.GetObject());
     // The menu's and the loading layer's modals over every screen: an error of the loading
     // layer covers a menu modal.
-    Platform::UI::Canvas& modalCanvas =
-        Platform::UI::Build::MakeCanvas(world, kModalCanvas, {540.0f, 960.0f},
-                                        Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, 20);
+    Platform::UI::Canvas& modalCanvas = Platform::UI::Build::MakeCanvas(
+        world, kModalCanvas, {540.0f, 960.0f}, Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, 20);
     Platform::Object& modalRoot = modalCanvas.GetObject();
     PUI::MenuModalUI& menuModals = PUI::Build::MenuModals(modalRoot);
     PUI::LoadingModalUI& loadingModals = PUI::Build::LoadingModals(modalRoot);
@@ -204,7 +202,8 @@ std::string AppUI::PathOf(std::string_view name) const {
         }
         return std::string();
     };
-    if (name == "game/restart") return firstActive({"ModalChapterEnd/BtnRestartFree", "ModalChapterEnd/BtnRestartTicket"});
+    if (name == "game/restart")
+        return firstActive({"ModalChapterEnd/BtnRestartFree", "ModalChapterEnd/BtnRestartTicket"});
     if (name == "game/dramalist") return firstActive({"ModalChapterEnd/BtnDramaList", "ModalGameEnd/BtnDramaList"});
     return existing(std::string(name));
 }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/ui_script_target.h"
-
 #include <map>
 
 #include "app/ui/app_ui.h"
@@ -15,6 +13,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_script_target.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/modules/content/content.h"
 #include "player/engine/story_context.h"
@@ -133,8 +132,8 @@ TEST_F(AppUIEndToEndTest, LoadingMessagesAndTheLanguageList) {
 }
 
 TEST_F(AppUIEndToEndTest, FixedMenuLabelsShowTheirTextsInTheReadersLanguage) {
-    ui_->Texts().SetI18N(TextMap{{"SHOP_TAB_RUBIES", "Rubies"}, {"VIDEO_READY", "Free ticket"},
-                                 {"SETTINGS_LANGUAGE", "Language"}});
+    ui_->Texts().SetI18N(
+        TextMap{{"SHOP_TAB_RUBIES", "Rubies"}, {"VIDEO_READY", "Free ticket"}, {"SETTINGS_LANGUAGE", "Language"}});
     const auto textOf = [&](std::string_view path) -> std::string {
         Platform::Object* object = ui_->Find(path);
         if (object == nullptr) return "no object " + std::string(path);
@@ -199,7 +198,9 @@ TEST_F(AppUIEndToEndTest, SeasonsAndTheNameInputThroughThePresenter) {
     driver_->Step(2);
     EXPECT_EQ(ui_->PathOf("menu/seasons/1"), "MenuCanvas/Menu/Screens/Seasons/Content/Season 1");
     EXPECT_EQ(ui_->PathOf("menu/seasons/2"), "");
-    EXPECT_EQ(TextAt(ui_->PathOf("menu/seasons/1") + "/TitleRect/Title"), "Season\xC2\xA0" "ep2");  // no-break space
+    EXPECT_EQ(TextAt(ui_->PathOf("menu/seasons/1") + "/TitleRect/Title"),
+              "Season\xC2\xA0"
+              "ep2");  // no-break space
     EXPECT_TRUE(ui_->Find("menu/seasons/1")->GetComponent<PUI::SeasonItemUI>()->Selected());
     EXPECT_FALSE(ui_->Find("menu/seasons/0")->GetComponent<PUI::SeasonItemUI>()->Selected());
     const Platform::PixelImage shot = driver_->Screenshot();
@@ -223,7 +224,7 @@ TEST_F(AppUIEndToEndTest, SeasonsAndTheNameInputThroughThePresenter) {
     EXPECT_EQ(field->GetText(), "Mira");
     ASSERT_TRUE(Press("menu/name"));
     field->SetCaretPosition(4);
-    for (int i = 0; i < 4; ++i) driver_->PressKey(Platform::Key::Backspace);
+    for (int i = 0; i < 4; ++i) driver_->PressKey(Platform::Key::kBackspace);
     driver_->Type("Juna");
     EXPECT_EQ(field->GetText(), "Juna");
     ASSERT_TRUE(Press("menu/name/ok"));
@@ -272,7 +273,8 @@ TEST_F(AppUIEndToEndTest, MenuModalsThroughThePresenterAndTheCommerceMenu) {
     ASSERT_TRUE(Press("menu/prize/ok"));
     EXPECT_EQ(bonus, 1);
     std::vector<std::string> answers;
-    ui_->Shop().ShowConfirm("Trade 10 rubies?", [&] { answers.push_back("yes"); }, [&] { answers.push_back("no"); });
+    ui_->Shop().ShowConfirm(
+        "Trade 10 rubies?", [&] { answers.push_back("yes"); }, [&] { answers.push_back("no"); });
     driver_->Step(2);
     EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalConfirm/Message"), "Trade 10 rubies?");
     ASSERT_TRUE(Press("menu/no"));

@@ -106,7 +106,8 @@ void LoadingPresenter::SetProgress(float fraction) { PUI::LoadingUI::SetProgress
 
 // ---- MenuPresenter ----
 
-MenuPresenter::MenuPresenter(PUI::MenuController& controller, PUI::MenuUI& menu) : controller_(controller), menu_(&menu) {
+MenuPresenter::MenuPresenter(PUI::MenuController& controller, PUI::MenuUI& menu)
+    : controller_(controller), menu_(&menu) {
     InstallCallbacks();
 }
 
@@ -125,7 +126,9 @@ void MenuPresenter::SetSettings(LocalUserSettings& settings, const std::vector<s
     controller_.Languages = languages;
 }
 
-void MenuPresenter::ShowLoginBonus(int32_t tickets, int32_t rubies) { controller_.ShowLoginBonus(tickets, rubies, nullptr); }
+void MenuPresenter::ShowLoginBonus(int32_t tickets, int32_t rubies) {
+    controller_.ShowLoginBonus(tickets, rubies, nullptr);
+}
 void MenuPresenter::SetOpenAppFallbackDelay(float seconds) { controller_.OpenAppWait = seconds; }
 
 void MenuPresenter::SetCallbacks(MenuCallbacks callbacks) {
@@ -172,7 +175,8 @@ void MenuPresenter::SetSeasons(std::optional<std::vector<SeasonItem>> seasons) {
         infos.emplace();
         infos->reserve(seasons->size());
         for (SeasonItem& item : *seasons) {
-            infos->push_back({std::move(item.id), std::move(item.name), std::move(item.image), std::move(item.onSelect)});
+            infos->push_back(
+                {std::move(item.id), std::move(item.name), std::move(item.image), std::move(item.onSelect)});
         }
     }
     controller_.SetSeasons(infos);
@@ -253,7 +257,9 @@ void CommerceMenuPresenter::SetShopItems(std::vector<Commerce::ShopItem> items,
         products->reserve(items.size());
         for (Commerce::ShopItem& item : items) {
             PUI::ProductInfo info;
-            info.tab = item.tab == 1 ? PUI::ShopTab::Tickets : item.tab == 2 ? PUI::ShopTab::Exchange : PUI::ShopTab::Rubies;
+            info.tab = item.tab == 1   ? PUI::ShopTab::Tickets
+                       : item.tab == 2 ? PUI::ShopTab::Exchange
+                                       : PUI::ShopTab::Rubies;
             info.kind = item.kind == 0 ? PUI::CurrencyKind::Ruby : PUI::CurrencyKind::Ticket;
             info.price = std::move(item.priceText);
             info.amount = item.amount;

@@ -2,9 +2,10 @@
 // language table, the settings the menu edits for the flow, the outside links and house
 // banners, and the menu's analytics events.
 
+#include "app/ui/flow_adapters.h"
+
 #include <gtest/gtest.h>
 
-#include "app/ui/flow_adapters.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui_builder.h"
 #include "player/engine/story_context.h"
@@ -27,9 +28,8 @@ public:
 
 TEST(FlowAdaptersTest, PlacementsBadgesAndBalances) {
     const std::pair<const char*, PUI::AdPlacement> placements[] = {
-        {"launch", PUI::AdPlacement::Launch}, {"start", PUI::AdPlacement::PlayStart},
-        {"menu", PUI::AdPlacement::Menu},     {"back", PUI::AdPlacement::Back},
-        {"slot", PUI::AdPlacement::Slot},     {"", PUI::AdPlacement::Other},
+        {"launch", PUI::AdPlacement::Launch}, {"start", PUI::AdPlacement::PlayStart}, {"menu", PUI::AdPlacement::Menu},
+        {"back", PUI::AdPlacement::Back},     {"slot", PUI::AdPlacement::Slot},       {"", PUI::AdPlacement::Other},
         {"Launch", PUI::AdPlacement::Other},  {"video", PUI::AdPlacement::Other},
     };
     for (const auto& [word, at] : placements) EXPECT_EQ(PlacementOf(word), at) << word;
@@ -127,7 +127,6 @@ TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {
     EXPECT_EQ(languages.size(), 1u);
 }
 
-
 TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
     Platform::World world;
     PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
@@ -175,9 +174,9 @@ TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
     EXPECT_EQ(b.imageUrl, "https://img.example/b.png");
     EXPECT_EQ(b.package, "com.b");
     EXPECT_EQ(b.weight, 4);
-    EXPECT_EQ(b.placements, (std::vector<PUI::AdPlacement>{PUI::AdPlacement::Launch, PUI::AdPlacement::PlayStart,
-                                                           PUI::AdPlacement::Menu, PUI::AdPlacement::Back,
-                                                           PUI::AdPlacement::Slot}));
+    EXPECT_EQ(b.placements,
+              (std::vector<PUI::AdPlacement>{PUI::AdPlacement::Launch, PUI::AdPlacement::PlayStart,
+                                             PUI::AdPlacement::Menu, PUI::AdPlacement::Back, PUI::AdPlacement::Slot}));
     EXPECT_EQ((*controller.AdBanners)[1].package, "com.a");
     EXPECT_TRUE((*controller.AdBanners)[1].placements.empty());  // no placements: an empty list
     presenter.SetBanners(std::nullopt);

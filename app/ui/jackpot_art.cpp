@@ -42,7 +42,8 @@ bool InShape(std::string_view shape, float x, float y) {
     }
     if (shape == "lemon") return Square(x / 0.9f) + Square(y / 0.62f) <= 1.0f;
     if (shape == "rabbit") {
-        return InCircle(x, y, 0.0f, -0.35f, 0.52f) || Square((x + 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f ||
+        return InCircle(x, y, 0.0f, -0.35f, 0.52f) ||
+               Square((x + 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f ||
                Square((x - 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f;
     }
     if (shape == "vantor") return std::fabs(x) + std::fabs(y) <= 0.9f;
@@ -52,7 +53,8 @@ bool InShape(std::string_view shape, float x, float y) {
     }
     if (shape == "chan") return y >= -0.7f && y <= 0.85f && std::fabs(x) <= (0.85f - y) * 0.6f;
     if (shape == "seven") {
-        return (y >= 0.55f && y <= 0.85f && std::fabs(x) <= 0.7f) || ToSegment(x, y, 0.62f, 0.6f, -0.15f, -0.85f) < 0.17f;
+        return (y >= 0.55f && y <= 0.85f && std::fabs(x) <= 0.7f) ||
+               ToSegment(x, y, 0.62f, 0.6f, -0.15f, -0.85f) < 0.17f;
     }
     return std::max(std::fabs(x), std::fabs(y)) <= 0.8f;
 }
@@ -68,13 +70,16 @@ Platform::PixelImage MaskImage(int size, F coverage) {
             float sum = 0.0f;
             for (int sy = 0; sy < 3; ++sy) {
                 for (int sx = 0; sx < 3; ++sx) {
-                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) / static_cast<float>(size);
-                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) / static_cast<float>(size);
+                    const float x =
+                        (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) / static_cast<float>(size);
+                    const float y =
+                        (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) / static_cast<float>(size);
                     sum += coverage(2.0f * x - 1.0f, 1.0f - 2.0f * y);
                 }
             }
-            image.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4 + 3] =
-                static_cast<uint8_t>(std::lround(255.0f * sum / 9.0f));
+            image.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) *
+                           4 +
+                       3] = static_cast<uint8_t>(std::lround(255.0f * sum / 9.0f));
         }
     }
     return image;
@@ -154,19 +159,28 @@ std::vector<std::shared_ptr<Platform::AudioClip>> EffectClips() {
         Tones("click003", {{990.0f, 1320.0f, 0.06f}}, 0.5f),
         Tones("charge001", {{300.0f, 900.0f, 0.8f}}, 0.4f),
         Tones("win001", {{523.0f, 523.0f, 0.12f}, {659.0f, 659.0f, 0.12f}, {784.0f, 784.0f, 0.25f}}, 0.5f),
-        Tones("coins001", {{1500.0f, 1500.0f, 0.06f}, {1800.0f, 1800.0f, 0.06f}, {1500.0f, 1500.0f, 0.06f},
-                           {2000.0f, 2000.0f, 0.1f}}, 0.35f),
+        Tones(
+            "coins001",
+            {{1500.0f, 1500.0f, 0.06f}, {1800.0f, 1800.0f, 0.06f}, {1500.0f, 1500.0f, 0.06f}, {2000.0f, 2000.0f, 0.1f}},
+            0.35f),
         Tones("chest001", {{160.0f, 90.0f, 0.3f}}, 0.6f),
-        Tones("win003", {{784.0f, 784.0f, 0.1f}, {988.0f, 988.0f, 0.1f}, {1175.0f, 1175.0f, 0.1f},
-                          {1568.0f, 1568.0f, 0.3f}}, 0.5f),
+        Tones("win003",
+              {{784.0f, 784.0f, 0.1f}, {988.0f, 988.0f, 0.1f}, {1175.0f, 1175.0f, 0.1f}, {1568.0f, 1568.0f, 0.3f}},
+              0.5f),
     };
 }
 
 std::shared_ptr<Platform::AudioClip> Music() {
-    return Tones("jackpot_music", {{392.0f, 392.0f, 0.25f}, {523.0f, 523.0f, 0.25f}, {659.0f, 659.0f, 0.25f},
-                                    {523.0f, 523.0f, 0.25f}, {440.0f, 440.0f, 0.25f}, {587.0f, 587.0f, 0.25f},
-                                    {698.0f, 698.0f, 0.25f}, {587.0f, 587.0f, 0.25f}},
-                  0.15f);
+    return Tones("jackpot_music",
+                 {{392.0f, 392.0f, 0.25f},
+                  {523.0f, 523.0f, 0.25f},
+                  {659.0f, 659.0f, 0.25f},
+                  {523.0f, 523.0f, 0.25f},
+                  {440.0f, 440.0f, 0.25f},
+                  {587.0f, 587.0f, 0.25f},
+                  {698.0f, 698.0f, 0.25f},
+                  {587.0f, 587.0f, 0.25f}},
+                 0.15f);
 }
 
 }  // namespace Taleweave::App::UI::JackpotArt

@@ -121,8 +121,9 @@ PUI::Text& JackpotScreen::AddText(Object& parent, std::string name, std::string_
 }
 
 void JackpotScreen::Build() {
-    PUI::Canvas& canvas = PUI::Build::MakeCanvas(world_, kCanvasName, {540.0f, 960.0f},
-                                                 PUI::CanvasScaler::ScaleMode::ScaleWithScreenSize, options_.sortingOrder);
+    PUI::Canvas& canvas =
+        PUI::Build::MakeCanvas(world_, kCanvasName, {540.0f, 960.0f}, PUI::CanvasScaler::ScaleMode::ScaleWithScreenSize,
+                               options_.sortingOrder);
     canvas_ = &canvas.GetObject();
     canvas.GetObject().AddComponent<JackpotScreenDriver>().owner = this;
     Object& root = PUI::Build::UiObject(canvas.GetObject(), "Jackpot");
@@ -169,7 +170,8 @@ void JackpotScreen::Build() {
     fade_ = &fade;
 
     if (options_.font) {
-        for (PUI::Text* text : canvas.GetObject().GetComponentsInChildren<PUI::Text>(true)) text->SetFont(options_.font);
+        for (PUI::Text* text : canvas.GetObject().GetComponentsInChildren<PUI::Text>(true))
+            text->SetFont(options_.font);
     }
     root.SetActive(false);
 }
@@ -208,13 +210,13 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     PUI::RectTransform::Of(glows).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {640.0f, 640.0f});
     glowRoot_ = &glows;
     glowFrames_ = JackpotArt::GlowFrames(kGlowFrames, kGlowRays, kGlowPixels);
-    const Color colors[4] = {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.6f, 0.2f, 0.6f}, {1.0f, 0.95f, 0.6f, 0.6f},
-                             {1.0f, 0.7f, 0.4f, 0.5f}};
+    const Color colors[4] = {
+        {1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.6f, 0.2f, 0.6f}, {1.0f, 0.95f, 0.6f, 0.6f}, {1.0f, 0.7f, 0.4f, 0.5f}};
     for (int i = 0; i < 4; ++i) {
         const float size = i < 2 ? 640.0f : 420.0f;
         glowColors_[i] = colors[i];
-        PUI::Image& glow = Decor(glows, "Glow" + std::to_string(i), colors[i], {0.0f, 0.0f}, {size, size},
-                                 glowFrames_.front());
+        PUI::Image& glow =
+            Decor(glows, "Glow" + std::to_string(i), colors[i], {0.0f, 0.0f}, {size, size}, glowFrames_.front());
         glows_[i] = &glow;
     }
     glows.SetActive(false);
@@ -268,8 +270,8 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
 
 void JackpotScreen::BuildButtons(Object& root) {
     std::weak_ptr<int> life = life_;
-    const auto button = [&](const char* name, const std::string& label, Vector2 anchor, Vector2 position,
-                            Color color, void (Jackpot::*action)()) -> PUI::Button& {
+    const auto button = [&](const char* name, const std::string& label, Vector2 anchor, Vector2 position, Color color,
+                            void (Jackpot::*action)()) -> PUI::Button& {
         PUI::Button& control = PUI::Build::MakeButton(root, name, label, 24);
         PUI::RectTransform::Of(control.GetObject()).Place(anchor, position, {150.0f, 56.0f});
         control.GetObject().GetComponent<PUI::Image>()->SetColor(color);
@@ -279,10 +281,10 @@ void JackpotScreen::BuildButtons(Object& root) {
         return control;
     };
     muteColor_ = {1.0f, 0.82f, 0.35f, 1.0f};
-    PUI::Button& mute = button("BtnMute", options_.texts.mute, {1.0f, 1.0f}, {-16.0f, -16.0f}, muteColor_,
-                               &Jackpot::OnMute);
-    PUI::Button& unmute = button("BtnUnmute", options_.texts.unmute, {1.0f, 1.0f}, {-16.0f, -16.0f}, muteColor_,
-                                 &Jackpot::OnUnmute);
+    PUI::Button& mute =
+        button("BtnMute", options_.texts.mute, {1.0f, 1.0f}, {-16.0f, -16.0f}, muteColor_, &Jackpot::OnMute);
+    PUI::Button& unmute =
+        button("BtnUnmute", options_.texts.unmute, {1.0f, 1.0f}, {-16.0f, -16.0f}, muteColor_, &Jackpot::OnUnmute);
     muteBtn_ = mute.GetObject().GetComponent<PUI::Image>();
     unmuteBtn_ = unmute.GetObject().GetComponent<PUI::Image>();
     unmute.GetObject().SetActive(false);
@@ -308,7 +310,7 @@ void JackpotScreen::OnFrame() {
     const float dt = world_.DeltaTime();
     // Kept for the call: the game may close the screen or be replaced from inside it.
     if (std::shared_ptr<Jackpot> game = game_) {
-        game->Update(dt, world_.TimeAsDouble(), world_.Input().KeyDown(Platform::Key::Back));
+        game->Update(dt, world_.TimeAsDouble(), world_.Input().KeyDown(Platform::Key::kBack));
     }
     if (!IsShown()) return;
     const Object* coins = coinsRoot_.Get();
@@ -392,7 +394,8 @@ void JackpotScreen::SetUnavailableTextVisible(bool visible) { SetActive(unavaila
 void JackpotScreen::SetLoseText(bool active, float rotationY) {
     SetActive(lose_, active);
     // Turned about its vertical axis, the label narrows to nothing at a quarter turn.
-    if (PUI::Text* text = lose_.Get()) SetScale(&text->GetObject(), std::fabs(std::cos(rotationY * kPi / 180.0f)), 1.0f);
+    if (PUI::Text* text = lose_.Get())
+        SetScale(&text->GetObject(), std::fabs(std::cos(rotationY * kPi / 180.0f)), 1.0f);
 }
 
 void JackpotScreen::SetPointsText(const std::string& text) {

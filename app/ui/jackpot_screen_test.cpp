@@ -2,6 +2,8 @@
 // started by the ad reward flow over the fake commerce server, played by taps on its paths
 // with frames stepped, and checked on the drawn picture by colour.
 
+#include "app/ui/jackpot_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "app/flow/commerce/fake_commerce.h"
 #include "app/flow/minigames/minigame_registry.h"
 #include "app/ui/app_ui.h"
-#include "app/ui/jackpot_screen.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
@@ -149,7 +150,8 @@ protected:
         const auto defaults = JackpotScreen::DefaultSymbols();
         for (int r = 0; r < 3; ++r) {
             const std::string reel = "Machine/Window/Reel" + std::to_string(r);
-            const int shown = CountNear(shot, reel, Bytes(defaults[static_cast<std::size_t>(symbols[r])].color), 12, 20);
+            const int shown =
+                CountNear(shot, reel, Bytes(defaults[static_cast<std::size_t>(symbols[r])].color), 12, 20);
             EXPECT_GT(shown, 300) << reel << " does not show " << defaults[static_cast<std::size_t>(symbols[r])].name;
         }
     }
@@ -177,10 +179,24 @@ TEST_F(JackpotScreenTest, BuiltHiddenAndRegistered) {
     EXPECT_EQ(screen_->SymbolCount(), 8);
     EXPECT_EQ(screen_->ReelCount(), 3);
     EXPECT_FLOAT_EQ(screen_->ReelWidth(1), 140.0f);
-    const std::vector<std::string> paths = {
-        "Background", "BtnSpin", "PointsText", "Machine/Window/Reel0/cherry", "Machine/Window/Reel2/seven",
-        "AvailableText", "UnavailableText", "LoseText", "Glows/Glow3", "ChestClosed", "ChestOpened", "WinPoints",
-        "Coins/Coin0", "Stars/Star0", "BtnMute", "BtnUnmute", "BtnExit", "Fade"};
+    const std::vector<std::string> paths = {"Background",
+                                            "BtnSpin",
+                                            "PointsText",
+                                            "Machine/Window/Reel0/cherry",
+                                            "Machine/Window/Reel2/seven",
+                                            "AvailableText",
+                                            "UnavailableText",
+                                            "LoseText",
+                                            "Glows/Glow3",
+                                            "ChestClosed",
+                                            "ChestOpened",
+                                            "WinPoints",
+                                            "Coins/Coin0",
+                                            "Stars/Star0",
+                                            "BtnMute",
+                                            "BtnUnmute",
+                                            "BtnExit",
+                                            "Fade"};
     EXPECT_TRUE(Platform::UI::Build::CheckNamedChildren(*screen_->Find(""), paths).empty());
     // Hidden, it takes no taps and draws nothing.
     EXPECT_FALSE(Tap("BtnExit"));
@@ -294,7 +310,7 @@ TEST_F(JackpotScreenTest, LosingSpinMuteAndTheBackKey) {
     EXPECT_TRUE(screen_->MusicSource()->IsPlaying());
 
     // The back key closes it as the exit button does.
-    driver_->PressKey(Platform::Key::Back);
+    driver_->PressKey(Platform::Key::kBack);
     driver_->Step(40);
     EXPECT_FALSE(screen_->IsShown());
     EXPECT_TRUE(journal.Has("house ad slot"));
@@ -316,8 +332,8 @@ TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
         std::vector<std::string> order;
         for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(*world_))
             order.push_back(canvas->GetObject().Name());
-        EXPECT_EQ(order, (std::vector<std::string>{"GameUI", "MenuCanvas", "JackpotCanvas", "LoadingCanvas",
-                                                   "ModalCanvas"}));
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"GameUI", "MenuCanvas", "JackpotCanvas", "LoadingCanvas", "ModalCanvas"}));
         driver_->Step(2);  // the loading screen comes up with the first frame
         app.Loading().ShowLoadingScreen(false);
         app.Menu().ShowMainMenu();

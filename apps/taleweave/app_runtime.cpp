@@ -7,40 +7,40 @@
 
 #include "app/flow/commerce/ad_reward_flow.h"
 #include "app/flow/commerce/desktop_shop.h"
-#include "app/flow/minigames/minigame_registry.h"
-#include "app/flow/server/service_config.h"
-#include "app/ui/jackpot_screen.h"
-#include "platform/services/ads_service.h"
-#include "platform/services/placeholder_ad_network.h"
-#include "player/engine/engine.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/commerce/server_commerce.h"
+#include "app/flow/minigames/minigame_registry.h"
 #include "app/flow/play/game_view_screen.h"
 #include "app/flow/play/play_services.h"
 #include "app/flow/server/open_drama_step.h"
+#include "app/flow/server/service_config.h"
 #include "app/ui/app_ui.h"
+#include "app/ui/jackpot_screen.h"
 #include "apps/taleweave/app_session.h"
 #include "apps/taleweave/desktop_parts.h"
 #include "apps/taleweave/game_stage.h"
 #include "apps/taleweave/options.h"
 #include "common/resource_source.h"
-#include "platform/services/crash_reporter.h"
-#include "platform/services/desktop_notifications.h"
-#include "platform/services/notifications.h"
-#include "player/ui/menus/crash_report_metadata.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/input_script.h"
+#include "platform/host/script_target.h"
 #include "platform/net/http_client.h"
 #include "platform/render/render_device.h"
+#include "platform/services/ads_service.h"
+#include "platform/services/crash_reporter.h"
+#include "platform/services/desktop_notifications.h"
 #include "platform/services/link_opener.h"
-#include "platform/ui/event_system.h"
+#include "platform/services/notifications.h"
+#include "platform/services/placeholder_ad_network.h"
 #include "platform/text/font_library.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_script_target.h"
-#include "platform/host/script_target.h"
+#include "player/engine/engine.h"
+#include "player/ui/menus/crash_report_metadata.h"
 
 namespace Taleweave::App {
 
@@ -247,8 +247,8 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         // is told once.
         const std::filesystem::path crashFolder = s.Paths().persistentData / "crash";
         if (std::optional<std::string> last = Platform::DesktopCrashReporter::TakeLastCrash(crashFolder)) {
-            log.Error("The last run ended in a crash: " + CrashSummary(*last) + " (the report: " +
-                      (crashFolder / Platform::DesktopCrashReporter::kReportedFile).string() + ")");
+            log.Error("The last run ended in a crash: " + CrashSummary(*last) +
+                      " (the report: " + (crashFolder / Platform::DesktopCrashReporter::kReportedFile).string() + ")");
         }
         std::string crashError;
         desktop.crashReporter = Platform::DesktopCrashReporter::Install(crashFolder, &crashError);
@@ -313,19 +313,19 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         Platform::AdNetworks networks;
         networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play.tasks);
         networks.offerWall = std::make_shared<Platform::PlaceholderOfferWallNetwork>(*play.tasks, log);
-        play.ads = Platform::AdsService::Create(s.Identity().uuid(), ads, networks, *play.tasks, CrashNote);
-        play.shop = std::make_unique<Commerce::DesktopShop>(Commerce::DesktopShopParts{
-            s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, play.ads.get(), *play.tasks, log,
-            s.Paths().persistentData});
+        play.ads = Platform::AdsService::Create(s.Identity().Uuid(), ads, networks, *play.tasks, CrashNote);
+        play.shop = std::make_unique<Commerce::DesktopShop>(
+            Commerce::DesktopShopParts{s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, play.ads.get(),
+                                       *play.tasks, log, s.Paths().persistentData});
         play.minigames = std::make_unique<MinigameRegistry>(log);
         std::string jackpotError;
         UI::JackpotScreenOptions jackpot;
         jackpot.audio = StoryAudioOutput(s.World()).get();  // the process's output outlives every screen
         play.jackpot = UI::CreateJackpot(s.World(), *play.minigames, std::move(jackpot), &jackpotError);
         if (!play.jackpot) log.Error("no jackpot: " + jackpotError);
-        play.rewards = std::make_unique<Commerce::AdRewardFlow>(Commerce::AdRewardFlow::Parts{
-            *play.ads, play.shop->Server(), *play.minigames, ui->Shop(), ui->Indicator(), play.engine,
-            *play.commerceHost, *play.tasks, s.World().Clock(), log});
+        play.rewards = std::make_unique<Commerce::AdRewardFlow>(
+            Commerce::AdRewardFlow::Parts{*play.ads, play.shop->Server(), *play.minigames, ui->Shop(), ui->Indicator(),
+                                          play.engine, *play.commerceHost, *play.tasks, s.World().Clock(), log});
         ui->Controller().OnEarnPoints = [&play] { play.rewards->OnOfferWall(); };
         services.notifications = desktop.notifications.get();
         services.minigames = play.minigames.get();

@@ -19,8 +19,8 @@ struct AppRunOptions {
     // Frames to run; none: no limit in a window and kHeadlessFrames headless.
     std::optional<int64_t> frames;
     static constexpr int64_t kHeadlessFrames = 3000;
-    std::string inputFile;          // a script of input and checks; empty: none
-    std::string screenshotDir;      // where screenshots go; empty: none
+    std::string inputFile;      // a script of input and checks; empty: none
+    std::string screenshotDir;  // where screenshots go; empty: none
 };
 
 // The exit status (options.h: kExitOk, and the others with one line on `err` saying why).

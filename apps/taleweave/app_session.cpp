@@ -1,6 +1,5 @@
 #include "apps/taleweave/app_session.h"
 
-
 #include <deque>
 #include <functional>
 #include <ostream>
@@ -10,8 +9,8 @@
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
 #include "common/user_data_archive.h"
-#include "platform/services/build_info.h"
 #include "platform/core/app_paths.h"
+#include "platform/services/build_info.h"
 #include "platform/services/device_info.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "records/apis/server_endpoints.h"
@@ -33,8 +32,8 @@ AppSession::~AppSession() {
 std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::string* error) {
     std::unique_ptr<AppSession> session(new AppSession(std::move(options)));
     AppSessionOptions& o = session->options_;
-    Platform::AppPaths paths = o.dataDir.empty() ? Platform::AppPaths::FromEnvironment()
-                                                 : Platform::AppPaths::UnderRoot(o.dataDir);
+    Platform::AppPaths paths =
+        o.dataDir.empty() ? Platform::AppPaths::FromEnvironment() : Platform::AppPaths::UnderRoot(o.dataDir);
     Platform::WorldOptions worldOptions;
     worldOptions.logSink = o.logSink;
     worldOptions.clock = o.clock;
@@ -85,8 +84,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     settings.transport.oauthHost = ProtectedConstants::OAuthHost();
     settings.transport.clientId = std::string(Records::kOAuthClientId);
     settings.transport.clientSecret = ProtectedConstants::ClientSecret();
-    settings.transport.uuid = session->identity_->uuid();
-    settings.transport.guid = session->identity_->guid();
+    settings.transport.uuid = session->identity_->Uuid();
+    settings.transport.guid = session->identity_->Guid();
     settings.version = Platform::DeviceInfo::GetVersionName();
     settings.appKind = 0;
     session->sender_ =
@@ -103,8 +102,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         return nullptr;
     }
     ILanguageTable& texts = o.texts != nullptr ? *o.texts : session->texts_;
-    AppFlowServices services{*session->client_, *o.loading, *o.menu,         texts,
-                             *o.urls,           log,        session->world_->Clock(), o.packageName};
+    AppFlowServices services{*session->client_,        *o.loading,   *o.menu, texts, *o.urls, log,
+                             session->world_->Clock(), o.packageName};
     // The flow's services as the desktop app has them; `configureFlow` adds the play.
     services.storeBaseUrl = "https://play.google.com";
     services.appAnalytics = session->analytics_.get();
@@ -139,6 +138,5 @@ void AppSession::Frame(float seconds, std::chrono::milliseconds networkWait) {
     }
     world_->Tick(seconds);
 }
-
 
 }  // namespace Taleweave::App

@@ -29,8 +29,8 @@
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 #include "platform/services/desktop_key_store.h"
-#include "platform/services/frame_tasks.h"
 #include "platform/services/desktop_secret_store.h"
+#include "platform/services/frame_tasks.h"
 #include "player/engine/story_context.h"
 
 namespace Taleweave::App {
@@ -38,10 +38,10 @@ namespace Taleweave::App {
 class AppSession;
 
 struct AppSessionOptions {
-    std::string serverUrl;                      // empty: the configured hosts
-    std::filesystem::path dataDir;              // empty: the app's folders from the environment
+    std::string serverUrl;          // empty: the configured hosts
+    std::filesystem::path dataDir;  // empty: the app's folders from the environment
     std::string packageName = "com.taleweave.demo";
-    std::shared_ptr<Platform::Clock> clock;     // empty: the system clock
+    std::shared_ptr<Platform::Clock> clock;      // empty: the system clock
     std::shared_ptr<Platform::LogSink> logSink;  // empty: stderr
     ILoadingUI* loading = nullptr;
     IMenuPresenter* menu = nullptr;

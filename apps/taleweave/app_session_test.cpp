@@ -20,17 +20,17 @@
 #include "assets/audio_clip_loader.h"
 #include "assets/delivery/plain_web_provider.h"
 #include "assets/delivery/request_runners.h"
-#include "platform/audio/audio_clip.h"
 #include "common/user_data_archive.h"
-#include "player/engine/story_context.h"
-#include "player/scene/video/native_video_player_corvane.h"
-#include "player/ui/menus/crash_report_metadata.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/core/clock.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
+#include "player/engine/story_context.h"
+#include "player/scene/video/native_video_player_corvane.h"
+#include "player/ui/menus/crash_report_metadata.h"
 #include "tools/testing/scratch_dir.h"
-#include "tools/testserver/server_options.h"
 #include "tools/testserver/fault_plan.h"
+#include "tools/testserver/server_options.h"
 #include "tools/testserver/test_server.h"
 
 namespace Taleweave::App {
@@ -134,7 +134,7 @@ TEST_F(SessionTest, TheChainReachesTheMainMenuWithoutProtocolFaultsAndASecondSta
     // The account pair is backed up in the sealed "ug" entry, the password never in clear.
     auto ug = Common::UserDataArchive::LoadBytes("ug");
     ASSERT_TRUE(ug);
-    const std::string& guid = session_->Identity().guid();
+    const std::string& guid = session_->Identity().Guid();
     EXPECT_EQ(std::search(ug->begin(), ug->end(), guid.begin(), guid.end()), ug->end());
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u);
 }
@@ -207,8 +207,7 @@ TEST_F(SessionTest, ADroppedConnectionOnASpendingRequestIsNotSentAgain) {
     Fault("drop-after@060004*2");  // a re-send would use the second hit
     std::vector<std::string> failures;
     Records::ExchangeRequest exchange;
-    session_->Sender().Send<Records::ExchangeApi>(
-        exchange, nullptr, [&](std::string m) { failures.push_back(m); });
+    session_->Sender().Send<Records::ExchangeApi>(exchange, nullptr, [&](std::string m) { failures.push_back(m); });
     ASSERT_TRUE(RunUntil([&] { return !failures.empty(); }, 40));
     RunUntil([] { return false; }, 20);
     EXPECT_EQ(failures.size(), 1u);

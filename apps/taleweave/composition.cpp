@@ -5,10 +5,10 @@
 #include "assets/texture_loader.h"
 #include "platform/text/font_library.h"
 #include "platform/video/video_player.h"
-#include "player/scene/video/native_video_player_corvane.h"
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::App {
 

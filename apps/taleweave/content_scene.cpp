@@ -58,7 +58,8 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
     if (reason == Common::ContentLoader::kOutOfMemory) {
         error = "cannot read " + (folder / name).string() + ": not enough memory";
     } else if (!value) {
-        error = (folder / name).string() + " is damaged or not a stored " + what + (reason.empty() ? "" : " (" + reason + ")");
+        error = (folder / name).string() + " is damaged or not a stored " + what +
+                (reason.empty() ? "" : " (" + reason + ")");
     }
     return value;
 }
@@ -75,11 +76,14 @@ public:
         const std::string resource(name);
         files_.LoadData(name, [this, resource, onLoaded = std::move(onLoaded)](
                                   const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
-            if (data == nullptr) log_.Warning("resource " + resource + " cannot be loaded: no such file in " + folder_.string());
+            if (data == nullptr)
+                log_.Warning("resource " + resource + " cannot be loaded: no such file in " + folder_.string());
             onLoaded(data, size, std::move(release));
         });
     }
-    bool List(std::string_view subPath, ListCallback onReady) override { return files_.List(subPath, std::move(onReady)); }
+    bool List(std::string_view subPath, ListCallback onReady) override {
+        return files_.List(subPath, std::move(onReady));
+    }
     bool GetUrl(std::string_view name, std::string& url) override { return files_.GetUrl(name, url); }
 
 private:
@@ -99,7 +103,8 @@ bool UsesUnclampedBlend(const Player::Scene2D::DescriptionList& descriptions) {
                 return true;
             }
         }
-        if (const auto* group = dynamic_cast<const Player::Scene2DNodes::TransformNode::Description*>(description.get())) {
+        if (const auto* group =
+                dynamic_cast<const Player::Scene2DNodes::TransformNode::Description*>(description.get())) {
             if (group->children && UsesUnclampedBlend(*group->children)) return true;
         }
     }

@@ -45,8 +45,7 @@ std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Colo
     return camera;
 }
 
-constexpr std::uint32_t kSceneLayers =
-    ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
+constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
 }  // namespace
 
@@ -70,7 +69,9 @@ void GameStage::RegisterContentTypes() {
 }
 
 GameStage::GameStage(Platform::RenderDevice& device, const Options& options)
-    : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()), device_(device), options_(options) {}
+    : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()),
+      device_(device),
+      options_(options) {}
 
 GameStage::~GameStage() {
     // The scene's objects go with the stage; the story's own hooks end with its context, the
@@ -130,8 +131,12 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(world);
     stage->audio_ = audio;
     stage->Compose();
-    world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{
-        audio->CreateSource(), audio->CreateSource(), audio->CreateSource(), audio->CreateSource(), &audio->Mixer(), {}});
+    world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{audio->CreateSource(),
+                                                                                 audio->CreateSource(),
+                                                                                 audio->CreateSource(),
+                                                                                 audio->CreateSource(),
+                                                                                 &audio->Mixer(),
+                                                                                 {}});
     return stage;
 }
 

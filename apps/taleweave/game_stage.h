@@ -89,7 +89,7 @@ private:
     Player::StoryContext::Scope story_;
     Platform::RenderDevice& device_;
     Options options_;
-    Platform::Handle<Player::Scene2D> scene_;  // the story's scene, made by Create
+    Platform::Handle<Player::Scene2D> scene_;       // the story's scene, made by Create
     std::shared_ptr<Platform::AudioDevice> audio_;  // the process's output (StoryAudioOutput)
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;

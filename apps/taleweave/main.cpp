@@ -19,7 +19,6 @@
 #include "platform/render/sprite_test_scene.h"
 #include "platform/services/build_info.h"
 
-
 namespace {
 
 using Taleweave::App::kExitFailure;
@@ -122,8 +121,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<App::ContentScene> story;
     std::unique_ptr<Platform::SpriteTestScene> testScene;
     if (!options.contentDir.empty()) {
-        App::ContentScene::Created started = App::ContentScene::Start(content, world, *render.device,
-                                                                      host.DrawableWidth(), host.DrawableHeight());
+        App::ContentScene::Created started =
+            App::ContentScene::Start(content, world, *render.device, host.DrawableWidth(), host.DrawableHeight());
         if (!started.scene) {
             return Fail(kExitFailure, started.error);
         }

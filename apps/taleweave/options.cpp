@@ -23,7 +23,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     }
     int64_t w = 0;
     int64_t h = 0;
-    if (!ParseWhole(text.substr(0, x), kMinSide, kMaxSide, w) || !ParseWhole(text.substr(x + 1), kMinSide, kMaxSide, h)) {
+    if (!ParseWhole(text.substr(0, x), kMinSide, kMaxSide, w) ||
+        !ParseWhole(text.substr(x + 1), kMinSide, kMaxSide, h)) {
         return false;
     }
     width = static_cast<int>(w);
@@ -52,7 +53,8 @@ std::string ServerUrlProblem(std::string_view url) {
     if (!secure && !plain) return "--server needs " + wanted + ", not " + quoted;
     const std::string_view rest = std::string_view(lower).substr(secure ? 8 : 7);
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos) return "--server takes no user name or password, as in " + quoted;
+    if (authority.find('@') != std::string_view::npos)
+        return "--server takes no user name or password, as in " + quoted;
     std::string_view host = authority;
     std::string_view port;
     if (host.rfind("[", 0) == 0) {
@@ -74,7 +76,8 @@ std::string ServerUrlProblem(std::string_view url) {
     if (!port.empty()) {
         int64_t number = 0;
         if (!ParseWhole(port, 1, 65535, number)) {
-            return "--server: the port " + std::string(port) + " of " + quoted + " is not a whole number from 1 to 65535";
+            return "--server: the port " + std::string(port) + " of " + quoted +
+                   " is not a whole number from 1 to 65535";
         }
     }
     if (plain && host != "127.0.0.1" && host != "localhost" && host != "[::1]") {
@@ -121,8 +124,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         const bool valued = name == "--frames" || name == "--screenshot" || name == "--size" || name == "--input" ||
                             name == "--content" || name == "--server" || name == "--data-dir";
         if (!valued) {
-            parsed.error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
-                           std::string(args[i]);
+            parsed.error =
+                (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(args[i]);
             return parsed;
         }
         std::string_view value;
@@ -174,105 +177,106 @@ std::string HelpText(std::string_view program) {
     std::string text;
     text += "Usage: ";
     text += program;
-    text += " [options]\n"
-            "\n"
-            "Plays illustrated dramas in a window (SDL2, OpenGL ES 3.0), or headless on an\n"
-            "offscreen surface when asked or when there is no display. With --server it is the\n"
-            "whole app: it chooses the language, logs in, downloads the drama and plays it, with\n"
-            "its menus, shop and saves. Without --server it plays one stored scene and chapter\n"
-            "from a folder (--content), or else draws the renderer's test picture.\n"
-            "\n"
-            "Options:\n"
-            "  -h, --help          Show this text and exit.\n"
-            "  --server URL        Run the app against the server at URL: an https:// address,\n"
-            "                      or plain http:// on this machine (127.0.0.1, localhost or\n"
-            "                      [::1]), as the test server's \"http://127.0.0.1:8080\". It runs\n"
-            "                      until the window is closed, the input script ends or the\n"
-            "                      frames run out (see --frames).\n"
-            "  --data-dir DIR      Keep the app's settings, saves, downloads and caches under the\n"
-            "                      folder DIR (made when missing) instead of the folders below.\n"
-            "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
-            "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
-            "                      names. A missing or damaged folder ends the app (status 1).\n"
-            "  --headless          Draw offscreen, without a window, even when a display is\n"
-            "                      there. Frames run as fast as they can, each advancing the\n"
-            "                      clock by one frame at the target frame rate, so runs repeat.\n"
-            "                      Used at once when DISPLAY and WAYLAND_DISPLAY are unset or\n"
-            "                      the display cannot be opened.\n"
-            "  --frames N          Stop after N frames (1 or more). Default: until the window\n"
-            "                      is closed; headless, 3000 frames with --server (100 seconds\n"
-            "                      at 30 frames a second) and 60 without.\n"
-            "  --size WxH          The window's (or offscreen surface's) size in pixels, each\n"
-            "                      side from 16 to 8192. Default: 540x960. A window that the\n"
-            "                      display's usable area cannot hold is made smaller, keeping\n"
-            "                      its shape. With --server the app's portrait picture keeps its\n"
-            "                      shape in any window, between black bars.\n"
-            "  --input FILE        Play a script of input and checks, one step a line ('#'\n"
-            "                      starts a comment), each once the one before it is done:\n"
-            "                        tap PATH              press and release at the centre of\n"
-            "                                              the UI object at PATH\n"
-            "                        tap PATH at FX FY     the same at a point of the object, as\n"
-            "                                              fractions (0 to 1) of its width and\n"
-            "                                              height from its bottom-left corner\n"
-            "                        tap at X Y            the same at a place (pixels from the\n"
-            "                                              bottom-left corner)\n"
-            "                        press KEY             a key goes down and up (back, return,\n"
-            "                                              escape, space, a character, ...)\n"
-            "                        wait PATH             until the object shows (30 s of\n"
-            "                        wait text PATH TEXT   frame time at most, or \"timeout S\"\n"
-            "                                              at the end), or shows reading TEXT\n"
-            "                        wait frames N         until N frames, or S seconds of\n"
-            "                        wait seconds S        frame time, have passed\n"
-            "                        expect PATH TEXT      go on only if the object reads TEXT\n"
-            "                        expect clipboard TEXT go on only if the clipboard holds TEXT\n"
-            "                        pause, resume         the app goes to the background and\n"
-            "                                              comes back\n"
-            "                        screenshot NAME       save the frame as DIR/NAME.png\n"
-            "                        check NAME            check the screen as a reader meets\n"
-            "                                              it (every shown button takes a tap\n"
-            "                                              at its centre, every shown text\n"
-            "                                              fits and nothing drawn over it hides\n"
-            "                                              it), then save it as NAME.png\n"
-            "                        frame N down X Y      at frame N: the pointer goes down\n"
-            "                                              (also up, move; key K down, key K up)\n"
-            "                      PATH is a UI path (\"MenuCanvas/Menu/Buttons/BtnHome\") or a\n"
-            "                      short name (\"menu/home\"); a PATH or TEXT with spaces is\n"
-            "                      quoted. A step that fails ends the run with one line naming\n"
-            "                      the script file and the step's line (status 3).\n"
-            "  --screenshot DIR    Write screenshots into DIR (made when missing) and print\n"
-            "                      each path: the input script's, and the last frame when the\n"
-            "                      run ends: with --server as DIR/last.png (DIR/failure.png\n"
-            "                      when a script step failed), without as DIR/frame-NNNNNN.png\n"
-            "                      (N: the frame number).\n"
-            "  --version           Print the version and build information and exit.\n"
-            "\n"
-            "Options take their value as \"--frames 3\" or \"--frames=3\".\n"
-            "\n"
-            "Environment:\n"
-            "  TW_HOME             One folder for all the app's files (data, cache, tmp and\n"
-            "                      config under it), in place of the folders below.\n"
-            "  XDG_DATA_HOME       Saved progress and downloads go to its taleweave folder\n"
-            "                      (default ~/.local/share/taleweave).\n"
-            "  XDG_CACHE_HOME      The cache goes to its taleweave folder (default\n"
-            "                      ~/.cache/taleweave).\n"
-            "  XDG_CONFIG_HOME     The engine's settings (settings.json) and the service\n"
-            "                      configuration (services.json) go to its taleweave folder\n"
-            "                      (default ~/.config/taleweave).\n"
-            "  TW_SERVICE_CONFIG   The service configuration file to read instead (owner-only,\n"
-            "                      mode 0600; the server's hosts and the outside services' ids).\n"
-            "  TMPDIR              Temporary files go to taleweave-UID in it (default /tmp).\n"
-            "  TW_FONT_PATH        Folders searched for fonts first, separated by ':'.\n"
-            "  DISPLAY, WAYLAND_DISPLAY  Without either, the app runs headless.\n"
-            "XDG and TW_HOME paths must be absolute; relative ones are ignored.\n"
-            "\n"
-            "Exit status:\n"
-            "  0  the run ended: the window was closed, the script ended or the frames ran out\n"
-            "  1  the app could not start, the content could not be read or a file could not\n"
-            "     be written\n"
-            "  2  a bad command line, or an input script that cannot be read or parsed\n"
-            "  3  a step of the input script failed\n"
-            "  4  a headless or scripted run with --server ended on an error screen (a network\n"
-            "     error, the server's maintenance, or an update the server asks for)\n";
+    text +=
+        " [options]\n"
+        "\n"
+        "Plays illustrated dramas in a window (SDL2, OpenGL ES 3.0), or headless on an\n"
+        "offscreen surface when asked or when there is no display. With --server it is the\n"
+        "whole app: it chooses the language, logs in, downloads the drama and plays it, with\n"
+        "its menus, shop and saves. Without --server it plays one stored scene and chapter\n"
+        "from a folder (--content), or else draws the renderer's test picture.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help          Show this text and exit.\n"
+        "  --server URL        Run the app against the server at URL: an https:// address,\n"
+        "                      or plain http:// on this machine (127.0.0.1, localhost or\n"
+        "                      [::1]), as the test server's \"http://127.0.0.1:8080\". It runs\n"
+        "                      until the window is closed, the input script ends or the\n"
+        "                      frames run out (see --frames).\n"
+        "  --data-dir DIR      Keep the app's settings, saves, downloads and caches under the\n"
+        "                      folder DIR (made when missing) instead of the folders below.\n"
+        "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
+        "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
+        "                      names. A missing or damaged folder ends the app (status 1).\n"
+        "  --headless          Draw offscreen, without a window, even when a display is\n"
+        "                      there. Frames run as fast as they can, each advancing the\n"
+        "                      clock by one frame at the target frame rate, so runs repeat.\n"
+        "                      Used at once when DISPLAY and WAYLAND_DISPLAY are unset or\n"
+        "                      the display cannot be opened.\n"
+        "  --frames N          Stop after N frames (1 or more). Default: until the window\n"
+        "                      is closed; headless, 3000 frames with --server (100 seconds\n"
+        "                      at 30 frames a second) and 60 without.\n"
+        "  --size WxH          The window's (or offscreen surface's) size in pixels, each\n"
+        "                      side from 16 to 8192. Default: 540x960. A window that the\n"
+        "                      display's usable area cannot hold is made smaller, keeping\n"
+        "                      its shape. With --server the app's portrait picture keeps its\n"
+        "                      shape in any window, between black bars.\n"
+        "  --input FILE        Play a script of input and checks, one step a line ('#'\n"
+        "                      starts a comment), each once the one before it is done:\n"
+        "                        tap PATH              press and release at the centre of\n"
+        "                                              the UI object at PATH\n"
+        "                        tap PATH at FX FY     the same at a point of the object, as\n"
+        "                                              fractions (0 to 1) of its width and\n"
+        "                                              height from its bottom-left corner\n"
+        "                        tap at X Y            the same at a place (pixels from the\n"
+        "                                              bottom-left corner)\n"
+        "                        press KEY             a key goes down and up (back, return,\n"
+        "                                              escape, space, a character, ...)\n"
+        "                        wait PATH             until the object shows (30 s of\n"
+        "                        wait text PATH TEXT   frame time at most, or \"timeout S\"\n"
+        "                                              at the end), or shows reading TEXT\n"
+        "                        wait frames N         until N frames, or S seconds of\n"
+        "                        wait seconds S        frame time, have passed\n"
+        "                        expect PATH TEXT      go on only if the object reads TEXT\n"
+        "                        expect clipboard TEXT go on only if the clipboard holds TEXT\n"
+        "                        pause, resume         the app goes to the background and\n"
+        "                                              comes back\n"
+        "                        screenshot NAME       save the frame as DIR/NAME.png\n"
+        "                        check NAME            check the screen as a reader meets\n"
+        "                                              it (every shown button takes a tap\n"
+        "                                              at its centre, every shown text\n"
+        "                                              fits and nothing drawn over it hides\n"
+        "                                              it), then save it as NAME.png\n"
+        "                        frame N down X Y      at frame N: the pointer goes down\n"
+        "                                              (also up, move; key K down, key K up)\n"
+        "                      PATH is a UI path (\"MenuCanvas/Menu/Buttons/BtnHome\") or a\n"
+        "                      short name (\"menu/home\"); a PATH or TEXT with spaces is\n"
+        "                      quoted. A step that fails ends the run with one line naming\n"
+        "                      the script file and the step's line (status 3).\n"
+        "  --screenshot DIR    Write screenshots into DIR (made when missing) and print\n"
+        "                      each path: the input script's, and the last frame when the\n"
+        "                      run ends: with --server as DIR/last.png (DIR/failure.png\n"
+        "                      when a script step failed), without as DIR/frame-NNNNNN.png\n"
+        "                      (N: the frame number).\n"
+        "  --version           Print the version and build information and exit.\n"
+        "\n"
+        "Options take their value as \"--frames 3\" or \"--frames=3\".\n"
+        "\n"
+        "Environment:\n"
+        "  TW_HOME             One folder for all the app's files (data, cache, tmp and\n"
+        "                      config under it), in place of the folders below.\n"
+        "  XDG_DATA_HOME       Saved progress and downloads go to its taleweave folder\n"
+        "                      (default ~/.local/share/taleweave).\n"
+        "  XDG_CACHE_HOME      The cache goes to its taleweave folder (default\n"
+        "                      ~/.cache/taleweave).\n"
+        "  XDG_CONFIG_HOME     The engine's settings (settings.json) and the service\n"
+        "                      configuration (services.json) go to its taleweave folder\n"
+        "                      (default ~/.config/taleweave).\n"
+        "  TW_SERVICE_CONFIG   The service configuration file to read instead (owner-only,\n"
+        "                      mode 0600; the server's hosts and the outside services' ids).\n"
+        "  TMPDIR              Temporary files go to taleweave-UID in it (default /tmp).\n"
+        "  TW_FONT_PATH        Folders searched for fonts first, separated by ':'.\n"
+        "  DISPLAY, WAYLAND_DISPLAY  Without either, the app runs headless.\n"
+        "XDG and TW_HOME paths must be absolute; relative ones are ignored.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the run ended: the window was closed, the script ended or the frames ran out\n"
+        "  1  the app could not start, the content could not be read or a file could not\n"
+        "     be written\n"
+        "  2  a bad command line, or an input script that cannot be read or parsed\n"
+        "  3  a step of the input script failed\n"
+        "  4  a headless or scripted run with --server ended on an error screen (a network\n"
+        "     error, the server's maintenance, or an update the server asks for)\n";
     return text;
 }
 

@@ -17,11 +17,11 @@ struct CommandLineOptions {
     std::string screenshotDir;      // empty: no screenshot
     int width = 540;
     int height = 960;
-    std::string inputFile;          // scripted input; empty: none
-    std::string contentDir;         // a stored scene and chapter to play; empty: the test scene
-    bool version = false;           // --version: print the build information
-    std::string serverUrl;          // --server: run the start chain against this server
-    std::string dataDir;            // --data-dir: the app's folders under this one; empty: the usual
+    std::string inputFile;   // scripted input; empty: none
+    std::string contentDir;  // a stored scene and chapter to play; empty: the test scene
+    bool version = false;    // --version: print the build information
+    std::string serverUrl;   // --server: run the start chain against this server
+    std::string dataDir;     // --data-dir: the app's folders under this one; empty: the usual
 
     // Frames to run: the --frames value; without it, unlimited in a window (0) and
     // kHeadlessFrames headless.
@@ -32,8 +32,8 @@ inline constexpr int64_t kHeadlessFrames = 60;
 
 // The exit statuses of taleweave (its --help says the same).
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;      // the app cannot start, content cannot be read, a file cannot be written
-inline constexpr int kExitUsage = 2;        // a bad command line, or an input script that cannot be read or parsed
+inline constexpr int kExitFailure = 1;       // the app cannot start, content cannot be read, a file cannot be written
+inline constexpr int kExitUsage = 2;         // a bad command line, or an input script that cannot be read or parsed
 inline constexpr int kExitScriptFailed = 3;  // a step of the input script failed
 inline constexpr int kExitErrorScreen = 4;   // a headless or scripted run ended on one of the app's error screens
 inline constexpr int kMinSide = 16;

@@ -100,10 +100,10 @@ TEST(CommandLine, HelpDescribesEveryOption) {
         EXPECT_NE(help.find(variable), std::string::npos) << variable;
     }
     // Every step an input script may hold, and every exit status.
-    for (const char* step : {"tap PATH", "tap PATH at FX FY", "tap at X Y", "press KEY", "wait PATH",
-                             "wait text PATH TEXT", "wait frames N", "wait seconds S", "expect PATH TEXT",
-                             "expect clipboard TEXT", "pause, resume", "screenshot NAME", "check NAME",
-                             "frame N down X Y"}) {
+    for (const char* step :
+         {"tap PATH", "tap PATH at FX FY", "tap at X Y", "press KEY", "wait PATH", "wait text PATH TEXT",
+          "wait frames N", "wait seconds S", "expect PATH TEXT", "expect clipboard TEXT", "pause, resume",
+          "screenshot NAME", "check NAME", "frame N down X Y"}) {
         EXPECT_NE(help.find(step), std::string::npos) << step;
     }
     for (int status : {kExitOk, kExitFailure, kExitUsage, kExitScriptFailed, kExitErrorScreen}) {
@@ -121,22 +121,29 @@ TEST(CommandLine, TheServerIsAnHttpsAddressOrPlainHttpOnThisMachine) {
         {"http://[::1]:9000/api", ""},
         {"HTTPS://stories.example", ""},
         {"https://stories.example:443/base", ""},
-        {"notaurl", "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
-                    "such as http://127.0.0.1:8080, not \"notaurl\""},
-        {"ftp://127.0.0.1", "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or "
-                            "[::1]), such as http://127.0.0.1:8080, not \"ftp://127.0.0.1\""},
-        {"https://", "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
-                     "such as http://127.0.0.1:8080, not \"https://\""},
-        {"http://127.0.0.1:99999", "--server: the port 99999 of \"http://127.0.0.1:99999\" is not a whole number from 1 "
-                                   "to 65535"},
+        {"notaurl",
+         "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
+         "such as http://127.0.0.1:8080, not \"notaurl\""},
+        {"ftp://127.0.0.1",
+         "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or "
+         "[::1]), such as http://127.0.0.1:8080, not \"ftp://127.0.0.1\""},
+        {"https://",
+         "--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
+         "such as http://127.0.0.1:8080, not \"https://\""},
+        {"http://127.0.0.1:99999",
+         "--server: the port 99999 of \"http://127.0.0.1:99999\" is not a whole number from 1 "
+         "to 65535"},
         {"http://127.0.0.1:0", "--server: the port 0 of \"http://127.0.0.1:0\" is not a whole number from 1 to 65535"},
-        {"http://127.0.0.1:80x", "--server: the port 80x of \"http://127.0.0.1:80x\" is not a whole number from 1 to "
-                                 "65535"},
+        {"http://127.0.0.1:80x",
+         "--server: the port 80x of \"http://127.0.0.1:80x\" is not a whole number from 1 to "
+         "65535"},
         {"http://127.0.0.1:", "--server: the port of \"http://127.0.0.1:\" is missing"},
-        {"http://stories.example", "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
-                                   "\"http://stories.example\" needs https://"},
-        {"http://127.0.0.1.example", "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
-                                     "\"http://127.0.0.1.example\" needs https://"},
+        {"http://stories.example",
+         "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
+         "\"http://stories.example\" needs https://"},
+        {"http://127.0.0.1.example",
+         "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
+         "\"http://127.0.0.1.example\" needs https://"},
         {"http://me@127.0.0.1", "--server takes no user name or password, as in \"http://me@127.0.0.1\""},
     };
     for (const Case& c : cases) {

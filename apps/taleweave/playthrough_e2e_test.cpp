@@ -97,7 +97,8 @@ std::string JapaneseScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "script
 // The first start's script up to its first line (in English, the list's first language), then
 // `more`.
 std::string ToTheFirstLine(const std::string& more) {
-    return "wait loading/list/ok timeout 60\ntap loading/list/ok\nwait menu/prize/ok\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
+    return "wait loading/list/ok timeout 60\ntap loading/list/ok\nwait menu/prize/ok\ntap menu/prize/ok\nwait "
+           "menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
            "tap menu/name/ok\nwait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\"\n" +
            more;
 }
@@ -112,52 +113,60 @@ class Playthrough : public ::testing::Test {
 protected:
     // The test server, its every fetch of a user status marked by a harmless fault line.
     void StartServer(std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"--state", (dir / "state.json").string(), "--fault", "delay=1@user-status"};
+        std::vector<std::string> args{"--state", (dir_ / "state.json").string(), "--fault", "delay=1@user-status"};
         args.insert(args.end(), more.begin(), more.end());
-        server = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, args, dir / "server.log");
-        ASSERT_TRUE(server->Started());
-        url = server->Url();
-        ASSERT_FALSE(url.empty()) << server->Log();
+        server_ = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, args, dir_ / "server.log");
+        ASSERT_TRUE(server_->Started());
+        url_ = server_->Url();
+        ASSERT_FALSE(url_.empty()) << server_->Log();
     }
     void TearDown() override {
-        server.reset();
-        if (HasFailure()) scratch.Keep();
+        server_.reset();
+        if (HasFailure()) scratch_.Keep();
     }
 
     // The app's command line for a run with the data under `data` and the screenshots in `shots`.
     std::vector<std::string> App(const std::string& script, const std::string& name, const fs::path& data,
                                  const fs::path& shots, bool headless) const {
-        WriteText(dir / (name + ".input"), script);
-        std::vector<std::string> args{TW_TALEWEAVE_EXE, "--server", url, "--data-dir", data.string(),
-                                      "--input", (dir / (name + ".input")).string(), "--screenshot", shots.string(),
-                                      "--frames", "100000"};
+        WriteText(dir_ / (name + ".input"), script);
+        std::vector<std::string> args{TW_TALEWEAVE_EXE,
+                                      "--server",
+                                      url_,
+                                      "--data-dir",
+                                      data.string(),
+                                      "--input",
+                                      (dir_ / (name + ".input")).string(),
+                                      "--screenshot",
+                                      shots.string(),
+                                      "--frames",
+                                      "100000"};
         if (headless) args.push_back("--headless");
         return args;
     }
-    std::string ServerSave() const { return ReadText(dir / "state.json"); }
+    std::string ServerSave() const { return ReadText(dir_ / "state.json"); }
 
-    ScratchDir scratch{"tw-playthrough"};
-    fs::path dir = scratch.Path();
-    std::unique_ptr<ServerProcess> server;
-    std::string url;
+    ScratchDir scratch_{"tw-playthrough"};
+    fs::path dir_ = scratch_.Path();
+    std::unique_ptr<ServerProcess> server_;
+    std::string url_;
 };
 
 TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNextPlays) {
     StartServer();
-    const fs::path data = dir / "data";
+    const fs::path data = dir_ / "data";
     // First start, killed after the choice has reached the server.
     {
-        ChildProcess app(App(FirstStartScript(true), "first", data, dir / "shots1", true), dir / "first.log");
+        ChildProcess app(App(FirstStartScript(true), "first", data, dir_ / "shots1", true), dir_ / "first.log");
         ASSERT_TRUE(app.Started());
         const bool saved = Within(std::chrono::seconds(180), [&] {
             return ServerSave().find(R"(\"commandId\":\"follow\")") != std::string::npos &&
-                   ColourAt(dir / "shots1" / "follow.png", 0, 0).rfind("unreadable", 0) != 0;
+                   ColourAt(dir_ / "shots1" / "follow.png", 0, 0).rfind("unreadable", 0) != 0;
         });
         ASSERT_TRUE(saved) << app.Log() << "\nserver state:\n" << ServerSave();
         EXPECT_EQ(app.Stop(SIGKILL), -1);
         EXPECT_EQ(app.Log().find("taleweave: "), std::string::npos) << app.Log();
     }
-    const fs::path shots1 = dir / "shots1";
+    const fs::path shots1 = dir_ / "shots1";
     // The season screen and the screen after the choice, by colour at known places: the
     // tiles' rounded corners show the screen behind, and the loading screen under the login
     // bonus shows the packaged lantern.
@@ -174,15 +183,16 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
 
     // Second start on the same device: straight back to the saved command, on to the chapter's
     // end with its bonus, and into the next chapter.
-    ChildProcess app(App(ResumeScript(), "second", data, dir / "shots2", true), dir / "second.log");
+    ChildProcess app(App(ResumeScript(), "second", data, dir_ / "shots2", true), dir_ / "second.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
-    const fs::path shots2 = dir / "shots2";
+    const fs::path shots2 = dir_ / "shots2";
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {20, 20, 36}));
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 450, 200, {243, 194, 130}));
     EXPECT_TRUE(fs::exists(shots2 / "chapterend.png"));
     // The chapter end's drama list: the link of the server's texts for this reader, logged.
-    EXPECT_EQ(CountOf(app.Log(), "Link: https://stories.example/taleweave?audience=m&appname=com.taleweave.demo"
-                                 "&userid=100001&lang=1\n"),
+    EXPECT_EQ(CountOf(app.Log(),
+                      "Link: https://stories.example/taleweave?audience=m&appname=com.taleweave.demo"
+                      "&userid=100001&lang=1\n"),
               1u)
         << app.Log();
     EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 270, 100, {30, 40, 140}, 60));
@@ -192,12 +202,13 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
 
     // A third start: the reader buys rubies in the shop; the server credits the store's
     // transaction once and the store keeps nothing pending.
-    ChildProcess shop(App(ShopScript(), "shop", data, dir / "shots3", true), dir / "shop.log");
+    ChildProcess shop(App(ShopScript(), "shop", data, dir_ / "shots3", true), dir_ / "shop.log");
     ASSERT_EQ(shop.Wait(std::chrono::seconds(300)), 0) << shop.Log();
-    EXPECT_TRUE(fs::exists(dir / "shots3" / "bought.png"));
-    const std::string log = server->Log();
+    EXPECT_TRUE(fs::exists(dir_ / "shots3" / "bought.png"));
+    const std::string log = server_->Log();
     size_t credits = 0;
-    for (size_t at = log.find("purchase credited"); at != std::string::npos; at = log.find("purchase credited", at + 1)) {
+    for (size_t at = log.find("purchase credited"); at != std::string::npos;
+         at = log.find("purchase credited", at + 1)) {
         ++credits;
     }
     EXPECT_EQ(credits, 1u) << log;
@@ -207,42 +218,42 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // The credited purchase is reported to the ads service (the offer network's stand-in logs
     // it), and the offer wall's close asks for a fresh status, as nothing before it did.
     EXPECT_EQ(CountOf(shop.Log(), "offer wall: purchase tracked: ruby_100 0.99 USD\n"), 1u) << shop.Log();
-    EXPECT_TRUE(fs::exists(dir / "shots3" / "offerwall.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "shots3" / "offerwall.png"));
     EXPECT_EQ(CountOf(log, "user-status: delay"), 1u) << log;
 
     // A fourth start: the settings change the play under the menu, the menu's and the "back"
     // banners show, the resume asks for a fresh status, and the reader's id is copied.
-    ChildProcess settings(App(SettingsScript(), "settings", data, dir / "shots4", true), dir / "settings.log");
+    ChildProcess settings(App(SettingsScript(), "settings", data, dir_ / "shots4", true), dir_ / "settings.log");
     ASSERT_EQ(settings.Wait(std::chrono::seconds(300)), 0) << settings.Log();
-    const fs::path shots4 = dir / "shots4";
+    const fs::path shots4 = dir_ / "shots4";
     // Where the text box was dark, the scene shows through.
     EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 520, 760, {42, 42, 68}, 12));
     EXPECT_TRUE(ColourNear(shots4 / "whole-line.png", 520, 760, {76, 74, 114}, 12));
     // The moon of the "menu" banner, the sun of the "back" one.
     EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 390, {246, 240, 214}, 16));
     EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 470, {255, 240, 170}, 16));
-    EXPECT_EQ(CountOf(server->Log(), "user-status: delay"), 2u) << server->Log();
+    EXPECT_EQ(CountOf(server_->Log(), "user-status: delay"), 2u) << server_->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");
 
     // A fifth start switches to Japanese in the settings: the start runs again and the
     // Japanese drama plays in its own text box (the script waits for it), saved apart.
-    ChildProcess japanese(App(JapaneseScript(), "japanese", data, dir / "shots5", true), dir / "japanese.log");
+    ChildProcess japanese(App(JapaneseScript(), "japanese", data, dir_ / "shots5", true), dir_ / "japanese.log");
     ASSERT_EQ(japanese.Wait(std::chrono::seconds(300)), 0) << japanese.Log();
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
-    EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
+    EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
 
 // A fatal signal leaves its report in the crash folder; the next start tells it once.
 TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     StartServer();
-    const fs::path data = dir / "data";
+    const fs::path data = dir_ / "data";
     {
         ChildProcess app(
-            App(ToTheFirstLine("screenshot line\nwait seconds 100000\n"), "crash", data, dir / "shots", true),
-            dir / "crash.log");
+            App(ToTheFirstLine("screenshot line\nwait seconds 100000\n"), "crash", data, dir_ / "shots", true),
+            dir_ / "crash.log");
         ASSERT_TRUE(app.Started());
-        ASSERT_TRUE(Within(std::chrono::seconds(180), [&] { return fs::exists(dir / "shots" / "line.png"); }))
+        ASSERT_TRUE(Within(std::chrono::seconds(180), [&] { return fs::exists(dir_ / "shots" / "line.png"); }))
             << app.Log();
         EXPECT_EQ(app.Stop(SIGSEGV), -1);  // killed by the signal
     }
@@ -254,13 +265,13 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
 
     ChildProcess next(
         App("wait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\" timeout 60\n", "next",
-            data, dir / "shots", true),
-        dir / "next.log");
+            data, dir_ / "shots", true),
+        dir_ / "next.log");
     ASSERT_EQ(next.Wait(std::chrono::seconds(180)), 0) << next.Log();
     EXPECT_EQ(CountOf(next.Log(), "The last run ended in a crash: signal 11 (SIGSEGV); notes: "), 1u) << next.Log();
     EXPECT_FALSE(fs::exists(data / "data" / "crash" / "crash.txt"));
     EXPECT_EQ(ReadText(data / "data" / "crash" / "crash.reported.txt"), report);
-    ChildProcess third(App("wait frames 2\n", "third", data, dir / "shots", true), dir / "third.log");
+    ChildProcess third(App("wait frames 2\n", "third", data, dir_ / "shots", true), dir_ / "third.log");
     ASSERT_EQ(third.Wait(std::chrono::seconds(120)), 0) << third.Log();
     EXPECT_EQ(third.Log().find("The last run ended in a crash"), std::string::npos) << third.Log();
 }
@@ -268,20 +279,21 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
 // An account short of tickets: its status schedules the tickets notice at the refill time,
 // the login the come-back reminder, and the mini-game shows the reader's points.
 TEST_F(Playthrough, ATicketShortageSchedulesItsNoticeAndTheMiniGameShowsThePoints) {
-    const fs::path content = dir / "content";
+    const fs::path content = dir_ / "content";
     fs::copy(fs::path(TW_DRAMA_CONTENT), content, fs::copy_options::recursive);
     std::string catalog = ReadText(content / "catalog.json");
     const size_t open = catalog.find('{');
     ASSERT_NE(open, std::string::npos);
-    catalog.insert(open + 1, R"("economy": {"start_ticket": 2, "max_ticket": 5, "refill_seconds": 3600, "start_point": 40},)");
+    catalog.insert(open + 1,
+                   R"("economy": {"start_ticket": 2, "max_ticket": 5, "refill_seconds": 3600, "start_point": 40},)");
     WriteText(content / "catalog.json", catalog);
     StartServer({"--content", content.string()});
-    const fs::path data = dir / "data";
+    const fs::path data = dir_ / "data";
     const auto started = std::chrono::system_clock::now();
     ChildProcess app(App(ToTheFirstLine("tap menu/home\nwait menu/main/BtnMinigame\ntap menu/main/BtnMinigame\n"
                                         "wait text JackpotCanvas/Jackpot/PointsText 40\nscreenshot jackpot\n"),
-                         "shortage", data, dir / "shots", true),
-                     dir / "shortage.log");
+                         "shortage", data, dir_ / "shots", true),
+                     dir_ / "shortage.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(180)), 0) << app.Log();
     const std::string notices = ReadText(data / "data" / "notifications.json");
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count();
@@ -303,31 +315,31 @@ TEST_F(Playthrough, ATicketShortageSchedulesItsNoticeAndTheMiniGameShowsThePoint
         const int64_t fireMs = std::stoll(entry.substr(fire + 13));
         EXPECT_NEAR(static_cast<double>(fireMs - now), static_cast<double>(n.delayMs), 120'000.0) << entry;
     }
-    EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
+    EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
 
 TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     StartServer();
     std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 600x1000x24"};
-    for (std::string& a : App(FirstStartScript(false), "window", dir / "data", dir / "shots", false)) args.push_back(a);
-    ChildProcess app(args, dir / "window.log");
+    for (std::string& a : App(FirstStartScript(false), "window", dir_ / "data", dir_ / "shots", false))
+        args.push_back(a);
+    ChildProcess app(args, dir_ / "window.log");
     ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
     // The window is placed in the display's usable area, whole.
     EXPECT_NE(app.Log().find("host: a 540x960 window at (30, 20) in the display's usable area, 600x1000 at (0, 0)"),
               std::string::npos)
         << app.Log();
-    EXPECT_TRUE(ColourNear(dir / "shots" / "follow.png", 100, 850, {20, 20, 36}));
-    EXPECT_EQ(server->Log().find("PROTOCOL"), std::string::npos) << server->Log();
+    EXPECT_TRUE(ColourNear(dir_ / "shots" / "follow.png", 100, 850, {20, 20, 36}));
+    EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
 
 // The opening the first start reads through: the hero walks for longer than the first line's
 // wait lets the story stand, and the next line is timed before the walk ends.
 TEST(DemoDrama, TheFirstChapterWaitsWhileTheHeroStillWalks) {
-    const auto chapter =
-        nlohmann::json::parse(ReadText(fs::path(TW_SOURCE_DIR) / "content" / "drama" / "ep1" / "ch1" / "commands.json"),
-                              nullptr, false);
+    const auto chapter = nlohmann::json::parse(
+        ReadText(fs::path(TW_SOURCE_DIR) / "content" / "drama" / "ep1" / "ch1" / "commands.json"), nullptr, false);
     ASSERT_FALSE(chapter.is_discarded());
     const auto& commands = chapter["root"]["states"].at(0)["commands"];
     auto find = [&](const std::string& id) {
@@ -352,25 +364,27 @@ TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
     StartServer();
     const std::string pickEnglish = "wait loading/list/ok timeout 60\ntap loading/list/ok\n";
     ChildProcess failing(App(pickEnglish + "wait menu/prize/ok timeout 60\nexpect menu/prize/ok Nope\n", "failing",
-                        dir / "data1", dir / "shots1", true),
-                    dir / "failing.log");
+                             dir_ / "data1", dir_ / "shots1", true),
+                         dir_ / "failing.log");
     EXPECT_EQ(failing.Wait(std::chrono::seconds(120)), 3) << failing.Log();
-    const std::string script = (dir / "failing.input").string();
-    EXPECT_NE(failing.Log().find("taleweave: " + script + " line 4: expected \"menu/prize/ok\" to read \"Nope\", but it "
+    const std::string script = (dir_ / "failing.input").string();
+    EXPECT_NE(failing.Log().find("taleweave: " + script +
+                                 " line 4: expected \"menu/prize/ok\" to read \"Nope\", but it "
                                  "reads \"OK\"\n"),
               std::string::npos)
         << failing.Log();
     EXPECT_EQ(failing.Log().find("taleweave: the screen at"), std::string::npos) << failing.Log();
-    EXPECT_NE(failing.Log().find((dir / "shots1" / "failure.png").string() + "\n"), std::string::npos) << failing.Log();
+    EXPECT_NE(failing.Log().find((dir_ / "shots1" / "failure.png").string() + "\n"), std::string::npos)
+        << failing.Log();
 
-    ServerProcess faulty(TW_TESTSERVER_EXE, {"--fault", "xstatus=2@login"}, dir / "faulty.log");
+    ServerProcess faulty(TW_TESTSERVER_EXE, {"--fault", "xstatus=2@login"}, dir_ / "faulty.log");
     ASSERT_TRUE(faulty.Started());
     const std::string faultyUrl = faulty.Url();
     ASSERT_FALSE(faultyUrl.empty()) << faulty.Log();
-    WriteText(dir / "error.input", pickEnglish + "wait loading/ok timeout 60\nwait frames 5\n");
-    ChildProcess ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir / "data2").string(), "--input",
-                   (dir / "error.input").string(), "--headless"},
-                  dir / "ended.log");
+    WriteText(dir_ / "error.input", pickEnglish + "wait loading/ok timeout 60\nwait frames 5\n");
+    ChildProcess ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir_ / "data2").string(), "--input",
+                        (dir_ / "error.input").string(), "--headless"},
+                       dir_ / "ended.log");
     EXPECT_EQ(ended.Wait(std::chrono::seconds(120)), 4) << ended.Log();
     EXPECT_NE(ended.Log().find("taleweave: the run ended on an error screen: \"Something went wrong. Please try again "
                                "later.\"\n"),

@@ -6,12 +6,12 @@
 // _portrait), side by side.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -22,8 +22,8 @@ struct Walked {
 
 // Runs the walk of one window shape; its output and exit status.
 Walked Walk(const std::string& shape) {
-    const std::string command = "bash '" TW_SOURCE_DIR "/scripts/walk.sh' --build '" TW_BINARY_DIR "' --shape " + shape +
-                                " 2>&1";
+    const std::string command =
+        "bash '" TW_SOURCE_DIR "/scripts/walk.sh' --build '" TW_BINARY_DIR "' --shape " + shape + " 2>&1";
     Walked walked;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return walked;

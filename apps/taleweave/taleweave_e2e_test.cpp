@@ -143,8 +143,7 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
 
 TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     const std::string shots = Dir("show");
-    const Outcome outcome =
-        Run({"--headless", "--frames", "60", "--content", TW_DEMO_CONTENT, "--screenshot", shots});
+    const Outcome outcome = Run({"--headless", "--frames", "60", "--content", TW_DEMO_CONTENT, "--screenshot", shots});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string path = shots + "/frame-000060.png";
     EXPECT_EQ(outcome.out, path + "\n");
@@ -216,13 +215,15 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
              " is damaged or not a stored chapter (BinarySerializer: data ends before a value is complete)\n"},
         {"scene in place of the chapter",
          [&] { fs::copy_file(bad / "scene.bin", bad / "chapter.bin", fs::copy_options::overwrite_existing); },
-         bad.string(), "taleweave: " + (bad / "chapter.bin").string() + " is damaged or not a stored chapter (Invalid cast: Scene2DData to Chapter)\n"},
+         bad.string(),
+         "taleweave: " + (bad / "chapter.bin").string() +
+             " is damaged or not a stored chapter (Invalid cast: Scene2DData to Chapter)\n"},
         {"a small scene that would build millions of objects",
          [&] {
              Common::ObjectImage::PayloadWriter w;
              w.TypeTable(std::vector<Common::ObjectImage::TypeRecord>{{0, "Taleweave.Player.Scene2DData", {}}});
              w.StringPool(std::vector<std::string>{});
-             w.Byte(Common::ObjectImage::ListCode);
+             w.Byte(Common::ObjectImage::kListCode);
              w.Int32(4000000);
              w.Bytes().resize(w.Bytes().size() + 4000000, 0x00);
              const auto image = *Common::ObjectImage::PackImage(w.Bytes(), Common::Compression::DeflateCompression);
@@ -271,9 +272,9 @@ TEST_F(TaleweaveRun, APictureThatCannotBeLoadedIsNamedInAWarning) {
 // into the 8-bit screen, the shader's negative output is clamped and the burn changes nothing.)
 TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
     const std::string json = Dir("scene.json");
-    ASSERT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' unpack '" + TW_DEMO_CONTENT + "/scene.bin' '" + json +
-                           "'")
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("'" + std::string(TW_TWCONTENT_EXE) + "' unpack '" + TW_DEMO_CONTENT + "/scene.bin' '" + json + "'")
+                      .c_str()),
               0);
     const std::string text = ReadBytes(json);
     const auto variant = [&](const char* name, bool visible) {
@@ -293,12 +294,12 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
         }
         std::ofstream(dir_ / "edited.json", std::ios::binary | std::ios::trunc) << edited;
         fs::remove(folder / "scene.bin");
-        EXPECT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' pack '" + (dir_ / "edited.json").string() + "' '" +
-                               (folder / "scene.bin").string() + "'")
+        EXPECT_EQ(std::system(("'" + std::string(TW_TWCONTENT_EXE) + "' pack '" + (dir_ / "edited.json").string() +
+                               "' '" + (folder / "scene.bin").string() + "'")
                                   .c_str()),
                   0);
-        const Outcome outcome = Run(
-            {"--headless", "--frames", "3", "--content", folder.string(), "--screenshot", (dir_ / name / "shots").string()});
+        const Outcome outcome = Run({"--headless", "--frames", "3", "--content", folder.string(), "--screenshot",
+                                     (dir_ / name / "shots").string()});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         PixelImage image;
         EXPECT_EQ(ReadPng((dir_ / name / "shots" / "frame-000003.png").string(), image), "");
@@ -323,7 +324,8 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
         for (int x = 0; x < width; ++x) {
             if (change(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) < -30) {
                 ++darker;
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
             }
         }
     }
@@ -340,9 +342,9 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
 TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
     const std::string shots = Dir("shots");
     const std::string log = Dir("log.txt");
-    ChildProcess child({TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT,
-                        "--screenshot", shots},
-                       log, ChildEnvironment::WithoutDisplay);
+    ChildProcess child(
+        {TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT, "--screenshot", shots},
+        log, ChildEnvironment::WithoutDisplay);
     ASSERT_TRUE(child.Started());
     // Once the host is up (the first log line), well into the run: a thousand frames or more.
     const auto started = std::chrono::steady_clock::now();

@@ -51,7 +51,7 @@ private:
     }
 
     static const SboxTables& Tables() {
-        static const SboxTables tables = [] {
+        static const SboxTables kTables = [] {
             SboxTables t;
             for (int x = 0; x < 256; ++x) {
                 // Multiplicative inverse as x^254, then the affine map.
@@ -72,14 +72,15 @@ private:
             }
             return t;
         }();
-        return tables;
+        return kTables;
     }
 
     void ExpandKey(std::span<const std::uint8_t> key) {
         const int total = nb_ * (nr_ + 1);
         words_.assign(static_cast<std::size_t>(total), {});
         for (int i = 0; i < nk_; ++i) {
-            for (int b = 0; b < 4; ++b) words_[static_cast<std::size_t>(i)][b] = key[static_cast<std::size_t>(4 * i + b)];
+            for (int b = 0; b < 4; ++b)
+                words_[static_cast<std::size_t>(i)][b] = key[static_cast<std::size_t>(4 * i + b)];
         }
         std::uint8_t rcon = 1;
         for (int i = nk_; i < total; ++i) {

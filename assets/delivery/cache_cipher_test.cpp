@@ -33,7 +33,8 @@ ByteVector Oracle(const ByteVector& plain, const std::string& iv, const std::str
 
 ByteVector Pattern(std::size_t length, unsigned seed) {
     ByteVector bytes(length);
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>((i * 131 + seed * 17 + (i >> 3)) & 0xFF);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 131 + seed * 17 + (i >> 3)) & 0xFF);
     return bytes;
 }
 

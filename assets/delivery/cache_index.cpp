@@ -26,8 +26,8 @@ bool Number(std::string_view text, T& out) {
 }
 
 bool IsLowerHexDigest(std::string_view text) {
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The four space-separated fields of a line, no more and no fewer.

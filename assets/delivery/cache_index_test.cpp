@@ -40,8 +40,8 @@ TEST(CacheIndex, DamagedLinesAndFilesVouchForNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::TempFolder dir;
-        std::ofstream(dir.path() / std::string(CacheIndex::kFileName), std::ios::binary) << c.text;
-        const CacheIndex index(dir.path());
+        std::ofstream(dir.Path() / std::string(CacheIndex::kFileName), std::ios::binary) << c.text;
+        const CacheIndex index(dir.Path());
         EXPECT_EQ(index.Vouches("a", {10, 20}, kHashA), c.vouchesA);
         EXPECT_EQ(index.Vouches("b.mp4", {0, -5}, kHashB), c.vouchesB);
         // A different stamp or digest is never vouched for.
@@ -55,9 +55,9 @@ TEST(CacheIndex, DamagedLinesAndFilesVouchForNothing) {
 TEST(CacheIndex, SavesWhatItRecordsAndForgets) {
     testing::TempFolder dir;
     {
-        CacheIndex index(dir.path());
+        CacheIndex index(dir.Path());
         EXPECT_TRUE(index.Save());  // unchanged: nothing to write
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / std::string(CacheIndex::kFileName)));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / std::string(CacheIndex::kFileName)));
         index.Record("a", {10, 20}, kHashA);
         index.Record("b", {1, 2}, kHashB);
         index.Record("c", {3, 4}, kHashB);
@@ -67,13 +67,13 @@ TEST(CacheIndex, SavesWhatItRecordsAndForgets) {
         EXPECT_TRUE(index.Save());
         EXPECT_FALSE(index.Changed());
     }
-    const CacheIndex again(dir.path());
+    const CacheIndex again(dir.Path());
     EXPECT_TRUE(again.Vouches("a", {10, 20}, kHashA));
     EXPECT_FALSE(again.Vouches("b", {1, 2}, kHashB));
     EXPECT_FALSE(again.Vouches("c", {3, 4}, kHashB));
     // One index for every provider on a folder while one holds it.
-    const auto shared = CacheIndex::For(dir.path());
-    EXPECT_EQ(CacheIndex::For(dir.path() / "."), shared);
+    const auto shared = CacheIndex::For(dir.Path());
+    EXPECT_EQ(CacheIndex::For(dir.Path() / "."), shared);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ bool HasDotDotSegment(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = name.find_first_of("/?#", start);
-        const std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view part =
+            name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (part == ".." || part == "%2e%2e" || part == "%2E%2E") return true;
         if (end == std::string_view::npos || name[end] != '/') return false;
         start = end + 1;

@@ -15,9 +15,9 @@ using ByteVector = std::vector<std::uint8_t>;
 
 class PlainWebProviderTest : public ::testing::Test {
 protected:
-    testing::LoopbackContentServer server;
-    testing::TempFolder dir;
-    WebDownloader downloader{testing::ShortLimits()};
+    testing::LoopbackContentServer server_;
+    testing::TempFolder dir_;
+    WebDownloader downloader_{testing::ShortLimits()};
 
     std::optional<std::string> Load(PlainWebProvider& provider, std::string_view name) {
         std::optional<std::string> out;
@@ -26,49 +26,49 @@ protected:
                                             ++calls;
                                             if (data) out = std::string(data->begin(), data->end());
                                         }));
-        testing::PumpUntil(downloader, [&] { return calls > 0 && downloader.Idle(); });
+        testing::PumpUntil(downloader_, [&] { return calls > 0 && downloader_.Idle(); });
         EXPECT_EQ(calls, 1);
         return out;
     }
 };
 
 TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
-    server.Put("img/a.png", "picture");
-    PlainWebProvider bare(&downloader);
-    EXPECT_EQ(Load(bare, server.Url("img/a.png")), "picture");
+    server_.Put("img/a.png", "picture");
+    PlainWebProvider bare(&downloader_);
+    EXPECT_EQ(Load(bare, server_.Url("img/a.png")), "picture");
 
-    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/files";
-    PlainWebProvider closed(base, false, &downloader);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server_.Port()) + "/files";
+    PlainWebProvider closed(base, false, &downloader_);
     EXPECT_EQ(closed.BaseUrl(), base);
     EXPECT_EQ(Load(closed, "img/a.png"), "picture");
     EXPECT_EQ(Load(closed, "/img/a.png"), "picture");
     EXPECT_FALSE(Load(closed, "http://other.invalid/img/a.png"));
     EXPECT_FALSE(Load(closed, "../files/img/a.png"));
     EXPECT_FALSE(Load(closed, ""));
-    EXPECT_EQ(server.Requests("img/a.png"), 3);
+    EXPECT_EQ(server_.Requests("img/a.png"), 3);
 
-    PlainWebProvider open(base, true, &downloader);
-    EXPECT_EQ(Load(open, "http://localhost:" + std::to_string(server.Port()) + "/files/img/a.png"), "picture");
-    PlainWebProvider notABase("not a uri", false, &downloader);
+    PlainWebProvider open(base, true, &downloader_);
+    EXPECT_EQ(Load(open, "http://localhost:" + std::to_string(server_.Port()) + "/files/img/a.png"), "picture");
+    PlainWebProvider notABase("not a uri", false, &downloader_);
     EXPECT_EQ(notABase.BaseUrl(), "");
 
-    server.SetFault("img/a.png", testing::Fault::Status500);
-    EXPECT_FALSE(Load(bare, server.Url("img/a.png")));
-    EXPECT_EQ(server.Requests("img/a.png"), 5);  // one try, no second
+    server_.SetFault("img/a.png", testing::Fault::Status500);
+    EXPECT_FALSE(Load(bare, server_.Url("img/a.png")));
+    EXPECT_EQ(server_.Requests("img/a.png"), 5);  // one try, no second
 }
 
 TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
-    server.Put("banner.png", "banner");
-    const auto cache = dir.path() / "adbanners";
-    CachedUrlResProvider cached(cache, &downloader);
-    const std::string url = server.Url("banner.png");
+    server_.Put("banner.png", "banner");
+    const auto cache = dir_.Path() / "adbanners";
+    CachedUrlResProvider cached(cache, &downloader_);
+    const std::string url = server_.Url("banner.png");
     EXPECT_EQ(Load(cached, url), "banner");
     EXPECT_EQ(Load(cached, url), "banner");
-    EXPECT_EQ(server.Requests("banner.png"), 1);
+    EXPECT_EQ(server_.Requests("banner.png"), 1);
     EXPECT_TRUE(std::filesystem::exists(cache / CachedUrlResProvider::CacheFileName(url)));
     EXPECT_FALSE(std::filesystem::exists(cache / (CachedUrlResProvider::CacheFileName(url) + "_")));
 
-    EXPECT_FALSE(Load(cached, server.Url("missing.png")));
+    EXPECT_FALSE(Load(cached, server_.Url("missing.png")));
     EXPECT_FALSE(Load(cached, ""));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1);
 
@@ -78,10 +78,10 @@ TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
     EXPECT_EQ(CachedUrlResProvider::CacheFileName(slashy), "md5-" + Common::Md5Hex(slashy));
     const std::string longName(300, 'u');
     EXPECT_EQ(CachedUrlResProvider::CacheFileName(longName), "md5-" + Common::Md5Hex(longName));
-    server.Put(std::string(250, 'l'), "long");
-    EXPECT_EQ(Load(cached, server.Url(std::string(250, 'l'))), "long");
-    EXPECT_EQ(Load(cached, server.Url(std::string(250, 'l'))), "long");
-    EXPECT_EQ(server.Requests(std::string(250, 'l')), 1);
+    server_.Put(std::string(250, 'l'), "long");
+    EXPECT_EQ(Load(cached, server_.Url(std::string(250, 'l'))), "long");
+    EXPECT_EQ(Load(cached, server_.Url(std::string(250, 'l'))), "long");
+    EXPECT_EQ(server_.Requests(std::string(250, 'l')), 1);
 }
 
 }  // namespace

@@ -29,10 +29,11 @@ void RequestRunner::Enqueue(Platform::HttpRequest request, std::int32_t limit, D
 void RequestRunner::Start(Waiting waiting) {
     ++active_;
     std::weak_ptr<bool> alive = alive_;
-    client_->Send(std::move(waiting.request), [this, alive, done = std::move(waiting.done)](Platform::HttpResponse response) {
-        done(std::move(response));
-        if (!alive.expired()) --active_;
-    });
+    client_->Send(std::move(waiting.request),
+                  [this, alive, done = std::move(waiting.done)](Platform::HttpResponse response) {
+                      done(std::move(response));
+                      if (!alive.expired()) --active_;
+                  });
 }
 
 void RequestRunner::Admit() {
@@ -57,8 +58,8 @@ void RequestRunner::Update(std::chrono::milliseconds maxWait) {
 
 DownloadWorker& DownloadWorker::Shared() {
     // Kept for the whole run of the app, so that no request outlives its worker.
-    static DownloadWorker* const worker = new DownloadWorker();
-    return *worker;
+    static DownloadWorker* const kWorker = new DownloadWorker();
+    return *kWorker;
 }
 
 void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string, std::optional<std::string>>> headers,
@@ -88,8 +89,8 @@ void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string,
 }
 
 WebDownloader& WebDownloader::Shared() {
-    static WebDownloader* const downloader = new WebDownloader();
-    return *downloader;
+    static WebDownloader* const kDownloader = new WebDownloader();
+    return *kDownloader;
 }
 
 void WebDownloader::Download(std::string name, std::int32_t maxConnections, LoadedCallback onLoaded) {

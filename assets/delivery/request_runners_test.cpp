@@ -34,10 +34,12 @@ TEST(RequestRunners, AdmitLimitPlusOne) {
     DownloadWorker worker(HoldLimits());
     std::vector<std::string> done;
     for (int i = 0; i < 5; ++i) {
-        worker.Request(server.Url("held"), {}, [&](auto, auto&) { done.push_back("held"); },
-                       [&](const std::string&) { done.push_back("held failed"); });
+        worker.Request(
+            server.Url("held"), {}, [&](auto, auto&) { done.push_back("held"); },
+            [&](const std::string&) { done.push_back("held failed"); });
     }
-    worker.Request(server.Url("quick"), {}, [&](auto, auto&) { done.push_back("sixth"); }, [&](auto&) { done.push_back("x"); });
+    worker.Request(
+        server.Url("quick"), {}, [&](auto, auto&) { done.push_back("sixth"); }, [&](auto&) { done.push_back("x"); });
     EXPECT_EQ(worker.ActiveRequests(), 5);
     EXPECT_EQ(worker.WaitingRequests(), 1u);
     testing::PumpUntil(worker, [&] { return server.Requests("held") == 5 && server.Holding(); });
@@ -58,7 +60,8 @@ TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
     worker.maxConnections = 1;  // two in flight
     int finished = 0;
     for (const char* id : {"held", "q0", "q1", "q2"}) {
-        worker.Request(server.Url(id), {}, [&](auto, auto&) { ++finished; }, [&](auto&) { ++finished; });
+        worker.Request(
+            server.Url(id), {}, [&](auto, auto&) { ++finished; }, [&](auto&) { ++finished; });
     }
     EXPECT_EQ(worker.ActiveRequests(), 2);
     testing::PumpUntil(worker, [&] { return finished == 1; });  // q0 is done, the held one still runs
@@ -96,7 +99,8 @@ TEST(RequestRunners, FailuresAndHeaders) {
     server.Put("a", "body");
     DownloadWorker worker(testing::ShortLimits());
     std::string failure;
-    worker.Request(server.Url("missing"), {}, [](auto, auto&) { ADD_FAILURE(); }, [&](const std::string& e) { failure = e; });
+    worker.Request(
+        server.Url("missing"), {}, [](auto, auto&) { ADD_FAILURE(); }, [&](const std::string& e) { failure = e; });
     testing::PumpUntil(worker, [&] { return worker.Idle(); });
     EXPECT_EQ(failure, "HTTP 404 Not Found");
 
@@ -111,12 +115,13 @@ TEST(RequestRunners, FailuresAndHeaders) {
     EXPECT_EQ(calls, 1);
 
     std::string seen;
-    worker.Request(server.Url("a"), {{"X-Empty", std::nullopt}, {"X-Value", std::string("v")}},
-                   [&](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
-                       seen = std::string(body.begin(), body.end());
-                       EXPECT_TRUE(headers.Contains("x-amz-meta-customhash"));  // sent as X-Amz-Meta-Customhash
-                   },
-                   [](auto&) { ADD_FAILURE(); });
+    worker.Request(
+        server.Url("a"), {{"X-Empty", std::nullopt}, {"X-Value", std::string("v")}},
+        [&](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
+            seen = std::string(body.begin(), body.end());
+            EXPECT_TRUE(headers.Contains("x-amz-meta-customhash"));  // sent as X-Amz-Meta-Customhash
+        },
+        [](auto&) { ADD_FAILURE(); });
     testing::PumpUntil(worker, [&] { return worker.Idle(); });
     EXPECT_EQ(seen, "body");
     // (The test server's parser drops empty header lines, so only the valued one shows here;
@@ -126,8 +131,9 @@ TEST(RequestRunners, FailuresAndHeaders) {
     // A value that would split the header is never sent.
     for (const std::string& bad : {std::string("a\r\nX-Injected: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
         bool failed = false;
-        worker.Request(server.Url("a"), {{"X-Bad", bad}}, [](auto, auto&) { ADD_FAILURE(); },
-                       [&](const std::string&) { failed = true; });
+        worker.Request(
+            server.Url("a"), {{"X-Bad", bad}}, [](auto, auto&) { ADD_FAILURE(); },
+            [&](const std::string&) { failed = true; });
         testing::PumpUntil(worker, [&] { return failed; });
     }
     EXPECT_EQ(server.Requests("a"), 1);

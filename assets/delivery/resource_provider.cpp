@@ -48,7 +48,9 @@ bool ResourceProvider::GetUrl(std::string_view name, std::string& url) { return 
 
 std::shared_ptr<Common::IResourceSource> Resources::Provider() { return DefaultProvider(); }
 
-void Resources::SetProvider(std::shared_ptr<Source> provider) { Common::IResourceSource::SetCurrent(std::move(provider)); }
+void Resources::SetProvider(std::shared_ptr<Source> provider) {
+    Common::IResourceSource::SetCurrent(std::move(provider));
+}
 
 void Resources::LoadData(Source* source, std::string_view name, Source::BytesCallback onLoaded) {
     Common::IResourceSource::LoadData(source, name, std::move(onLoaded));
@@ -101,8 +103,8 @@ bool Resources::List(std::string_view subPath, Source::ListCallback onReady, boo
         return false;
     }
     if (!prefixWithSubPath || subPath.empty()) return provider->List(subPath, std::move(onReady));
-    return provider->List(subPath, [prefix = std::string(subPath), onReady = std::move(onReady)](
-                                       std::optional<std::vector<std::string>> names) {
+    return provider->List(subPath, [prefix = std::string(subPath),
+                                    onReady = std::move(onReady)](std::optional<std::vector<std::string>> names) {
         if (names) {
             for (auto& name : *names) name = JoinPath(prefix, name);
         }

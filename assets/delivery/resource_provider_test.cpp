@@ -53,7 +53,9 @@ private:
 class OwnedOnlyProvider final : public ResourceProvider {
 public:
     using ResourceProvider::LoadDataImplementation;
-    void LoadDataImplementation(std::string_view, OwnedBytesCallback onLoaded) override { onLoaded(ByteVector{1, 2, 3}); }
+    void LoadDataImplementation(std::string_view, OwnedBytesCallback onLoaded) override {
+        onLoaded(ByteVector{1, 2, 3});
+    }
 };
 
 std::optional<std::string> Decode(std::initializer_list<int> bytes, std::int32_t size = -1) {
@@ -65,8 +67,8 @@ std::optional<std::string> Decode(std::initializer_list<int> bytes, std::int32_t
 TEST(DecodeText, ByteOrderMarksTrailingZerosAndSizes) {
     EXPECT_EQ(Decode({0xEF, 0xBB, 0xBF, 0x41, 0, 0}, 6), "A");
     EXPECT_EQ(Decode({0xFE, 0xFF, 0x00, 0x41}), "A");
-    EXPECT_EQ(Decode({0xFF, 0xFE, 0x41, 0x00}), "A");              // UTF-16 LE, its high zero trimmed and read back
-    EXPECT_EQ(Decode({0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}), "A");     // UTF-32 LE
+    EXPECT_EQ(Decode({0xFF, 0xFE, 0x41, 0x00}), "A");           // UTF-16 LE, its high zero trimmed and read back
+    EXPECT_EQ(Decode({0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}), "A");  // UTF-32 LE
     EXPECT_EQ(Decode({0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x01}), "\xF0\x9F\x98\x81");
     EXPECT_EQ(Decode({0, 0, 0}), "");
     EXPECT_EQ(Decode({'a', 'b', 'c'}, 2), "ab");
@@ -97,7 +99,8 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
     EXPECT_EQ(calls, 2);
     Resources::SetProvider(nullptr);
     bool listed = false;
-    EXPECT_FALSE(Resources::List("a", [&](auto names) { listed = !names; }, true));
+    EXPECT_FALSE(Resources::List(
+        "a", [&](auto names) { listed = !names; }, true));
     EXPECT_TRUE(listed);
 }
 
@@ -130,20 +133,22 @@ TEST(Resources, ListJoinsTheSubPathWhenAsked) {
     auto provider = std::make_shared<LendingProvider>();
     Resources::SetProvider(provider);
     std::vector<std::string> names;
-    EXPECT_TRUE(Resources::List("a", [&](auto result) { names = *result; }, true));
+    EXPECT_TRUE(Resources::List(
+        "a", [&](auto result) { names = *result; }, true));
     EXPECT_EQ(names, (std::vector<std::string>{"a/b.png", "/rooted.png"}));
-    EXPECT_TRUE(Resources::List("a", [&](auto result) { names = *result; }, false));
+    EXPECT_TRUE(Resources::List(
+        "a", [&](auto result) { names = *result; }, false));
     EXPECT_EQ(names, (std::vector<std::string>{"b.png", "/rooted.png"}));
     Resources::SetProvider(nullptr);
 }
 
 TEST(FolderResourceSource, ListsFilesBeforeSubFoldersAndGivesLocalPaths) {
     testing::TempFolder dir;
-    std::filesystem::create_directories(dir.path() / "sub" / "deeper");
-    std::ofstream(dir.path() / "a.png") << "a";
-    std::ofstream(dir.path() / "sub" / "b.png") << "b";
-    std::ofstream(dir.path() / "sub" / "deeper" / "c.png") << "c";
-    Common::FolderResourceSource folder(dir.path());
+    std::filesystem::create_directories(dir.Path() / "sub" / "deeper");
+    std::ofstream(dir.Path() / "a.png") << "a";
+    std::ofstream(dir.Path() / "sub" / "b.png") << "b";
+    std::ofstream(dir.Path() / "sub" / "deeper" / "c.png") << "c";
+    Common::FolderResourceSource folder(dir.Path());
     std::vector<std::string> names;
     EXPECT_TRUE(folder.List("", [&](auto result) { names = *result; }));
     EXPECT_EQ(names, (std::vector<std::string>{"/a.png", "/sub/b.png", "/sub/deeper/c.png"}));
@@ -156,20 +161,21 @@ TEST(FolderResourceSource, ListsFilesBeforeSubFoldersAndGivesLocalPaths) {
 
     std::string url;
     EXPECT_TRUE(folder.GetUrl("sub/b.png", url));
-    EXPECT_EQ(url, (dir.path() / "sub" / "b.png").string());
+    EXPECT_EQ(url, (dir.Path() / "sub" / "b.png").string());
     for (const char* name : {"missing.png", "../a.png", "/etc/passwd", "sub"}) {
         EXPECT_TRUE(folder.GetUrl(name, url)) << name;
         EXPECT_TRUE(url.empty()) << name;
     }
     bool none = false;
-    folder.LoadData("missing.png", [&](const std::uint8_t* data, std::int32_t, std::function<void()>) { none = !data; });
+    folder.LoadData("missing.png",
+                    [&](const std::uint8_t* data, std::int32_t, std::function<void()>) { none = !data; });
     EXPECT_TRUE(none);
 }
 
 TEST(SafePath, HashesPackagesAndFileNames) {
     EXPECT_EQ(Common::NormalizeContentHash("0123456789ABCDEF0123456789abcdef"), "0123456789abcdef0123456789abcdef");
-    for (const char* bad : {"../x", "/etc/x", "a/b", "0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcde",
-                            "0123456789abcdef0123456789abcdeg", ""}) {
+    for (const char* bad : {"../x", "/etc/x", "a/b", "0123456789abcdef0123456789abcdef0",
+                            "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdeg", ""}) {
         EXPECT_FALSE(Common::NormalizeContentHash(bad)) << bad;
     }
     for (const char* good : {"com.example.drama", "jp_co.Story2", "single"}) {
@@ -188,12 +194,12 @@ TEST(SafePath, HashesPackagesAndFileNames) {
 
 TEST(DiskSpace, StatvfsOrAnInstalledSource) {
     testing::TempFolder dir;
-    EXPECT_GE(DiskSpace::StatvfsMb(dir.path()), 0);
-    EXPECT_EQ(DiskSpace::StatvfsMb(dir.path() / "missing"), -1);
+    EXPECT_GE(DiskSpace::StatvfsMb(dir.Path()), 0);
+    EXPECT_EQ(DiskSpace::StatvfsMb(dir.Path() / "missing"), -1);
     DiskSpace::SetSource([](const std::filesystem::path&) { return 42; });
-    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.path()), 42);
+    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path()), 42);
     DiskSpace::SetSource({});
-    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.path() / "missing"), -1);
+    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path() / "missing"), -1);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void SharedReadBuffer::Dispose() {
 
 std::size_t SharedReadBuffer::SharedLength() { return AppWidePool().length(); }
 
-bool SharedReadBuffer::SharedInUse() { return AppWidePool().inUse(); }
+bool SharedReadBuffer::SharedInUse() { return AppWidePool().InUse(); }
 
 std::unique_ptr<SharedReadBuffer> SharedReadBuffer::ReadFile(const std::filesystem::path& path,
                                                              Common::FileStamp* stamp) {
@@ -94,7 +94,7 @@ std::unique_ptr<SharedReadBuffer> SharedReadBuffer::ReadFile(const std::filesyst
         done += got;
     }
     ::close(fd);
-    buffer->setSize(static_cast<std::int32_t>(done));
+    buffer->SetSize(static_cast<std::int32_t>(done));
     return buffer;
 }
 

@@ -24,7 +24,7 @@ public:
     public:
         // Length of the array (0 before the first small read), and whether it is lent.
         std::size_t length() const { return array_ ? length_ : 0; }
-        bool inUse() const { return inUse_; }
+        bool InUse() const { return inUse_; }
 
     private:
         friend class SharedReadBuffer;
@@ -44,10 +44,10 @@ public:
     // The array; only the first size() bytes are the file's. Null without an array.
     std::uint8_t* data() const { return array_.get(); }
     std::int32_t size() const { return size_; }
-    void setSize(std::int32_t size) { size_ = size; }
+    void SetSize(std::int32_t size) { size_ = size; }
     // Length of the array (may exceed size()).
     std::size_t capacity() const { return array_ ? capacity_ : 0; }
-    bool ownsShared() const { return ownsShared_; }
+    bool OwnsShared() const { return ownsShared_; }
 
     // Gives the shared array back (and drops this buffer's hold on it); harmless twice.
     void Dispose();

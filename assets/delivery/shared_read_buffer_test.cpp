@@ -18,15 +18,15 @@ TEST(SharedReadBuffer, BorrowsGrowsAndFallsBackToExactArrays) {
     EXPECT_EQ(pool.length(), 0u);
     {
         SharedReadBuffer first(100, pool);
-        EXPECT_TRUE(first.ownsShared());
+        EXPECT_TRUE(first.OwnsShared());
         EXPECT_EQ(first.capacity(), 1'048'576u);
-        EXPECT_TRUE(pool.inUse());
+        EXPECT_TRUE(pool.InUse());
         SharedReadBuffer second(100, pool);  // the shared array is lent out
-        EXPECT_FALSE(second.ownsShared());
+        EXPECT_FALSE(second.OwnsShared());
         EXPECT_EQ(second.capacity(), 100u);
         first.Dispose();
         first.Dispose();  // harmless
-        EXPECT_FALSE(pool.inUse());
+        EXPECT_FALSE(pool.InUse());
         EXPECT_EQ(first.data(), nullptr);
     }
     struct Case {
@@ -54,7 +54,7 @@ TEST(SharedReadBuffer, BorrowsGrowsAndFallsBackToExactArrays) {
             before = probe.data();
         }
         SharedReadBuffer buffer(c.size, pool);
-        EXPECT_EQ(buffer.ownsShared(), c.shared);
+        EXPECT_EQ(buffer.OwnsShared(), c.shared);
         EXPECT_EQ(buffer.size(), c.size);
         EXPECT_EQ(buffer.capacity(), c.capacity);
         EXPECT_EQ(pool.length(), c.sharedAfter);
@@ -65,19 +65,19 @@ TEST(SharedReadBuffer, BorrowsGrowsAndFallsBackToExactArrays) {
     SharedReadBuffer none(-1, pool);
     EXPECT_EQ(none.data(), nullptr);
     EXPECT_EQ(none.size(), 0);
-    EXPECT_FALSE(none.ownsShared());
+    EXPECT_FALSE(none.OwnsShared());
 }
 
 TEST(SharedReadBuffer, ReadsAFileIntoTheBuffer) {
     testing::TempFolder dir;
-    const auto path = dir.path() / "f";
+    const auto path = dir.Path() / "f";
     std::ofstream(path, std::ios::binary) << "hello";
     const auto buffer = SharedReadBuffer::ReadFile(path);
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->size(), 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->data()), 5), "hello");
-    EXPECT_FALSE(SharedReadBuffer::ReadFile(dir.path() / "missing"));
-    EXPECT_FALSE(SharedReadBuffer::ReadFile(dir.path()));  // a folder
+    EXPECT_FALSE(SharedReadBuffer::ReadFile(dir.Path() / "missing"));
+    EXPECT_FALSE(SharedReadBuffer::ReadFile(dir.Path()));  // a folder
 }
 
 }  // namespace

@@ -235,7 +235,8 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
             } else {
                 // Deciphered copies keep the cipher's zero padding, so only a plain copy's
                 // digest can be checked.
-                auto plain = CacheCipher::Decrypt(stored, CacheCipher::CacheIv(), entry->encryptionKey, CipherWidth::Bits256);
+                auto plain =
+                    CacheCipher::Decrypt(stored, CacheCipher::CacheIv(), entry->encryptionKey, CipherWidth::Bits256);
                 buffer->Dispose();
                 if (plain) {
                     onLoaded(plain->empty() ? &kNoBytes : plain->data(), static_cast<std::int32_t>(plain->size()), {});
@@ -266,7 +267,8 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
         fetch->headers = {
             {"x-amz-server-side-encryption-customer-algorithm", std::string("AES256")},
             {"x-amz-server-side-encryption-customer-key", Common::Base64(entry->encryptionKey)},
-            {"x-amz-server-side-encryption-customer-key-MD5", Common::Base64(std::span<const std::uint8_t>(Common::Md5(entry->encryptionKey)))},
+            {"x-amz-server-side-encryption-customer-key-MD5",
+             Common::Base64(std::span<const std::uint8_t>(Common::Md5(entry->encryptionKey)))},
         };
     }
     // The completion holds the index, not the provider, so it may finish after the provider.
@@ -358,8 +360,8 @@ std::int32_t WebResourceProvider::GetDownloadSizeKb(const std::vector<std::strin
 bool WebResourceProvider::IsOutOfSpace(std::int64_t totalKb, std::int32_t preserveExtraSpaceMb) const {
     std::int64_t available = 0;
     if (!localCachePath_.empty()) {
-        available = options_.freeSpaceMb ? options_.freeSpaceMb(localCachePath_)
-                                         : DiskSpace::AvailableSpaceMb(localCachePath_);
+        available =
+            options_.freeSpaceMb ? options_.freeSpaceMb(localCachePath_) : DiskSpace::AvailableSpaceMb(localCachePath_);
     }
     if (available < 0) return false;
     const std::int64_t needed = std::max<std::int64_t>(0, preserveExtraSpaceMb) + (totalKb + 1023) / 1024;

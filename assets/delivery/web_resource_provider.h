@@ -53,7 +53,8 @@ struct WebResourceProviderOptions {
 class WebResourceProvider final : public ResourceProvider {
 public:
     // Kilobytes done, kilobytes of the run, out of space, last call.
-    using ProgressCallback = std::function<void(std::int32_t sizeKb, std::int32_t totalKb, bool isOutOfSpace, bool finished)>;
+    using ProgressCallback =
+        std::function<void(std::int32_t sizeKb, std::int32_t totalKb, bool isOutOfSpace, bool finished)>;
 
     static constexpr std::int32_t kMaxConnections = 4;
     // Tries after the first one.
@@ -86,7 +87,8 @@ public:
 
     // Brings every named resource the cache lacks into it, one at a time; the outcome comes
     // through `onProgress`, whose last call has `finished` true.
-    void Download(const std::vector<std::string>& names, ProgressCallback onProgress, std::int32_t preserveExtraSpaceMb);
+    void Download(const std::vector<std::string>& names, ProgressCallback onProgress,
+                  std::int32_t preserveExtraSpaceMb);
     // Kilobytes that Download would fetch for `names`.
     std::int32_t GetDownloadSizeKb(const std::vector<std::string>& names) const;
     // Deletes the files directly in the cache folder that no entry names (nor `keep`).

@@ -46,7 +46,7 @@ protected:
             if (data) out = std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
             if (release) release();
         });
-        testing::PumpUntil(worker, [&] { return called; });
+        testing::PumpUntil(worker_, [&] { return called; });
         return out;
     }
 };
@@ -60,11 +60,13 @@ TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNext
         auto provider = Provider(entries);
         EXPECT_EQ(provider->GetDownloadSizeKb(names), 30);
         EXPECT_EQ(RunDownload(*provider, names),
-                  (std::vector<Progress>{{0, 30, false, false}, {10, 30, false, false}, {20, 30, false, false}, {30, 30, false, true}}));
-        EXPECT_EQ(server.TotalRequests(), 3);
+                  (std::vector<Progress>{
+                      {0, 30, false, false}, {10, 30, false, false}, {20, 30, false, false}, {30, 30, false, true}}));
+        EXPECT_EQ(server_.TotalRequests(), 3);
     }
     // The extension test is exact: only the lower-case ".mp4" keeps its extension.
-    std::vector<std::string> expected{Common::Md5Hex(Body('a', 10 * 1024)), Common::Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4",
+    std::vector<std::string> expected{Common::Md5Hex(Body('a', 10 * 1024)),
+                                      Common::Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4",
                                       Common::Md5Hex(Body('c', 9000))};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(CacheFiles(), expected);
@@ -73,7 +75,7 @@ TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNext
     EXPECT_EQ(again->GetDownloadSizeKb(names), 0);
     EXPECT_EQ(RunDownload(*again, names), (std::vector<Progress>{{0, 0, false, true}}));
     EXPECT_EQ(Load(*again, "images/BG.png"), Body('a', 10 * 1024));
-    EXPECT_EQ(server.TotalRequests(), 3);  // nothing fetched again
+    EXPECT_EQ(server_.TotalRequests(), 3);  // nothing fetched again
     std::string url;
     EXPECT_TRUE(again->GetUrl("video/op.mp4", url));
     EXPECT_EQ(url, (Cache() / (Common::Md5Hex(Body('b', 10 * 1024 - 3)) + ".mp4")).string());
@@ -86,18 +88,19 @@ TEST_F(WebResourceProviderTest, DownloadsASeasonWithProgressAndFindsItCachedNext
 }
 
 TEST_F(WebResourceProviderTest, ADamagedCachedCopyIsFetchedAgain) {
-    const std::vector<ResourceEntry> entries = {Entry("a", "a.png", Body('a', 4096), 4), Entry("b", "b.png", Body('b', 4096), 4)};
+    const std::vector<ResourceEntry> entries = {Entry("a", "a.png", Body('a', 4096), 4),
+                                                Entry("b", "b.png", Body('b', 4096), 4)};
     RunDownload(*Provider(entries), {"a.png", "b.png"});
-    ASSERT_EQ(server.TotalRequests(), 2);
+    ASSERT_EQ(server_.TotalRequests(), 2);
     std::ofstream(Cache() / Common::Md5Hex(Body('a', 4096)), std::ios::binary | std::ios::trunc) << "garbage";
     auto again = Provider(entries);
     EXPECT_EQ(RunDownload(*again, {"a.png", "b.png"}).back(), (Progress{4, 4, false, true}));
-    EXPECT_EQ(server.TotalRequests(), 3);  // only the damaged one
+    EXPECT_EQ(server_.TotalRequests(), 3);  // only the damaged one
     EXPECT_EQ(Load(*again, "a.png"), Body('a', 4096));
     // A copy damaged after the download is caught when read, and read from the web instead.
     std::ofstream(Cache() / Common::Md5Hex(Body('b', 4096)), std::ios::binary | std::ios::trunc) << "garbage";
     EXPECT_EQ(Load(*again, "b.png"), Body('b', 4096));
-    EXPECT_EQ(server.TotalRequests(), 4);
+    EXPECT_EQ(server_.TotalRequests(), 4);
     EXPECT_EQ(ReadFile(Cache() / Common::Md5Hex(Body('b', 4096))), Body('b', 4096));
 }
 
@@ -106,7 +109,7 @@ TEST_F(WebResourceProviderTest, VerifiedCopiesAreHashedAgainOnlyWhenTheyChangeOr
     const std::vector<ResourceEntry> entries = {Entry("a", "a.png", bodyA, 5), Entry("b", "b.png", bodyB, 6)};
     const fs::path copyA = Cache() / entries[0].hash, copyB = Cache() / entries[1].hash;
     RunDownload(*Provider(entries), {"a.png", "b.png"});
-    ASSERT_EQ(server.TotalRequests(), 2);
+    ASSERT_EQ(server_.TotalRequests(), 2);
     // The run lists its copies, with the size each had when it was written.
     const std::string index = ReadFile(Cache() / CacheIndex::kFileName);
     EXPECT_NE(index.find(entries[0].hash + " 5000 "), std::string::npos) << index;
@@ -123,17 +126,17 @@ TEST_F(WebResourceProviderTest, VerifiedCopiesAreHashedAgainOnlyWhenTheyChangeOr
     EXPECT_EQ(RunDownload(*provider, {"a.png", "b.png"}), (std::vector<Progress>{{0, 0, false, true}}));
     EXPECT_EQ(Load(*provider, "a.png"), Body('x', 5000));
     EXPECT_EQ(Load(*provider, "b.png"), bodyB);
-    EXPECT_EQ(server.TotalRequests(), 2);
+    EXPECT_EQ(server_.TotalRequests(), 2);
 
     // A consumer that cannot decode the bytes has the copy checked: a damaged one is dropped
     // and fetched again, a whole one stays.
     EXPECT_TRUE(provider->DropDamagedCopy("a.png"));
     EXPECT_FALSE(fs::exists(copyA));
     EXPECT_EQ(Load(*provider, "a.png"), bodyA);
-    EXPECT_EQ(server.Requests("a"), 2);
+    EXPECT_EQ(server_.Requests("a"), 2);
     // A copy fetched by a load of its own is listed (flushed) at once.
-    EXPECT_NE(ReadFile(Cache() / CacheIndex::kFileName).find(entries[0].hash + " 5000 " +
-                                                              std::to_string(Common::StampOf(copyA)->modifiedNs)),
+    EXPECT_NE(ReadFile(Cache() / CacheIndex::kFileName)
+                  .find(entries[0].hash + " 5000 " + std::to_string(Common::StampOf(copyA)->modifiedNs)),
               std::string::npos);
     EXPECT_FALSE(provider->DropDamagedCopy("b.png"));
     EXPECT_FALSE(provider->DropDamagedCopy("not/listed.png"));
@@ -150,7 +153,7 @@ TEST_F(WebResourceProviderTest, VerifiedCopiesAreHashedAgainOnlyWhenTheyChangeOr
     fresh->RemoveStaleFiles();
     EXPECT_TRUE(fs::exists(Cache() / CacheIndex::kFileName));
     EXPECT_EQ(RunDownload(*fresh, {"a.png", "b.png"}).back(), (Progress{6, 6, false, true}));
-    EXPECT_EQ(server.Requests("b"), 2);
+    EXPECT_EQ(server_.Requests("b"), 2);
     EXPECT_EQ(ReadFile(copyB), bodyB);
 }
 
@@ -186,7 +189,7 @@ TEST_F(WebResourceProviderTest, FaultsEndInTheRightNumberOfTriesAndNeverInAHalfF
         bool delivered;
     };
     const Case cases[] = {
-        {Fault::WrongBody, -1, false, 5, false},      // no header: the entry's own hash catches it
+        {Fault::WrongBody, -1, false, 5, false},  // no header: the entry's own hash catches it
         {Fault::WrongBody, -1, true, 5, false},
         {Fault::WrongHeaderHash, -1, true, 5, false},
         {Fault::UpperHeaderHash, -1, true, 5, false},  // the header comparison is exact
@@ -206,10 +209,10 @@ TEST_F(WebResourceProviderTest, FaultsEndInTheRightNumberOfTriesAndNeverInAHalfF
         SCOPED_TRACE(id);
         const std::string body = Body('f', 6000 + static_cast<std::size_t>(n));
         const ResourceEntry entry = Entry(id, id + ".bin", body, 6, c.customHash);
-        server.SetFault(id, c.fault, c.faultyTries);
+        server_.SetFault(id, c.fault, c.faultyTries);
         auto provider = Provider({entry});
         const auto loaded = Load(*provider, id + ".bin");
-        EXPECT_EQ(server.Requests(id), c.expectedRequests);
+        EXPECT_EQ(server_.Requests(id), c.expectedRequests);
         EXPECT_EQ(loaded.has_value(), c.delivered);
         if (loaded) {
             EXPECT_EQ(*loaded, body);
@@ -233,34 +236,34 @@ TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
 
     // A link planted at a copy's temporary name is replaced, never written through.
     const ResourceEntry linked = Entry("l", "l.bin", "linked", 1);
-    std::ofstream(dir.path() / "victim") << "precious";
-    fs::create_symlink(dir.path() / "victim", Cache() / (linked.hash + ".tmp"));
+    std::ofstream(dir_.Path() / "victim") << "precious";
+    fs::create_symlink(dir_.Path() / "victim", Cache() / (linked.hash + ".tmp"));
     EXPECT_EQ(Load(*Provider({linked}), "l.bin"), "linked");
-    EXPECT_EQ(ReadFile(dir.path() / "victim"), "precious");
+    EXPECT_EQ(ReadFile(dir_.Path() / "victim"), "precious");
     EXPECT_FALSE(fs::is_symlink(Cache() / linked.hash));
     EXPECT_EQ(ReadFile(Cache() / linked.hash), "linked");
 
     // A cache folder that cannot be made: no cache, loads still download, runs are out of space.
-    std::ofstream(dir.path() / "blocked") << "a file";
+    std::ofstream(dir_.Path() / "blocked") << "a file";
     WebResourceProviderOptions options;
-    options.worker = &worker;
-    WebResourceProvider blocked({entry}, true, dir.path() / "blocked" / "cache", {}, options);
+    options.worker = &worker_;
+    WebResourceProvider blocked({entry}, true, dir_.Path() / "blocked" / "cache", {}, options);
     EXPECT_TRUE(blocked.LocalCachePath().empty());
     EXPECT_EQ(Load(blocked, "w.bin"), "written");
     EXPECT_EQ(RunDownload(blocked, {"w.bin"}), (std::vector<Progress>{{0, 1, true, true}}));
-    EXPECT_EQ(server.Requests("w"), 2);
+    EXPECT_EQ(server_.Requests("w"), 2);
 }
 
 TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {
     auto provider = Provider({Entry("1", "one", Body('1', 100), 10), Entry("2", "two", Body('2', 100), 10),
                               Entry("3", "three", Body('3', 100), 10)});
-    server.SetFault("2", Fault::Status500);
+    server_.SetFault("2", Fault::Status500);
     EXPECT_EQ(RunDownload(*provider, {"one", "two", "three"}),
               (std::vector<Progress>{{0, 30, false, false}, {10, 30, false, false}, {10, 30, false, true}}));
-    EXPECT_EQ(server.Requests("2"), 5);
-    EXPECT_EQ(server.Requests("3"), 0);
+    EXPECT_EQ(server_.Requests("2"), 5);
+    EXPECT_EQ(server_.Requests("3"), 0);
     // The free-space test after a failure measures the whole run, at that moment.
-    freeSpaceMb = 1;
+    freeSpaceMb_ = 1;
     EXPECT_EQ(RunDownload(*provider, {"two", "three"}).back(), (Progress{0, 20, true, true}));
 }
 
@@ -272,23 +275,24 @@ TEST_F(WebResourceProviderTest, OutOfSpaceFollowsTheFormula) {
         bool outOfSpace;
     };
     const Case cases[] = {
-        {100, 102'400, 0, true},  {100, 101'376, 0, false}, {1, 1, 0, true},     {2, 1, 0, false},
-        {2, 1024, 0, false},      {2, 1025, 0, true},       {3, 1025, 0, false}, {11, 1024, 10, true},
-        {12, 1024, 10, false},    {2, 1024, -50, false},    {-1, 1'000'000, 0, false},
-        {0, 0, 0, true},  // an exact fit counts as out of space
+        {100, 102'400, 0, true}, {100, 101'376, 0, false},  {1, 1, 0, true},
+        {2, 1, 0, false},        {2, 1024, 0, false},       {2, 1025, 0, true},
+        {3, 1025, 0, false},     {11, 1024, 10, true},      {12, 1024, 10, false},
+        {2, 1024, -50, false},   {-1, 1'000'000, 0, false}, {0, 0, 0, true},  // an exact fit counts as out of space
         {1, 0, 0, false},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.freeMb << " MB free, " << c.totalKb << " KB, keep " << c.preserveMb);
-        freeSpaceMb = c.freeMb;
+        freeSpaceMb_ = c.freeMb;
         const std::string id = "s" + std::to_string(++n);
         auto provider = Provider({Entry(id, id, id, c.totalKb)});
-        const int before = server.TotalRequests();
-        const auto calls = RunDownload(*provider, c.totalKb ? std::vector<std::string>{id} : std::vector<std::string>{}, c.preserveMb);
+        const int before = server_.TotalRequests();
+        const auto calls =
+            RunDownload(*provider, c.totalKb ? std::vector<std::string>{id} : std::vector<std::string>{}, c.preserveMb);
         if (c.outOfSpace) {
             EXPECT_EQ(calls, (std::vector<Progress>{{0, c.totalKb, true, true}}));
-            EXPECT_EQ(server.TotalRequests(), before);
+            EXPECT_EQ(server_.TotalRequests(), before);
         } else {
             EXPECT_EQ(calls.back(), (Progress{c.totalKb, c.totalKb, false, true}));
         }
@@ -314,7 +318,7 @@ TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder
     entries.push_back(upper);
 
     WebResourceProviderOptions options;
-    options.worker = &worker;
+    options.worker = &worker_;
     options.freeSpaceMb = [](const fs::path&) { return 1000; };
     options.log = &log;
     WebResourceProvider provider(entries, true, Cache(), {}, options);
@@ -325,18 +329,18 @@ TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder
     std::vector<std::string> names{"good.png", "upper.png"};
     for (std::size_t i = 0; i + 2 < entries.size(); ++i) names.push_back(entries[i].name);
     EXPECT_EQ(RunDownload(provider, names).back(), (Progress{2, 2, false, true}));
-    EXPECT_EQ(server.Requests("h"), 0);
-    EXPECT_FALSE(fs::exists(dir.path() / "data" / "x"));
+    EXPECT_EQ(server_.Requests("h"), 0);
+    EXPECT_FALSE(fs::exists(dir_.Path() / "data" / "x"));
     EXPECT_FALSE(fs::exists(Cache() / "a"));
 
     // Clean-up deletes only files directly in the cache folder that no entry names.
-    std::ofstream(dir.path() / "data" / "outside.txt") << "keep";
+    std::ofstream(dir_.Path() / "data" / "outside.txt") << "keep";
     fs::create_directories(Cache() / "sub");
     std::ofstream(Cache() / "sub" / "inner") << "keep";
     std::ofstream(Cache() / (good.hash + ".tmp")) << "half";
     std::ofstream(Cache() / "stale") << "old";
     provider.RemoveStaleFiles();
-    EXPECT_TRUE(fs::exists(dir.path() / "data" / "outside.txt"));
+    EXPECT_TRUE(fs::exists(dir_.Path() / "data" / "outside.txt"));
     EXPECT_TRUE(fs::exists(Cache() / "sub" / "inner"));
     std::vector<std::string> expected{Common::Md5Hex(std::string("good")), Common::Md5Hex(std::string("upper")), "sub"};
     std::sort(expected.begin(), expected.end());
@@ -348,9 +352,9 @@ TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder
     EXPECT_TRUE(keep.contains(good.hash));
 
     for (const char* package : {"../x", "/etc/x", "a/b", "", "com..x"}) {
-        EXPECT_FALSE(WebResourceProvider::CacheFolderFor(dir.path() / "data", package)) << package;
+        EXPECT_FALSE(WebResourceProvider::CacheFolderFor(dir_.Path() / "data", package)) << package;
     }
-    EXPECT_EQ(WebResourceProvider::CacheFolderFor(dir.path() / "data", "com.example.drama"), Cache());
+    EXPECT_EQ(WebResourceProvider::CacheFolderFor(dir_.Path() / "data", "com.example.drama"), Cache());
 }
 
 TEST_F(WebResourceProviderTest, CustomerKeysGoOnlyToHttpsOrLoopbackAndOnlyWithAKey) {
@@ -364,12 +368,13 @@ TEST_F(WebResourceProviderTest, CustomerKeysGoOnlyToHttpsOrLoopbackAndOnlyWithAK
     auto provider = Provider({keyed, plain, remote}, false);
 
     EXPECT_EQ(Load(*provider, "keyed.png"), "secret picture");
-    const auto headers = server.LastHeaders("k");
+    const auto headers = server_.LastHeaders("k");
     EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-algorithm"), "AES256");
     EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key"), Common::Base64(key));
-    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key-md5"), Common::Base64(std::span<const std::uint8_t>(Common::Md5(key))));
+    EXPECT_EQ(headers.at("x-amz-server-side-encryption-customer-key-md5"),
+              Common::Base64(std::span<const std::uint8_t>(Common::Md5(key))));
     EXPECT_EQ(Load(*provider, "plain.png"), "plain picture");
-    EXPECT_FALSE(server.LastHeaders("p").contains("x-amz-server-side-encryption-customer-key"));
+    EXPECT_FALSE(server_.LastHeaders("p").contains("x-amz-server-side-encryption-customer-key"));
 
     // Over plain http to another host the key would travel in the clear: no request.
     bool called = false;
@@ -378,8 +383,8 @@ TEST_F(WebResourceProviderTest, CustomerKeysGoOnlyToHttpsOrLoopbackAndOnlyWithAK
         EXPECT_EQ(data, nullptr);
     });
     EXPECT_TRUE(called);
-    EXPECT_TRUE(worker.Idle());
-    EXPECT_EQ(server.Requests("k"), 1);
+    EXPECT_TRUE(worker_.Idle());
+    EXPECT_EQ(server_.Requests("k"), 1);
 
     std::string url;
     EXPECT_TRUE(provider->GetUrl("plain.png", url));
@@ -406,21 +411,21 @@ TEST_F(WebResourceProviderTest, EncipheredCopiesAreStoredSealedAndReadBackPlain)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->substr(0, 16), "chapter commands");  // the zero padding stays
     EXPECT_EQ(loaded->size(), 32u);
-    EXPECT_EQ(server.Requests("e"), 1);
+    EXPECT_EQ(server_.Requests("e"), 1);
 }
 
 TEST_F(WebResourceProviderTest, CopiesUnderTheRootAreReusedWhenTheirDigestMatches) {
     const ResourceEntry same = Entry("r1", "one.png", "one", 4);
     const ResourceEntry changed = Entry("r2", "two.png", "two", 4);
-    const fs::path root = dir.path() / "data";
+    const fs::path root = dir_.Path() / "data";
     fs::create_directories(root / "com.other.drama" / "deep");
     std::ofstream(root / "com.other.drama" / "deep" / (same.hash + ".png")) << "one";
     std::ofstream(root / "com.other.drama" / changed.hash) << "not two";
     auto provider = Provider({same, changed}, true, root);
     EXPECT_EQ(RunDownload(*provider, {"one.png", "two.png"}),
               (std::vector<Progress>{{0, 8, false, false}, {4, 8, false, false}, {8, 8, false, true}}));
-    EXPECT_EQ(server.Requests("r1"), 0);
-    EXPECT_EQ(server.Requests("r2"), 1);
+    EXPECT_EQ(server_.Requests("r1"), 0);
+    EXPECT_EQ(server_.Requests("r2"), 1);
     EXPECT_EQ(ReadFile(Cache() / same.hash), "one");
 }
 
@@ -428,15 +433,19 @@ TEST_F(WebResourceProviderTest, ADownloadCutOffMidFileIsFinishedOnTheNextStart) 
     const std::string first = Body('1', 50'000), second = Body('2', 200'000), third = Body('3', 30'000);
     std::vector<ResourceEntry> entries{Entry("1", "1.bin", first, 49), Entry("2", "2.bin", second, 196),
                                        Entry("3", "3.bin", third, 30)};
-    server.SetFault("2", Fault::Hold);
+    server_.SetFault("2", Fault::Hold);
     std::vector<Progress> calls;
     {
         auto provider = Provider(entries);
-        provider->Download({"1.bin", "2.bin", "3.bin"},
-                           [&](std::int32_t s, std::int32_t t, bool o, bool f) { calls.push_back({s, t, o, f}); }, 0);
-        testing::PumpUntil(worker, [&] { return server.Holding(); });
-        server.Stop();  // the server dies with half of the second file sent
-        testing::PumpUntil(worker, [&] { return !calls.empty() && calls.back().finished; });
+        provider->Download(
+            {"1.bin", "2.bin", "3.bin"},
+            [&](std::int32_t s, std::int32_t t, bool o, bool f) {
+                calls.push_back({s, t, o, f});
+            },
+            0);
+        testing::PumpUntil(worker_, [&] { return server_.Holding(); });
+        server_.Stop();  // the server dies with half of the second file sent
+        testing::PumpUntil(worker_, [&] { return !calls.empty() && calls.back().finished; });
     }
     EXPECT_EQ(calls.back(), (Progress{49, 275, false, true}));
     EXPECT_EQ(CacheFiles(), (std::vector<std::string>{entries[0].hash}));

@@ -74,9 +74,10 @@ void ZipResProvider::BuildIndex() {
         if (name.empty() || name.back() == '/') continue;  // a directory
         std::string key = AsciiLower(name);
         if (entries_.contains(key)) continue;
-        entries_.emplace(key, Entry{static_cast<std::uint64_t>(i), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0,
-                                    (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0,
-                                    static_cast<std::uint16_t>((stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : 0)});
+        entries_.emplace(key,
+                         Entry{static_cast<std::uint64_t>(i), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0,
+                               (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0,
+                               static_cast<std::uint16_t>((stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : 0)});
         keys_.push_back(std::move(key));
     }
 }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 #include "assets/delivery/testing/temp_folder.h"
@@ -19,8 +19,8 @@ namespace {
 using ByteVector = std::vector<std::uint8_t>;
 
 // Writes an archive of (name, content) pairs; a name ending in "/" is a directory.
-std::filesystem::path WriteZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& files,
-                               bool store = false) {
+std::filesystem::path WriteZip(const std::filesystem::path& path,
+                               const std::vector<std::pair<std::string, std::string>>& files, bool store = false) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     std::vector<std::string> contents;  // read by zip_close
@@ -66,7 +66,7 @@ std::optional<std::vector<std::string>> List(ZipResProvider& zip, std::string_vi
 TEST(ZipResProvider, LooksUpNamesWithoutCaseAndListsInArchiveOrder) {
     testing::TempFolder dir;
     const std::string big(200'000, 'z');
-    const auto path = WriteZip(dir.path() / "c.zip", {{"Img/A.png", "picture"},
+    const auto path = WriteZip(dir.Path() / "c.zip", {{"Img/A.png", "picture"},
                                                       {"img/", ""},
                                                       {"a.txt", "first"},
                                                       {"A.TXT", "second"},
@@ -94,10 +94,12 @@ TEST(ZipResProvider, AnArchiveThatCannotBeReadIsLoggedAndAnswersNothing) {
     testing::TempFolder dir;
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(sink);
-    std::ofstream(dir.path() / "junk.zip") << "this is not a zip archive at all";
-    ZipResProvider junk(dir.path() / "junk.zip", &log);
+    std::ofstream(dir.Path() / "junk.zip") << "this is not a zip archive at all";
+    ZipResProvider junk(dir.Path() / "junk.zip", &log);
     EXPECT_FALSE(junk.IsOpen());
-    EXPECT_EQ(sink->Count(Platform::LogLevel::Error, "Unable to read zip file " + (dir.path() / "junk.zip").string() + " error: "), 1u);
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Error,
+                          "Unable to read zip file " + (dir.Path() / "junk.zip").string() + " error: "),
+              1u);
     EXPECT_FALSE(Load(junk, "a"));
     bool none = false;
     EXPECT_FALSE(junk.ListImplementation("", [&](auto names) { none = !names; }));
@@ -112,8 +114,8 @@ TEST(ZipResProvider, DamagedEntriesEndTheLoadWithNoData) {
     std::string text(5000, '\0');
     unsigned state = 7;
     for (char& c : text) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);  // incompressible
-    const auto stored = ReadAll(WriteZip(dir.path() / "s.zip", {{"a.txt", text}, {"b.txt", "bee"}}, true));
-    const auto deflated = ReadAll(WriteZip(dir.path() / "d.zip", {{"a.txt", text}, {"b.txt", "bee"}}));
+    const auto stored = ReadAll(WriteZip(dir.Path() / "s.zip", {{"a.txt", text}, {"b.txt", "bee"}}, true));
+    const auto deflated = ReadAll(WriteZip(dir.Path() / "d.zip", {{"a.txt", text}, {"b.txt", "bee"}}));
 
     // A flipped byte inside a's data: a stored entry fails its checksum, a deflated one its
     // inflation or checksum; the other entry still loads.

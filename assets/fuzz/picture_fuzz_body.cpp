@@ -53,10 +53,12 @@ void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
             break;
         case Reader::AudioSniffing: {
             const AudioFormat format = AudioClipLoader::DetectAudioFormat(bytes);
-            auto whole = DecodeAudio(std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
-                                     format, "fuzz", false);
-            auto streamed = DecodeAudio(std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
-                                        format, "fuzz", true);
+            auto whole =
+                DecodeAudio(std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+                            format, "fuzz", false);
+            auto streamed =
+                DecodeAudio(std::make_shared<MemoryAudioStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+                            format, "fuzz", true);
             if (streamed && (*streamed)->Stream() != nullptr) {
                 std::vector<float> out(4096 * 2);
                 for (int i = 0; i < 4 && (*streamed)->Stream()->Read(out) > 0; ++i) {

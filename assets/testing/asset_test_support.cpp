@@ -113,7 +113,9 @@ Platform::PixelImage WriteSourcePng(const std::string& path, int width, int heig
     image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = image.rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+            std::uint8_t* p =
+                image.rgba.data() +
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
             p[0] = static_cast<std::uint8_t>(x * 255 / std::max(1, width - 1));
             p[1] = static_cast<std::uint8_t>(y * 255 / std::max(1, height - 1));
             p[2] = static_cast<std::uint8_t>(((x / 4 + y / 4) % 2) * 200 + 30);

@@ -5,7 +5,6 @@
 // A frame's cost stays flat: the draws a frame submits end with it, so a long run draws no
 // more per frame than a short one.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 //   StopOnSigterm: SIGTERM sent to a run well under way; the time until it has exited
 //                  (counter "exit_ms"), which is within a frame or two.
 #include <benchmark/benchmark.h>
-
 #include <signal.h>
 
 #include <chrono>

@@ -4,11 +4,11 @@
 // until it is on the device (the writer's encoding and the atomic user-data write: a temporary
 // file, fsync, rename, directory sync, backup kept), as a pause does.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/flow/play/local_save_store.h"
 #include "common/user_data_archive.h"
@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 VariableMap Variables(int count) {
     VariableMap map;
     for (int i = 0; i < count; ++i) {
-        map.insert_or_assign(std::string("flag_").append(std::to_string(i)), i % 3 == 0 ? "true" : std::to_string(i * 7));
+        map.insert_or_assign(std::string("flag_").append(std::to_string(i)),
+                             i % 3 == 0 ? "true" : std::to_string(i * 7));
     }
     return map;
 }

@@ -5,7 +5,6 @@
 // benchmarks, one line per format gives the loader's time over the tool's; the goal is 1.2 or
 // less. Needs cwebp, dwebp, djpeg and ImageMagick's convert on the PATH.
 #include <benchmark/benchmark.h>
-
 #include <png.h>
 
 #include <chrono>
@@ -75,7 +74,8 @@ struct Fixture {
         if (!Run("convert '" + png + "' -quality 90 '" + (dir / "picture.jpg").string() + "'")) return false;
         for (const char* ext : {"webp", "png", "jpg"}) {
             std::ifstream in(dir / (std::string("picture.") + ext), std::ios::binary);
-            files[ext] = std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            files[ext] =
+                std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         return true;
     }
@@ -155,8 +155,14 @@ int main(int argc, char** argv) {
     if (!The().Open()) return 1;
     for (const char* ext : {"webp", "png", "jpg"}) {
         const std::string name(ext);
-        benchmark::RegisterBenchmark(("Loader/" + name).c_str(), Loader, name)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Tool/" + name).c_str(), Tool, name)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Loader/" + name).c_str(), Loader, name)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Tool/" + name).c_str(), Tool, name)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,15 +13,15 @@
 // ratios. The goal is 1.0 or less.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <sys/resource.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,11 +33,10 @@
 namespace Taleweave::App {
 namespace {
 
-
 // TurboJPEG's public decoding interface, as libturbojpeg.so.0 exports it.
 using TjInit = void* (*)();
-using TjDecompress2 = int (*)(void* handle, const unsigned char* jpeg, unsigned long size, unsigned char* out, int width,
-                              int pitch, int height, int pixelFormat, int flags);
+using TjDecompress2 = int (*)(void* handle, const unsigned char* jpeg, unsigned long size, unsigned char* out,
+                              int width, int pitch, int height, int pixelFormat, int flags);
 constexpr int kTjRgba = 7;
 
 struct TurboJpeg {
@@ -172,7 +171,8 @@ bool LibjpegJpeg(const std::vector<std::uint8_t>& bytes) {
 
 bool LibraryJpeg(const std::vector<std::uint8_t>& bytes, int side) {
     auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(side) * side * 4);
-    const int result = Turbo().decompress(Turbo().handle, bytes.data(), bytes.size(), pixels.get(), side, 0, side, kTjRgba, 0);
+    const int result =
+        Turbo().decompress(Turbo().handle, bytes.data(), bytes.size(), pixels.get(), side, 0, side, kTjRgba, 0);
     benchmark::DoNotOptimize(pixels.get());
     return result == 0;
 }
@@ -275,7 +275,9 @@ int main(int argc, char** argv) {
             const std::string name = std::string("Decode/") + format + "/" + std::to_string(side);
             benchmark::RegisterBenchmark(name.c_str(), Compare, std::string(format), side)
                 ->UseManualTime()
-                ->Iterations(side >= 4096 ? 15 : side >= 2048 ? 25 : 41)
+                ->Iterations(side >= 4096   ? 15
+                             : side >= 2048 ? 25
+                                            : 41)
                 ->Unit(benchmark::kMillisecond);
         }
     }

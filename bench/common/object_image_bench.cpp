@@ -56,7 +56,11 @@ void Describe(ClassBuilder<Command>& b) {
     b.Name("Taleweave.Player.Command").Field("id", &Command::id).Field("startTime", &Command::startTime);
 }
 void Describe(ClassBuilder<Say>& b) {
-    b.Name("Taleweave.Player.Commands.UI.Text").Base<Command>().Field("speaker", &Say::speaker).Field("text", &Say::text).Field("voice", &Say::voice);
+    b.Name("Taleweave.Player.Commands.UI.Text")
+        .Base<Command>()
+        .Field("speaker", &Say::speaker)
+        .Field("text", &Say::text)
+        .Field("voice", &Say::voice);
 }
 void Describe(ClassBuilder<Move>& b) {
     b.Name("Taleweave.Player.Commands.Scene2D.Move")
@@ -68,22 +72,34 @@ void Describe(ClassBuilder<Move>& b) {
         .Field("easing", &Move::easing);
 }
 void Describe(ClassBuilder<PlaySE>& b) {
-    b.Name("Taleweave.Player.Commands.Audio.PlaySE").Base<Command>().Field("clip", &PlaySE::clip).Field("volume", &PlaySE::volume).Field("loop", &PlaySE::loop);
+    b.Name("Taleweave.Player.Commands.Audio.PlaySE")
+        .Base<Command>()
+        .Field("clip", &PlaySE::clip)
+        .Field("volume", &PlaySE::volume)
+        .Field("loop", &PlaySE::loop);
 }
 void Describe(ClassBuilder<Choice>& b) {
-    b.Name("Taleweave.Player.Commands.UI.Choice").Base<Command>().Field("options", &Choice::options).Field("jumps", &Choice::jumps);
+    b.Name("Taleweave.Player.Commands.UI.Choice")
+        .Base<Command>()
+        .Field("options", &Choice::options)
+        .Field("jumps", &Choice::jumps);
 }
 void Describe(ClassBuilder<CommandState>& b) {
-    b.Name("Taleweave.Player.Chapter+CommandState").Field("id", &CommandState::id).Field("commands", &CommandState::commands);
+    b.Name("Taleweave.Player.Chapter+CommandState")
+        .Field("id", &CommandState::id)
+        .Field("commands", &CommandState::commands);
 }
 void Describe(ClassBuilder<Chapter>& b) {
-    b.Name("Taleweave.Player.Chapter").Field("id", &Chapter::id).Field("states", &Chapter::states).Field("modules", &Chapter::modules);
+    b.Name("Taleweave.Player.Chapter")
+        .Field("id", &Chapter::id)
+        .Field("states", &Chapter::states)
+        .Field("modules", &Chapter::modules);
 }
 
 constexpr int kCommands = 10000;
 
 const Chapter& TheChapter() {
-    static const Chapter chapter = [] {
+    static const Chapter kChapter = [] {
         Register<Command, Say, Move, PlaySE, Choice, CommandState, Chapter>();
         const char* speakers[] = {"Ann", "Ben", "Cleo", "Narrator"};
         Chapter c;
@@ -133,7 +149,7 @@ const Chapter& TheChapter() {
         }
         return c;
     }();
-    return chapter;
+    return kChapter;
 }
 
 std::vector<std::uint8_t> ImageOf(Compression compression) {

@@ -70,7 +70,8 @@ struct Season {
     std::vector<std::string> names;
     std::int64_t kb = 0;
 
-    Season(const std::string& tag, int files, std::size_t bytes) : Season(tag, std::vector<std::size_t>(files, bytes)) {}
+    Season(const std::string& tag, int files, std::size_t bytes)
+        : Season(tag, std::vector<std::size_t>(files, bytes)) {}
     Season(const std::string& tag, const std::vector<std::size_t>& sizes) {
         for (int i = 0; i < static_cast<int>(sizes.size()); ++i) {
             const std::size_t bytes = sizes[static_cast<std::size_t>(i)];
@@ -149,7 +150,8 @@ bool CurlAndMd5sum(const Season& season, const fs::path& scratch) {
             check << season.entries[i].hash << "  " << out.string() << "\n";
         }
     }
-    return Run({"curl", "-s", "-f", "-K", config.string()}) == 0 && Run({"md5sum", "--quiet", "-c", sums.string()}) == 0;
+    return Run({"curl", "-s", "-f", "-K", config.string()}) == 0 &&
+           Run({"md5sum", "--quiet", "-c", sums.string()}) == 0;
 }
 
 struct Row {
@@ -198,9 +200,9 @@ void Download(benchmark::State& state, int files, std::size_t bytes) {
     const long idleRss = PeakRssKb();
     std::string key = "download ";
     key.append(std::to_string(files)).append(" x ").append(std::to_string(bytes / 1024)).append(" KiB");
-    Compare(state, key,
-            [&] { return OursDownload(*season, worker, scratch.path()); },
-            [&] { return CurlAndMd5sum(*season, scratch.path()); });
+    Compare(
+        state, key, [&] { return OursDownload(*season, worker, scratch.Path()); },
+        [&] { return CurlAndMd5sum(*season, scratch.Path()); });
     state.counters["peak_rss_above_idle_mb"] = static_cast<double>(PeakRssKb() - idleRss) / 1024.0;
 }
 
@@ -232,12 +234,13 @@ std::vector<std::size_t> ChapterSizes() {
 void ChapterStart(benchmark::State& state) {
     static Season chapter("chapter", ChapterSizes());
     static testing::TempFolder dir;
-    const fs::path cache = dir.path() / "com.bench.chapter";
+    const fs::path cache = dir.Path() / "com.bench.chapter";
     DownloadWorker worker;
     if (!fs::exists(cache)) {
         WebResourceProvider provider(chapter.entries, true, cache, {}, Options(worker));
         bool finished = false;
-        provider.Download(chapter.names, [&](std::int32_t, std::int32_t, bool, bool last) { finished = last; }, 0);
+        provider.Download(
+            chapter.names, [&](std::int32_t, std::int32_t, bool, bool last) { finished = last; }, 0);
         while (!finished) worker.Update(std::chrono::milliseconds(1));
     }
     std::vector<fs::path> files;
@@ -268,17 +271,25 @@ void ChapterStart(benchmark::State& state) {
         }
         return all;
     };
-    Compare(state, "chapter start, 200 files, 200 MiB cached", ours, [&] { return PlainRead(files, buffer.get(), kBuffer); });
+    Compare(state, "chapter start, 200 files, 200 MiB cached", ours,
+            [&] { return PlainRead(files, buffer.get(), kBuffer); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Download/200x512KiB", Download, 200, std::size_t{512} * 1024)
-        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Download/2000x4KiB", Download, 2000, std::size_t{4} * 1024)
-        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ChapterStart/200MB", ChapterStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ChapterStart/200MB", ChapterStart)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nMedian of 5, wall time (goal: ours / peer <= 1.2)\n");

@@ -41,12 +41,12 @@ JsonObject Skeleton() {
         bones.push_back(bone);
         boneTimelines.push_back(Obj({
             {"name", "b" + std::to_string(b)},
-            {"rotateFrame", JsonValue::List{Obj({{"duration", 12}, {"tweenEasing", 0.5}, {"rotate", 0}}),
-                                            Obj({{"duration", 12}, {"curve", JsonValue::List{0.3, 0.0, 0.7, 1.0}},
-                                                 {"rotate", 20}}),
-                                            Obj({{"duration", 0}, {"rotate", 0}})}},
-            {"translateFrame", JsonValue::List{Obj({{"duration", 24}, {"tweenEasing", 0}, {"x", 0}}),
-                                               Obj({{"duration", 0}, {"x", 5}})}},
+            {"rotateFrame",
+             JsonValue::List{Obj({{"duration", 12}, {"tweenEasing", 0.5}, {"rotate", 0}}),
+                             Obj({{"duration", 12}, {"curve", JsonValue::List{0.3, 0.0, 0.7, 1.0}}, {"rotate", 20}}),
+                             Obj({{"duration", 0}, {"rotate", 0}})}},
+            {"translateFrame",
+             JsonValue::List{Obj({{"duration", 24}, {"tweenEasing", 0}, {"x", 0}}), Obj({{"duration", 0}, {"x", 5}})}},
         }));
     }
     for (int s = 0; s < kSlots; ++s) {
@@ -54,16 +54,19 @@ JsonObject Skeleton() {
         slots.push_back(Obj({{"name", name}, {"parent", "b" + std::to_string(s % kBones)}}));
         JsonObject display = Obj({{"name", "r" + std::to_string(s % 8)}});
         if (s % 4 == 0) {
-            display = Obj({{"type", "mesh"}, {"name", "m"}, {"path", "r0"},
+            display = Obj({{"type", "mesh"},
+                           {"name", "m"},
+                           {"path", "r0"},
                            {"vertices", JsonValue::List{0, 0, 16, 0, 16, 16, 0, 16}},
                            {"uvs", JsonValue::List{0, 0, 1, 0, 1, 1, 0, 1}},
                            {"triangles", JsonValue::List{0, 1, 2, 0, 2, 3}}});
         }
         skinSlots.push_back(Obj({{"name", name}, {"display", JsonValue::List{display}}}));
         if (s % 2 == 0) {
-            slotTimelines.push_back(Obj({{"name", name},
-                                         {"colorFrame", JsonValue::List{Obj({{"duration", 24}, {"tweenEasing", 0}, {"value", Obj({})}}),
-                                                                        Obj({{"duration", 0}, {"value", Obj({{"aM", 50}})}})}}}));
+            slotTimelines.push_back(
+                Obj({{"name", name},
+                     {"colorFrame", JsonValue::List{Obj({{"duration", 24}, {"tweenEasing", 0}, {"value", Obj({})}}),
+                                                    Obj({{"duration", 0}, {"value", Obj({{"aM", 50}})}})}}}));
         }
     }
     JsonObject armature = Obj({{"name", "crowd"},
@@ -81,7 +84,8 @@ JsonObject Skeleton() {
 JsonObject Atlas() {
     JsonValue::List regions;
     for (int r = 0; r < 8; ++r) {
-        regions.push_back(Obj({{"name", "r" + std::to_string(r)}, {"x", 16 * r}, {"y", 0}, {"width", 16}, {"height", 16}}));
+        regions.push_back(
+            Obj({{"name", "r" + std::to_string(r)}, {"x", 16 * r}, {"y", 0}, {"width", 16}, {"height", 16}}));
     }
     return Obj({{"imagePath", "crowd.png"}, {"width", 128}, {"height", 16}, {"SubTexture", regions}});
 }
@@ -115,8 +119,8 @@ void BM_CrowdFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(geometry.back().positions.data());
         ++frames;
     }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames));
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["vertices"] = benchmark::Counter(static_cast<double>(geometry.back().positions.size() / 2));
 }
 BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond);

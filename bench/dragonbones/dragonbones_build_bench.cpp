@@ -36,29 +36,37 @@ JsonObject Skeleton(int bones) {
         JsonObject display = Obj({{"name", "r" + std::to_string(b)}});
         if (b % 8 == 0 && b > 0) {
             const int parent = (b - 1) / 2;
-            display = Obj({{"type", "mesh"}, {"name", "m" + std::to_string(b)}, {"path", "r" + std::to_string(b)},
+            display = Obj({{"type", "mesh"},
+                           {"name", "m" + std::to_string(b)},
+                           {"path", "r" + std::to_string(b)},
                            {"vertices", JsonValue::List{0, 0, 8, 0, 8, 8, 0, 8}},
                            {"uvs", JsonValue::List{0, 0, 1, 0, 1, 1, 0, 1}},
                            {"triangles", JsonValue::List{0, 1, 2, 0, 2, 3}},
                            {"weights", JsonValue::List{1, b, 1, 1, b, 1, 2, b, 0.5, parent, 0.5, 1, parent, 1}}});
         }
         skinSlots.push_back(Obj({{"name", "s" + std::to_string(b)}, {"display", JsonValue::List{display}}}));
-        timelines.push_back(Obj({{"name", name},
-                                 {"rotateFrame", JsonValue::List{Obj({{"duration", 10}, {"tweenEasing", 0}, {"rotate", 0}}),
-                                                                 Obj({{"duration", 0}, {"rotate", 10}})}}}));
+        timelines.push_back(
+            Obj({{"name", name},
+                 {"rotateFrame", JsonValue::List{Obj({{"duration", 10}, {"tweenEasing", 0}, {"rotate", 0}}),
+                                                 Obj({{"duration", 0}, {"rotate", 10}})}}}));
     }
-    JsonObject armature = Obj({{"name", "big"},
-                               {"bone", boneList},
-                               {"slot", slots},
-                               {"skin", JsonValue::List{Obj({{"slot", skinSlots}})}},
-                               {"animation", JsonValue::List{Obj({{"name", "move"}, {"duration", 10}, {"bone", timelines}})}}});
+    JsonObject armature =
+        Obj({{"name", "big"},
+             {"bone", boneList},
+             {"slot", slots},
+             {"skin", JsonValue::List{Obj({{"slot", skinSlots}})}},
+             {"animation", JsonValue::List{Obj({{"name", "move"}, {"duration", 10}, {"bone", timelines}})}}});
     return Obj({{"version", "5.5"}, {"armature", JsonValue::List{armature}}});
 }
 
 JsonObject Atlas(int regions) {
     JsonValue::List list;
     for (int r = 0; r < regions; ++r) {
-        list.push_back(Obj({{"name", "r" + std::to_string(r)}, {"x", 8 * (r % 128)}, {"y", 8 * (r / 128)}, {"width", 8}, {"height", 8}}));
+        list.push_back(Obj({{"name", "r" + std::to_string(r)},
+                            {"x", 8 * (r % 128)},
+                            {"y", 8 * (r / 128)},
+                            {"width", 8},
+                            {"height", 8}}));
     }
     return Obj({{"imagePath", "big.png"}, {"width", 1024}, {"height", 1024}, {"SubTexture", list}});
 }

@@ -19,7 +19,8 @@ using namespace Taleweave::Player;
 // kana, kanji and an emoji among them.
 std::u16string StoryLine(std::int32_t units) {
     std::u16string line = u"<color=#ffcc00>Narrator</color>: ";
-    const std::u16string words[] = {u"the ", u"tide ", u"\u3042\u3044\u3046 ", u"\u6F22\u5B57 ", u"\U0001F600 ", u"night "};
+    const std::u16string words[] = {u"the ",          u"tide ",       u"\u3042\u3044\u3046 ",
+                                    u"\u6F22\u5B57 ", u"\U0001F600 ", u"night "};
     const std::int32_t spans[] = {units / 5, units / 2, units * 4 / 5};
     std::size_t next = 0;
     for (std::size_t i = 0; static_cast<std::int32_t>(line.size()) < units; ++i) {
@@ -33,8 +34,9 @@ std::u16string StoryLine(std::int32_t units) {
 }
 
 void PerUnit(benchmark::State& state) {
-    state.counters["per_unit"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_unit"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void TypeALine(benchmark::State& state) {
@@ -51,7 +53,8 @@ BENCHMARK(TypeALine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 
 void BreakJapaneseLines(benchmark::State& state) {
     // Kana and kanji with the characters that may not begin a line among them.
-    const std::u16string pattern = u"\u3042\u3044\u3046\u3063\u3048\u304A\u3002\u6F22\u5B57\u3001\u30FC\u304B\u304D\uFF01\u304F\u3051\u2026\u3053";
+    const std::u16string pattern =
+        u"\u3042\u3044\u3046\u3063\u3048\u304A\u3002\u6F22\u5B57\u3001\u30FC\u304B\u304D\uFF01\u304F\u3051\u2026\u3053";
     std::u16string text;
     while (static_cast<std::int64_t>(text.size()) < state.range(0)) text += pattern;
     text.resize(static_cast<std::size_t>(state.range(0)));

@@ -35,7 +35,8 @@ std::string BundleText(int perBurst) {
         if (!emitters.empty()) emitters += ",";
         emitters += R"({"id": )" + std::to_string(id) + R"(, "name": "e)" + std::to_string(id) +
                     R"(", "infinite": true, "spawnFrequencyMin": 0.02, "spawnFrequencyMax": 0.02,
-            "spawnCountMin": )" + std::to_string(perBurst) + R"(, "spawnCountMax": )" + std::to_string(perBurst) +
+            "spawnCountMin": )" +
+                    std::to_string(perBurst) + R"(, "spawnCountMax": )" + std::to_string(perBurst) +
                     R"(, "autoRotation": 0.01, "core": {"type": "circle", "params": {"radius": 40, "radial": true}},
             "particleSettings": {"componentType": 0, "componentID": "dot", "durationMin": 1, "durationMax": 1,
                 "componentParams": {"anchorX": 0.5, "anchorY": 0.5},

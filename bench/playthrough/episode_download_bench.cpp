@@ -17,9 +17,9 @@
 
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "records/apis/server_endpoints.h"
 #include "tools/testing/child_process.h"
 #include "tools/testing/scratch_dir.h"
-#include "records/apis/server_endpoints.h"
 
 namespace {
 
@@ -92,7 +92,9 @@ struct Episode {
         std::optional<std::string> manifest;
         worker.Request(
             server->Url() + std::string(Records::kContentPath) + "manifest.xml", {},
-            [&](std::vector<std::uint8_t> body, const Platform::HttpHeaders&) { manifest = std::string(body.begin(), body.end()); },
+            [&](std::vector<std::uint8_t> body, const Platform::HttpHeaders&) {
+                manifest = std::string(body.begin(), body.end());
+            },
             [&](const std::string& failure) { error = "no manifest: " + failure; });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!manifest && error.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -196,7 +198,8 @@ void CurlAndMd5sum(benchmark::State& state, bool onePerFile) {
                 return;
             }
         }
-        const ChildRun check = RunChild({"md5sum", "--quiet", "-c", (folder / "sums").string()}, std::chrono::seconds(60));
+        const ChildRun check =
+            RunChild({"md5sum", "--quiet", "-c", (folder / "sums").string()}, std::chrono::seconds(60));
         if (!check.Ok()) {
             state.SkipWithError(("md5sum failed:\n" + check.Output()).c_str());
             return;

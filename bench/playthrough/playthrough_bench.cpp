@@ -82,10 +82,10 @@ struct Demo {
     ChildRun Run(const std::string& script, const fs::path& data) {
         const fs::path input = dir.Path() / ("run" + std::to_string(++runs) + ".input");
         WriteText(input, script);
-        return RunChild({TW_TALEWEAVE_EXE, "--server", server->Url(), "--data-dir", data.string(), "--headless",
-                         "--input", input.string(), "--screenshot", (dir.Path() / "shots").string(), "--frames",
-                         "100000"},
-                        kRunLimit);
+        return RunChild(
+            {TW_TALEWEAVE_EXE, "--server", server->Url(), "--data-dir", data.string(), "--headless", "--input",
+             input.string(), "--screenshot", (dir.Path() / "shots").string(), "--frames", "100000"},
+            kRunLimit);
     }
 
     // A copy of the prepared data folder; each start may write its save, so each gets its own.

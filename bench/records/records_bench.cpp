@@ -6,10 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <msgpack.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <msgpack.hpp>
 
 #include "records/apis/login_api.h"
 #include "records/apis/progress_load_api.h"
@@ -65,19 +66,22 @@ LoginResponse Login() {
     d.manifest_list = std::vector<Nullable<ManifestInfo>>{
         ManifestInfo{7, "https://example.invalid/m", "0123456789abcdef0123456789abcdef", "key", "1", 3}};
     login.constants.emplace();
-    for (int i = 0; i < 40; ++i) login.constants->insert_or_assign("constant_" + std::to_string(i), String(std::to_string(i * 7)));
+    for (int i = 0; i < 40; ++i)
+        login.constants->insert_or_assign("constant_" + std::to_string(i), String(std::to_string(i * 7)));
     login.minigame.emplace(MinigameInfo{"jackpot", true, false, 1709294400});
     login.ad_bonus.emplace().bonus = 30;
     login.languages.emplace();
-    for (int i = 1; i <= 6; ++i) login.languages->push_back(LanguageInfo{i, "Language " + std::to_string(i), "3", "xx"});
+    for (int i = 1; i <= 6; ++i)
+        login.languages->push_back(LanguageInfo{i, "Language " + std::to_string(i), "3", "xx"});
     login.shop_products.emplace();
     for (int i = 0; i < 12; ++i) {
-        login.shop_products->push_back(ShopProduct{i, AssetGroup::Ruby, "Product", "Description", "sku." + std::to_string(i),
-                                                   "9.99", 100 * i, 10, i == 3});
+        login.shop_products->push_back(ShopProduct{i, AssetGroup::Ruby, "Product", "Description",
+                                                   "sku." + std::to_string(i), "9.99", 100 * i, 10, i == 3});
     }
     login.exchange_offers.emplace();
     for (int i = 0; i < 6; ++i) {
-        login.exchange_offers->push_back(ExchangeOffer{i, AssetGroup::Ticket, 5, AssetGroup::Point, 100, "Offer", "Desc"});
+        login.exchange_offers->push_back(
+            ExchangeOffer{i, AssetGroup::Ticket, 5, AssetGroup::Point, 100, "Offer", "Desc"});
     }
     login.user_status = Status();
     login.acknowledged_ids = std::vector<String>{String("a1"), String("a2"), String("a3")};
@@ -219,8 +223,8 @@ struct MSaveSlot {
 struct MProgressLoadResponse {
     std::optional<MUserStatus> user_status;
     std::optional<std::vector<std::optional<MSaveSlot>>> save_slots;
-    std::optional<std::vector<int>> nicknames;  // absent in the data
-    std::optional<std::vector<int>> products;   // absent in the data
+    std::optional<std::vector<int>> nicknames;             // absent in the data
+    std::optional<std::vector<int>> products;              // absent in the data
     std::optional<std::map<std::string, int>> ruby_bonus;  // absent in the data
     MSGPACK_DEFINE_MAP(MSGPACK_NVP("050001", user_status), MSGPACK_NVP("050005", save_slots),
                        MSGPACK_NVP("050014", nicknames), MSGPACK_NVP("080001", products),
@@ -280,20 +284,20 @@ void DecodeMsgpackCxx(benchmark::State& state, const std::vector<uint8_t>& bytes
 }
 
 const LoginResponse& LoginData() {
-    static const LoginResponse login = Login();
-    return login;
+    static const LoginResponse kLogin = Login();
+    return kLogin;
 }
 const std::vector<uint8_t>& LoginBytes() {
-    static const std::vector<uint8_t> bytes = EncodeRecord(LoginData());
-    return bytes;
+    static const std::vector<uint8_t> kBytes = EncodeRecord(LoginData());
+    return kBytes;
 }
 const ProgressLoadResponse& SlotData() {
-    static const ProgressLoadResponse slots = Slots(1000);
-    return slots;
+    static const ProgressLoadResponse kSlots = Slots(1000);
+    return kSlots;
 }
 const std::vector<uint8_t>& SlotBytes() {
-    static const std::vector<uint8_t> bytes = EncodeRecord(SlotData());
-    return bytes;
+    static const std::vector<uint8_t> kBytes = EncodeRecord(SlotData());
+    return kBytes;
 }
 
 void BM_LoginEncode_Ours(benchmark::State& state) { EncodeOurs(state, LoginData()); }

@@ -11,7 +11,6 @@
 //   Tiny:     Layered into a 54x96 target (the same world, a tenth of the pixels), which leaves
 //             out most of Mesa's per-pixel binning and shows the renderer's own part better.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdio>
@@ -102,8 +101,8 @@ struct Scene {
 
 Scene& TheScene() {
     static Scene scene;
-    static const bool open = scene.Open();
-    if (!open) std::abort();
+    static const bool kOpen = scene.Open();
+    if (!kOpen) std::abort();
     return scene;
 }
 
@@ -120,9 +119,9 @@ void Submit(benchmark::State& state, bool shuffled, bool moving, bool tiny = fal
             ++frame;
             for (size_t i = 0; i < scene.renderers.size(); ++i) {
                 const auto f = static_cast<float>((static_cast<int>(i) + frame) % 500);
-                scene.renderers[i]->SetLocalToWorld(
-                    Matrix4x4::TRS({f, f * 1.8f, static_cast<float>(i % kMaterials)}, static_cast<float>(frame % 360),
-                                   {1.0f, 1.0f, 1.0f}));
+                scene.renderers[i]->SetLocalToWorld(Matrix4x4::TRS({f, f * 1.8f, static_cast<float>(i % kMaterials)},
+                                                                   static_cast<float>(frame % 360),
+                                                                   {1.0f, 1.0f, 1.0f}));
             }
         }
         scene.device->ResetStats();

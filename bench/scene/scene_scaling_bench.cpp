@@ -51,7 +51,8 @@ void Build(benchmark::State& state) {
         f.reset();
         state.ResumeTiming();
     }
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Build)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -66,7 +67,8 @@ void Teardown(benchmark::State& state) {
         f.reset();
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -80,17 +82,18 @@ void RemoveAll(benchmark::State& state) {
         auto f = std::make_unique<Testing::SceneFixture>();
         f->SetDescriptions(stage.descriptions);
         f->RunBatch(stage.commands);
-        f->scene.world().Tick(1.0f / 60.0f);
+        f->scene.World().Tick(1.0f / 60.0f);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         f->RunBatch({});
-        f->scene.world().Tick(1.0f / 60.0f);
+        f->scene.World().Tick(1.0f / 60.0f);
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
     }
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RemoveAll)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -101,7 +104,8 @@ void Step(benchmark::State& state) {
     f.SetDescriptions(stage.descriptions);
     f.RunBatch(stage.commands);
     for (auto _ : state) f.Tick(1.0f / 60.0f);
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Step)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

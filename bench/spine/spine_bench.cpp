@@ -54,10 +54,11 @@ std::string Skeleton() {
             slots += ", ";
             attachments += ", ";
         }
-        slots += R"({"name": "s)" + std::to_string(i) + R"(", "bone": "b)" + std::to_string(i) + R"(", "attachment": "part)" +
-                 std::to_string(i) + R"("})";
+        slots += R"({"name": "s)" + std::to_string(i) + R"(", "bone": "b)" + std::to_string(i) +
+                 R"(", "attachment": "part)" + std::to_string(i) + R"("})";
         if (i == 1) {
-            attachments += R"("s1": {"part1": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1, 0, 1], "triangles": [0, 1, 2, 2, 3, 0],
+            attachments +=
+                R"("s1": {"part1": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1, 0, 1], "triangles": [0, 1, 2, 2, 3, 0],
               "vertices": [2, 1, 0, -10, 0.5, 2, 0, -10, 0.5, 2, 1, 40, -10, 0.5, 2, 0, -10, 0.5,
                            2, 1, 40, 10, 0.5, 2, 0, 10, 0.5, 2, 1, 0, 10, 0.5, 2, 0, 10, 0.5]}})";
         } else {
@@ -71,15 +72,17 @@ std::string Skeleton() {
             if (i > 0) timelines += ", ";
             const std::string a = std::to_string(amplitude * static_cast<float>(i % 3 + 1));
             timelines += R"("b)" + std::to_string(i) + R"(": {"rotate": [{"value": 0, "curve": [0.1, 0, 0.2, )" + a +
-                         R"(]}, {"time": )" + std::to_string(period / 2) + R"(, "value": )" + a +
-                         R"(}, {"time": )" + std::to_string(period) + R"(, "value": 0}], "translate": [{"x": 0}, {"time": )" +
+                         R"(]}, {"time": )" + std::to_string(period / 2) + R"(, "value": )" + a + R"(}, {"time": )" +
+                         std::to_string(period) + R"(, "value": 0}], "translate": [{"x": 0}, {"time": )" +
                          std::to_string(period) + R"(, "x": 5, "y": 2}]})";
         }
         return timelines;
     };
     return R"({"skeleton": {"spine": "4.1.24"}, "bones": [)" + bones + R"(], "slots": [)" + slots +
-           R"(], "skins": [{"name": "default", "attachments": {)" + attachments + R"(}}], "animations": {"walk": {"bones": {)" +
-           rotateAll(10.0f, 1.0f) + R"(}}, "run": {"bones": {)" + rotateAll(25.0f, 0.6f) + R"(}}, "wave": {"bones": {"b3": {"rotate": [{"value": 0}, {"time": 0.5, "value": 60}, {"time": 1, "value": 0}]}, "b4": {"scale": [{"x": 1}, {"time": 1, "x": 1.5}]}}}}})";
+           R"(], "skins": [{"name": "default", "attachments": {)" + attachments +
+           R"(}}], "animations": {"walk": {"bones": {)" + rotateAll(10.0f, 1.0f) + R"(}}, "run": {"bones": {)" +
+           rotateAll(25.0f, 0.6f) +
+           R"(}}, "wave": {"bones": {"b3": {"rotate": [{"value": 0}, {"time": 0.5, "value": 60}, {"time": 1, "value": 0}]}, "b4": {"scale": [{"x": 1}, {"time": 1, "x": 1.5}]}}}}})";
 }
 
 struct Character {
@@ -108,12 +111,14 @@ void RunFrames(benchmark::State& bench, const std::vector<std::unique_ptr<Charac
         ++frames;
     }
     bench.counters["allocs_per_frame"] =
-        frames > 0 ? static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames) : 0.0;
+        frames > 0 ? static_cast<double>(Taleweave::Bench::AllocationCount() - before) / static_cast<double>(frames)
+                   : 0.0;
     bench.counters["vertices"] = static_cast<double>(characters.front()->mesh.Positions().size() * characters.size());
 }
 
 void SpineFrame(benchmark::State& bench) {
-    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()).value());
+    auto atlas =
+        std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(Atlas()).value());
     const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(Skeleton(), atlas).value();
     std::vector<std::unique_ptr<Character>> characters;
     for (int i = 0; i < kSkeletons; ++i) {
@@ -137,7 +142,8 @@ std::string ReadEmblem(const std::string& extension) {
 }
 
 void SpineEmblemFrame(benchmark::State& bench) {
-    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(Taleweave::Player::Spine::Atlas::Parse(ReadEmblem("atlas")).value());
+    auto atlas = std::make_shared<Taleweave::Player::Spine::Atlas>(
+        Taleweave::Player::Spine::Atlas::Parse(ReadEmblem("atlas")).value());
     const std::shared_ptr<const SkeletonData> data = SkeletonJson::Read(ReadEmblem("json"), atlas).value();
     std::vector<std::unique_ptr<Character>> characters;
     for (int i = 0; i < kSkeletons; ++i) {

@@ -22,7 +22,8 @@ std::string BacklogText(int lines) {
     std::string text;
     for (int i = 0; i < lines; ++i) {
         text += i % 2 == 0 ? "<color=#ffcc00>Mina</color>: " : "<color=#88ccff>Kai</color>: ";
-        text += "Line " + std::to_string(i) + " of the story, <b>with</b> a few <i>marked</i> words and \xE3\x81\x82\xE3\x81\x84.\n";
+        text += "Line " + std::to_string(i) +
+                " of the story, <b>with</b> a few <i>marked</i> words and \xE3\x81\x82\xE3\x81\x84.\n";
     }
     return text;
 }
@@ -48,8 +49,9 @@ Screen& TheScreen() {
 }
 
 void PerLine(benchmark::State& state) {
-    state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_line"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_OpenBacklog(benchmark::State& state) {

@@ -48,7 +48,8 @@ struct Screen : Bench::HeadlessScreen {
             auto& group = row.AddComponent<HorizontalLayoutGroup>();
             group.SetSpacing(4);
             group.SetChildForceExpand(false, true);
-            Text& label = Build::Label(row, "Label", "Chapter " + std::to_string(i) + " — 第" + std::to_string(i) + "話", 14);
+            Text& label =
+                Build::Label(row, "Label", "Chapter " + std::to_string(i) + " — 第" + std::to_string(i) + "話", 14);
             label.GetObject().AddComponent<LayoutElement>().SetPreferredWidth(300);
             labels.push_back(&label);
             Image& icon = Build::Panel(row, "Icon", {0.8f, 0.3f, 0.3f, 1.0f});
@@ -74,8 +75,9 @@ Screen& ScreenOf(int controls) {
 }
 
 void PerControl(benchmark::State& state) {
-    state.counters["per_control"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_control"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FullRebuild(benchmark::State& state) {

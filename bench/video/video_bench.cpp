@@ -32,10 +32,13 @@ double ThreadCpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string clip = argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "tw_video_bench_1080p.mp4").string();
+    std::string clip =
+        argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "tw_video_bench_1080p.mp4").string();
     if (argc <= 1 && !std::filesystem::exists(clip)) {
-        const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -c:v libx264 "
-                                 "-preset veryfast -pix_fmt yuv420p '" + clip + "'";
+        const std::string make =
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -c:v libx264 "
+            "-preset veryfast -pix_fmt yuv420p '" +
+            clip + "'";
         if (std::system(make.c_str()) != 0) {
             std::fprintf(stderr, "cannot make the clip (is ffmpeg with libx264 installed?)\n");
             return 1;
@@ -78,12 +81,14 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     double sum = 0.0;
     for (double t : times) sum += t;
-    std::printf("engine player: %zu frames of %dx%d, main thread per frame: mean %.3f ms, median %.3f ms, "
-                "p95 %.3f ms, max %.3f ms; frames not on time: %d\n",
-                times.size(), player.Width(), player.Height(), sum / static_cast<double>(times.size()),
-                times[times.size() / 2], times[times.size() * 95 / 100], times.back(), dropped);
+    std::printf(
+        "engine player: %zu frames of %dx%d, main thread per frame: mean %.3f ms, median %.3f ms, "
+        "p95 %.3f ms, max %.3f ms; frames not on time: %d\n",
+        times.size(), player.Width(), player.Height(), sum / static_cast<double>(times.size()), times[times.size() / 2],
+        times[times.size() * 95 / 100], times.back(), dropped);
     std::fflush(stdout);
-    const std::string reference = "ffmpeg -hide_banner -nostats -benchmark -i '" + clip + "' -f null - 2>&1 | grep bench";
+    const std::string reference =
+        "ffmpeg -hide_banner -nostats -benchmark -i '" + clip + "' -f null - 2>&1 | grep bench";
     std::printf("ffmpeg decoding the same clip: ");
     std::fflush(stdout);
     return std::system(reference.c_str()) == 0 ? 0 : 1;

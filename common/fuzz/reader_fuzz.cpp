@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "common/fuzz/fuzz_support.h"
 #include "common/binary_serializer.h"
 #include "common/compression.h"
 #include "common/content_loader.h"
+#include "common/fuzz/fuzz_support.h"
 #include "common/json_reader.h"
 #include "common/stored_value.h"
 #include "common/testing/serializer_test_records.h"
@@ -162,10 +162,10 @@ std::vector<Bytes> Seeds(Reader reader) {
                 options.enumsAsStrings = true;
                 seeds.push_back(*BinarySerializer::Serialize(SampleGraph(), options));
             }
-            seeds.push_back(*WriteStoredValue(
-                StoredValue(StoredValue::List{StoredObject{"Demo.Point", {{"x", 1}, {"label", "a"}}},
-                                              StoredValue::Dictionary{{"k", 2.5f}}, StoredValue()}),
-                Compression::NoCompression));
+            seeds.push_back(
+                *WriteStoredValue(StoredValue(StoredValue::List{StoredObject{"Demo.Point", {{"x", 1}, {"label", "a"}}},
+                                                                StoredValue::Dictionary{{"k", 2.5f}}, StoredValue()}),
+                                  Compression::NoCompression));
             seeds.push_back(FileBytes(demo / "scene.bin"));
             seeds.push_back(FileBytes(demo / "chapter.bin"));
             break;
@@ -204,8 +204,9 @@ std::vector<Bytes> Seeds(Reader reader) {
             break;
         }
         case Reader::InputScript:
-            seeds.push_back(FromText("# a tap\nframe 1 down 270 480\nframe 2 up 270 480.5\nframe 3 move -5 1e2\n"
-                                     "frame 4 key space down\nframe 5 key A up\n"));
+            seeds.push_back(
+                FromText("# a tap\nframe 1 down 270 480\nframe 2 up 270 480.5\nframe 3 move -5 1e2\n"
+                         "frame 4 key space down\nframe 5 key A up\n"));
             seeds.push_back(FromText("frame 10 key escape down\r\n\n   frame 11 key escape up # done"));
             break;
     }

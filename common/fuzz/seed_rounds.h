@@ -29,7 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 // of another seed spliced in.
 inline Bytes Mutate(Bytes bytes, const std::vector<Bytes>& seeds, std::mt19937& random) {
     static constexpr std::uint8_t kInteresting[] = {0x00, 0x01, 0x7f, 0x80, 0xf8, 0xf9, 0xfa, 0xfb,
-                                                    0xfc, 0xfd, 0xfe, 0xff, '\n', ' ', '-', '9'};
+                                                    0xfc, 0xfd, 0xfe, 0xff, '\n', ' ',  '-',  '9'};
     auto pick = [&](std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(random) : 0; };
     switch (pick(6)) {
         case 0:
@@ -76,8 +76,8 @@ inline void WriteSeedsIfAsked(std::string_view name, const std::vector<Bytes>& s
 
 // Runs every seed, then `rounds` mutants of them (one to four changes each, from a fixed
 // seed of the generator), through `readOnce`.
-inline void RunSeedRounds(const std::vector<Bytes>& seeds, const std::function<void(std::span<const std::uint8_t>)>& readOnce,
-                          int rounds = 1500) {
+inline void RunSeedRounds(const std::vector<Bytes>& seeds,
+                          const std::function<void(std::span<const std::uint8_t>)>& readOnce, int rounds = 1500) {
     for (const Bytes& seed : seeds) readOnce(seed);
     if (seeds.empty()) return;
     std::mt19937 random(20261230);
@@ -100,7 +100,8 @@ void CheckSeedsAndMutants(const Reader (&readers)[N], SeedsOf seedsOf, NameOf na
         EXPECT_GE(seeds.size(), 2u) << name;
         for (const Bytes& seed : seeds) EXPECT_FALSE(seed.empty()) << name;
         WriteSeedsIfAsked(name, seeds);
-        RunSeedRounds(seeds, [&](std::span<const std::uint8_t> input) { readOnce(reader, input); }, rounds);
+        RunSeedRounds(
+            seeds, [&](std::span<const std::uint8_t> input) { readOnce(reader, input); }, rounds);
     }
 }
 

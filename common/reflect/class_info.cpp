@@ -20,8 +20,8 @@ constexpr std::size_t kMaxWireIndex = 4096;
 // kind, a later (subclass) field over an earlier one; two fields of one kind under one key
 // are an error.
 template <class KeyOf>
-void BuildIndex(NameIndex& index, const std::vector<FieldInfo>& fields, const std::string& className,
-                const char* what, KeyOf keyOf) {
+void BuildIndex(NameIndex& index, const std::vector<FieldInfo>& fields, const std::string& className, const char* what,
+                KeyOf keyOf) {
     NameIndex dataSeen;
     NameIndex propertySeen;
     for (int pass = 0; pass < 2; ++pass) {
@@ -30,7 +30,8 @@ void BuildIndex(NameIndex& index, const std::vector<FieldInfo>& fields, const st
         for (const FieldInfo& field : fields) {
             if (field.IsProperty() != properties) continue;
             std::string_view key = keyOf(field);
-            if (seen.Contains(key)) Fail(className, std::string(what) + " '" + std::string(key) + "' is declared twice");
+            if (seen.Contains(key))
+                Fail(className, std::string(what) + " '" + std::string(key) + "' is declared twice");
             seen.Set(key, 0);
             index.Set(key, static_cast<std::uint32_t>(field.Position()));
         }

@@ -82,9 +82,7 @@ public:
     std::size_t Position() const noexcept { return position_; }
 
     // The field's value in `object`; null for a property.
-    void* Address(void* object) const {
-        return address_ ? address_(ToDeclaring(object), access_.data()) : nullptr;
-    }
+    void* Address(void* object) const { return address_ ? address_(ToDeclaring(object), access_.data()) : nullptr; }
     const void* Address(const void* object) const { return Address(const_cast<void*>(object)); }
     // Copies the value (through the getter for a property) into `out`, a live value of Type().
     void Load(const void* object, void* out) const {
@@ -222,9 +220,7 @@ public:
     bool CanCreate() const noexcept { return create_ != nullptr; }
     // A new default instance; empty when the class cannot be created. Exceptions of the
     // constructor pass to the caller.
-    ObjectPtr Create() const {
-        return create_ ? ObjectPtr(create_(factory_), this) : ObjectPtr();
-    }
+    ObjectPtr Create() const { return create_ ? ObjectPtr(create_(factory_), this) : ObjectPtr(); }
 
 private:
     const FieldInfo* At(std::uint32_t position) const noexcept {

@@ -102,7 +102,8 @@ JsonImage WriteValue(const void* value, const TypeInfo& type, int depth) {
             JsonImage json = JsonImage::array();
             std::size_t count = ops.size(value);
             for (std::size_t i = 0; i < count; ++i) {
-                json.push_back(AtIndex(i, [&] { return WriteValue(ops.elementConst(value, i), *type.Element(), depth + 1); }));
+                json.push_back(
+                    AtIndex(i, [&] { return WriteValue(ops.elementConst(value, i), *type.Element(), depth + 1); }));
             }
             return json;
         }
@@ -152,8 +153,10 @@ I ReadInteger(const JsonImage& json, const TypeInfo& type) {
     }
     if (json.is_number_integer()) {
         auto number = json.get<std::int64_t>();
-        bool below = std::is_signed_v<I> ? number < static_cast<std::int64_t>(std::numeric_limits<I>::min()) : number < 0;
-        bool above = number > 0 && static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+        bool below =
+            std::is_signed_v<I> ? number < static_cast<std::int64_t>(std::numeric_limits<I>::min()) : number < 0;
+        bool above = number > 0 &&
+                     static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<I>::max());
         if (below || above) Fail(std::to_string(number) + " is out of range for " + std::string(type.ShortName()));
         return static_cast<I>(number);
     }
@@ -182,7 +185,8 @@ void ReadEnum(const JsonImage& json, void* out, const EnumInfo& info) {
         info.Set(out, *number);
         return;
     }
-    if (!json.is_number_integer()) Fail("expected the name or number of a value of " + std::string(info.ShortName()) + Found(json));
+    if (!json.is_number_integer())
+        Fail("expected the name or number of a value of " + std::string(info.ShortName()) + Found(json));
     unsigned bits = static_cast<unsigned>(info.Size() * 8);
     std::uint64_t max = info.IsSigned() ? (std::uint64_t{1} << (bits - 1)) - 1
                                         : (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1);
@@ -276,7 +280,9 @@ void ReadValue(const JsonImage& json, void* out, const TypeInfo& type, int depth
         case TypeKind::Float:
             *static_cast<float*>(out) = static_cast<float>(ReadFloating(json, std::numeric_limits<float>::max()));
             return;
-        case TypeKind::Double: *static_cast<double*>(out) = ReadFloating(json, std::numeric_limits<double>::max()); return;
+        case TypeKind::Double:
+            *static_cast<double*>(out) = ReadFloating(json, std::numeric_limits<double>::max());
+            return;
         case TypeKind::String:
             if (!json.is_string()) Fail("expected a string" + Found(json));
             *static_cast<std::string*>(out) = json.get_ref<const std::string&>();
@@ -298,8 +304,8 @@ void ReadValue(const JsonImage& json, void* out, const TypeInfo& type, int depth
             if (json.is_object()) {
                 ops.reserve(out, json.size());
                 for (const auto& item : json.items()) {
-        const std::string& key = item.key();
-        const JsonImage& value = item.value();
+                    const std::string& key = item.key();
+                    const JsonImage& value = item.value();
                     AtField(key, [&] { ReadMapEntry(JsonImage(key), value, out, type, depth); });
                 }
                 return;

@@ -17,9 +17,9 @@
 // an unknown field, an unknown or unfitting "$type", a class that cannot be created or a
 // repeated map key fail with JsonImageError, whose text names the place ("$.states[0].id").
 
-#include <nlohmann/json.hpp>
-
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "common/reflect/reflect.h"
 

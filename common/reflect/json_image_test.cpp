@@ -86,7 +86,8 @@ TEST_F(JsonImageTest, ImageShowsTypesFieldsAndOrder) {
     // The subclass's data field and the base's property share a name; the field is in the image.
     EXPECT_EQ(image["label"], "own label");
     EXPECT_EQ(image["orientation"], "Landscape");
-    EXPECT_EQ(image["layers"][0], JsonImage::parse(R"({"$type":"Sample.Scene.Layer","name":"back","order":0,"tint":"Cold"})"));
+    EXPECT_EQ(image["layers"][0],
+              JsonImage::parse(R"({"$type":"Sample.Scene.Layer","name":"back","order":0,"tint":"Cold"})"));
     EXPECT_EQ(image["variables"], JsonImage::parse(R"([["mood","calm"],["é","ü"]])"));
     EXPECT_EQ(image["curves"], JsonImage::parse(R"([[7,[0.0,0.5,1.0]],[-2,[]]])"));
     EXPECT_EQ(image["byTint"][1], JsonImage::parse(R"(["None",null])"));
@@ -196,7 +197,8 @@ TEST_F(JsonImageTest, BadImagesFailWithThePlace) {
         {R"({"width":1.5})", "json image: at $.width: expected an integer, found number"},
         {R"({"flag":1})", "json image: at $.flag: expected true or false, found number"},
         {R"({"depth":1})", "json image: at $: unknown field 'depth' of Sample.Scene.Scene"},
-        {R"({"$type":"Sample.Scene.Layer"})", "json image: at $: the type Sample.Scene.Layer does not fit Sample.Scene.Scene"},
+        {R"({"$type":"Sample.Scene.Layer"})",
+         "json image: at $: the type Sample.Scene.Layer does not fit Sample.Scene.Scene"},
         {R"({"orientation":"Sideways"})", "json image: at $.orientation: 'Sideways' is not a value of Orientation"},
         {R"({"layers":[{"tint":256}]})", "json image: at $.layers[0].tint: 256 is out of range for Tint"},
         {R"({"variables":[["a","1"],["a","2"]]})", "json image: at $.variables[1]: the key \"a\" occurs twice"},
@@ -236,8 +238,9 @@ TEST_F(JsonImageTest, UnregisteredSubclassCannotBeImaged) {
         ToJson(state);
         FAIL() << "no error";
     } catch (const JsonImageError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "json image: at $.commands[0]: an object of a subclass of Sample.Story.Command that is not registered");
+        EXPECT_EQ(
+            std::string(error.what()),
+            "json image: at $.commands[0]: an object of a subclass of Sample.Story.Command that is not registered");
     }
 }
 

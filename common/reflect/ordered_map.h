@@ -29,8 +29,8 @@ namespace Taleweave::Common {
 namespace Detail {
 // Keys of type Q may be looked up in a map with keys K: K itself, or text for string keys.
 template <class K, class Q>
-concept OrderedMapLookupKey =
-    std::is_same_v<Q, K> || (std::is_same_v<K, std::string> && std::is_convertible_v<const Q&, std::string_view>);
+concept OrderedMapLookupKey = std::is_same_v<Q, K> ||
+    (std::is_same_v<K, std::string>&& std::is_convertible_v<const Q&, std::string_view>);
 }  // namespace Detail
 
 template <class K, class V>
@@ -70,14 +70,13 @@ public:
     void reserve(size_type count) { entries_.reserve(count); }
 
     template <class Q>
-        requires Detail::OrderedMapLookupKey<K, Q>
-    iterator find(const Q& key) {
+    requires Detail::OrderedMapLookupKey<K, Q> iterator find(const Q& key) {
         std::size_t at = Locate(key);
         return at == kNone ? entries_.end() : entries_.begin() + static_cast<difference_type>(at);
     }
     template <class Q>
-        requires Detail::OrderedMapLookupKey<K, Q>
-    const_iterator find(const Q& key) const {
+    requires Detail::OrderedMapLookupKey<K, Q> const_iterator find(const Q& key)
+    const {
         std::size_t at = Locate(key);
         return at == kNone ? entries_.end() : entries_.begin() + static_cast<difference_type>(at);
     }
@@ -86,10 +85,8 @@ public:
     const_iterator find(const K& key) const { return find<K>(key); }
 
     template <class Q>
-        requires Detail::OrderedMapLookupKey<K, Q>
-    bool contains(const Q& key) const {
-        return Locate(key) != kNone;
-    }
+    requires Detail::OrderedMapLookupKey<K, Q>
+    bool contains(const Q& key) const { return Locate(key) != kNone; }
     bool contains(const K& key) const { return Locate(key) != kNone; }
     size_type count(const K& key) const { return contains(key) ? 1 : 0; }
 
@@ -133,9 +130,7 @@ public:
         value_type entry(std::forward<Args>(args)...);
         return insert(std::move(entry));
     }
-    std::pair<iterator, bool> insert(const value_type& entry) {
-        return try_emplace(entry.first, entry.second);
-    }
+    std::pair<iterator, bool> insert(const value_type& entry) { return try_emplace(entry.first, entry.second); }
     std::pair<iterator, bool> insert(value_type&& entry) {
         return try_emplace(std::move(entry.first), std::move(entry.second));
     }

@@ -148,9 +148,13 @@ namespace Detail {
 // Describe is found by argument-dependent lookup; this only makes the name known here.
 void Describe() = delete;
 template <class T>
-concept HasClassDescription = requires(ClassBuilder<T>& builder) { Describe(builder); };
+concept HasClassDescription = requires(ClassBuilder<T>& builder) {
+    Describe(builder);
+};
 template <class E>
-concept HasEnumDescription = requires(EnumBuilder<E>& builder) { Describe(builder); };
+concept HasEnumDescription = requires(EnumBuilder<E>& builder) {
+    Describe(builder);
+};
 }  // namespace Detail
 
 template <class T>
@@ -381,11 +385,11 @@ TypeInfo::Init TypeInitOf() {
         init.optional = &kOptionalOps<E>;
         return init;
     } else if constexpr (ReflectedClass<T>) {
-        static_assert(std::is_default_constructible_v<T> && std::is_copy_assignable_v<T> &&
-                          std::is_move_assignable_v<T>,
-                      "TypeOf: a class held by value needs a public default constructor and "
-                      "assignment; hold it by std::shared_ptr otherwise (a nested record: see the "
-                      "note on nested records at the top of common/reflect/reflect.h)");
+        static_assert(
+            std::is_default_constructible_v<T> && std::is_copy_assignable_v<T> && std::is_move_assignable_v<T>,
+            "TypeOf: a class held by value needs a public default constructor and "
+            "assignment; hold it by std::shared_ptr otherwise (a nested record: see the "
+            "note on nested records at the top of common/reflect/reflect.h)");
         TypeInfo::Init init = BasicInit<T>(TypeKind::Struct);
         init.classOf = &ClassOf<T>;
         return init;
@@ -603,8 +607,8 @@ private:
 
 template <class T>
 const TypeInfo& TypeOf() {
-    static const TypeInfo info(Detail::TypeInitOf<T>());
-    return info;
+    static const TypeInfo kInfo(Detail::TypeInitOf<T>());
+    return kInfo;
 }
 
 template <class T>
@@ -612,8 +616,8 @@ const ClassInfo& ClassOf() {
     static_assert(ReflectedClass<T>,
                   "ClassOf: the class is not described: declare "
                   "void Describe(Taleweave::Common::ClassBuilder<T>&) beside it");
-    static const ClassInfo info(Detail::DraftOf<T>());
-    return info;
+    static const ClassInfo kInfo(Detail::DraftOf<T>());
+    return kInfo;
 }
 
 template <class E>
@@ -621,8 +625,8 @@ const EnumInfo& EnumOf() {
     static_assert(ReflectedEnum<E>,
                   "EnumOf: the enumeration is not described: declare "
                   "void Describe(Taleweave::Common::EnumBuilder<E>&) beside it");
-    static const EnumInfo info(Detail::EnumInitOf<E>());
-    return info;
+    static const EnumInfo kInfo(Detail::EnumInitOf<E>());
+    return kInfo;
 }
 
 // Registers the classes (and their bases) for lookup by stored name and C++ type.

@@ -268,7 +268,8 @@ TEST_F(ReflectTest, PointerOperationsSeeTheMostDerivedObject) {
 
     // An object of another branch does not fit and leaves the pointer as it was.
     std::shared_ptr<Choice> choice;
-    EXPECT_FALSE(TypeOf<std::shared_ptr<Choice>>().Pointer()->assign(&choice, CreateObject("Sample.Story.Commands.Jump")));
+    EXPECT_FALSE(
+        TypeOf<std::shared_ptr<Choice>>().Pointer()->assign(&choice, CreateObject("Sample.Story.Commands.Jump")));
     EXPECT_EQ(choice, nullptr);
 
     EXPECT_TRUE(ops.assign(&field, ObjectPtr()));
@@ -436,11 +437,15 @@ struct Nameless {
 struct Repeats : Command {
     std::string other;
 };
-void Describe(ClassBuilder<TwiceNamed>& b) { b.Name("Sample.TwiceNamed").Field("a", &TwiceNamed::a).Field("a", &TwiceNamed::b); }
+void Describe(ClassBuilder<TwiceNamed>& b) {
+    b.Name("Sample.TwiceNamed").Field("a", &TwiceNamed::a).Field("a", &TwiceNamed::b);
+}
 void Describe(ClassBuilder<SameIndex>& b) {
     b.Name("Sample.SameIndex").Field("a", &SameIndex::a).Field("b", &SameIndex::b).Index(0);
 }
-void Describe(ClassBuilder<SameKey>& b) { b.Name("Sample.SameKey").Field("a", &SameKey::a).Field("b", &SameKey::b).Key("a"); }
+void Describe(ClassBuilder<SameKey>& b) {
+    b.Name("Sample.SameKey").Field("a", &SameKey::a).Field("b", &SameKey::b).Key("a");
+}
 void Describe(ClassBuilder<Nameless>& b) { b.Field("a", &Nameless::a); }
 void Describe(ClassBuilder<Repeats>& b) { b.Name("Sample.Repeats").Base<Command>().Field("id", &Repeats::other); }
 

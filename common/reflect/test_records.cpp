@@ -5,7 +5,9 @@ namespace Taleweave::Common::Samples {
 int Sealed::made = 0;
 
 void Describe(EnumBuilder<Orientation>& b) {
-    b.Name("Sample.Story.Orientation").Value("Portrait", Orientation::Portrait).Value("Landscape", Orientation::Landscape);
+    b.Name("Sample.Story.Orientation")
+        .Value("Portrait", Orientation::Portrait)
+        .Value("Landscape", Orientation::Landscape);
 }
 
 void Describe(EnumBuilder<Tint>& b) {
@@ -27,9 +29,7 @@ void Describe(ClassBuilder<Choice>& b) {
         .Property("text", &Choice::Text, &Choice::SetText);
 }
 
-void Describe(ClassBuilder<PremiumChoice>& b) {
-    b.Name("Sample.Story.Commands.UI.PremiumChoice").Base<Choice>();
-}
+void Describe(ClassBuilder<PremiumChoice>& b) { b.Name("Sample.Story.Commands.UI.PremiumChoice").Base<Choice>(); }
 
 void Describe(ClassBuilder<MoveObject>& b) {
     b.Name("Sample.Story.Commands.Scene2D.MoveObject")

@@ -56,11 +56,11 @@ std::string_view KindName(TypeKind kind);
 // Operations every type has. Pointers passed must point at a live value of the type, except
 // for construct, which builds one in raw storage of Size() bytes aligned to Alignment().
 struct ValueOps {
-    void (*construct)(void* at);          // default value, in place
+    void (*construct)(void* at);  // default value, in place
     void (*destroy)(void* at);
     void (*copy)(void* to, const void* from);  // copy assignment
     void (*move)(void* to, void* from);        // move assignment; `from` stays valid
-    void (*reset)(void* at);              // assigns the default value (zero, empty, null)
+    void (*reset)(void* at);                   // assigns the default value (zero, empty, null)
 };
 
 // std::vector<E>.
@@ -107,9 +107,9 @@ struct PointerOps {
 // std::optional<E>.
 struct OptionalOps {
     bool (*hasValue)(const void* optional);
-    void* (*value)(void* optional);                  // null when empty
+    void* (*value)(void* optional);                   // null when empty
     const void* (*valueConst)(const void* optional);  // null when empty
-    void* (*emplace)(void* optional);  // makes it hold a default E; returns its address
+    void* (*emplace)(void* optional);                 // makes it hold a default E; returns its address
     void (*reset)(void* optional);
 };
 

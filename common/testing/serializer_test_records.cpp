@@ -2,9 +2,7 @@
 
 namespace Taleweave::Common::SerializerTest {
 
-void Describe(ClassBuilder<Point>& b) {
-    b.Name("Demo.Point").Field("x", &Point::x).Field("label", &Point::label);
-}
+void Describe(ClassBuilder<Point>& b) { b.Name("Demo.Point").Field("x", &Point::x).Field("label", &Point::label); }
 void Describe(ClassBuilder<PointOnlyX>& b) { b.Name("Demo.PointOnlyX").Field("x", &PointOnlyX::x); }
 void Describe(ClassBuilder<PointExtra>& b) {
     b.Name("Demo.PointExtra")

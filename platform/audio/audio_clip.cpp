@@ -20,14 +20,12 @@ AudioClip::~AudioClip() {
 }
 
 bool AudioClip::CheckShape(int channels, int sampleRate, std::uint64_t frames, std::string* error) {
-    if (channels < 1 || channels > MaxChannels) {
-        SetError(error, "Audio clip has " + std::to_string(channels) +
-                            " channels; only mono and stereo are supported");
+    if (channels < 1 || channels > kMaxChannels) {
+        SetError(error, "Audio clip has " + std::to_string(channels) + " channels; only mono and stereo are supported");
         return false;
     }
-    if (sampleRate < MinSampleRate || sampleRate > MaxSampleRate) {
-        SetError(error, "Audio clip sample rate " + std::to_string(sampleRate) +
-                            " Hz is outside the supported range");
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        SetError(error, "Audio clip sample rate " + std::to_string(sampleRate) + " Hz is outside the supported range");
         return false;
     }
     if (frames == 0) {
@@ -38,8 +36,7 @@ bool AudioClip::CheckShape(int channels, int sampleRate, std::uint64_t frames, s
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, int channels, int sampleRate,
-                                                std::vector<std::int16_t> samples,
-                                                std::string* error) {
+                                                std::vector<std::int16_t> samples, std::string* error) {
     if (!CheckShape(channels, sampleRate, channels > 0 ? samples.size() / channels : 0, error)) {
         return nullptr;
     }
@@ -47,7 +44,7 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, int channels, 
         SetError(error, "Audio clip data ends inside a frame");
         return nullptr;
     }
-    if (samples.size() * sizeof(std::int16_t) > MaxDecodedBytes) {
+    if (samples.size() * sizeof(std::int16_t) > kMaxDecodedBytes) {
         SetError(error, "Audio clip is too large to be held decoded; stream it instead");
         return nullptr;
     }
@@ -70,7 +67,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, int channels, 
         SetError(error, "Audio clip data ends inside a frame");
         return nullptr;
     }
-    if (samples.size() * sizeof(float) > MaxDecodedBytes) {
+    if (samples.size() * sizeof(float) > kMaxDecodedBytes) {
         SetError(error, "Audio clip is too large to be held decoded; stream it instead");
         return nullptr;
     }
@@ -91,8 +88,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, int channels, 
 }
 
 std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int channels, int sampleRate,
-                                               std::uint64_t lengthFrames,
-                                               std::unique_ptr<PcmStream> stream,
+                                               std::uint64_t lengthFrames, std::unique_ptr<PcmStream> stream,
                                                std::string* error) {
     if (!CheckShape(channels, sampleRate, lengthFrames, error)) {
         return nullptr;

@@ -18,28 +18,25 @@ enum class SampleFormat { Int16, Float32 };
 
 class AudioClip {
 public:
-    static constexpr int MaxChannels = 2;
-    static constexpr int MinSampleRate = 1000;
-    static constexpr int MaxSampleRate = 384000;
+    static constexpr int kMaxChannels = 2;
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 384000;
     // Largest decoded clip, in bytes of sample data (the size one device buffer can take).
-    static constexpr std::uint64_t MaxDecodedBytes = 0x7fffffffu;
+    static constexpr std::uint64_t kMaxDecodedBytes = 0x7fffffffu;
 
     // A decoded clip from interleaved samples (`samples.size()` a multiple of `channels`). Returns
     // none and sets `error` (when given) for 0 or more than MaxChannels channels, a sample rate
     // outside [MinSampleRate, MaxSampleRate], no samples, a partial frame or too much data.
     static std::shared_ptr<AudioClip> FromPcm16(std::string name, int channels, int sampleRate,
-                                                std::vector<std::int16_t> samples,
-                                                std::string* error = nullptr);
+                                                std::vector<std::int16_t> samples, std::string* error = nullptr);
     static std::shared_ptr<AudioClip> FromFloat(std::string name, int channels, int sampleRate,
-                                                std::vector<float> samples,
-                                                std::string* error = nullptr);
+                                                std::vector<float> samples, std::string* error = nullptr);
 
     // A streamed clip of `lengthFrames` frames read from `stream` while it plays. The stream is
     // owned by the clip; only one voice plays a streamed clip at a time (a voice that starts it
     // takes it over from any other). Same checks as above, plus a non-null stream and length.
     static std::shared_ptr<AudioClip> Streamed(std::string name, int channels, int sampleRate,
-                                               std::uint64_t lengthFrames,
-                                               std::unique_ptr<PcmStream> stream,
+                                               std::uint64_t lengthFrames, std::unique_ptr<PcmStream> stream,
                                                std::string* error = nullptr);
 
     AudioClip(const AudioClip&) = delete;

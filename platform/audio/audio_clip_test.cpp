@@ -29,9 +29,8 @@ TEST(AudioClipTest, DecodedClipKnowsItsShape) {
 }
 
 TEST(AudioClipTest, FloatSamplesThatAreNotNumbersPlayAsSilence) {
-    auto clip = AudioClip::FromFloat("f", 1, 8000,
-                                     {0.5f, std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::infinity(), -0.25f});
+    auto clip = AudioClip::FromFloat(
+        "f", 1, 8000, {0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.25f});
     ASSERT_NE(clip, nullptr);
     const auto samples = clip->FloatSamples();
     ASSERT_EQ(samples.size(), 4u);
@@ -49,16 +48,13 @@ TEST(AudioClipTest, BadShapesAreRefusedWithAReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {0, 44100, 10, "channels"},         {3, 44100, 12, "channels"},
-        {-1, 44100, 10, "channels"},        {1, 0, 10, "sample rate"},
-        {1, 10'000'000, 10, "sample rate"}, {1, 44100, 0, "no samples"},
+        {0, 44100, 10, "channels"},      {3, 44100, 12, "channels"},         {-1, 44100, 10, "channels"},
+        {1, 0, 10, "sample rate"},       {1, 10'000'000, 10, "sample rate"}, {1, 44100, 0, "no samples"},
         {2, 44100, 3, "inside a frame"},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(AudioClip::FromPcm16("x", c.channels, c.rate,
-                                       std::vector<std::int16_t>(c.samples), &error),
-                  nullptr);
+        EXPECT_EQ(AudioClip::FromPcm16("x", c.channels, c.rate, std::vector<std::int16_t>(c.samples), &error), nullptr);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     std::string error;

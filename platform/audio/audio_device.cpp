@@ -7,8 +7,7 @@ namespace Taleweave::Platform {
 
 bool AudioDevice::Render(std::span<float> /*out*/) { return false; }
 
-std::unique_ptr<AudioDevice> OpenAudioDevice(const AudioDeviceOptions& options,
-                                             std::string& error) {
+std::unique_ptr<AudioDevice> OpenAudioDevice(const AudioDeviceOptions& options, std::string& error) {
     return OpenAlAudioDevice::Open(options, error);
 }
 
@@ -16,8 +15,7 @@ std::unique_ptr<AudioDevice> CreateSilentAudioDevice(int sampleRate) {
     return std::make_unique<SilentAudioDevice>(sampleRate);
 }
 
-std::unique_ptr<AudioDevice> OpenAudioDeviceOrSilent(const AudioDeviceOptions& options,
-                                                     std::string& error) {
+std::unique_ptr<AudioDevice> OpenAudioDeviceOrSilent(const AudioDeviceOptions& options, std::string& error) {
     error.clear();
     if (auto device = OpenAudioDevice(options, error)) {
         return device;

@@ -68,7 +68,6 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(const AudioDeviceOptions& options, 
 std::unique_ptr<AudioDevice> CreateSilentAudioDevice(int sampleRate = 48000);
 
 // OpenAudioDevice, or the silent device when it fails (then `error` holds why).
-std::unique_ptr<AudioDevice> OpenAudioDeviceOrSilent(const AudioDeviceOptions& options,
-                                                     std::string& error);
+std::unique_ptr<AudioDevice> OpenAudioDeviceOrSilent(const AudioDeviceOptions& options, std::string& error);
 
 }  // namespace Taleweave::Platform

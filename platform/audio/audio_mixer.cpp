@@ -8,8 +8,7 @@
 
 namespace Taleweave::Platform {
 
-AudioMixer::AudioMixer(std::function<void(float gain)> applyGain)
-    : applyGain_(std::move(applyGain)) {}
+AudioMixer::AudioMixer(std::function<void(float gain)> applyGain) : applyGain_(std::move(applyGain)) {}
 
 void AudioMixer::SetMasterLevelDb(float decibels) {
     if (std::isnan(decibels)) {

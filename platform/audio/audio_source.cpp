@@ -9,8 +9,7 @@ float AudioSource::Time() const {
     if (clip == nullptr) {
         return 0.0f;
     }
-    return static_cast<float>(static_cast<double>(TimeSamples()) /
-                              static_cast<double>(clip->SampleRate()));
+    return static_cast<float>(static_cast<double>(TimeSamples()) / static_cast<double>(clip->SampleRate()));
 }
 
 void AudioSource::SetTime(float seconds) {
@@ -39,10 +38,10 @@ float AudioSource::SanitizePitch(float pitch) {
     if (std::isnan(pitch)) {
         return 1.0f;
     }
-    if (pitch < MinPitch) {
-        return MinPitch;
+    if (pitch < kMinPitch) {
+        return kMinPitch;
     }
-    return pitch > MaxPitch ? MaxPitch : pitch;
+    return pitch > kMaxPitch ? kMaxPitch : pitch;
 }
 
 std::uint64_t AudioSource::ClampPosition(const AudioClip* clip, std::uint64_t position) {

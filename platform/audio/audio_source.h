@@ -18,7 +18,7 @@ namespace Taleweave::Platform {
 class AudioSource {
 public:
     // One-shots a source plays at once; starting another cuts the oldest.
-    static constexpr std::size_t MaxOneShots = 16;
+    static constexpr std::size_t kMaxOneShots = 16;
 
     virtual ~AudioSource() = default;
 
@@ -58,8 +58,8 @@ public:
     float Time() const;
     void SetTime(float seconds);
 
-    static constexpr float MinPitch = 0.01f;
-    static constexpr float MaxPitch = 10.0f;
+    static constexpr float kMinPitch = 0.01f;
+    static constexpr float kMaxPitch = 10.0f;
 
 protected:
     static float SanitizeVolume(float volume);

@@ -6,20 +6,20 @@
 namespace Taleweave::Platform {
 
 float LinearToDecibels(float linear) {
-    constexpr float smallest = std::numeric_limits<float>::denorm_min();
+    constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
     // The negated test also catches NaN.
-    if (!(linear >= smallest)) {
-        linear = smallest;
+    if (!(linear >= kSmallest)) {
+        linear = kSmallest;
     }
     return 20.0f * std::log10(linear);
 }
 
 float DecibelsToGain(float decibels) {
-    if (!(decibels > SilentDecibels)) {
+    if (!(decibels > kSilentDecibels)) {
         return 0.0f;
     }
-    if (decibels > MaxDecibels) {
-        decibels = MaxDecibels;
+    if (decibels > kMaxDecibels) {
+        decibels = kMaxDecibels;
     }
     return static_cast<float>(std::pow(10.0, static_cast<double>(decibels) / 20.0));
 }

@@ -5,9 +5,9 @@
 namespace Taleweave::Platform {
 
 // Levels at or below this play as silence.
-inline constexpr float SilentDecibels = -80.0f;
+inline constexpr float kSilentDecibels = -80.0f;
 // Highest level the mixer applies; higher levels are treated as this one.
-inline constexpr float MaxDecibels = 20.0f;
+inline constexpr float kMaxDecibels = 20.0f;
 
 // 20 × log10 of `linear`, in 32-bit float. Values below the smallest positive float (also 0,
 // negative values and NaN) count as that smallest float, so 0 gives about −897 dB, never −inf.

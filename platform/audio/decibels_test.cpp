@@ -43,10 +43,9 @@ TEST(DecibelsTest, LevelsGiveGainsWithASilentFloor) {
         float tolerance;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.0f},          {-6.0206f, 0.5f, 1e-5f}, {-20.0f, 0.1f, 1e-6f},
-        {-79.9f, 1.0116e-4f, 1e-7f}, {-80.0f, 0.0f, 0.0f},    {-897.0f, 0.0f, 0.0f},
-        {-kInf, 0.0f, 0.0f},         {kNaN, 0.0f, 0.0f},      {6.0206f, 2.0f, 1e-4f},
-        {40.0f, 10.0f, 1e-4f},  // above the ceiling of +20 dB
+        {0.0f, 1.0f, 0.0f},     {-6.0206f, 0.5f, 1e-5f}, {-20.0f, 0.1f, 1e-6f}, {-79.9f, 1.0116e-4f, 1e-7f},
+        {-80.0f, 0.0f, 0.0f},   {-897.0f, 0.0f, 0.0f},   {-kInf, 0.0f, 0.0f},   {kNaN, 0.0f, 0.0f},
+        {6.0206f, 2.0f, 1e-4f}, {40.0f, 10.0f, 1e-4f},  // above the ceiling of +20 dB
         {kInf, 10.0f, 1e-4f},
     };
     for (const Case& c : cases) {

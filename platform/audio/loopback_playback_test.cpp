@@ -31,8 +31,7 @@ std::shared_ptr<AudioClip> PatternClip(const char* name, std::size_t frames) {
 // A stream of the pattern, `frames` long; can be told to fail.
 class PatternStream final : public PcmStream {
 public:
-    explicit PatternStream(std::uint64_t frames, bool throwOnRead = false)
-        : frames_(frames), throws_(throwOnRead) {}
+    explicit PatternStream(std::uint64_t frames, bool throwOnRead = false) : frames_(frames), throws_(throwOnRead) {}
     std::size_t Read(std::span<float> out) override {
         if (throws_) {
             throw std::runtime_error("broken file");
@@ -86,15 +85,14 @@ protected:
     }
 
     // Checks that `out` from frame `at` holds the pattern from clip frame `from`, times `gain`.
-    static void ExpectPattern(const std::vector<float>& out, std::size_t at, std::uint64_t from,
-                              std::size_t frames, float gain = 1.0f) {
+    static void ExpectPattern(const std::vector<float>& out, std::size_t at, std::uint64_t from, std::size_t frames,
+                              float gain = 1.0f) {
         for (std::size_t i = 0; i < frames; ++i) {
             for (int c = 0; c < 2; ++c) {
                 const float expected = Pattern(from + i, c) * gain;
                 const float got = out[(at + i) * 2 + static_cast<std::size_t>(c)];
                 if (std::fabs(got - expected) > 1e-6f) {
-                    FAIL() << "frame " << at + i << " channel " << c << ": " << got
-                           << " != " << expected;
+                    FAIL() << "frame " << at + i << " channel " << c << ": " << got << " != " << expected;
                 }
             }
         }
@@ -235,8 +233,7 @@ TEST_F(LoopbackPlaybackTest, StreamedClipPlaysThroughItsQueue) {
 }
 
 TEST_F(LoopbackPlaybackTest, StreamedClipLoopsAndSeeks) {
-    auto clip =
-        AudioClip::Streamed("bgm/loop", 2, kRate, 7000, std::make_unique<PatternStream>(7000));
+    auto clip = AudioClip::Streamed("bgm/loop", 2, kRate, 7000, std::make_unique<PatternStream>(7000));
     auto source = device_->CreateSource();
     source->SetClip(clip);
     source->SetLoop(true);
@@ -262,8 +259,7 @@ TEST_F(LoopbackPlaybackTest, StreamedClipLoopsAndSeeks) {
 }
 
 TEST_F(LoopbackPlaybackTest, BrokenStreamStopsQuietly) {
-    auto clip = AudioClip::Streamed("bgm/broken", 2, kRate, 48000,
-                                    std::make_unique<PatternStream>(48000, true));
+    auto clip = AudioClip::Streamed("bgm/broken", 2, kRate, 48000, std::make_unique<PatternStream>(48000, true));
     auto source = device_->CreateSource();
     source->SetClip(clip);
     source->SetLoop(true);

@@ -82,15 +82,14 @@ struct AlContext {
 
 namespace {
 
-constexpr std::size_t StreamBufferCount = 4;
+constexpr std::size_t kStreamBufferCount = 4;
 
 // A decoded clip's samples on one device; deleted with the clip.
 struct AlClipBuffer {
     std::shared_ptr<AlContext> context;
     ALuint id = 0;
 
-    AlClipBuffer(std::shared_ptr<AlContext> owner, ALuint buffer)
-        : context(std::move(owner)), id(buffer) {}
+    AlClipBuffer(std::shared_ptr<AlContext> owner, ALuint buffer) : context(std::move(owner)), id(buffer) {}
     AlClipBuffer(const AlClipBuffer&) = delete;
     AlClipBuffer& operator=(const AlClipBuffer&) = delete;
     ~AlClipBuffer() {
@@ -101,9 +100,7 @@ struct AlClipBuffer {
 
 ALenum Int16Format(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
 
-ALenum FloatFormat(int channels) {
-    return channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-}
+ALenum FloatFormat(int channels) { return channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32; }
 
 std::int16_t FloatToInt16(float sample) {
     const float clamped = std::clamp(sample, -1.0f, 1.0f);
@@ -111,12 +108,12 @@ std::int16_t FloatToInt16(float sample) {
 }
 
 // Fills `buffer` with float samples, converting to 16-bit when the device takes no floats.
-bool UploadFloat(const AlContext& context, ALuint buffer, int channels, int sampleRate,
-                 std::span<const float> samples, std::vector<std::int16_t>& scratch) {
+bool UploadFloat(const AlContext& context, ALuint buffer, int channels, int sampleRate, std::span<const float> samples,
+                 std::vector<std::int16_t>& scratch) {
     alGetError();
     if (context.floatBuffers) {
-        alBufferData(buffer, FloatFormat(channels), samples.data(),
-                     static_cast<ALsizei>(samples.size_bytes()), sampleRate);
+        alBufferData(buffer, FloatFormat(channels), samples.data(), static_cast<ALsizei>(samples.size_bytes()),
+                     sampleRate);
     } else {
         scratch.resize(samples.size());
         std::transform(samples.begin(), samples.end(), scratch.begin(), FloatToInt16);
@@ -142,13 +139,12 @@ ALuint BufferFor(const std::shared_ptr<AlContext>& context, const AudioClip& cli
     bool ok = false;
     if (clip.Format() == SampleFormat::Int16) {
         const auto samples = clip.Int16Samples();
-        alBufferData(id, Int16Format(clip.Channels()), samples.data(),
-                     static_cast<ALsizei>(samples.size_bytes()), clip.SampleRate());
+        alBufferData(id, Int16Format(clip.Channels()), samples.data(), static_cast<ALsizei>(samples.size_bytes()),
+                     clip.SampleRate());
         ok = alGetError() == AL_NO_ERROR;
     } else {
         std::vector<std::int16_t> scratch;
-        ok = UploadFloat(*context, id, clip.Channels(), clip.SampleRate(), clip.FloatSamples(),
-                         scratch);
+        ok = UploadFloat(*context, id, clip.Channels(), clip.SampleRate(), clip.FloatSamples(), scratch);
     }
     if (!ok) {
         return 0;  // the holder deletes the buffer
@@ -343,8 +339,8 @@ public:
         context_->MakeCurrent();
         if (!clip_->IsStreamed()) {
             alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        } else if (loop && streamEnded_ && state_ != VoiceState::Stopped &&
-                   clip_->HoldsStream(streamToken_) && SafeSeek(*clip_->Stream(), 0)) {
+        } else if (loop && streamEnded_ && state_ != VoiceState::Stopped && clip_->HoldsStream(streamToken_) &&
+                   SafeSeek(*clip_->Stream(), 0)) {
             // The tail is still playing: carry on from the start.
             nextFrame_ = 0;
             streamEnded_ = false;
@@ -446,21 +442,18 @@ private:
             streamEnded_ = true;  // another voice has taken the stream over
         }
         const auto channels = static_cast<std::size_t>(clip_->Channels());
-        const std::size_t chunk =
-            std::max<std::size_t>(1024, static_cast<std::size_t>(clip_->SampleRate()) / 4);
+        const std::size_t chunk = std::max<std::size_t>(1024, static_cast<std::size_t>(clip_->SampleRate()) / 4);
         const std::uint64_t length = clip_->Samples();
-        while (queue_.size() < StreamBufferCount && !streamEnded_) {
+        while (queue_.size() < kStreamBufferCount && !streamEnded_) {
             scratch_.resize(chunk * channels);
             Queued queued{0, {}};
             std::size_t filled = 0;
             while (filled < chunk) {
                 const std::uint64_t left = nextFrame_ < length ? length - nextFrame_ : 0;
-                const auto want =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(chunk - filled, left));
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk - filled, left));
                 std::size_t got = 0;
                 if (want > 0) {
-                    got = SafeRead(
-                        std::span<float>(scratch_).subspan(filled * channels, want * channels));
+                    got = SafeRead(std::span<float>(scratch_).subspan(filled * channels, want * channels));
                 }
                 if (got > 0) {
                     queued.segments.push_back({nextFrame_, got});
@@ -486,8 +479,7 @@ private:
             queued.buffer = TakeStreamBuffer();
             if (queued.buffer == 0 ||
                 !UploadFloat(*context_, queued.buffer, clip_->Channels(), clip_->SampleRate(),
-                             std::span<const float>(scratch_).first(filled * channels),
-                             int16Scratch_)) {
+                             std::span<const float>(scratch_).first(filled * channels), int16Scratch_)) {
                 if (queued.buffer != 0) {
                     freeBuffers_.push_back(queued.buffer);
                 }
@@ -567,23 +559,16 @@ private:
 
 class OpenAlSource final : public AudioSource {
 public:
-    explicit OpenAlSource(std::shared_ptr<AlContext> context)
-        : context_(std::move(context)), main_(context_) {}
+    explicit OpenAlSource(std::shared_ptr<AlContext> context) : context_(std::move(context)), main_(context_) {}
 
     void SetClip(std::shared_ptr<AudioClip> clip) override { main_.SetClip(std::move(clip)); }
     const std::shared_ptr<AudioClip>& Clip() const override { return main_.Clip(); }
 
     void Play() override {
         switch (main_.State()) {
-            case VoiceState::Playing:
-                main_.Start(0);
-                break;
-            case VoiceState::Paused:
-                main_.Resume();
-                break;
-            case VoiceState::Stopped:
-                main_.Start(main_.Position());
-                break;
+            case VoiceState::Playing: main_.Start(0); break;
+            case VoiceState::Paused: main_.Resume(); break;
+            case VoiceState::Stopped: main_.Start(main_.Position()); break;
         }
         for (auto& shot : oneShots_) {
             shot.voice->Resume();
@@ -612,7 +597,7 @@ public:
         if (clip == nullptr) {
             return;
         }
-        if (oneShots_.size() >= MaxOneShots) {
+        if (oneShots_.size() >= kMaxOneShots) {
             oneShots_.erase(oneShots_.begin());
         }
         OneShot shot{std::make_unique<AlVoice>(context_), SanitizeVolume(volumeScale)};
@@ -625,9 +610,9 @@ public:
         }
     }
     std::size_t OneShotCount() const override {
-        return static_cast<std::size_t>(std::count_if(
-            oneShots_.begin(), oneShots_.end(),
-            [](const OneShot& shot) { return shot.voice->State() != VoiceState::Stopped; }));
+        return static_cast<std::size_t>(std::count_if(oneShots_.begin(), oneShots_.end(), [](const OneShot& shot) {
+            return shot.voice->State() != VoiceState::Stopped;
+        }));
     }
 
     void SetLoop(bool loop) override {
@@ -653,15 +638,13 @@ public:
     float Pitch() const override { return pitch_; }
 
     std::uint64_t TimeSamples() const override { return main_.Position(); }
-    void SetTimeSamples(std::uint64_t position) override {
-        main_.Seek(ClampPosition(main_.Clip().get(), position));
-    }
+    void SetTimeSamples(std::uint64_t position) override { main_.Seek(ClampPosition(main_.Clip().get(), position)); }
 
     void Update() {
         main_.Update();
-        oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(),
-                                       [](OneShot& shot) { return !shot.voice->Update(); }),
-                        oneShots_.end());
+        oneShots_.erase(
+            std::remove_if(oneShots_.begin(), oneShots_.end(), [](OneShot& shot) { return !shot.voice->Update(); }),
+            oneShots_.end());
     }
 
 private:
@@ -688,20 +671,18 @@ std::string AlcErrorText(ALCdevice* device) {
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> OpenAlAudioDevice::Open(const AudioDeviceOptions& options,
-                                                     std::string& error) {
+std::unique_ptr<AudioDevice> OpenAlAudioDevice::Open(const AudioDeviceOptions& options, std::string& error) {
     auto context = std::make_shared<AlContext>();
     std::vector<ALCint> attributes;
     std::string name;
     if (options.loopback) {
-        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto openLoopback =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-        context->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-            alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        if (openLoopback == nullptr || formatSupported == nullptr ||
-            context->renderSamples == nullptr) {
+        context->renderSamples =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (openLoopback == nullptr || formatSupported == nullptr || context->renderSamples == nullptr) {
             error = "OpenAL offers no loopback rendering (ALC_SOFT_loopback)";
             return nullptr;
         }
@@ -716,27 +697,18 @@ std::unique_ptr<AudioDevice> OpenAlAudioDevice::Open(const AudioDeviceOptions& o
             return nullptr;
         }
         // A loopback mix is read back as it is: no limiter or HRTF reshaping it.
-        attributes = {ALC_FORMAT_CHANNELS_SOFT,
-                      ALC_STEREO_SOFT,
-                      ALC_FORMAT_TYPE_SOFT,
-                      ALC_FLOAT_SOFT,
-                      ALC_FREQUENCY,
-                      rate,
-                      ALC_OUTPUT_LIMITER_SOFT,
-                      ALC_FALSE,
-                      ALC_HRTF_SOFT,
-                      ALC_FALSE};
+        attributes = {
+            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate,
+            ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,       ALC_HRTF_SOFT,        ALC_FALSE};
         name = "OpenAL loopback";
     } else {
-        context->device =
-            alcOpenDevice(options.deviceName.empty() ? nullptr : options.deviceName.c_str());
+        context->device = alcOpenDevice(options.deviceName.empty() ? nullptr : options.deviceName.c_str());
         if (context->device == nullptr) {
             // OpenAL's error code says nothing useful here, so it is left out.
-            error = options.deviceName.empty()
-                        ? std::string(
-                              "No audio output could be opened: OpenAL found no working "
-                              "output device")
-                        : "The audio output \"" + options.deviceName + "\" could not be opened";
+            error = options.deviceName.empty() ? std::string(
+                                                     "No audio output could be opened: OpenAL found no working "
+                                                     "output device")
+                                               : "The audio output \"" + options.deviceName + "\" could not be opened";
             return nullptr;
         }
         if (options.sampleRate > 0) {
@@ -759,19 +731,16 @@ std::unique_ptr<AudioDevice> OpenAlAudioDevice::Open(const AudioDeviceOptions& o
     ALCint rate = 0;
     alcGetIntegerv(context->device, ALC_FREQUENCY, 1, &rate);
     error.clear();
-    return std::make_unique<OpenAlAudioDevice>(std::move(context), std::move(name),
-                                               rate > 0 ? rate : 48000);
+    return std::make_unique<OpenAlAudioDevice>(std::move(context), std::move(name), rate > 0 ? rate : 48000);
 }
 
-OpenAlAudioDevice::OpenAlAudioDevice(std::shared_ptr<AlContext> context, std::string name,
-                                     int sampleRate)
-    : AudioDevice(
-          std::make_unique<AudioMixer>([weak = std::weak_ptr<AlContext>(context)](float gain) {
-              if (auto owner = weak.lock()) {
-                  owner->MakeCurrent();
-                  alListenerf(AL_GAIN, gain);
-              }
-          })),
+OpenAlAudioDevice::OpenAlAudioDevice(std::shared_ptr<AlContext> context, std::string name, int sampleRate)
+    : AudioDevice(std::make_unique<AudioMixer>([weak = std::weak_ptr<AlContext>(context)](float gain) {
+          if (auto owner = weak.lock()) {
+              owner->MakeCurrent();
+              alListenerf(AL_GAIN, gain);
+          }
+      })),
       context_(std::move(context)),
       name_(std::move(name)),
       sampleRate_(sampleRate) {}

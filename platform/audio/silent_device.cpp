@@ -59,7 +59,7 @@ public:
         if (clip == nullptr) {
             return;
         }
-        if (oneShots_.size() >= MaxOneShots) {
+        if (oneShots_.size() >= kMaxOneShots) {
             oneShots_.erase(oneShots_.begin());
         }
         oneShots_.push_back({std::move(clip), 0.0, false});
@@ -121,8 +121,7 @@ private:
 };
 
 SilentAudioDevice::SilentAudioDevice(int sampleRate)
-    : AudioDevice(std::make_unique<AudioMixer>()),
-      sampleRate_(sampleRate > 0 ? sampleRate : 48000) {}
+    : AudioDevice(std::make_unique<AudioMixer>()), sampleRate_(sampleRate > 0 ? sampleRate : 48000) {}
 
 std::shared_ptr<AudioSource> SilentAudioDevice::CreateSource() {
     auto source = std::make_shared<SilentAudioSource>();

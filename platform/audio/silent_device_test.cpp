@@ -49,10 +49,10 @@ TEST(SilentAudioDeviceTest, OneShotsOverlapAndRunOut) {
     EXPECT_EQ(source->OneShotCount(), 1u);
     source->Stop();
     EXPECT_EQ(source->OneShotCount(), 0u);
-    for (std::size_t i = 0; i < AudioSource::MaxOneShots + 3; ++i) {
+    for (std::size_t i = 0; i < AudioSource::kMaxOneShots + 3; ++i) {
         source->PlayOneShot(Tone("many", 100));
     }
-    EXPECT_EQ(source->OneShotCount(), AudioSource::MaxOneShots);
+    EXPECT_EQ(source->OneShotCount(), AudioSource::kMaxOneShots);
 }
 
 TEST(SilentAudioDeviceTest, FallbackWhenNoOutputOpens) {
@@ -74,7 +74,7 @@ TEST(SilentAudioDeviceTest, OddValuesAreClamped) {
     source->SetVolume(-1.0f);
     EXPECT_EQ(source->Volume(), 0.0f);
     source->SetPitch(0.0f);
-    EXPECT_EQ(source->Pitch(), AudioSource::MinPitch);
+    EXPECT_EQ(source->Pitch(), AudioSource::kMinPitch);
     source->SetTimeSamples(5);  // no clip: stays at 0
     EXPECT_EQ(source->TimeSamples(), 0u);
     source->SetClip(Tone("a", 100));

@@ -172,8 +172,7 @@ TEST_F(WaveOutputTest, ClipSamplesReachTheFileAtTheMasterLevel) {
             for (int ch = 0; ch < 2; ++ch) {
                 const float got = wave.samples[(start + i) * 2 + static_cast<std::size_t>(ch)];
                 const float expected = Pattern(i, ch) * c.gain;
-                ASSERT_NEAR(got, expected, 1e-6f + std::fabs(expected) * 1e-4f)
-                    << "frame " << i << " channel " << ch;
+                ASSERT_NEAR(got, expected, 1e-6f + std::fabs(expected) * 1e-4f) << "frame " << i << " channel " << ch;
             }
         }
         for (std::size_t i = (start + kFrames) * 2; i < wave.samples.size(); ++i) {

@@ -86,13 +86,13 @@ private:
 
     Object* object_ = nullptr;
     bool enabled_ = true;
-    bool awoken_ = false;       // Awake has run
-    bool live_ = false;         // OnEnable has run without a matching OnDisable
-    bool started_ = false;      // Start has run
-    bool startQueued_ = false;  // waiting for the Start pass
-    bool finalized_ = false;    // OnDisable/OnDestroy done at destruction
-    bool noUpdate_ = false;     // Update is the base one, which does nothing
-    bool noLateUpdate_ = false; // likewise LateUpdate
+    bool awoken_ = false;        // Awake has run
+    bool live_ = false;          // OnEnable has run without a matching OnDisable
+    bool started_ = false;       // Start has run
+    bool startQueued_ = false;   // waiting for the Start pass
+    bool finalized_ = false;     // OnDisable/OnDestroy done at destruction
+    bool noUpdate_ = false;      // Update is the base one, which does nothing
+    bool noLateUpdate_ = false;  // likewise LateUpdate
 };
 
 }  // namespace Taleweave::Platform

@@ -32,26 +32,24 @@ struct Touch {
 
 // Key codes. Printable ASCII keys use their lower-case character (Key::Letter('a') == 'a').
 namespace Key {
-inline constexpr int Backspace = 8;
-inline constexpr int Tab = 9;
-inline constexpr int Return = 13;
-inline constexpr int Escape = 27;
-inline constexpr int Back = Escape;  // the device's back button arrives as Escape
-inline constexpr int Space = 32;
-inline constexpr int Delete = 127;
-inline constexpr int Up = 0x100;
-inline constexpr int Down = 0x101;
-inline constexpr int Left = 0x102;
-inline constexpr int Right = 0x103;
-inline constexpr int Home = 0x104;
-inline constexpr int End = 0x105;
-inline constexpr int PageUp = 0x106;
-inline constexpr int PageDown = 0x107;
+inline constexpr int kBackspace = 8;
+inline constexpr int kTab = 9;
+inline constexpr int kReturn = 13;
+inline constexpr int kEscape = 27;
+inline constexpr int kBack = kEscape;  // the device's back button arrives as Escape
+inline constexpr int kSpace = 32;
+inline constexpr int kDelete = 127;
+inline constexpr int kUp = 0x100;
+inline constexpr int kDown = 0x101;
+inline constexpr int kLeft = 0x102;
+inline constexpr int kRight = 0x103;
+inline constexpr int kHome = 0x104;
+inline constexpr int kEnd = 0x105;
+inline constexpr int kPageUp = 0x106;
+inline constexpr int kPageDown = 0x107;
 
 // Code of a printable key given by its character; letters map to lower case.
-constexpr int Letter(char c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c);
-}
+constexpr int Letter(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c); }
 }  // namespace Key
 
 // Everything the host saw of input during one frame.

@@ -17,10 +17,10 @@ namespace {
 // Points the process log's own sink at a capture for the test, and back to stderr after.
 class ProcessLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ProcessLog().SetSink(fallback); }
+    void SetUp() override { ProcessLog().SetSink(fallback_); }
     void TearDown() override { ProcessLog().SetSink(std::make_shared<StderrSink>()); }
 
-    std::shared_ptr<CaptureSink> fallback = std::make_shared<CaptureSink>();
+    std::shared_ptr<CaptureSink> fallback_ = std::make_shared<CaptureSink>();
 };
 
 TEST(ProcessLog, ALineLoggedBeforeAnyWorldOrSinkIsSetReachesStderr) {
@@ -42,9 +42,9 @@ TEST_F(ProcessLogTest, LinesBeforeTheHostsWorldStayInTheSinkTheyWereWrittenTo) {
     ASSERT_EQ(seen->Entries().size(), 1u);
     EXPECT_EQ(seen->Entries()[0].level, LogLevel::Error);
     EXPECT_EQ(seen->Entries()[0].text, "during the world");
-    EXPECT_EQ(fallback->Count("before the world"), 1u);
-    EXPECT_EQ(fallback->Count("after the world"), 1u);
-    EXPECT_EQ(fallback->Count("during the world"), 0u);
+    EXPECT_EQ(fallback_->Count("before the world"), 1u);
+    EXPECT_EQ(fallback_->Count("after the world"), 1u);
+    EXPECT_EQ(fallback_->Count("during the world"), 0u);
 }
 
 TEST_F(ProcessLogTest, TheLatestLivingWorldHearsTheLinesWhateverOrderWorldsEndIn) {
@@ -61,8 +61,8 @@ TEST_F(ProcessLogTest, TheLatestLivingWorldHearsTheLinesWhateverOrderWorldsEndIn
     EXPECT_EQ(first->Count(), 0u);
     EXPECT_EQ(second->Count("one"), 1u);
     EXPECT_EQ(second->Count("two"), 1u);
-    EXPECT_EQ(fallback->Count("three"), 1u);
-    EXPECT_EQ(fallback->Count(), 1u);
+    EXPECT_EQ(fallback_->Count("three"), 1u);
+    EXPECT_EQ(fallback_->Count(), 1u);
 }
 
 TEST_F(ProcessLogTest, ABoundLoggerKeepsItsOwnMinimumLevel) {
@@ -76,7 +76,7 @@ TEST_F(ProcessLogTest, ABoundLoggerKeepsItsOwnMinimumLevel) {
     }
     EXPECT_EQ(bound->Count(), 1u);
     EXPECT_EQ(bound->Count(LogLevel::Warning, "worth a look"), 1u);
-    EXPECT_EQ(fallback->Count(), 0u);
+    EXPECT_EQ(fallback_->Count(), 0u);
 }
 
 TEST_F(ProcessLogTest, BindingTheProcessLogToItselfChangesNothing) {
@@ -84,7 +84,7 @@ TEST_F(ProcessLogTest, BindingTheProcessLogToItselfChangesNothing) {
         ProcessLogBinding self(ProcessLog());
         ProcessLog().Info("still written");
     }
-    EXPECT_EQ(fallback->Count("still written"), 1u);
+    EXPECT_EQ(fallback_->Count("still written"), 1u);
 }
 
 TEST_F(ProcessLogTest, NoLineIsLostWhileWorldsComeAndGoOnAnotherThread) {
@@ -102,7 +102,7 @@ TEST_F(ProcessLogTest, NoLineIsLostWhileWorldsComeAndGoOnAnotherThread) {
     go = true;
     for (int round = 0; round < 50; ++round) World world(bound);
     for (std::thread& w : writers) w.join();
-    EXPECT_EQ(bound->Count("line") + fallback->Count("line"), size_t{kThreads * kLines});
+    EXPECT_EQ(bound->Count("line") + fallback_->Count("line"), size_t{kThreads * kLines});
 }
 
 TEST(CurrentExceptionText, SaysWhatWasThrown) {

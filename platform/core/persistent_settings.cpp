@@ -8,8 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 

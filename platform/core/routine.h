@@ -61,8 +61,8 @@ struct WaitUntil {
     explicit WaitUntil(F& condition) : done(condition) {}
     explicit WaitUntil(bool (*condition)()) : done(condition) {}
     template <class F>
-        requires(!std::is_lvalue_reference_v<F>)
-    explicit WaitUntil(F&&) = delete;  // a temporary condition: name it first (see above)
+    requires(!std::is_lvalue_reference_v<F>) explicit WaitUntil(F&&) =
+        delete;  // a temporary condition: name it first (see above)
     std::function<bool()> done;
 };
 

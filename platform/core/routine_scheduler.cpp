@@ -80,9 +80,7 @@ bool RoutineScheduler::Ready(RoutineState& state, const FrameNow& now) {
         case WaitKind::NextFrame: return true;
         case WaitKind::Seconds: return now.time >= state.target;
         case WaitKind::RealSeconds: return now.unscaledTime >= state.target;
-        case WaitKind::Until:
-            try {
-                return !state.done || state.done();
+        case WaitKind::Until: try { return !state.done || state.done();
             } catch (const std::exception& e) {
                 Fail(state, e.what());
             } catch (...) {

@@ -93,26 +93,24 @@ private:
 
 class RoutineTest : public ::testing::Test {
 protected:
-    RoutineTest() : world(WorldOptions{sink, std::make_shared<ManualClock>(), {}, {}, {}}) {
-        log.world = &world;
-    }
-    Host& MakeHost(const std::string& name = "host") { return world.CreateObject(name).AddComponent<Host>(); }
+    RoutineTest() : world_(WorldOptions{sink_, std::make_shared<ManualClock>(), {}, {}, {}}) { log_.world = &world_; }
+    Host& MakeHost(const std::string& name = "host") { return world_.CreateObject(name).AddComponent<Host>(); }
     void Tick(int frames, float dt = 0.1f) {
-        for (int i = 0; i < frames; ++i) world.Tick(dt);
+        for (int i = 0; i < frames; ++i) world_.Tick(dt);
     }
-    Trace& Traced() { return *log.trace; }
+    Trace& Traced() { return *log_.trace; }
 
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
-    World world;
-    Log log{nullptr};
+    std::shared_ptr<CaptureSink> sink_ = std::make_shared<CaptureSink>();
+    World world_;
+    Log log_{nullptr};
 };
 
 TEST_F(RoutineTest, RunsAtOnceThenOncePerFrameBetweenUpdateAndLateUpdate) {
     Host& host = MakeHost();
-    host.GetObject().AddComponent<Phases>(log);
+    host.GetObject().AddComponent<Phases>(log_);
     Tick(1);  // Phases starts
     Traced().clear();
-    RoutineHandle h = host.StartRoutine(Frames(log, "f", 2));
+    RoutineHandle h = host.StartRoutine(Frames(log_, "f", 2));
     EXPECT_TRUE(h.Running());
     Tick(2);
     EXPECT_EQ(Traced(), (Trace{"f0@1", "Update@2", "f1@2", "LateUpdate@2", "Update@3", "fend@3", "LateUpdate@3"}));
@@ -122,12 +120,12 @@ TEST_F(RoutineTest, RunsAtOnceThenOncePerFrameBetweenUpdateAndLateUpdate) {
 TEST_F(RoutineTest, EachKindOfWait) {
     Host& host = MakeHost();
     auto flag = std::make_shared<bool>(false);
-    world.SetTimeScale(0.5f);
-    host.StartRoutine(Seconds(log, 0.2f));      // scaled: 0.05 per frame -> 4 frames
-    host.StartRoutine(RealSeconds(log, 0.2f));  // unscaled: 0.1 per frame -> 2 frames
-    host.StartRoutine(Until(log, flag));
+    world_.SetTimeScale(0.5f);
+    host.StartRoutine(Seconds(log_, 0.2f));      // scaled: 0.05 per frame -> 4 frames
+    host.StartRoutine(RealSeconds(log_, 0.2f));  // unscaled: 0.1 per frame -> 2 frames
+    host.StartRoutine(Until(log_, flag));
     Tick(1);
-    host.StartRoutine(EndOf(log));  // between frames: the end of the next frame
+    host.StartRoutine(EndOf(log_));  // between frames: the end of the next frame
     Tick(1);
     *flag = true;
     Tick(3);
@@ -136,7 +134,7 @@ TEST_F(RoutineTest, EachKindOfWait) {
 
 TEST_F(RoutineTest, ZeroSecondsStillWaitsForTheNextFrame) {
     Host& host = MakeHost();
-    host.StartRoutine(Seconds(log, 0.0f));
+    host.StartRoutine(Seconds(log_, 0.0f));
     EXPECT_EQ(Traced(), (Trace{"before@0"}));
     Tick(1, 0.0f);
     EXPECT_EQ(Traced(), (Trace{"before@0", "after@1"}));
@@ -152,26 +150,26 @@ TEST_F(RoutineTest, EndOfFrameAskedDuringAFrameResumesInThatFrame) {
             host->StartRoutine(EndOf(log));
         }
     };
-    host.StartRoutine(Starter::Run(log, &host));
+    host.StartRoutine(Starter::Run(log_, &host));
     Tick(2);
     EXPECT_EQ(Traced(), (Trace{"eof@2", "eof2@3"}));
 }
 
 TEST_F(RoutineTest, NestedRoutinesRunInline) {
     Host& host = MakeHost();
-    host.StartRoutine(Parent(log));
+    host.StartRoutine(Parent(log_));
     Tick(4);
-    EXPECT_EQ(Traced(), (Trace{"parent-a@0", "child-a@0", "child-b@1", "parent-b@1", "child-a@1", "child-b@2",
-                              "parent-c@3"}));
+    EXPECT_EQ(Traced(),
+              (Trace{"parent-a@0", "child-a@0", "child-b@1", "parent-b@1", "child-a@1", "child-b@2", "parent-c@3"}));
 }
 
 TEST_F(RoutineTest, StoppedWhenTheObjectIsDeactivatedOrDestroyed) {
     Host& parentHost = MakeHost("parent");
-    Object& child = world.CreateObject("child", &parentHost.GetObject());
+    Object& child = world_.CreateObject("child", &parentHost.GetObject());
     Host& childHost = child.AddComponent<Host>();
-    RoutineHandle a = childHost.StartRoutine(Frames(log, "a", 10));
-    RoutineHandle b = child.StartRoutine(Frames(log, "b", 10));
-    RoutineHandle c = parentHost.StartRoutine(Frames(log, "c", 10));
+    RoutineHandle a = childHost.StartRoutine(Frames(log_, "a", 10));
+    RoutineHandle b = child.StartRoutine(Frames(log_, "b", 10));
+    RoutineHandle c = parentHost.StartRoutine(Frames(log_, "c", 10));
     Tick(1);
     parentHost.GetObject().SetActive(false);  // the child's routines end with it
     EXPECT_FALSE(a.Running());
@@ -181,23 +179,23 @@ TEST_F(RoutineTest, StoppedWhenTheObjectIsDeactivatedOrDestroyed) {
     Tick(2);
     EXPECT_EQ(Traced(), (Trace{"a0@0", "b0@0", "c0@0", "a1@1", "b1@1", "c1@1"}));
 
-    RoutineHandle d = childHost.StartRoutine(Frames(log, "d", 10));
-    world.Destroy(&child);
+    RoutineHandle d = childHost.StartRoutine(Frames(log_, "d", 10));
+    world_.Destroy(&child);
     EXPECT_FALSE(d.Running());
     // Starting on an inactive object is refused.
     parentHost.GetObject().SetActive(false);
-    RoutineHandle e = parentHost.StartRoutine(Frames(log, "e", 1));
+    RoutineHandle e = parentHost.StartRoutine(Frames(log_, "e", 1));
     EXPECT_FALSE(e.Running());
-    EXPECT_EQ(sink->Count(LogLevel::Warning, "Routine not started"), 1u);
+    EXPECT_EQ(sink_->Count(LogLevel::Warning, "Routine not started"), 1u);
 }
 
 TEST_F(RoutineTest, DisablingAComponentKeepsItsRoutinesButDestroyingItStopsThem) {
     Host& host = MakeHost();
-    RoutineHandle h = host.StartRoutine(Frames(log, "x", 10));
+    RoutineHandle h = host.StartRoutine(Frames(log_, "x", 10));
     host.SetEnabled(false);
     Tick(1);
     EXPECT_TRUE(h.Running());
-    world.Destroy(&host);
+    world_.Destroy(&host);
     EXPECT_FALSE(h.Running());
     Tick(1);
     EXPECT_EQ(Traced(), (Trace{"x0@0", "x1@1"}));
@@ -205,9 +203,9 @@ TEST_F(RoutineTest, DisablingAComponentKeepsItsRoutinesButDestroyingItStopsThem)
 
 TEST_F(RoutineTest, StopByHandleAndStopAll) {
     Host& host = MakeHost();
-    RoutineHandle first = host.StartRoutine(Frames(log, "a", 10));
-    RoutineHandle second = host.StartRoutine(Frames(log, "b", 10));
-    RoutineHandle ended = host.StartRoutine(Frames(log, "c", 0));
+    RoutineHandle first = host.StartRoutine(Frames(log_, "a", 10));
+    RoutineHandle second = host.StartRoutine(Frames(log_, "b", 10));
+    RoutineHandle ended = host.StartRoutine(Frames(log_, "c", 0));
     EXPECT_FALSE(ended.Running());
     host.StopRoutine(ended);  // already ended: left alone
     host.StopRoutine(RoutineHandle());
@@ -239,10 +237,10 @@ Routine StopsItself(Log log, Host* host, std::shared_ptr<RoutineHandle> me) {
 
 TEST_F(RoutineTest, RoutineEndingItsOwnOwnerIsSafe) {
     Host& a = MakeHost("a");
-    a.StartRoutine(DestroysOwnObject(log, &world, &a.GetObject()));
+    a.StartRoutine(DestroysOwnObject(log_, &world_, &a.GetObject()));
     Host& b = MakeHost("b");
     auto handle = std::make_shared<RoutineHandle>();
-    *handle = b.StartRoutine(StopsItself(log, &b, handle));
+    *handle = b.StartRoutine(StopsItself(log_, &b, handle));
     Tick(3);
     EXPECT_EQ(Traced(), (Trace{"destroying@1", "after stop@1"}));
     EXPECT_FALSE(handle->Running());
@@ -250,23 +248,23 @@ TEST_F(RoutineTest, RoutineEndingItsOwnOwnerIsSafe) {
 
 TEST_F(RoutineTest, ExceptionEndsTheRoutineWithALogLine) {
     Host& host = MakeHost();
-    RoutineHandle h = host.StartRoutine(Throws(log));
+    RoutineHandle h = host.StartRoutine(Throws(log_));
     Tick(2);
     EXPECT_FALSE(h.Running());
-    EXPECT_EQ(sink->Count(LogLevel::Error, "bad step"), 1u);
+    EXPECT_EQ(sink_->Count(LogLevel::Error, "bad step"), 1u);
 }
 
 TEST_F(RoutineTest, TwoRoutinesOnOneHostStopIndependently) {
     // The app's task runner: one host object shared by plain classes.
     Host& host = MakeHost("");
-    RoutineHandle one = host.StartRoutine(Frames(log, "1-", 3));
-    RoutineHandle two = host.StartRoutine(Frames(log, "2-", 3));
+    RoutineHandle one = host.StartRoutine(Frames(log_, "1-", 3));
+    RoutineHandle two = host.StartRoutine(Frames(log_, "2-", 3));
     host.StopRoutine(one);
     Tick(3);
     EXPECT_TRUE(!one.Running() && !two.Running());
     EXPECT_EQ(Traced(), (Trace{"1-0@0", "2-0@0", "2-1@1", "2-2@2", "2-end@3"}));
     Handle<Host> hostHandle(&host);
-    world.Destroy(&host.GetObject());
+    world_.Destroy(&host.GetObject());
     EXPECT_FALSE(hostHandle);  // the runner's null test sees the destroyed host as missing
 }
 

@@ -113,8 +113,12 @@ private:
 
 TEST(AppPaths, FromEnvironment) {
     {
-        EnvGuard env({{"TW_HOME", nullptr}, {"HOME", "/home/reader"}, {"XDG_DATA_HOME", "/xdg/data"},
-                      {"XDG_CACHE_HOME", "relative/ignored"}, {"XDG_CONFIG_HOME", nullptr}, {"TMPDIR", "/scratch"}});
+        EnvGuard env({{"TW_HOME", nullptr},
+                      {"HOME", "/home/reader"},
+                      {"XDG_DATA_HOME", "/xdg/data"},
+                      {"XDG_CACHE_HOME", "relative/ignored"},
+                      {"XDG_CONFIG_HOME", nullptr},
+                      {"TMPDIR", "/scratch"}});
         const AppPaths p = AppPaths::FromEnvironment();
         EXPECT_EQ(p.persistentData, "/xdg/data/taleweave");
         EXPECT_EQ(p.cache, "/home/reader/.cache/taleweave");
@@ -249,12 +253,12 @@ TEST(WorldServices, InjectedAndDefaults) {
         EXPECT_TRUE(world.QuitRequested());
 
         InputSnapshot input;
-        input.keysDown = {Key::Escape, Key::Letter('A')};
+        input.keysDown = {Key::kEscape, Key::Letter('A')};
         input.buttons[0] = {true, true, false, 10.0f, 20.0f};
         world.SetInput(input);
-        EXPECT_TRUE(world.Input().KeyDown(Key::Back));
+        EXPECT_TRUE(world.Input().KeyDown(Key::kBack));
         EXPECT_TRUE(world.Input().KeyDown('a'));
-        EXPECT_FALSE(world.Input().KeyHeld(Key::Space));
+        EXPECT_FALSE(world.Input().KeyHeld(Key::kSpace));
         EXPECT_TRUE(world.Input().buttons[0].down);
     }
     EXPECT_EQ(World::Current(), nullptr);

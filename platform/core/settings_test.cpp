@@ -20,24 +20,24 @@ class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() {
         std::string pattern = (fs::path(::testing::TempDir()) / "tw-settings-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
-        file = dir / "config" / "settings.json";
+        dir_ = mkdtemp(pattern.data());
+        file_ = dir_ / "config" / "settings.json";
     }
-    ~SettingsTest() override { fs::remove_all(dir); }
+    ~SettingsTest() override { fs::remove_all(dir_); }
 
     void WriteRaw(const std::string& bytes) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
+        fs::create_directories(file_.parent_path());
+        std::ofstream(file_, std::ios::binary) << bytes;
     }
 
-    fs::path dir, file;
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
-    Logger log{sink};
+    fs::path dir_, file_;
+    std::shared_ptr<CaptureSink> sink_ = std::make_shared<CaptureSink>();
+    Logger log_{sink_};
 };
 
 TEST_F(SettingsTest, ValuesSurviveARestart) {
     {
-        PersistentSettings s(file, log);
+        PersistentSettings s(file_, log_);
         EXPECT_FALSE(s.HasKey("ep_count"));
         EXPECT_EQ(s.GetInt("ep_count", -1), -1);
         s.SetInt("ep_count", 12);
@@ -52,7 +52,7 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
         s.DeleteKey("gone");
         ASSERT_TRUE(s.Save());
     }
-    PersistentSettings again(file, log);
+    PersistentSettings again(file_, log_);
     EXPECT_EQ(again.GetInt("ep_count"), 12);
     EXPECT_EQ(again.GetInt("min"), INT_MIN);
     EXPECT_EQ(again.GetInt("max"), INT_MAX);
@@ -62,7 +62,7 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     EXPECT_EQ(again.GetString("uuid"), "0123abcd");
     EXPECT_EQ(again.GetString("quote \"key\""), "l\u00e4ngere Zeile\n\u3042");
     EXPECT_FALSE(again.HasKey("gone"));
-    EXPECT_EQ(sink->Entries().size(), 0u);
+    EXPECT_EQ(sink_->Entries().size(), 0u);
 
     // A value read as another type gives the fallback; setting replaces the type.
     EXPECT_EQ(again.GetInt("volume", 7), 7);
@@ -73,16 +73,16 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
 }
 
 TEST_F(SettingsTest, SaveIsAtomicAndPrivate) {
-    PersistentSettings s(file, log);
+    PersistentSettings s(file_, log_);
     s.SetString("guid", "secret-ish");
     ASSERT_TRUE(s.Save());
     struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(file_.string() + ".tmp"));
     s.SetString("guid", "changed");
     ASSERT_TRUE(s.Save());
-    EXPECT_EQ(PersistentSettings(file, log).GetString("guid"), "changed");
+    EXPECT_EQ(PersistentSettings(file_, log_).GetString("guid"), "changed");
 }
 
 TEST_F(SettingsTest, DamagedFileGivesDefaultsAndOneLogLine) {
@@ -109,42 +109,42 @@ TEST_F(SettingsTest, DamagedFileGivesDefaultsAndOneLogLine) {
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.substr(0, 60));
-        sink->Clear();
+        sink_->Clear();
         WriteRaw(bytes);
-        PersistentSettings s(file, log);
+        PersistentSettings s(file_, log_);
         EXPECT_FALSE(s.HasKey("a"));
         EXPECT_FALSE(s.HasKey("ok"));  // no half-read file
         EXPECT_EQ(s.GetInt("a", 42), 42);
-        ASSERT_EQ(sink->Entries().size(), 1u);
-        EXPECT_EQ(sink->Entries()[0].level, LogLevel::Warning);
+        ASSERT_EQ(sink_->Entries().size(), 1u);
+        EXPECT_EQ(sink_->Entries()[0].level, LogLevel::Warning);
         // The next save replaces the damaged file.
         s.SetInt("a", 1);
         ASSERT_TRUE(s.Save());
-        EXPECT_EQ(PersistentSettings(file, log).GetInt("a"), 1);
+        EXPECT_EQ(PersistentSettings(file_, log_).GetInt("a"), 1);
     }
 }
 
 TEST_F(SettingsTest, UnreadablePathAndFailedSave) {
-    fs::create_directories(file);  // a folder where the file should be
-    PersistentSettings s(file, log);
-    EXPECT_EQ(sink->Count(LogLevel::Warning, "could not be read"), 1u);
+    fs::create_directories(file_);  // a folder where the file should be
+    PersistentSettings s(file_, log_);
+    EXPECT_EQ(sink_->Count(LogLevel::Warning, "could not be read"), 1u);
     s.SetInt("a", 1);
     EXPECT_FALSE(s.Save());
-    EXPECT_EQ(sink->Count(LogLevel::Error, "could not be saved"), 1u);
+    EXPECT_EQ(sink_->Count(LogLevel::Error, "could not be saved"), 1u);
 
     // A folder that cannot be made.
-    sink->Clear();
-    const fs::path blocker = dir / "blocker";
+    sink_->Clear();
+    const fs::path blocker = dir_ / "blocker";
     std::ofstream(blocker) << "x";
-    PersistentSettings t(blocker / "settings.json", log);
+    PersistentSettings t(blocker / "settings.json", log_);
     EXPECT_FALSE(t.Save());
-    EXPECT_EQ(sink->Count(LogLevel::Error, "could not be saved"), 1u);
-    EXPECT_EQ(sink->Count(LogLevel::Warning), 1u);  // the read, once
+    EXPECT_EQ(sink_->Count(LogLevel::Error, "could not be saved"), 1u);
+    EXPECT_EQ(sink_->Count(LogLevel::Warning), 1u);  // the read, once
 
     // A missing file is a first run, not damage.
-    sink->Clear();
-    PersistentSettings fresh(dir / "nowhere" / "settings.json", log);
-    EXPECT_EQ(sink->Entries().size(), 0u);
+    sink_->Clear();
+    PersistentSettings fresh(dir_ / "nowhere" / "settings.json", log_);
+    EXPECT_EQ(sink_->Entries().size(), 0u);
 }
 
 }  // namespace

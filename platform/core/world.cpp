@@ -335,9 +335,8 @@ void World::Destroy(Object* object) {
     if (object == nullptr || object->IsDestroyed() || object == root_.get() || object->world_ != this) return;
     MarkDestroyed(*object);
     TreeChanged();
-    routines_->StopWhere([](const detail::RoutineState& s) {
-        return !s.object || (s.ownedByComponent && !s.component);
-    });
+    routines_->StopWhere(
+        [](const detail::RoutineState& s) { return !s.object || (s.ownedByComponent && !s.component); });
     if (Object* parent = object->parent_) {
         // The entry is left empty (the last one is taken away): the siblings after it do not
         // move, so destroying every child of a large parent is not quadratic.

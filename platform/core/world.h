@@ -39,11 +39,11 @@ class RoutineScheduler;
 
 // What a world is built with; anything left empty gets the real-system default.
 struct WorldOptions {
-    std::shared_ptr<LogSink> logSink;         // default: stderr
-    std::shared_ptr<Clock> clock;             // default: SystemClock
-    std::shared_ptr<RandomSource> random;     // default: SystemRandom
-    std::shared_ptr<GuidSource> guids;        // default: SystemGuidSource
-    std::optional<AppPaths> paths;            // default: AppPaths::FromEnvironment()
+    std::shared_ptr<LogSink> logSink;      // default: stderr
+    std::shared_ptr<Clock> clock;          // default: SystemClock
+    std::shared_ptr<RandomSource> random;  // default: SystemRandom
+    std::shared_ptr<GuidSource> guids;     // default: SystemGuidSource
+    std::optional<AppPaths> paths;         // default: AppPaths::FromEnvironment()
 };
 
 class World {

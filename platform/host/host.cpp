@@ -137,10 +137,12 @@ PictureFit FitPicture(int pictureWidth, int pictureHeight, int drawableWidth, in
     // Compared in integers, so that a drawable of the picture's very shape is filled exactly.
     if (static_cast<int64_t>(drawableWidth) * pictureHeight <= static_cast<int64_t>(drawableHeight) * pictureWidth) {
         fit.width = drawableWidth;
-        fit.height = static_cast<int>((static_cast<int64_t>(drawableWidth) * pictureHeight + pictureWidth / 2) / pictureWidth);
+        fit.height =
+            static_cast<int>((static_cast<int64_t>(drawableWidth) * pictureHeight + pictureWidth / 2) / pictureWidth);
     } else {
         fit.height = drawableHeight;
-        fit.width = static_cast<int>((static_cast<int64_t>(drawableHeight) * pictureWidth + pictureHeight / 2) / pictureHeight);
+        fit.width =
+            static_cast<int>((static_cast<int64_t>(drawableHeight) * pictureWidth + pictureHeight / 2) / pictureHeight);
     }
     fit.width = std::clamp(fit.width, 1, drawableWidth);
     fit.height = std::clamp(fit.height, 1, drawableHeight);
@@ -284,7 +286,8 @@ std::string Host::State::Open(const HostOptions& options, bool offscreen) {
     headless = offscreen;
     SDL_GL_SetSwapInterval(0);
     if (options.pictureWidth > 0 && options.pictureHeight > 0) {
-        const PictureFit fit = FitPicture(options.pictureWidth, options.pictureHeight, DrawableWidth(), DrawableHeight());
+        const PictureFit fit =
+            FitPicture(options.pictureWidth, options.pictureHeight, DrawableWidth(), DrawableHeight());
         pictureWidth = fit.width;
         pictureHeight = fit.height;
     } else {
@@ -450,7 +453,8 @@ Host::~Host() {
 }
 
 Host::Created Host::Create(const HostOptions& options, Logger* log) {
-    if (options.width < 1 || options.height < 1 || options.width > kMaxSurfaceSide || options.height > kMaxSurfaceSide) {
+    if (options.width < 1 || options.height < 1 || options.width > kMaxSurfaceSide ||
+        options.height > kMaxSurfaceSide) {
         return {nullptr, "the window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                              " is out of range (1 to " + std::to_string(kMaxSurfaceSide) + ")"};
     }
@@ -574,8 +578,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
             script->ScreenshotSaved(error);
         }
         const bool scriptStops = script && (script->Failed() || (options.stopWhenScriptEnds && script->Finished()));
-        const bool last =
-            world.QuitRequested() || scriptStops || (options.maxFrames > 0 && frame >= options.maxFrames);
+        const bool last = world.QuitRequested() || scriptStops || (options.maxFrames > 0 && frame >= options.maxFrames);
         // In a window the user may close it at any frame, so each frame is kept in turn.
         if (options.keepLastFrame && (last || !s.headless)) {
             s.lastFrame = ReadPixels();

@@ -49,10 +49,10 @@ PictureFit FitPicture(int pictureWidth, int pictureHeight, int drawableWidth, in
 
 // What the draw callback is told about the frame it draws.
 struct FrameInfo {
-    int64_t frame = 0;       // 1 for the first frame of a run
-    float delta = 0.0f;      // unscaled seconds given to World::Tick for this frame
-    double time = 0.0;       // sum of the deltas so far, this frame's included
-    int width = 0;           // the picture's size in pixels; the viewport covers it
+    int64_t frame = 0;   // 1 for the first frame of a run
+    float delta = 0.0f;  // unscaled seconds given to World::Tick for this frame
+    double time = 0.0;   // sum of the deltas so far, this frame's included
+    int width = 0;       // the picture's size in pixels; the viewport covers it
     int height = 0;
 };
 

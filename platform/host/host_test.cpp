@@ -59,7 +59,8 @@ TEST(HeadlessHost, DrawsAFrameAndReadsBackPixelsTopRowFirst) {
     EXPECT_NE(image.At(0, 0)[0], 255);
 
     // The screenshot is the same picture.
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("tw_host_test_shot_" + std::to_string(getpid()) + ".png");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tw_host_test_shot_" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(host->SaveScreenshot(file.string()), "");
     PixelImage saved;
     ASSERT_EQ(ReadPng(file.string(), saved), "");
@@ -178,7 +179,7 @@ TEST(HeadlessHost, RunStopsWhenTheWorldQuitsAndPassesScriptedInput) {
     run.script = &script;
     run.draw = [&](const FrameInfo& frame) {
         seen.push_back(world.Input());
-        if (world.Input().KeyDown(Key::Escape)) {
+        if (world.Input().KeyDown(Key::kEscape)) {
             world.RequestQuit();
         }
         glClearColor(0.0f, static_cast<float>(frame.frame) / 10.0f, 0.0f, 1.0f);
@@ -211,7 +212,8 @@ TEST(PictureFit, ThePictureFillsTheDrawableAlongOneSideAndIsCentredAlongTheOther
         {540, 960, 0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FitPicture(c.pw, c.ph, c.dw, c.dh), c.expected) << c.pw << "x" << c.ph << " in " << c.dw << "x" << c.dh;
+        EXPECT_EQ(FitPicture(c.pw, c.ph, c.dw, c.dh), c.expected)
+            << c.pw << "x" << c.ph << " in " << c.dw << "x" << c.dh;
     }
 }
 
@@ -258,9 +260,11 @@ TEST(HeadlessHost, APictureOfAnotherShapeShowsBetweenBarsAndTakesInputInItsPixel
     const PixelImage& shot = *host.LastFrame();
     ASSERT_EQ(shot.width, 64);
     ASSERT_EQ(shot.height, 32);
-    const auto red = [&](int x, int y) { return shot.rgba[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
-    EXPECT_EQ(red(0, 16), 0);    // bar
-    EXPECT_EQ(red(63, 16), 0);   // bar
+    const auto red = [&](int x, int y) {
+        return shot.rgba[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
+    };
+    EXPECT_EQ(red(0, 16), 0);     // bar
+    EXPECT_EQ(red(63, 16), 0);    // bar
     EXPECT_EQ(red(32, 16), 255);  // picture
     EXPECT_EQ(red(23, 0), 255);
     EXPECT_EQ(red(40, 31), 255);

@@ -90,17 +90,13 @@ void InputCollector::Handle(const SDL_Event& event) {
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            Finger(event.tfinger, event.type);
-            break;
+        case SDL_FINGERUP: Finger(event.tfinger, event.type); break;
         case SDL_KEYDOWN:
             if (event.key.repeat == 0) {
                 KeyPress(KeyCode(event.key.keysym.sym), true);
             }
             break;
-        case SDL_KEYUP:
-            KeyPress(KeyCode(event.key.keysym.sym), false);
-            break;
+        case SDL_KEYUP: KeyPress(KeyCode(event.key.keysym.sym), false); break;
         case SDL_TEXTINPUT: {
             const size_t length = strnlen(event.text.text, sizeof(event.text.text));
             if (frame_.textInput.size() + length <= kMaxTextPerFrame) {
@@ -115,8 +111,7 @@ void InputCollector::Handle(const SDL_Event& event) {
                 frame_.pointerPresent = false;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -164,7 +159,8 @@ void InputCollector::Finger(const SDL_TouchFingerEvent& finger, uint32_t type) {
     const int64_t id = static_cast<int64_t>(finger.fingerId);
     const float x = ToPictureX(std::clamp(finger.x, 0.0f, 1.0f) * static_cast<float>(drawableWidth_));
     const float y = ToPictureY((1.0f - std::clamp(finger.y, 0.0f, 1.0f)) * static_cast<float>(drawableHeight_));
-    auto at = std::find_if(touches_.begin(), touches_.end(), [id](const ActiveTouch& t) { return t.id == id && !t.ended; });
+    auto at =
+        std::find_if(touches_.begin(), touches_.end(), [id](const ActiveTouch& t) { return t.id == id && !t.ended; });
     if (type == SDL_FINGERDOWN) {
         if (at != touches_.end() || touches_.size() >= kMaxTouches) {
             return;
@@ -231,16 +227,16 @@ InputSnapshot InputCollector::TakeFrame() {
 
 int InputCollector::KeyCode(SDL_Keycode key) {
     switch (key) {
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_HOME: return Key::Home;
-        case SDLK_END: return Key::End;
-        case SDLK_PAGEUP: return Key::PageUp;
-        case SDLK_PAGEDOWN: return Key::PageDown;
-        case SDLK_AC_BACK: return Key::Back;
-        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_UP: return Key::kUp;
+        case SDLK_DOWN: return Key::kDown;
+        case SDLK_LEFT: return Key::kLeft;
+        case SDLK_RIGHT: return Key::kRight;
+        case SDLK_HOME: return Key::kHome;
+        case SDLK_END: return Key::kEnd;
+        case SDLK_PAGEUP: return Key::kPageUp;
+        case SDLK_PAGEDOWN: return Key::kPageDown;
+        case SDLK_AC_BACK: return Key::kBack;
+        case SDLK_KP_ENTER: return Key::kReturn;
         default: break;
     }
     // SDL gives printable keys, Backspace, Tab, Return, Escape, Space and Delete their ASCII code.

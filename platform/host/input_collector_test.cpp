@@ -134,27 +134,27 @@ TEST(InputCollector, KeysIgnoreRepeatsAndMapToAppCodes) {
     input.Handle(KeyEvent(SDL_KEYDOWN, SDLK_a));
     input.Handle(KeyEvent(SDL_KEYDOWN, SDLK_F7));  // not used by the app
     InputSnapshot frame = input.TakeFrame();
-    EXPECT_TRUE(frame.KeyDown(Key::Space));
+    EXPECT_TRUE(frame.KeyDown(Key::kSpace));
     EXPECT_TRUE(frame.KeyDown(Key::Letter('A')));
-    EXPECT_TRUE(frame.KeyHeld(Key::Space));
+    EXPECT_TRUE(frame.KeyHeld(Key::kSpace));
     EXPECT_EQ(frame.keysDown.size(), 2u);
 
     input.Handle(KeyEvent(SDL_KEYDOWN, SDLK_SPACE, true));
     frame = input.TakeFrame();
-    EXPECT_FALSE(frame.KeyDown(Key::Space));
-    EXPECT_TRUE(frame.KeyHeld(Key::Space));
+    EXPECT_FALSE(frame.KeyDown(Key::kSpace));
+    EXPECT_TRUE(frame.KeyHeld(Key::kSpace));
 
     input.Handle(KeyEvent(SDL_KEYUP, SDLK_SPACE));
     frame = input.TakeFrame();
-    EXPECT_TRUE(frame.KeyUp(Key::Space));
-    EXPECT_FALSE(frame.KeyHeld(Key::Space));
+    EXPECT_TRUE(frame.KeyUp(Key::kSpace));
+    EXPECT_FALSE(frame.KeyHeld(Key::kSpace));
     EXPECT_TRUE(frame.KeyHeld(Key::Letter('a')));
 
-    EXPECT_EQ(InputCollector::KeyCode(SDLK_AC_BACK), Key::Back);
-    EXPECT_EQ(InputCollector::KeyCode(SDLK_RETURN), Key::Return);
-    EXPECT_EQ(InputCollector::KeyCode(SDLK_KP_ENTER), Key::Return);
-    EXPECT_EQ(InputCollector::KeyCode(SDLK_PAGEDOWN), Key::PageDown);
-    EXPECT_EQ(InputCollector::KeyCode(SDLK_BACKSPACE), Key::Backspace);
+    EXPECT_EQ(InputCollector::KeyCode(SDLK_AC_BACK), Key::kBack);
+    EXPECT_EQ(InputCollector::KeyCode(SDLK_RETURN), Key::kReturn);
+    EXPECT_EQ(InputCollector::KeyCode(SDLK_KP_ENTER), Key::kReturn);
+    EXPECT_EQ(InputCollector::KeyCode(SDLK_PAGEDOWN), Key::kPageDown);
+    EXPECT_EQ(InputCollector::KeyCode(SDLK_BACKSPACE), Key::kBackspace);
 }
 
 TEST(InputCollector, TouchPhasesAcrossFrames) {

@@ -68,12 +68,12 @@ int InputScript::KeyByName(std::string_view name) {
         int key;
     };
     static constexpr Named kNames[] = {
-        {"space", Key::Space},       {"return", Key::Return},     {"enter", Key::Return},
-        {"escape", Key::Escape},     {"back", Key::Back},         {"backspace", Key::Backspace},
-        {"tab", Key::Tab},           {"delete", Key::Delete},     {"up", Key::Up},
-        {"down", Key::Down},         {"left", Key::Left},         {"right", Key::Right},
-        {"home", Key::Home},         {"end", Key::End},           {"pageup", Key::PageUp},
-        {"pagedown", Key::PageDown},
+        {"space", Key::kSpace},       {"return", Key::kReturn}, {"enter", Key::kReturn},
+        {"escape", Key::kEscape},     {"back", Key::kBack},     {"backspace", Key::kBackspace},
+        {"tab", Key::kTab},           {"delete", Key::kDelete}, {"up", Key::kUp},
+        {"down", Key::kDown},         {"left", Key::kLeft},     {"right", Key::kRight},
+        {"home", Key::kHome},         {"end", Key::kEnd},       {"pageup", Key::kPageUp},
+        {"pagedown", Key::kPageDown},
     };
     for (const Named& named : kNames) {
         if (named.name == name) {
@@ -258,12 +258,14 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         step.kind = verb == "check" ? ScriptStep::Kind::Check : ScriptStep::Kind::Screenshot;
         if (tokens.size() != 2) return "expected \"" + verb + " <name>\"";
         if (!IsScreenshotName(tokens[1].text)) {
-            return "the screenshot name \"" + tokens[1].text + "\" is not letters, digits, '-', '_' and '.' (not first), " +
-                   "at most " + std::to_string(InputScript::kMaxScreenshotName) + " characters";
+            return "the screenshot name \"" + tokens[1].text +
+                   "\" is not letters, digits, '-', '_' and '.' (not first), " + "at most " +
+                   std::to_string(InputScript::kMaxScreenshotName) + " characters";
         }
         step.text = tokens[1].text;
         const std::string_view suffix = ".png";
-        if (step.text.size() < suffix.size() || step.text.compare(step.text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        if (step.text.size() < suffix.size() ||
+            step.text.compare(step.text.size() - suffix.size(), suffix.size(), suffix) != 0) {
             step.text += suffix;
         }
         return {};
@@ -287,9 +289,9 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
             if (tokens.size() > 3 && IsWord(tokens[3], "timeout")) {
                 return "\"wait " + tokens[1].text + "\" ends by itself and takes no timeout";
             }
-            const bool ok = tokens.size() == 3 &&
-                            (frames ? ParseFrame(tokens[2].text, step.frames) || tokens[2].text == "0"
-                                    : ParseSeconds(tokens[2].text, step.seconds));
+            const bool ok =
+                tokens.size() == 3 && (frames ? ParseFrame(tokens[2].text, step.frames) || tokens[2].text == "0"
+                                              : ParseSeconds(tokens[2].text, step.seconds));
             if (!ok) {
                 return frames ? "expected \"wait frames N\" with N a whole number from 0"
                               : "expected \"wait seconds S\" with S a number of seconds from 0";
@@ -314,7 +316,8 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
         }
         step.kind = ScriptStep::Kind::WaitObject;
         if (last != 2) {
-            return "expected \"wait <ui path>\", \"wait text <ui path> <text>\", \"wait frames N\" or \"wait seconds S\"";
+            return "expected \"wait <ui path>\", \"wait text <ui path> <text>\", \"wait frames N\" or \"wait seconds "
+                   "S\"";
         }
         return TakePath(tokens[1], step.path);
     }
@@ -325,9 +328,9 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
 
 std::string InputScript::Parse(std::string_view text, InputScript& out) {
     std::vector<ScriptStep> steps;
-    size_t groupStart = 0;     // first step of the current run of frame-numbered lines
-    int64_t passedFrame = 0;   // latest frame of the runs before it
-    int64_t passedLine = 0;    // and the line that named it
+    size_t groupStart = 0;    // first step of the current run of frame-numbered lines
+    int64_t passedFrame = 0;  // latest frame of the runs before it
+    int64_t passedLine = 0;   // and the line that named it
     int64_t lineNumber = 0;
     size_t at = 0;
     while (at <= text.size()) {

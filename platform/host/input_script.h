@@ -34,8 +34,8 @@
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
 // seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
 // is written in double quotes (\" and \\ inside); after "wait", a path that is one of the
-// words text, frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text is the rest of the line as written, up to
-// a final "timeout S". What an object reads is its text as set, rich-text tags included.
+// words text, frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text is the rest
+// of the line as written, up to a final "timeout S". What an object reads is its text as set, rich-text tags included.
 // Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
 // ".png" is added unless the name ends with it.
 //
@@ -93,13 +93,13 @@ struct ScriptStep {
         Check,
     };
     Kind kind = Kind::Input;
-    int64_t line = 0;         // line of the script it came from (1 for the first)
-    ScriptedInput input;      // Input; x and y of TapAt, and of a Tap at a point (fractions); key of Press
-    bool atPoint = false;     // Tap: at input.x, input.y of the rectangle, not its centre
-    std::string path;         // Tap, WaitObject, WaitText, Expect
-    std::string text;         // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot and Check
-    int64_t frames = 0;       // WaitFrames
-    double seconds = 0.0;     // WaitSeconds; the timeout of WaitObject and WaitText
+    int64_t line = 0;      // line of the script it came from (1 for the first)
+    ScriptedInput input;   // Input; x and y of TapAt, and of a Tap at a point (fractions); key of Press
+    bool atPoint = false;  // Tap: at input.x, input.y of the rectangle, not its centre
+    std::string path;      // Tap, WaitObject, WaitText, Expect
+    std::string text;      // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot and Check
+    int64_t frames = 0;    // WaitFrames
+    double seconds = 0.0;  // WaitSeconds; the timeout of WaitObject and WaitText
 };
 
 class InputScript {

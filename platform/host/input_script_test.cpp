@@ -34,7 +34,7 @@ TEST(InputScript, ParsesEventsInFrameOrder) {
     EXPECT_FLOAT_EQ(events[1].y, 100.0f);
     EXPECT_EQ(events[2].frame, 2);
     EXPECT_EQ(events[3].kind, ScriptedInput::Kind::KeyDown);
-    EXPECT_EQ(events[3].key, Key::Space);
+    EXPECT_EQ(events[3].key, Key::kSpace);
     EXPECT_EQ(events[4].kind, ScriptedInput::Kind::KeyUp);
     EXPECT_EQ(events[4].key, Key::Letter('a'));
 }
@@ -163,7 +163,8 @@ TEST(InputScript, BadUiStepsNameTheLine) {
         {"pause now", "line 1: expected \"pause\" alone"},
         {"press", "line 1: expected \"press <key>\""},
         {"press any", "line 1: unknown key \"any\""},
-        {"push Menu/Title", "line 1: unknown step \"push\" (frame, tap, press, wait, screenshot, expect, check, pause or resume)"},
+        {"push Menu/Title",
+         "line 1: unknown step \"push\" (frame, tap, press, wait, screenshot, expect, check, pause or resume)"},
         {"\"tap\" Menu/Title", "line 1: unknown step \"tap\""},
         {"frame 9 move 1 1\nwait frames 1\nframe 4 move 1 1", "line 3: frame 4 comes after frame 9 (line 1)"},
     };
@@ -215,14 +216,15 @@ TEST(InputScript, AppliesOnlyTheEventsOfTheFrame) {
     frame = input.TakeFrame();
     EXPECT_TRUE(frame.buttons[0].up);
     EXPECT_FLOAT_EQ(frame.buttons[0].x, 30.0f);
-    EXPECT_TRUE(frame.KeyDown(Key::Return));
+    EXPECT_TRUE(frame.KeyDown(Key::kReturn));
 }
 
 TEST(InputScript, LoadRefusesMissingAndOversizedFiles) {
     InputScript script;
     EXPECT_NE(InputScript::Load("/nonexistent/dir/script.txt", script).find("cannot open"), std::string::npos);
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tw_input_script_test_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tw_input_script_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path big = dir / "big.txt";
     {

@@ -1,7 +1,6 @@
 // PNG decoding from memory: colour forms, damaged and oversized files.
 
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <cstring>

@@ -73,8 +73,7 @@ Result<PixelImage> DecodePng(std::span<const std::uint8_t> data) {
     }
     const long long width = guard.image.width;
     const long long height = guard.image.height;
-    if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide ||
-        width * height > kMaxPngPixels) {
+    if (width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide || width * height > kMaxPngPixels) {
         return Fail("the PNG image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
     }
     guard.image.format = PNG_FORMAT_RGBA;

@@ -1,7 +1,6 @@
 #include "platform/host/png_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 #include <zlib.h>
 

@@ -68,7 +68,8 @@ ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std
             Fail(step, std::string(Verb(step.kind)) + " needs the app's UI, and this run has none to look in");
             return;
         }
-        if (screenshotDir_.empty() && (step.kind == ScriptStep::Kind::Screenshot || step.kind == ScriptStep::Kind::Check)) {
+        if (screenshotDir_.empty() &&
+            (step.kind == ScriptStep::Kind::Screenshot || step.kind == ScriptStep::Kind::Check)) {
             Fail(step, std::string(Verb(step.kind)) + " needs a screenshot folder, and this run has none");
             return;
         }
@@ -156,7 +157,8 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
             const std::vector<std::string> problems = target_->CheckScreen(screenWidth_, screenHeight_);
             if (!problems.empty()) {
                 std::string what = "the screen " + Quoted(step.text.substr(0, step.text.size() - 4)) + " has " +
-                                   std::to_string(problems.size()) + (problems.size() == 1 ? " problem: " : " problems: ");
+                                   std::to_string(problems.size()) +
+                                   (problems.size() == 1 ? " problem: " : " problems: ");
                 for (size_t i = 0; i < problems.size(); ++i) what += (i > 0 ? "; " : "") + problems[i];
                 Fail(step, what);
                 return false;
@@ -205,9 +207,9 @@ bool ScriptRunner::Aim(const ScriptStep& step) {
     tapY_ = object->CenterY();
     if (!object->tappable) {
         const std::string at = "(" + Seconds(tapX_) + ", " + Seconds(tapY_) + ")";
-        Fail(step, cannot + (object->hitPath.empty() ? "nothing takes a tap at its centre " + at
-                                                     : "a tap at its centre " + at + " reaches " +
-                                                           Quoted(object->hitPath) + " instead"));
+        Fail(step, cannot + (object->hitPath.empty()
+                                 ? "nothing takes a tap at its centre " + at
+                                 : "a tap at its centre " + at + " reaches " + Quoted(object->hitPath) + " instead"));
         return false;
     }
     if (step.atPoint) {

@@ -61,15 +61,15 @@ private:
     IScriptTarget* target_;
     std::string screenshotDir_;
     const Clipboard* clipboard_;
-    size_t next_ = 0;            // the step under way, or the next one
-    bool started_ = false;       // the step under way has begun (waits, taps)
-    int64_t startFrame_ = 0;     // ... on this frame
-    double startTime_ = 0.0;     // ... at this frame time
-    float tapX_ = 0.0f;          // where the tap under way pressed
+    size_t next_ = 0;         // the step under way, or the next one
+    bool started_ = false;    // the step under way has begun (waits, taps)
+    int64_t startFrame_ = 0;  // ... on this frame
+    double startTime_ = 0.0;  // ... at this frame time
+    float tapX_ = 0.0f;       // where the tap under way pressed
     float tapY_ = 0.0f;
     int64_t resumeFrame_ = 0;
     int screenWidth_ = 0;
-    int screenHeight_ = 0;    // no step runs before this frame
+    int screenHeight_ = 0;  // no step runs before this frame
     std::optional<std::string> screenshot_;
     std::optional<bool> pause_;
     std::string failure_;

@@ -97,18 +97,19 @@ TEST(ScriptRunner, StepsRunInOrderEachFromTheFrameTheOneBeforeEnded) {
             ui.objects["Menu/Label"].text = "Done";
         }
     };
-    const Played played = Play("frame 1 move 7 7\n"
-                               "wait Menu/Ok\n"
-                               "tap Menu/Ok\n"
-                               "expect Menu/Label Done\n"
-                               "wait frames 2\n"
-                               "frame 8 key space down\n"
-                               "frame 8 key space up\n"
-                               "screenshot after\n"
-                               "wait seconds 0.1\n"
-                               "wait text Menu/Label Done\n"
-                               "tap Menu/Ok\n",
-                               &ui, 100, tick);
+    const Played played = Play(
+        "frame 1 move 7 7\n"
+        "wait Menu/Ok\n"
+        "tap Menu/Ok\n"
+        "expect Menu/Label Done\n"
+        "wait frames 2\n"
+        "frame 8 key space down\n"
+        "frame 8 key space up\n"
+        "screenshot after\n"
+        "wait seconds 0.1\n"
+        "wait text Menu/Label Done\n"
+        "tap Menu/Ok\n",
+        &ui, 100, tick);
     EXPECT_EQ(played.failure, "");
     EXPECT_TRUE(played.finished);
     EXPECT_EQ(played.frames, 13);
@@ -122,8 +123,8 @@ TEST(ScriptRunner, StepsRunInOrderEachFromTheFrameTheOneBeforeEnded) {
     EXPECT_TRUE(played.inputs[4].buttons[0].up);
     EXPECT_EQ(clickedOn, 5);
     // The expect ran on frame 6 and saw the click; two frames later the key.
-    EXPECT_TRUE(played.inputs[7].KeyDown(Key::Space));
-    EXPECT_TRUE(played.inputs[7].KeyUp(Key::Space));
+    EXPECT_TRUE(played.inputs[7].KeyDown(Key::kSpace));
+    EXPECT_TRUE(played.inputs[7].KeyUp(Key::kSpace));
     ASSERT_EQ(played.shotFrames, std::vector<int64_t>{8});
     EXPECT_EQ(played.shots[0], "/shots/after.png");
     // 0.1 s of 1/30 s frames from frame 9: three frames, so the second tap presses on frame 12.
@@ -150,9 +151,8 @@ TEST(ScriptRunner, PauseResumeClipboardAPointOfAnObjectAndAKey) {
     const auto tick = [&](int64_t frame, const InputSnapshot&) {
         if (frame == 2) clipboard.SetText("100001");
     };
-    const Played played =
-        Play("pause\nresume\nexpect clipboard 100001\ntap Menu/Volume at 0 1\npress back\n", &ui, 20, tick, "/shots", {},
-             &clipboard);
+    const Played played = Play("pause\nresume\nexpect clipboard 100001\ntap Menu/Volume at 0 1\npress back\n", &ui, 20,
+                               tick, "/shots", {}, &clipboard);
     EXPECT_EQ(played.failure, "");
     EXPECT_TRUE(played.finished);
     // Each step after a pause or resume starts a frame later, so the app has heard it.
@@ -164,8 +164,8 @@ TEST(ScriptRunner, PauseResumeClipboardAPointOfAnObjectAndAKey) {
     EXPECT_FLOAT_EQ(played.inputs[2].pointerY, 55.0f);
     // The key goes down the frame after the tap's release, and up on the next.
     ASSERT_EQ(played.inputs.size(), 6u);
-    EXPECT_TRUE(played.inputs[4].KeyDown(Key::Back));
-    EXPECT_TRUE(played.inputs[5].KeyUp(Key::Back));
+    EXPECT_TRUE(played.inputs[4].KeyDown(Key::kBack));
+    EXPECT_TRUE(played.inputs[5].KeyUp(Key::kBack));
 
     clipboard.SetText("u-2");
     EXPECT_EQ(Play("expect clipboard 100001\n", &ui, 5, {}, "/shots", {}, &clipboard).failure,
@@ -189,7 +189,8 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
          "script line 2: waited 0.5 s for \"Menu/Main\" which never appeared"},
         // A step that looks at the UI runs from the second frame: a failure at once shows after
         // one frame.
-        {"wait Menu/Main", [](FakeTarget&) {}, 901, "script line 1: waited 30 s for \"Menu/Main\" which never appeared"},
+        {"wait Menu/Main", [](FakeTarget&) {}, 901,
+         "script line 1: waited 30 s for \"Menu/Main\" which never appeared"},
         {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main").active = false; }, 1,
          "script line 1: waited 0 s for \"Menu/Main\" which never appeared (it is there but inactive)"},
         {"wait Menu/Main timeout 0", [](FakeTarget& ui) { ui.Add("Menu/Main", 150, 50); }, 1,
@@ -245,8 +246,9 @@ TEST(ScriptRunner, ACheckSavesTheScreenWhenItHoldsAndOtherwiseFailsWithEveryProb
     target.problems = {"\"A\" is off the screen", "a tap at the centre (5, 5) of \"B\" reaches \"C\" instead"};
     const Played bad = Play("check menu\nwait frames 1", &target, 10);
     EXPECT_TRUE(bad.shots.empty());
-    EXPECT_EQ(bad.failure, "script line 1: the screen \"menu\" has 2 problems: \"A\" is off the screen; a tap at the "
-                           "centre (5, 5) of \"B\" reaches \"C\" instead");
+    EXPECT_EQ(bad.failure,
+              "script line 1: the screen \"menu\" has 2 problems: \"A\" is off the screen; a tap at the "
+              "centre (5, 5) of \"B\" reaches \"C\" instead");
 }
 
 TEST(ScriptRunner, ARunWithoutTheUiOrAScreenshotFolderFailsBeforeItsFirstFrame) {
@@ -259,7 +261,8 @@ TEST(ScriptRunner, ARunWithoutTheUiOrAScreenshotFolderFailsBeforeItsFirstFrame) 
     // Frame-numbered input and plain waits need neither.
     EXPECT_TRUE(Play("frame 2 down 1 1\nwait seconds 0.2\n", nullptr, 10, {}, "").finished);
 
-    const Played unwritable = Play("screenshot menu\nwait frames 3\n", &ui, 10, {}, "/shots", "cannot write /shots/menu.png: no room");
+    const Played unwritable =
+        Play("screenshot menu\nwait frames 3\n", &ui, 10, {}, "/shots", "cannot write /shots/menu.png: no room");
     EXPECT_EQ(unwritable.failure, "script line 1: cannot write /shots/menu.png: no room");
     EXPECT_EQ(unwritable.frames, 1);
 }

@@ -13,8 +13,8 @@ namespace Taleweave::Platform {
 namespace {
 
 // Bounds on what a server can make the client hold besides the body.
-constexpr std::size_t MaxHeaderBytes = 256 * 1024;
-constexpr std::size_t MaxHeaderLines = 500;
+constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+constexpr std::size_t kMaxHeaderLines = 500;
 
 void EnsureCurlInitialised() {
     static std::once_flag once;
@@ -27,8 +27,7 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n')) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
         text.remove_suffix(1);
     }
     return text;
@@ -51,17 +50,12 @@ bool IsValidHeaderValue(std::string_view value) {
 
 HttpError ErrorKind(CURLcode code) {
     switch (code) {
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return HttpError::UnsupportedScheme;
-        case CURLE_URL_MALFORMAT:
-            return HttpError::InvalidRequest;
+        case CURLE_UNSUPPORTED_PROTOCOL: return HttpError::UnsupportedScheme;
+        case CURLE_URL_MALFORMAT: return HttpError::InvalidRequest;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return HttpError::DnsFailure;
-        case CURLE_COULDNT_CONNECT:
-            return HttpError::ConnectionFailed;
-        case CURLE_OPERATION_TIMEDOUT:
-            return HttpError::Timeout;
+        case CURLE_COULDNT_RESOLVE_PROXY: return HttpError::DnsFailure;
+        case CURLE_COULDNT_CONNECT: return HttpError::ConnectionFailed;
+        case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -75,14 +69,10 @@ HttpError ErrorKind(CURLcode code) {
         case CURLE_SSL_ENGINE_SETFAILED:
         case CURLE_SSL_ENGINE_INITFAILED:
         case CURLE_SSL_SHUTDOWN_FAILED:
-        case CURLE_USE_SSL_FAILED:
-            return HttpError::TlsFailure;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return HttpError::TooManyRedirects;
-        case CURLE_FILESIZE_EXCEEDED:
-            return HttpError::ResponseTooLarge;
-        default:
-            return HttpError::Network;
+        case CURLE_USE_SSL_FAILED: return HttpError::TlsFailure;
+        case CURLE_TOO_MANY_REDIRECTS: return HttpError::TooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED: return HttpError::ResponseTooLarge;
+        default: return HttpError::Network;
     }
 }
 
@@ -109,8 +99,7 @@ bool ValidateRequest(const HttpRequest& request, HttpError& error, std::string& 
         }
         curl_free(scheme);
         char* host = nullptr;
-        if (ok && (curl_url_get(url, CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr ||
-                   *host == '\0')) {
+        if (ok && (curl_url_get(url, CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr || *host == '\0')) {
             error = HttpError::InvalidRequest;
             text = "The address has no host";
             ok = false;
@@ -140,8 +129,8 @@ bool ValidateRequest(const HttpRequest& request, HttpError& error, std::string& 
             }
         }
     }
-    if (request.maxRedirects < 0 || request.connectTimeout.count() < 0 ||
-        request.timeout.count() < 0 || request.stallTimeout.count() < 0) {
+    if (request.maxRedirects < 0 || request.connectTimeout.count() < 0 || request.timeout.count() < 0 ||
+        request.stallTimeout.count() < 0) {
         error = HttpError::InvalidRequest;
         text = "A request limit is negative";
         return false;
@@ -195,9 +184,8 @@ struct HttpClient::Transfer {
         }
         if (body.empty()) {
             curl_off_t length = -1;
-            if (curl_easy_getinfo(self.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-                    CURLE_OK &&
-                length > 0 && static_cast<std::uint64_t>(length) <= self.request.maxResponseBytes) {
+            if (curl_easy_getinfo(self.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+                static_cast<std::uint64_t>(length) <= self.request.maxResponseBytes) {
                 body.reserve(static_cast<std::size_t>(length));
             }
         }
@@ -232,7 +220,7 @@ struct HttpClient::Transfer {
             }
         }
         self.headerBytes += bytes;
-        if (++self.headerLines > MaxHeaderLines || self.headerBytes > MaxHeaderBytes) {
+        if (++self.headerLines > kMaxHeaderLines || self.headerBytes > kMaxHeaderBytes) {
             self.headersTooLarge = true;
             return 0;
         }
@@ -272,18 +260,16 @@ struct HttpClient::Transfer {
         return CURL_PREREQFUNC_OK;
     }
 
-    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded,
-                          curl_off_t uploadTotal, curl_off_t uploaded) {
+    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                          curl_off_t uploaded) {
         auto& self = *static_cast<Transfer*>(user);
         HttpProgress now;
         now.downloaded = downloaded;
         now.downloadTotal = downloadTotal > 0 ? downloadTotal : -1;
         now.uploaded = uploaded;
         now.uploadTotal = uploadTotal > 0 ? uploadTotal : -1;
-        if (now.downloaded != self.progress.downloaded ||
-            now.downloadTotal != self.progress.downloadTotal ||
-            now.uploaded != self.progress.uploaded ||
-            now.uploadTotal != self.progress.uploadTotal) {
+        if (now.downloaded != self.progress.downloaded || now.downloadTotal != self.progress.downloadTotal ||
+            now.uploaded != self.progress.uploaded || now.uploadTotal != self.progress.uploadTotal) {
             self.progress = now;
             self.progressDirty = true;
         }
@@ -299,13 +285,11 @@ struct HttpClient::Completion {
 
 HttpClient::HttpClient() : HttpClient(HttpClientOptions{}) {}
 
-HttpClient::HttpClient(HttpClientOptions options)
-    : options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
+HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
     EnsureCurlInitialised();
     multi_ = curl_multi_init();
     if (multi_ != nullptr) {
-        curl_multi_setopt(Multi(multi_), CURLMOPT_MAX_TOTAL_CONNECTIONS,
-                          std::max(1L, options_.maxConnections));
+        curl_multi_setopt(Multi(multi_), CURLMOPT_MAX_TOTAL_CONNECTIONS, std::max(1L, options_.maxConnections));
     }
 }
 
@@ -355,8 +339,7 @@ void HttpClient::Start(Transfer& transfer) {
     }
     const HttpRequest& request = transfer.request;
     // The address passed validation, so it starts with its scheme, in any case.
-    const bool https =
-        request.url.size() > 5 && HttpHeaders::NameEquals(request.url.substr(0, 6), "https:");
+    const bool https = request.url.size() > 5 && HttpHeaders::NameEquals(request.url.substr(0, 6), "https:");
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
@@ -378,18 +361,16 @@ void HttpClient::Start(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
 
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(request.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     if (request.stallTimeout.count() > 0) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stallTimeout.count()));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stallTimeout.count()));
     }
     if (request.maxResponseBytes > 0) {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(std::min<std::uint64_t>(
-                             request.maxResponseBytes, static_cast<std::uint64_t>(INT64_MAX))));
+                         static_cast<curl_off_t>(
+                             std::min<std::uint64_t>(request.maxResponseBytes, static_cast<std::uint64_t>(INT64_MAX))));
     }
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -419,15 +400,13 @@ void HttpClient::Start(Transfer& transfer) {
         if (!request.headers.Contains("Content-Type")) {
             append("Content-Type: application/octet-stream");
         }
-        static const char empty[] = "";
+        static const char kEmpty[] = "";
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
         curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(
-            easy, CURLOPT_POSTFIELDS,
-            request.body.empty() ? empty : reinterpret_cast<const char*>(request.body.data()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                         request.body.empty() ? kEmpty : reinterpret_cast<const char*>(request.body.data()));
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
@@ -448,8 +427,8 @@ bool HttpClient::Cancel(HttpRequestId id) {
         transfers_.erase(it);
         return true;
     }
-    auto pending = std::find_if(completions_.begin(), completions_.end(),
-                                [id](const Completion& c) { return c.id == id; });
+    auto pending =
+        std::find_if(completions_.begin(), completions_.end(), [id](const Completion& c) { return c.id == id; });
     if (pending != completions_.end()) {
         completions_.erase(pending);
         return true;
@@ -483,8 +462,8 @@ void HttpClient::Poll() {
 
 void HttpClient::Poll(std::chrono::milliseconds maxWait) {
     if (multi_ != nullptr && completions_.empty() && !transfers_.empty() && maxWait.count() > 0) {
-        curl_multi_poll(Multi(multi_), nullptr, 0,
-                        static_cast<int>(std::min<std::int64_t>(maxWait.count(), 60000)), nullptr);
+        curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(std::min<std::int64_t>(maxWait.count(), 60000)),
+                        nullptr);
     }
     Poll();
 }
@@ -534,8 +513,7 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
     HttpResponse& response = transfer.response;
     char* effective = nullptr;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
-        effective != nullptr) {
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
         response.url = effective;
     }
     if (code == CURLE_OK) {
@@ -555,9 +533,8 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
             response.errorText = "The response headers are larger than the client accepts";
         } else {
             response.error = ErrorKind(code);
-            response.errorText = transfer.errorBuffer[0] != '\0'
-                                     ? std::string(Trim(transfer.errorBuffer))
-                                     : std::string(curl_easy_strerror(code));
+            response.errorText = transfer.errorBuffer[0] != '\0' ? std::string(Trim(transfer.errorBuffer))
+                                                                 : std::string(curl_easy_strerror(code));
         }
         // A broken answer's partial body is of no use.
         response.body.clear();
@@ -579,8 +556,8 @@ void HttpClient::RunCompletions() {
         due.push_back(completion.id);
     }
     for (const HttpRequestId id : due) {
-        auto it = std::find_if(completions_.begin(), completions_.end(),
-                               [id](const Completion& c) { return c.id == id; });
+        auto it =
+            std::find_if(completions_.begin(), completions_.end(), [id](const Completion& c) { return c.id == id; });
         if (it == completions_.end()) {
             continue;
         }

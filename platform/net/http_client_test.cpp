@@ -33,8 +33,7 @@ public:
             res.set_content(req.body, req.get_header_value("Content-Type").c_str());
         });
         server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_param_value("user") + "|" + req.get_param_value("note"),
-                            "text/plain");
+            res.set_content(req.get_param_value("user") + "|" + req.get_param_value("note"), "text/plain");
         });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             const auto until = std::chrono::steady_clock::now() + 5s;
@@ -44,8 +43,7 @@ public:
             res.set_content("late", "text/plain");
         });
         server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(std::string(std::stoul(req.matches[1]), 'b'),
-                            "application/octet-stream");
+            res.set_content(std::string(std::stoul(req.matches[1]), 'b'), "application/octet-stream");
         });
         server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             const std::size_t total = std::stoul(req.matches[1]);
@@ -59,15 +57,10 @@ public:
                     return sink.write(piece.data(), piece.size());
                 });
         });
-        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("/headers");
-        });
-        server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("/echo", 307);
-        });
-        server_.Get("/redirect-loop", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("/redirect-loop");
-        });
+        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/headers"); });
+        server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
+        server_.Get("/redirect-loop",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/redirect-loop"); });
         server_.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "file:///etc/passwd");
@@ -137,8 +130,7 @@ std::optional<std::string> ReadRequest(int connection) {
     std::size_t headEnd = std::string::npos;
     std::size_t bodyLength = 0;
     for (;;) {
-        if (headEnd == std::string::npos &&
-            (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
+        if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
             if (const std::size_t at = received.find("Content-Length: "); at < headEnd) {
                 bodyLength = std::stoul(received.substr(at + 16));
             }
@@ -321,8 +313,7 @@ TEST_F(HttpClientLoopbackTest, PostBodyArrivesWhole) {
     for (std::size_t i = 0; i < body.size(); ++i) {
         body[i] = static_cast<std::uint8_t>(i * 7);  // every byte value, zeros included
     }
-    HttpResponse response =
-        SendAndWait(HttpRequest::Post(server_.Url("/echo"), body, "application/x-msgpack"));
+    HttpResponse response = SendAndWait(HttpRequest::Post(server_.Url("/echo"), body, "application/x-msgpack"));
     ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
     EXPECT_EQ(response.headers.Get("X-Body-Size"), "100000");
     EXPECT_EQ(response.headers.Get("Content-Type"), "application/x-msgpack");
@@ -355,8 +346,8 @@ TEST_F(HttpClientLoopbackTest, APostIsSentOnceWhenItsKeptConnectionClosesUnanswe
 }
 
 TEST_F(HttpClientLoopbackTest, FormFieldsAreDecodedByTheServer) {
-    const HttpResponse response = SendAndWait(
-        HttpRequest::PostForm(server_.Url("/form"), {{"user", "a b&c=d"}, {"note", "Grüße +1"}}));
+    const HttpResponse response =
+        SendAndWait(HttpRequest::PostForm(server_.Url("/form"), {{"user", "a b&c=d"}, {"note", "Grüße +1"}}));
     ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
     EXPECT_EQ(response.BodyText(), "a b&c=d|Grüße +1");
 }
@@ -385,8 +376,7 @@ TEST_F(HttpClientLoopbackTest, RefusedConnectionIsReported) {
 
 TEST_F(HttpClientLoopbackTest, CancelledRequestIsNeverCalledBack) {
     int slowCalls = 0;
-    const HttpRequestId slow =
-        client_.Send(HttpRequest::Get(server_.Url("/slow")), [&](HttpResponse) { ++slowCalls; });
+    const HttpRequestId slow = client_.Send(HttpRequest::Get(server_.Url("/slow")), [&](HttpResponse) { ++slowCalls; });
     client_.Poll(50ms);
     EXPECT_TRUE(client_.Cancel(slow));
     EXPECT_FALSE(client_.Cancel(slow));

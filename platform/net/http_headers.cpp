@@ -12,18 +12,15 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 }  // namespace
 
 bool HttpHeaders::NameEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
-void HttpHeaders::Add(std::string name, std::string value) {
-    entries_.push_back({std::move(name), std::move(value)});
-}
+void HttpHeaders::Add(std::string name, std::string value) { entries_.push_back({std::move(name), std::move(value)}); }
 
 void HttpHeaders::Set(std::string name, std::string value) {
-    auto first = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const HttpHeader& h) { return NameEquals(h.name, name); });
+    auto first =
+        std::find_if(entries_.begin(), entries_.end(), [&](const HttpHeader& h) { return NameEquals(h.name, name); });
     if (first == entries_.end()) {
         Add(std::move(name), std::move(value));
         return;
@@ -39,9 +36,9 @@ void HttpHeaders::Set(std::string name, std::string value) {
 
 std::size_t HttpHeaders::Remove(std::string_view name) {
     const auto before = entries_.size();
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const HttpHeader& h) { return NameEquals(h.name, name); }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [&](const HttpHeader& h) { return NameEquals(h.name, name); }),
+        entries_.end());
     return before - entries_.size();
 }
 

@@ -4,26 +4,16 @@ namespace Taleweave::Platform {
 
 std::string_view HttpErrorName(HttpError error) {
     switch (error) {
-        case HttpError::None:
-            return "none";
-        case HttpError::InvalidRequest:
-            return "invalid request";
-        case HttpError::UnsupportedScheme:
-            return "unsupported scheme";
-        case HttpError::DnsFailure:
-            return "host not found";
-        case HttpError::ConnectionFailed:
-            return "connection failed";
-        case HttpError::Timeout:
-            return "timeout";
-        case HttpError::TlsFailure:
-            return "TLS failure";
-        case HttpError::TooManyRedirects:
-            return "too many redirects";
-        case HttpError::ResponseTooLarge:
-            return "response too large";
-        case HttpError::Network:
-            return "network error";
+        case HttpError::None: return "none";
+        case HttpError::InvalidRequest: return "invalid request";
+        case HttpError::UnsupportedScheme: return "unsupported scheme";
+        case HttpError::DnsFailure: return "host not found";
+        case HttpError::ConnectionFailed: return "connection failed";
+        case HttpError::Timeout: return "timeout";
+        case HttpError::TlsFailure: return "TLS failure";
+        case HttpError::TooManyRedirects: return "too many redirects";
+        case HttpError::ResponseTooLarge: return "response too large";
+        case HttpError::Network: return "network error";
     }
     return "unknown";
 }
@@ -36,8 +26,8 @@ HttpRequest HttpRequest::Get(std::string url, HttpHeaders headers) {
     return request;
 }
 
-HttpRequest HttpRequest::Post(std::string url, std::vector<std::uint8_t> body,
-                              std::string contentType, HttpHeaders headers) {
+HttpRequest HttpRequest::Post(std::string url, std::vector<std::uint8_t> body, std::string contentType,
+                              HttpHeaders headers) {
     HttpRequest request;
     request.method = HttpMethod::Post;
     request.url = std::move(url);
@@ -49,8 +39,7 @@ HttpRequest HttpRequest::Post(std::string url, std::vector<std::uint8_t> body,
     return request;
 }
 
-HttpRequest HttpRequest::PostForm(std::string url,
-                                  const std::vector<std::pair<std::string, std::string>>& fields,
+HttpRequest HttpRequest::PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
                                   HttpHeaders headers) {
     const std::string encoded = FormUrlEncode(fields);
     return Post(std::move(url), std::vector<std::uint8_t>(encoded.begin(), encoded.end()),
@@ -74,18 +63,18 @@ std::string HttpResponse::ErrorMessage() const {
 namespace {
 
 void AppendFormEscaped(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
+    static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '*' || c == '-' || c == '.' || c == '_') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+            c == '.' || c == '_') {
             out.push_back(ch);
         } else if (c == ' ') {
             out.push_back('+');
         } else {
             out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0f]);
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0f]);
         }
     }
 }
@@ -114,9 +103,9 @@ std::string RedactUrl(std::string_view url) {
     }
     const std::size_t authorityStart = scheme + 3;
     const std::size_t authorityEnd = kept.find('/', authorityStart);
-    const std::string_view authority = kept.substr(
-        authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
-                                                               : authorityEnd - authorityStart);
+    const std::string_view authority =
+        kept.substr(authorityStart,
+                    authorityEnd == std::string_view::npos ? std::string_view::npos : authorityEnd - authorityStart);
     const std::size_t at = authority.rfind('@');
     if (at == std::string_view::npos) {
         return std::string(kept);

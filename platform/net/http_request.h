@@ -75,11 +75,10 @@ struct HttpRequest {
     std::function<void(const HttpProgress&)> onProgress;
 
     static HttpRequest Get(std::string url, HttpHeaders headers = {});
-    static HttpRequest Post(std::string url, std::vector<std::uint8_t> body,
-                            std::string contentType, HttpHeaders headers = {});
+    static HttpRequest Post(std::string url, std::vector<std::uint8_t> body, std::string contentType,
+                            HttpHeaders headers = {});
     // A POST of "application/x-www-form-urlencoded; charset=utf-8" fields in the given order.
-    static HttpRequest PostForm(std::string url,
-                                const std::vector<std::pair<std::string, std::string>>& fields,
+    static HttpRequest PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
                                 HttpHeaders headers = {});
 };
 

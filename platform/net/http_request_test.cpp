@@ -44,8 +44,7 @@ TEST(HttpRequestTest, FormEncodingEscapesEverythingButSafeCharacters) {
 
 TEST(HttpRequestTest, RedactedAddressesKeepNoSecrets) {
     const std::pair<const char*, const char*> cases[] = {
-        {"https://cdn.example.org/a/b.png?X-Amz-Signature=abc#frag",
-         "https://cdn.example.org/a/b.png"},
+        {"https://cdn.example.org/a/b.png?X-Amz-Signature=abc#frag", "https://cdn.example.org/a/b.png"},
         {"http://user:secret@host:8080/path?q=1", "http://host:8080/path"},
         {"https://user@host", "https://host"},
         {"https://host/p@th", "https://host/p@th"},
@@ -120,8 +119,7 @@ TEST(HttpClientTest, BadRequestsFailOnTheNextPollWithoutBeingSent) {
 TEST(HttpClientTest, CancelledBadRequestIsNeverCalledBack) {
     HttpClient client;
     int calls = 0;
-    const HttpRequestId id =
-        client.Send(HttpRequest::Get("gopher://x"), [&](HttpResponse) { ++calls; });
+    const HttpRequestId id = client.Send(HttpRequest::Get("gopher://x"), [&](HttpResponse) { ++calls; });
     EXPECT_NE(id, 0u);
     EXPECT_TRUE(client.Cancel(id));
     EXPECT_FALSE(client.Cancel(id));

@@ -37,7 +37,9 @@ float Camera::Aspect() const {
     return (w > 0 && h > 0) ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
 }
 
-Matrix4x4 Camera::WorldToCameraMatrix() const { return Matrix4x4::Translation({-position_.x, -position_.y, -position_.z}); }
+Matrix4x4 Camera::WorldToCameraMatrix() const {
+    return Matrix4x4::Translation({-position_.x, -position_.y, -position_.z});
+}
 
 Matrix4x4 Camera::ProjectionMatrix() const {
     const float h = orthographicSize_;

@@ -40,7 +40,9 @@ public:
     void SetVectorArray(int id, std::vector<Vector4> values) {
         Set(id, ShaderPropertyType::VectorArray, std::move(values));
     }
-    void SetFloatArray(int id, std::vector<float> values) { Set(id, ShaderPropertyType::FloatArray, std::move(values)); }
+    void SetFloatArray(int id, std::vector<float> values) {
+        Set(id, ShaderPropertyType::FloatArray, std::move(values));
+    }
     // Copies `values` into the array already under `id`, reusing its storage: setting an array
     // of the same size again allocates nothing.
     void AssignVectorArray(int id, std::span<const Vector4> values);

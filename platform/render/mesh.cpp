@@ -167,7 +167,8 @@ bool Mesh::PrepareForDraw() {
         std::vector<Color> second(positions_.size(), Color{0.0f, 0.0f, 0.0f, 1.0f});
         std::copy_n(colors2_.begin(), std::min(colors2_.size(), second.size()), second.begin());
         impl.state.BindArrayBuffer(vbo2_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(second.size() * sizeof(Color)), second.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(second.size() * sizeof(Color)), second.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(Color)), nullptr);
         impl.state.BindArrayBuffer(vbo_);

@@ -20,9 +20,9 @@ std::shared_ptr<Mesh> QuadRow(int count, float height, bool slotInZ) {
         const float z = slotInZ ? static_cast<float>(k) : 0.0f;
         positions.insert(positions.end(), {{x, 0, z}, {x + 1, 0, z}, {x, height, z}, {x + 1, height, z}});
         const auto v = static_cast<uint16_t>(k * 4);
-        indices.insert(indices.end(), {v, static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1),
-                                       static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 3),
-                                       static_cast<uint16_t>(v + 1)});
+        indices.insert(indices.end(),
+                       {v, static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
+                        static_cast<uint16_t>(v + 3), static_cast<uint16_t>(v + 1)});
     }
     mesh->SetVertices(std::move(positions));
     mesh->SetIndices(std::move(indices));
@@ -119,8 +119,8 @@ TEST_F(MeshDrawTest, ImmediateDrawsKeepThePropertiesOfTheirCallForOneFrame) {
 ShaderDefinition ArrayShader(const std::string& name, bool block) {
     ShaderDefinition d;
     d.name = name;
-    const std::string declaration = block ? "layout(std140) uniform Slots { vec4 _Slots[170]; };\n"
-                                          : "uniform vec4 _Slots[8];\n";
+    const std::string declaration =
+        block ? "layout(std140) uniform Slots { vec4 _Slots[170]; };\n" : "uniform vec4 _Slots[8];\n";
     d.vertexSource = declaration + R"(
 out vec4 v_color;
 void main() {
@@ -136,11 +136,11 @@ void main() {
 }
 
 TEST_F(MeshDrawTest, VectorArraysReachUniformBlocksAndPlainUniformArrays) {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         return ShaderRegistry::Register(ArrayShader("Test/ArrayBlock", true)) &&
                ShaderRegistry::Register(ArrayShader("Test/ArrayPlain", false));
     }();
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(kRegistered);
     auto target = Target(8, 1);
     auto camera = PixelCamera(target);
     auto mesh = QuadRow(8, 1, true);
@@ -169,14 +169,14 @@ TEST_F(MeshDrawTest, VectorArraysReachUniformBlocksAndPlainUniformArrays) {
 }
 
 TEST_F(MeshDrawTest, ShadersThatDoNotCompileAreReportedOnceAndDrawNothing) {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         ShaderDefinition d;
         d.name = "Test/Broken";
         d.vertexSource = "void main() { gl_Position = vec4(tw_Position, 1.0); }\n";
         d.fragmentSource = "out vec4 c;\nvoid main() { c = undefined_thing; }\n";
         return ShaderRegistry::Register(std::move(d));
     }();
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(kRegistered);
     auto target = Target(2, 2);
     auto camera = PixelCamera(target);
     MeshRenderer renderer;

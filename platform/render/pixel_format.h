@@ -10,25 +10,25 @@
 namespace Taleweave::Platform {
 
 enum class PixelFormat {
-    Alpha8,      // 1 byte per pixel, alpha only
-    Argb4444,    // 16 bits: alpha, red, green, blue
-    Rgb24,       // 3 bytes: red, green, blue
-    Rgba32,      // 4 bytes: red, green, blue, alpha
-    Argb32,      // 4 bytes: alpha, red, green, blue
-    Rgb565,      // 16 bits: red 5, green 6, blue 5
-    Dxt1,        // BC1 blocks of 4x4 pixels, 8 bytes
-    Dxt5,        // BC3 blocks of 4x4 pixels, 16 bytes
-    Rgba4444,    // 16 bits: red, green, blue, alpha
-    Bgra32,      // 4 bytes: blue, green, red, alpha
-    PvrtcRgb2,   // PVRTC 2 bits per pixel
+    Alpha8,     // 1 byte per pixel, alpha only
+    Argb4444,   // 16 bits: alpha, red, green, blue
+    Rgb24,      // 3 bytes: red, green, blue
+    Rgba32,     // 4 bytes: red, green, blue, alpha
+    Argb32,     // 4 bytes: alpha, red, green, blue
+    Rgb565,     // 16 bits: red 5, green 6, blue 5
+    Dxt1,       // BC1 blocks of 4x4 pixels, 8 bytes
+    Dxt5,       // BC3 blocks of 4x4 pixels, 16 bytes
+    Rgba4444,   // 16 bits: red, green, blue, alpha
+    Bgra32,     // 4 bytes: blue, green, red, alpha
+    PvrtcRgb2,  // PVRTC 2 bits per pixel
     PvrtcRgba2,
-    PvrtcRgb4,   // PVRTC 4 bits per pixel
+    PvrtcRgb4,  // PVRTC 4 bits per pixel
     PvrtcRgba4,
-    Etc1Rgb,     // ETC1 blocks, 8 bytes per 4x4
-    Etc2Rgb,     // ETC2 RGB8 blocks, 8 bytes
-    Etc2Rgba1,   // ETC2 RGB8 with punch-through alpha, 8 bytes
-    Etc2Rgba8,   // ETC2 RGBA8 with EAC alpha, 16 bytes
-    Astc4x4,     // ASTC LDR blocks of 16 bytes
+    Etc1Rgb,    // ETC1 blocks, 8 bytes per 4x4
+    Etc2Rgb,    // ETC2 RGB8 blocks, 8 bytes
+    Etc2Rgba1,  // ETC2 RGB8 with punch-through alpha, 8 bytes
+    Etc2Rgba8,  // ETC2 RGBA8 with EAC alpha, 16 bytes
+    Astc4x4,    // ASTC LDR blocks of 16 bytes
     Astc6x6,
     Astc8x8,
 };

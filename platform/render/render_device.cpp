@@ -100,7 +100,8 @@ RenderDevice::Created RenderDevice::Create(const RenderDeviceOptions& options, L
         }
         impl->textureFormats[static_cast<size_t>(f)] = supported;
     }
-    for (int f = 0; f < 4; ++f) impl->renderFormats[static_cast<size_t>(f)] = CanRenderTo(static_cast<RenderTextureFormat>(f));
+    for (int f = 0; f < 4; ++f)
+        impl->renderFormats[static_cast<size_t>(f)] = CanRenderTo(static_cast<RenderTextureFormat>(f));
 
     impl->token = std::make_shared<DeviceToken>();
     std::unique_ptr<RenderDevice> device(new RenderDevice(std::move(impl)));
@@ -261,7 +262,8 @@ void RenderDevice::RenderFrame() {
     for (Camera* c : impl_->cameras) {
         if (c->Enabled()) order.push_back(c);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     for (Camera* c : order) RenderCamera(*c);
     EndFrame();
 }

@@ -34,14 +34,14 @@ struct RenderDeviceOptions {
 // Counters of the work submitted, since the last ResetStats.
 struct RenderStats {
     int64_t cameraRenders = 0;
-    int64_t drawCalls = 0;       // glDrawElements calls
-    int64_t spriteBatches = 0;   // draws that carried one or more sprites
+    int64_t drawCalls = 0;      // glDrawElements calls
+    int64_t spriteBatches = 0;  // draws that carried one or more sprites
     int64_t spritesDrawn = 0;
     int64_t meshDraws = 0;
-    int64_t materialBinds = 0;   // material set-ups (program, uniforms, textures, blend)
+    int64_t materialBinds = 0;  // material set-ups (program, uniforms, textures, blend)
     int64_t programSwitches = 0;
     int64_t variantsCompiled = 0;
-    int64_t culled = 0;          // renderers outside a camera's view or mask
+    int64_t culled = 0;  // renderers outside a camera's view or mask
 };
 
 struct DeviceToken {

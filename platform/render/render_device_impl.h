@@ -16,8 +16,8 @@ namespace Taleweave::Platform {
 
 struct GlFormat {
     GLenum internalFormat = 0;
-    GLenum format = 0;   // uncompressed only
-    GLenum type = 0;     // uncompressed only
+    GLenum format = 0;  // uncompressed only
+    GLenum type = 0;    // uncompressed only
     bool compressed = false;
 };
 // The GL upload of a texture format (the format may need converting first, see texture.cpp).
@@ -59,7 +59,7 @@ struct ProgramUniform {
     int propertyId = 0;
     GLint location = -1;
     GLenum type = 0;
-    GLint size = 1;      // array length
+    GLint size = 1;  // array length
     int textureUnit = -1;
 };
 
@@ -123,7 +123,7 @@ struct DrawItem {
     Material* material = nullptr;
     Texture* texture = nullptr;  // a sprite's texture (its "_MainTex")
     const PropertySheet* properties = nullptr;
-    const Renderer* renderer = nullptr;   // sprites and mesh renderers
+    const Renderer* renderer = nullptr;  // sprites and mesh renderers
     Mesh* mesh = nullptr;
     const Matrix4x4* matrix = nullptr;
     int submesh = 0;
@@ -131,8 +131,8 @@ struct DrawItem {
 
 struct DrawCommand {
     DrawKind kind = DrawKind::Sprite;
-    size_t item = 0;      // first item
-    int firstQuad = 0;    // sprites: into the frame's sprite vertices
+    size_t item = 0;    // first item
+    int firstQuad = 0;  // sprites: into the frame's sprite vertices
     int quadCount = 0;
 };
 
@@ -148,8 +148,8 @@ struct RenderDevice::Impl {
     int uboAlignment = 256;
     int maxUboSize = 16384;
     std::string description;
-    std::vector<bool> textureFormats;       // by PixelFormat
-    std::array<bool, 4> renderFormats{};    // by RenderTextureFormat
+    std::vector<bool> textureFormats;     // by PixelFormat
+    std::array<bool, 4> renderFormats{};  // by RenderTextureFormat
 
     int screenWidth = 0;
     int screenHeight = 0;
@@ -202,8 +202,8 @@ struct RenderDevice::Impl {
     // The compiled variant for the material's keywords; null when compiling failed.
     GpuProgram* Program(const Shader& shader, const Material& material);
     // Sets program, uniforms, textures and blend for a draw; false when it cannot draw.
-    GpuProgram* BindMaterial(Material& material, const Texture* mainTextureOverride,
-                                   const PropertySheet* properties, const Matrix4x4& viewProjection);
+    GpuProgram* BindMaterial(Material& material, const Texture* mainTextureOverride, const PropertySheet* properties,
+                             const Matrix4x4& viewProjection);
     void LoadModel(GpuProgram& program, const Matrix4x4& model, bool identity);
     void ResetBinding() {
         boundProgram = nullptr;

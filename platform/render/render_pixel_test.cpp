@@ -47,8 +47,8 @@ TEST_F(RenderPixelTest, TexturedQuadFillsItsRectangleWithTheTexture) {
     quad->SetLocalToWorld(Matrix4x4::TRS({12, 4, 0}, 0.0f, {2, 2, 1}));
     ASSERT_TRUE(camera->Render());
     const PixelImage flipped = Device().ReadPixels(target.get());
-    EXPECT_TRUE(PixelNear(flipped, 5, 5, {0, 255, 0, 255}, 1));    // green now on the left
-    EXPECT_TRUE(PixelNear(flipped, 10, 5, {128, 0, 0, 255}, 1));   // red, half red
+    EXPECT_TRUE(PixelNear(flipped, 5, 5, {0, 255, 0, 255}, 1));   // green now on the left
+    EXPECT_TRUE(PixelNear(flipped, 10, 5, {128, 0, 0, 255}, 1));  // red, half red
 }
 
 // The fragment colour the sprite shader hands to the blend stage under a keyword.
@@ -137,7 +137,8 @@ TEST_F(RenderPixelTest, EveryBlendPassOfTheImageModesBlendsAsItsFactorsSay) {
         material->SetInt("_DstBlend", pass.destination);
         material->SetInt("_BlendOp", pass.op);
         ASSERT_TRUE(camera->Render());
-        const Rgba expected = Blend(pass.source, pass.destination, pass.op, ShaderOutput(pass.keyword, source), destination);
+        const Rgba expected =
+            Blend(pass.source, pass.destination, pass.op, ShaderOutput(pass.keyword, source), destination);
         EXPECT_TRUE(PixelNear(Device().ReadPixels(target.get()), 1, 1, expected, 2));
     }
     // Sanity of the table itself: Darken keeps the darker of the two where the sprite is opaque.

@@ -50,8 +50,8 @@ Rgba PixelAt(const PixelImage& image, int x, int y) {
 
 ::testing::AssertionResult PixelNear(const PixelImage& image, int x, int y, Rgba expected, int tolerance) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is outside the " << image.width << "x"
-                                             << image.height << " image";
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is outside the " << image.width << "x" << image.height << " image";
     }
     const Rgba got = PixelAt(image, x, y);
     for (size_t i = 0; i < 4; ++i) {

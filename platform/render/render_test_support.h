@@ -31,7 +31,8 @@ PixelImage MakeImage(int width, int height, F colorAt) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Rgba c = colorAt(x, y);
-            uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            uint8_t* p =
+                image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
             for (size_t i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
         }
     }
@@ -61,7 +62,8 @@ protected:
     // A render texture and a camera drawing into it with one world unit per pixel: world
     // (0, 0) is the lower-left corner, (width, height) the upper right.
     std::shared_ptr<RenderTexture> Target(int width, int height);
-    std::unique_ptr<Camera> PixelCamera(const std::shared_ptr<RenderTexture>& target, Color background = Color::Clear());
+    std::unique_ptr<Camera> PixelCamera(const std::shared_ptr<RenderTexture>& target,
+                                        Color background = Color::Clear());
     std::shared_ptr<Texture2D> MakeTexture(const PixelImage& image);
     std::shared_ptr<Material> SpriteMaterial();
     // A sprite renderer of `sprite` covering the world rectangle (x, y, w, h) at depth z.

@@ -24,7 +24,7 @@ TEST_F(RenderTexturePoolTest, RequestsAreClampedToTheMaximumSideKeepingTheAspect
     };
     const Case cases[] = {
         {800, 600, 800, 600},     {2400, 1080, 1024, 460}, {1080, 2400, 460, 1024}, {3000, 3000, 1024, 1024},
-        {1024, 1024, 1024, 1024}, {0, -5, 1, 1},          {100000, 1, 1024, 1},    {1, 5000, 1, 1024},
+        {1024, 1024, 1024, 1024}, {0, -5, 1, 1},           {100000, 1, 1024, 1},    {1, 5000, 1, 1024},
     };
     RenderTexturePool& pool = Device().RenderTextures();
     for (const Case& c : cases) {

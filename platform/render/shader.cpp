@@ -97,9 +97,9 @@ int ShaderPropertyId(std::string_view name) {
 }
 
 const std::string& ShaderPropertyName(int id) {
-    static const std::string empty;
+    static const std::string kEmpty;
     const PropertyNames& table = Properties();
-    if (id < 1 || static_cast<size_t>(id) > table.names.size()) return empty;
+    if (id < 1 || static_cast<size_t>(id) > table.names.size()) return kEmpty;
     return table.names[static_cast<size_t>(id - 1)];
 }
 

@@ -129,7 +129,8 @@ GpuProgram* RenderDevice::Impl::Program(const Shader& shader, const Material& ma
     const std::string vertex =
         header + std::string(ShaderSources::kVertexInputs) + "#line 1\n" + shader.Definition().vertexSource;
     const std::string fragment = header + "#line 1\n" + shader.Definition().fragmentSource;
-    std::string what = "shader \"" + shader.Name() + "\"" + (defines.empty() ? "" : " with " + key.substr(key.find('\n') + 1));
+    std::string what =
+        "shader \"" + shader.Name() + "\"" + (defines.empty() ? "" : " with " + key.substr(key.find('\n') + 1));
     if (!what.empty() && what.back() == ' ') what.pop_back();
 
     std::string info;
@@ -213,7 +214,8 @@ GpuProgram* RenderDevice::Impl::Program(const Shader& shader, const Material& ma
         GLint members = 0;
         glGetActiveUniformBlockiv(program, pb.index, GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS, &members);
         std::vector<GLint> indices(static_cast<size_t>(std::max(members, 0)));
-        if (members > 0) glGetActiveUniformBlockiv(program, pb.index, GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES, indices.data());
+        if (members > 0)
+            glGetActiveUniformBlockiv(program, pb.index, GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES, indices.data());
         for (GLint idx : indices) {
             const auto ui = static_cast<GLuint>(idx);
             ProgramBlockMember m;
@@ -278,7 +280,8 @@ GpuProgram* RenderDevice::Impl::BindMaterial(Material& material, const Texture* 
             } else if (l.entry != nullptr) {
                 if (const auto* t = std::get_if<std::shared_ptr<Texture>>(&l.entry->value)) texture = t->get();
             }
-            state.BindTexture(u.textureUnit, TextureFor(texture, l.declared != nullptr ? l.declared->texture : "white"));
+            state.BindTexture(u.textureUnit,
+                              TextureFor(texture, l.declared != nullptr ? l.declared->texture : "white"));
             continue;
         }
         if (u.size > 1 && l.entry != nullptr) {

@@ -31,8 +31,9 @@ std::array<uint8_t, 4> DecodePixel(PixelFormat format, const uint8_t* p) {
         case PixelFormat::Bgra32: return {p[2], p[1], p[0], p[3]};
         case PixelFormat::Rgb565: {
             const unsigned w = Read16(p);
-            return {static_cast<uint8_t>(((w >> 11) & 0x1F) * 255 / 31), static_cast<uint8_t>(((w >> 5) & 0x3F) * 255 / 63),
-                    static_cast<uint8_t>((w & 0x1F) * 255 / 31), 255};
+            return {static_cast<uint8_t>(((w >> 11) & 0x1F) * 255 / 31),
+                    static_cast<uint8_t>(((w >> 5) & 0x3F) * 255 / 63), static_cast<uint8_t>((w & 0x1F) * 255 / 31),
+                    255};
         }
         case PixelFormat::Rgba4444: {
             const unsigned w = Read16(p);
@@ -381,8 +382,8 @@ bool Texture2D::UploadRgba(std::span<const uint8_t> rgba, bool rowsFromTop) {
         // GL counts rows from the bottom.
         flip_.resize(need);
         for (int y = 0; y < height_; ++y) {
-            std::memcpy(flip_.data() + static_cast<size_t>(height_ - 1 - y) * row, pixels + static_cast<size_t>(y) * row,
-                        row);
+            std::memcpy(flip_.data() + static_cast<size_t>(height_ - 1 - y) * row,
+                        pixels + static_cast<size_t>(y) * row, row);
         }
         pixels = flip_.data();
     }
@@ -403,8 +404,9 @@ bool Texture2D::UploadRgba(std::span<const uint8_t> rgba, bool rowsFromTop) {
 Color Texture2D::GetPixel(int x, int y) const {
     if (!readable_ || IsCompressed(format_) || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
     const int bpp = BytesPerBlock(format_);
-    const auto p = DecodePixel(format_, data_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                                        static_cast<size_t>(x)) * static_cast<size_t>(bpp));
+    const auto p = DecodePixel(
+        format_, data_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+                                    static_cast<size_t>(bpp));
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -416,7 +418,8 @@ PixelImage Texture2D::GetPixels() const {
     image.rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     const int bpp = BytesPerBlock(format_);
     for (int y = 0; y < height_; ++y) {
-        const uint8_t* src = data_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * static_cast<size_t>(bpp);
+        const uint8_t* src =
+            data_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * static_cast<size_t>(bpp);
         uint8_t* dst = image.rgba.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
         for (int x = 0; x < width_; ++x) {
             const auto p = DecodePixel(format_, src + x * bpp);

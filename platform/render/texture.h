@@ -59,7 +59,7 @@ protected:
 
     int width_;
     int height_;
-    int mipLevels_ = 1;   // levels held by the GL texture
+    int mipLevels_ = 1;  // levels held by the GL texture
     std::string name_;
     FilterMode filter_ = FilterMode::Bilinear;
     TextureWrapMode wrapU_ = TextureWrapMode::Repeat;

@@ -13,12 +13,14 @@ protected:
     PixelImage Show(const std::shared_ptr<Texture>& texture, int size = 4) {
         auto target = Target(size, size);
         auto camera = PixelCamera(target);
-        auto quad = Quad(Sprite::Create(texture), SpriteMaterial(), {0, 0, static_cast<float>(size), static_cast<float>(size)});
+        auto quad =
+            Quad(Sprite::Create(texture), SpriteMaterial(), {0, 0, static_cast<float>(size), static_cast<float>(size)});
         EXPECT_TRUE(camera->Render());
         return Device().ReadPixels(target.get());
     }
 
-    std::shared_ptr<Texture2D> Raw(int w, int h, PixelFormat format, const std::vector<uint8_t>& data, bool mips = false) {
+    std::shared_ptr<Texture2D> Raw(int w, int h, PixelFormat format, const std::vector<uint8_t>& data,
+                                   bool mips = false) {
         Texture2D::Created created = Texture2D::Create(w, h, format, mips);
         EXPECT_TRUE(created.texture) << created.error;
         if (!created.texture) return nullptr;
@@ -42,9 +44,9 @@ TEST_F(TextureTest, UncompressedFormatsShowTheirColours) {
         {PixelFormat::Argb32, {255, 200, 100, 50}, {200, 100, 50, 255}, 0},
         {PixelFormat::Bgra32, {50, 100, 200, 255}, {200, 100, 50, 255}, 0},
         {PixelFormat::Rgb24, {200, 100, 50}, {200, 100, 50, 255}, 0},
-        {PixelFormat::Rgb565, {0x00, 0xF8}, {255, 0, 0, 255}, 0},                 // 0xF800: red
-        {PixelFormat::Rgba4444, {0xFF, 0x0F}, {0, 255, 255, 255}, 0},             // 0x0FFF: green, blue, alpha
-        {PixelFormat::Argb4444, {0x00, 0xFF}, {255, 0, 0, 255}, 0},               // 0xFF00: alpha, red
+        {PixelFormat::Rgb565, {0x00, 0xF8}, {255, 0, 0, 255}, 0},      // 0xF800: red
+        {PixelFormat::Rgba4444, {0xFF, 0x0F}, {0, 255, 255, 255}, 0},  // 0x0FFF: green, blue, alpha
+        {PixelFormat::Argb4444, {0x00, 0xFF}, {255, 0, 0, 255}, 0},    // 0xFF00: alpha, red
         {PixelFormat::Alpha8, {255}, {0, 0, 0, 255}, 0},
     };
     for (const Case& c : cases) {
@@ -109,9 +111,7 @@ TEST_F(TextureTest, FormatsSizesAndShortDataAreRefusedWithAReason) {
 }
 
 TEST_F(TextureTest, TheCpuCopyIsKeptOnRequestAndReadsBottomUp) {
-    const PixelImage image = Testing::MakeImage(2, 2, [](int x, int y) -> Rgba {
-        return {x * 255, y * 255, 0, 128};
-    });
+    const PixelImage image = Testing::MakeImage(2, 2, [](int x, int y) -> Rgba { return {x * 255, y * 255, 0, 128}; });
     auto kept = Texture2D::FromImage(image, true).texture;
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->IsReadable());
@@ -165,7 +165,12 @@ TEST_F(TextureTest, ADroppedCopyLeavesAnAlphaMask) {
     EXPECT_TRUE(kept->IsCovered(1, 0));
     EXPECT_EQ(kept->AlphaMaskBytes(), 0u);
     // Nothing transparent, or no alpha: no mask, all covered.
-    auto opaque = Texture2D::FromImage(Testing::MakeImage(4, 4, [](int, int) -> Rgba { return {1, 2, 3, 255}; }), false).texture;
+    auto opaque = Texture2D::FromImage(Testing::MakeImage(4, 4,
+                                                          [](int, int) -> Rgba {
+                                                              return {1, 2, 3, 255};
+                                                          }),
+                                       false)
+                      .texture;
     EXPECT_EQ(opaque->AlphaMaskBytes(), 0u);
     EXPECT_TRUE(opaque->IsCovered(3, 3));
     auto rgb = Raw(2, 2, PixelFormat::Rgb24, std::vector<uint8_t>(12, 0));

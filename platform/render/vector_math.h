@@ -89,7 +89,7 @@ struct Matrix4x4 {
     float& At(int row, int column) { return m[static_cast<size_t>(column * 4 + row)]; }
 
     friend Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
-    Vector3 MultiplyPoint(Vector3 p) const;   // with perspective divide
+    Vector3 MultiplyPoint(Vector3 p) const;     // with perspective divide
     Vector3 MultiplyPoint3x4(Vector3 p) const;  // affine part only
     Vector3 MultiplyVector(Vector3 v) const;    // no translation
     Vector4 Multiply(Vector4 v) const;

@@ -5,7 +5,6 @@
 namespace Taleweave::Platform {
 
 struct AdsService::Impl final : VideoAdListener, std::enable_shared_from_this<Impl> {
-
     Impl(AdsConfig c, AdNetworks n, FrameTasks& t, std::function<void(std::string_view, std::string_view)> note)
         : config(std::move(c)), networks(std::move(n)), tasks(t), crashNote(std::move(note)) {}
 
@@ -178,9 +177,8 @@ void AdsService::Impl::PrepareInterstitial(bool isSegmented) {
     events->impl = weak_from_this();
     events->ad = ad;
     events->segmented = isSegmented;
-    std::erase_if(interstitialListeners, [](const auto& l) {
-        return static_cast<InterstitialEvents&>(*l).ad.expired();
-    });
+    std::erase_if(interstitialListeners,
+                  [](const auto& l) { return static_cast<InterstitialEvents&>(*l).ad.expired(); });
     interstitialListeners.push_back(events);
     ad->SetListener(events);
     (isSegmented ? segmented : standard) = ad;

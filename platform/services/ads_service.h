@@ -38,9 +38,9 @@ public:
     static constexpr double kInterstitialRetrySeconds = 600.0;
 
     // `crashNote` sets the crash reporter's entry "ad" (may be empty).
-    static std::shared_ptr<AdsService> Create(const std::string& userUUID, AdsConfig config, AdNetworks networks,
-                                              FrameTasks& tasks,
-                                              std::function<void(std::string_view key, std::string_view value)> crashNote);
+    static std::shared_ptr<AdsService> Create(
+        const std::string& userUUID, AdsConfig config, AdNetworks networks, FrameTasks& tasks,
+        std::function<void(std::string_view key, std::string_view value)> crashNote);
     ~AdsService();
 
     bool IsReady(AdSource source) const;

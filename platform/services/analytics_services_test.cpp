@@ -21,8 +21,8 @@ TEST(DesktopAnalyticsServices, LogWhatTheyWouldSendAtDebugLevelWithoutKeysTokens
 
     attribution.Initialize("KEY-123", "com.tw.app");
     attribution.SendEvent("af_purchase", {{"af_currency", "EUR"}, {"af_revenue", "4.5"}});
-    messaging.LogEvent("purchase", {{"currency", std::string("EUR")}, {"transaction_id", std::string("T-77")},
-                                    {"value", 4.5}});
+    messaging.LogEvent("purchase",
+                       {{"currency", std::string("EUR")}, {"transaction_id", std::string("T-77")}, {"value", 4.5}});
 
     std::optional<DependencyStatus> status;
     std::optional<std::string> token;

@@ -35,8 +35,8 @@ BuildInfo BuildInfo::Current() {
     return info;
 }
 
-void BuildInfo::Initialize(std::string_view text, const std::function<void(std::string_view, std::string_view)>& setNote,
-                           Logger& log) {
+void BuildInfo::Initialize(std::string_view text,
+                           const std::function<void(std::string_view, std::string_view)>& setNote, Logger& log) {
     if (text.empty()) return;
     try {
         nlohmann::json json = nlohmann::json::parse(text);

@@ -24,8 +24,8 @@ struct BuildInfo {
     // Reads `text` (the "build-info" JSON): on success `setNote` gets "buildID" and "gitCommit"
     // and the log gets "BuildInfo: <id> commit <commit> date <date>"; unreadable text sets
     // "buildID" to "unknown" and logs "BuildInfo: unknown"; empty text does nothing.
-    static void Initialize(std::string_view text, const std::function<void(std::string_view, std::string_view)>& setNote,
-                           Logger& log);
+    static void Initialize(std::string_view text,
+                           const std::function<void(std::string_view, std::string_view)>& setNote, Logger& log);
     // "taleweave <version> (build <id>, commit <commit>, <date>)".
     static std::string VersionLine();
 };

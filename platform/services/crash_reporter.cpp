@@ -118,7 +118,8 @@ std::unique_ptr<DesktopCrashReporter> DesktopCrashReporter::Install(std::filesys
     if (s.installed) return fail("a crash reporter is installed already");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) return fail("cannot make the crash folder " + folder.string());
+    if (ec || !std::filesystem::is_directory(folder, ec))
+        return fail("cannot make the crash folder " + folder.string());
     ::chmod(folder.c_str(), 0700);
     const std::string path = (folder / kCrashFile).string();
     if (path.size() >= sizeof s.path) return fail("the crash folder's path is too long");

@@ -23,11 +23,11 @@ std::string Read(const fs::path& file) {
 class CrashReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(::testing::TempDir()) / ("tw-crash-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
+        folder_ = fs::path(::testing::TempDir()) / ("tw-crash-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
     }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
 };
 
 // A crash of the process itself, in a child: what the handler wrote, read by the next start.
@@ -41,7 +41,7 @@ TEST_F(CrashReporterTest, AFatalSignalLeavesTheNotesAndTheStackForTheNextStart) 
         EXPECT_EXIT(
             {
                 std::string error;
-                auto reporter = DesktopCrashReporter::Install(folder, &error);
+                auto reporter = DesktopCrashReporter::Install(folder_, &error);
                 if (!reporter) std::_Exit(3);
                 reporter->SetNote("ui", "mm");
                 reporter->SetNote("suspend", "ps");
@@ -49,30 +49,31 @@ TEST_F(CrashReporterTest, AFatalSignalLeavesTheNotesAndTheStackForTheNextStart) 
                 std::raise(c.signal);
             },
             ::testing::KilledBySignal(c.signal), "");
-        EXPECT_EQ(Read(folder / DesktopCrashReporter::kNotesFile), "suspend=line break\nui=mm\n");
-        const std::optional<std::string> report = DesktopCrashReporter::TakeLastCrash(folder);
+        EXPECT_EQ(Read(folder_ / DesktopCrashReporter::kNotesFile), "suspend=line break\nui=mm\n");
+        const std::optional<std::string> report = DesktopCrashReporter::TakeLastCrash(folder_);
         ASSERT_TRUE(report);
-        EXPECT_EQ(report->rfind(std::string(c.line) + "\nnotes:\nsuspend=line break\nui=mm\nstack:\n", 0), 0u) << *report;
+        EXPECT_EQ(report->rfind(std::string(c.line) + "\nnotes:\nsuspend=line break\nui=mm\nstack:\n", 0), 0u)
+            << *report;
         // backtrace_symbols_fd writes one line per frame, each with its address.
         size_t frames = 0;
         for (size_t at = report->find("[0x"); at != std::string::npos; at = report->find("[0x", at + 1)) ++frames;
         EXPECT_GE(frames, 3u) << *report;
-        EXPECT_FALSE(DesktopCrashReporter::TakeLastCrash(folder));  // told once
-        EXPECT_EQ(Read(folder / DesktopCrashReporter::kReportedFile), *report);
+        EXPECT_FALSE(DesktopCrashReporter::TakeLastCrash(folder_));  // told once
+        EXPECT_EQ(Read(folder_ / DesktopCrashReporter::kReportedFile), *report);
     }
 }
 
 TEST_F(CrashReporterTest, OneReporterAtATimeAndNoReportWithoutACrash) {
     std::string error;
-    auto reporter = DesktopCrashReporter::Install(folder, &error);
+    auto reporter = DesktopCrashReporter::Install(folder_, &error);
     ASSERT_TRUE(reporter) << error;
-    EXPECT_FALSE(DesktopCrashReporter::Install(folder, &error));
+    EXPECT_FALSE(DesktopCrashReporter::Install(folder_, &error));
     EXPECT_EQ(error, "a crash reporter is installed already");
     reporter->SetNote("userID", "100001");
     EXPECT_EQ(reporter->Notes().at("userID"), "100001");
     reporter.reset();
-    EXPECT_FALSE(DesktopCrashReporter::TakeLastCrash(folder));
-    EXPECT_TRUE(DesktopCrashReporter::Install(folder, &error));
+    EXPECT_FALSE(DesktopCrashReporter::TakeLastCrash(folder_));
+    EXPECT_TRUE(DesktopCrashReporter::Install(folder_, &error));
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ std::string DescribeEventParameters(const std::vector<EventParameter>& parameter
 }
 
 void DesktopAttributionService::Initialize(const std::string& developerKey, const std::string&) {
-    log_.Debug(std::string("Attribution (desktop): initialised") + (developerKey.empty() ? " without a developer key" : ""));
+    log_.Debug(std::string("Attribution (desktop): initialised") +
+               (developerKey.empty() ? " without a developer key" : ""));
 }
 
 void DesktopAttributionService::Start() { log_.Debug("Attribution (desktop): started"); }

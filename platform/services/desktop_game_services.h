@@ -17,15 +17,15 @@ public:
     void Activate() override;
     IGameServicesUser* LocalUser() override;
 
-    bool initialized() const { return initialized_; }
-    bool active() const { return active_; }
+    bool Initialized() const { return initialized_; }
+    bool Active() const { return active_; }
 
 private:
     class User final : public IGameServicesUser {
     public:
         explicit User(std::string playerId) : playerId_(std::move(playerId)) {}
-        bool authenticated() const override { return authenticated_; }
-        std::string id() const override { return authenticated_ ? playerId_ : std::string(); }
+        bool Authenticated() const override { return authenticated_; }
+        std::string Id() const override { return authenticated_ ? playerId_ : std::string(); }
         bool Authenticate(std::function<void(bool)> onDone) override;
 
     private:

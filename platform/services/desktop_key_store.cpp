@@ -48,8 +48,8 @@ bool WriteKeyFile(const std::filesystem::path& path, const std::vector<std::uint
 bool IsValidKeyAlias(std::string_view alias) {
     if (alias.empty() || alias == "." || alias == "..") return false;
     for (const char c : alias) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #include "platform/services/desktop_notifications.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -89,8 +90,11 @@ void DesktopNotificationCenter::Load() {
 std::optional<std::string> DesktopNotificationCenter::Save(const std::vector<Entry>& entries) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& e : entries)
-        list.push_back(
-            {{"id", e.id}, {"channel", e.channel}, {"title", e.title}, {"body", e.body}, {"fireTimeMs", e.fireTimeUtcMs}});
+        list.push_back({{"id", e.id},
+                        {"channel", e.channel},
+                        {"title", e.title},
+                        {"body", e.body},
+                        {"fireTimeMs", e.fireTimeUtcMs}});
     std::string error;
     if (!ReplaceServiceFile(File(), nlohmann::json{{"scheduled", list}}.dump(), &error))
         return "cannot write " + File().string() + ": " + error;

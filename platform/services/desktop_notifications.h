@@ -41,8 +41,8 @@ public:
         std::int64_t fireTimeUtcMs = 0;
     };
 
-    DesktopNotificationCenter(std::filesystem::path dataDirectory, const Clock& clock,
-                              NotificationPresenter& presenter, Logger& log);
+    DesktopNotificationCenter(std::filesystem::path dataDirectory, const Clock& clock, NotificationPresenter& presenter,
+                              Logger& log);
 
     std::optional<std::string> RegisterChannel(const NotificationChannel& channel) override;
     std::optional<std::string> Send(const Notification& notification, int id, const std::string& channelId) override;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/services/sealed_box.h"
@@ -83,8 +84,8 @@ bool DesktopSecretStore::Save(const std::map<std::string, std::string, std::less
     } catch (...) {
         return false;  // a value that is not UTF-8
     }
-    const auto sealed = SealedBox::Seal(
-        *key, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), kContext);
+    const auto sealed =
+        SealedBox::Seal(*key, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), kContext);
     std::error_code ec;
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
     return sealed && !ec && WriteDurable(file_, *sealed);

@@ -24,8 +24,7 @@ bool FakeOfferWallNetwork::IsContentAvailable(const std::string& placement) cons
     return Flag(contentAvailable, placement);
 }
 
-void FakeOfferWallNetwork::TrackPurchase(const std::string& productId, const std::string& currencyCode,
-                                         double price) {
+void FakeOfferWallNetwork::TrackPurchase(const std::string& productId, const std::string& currencyCode, double price) {
     tracked.push_back({productId, currencyCode, price});
 }
 

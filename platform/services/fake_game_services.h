@@ -27,7 +27,7 @@ public:
     IGameServicesUser* LocalUser() override { return hasLocalUser ? &user_ : nullptr; }
 
     // Sign-ins started and not yet completed.
-    std::size_t pendingAuthentications() const { return pending_.size(); }
+    std::size_t PendingAuthentications() const { return pending_.size(); }
     // Completes the oldest pending sign-in; on success the user becomes signed in as `id`.
     void CompleteAuthentication(bool success, std::string id = {});
 
@@ -35,8 +35,8 @@ private:
     class User final : public IGameServicesUser {
     public:
         explicit User(FakeGameServices& owner) : owner_(owner) {}
-        bool authenticated() const override { return owner_.userAuthenticated; }
-        std::string id() const override { return owner_.userId; }
+        bool Authenticated() const override { return owner_.userAuthenticated; }
+        std::string Id() const override { return owner_.userId; }
         bool Authenticate(std::function<void(bool)> onDone) override;
 
     private:

@@ -11,9 +11,9 @@ class IGameServicesUser {
 public:
     virtual ~IGameServicesUser() = default;
 
-    virtual bool authenticated() const = 0;
+    virtual bool Authenticated() const = 0;
     // The player id; empty while not signed in.
-    virtual std::string id() const = 0;
+    virtual std::string Id() const = 0;
     // Starts a sign-in; `onDone` receives the success flag exactly once, now or later on the
     // main thread. Answers false (and never calls `onDone`) when the sign-in cannot start.
     virtual bool Authenticate(std::function<void(bool success)> onDone) = 0;

@@ -10,23 +10,23 @@ TEST(DesktopGameServicesTest, SignsInTheConfiguredPlayerOrFails) {
     DesktopGameServices configured("player-123");
     configured.Initialize();
     configured.Activate();
-    EXPECT_TRUE(configured.initialized() && configured.active());
+    EXPECT_TRUE(configured.Initialized() && configured.Active());
     IGameServicesUser* user = configured.LocalUser();
     ASSERT_NE(user, nullptr);
-    EXPECT_FALSE(user->authenticated());
+    EXPECT_FALSE(user->Authenticated());
     int calls = 0;
     bool result = false;
     EXPECT_TRUE(user->Authenticate([&](bool ok) { ++calls, result = ok; }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(result);
-    EXPECT_EQ(user->id(), "player-123");
+    EXPECT_EQ(user->Id(), "player-123");
 
     DesktopGameServices none;
     calls = 0;
     EXPECT_TRUE(none.LocalUser()->Authenticate([&](bool ok) { ++calls, result = ok; }));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(result);
-    EXPECT_EQ(none.LocalUser()->id(), "");
+    EXPECT_EQ(none.LocalUser()->Id(), "");
 }
 
 TEST(FakeGameServicesTest, CompletesSignInsWhenTheTestSays) {
@@ -36,7 +36,7 @@ TEST(FakeGameServicesTest, CompletesSignInsWhenTheTestSays) {
     EXPECT_TRUE(results.empty());
     fake.CompleteAuthentication(true, "abc");
     EXPECT_EQ(results, std::vector<bool>{true});
-    EXPECT_EQ(fake.LocalUser()->id(), "abc");
+    EXPECT_EQ(fake.LocalUser()->Id(), "abc");
     EXPECT_EQ(fake.calls, std::vector<std::string>{"Authenticate"});
     fake.hasLocalUser = false;
     EXPECT_EQ(fake.LocalUser(), nullptr);

@@ -35,7 +35,8 @@ bool IsAllowedLink(std::string_view url, const std::vector<std::string>& schemes
         const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == 0x7F) return false;
     }
-    return std::any_of(schemes.begin(), schemes.end(), [&](const std::string& s) { return LinkScheme(s + ":") == scheme; });
+    return std::any_of(schemes.begin(), schemes.end(),
+                       [&](const std::string& s) { return LinkScheme(s + ":") == scheme; });
 }
 
 DesktopLinkOpener::DesktopLinkOpener(std::shared_ptr<Logger> log, std::vector<std::string> schemes, std::string program)

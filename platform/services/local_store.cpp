@@ -1,9 +1,10 @@
 #include "platform/services/local_store.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
@@ -57,8 +58,8 @@ std::optional<std::vector<LocalStoreProduct>> LocalStore::ReadCatalogue(const st
     return products;
 }
 
-LocalStore::LocalStore(std::vector<LocalStoreProduct> catalogue, std::filesystem::path dataDirectory,
-                       FrameTasks& tasks, GuidSource& guids, Logger& log)
+LocalStore::LocalStore(std::vector<LocalStoreProduct> catalogue, std::filesystem::path dataDirectory, FrameTasks& tasks,
+                       GuidSource& guids, Logger& log)
     : catalogue_(std::move(catalogue)),
       dataDirectory_(std::move(dataDirectory)),
       tasks_(tasks),
@@ -102,8 +103,7 @@ void LocalStore::Initialize(std::weak_ptr<StoreListener> listener, std::vector<s
     initialized_ = true;
     Post([products = std::move(products)](StoreListener& l) { l.OnInitialized(products); });
     // Transactions paid in an earlier run and never confirmed come again.
-    for (const auto& open : open_)
-        Post([open](StoreListener& l) { l.OnPurchaseDelivered(open); });
+    for (const auto& open : open_) Post([open](StoreListener& l) { l.OnPurchaseDelivered(open); });
 }
 
 std::optional<StoreProduct> LocalStore::FindProduct(std::string_view id) const {
@@ -123,7 +123,8 @@ void LocalStore::InitiatePurchase(const std::string& productId) {
         return;
     }
     if (purchasing_) {
-        Post([p = *product](StoreListener& l) { l.OnPurchaseFailed(p, StorePurchaseFailure::ExistingPurchasePending); });
+        Post(
+            [p = *product](StoreListener& l) { l.OnPurchaseFailed(p, StorePurchaseFailure::ExistingPurchasePending); });
         return;
     }
     // A product whose paid transaction is still open is not sold twice: the open one comes again.
@@ -138,10 +139,9 @@ void LocalStore::InitiatePurchase(const std::string& productId) {
         return;
     }
     product->transactionId = guids_.NewGuidText();
-    product->receipt = nlohmann::json{{"Store", "LocalStore"},
-                                      {"TransactionID", product->transactionId},
-                                      {"ProductID", product->id}}
-                           .dump();
+    product->receipt =
+        nlohmann::json{{"Store", "LocalStore"}, {"TransactionID", product->transactionId}, {"ProductID", product->id}}
+            .dump();
     auto next = open_;
     next.push_back(*product);
     // Paid only once the open transaction is on disk, so that it cannot be lost.
@@ -182,8 +182,8 @@ void LocalStore::LoadPending() {
     if (good) {
         for (const auto& entry : json["pending"]) {
             if (!entry.is_object() || !entry.contains("productId") || !entry["productId"].is_string() ||
-                !entry.contains("transactionId") || !entry["transactionId"].is_string() ||
-                !entry.contains("receipt") || !entry["receipt"].is_string()) {
+                !entry.contains("transactionId") || !entry["transactionId"].is_string() || !entry.contains("receipt") ||
+                !entry["receipt"].is_string()) {
                 good = false;
                 break;
             }

@@ -1,8 +1,7 @@
-#include "platform/services/desktop_notifications.h"
-
 #include <cstdlib>
 
 #include "platform/core/log.h"
+#include "platform/services/desktop_notifications.h"
 
 #ifdef TW_HAVE_LIBNOTIFY
 #include <libnotify/notify.h>

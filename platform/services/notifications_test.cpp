@@ -1,3 +1,5 @@
+#include "platform/services/notifications.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include "platform/core/log.h"
 #include "platform/services/desktop_notifications.h"
 #include "platform/services/fake_notifications.h"
-#include "platform/services/notifications.h"
 
 namespace Taleweave::Platform {
 namespace {

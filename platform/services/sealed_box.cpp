@@ -40,8 +40,7 @@ std::optional<std::vector<std::uint8_t>> SealedBox::Seal(std::span<const std::ui
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, Ptr(context), static_cast<int>(context.size())) != 1 ||
         EVP_EncryptUpdate(ctx.get(), body, &len, plain.data(), static_cast<int>(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), body + len, &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes),
-                            body + plain.size()) != 1) {
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), body + plain.size()) != 1) {
         return std::nullopt;
     }
     return out;
@@ -50,8 +49,7 @@ std::optional<std::vector<std::uint8_t>> SealedBox::Seal(std::span<const std::ui
 std::optional<std::vector<std::uint8_t>> SealedBox::Open(std::span<const std::uint8_t> key,
                                                          std::span<const std::uint8_t> sealed,
                                                          std::string_view context) {
-    if (key.size() != kKeyBytes || !LooksSealed(sealed) ||
-        sealed.size() < kMagic.size() + kNonceBytes + kTagBytes) {
+    if (key.size() != kKeyBytes || !LooksSealed(sealed) || sealed.size() < kMagic.size() + kNonceBytes + kTagBytes) {
         return std::nullopt;
     }
     const std::uint8_t* nonce = sealed.data() + kMagic.size();

@@ -23,8 +23,7 @@ public:
     // None when the key is not 32 bytes or the cipher fails. `context` is authenticated,
     // not stored: opening needs the same context.
     static std::optional<std::vector<std::uint8_t>> Seal(std::span<const std::uint8_t> key,
-                                                         std::span<const std::uint8_t> plain,
-                                                         std::string_view context);
+                                                         std::span<const std::uint8_t> plain, std::string_view context);
     // None for a wrong key or context, or damaged or foreign bytes.
     static std::optional<std::vector<std::uint8_t>> Open(std::span<const std::uint8_t> key,
                                                          std::span<const std::uint8_t> sealed,

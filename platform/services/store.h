@@ -81,8 +81,8 @@ public:
     };
 
     // Registers the products with the store and starts it.
-    static std::shared_ptr<StoreClient> Create(std::shared_ptr<StoreService> store,
-                                               std::vector<std::string> productIds, Callbacks callbacks);
+    static std::shared_ptr<StoreClient> Create(std::shared_ptr<StoreService> store, std::vector<std::string> productIds,
+                                               Callbacks callbacks);
 
     // Starts a purchase; the checks that fail call onPurchaseFailed at once with "productId is
     // null", "Not yet initialized", "Product not found" or "Product not available to purchase".

@@ -1,3 +1,5 @@
+#include "platform/services/store.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "platform/services/fake_store.h"
 #include "platform/services/frame_tasks.h"
 #include "platform/services/local_store.h"
-#include "platform/services/store.h"
 
 namespace Taleweave::Platform {
 namespace {
@@ -27,7 +28,9 @@ struct Recorder {
                 delivered.push_back(product);
                 events.push_back("delivered " + product.id);
             },
-            [this](const std::string& id, const std::string& reason) { events.push_back("failed " + id + " " + reason); },
+            [this](const std::string& id, const std::string& reason) {
+                events.push_back("failed " + id + " " + reason);
+            },
         };
     }
 };
@@ -57,10 +60,10 @@ TEST(StoreClient, PurchaseChecksInOrder) {
     client->Purchase(std::string("other"));
     client->Purchase(std::string("off"));
     client->Purchase(std::string("ruby100"));
-    EXPECT_EQ(rec.events, (std::vector<std::string>{
-                              "failed ruby100 Not yet initialized", "ready 2", "failed  productId is null",
-                              "failed gone Product not found", "failed other Product not found",
-                              "failed off Product not available to purchase"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"failed ruby100 Not yet initialized", "ready 2", "failed  productId is null",
+                                        "failed gone Product not found", "failed other Product not found",
+                                        "failed off Product not available to purchase"}));
     EXPECT_EQ(store->purchases, (std::vector<std::string>{"ruby100"}));
 }
 
@@ -85,11 +88,11 @@ TEST(StoreClient, DuplicateTransactionCountsAsDeliveredOtherFailuresDoNot) {
 class LocalStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("local_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("local_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::unique_ptr<LocalStore> MakeStore() {
         std::vector<LocalStoreProduct> catalogue = {
@@ -97,13 +100,13 @@ protected:
             {"ticket5", true, "¥240", "JPY", 240.0, StorePurchaseFailure::PaymentDeclined},
             {"closed", false, "¥480", "JPY", 480.0, std::nullopt},
         };
-        return std::make_unique<LocalStore>(catalogue, dir, tasks, guids, log);
+        return std::make_unique<LocalStore>(catalogue, dir_, tasks_, guids_, log_);
     }
 
-    std::filesystem::path dir;
-    ManualFrameTasks tasks;
-    SeededGuidSource guids{7};
-    Logger log{std::make_shared<CaptureSink>()};
+    std::filesystem::path dir_;
+    ManualFrameTasks tasks_;
+    SeededGuidSource guids_{7};
+    Logger log_{std::make_shared<CaptureSink>()};
 };
 
 TEST_F(LocalStoreTest, PaidPurchaseSurvivesARestartUntilConfirmed) {
@@ -113,16 +116,16 @@ TEST_F(LocalStoreTest, PaidPurchaseSurvivesARestartUntilConfirmed) {
         Recorder rec;
         auto client = StoreClient::Create(store, {"ruby100", "ticket5", "closed", "nothere"}, rec.Callbacks());
         EXPECT_TRUE(rec.events.empty());  // answers come at the end of the frame
-        tasks.EndFrame();
+        tasks_.EndFrame();
         client->Purchase(std::string("ruby100"));
         client->Purchase(std::string("ruby100"));  // a second one while the first is under way
-        tasks.EndFrame();
+        tasks_.EndFrame();
         client->Purchase(std::string("ruby100"));  // paid, not confirmed: the open one again
         client->Purchase(std::string("ticket5"));
-        tasks.EndFrame();
-        EXPECT_EQ(rec.events, (std::vector<std::string>{"ready 3", "delivered ruby100",
-                                                        "failed ruby100 ExistingPurchasePending", "delivered ruby100",
-                                                        "failed ticket5 PaymentDeclined"}));
+        tasks_.EndFrame();
+        EXPECT_EQ(rec.events,
+                  (std::vector<std::string>{"ready 3", "delivered ruby100", "failed ruby100 ExistingPurchasePending",
+                                            "delivered ruby100", "failed ticket5 PaymentDeclined"}));
         ASSERT_EQ(rec.delivered.size(), 2u);
         firstTransaction = rec.delivered[0].transactionId;
         EXPECT_EQ(rec.delivered[1].transactionId, firstTransaction);
@@ -135,7 +138,7 @@ TEST_F(LocalStoreTest, PaidPurchaseSurvivesARestartUntilConfirmed) {
         auto store = std::shared_ptr<LocalStore>(MakeStore());
         Recorder rec;
         auto client = StoreClient::Create(store, {"ruby100"}, rec.Callbacks());
-        tasks.EndFrame();
+        tasks_.EndFrame();
         EXPECT_EQ(rec.events, (std::vector<std::string>{"ready 1", "delivered ruby100"}));
         ASSERT_EQ(rec.delivered.size(), 1u);
         EXPECT_EQ(rec.delivered[0].transactionId, firstTransaction);
@@ -145,7 +148,7 @@ TEST_F(LocalStoreTest, PaidPurchaseSurvivesARestartUntilConfirmed) {
         auto store = std::shared_ptr<LocalStore>(MakeStore());
         Recorder rec;
         auto client = StoreClient::Create(store, {"ruby100"}, rec.Callbacks());
-        tasks.EndFrame();
+        tasks_.EndFrame();
         EXPECT_EQ(rec.events, (std::vector<std::string>{"ready 1"}));
     }
 }
@@ -154,7 +157,7 @@ TEST_F(LocalStoreTest, NoKnownProductFailsTheStartAndAGoneListenerHearsNothing) 
     auto store = std::shared_ptr<LocalStore>(MakeStore());
     Recorder rec;
     auto client = StoreClient::Create(store, {"nothere"}, rec.Callbacks());
-    tasks.EndFrame();
+    tasks_.EndFrame();
     EXPECT_EQ(rec.events, (std::vector<std::string>{"init failed NoProductsAvailable"}));
     client->Purchase(std::string("ruby100"));
     EXPECT_EQ(rec.events.back(), "failed ruby100 Not yet initialized");
@@ -162,18 +165,18 @@ TEST_F(LocalStoreTest, NoKnownProductFailsTheStartAndAGoneListenerHearsNothing) 
     Recorder late;
     auto second = StoreClient::Create(store, {"ruby100"}, late.Callbacks());
     second.reset();
-    tasks.EndFrame();
+    tasks_.EndFrame();
     EXPECT_TRUE(late.events.empty());
 }
 
 TEST_F(LocalStoreTest, DamagedPendingFileIsKeptAsideNotOverwritten) {
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / LocalStore::kPendingFileName) << "{not json";
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / LocalStore::kPendingFileName) << "{not json";
     auto store = std::shared_ptr<LocalStore>(MakeStore());
     Recorder rec;
     auto client = StoreClient::Create(store, {"ruby100"}, rec.Callbacks());
-    tasks.EndFrame();
-    EXPECT_TRUE(std::filesystem::exists(dir / "store_pending.json.damaged"));
+    tasks_.EndFrame();
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "store_pending.json.damaged"));
     EXPECT_EQ(rec.events, (std::vector<std::string>{"ready 1"}));
 }
 

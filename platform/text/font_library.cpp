@@ -55,7 +55,8 @@ bool IsPlainFileName(std::string_view name) {
 
 bool IsFontFile(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".ttf" || ext == ".otf";
 }
 
@@ -173,7 +174,8 @@ std::shared_ptr<Font> FontLibrary::Default(Logger* log) {
         }
     }
     std::lock_guard lock(s.mutex);
-    if (!font && !s.defaultLooked && log != nullptr) log->Warning("no font found in the font search path: text is not drawn");
+    if (!font && !s.defaultLooked && log != nullptr)
+        log->Warning("no font found in the font search path: text is not drawn");
     s.defaultLooked = true;
     s.defaultFont = font;
     return font;

@@ -1,15 +1,15 @@
 // Fonts, shaping, layout and rasterising on the system's DejaVu Sans, and how fonts are found.
 
+#include "platform/text/font.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/text/font.h"
 #include "platform/text/font_library.h"
 #include "platform/text/text_layout.h"
 
@@ -80,7 +80,10 @@ TEST_F(FontTest, BadTextAndSizesAreHandled) {
     const Font& font = *DejaVu();
     EXPECT_TRUE(font.Shape("", 20).empty());
     // Invalid UTF-8 becomes replacement glyphs, not a failure.
-    const auto broken = font.Shape(std::string("a\xff\xfe" "b", 4), 20);
+    const auto broken = font.Shape(std::string("a\xff\xfe"
+                                               "b",
+                                               4),
+                                   20);
     EXPECT_GE(broken.size(), 3u);
     EXPECT_EQ(Font::ClampPixelSize(0), kMinFontPixelSize);
     EXPECT_EQ(Font::ClampPixelSize(1 << 20), kMaxFontPixelSize);

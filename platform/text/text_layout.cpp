@@ -27,7 +27,8 @@ TextLayout TextLayout::Make(const Font& font, std::string_view utf8, int pixelSi
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         TextLine shaped;
         shaped.glyphs = font.Shape(line, layout.pixelSize);
@@ -50,8 +51,8 @@ TextLayout TextLayout::Make(const Font& font, std::string_view utf8, int pixelSi
         }
     }
     // One line is ascender to descender high; every further line adds a line height.
-    layout.height = (layout.metrics.ascender - layout.metrics.descender) +
-                    lineHeight * static_cast<float>(layout.lines.size() - 1);
+    layout.height =
+        (layout.metrics.ascender - layout.metrics.descender) + lineHeight * static_cast<float>(layout.lines.size() - 1);
     return layout;
 }
 
@@ -103,11 +104,13 @@ TextImage RenderTextImage(const Font& font, const TextLayout& layout) {
             const int y = p.y + row - minY;
             for (int column = 0; column < p.bitmap->width; ++column) {
                 const int x = p.x + column - minX;
-                const std::uint8_t c = p.bitmap->coverage[static_cast<std::size_t>(row) *
-                                                              static_cast<std::size_t>(p.bitmap->width) +
-                                                          static_cast<std::size_t>(column)];
+                const std::uint8_t c =
+                    p.bitmap->coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(p.bitmap->width) +
+                                       static_cast<std::size_t>(column)];
                 std::uint8_t& alpha = out.image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                                      static_cast<std::size_t>(x)) * 4 + 3];
+                                                      static_cast<std::size_t>(x)) *
+                                                         4 +
+                                                     3];
                 alpha = std::max(alpha, c);
             }
         }

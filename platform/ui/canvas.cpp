@@ -126,7 +126,9 @@ int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, 
 }  // namespace
 
 int Canvas::ScreenWidth() const { return ScreenSide(screenWidth_, g_defaultWidth, &RenderDevice::ScreenWidth, 540); }
-int Canvas::ScreenHeight() const { return ScreenSide(screenHeight_, g_defaultHeight, &RenderDevice::ScreenHeight, 960); }
+int Canvas::ScreenHeight() const {
+    return ScreenSide(screenHeight_, g_defaultHeight, &RenderDevice::ScreenHeight, 960);
+}
 
 void Canvas::SetWorldCamera(Camera* camera, int layer) {
     worldCamera_ = camera;
@@ -202,7 +204,8 @@ void Canvas::Rebuild() {
     pendingTexture_ = nullptr;
     Collect(GetObject(), false, {}, pending);
     Flush(pending, pendingMaterial_, pendingTexture_);
-    for (size_t i = batches_.size(); i < previousMeshes_.size(); ++i) meshPool_.push_back(std::move(previousMeshes_[i]));
+    for (size_t i = batches_.size(); i < previousMeshes_.size(); ++i)
+        meshPool_.push_back(std::move(previousMeshes_[i]));
     previousMeshes_.clear();
     builtGeneration_ = UiGeneration();
     builtWidth_ = ScreenWidth();
@@ -385,10 +388,12 @@ void Canvas::Submit() {
     const auto h = static_cast<float>(target_ ? target_->Height() : ScreenHeight());
     for (size_t i = 0; i < batches_.size(); ++i) {
         const Batch& b = batches_[i];
-        if (b.bounds.x > w || b.bounds.y > h || b.bounds.x + b.bounds.width < 0.0f || b.bounds.y + b.bounds.height < 0.0f) {
+        if (b.bounds.x > w || b.bounds.y > h || b.bounds.x + b.bounds.width < 0.0f ||
+            b.bounds.y + b.bounds.height < 0.0f) {
             continue;
         }
-        const Matrix4x4 matrix = Matrix4x4::Translation({0.0f, 0.0f, kFarthestBatchZ - kBatchZStep * static_cast<float>(i)});
+        const Matrix4x4 matrix =
+            Matrix4x4::Translation({0.0f, 0.0f, kFarthestBatchZ - kBatchZStep * static_cast<float>(i)});
         device->DrawMesh(b.mesh, matrix, b.material, kUiLayer, camera_.get(), 0, b.texture ? &b.block : nullptr);
     }
 }

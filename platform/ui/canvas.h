@@ -2,9 +2,9 @@
 // Canvas: the root of a UI tree, drawn over everything else on the screen. It sizes its own
 // RectTransform to the screen in canvas units (screen pixels / scale factor), lays out the
 // tree and rebuilds its quads only after something in the UI changed (UiGeneration), and
-// hands the cached meshes to its own camera every frame (those that reach into the screen). Canvases draw in sortingOrder
-// (then creation order); within one, graphics draw in tree order. A Canvas below another
-// Canvas belongs to the one above it (nested canvases are drawn by their root).
+// hands the cached meshes to its own camera every frame (those that reach into the screen). Canvases draw in
+// sortingOrder (then creation order); within one, graphics draw in tree order. A Canvas below another Canvas belongs to
+// the one above it (nested canvases are drawn by their root).
 //
 // With a world camera (SetWorldCamera) the canvas lives in that camera's world instead: one
 // canvas unit is one world unit, its root rectangle is what its offsets and scale make it
@@ -186,8 +186,8 @@ private:
     const void* cameraDevice_ = nullptr;
     Camera* worldCamera_ = nullptr;
     int worldLayer_ = kUiLayer;
-    float vertexScale_ = 1.0f;   // canvas units -> units of the camera's world
-    float pixelsPerUnit_ = 1.0f; // canvas units -> pixels of what is drawn into
+    float vertexScale_ = 1.0f;    // canvas units -> units of the camera's world
+    float pixelsPerUnit_ = 1.0f;  // canvas units -> pixels of what is drawn into
 };
 
 }  // namespace Taleweave::Platform::UI

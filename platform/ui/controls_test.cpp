@@ -102,7 +102,8 @@ TEST_F(ControlsTest, ToggleGroupKeepsExactlyOneOn) {
     for (int i = 0; i < 3; ++i) {
         Toggle& t = Build::MakeToggle(tabs, "Tab" + std::to_string(i), "Tab", &group);
         At(t, {10.0f + 110.0f * static_cast<float>(i), 10});
-        t.OnValueChanged().AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        t.OnValueChanged().AddListener(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(&t);
     }
     toggles[0]->SetIsOn(true);
@@ -169,7 +170,8 @@ TEST_F(ControlsTest, ModalLayerBlocksClicksBelowIt) {
     int presses = 0;
     below.OnClick().AddListener([&] { ++presses; });
 
-    Canvas& modalCanvas = Build::MakeCanvas(world_, "Modal", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 10);
+    Canvas& modalCanvas =
+        Build::MakeCanvas(world_, "Modal", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 10);
     Image& shade = Build::Panel(modalCanvas.GetObject(), "Shade", {0, 0, 0, 0.5f});
     Button& ok = Build::MakeButton(shade.GetObject(), "BtnOk", "OK");
     At(ok, {200, 200});
@@ -215,7 +217,7 @@ TEST_F(ControlsTest, PointerOverUiAndBackKey) {
     EXPECT_TRUE(events.IsPointerOverUIObject());
     EXPECT_TRUE(EventSystem::PointerOverUI());
     InputSnapshot back;
-    back.keysDown.push_back(Key::Back);
+    back.keysDown.push_back(Key::kBack);
     world_.SetInput(back);
     EXPECT_TRUE(events.BackPressed());
     EXPECT_FALSE(EventSystem::PointerOverUI());
@@ -225,9 +227,8 @@ TEST_F(ControlsTest, InputFieldAppliesLimitAndFilterToTypingAndPaste) {
     InputField& field = Build::MakeInputField(Root(), "InputCode", "Code");
     At(field, {10, 10}, {200, 30});
     field.SetCharacterLimit(5);
-    field.SetOnValidateInput([](const std::u16string&, int, char16_t c) -> char16_t {
-        return c >= u'0' && c <= u'9' ? c : 0;
-    });
+    field.SetOnValidateInput(
+        [](const std::u16string&, int, char16_t c) -> char16_t { return c >= u'0' && c <= u'9' ? c : 0; });
     std::vector<std::string> changes;
     std::vector<std::string> ended;
     field.OnValueChanged().AddListener([&](const std::string& s) { changes.push_back(s); });
@@ -245,11 +246,11 @@ TEST_F(ControlsTest, InputFieldAppliesLimitAndFilterToTypingAndPaste) {
     EXPECT_EQ(field.GetText(), "12345");
     EXPECT_EQ(shown.GetText(), "12345");
     EXPECT_FALSE(hint.Enabled());
-    driver_.PressKey(Key::Backspace);
+    driver_.PressKey(Key::kBackspace);
     EXPECT_EQ(field.GetText(), "1234");
     EXPECT_TRUE(field.Paste("x98"));
     EXPECT_EQ(field.GetText(), "12349");
-    driver_.PressKey(Key::Return);
+    driver_.PressKey(Key::kReturn);
     EXPECT_FALSE(field.IsFocused());
     EXPECT_EQ(ended, (std::vector<std::string>{"12349"}));
     EXPECT_EQ(changes.back(), "12349");
@@ -430,12 +431,12 @@ TEST_F(ControlsTest, ScreenCheckControlsInTheWayAreProblemsAndLayersOverTheWhole
     Control(Root(), "Over", {140, 5}, {120, 40});
     Button& shown = Control(Root(), "Outside", {380, 250});
     EXPECT_EQ(CheckedScreen(), (std::vector<std::string>{
-                           "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead",
-                           "\"Canvas/Outside\" is partly off the screen, at (380, 250) 100x30"}));
+                                   "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead",
+                                   "\"Canvas/Outside\" is partly off the screen, at (380, 250) 100x30"}));
     RectTransform::Of(shown.GetObject()).Place({0, 0}, {500, 10}, {100, 30});
     EXPECT_EQ(CheckedScreen(), (std::vector<std::string>{
-                           "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead",
-                           "\"Canvas/Outside\" is off the screen, at (500, 10) 100x30"}));
+                                   "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead",
+                                   "\"Canvas/Outside\" is off the screen, at (500, 10) 100x30"}));
     shown.GetObject().SetActive(false);
 
     // A modal layer over everything: its own button is what the reader meets.
@@ -449,9 +450,10 @@ TEST_F(ControlsTest, ScreenCheckControlsInTheWayAreProblemsAndLayersOverTheWhole
     dim.GetObject().SetActive(false);
     Image& note = Build::Panel(modals.GetObject(), "Note", {1, 1, 1, 1});
     RectTransform::Of(note.GetObject()).Place({0, 0}, {0, 0}, {60, 60});
-    EXPECT_EQ(CheckedScreen(), (std::vector<std::string>{
-                           "a tap at the centre (60, 25) of \"Canvas/Ok\" reaches \"Modals/Note\" instead",
-                           "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead"}));
+    EXPECT_EQ(CheckedScreen(),
+              (std::vector<std::string>{
+                  "a tap at the centre (60, 25) of \"Canvas/Ok\" reaches \"Modals/Note\" instead",
+                  "a tap at the centre (200, 25) of \"Canvas/Under\" reaches \"Canvas/Over\" instead"}));
 }
 
 TEST_F(ControlsTest, ScreenCheckTextsMustFitTheirRectangleAndStayOnTheirPanel) {
@@ -475,8 +477,9 @@ TEST_F(ControlsTest, ScreenCheckTextsMustFitTheirRectangleAndStayOnTheirPanel) {
                                 0),
               0u)
         << problems[0];
-    EXPECT_EQ(problems[1], "\"Canvas/Panel/Spills\" (\"Out\") spills out of \"Canvas/Panel\": (70, 110) 40x20 is not "
-                           "inside (10, 100) 80x40");
+    EXPECT_EQ(problems[1],
+              "\"Canvas/Panel/Spills\" (\"Out\") spills out of \"Canvas/Panel\": (70, 110) 40x20 is not "
+              "inside (10, 100) 80x40");
 
     // Behind an opaque picture over the whole screen, nothing of it is seen.
     Canvas& cover = Build::MakeCanvas(world_, "Cover", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 5);
@@ -497,7 +500,10 @@ TEST_F(ControlsTest, ScreenCheckATextHiddenInPartByWhatIsDrawnAfterItIsAProblemU
         const char* problem;  // the problem's start; none: no problem
     };
     const Case cases[] = {
-        {"over the letters", {20, 195}, {0.2f, 0.2f, 0.2f, 1}, "\"Canvas/Volume\" (\"Volume\") is covered by \"Canvas/Notice\" at ("},
+        {"over the letters",
+         {20, 195},
+         {0.2f, 0.2f, 0.2f, 1},
+         "\"Canvas/Volume\" (\"Volume\") is covered by \"Canvas/Notice\" at ("},
         {"faint, the letters show through", {20, 195}, {0.2f, 0.2f, 0.2f, 0.3f}, nullptr},
         {"over the empty end of the rectangle", {200, 195}, {0.2f, 0.2f, 0.2f, 1}, nullptr},
         {"clear of it", {20, 100}, {0.2f, 0.2f, 0.2f, 1}, nullptr},

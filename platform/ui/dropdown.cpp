@@ -51,7 +51,8 @@ void Dropdown::Set(int value, bool notify) {
 
 void Dropdown::RefreshShownValue() {
     if (Text* caption = caption_.Get()) {
-        caption->SetText(value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[static_cast<size_t>(value_)] : "");
+        caption->SetText(
+            value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[static_cast<size_t>(value_)] : "");
     }
 }
 
@@ -84,7 +85,8 @@ void Dropdown::Show() {
 
     const float height = itemHeight_ * static_cast<float>(options_.size());
     Object& list = Build::UiObject(*rootObject, "Dropdown List");
-    RectTransform::Of(list).Place({0.0f, 0.0f}, {(own.x - root.x) / scale, (own.y - root.y) / scale - height}, {own.width / scale, height});
+    RectTransform::Of(list).Place({0.0f, 0.0f}, {(own.x - root.x) / scale, (own.y - root.y) / scale - height},
+                                  {own.width / scale, height});
     list.AddComponent<Image>().SetColor(Build::kControlColor);
     const int fontSize = caption_ ? caption_->FontSize() : 18;
     for (size_t i = 0; i < options_.size(); ++i) {

@@ -119,7 +119,7 @@ void EventSystem::SetSelected(Object* object) {
     }
 }
 
-bool EventSystem::BackPressed() const { return GetWorld().Input().KeyDown(Key::Back); }
+bool EventSystem::BackPressed() const { return GetWorld().Input().KeyDown(Key::kBack); }
 
 void EventSystem::Update() {
     const InputSnapshot& input = GetWorld().Input();

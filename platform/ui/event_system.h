@@ -123,7 +123,7 @@ private:
 
     float dragThreshold_ = 5.0f;
     Handle<Object> selected_;
-    Handle<Object> pressed_;       // the object hit at the press
+    Handle<Object> pressed_;  // the object hit at the press
     Handle<Component> downHandler_;
     Handle<Component> clickHandler_;
     Handle<Component> dragHandler_;

@@ -16,7 +16,7 @@ std::uint64_t Key(char32_t c, int size, unsigned style) {
 // Slants and thickens a bitmap for synthetic italic and bold.
 GlyphBitmap Styled(GlyphBitmap ink, unsigned style, bool realBold) {
     if (ink.coverage.empty()) return ink;
-    if ((style & kStyleBold) != 0 && !realBold) {
+    if ((style & KStyleBold) != 0 && !realBold) {
         GlyphBitmap b = ink;
         b.width += 1;
         b.coverage.assign(static_cast<size_t>(b.width) * static_cast<size_t>(b.height), 0);
@@ -31,7 +31,7 @@ GlyphBitmap Styled(GlyphBitmap ink, unsigned style, bool realBold) {
         }
         ink = std::move(b);
     }
-    if ((style & kStyleItalic) != 0) {
+    if ((style & KStyleItalic) != 0) {
         // Shear by a fifth of the height about the baseline.
         const int extra = (ink.height + 4) / 5;
         GlyphBitmap b = ink;
@@ -41,7 +41,8 @@ GlyphBitmap Styled(GlyphBitmap ink, unsigned style, bool realBold) {
             const int rowAbove = ink.top - y;  // height of the row above the baseline
             const int shift = std::clamp(static_cast<int>(std::lround(rowAbove * 0.2f)) + (extra / 2), 0, extra);
             for (int x = 0; x < ink.width; ++x) {
-                b.coverage[static_cast<size_t>(y * b.width + x + shift)] = ink.coverage[static_cast<size_t>(y * ink.width + x)];
+                b.coverage[static_cast<size_t>(y * b.width + x + shift)] =
+                    ink.coverage[static_cast<size_t>(y * ink.width + x)];
             }
         }
         b.left -= extra / 2;
@@ -96,7 +97,7 @@ std::string FontChain::Name() const {
 }
 
 FontChain::Pick FontChain::Find(char32_t c, unsigned style) const {
-    if ((style & kStyleBold) != 0 && bold_) {
+    if ((style & KStyleBold) != 0 && bold_) {
         if (const std::uint32_t g = bold_->GlyphIndex(c); g != 0) return {bold_.get(), g, true};
     }
     for (const auto& f : faces_) {
@@ -117,7 +118,7 @@ int FontChain::Advance(char32_t c, int size, unsigned style) const {
     int advance = 0;
     if (pick.font != nullptr) {
         advance = static_cast<int>(std::lround(pick.font->GlyphAdvance(pick.glyph, size)));
-        if ((style & kStyleBold) != 0 && !pick.realBold) advance += 1;
+        if ((style & KStyleBold) != 0 && !pick.realBold) advance += 1;
     }
     advances_.emplace(key, advance);
     return advance;

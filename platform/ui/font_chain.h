@@ -20,13 +20,13 @@
 namespace Taleweave::Platform::UI {
 
 // Styles a character can be drawn in.
-enum FontStyleBits : unsigned { kStyleNormal = 0, kStyleBold = 1, kStyleItalic = 2 };
+enum FontStyleBits : unsigned { KStyleNormal = 0, KStyleBold = 1, KStyleItalic = 2 };
 
 // What the backlog's measuring asks of a character (advance in whole pixels).
 struct CharacterInfo {
     int advance = 0;
     int size = 0;
-    unsigned style = kStyleNormal;
+    unsigned style = KStyleNormal;
 };
 
 class IFontMetric {
@@ -45,7 +45,7 @@ public:
     bool RequestCharactersInTexture(const std::u16string& /*text*/, int /*size*/, unsigned /*style*/) const {
         return true;
     }
-    bool GetCharacterInfo(char32_t c, CharacterInfo& info, int size, unsigned style = kStyleNormal) const;
+    bool GetCharacterInfo(char32_t c, CharacterInfo& info, int size, unsigned style = KStyleNormal) const;
 };
 
 class FontChain final : public IFontMetric {

@@ -238,7 +238,8 @@ void Text::PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) {
     if (!texture_) return;
     UIQuad q;
     // The picture is whole pixels: its quad may reach a fraction of a pixel past the rectangle.
-    const float unitsPerPixel = canvasRect.width > 0.0f && extents.x > 0.0f ? canvasRect.width / (extents.x * scale) : 1.0f / scale;
+    const float unitsPerPixel =
+        canvasRect.width > 0.0f && extents.x > 0.0f ? canvasRect.width / (extents.x * scale) : 1.0f / scale;
     const float width = static_cast<float>(texture_->Width()) * unitsPerPixel;
     const float height = static_cast<float>(texture_->Height()) * unitsPerPixel;
     q.rect = {canvasRect.x, canvasRect.y + canvasRect.height - height, width, height};

@@ -92,12 +92,13 @@ void InputField::OnUpdateSelected(const InputSnapshot& input) {
     bool changed = false;
     for (int key : input.keysDown) {
         switch (key) {
-            case Key::Backspace:
+            case Key::kBackspace:
                 if (caret_ > 0) {
                     // A surrogate pair goes as one character.
                     int from = caret_ - 1;
-                    if (from > 0 && text_[static_cast<size_t>(from)] >= 0xDC00 && text_[static_cast<size_t>(from)] <= 0xDFFF &&
-                        text_[static_cast<size_t>(from - 1)] >= 0xD800 && text_[static_cast<size_t>(from - 1)] <= 0xDBFF) {
+                    if (from > 0 && text_[static_cast<size_t>(from)] >= 0xDC00 &&
+                        text_[static_cast<size_t>(from)] <= 0xDFFF && text_[static_cast<size_t>(from - 1)] >= 0xD800 &&
+                        text_[static_cast<size_t>(from - 1)] <= 0xDBFF) {
                         --from;
                     }
                     text_.erase(static_cast<size_t>(from), static_cast<size_t>(caret_ - from));
@@ -105,16 +106,16 @@ void InputField::OnUpdateSelected(const InputSnapshot& input) {
                     changed = true;
                 }
                 break;
-            case Key::Delete:
+            case Key::kDelete:
                 if (caret_ < static_cast<int>(text_.size())) {
                     text_.erase(static_cast<size_t>(caret_), 1);
                     changed = true;
                 }
                 break;
-            case Key::Left: caret_ = std::max(0, caret_ - 1); break;
-            case Key::Right: caret_ = std::min(static_cast<int>(text_.size()), caret_ + 1); break;
-            case Key::Home: caret_ = 0; break;
-            case Key::End: caret_ = static_cast<int>(text_.size()); break;
+            case Key::kLeft: caret_ = std::max(0, caret_ - 1); break;
+            case Key::kRight: caret_ = std::min(static_cast<int>(text_.size()), caret_ + 1); break;
+            case Key::kHome: caret_ = 0; break;
+            case Key::kEnd: caret_ = static_cast<int>(text_.size()); break;
             default: break;
         }
     }
@@ -125,7 +126,7 @@ void InputField::OnUpdateSelected(const InputSnapshot& input) {
     }
     if (!typed.empty() && Insert(typed)) changed = true;
     if (changed) Changed(true);
-    if (input.KeyDown(Key::Return)) {
+    if (input.KeyDown(Key::kReturn)) {
         if (EventSystem* events = EventSystem::Current(); events != nullptr && events->Selected() == &GetObject()) {
             events->SetSelected(nullptr);
         }

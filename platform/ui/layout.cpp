@@ -42,10 +42,10 @@ float Property(const RectTransform& rect, float (ILayoutElement::*get)() const, 
 namespace LayoutUtility {
 Sizes GetSizes(const RectTransform& rect, int axis) {
     // Property() for the three at once: each keeps its own winning priority.
-    float (ILayoutElement::*const gets[3])() const = {
-        axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight,
-        axis == 0 ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight,
-        axis == 0 ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight};
+    float (ILayoutElement::*const gets[3])()
+        const = {axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight,
+                 axis == 0 ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight,
+                 axis == 0 ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight};
     float values[3] = {0.0f, 0.0f, 0.0f};
     int priorities[3] = {-1000000, -1000000, -1000000};
     for (const auto& [c, element] : rect.UiParts().layoutElements) {

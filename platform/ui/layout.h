@@ -125,7 +125,8 @@ private:
     float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
     float PaddingAlong(int axis) const {
-        return axis == 0 ? static_cast<float>(padding_.left + padding_.right) : static_cast<float>(padding_.top + padding_.bottom);
+        return axis == 0 ? static_cast<float>(padding_.left + padding_.right)
+                         : static_cast<float>(padding_.top + padding_.bottom);
     }
 
     bool vertical_;

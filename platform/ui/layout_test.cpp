@@ -1,10 +1,11 @@
 // Rect transform placement, layout groups, the content size fitter and canvas scaling.
 
+#include "platform/ui/layout.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
 
 namespace Taleweave::Platform::UI {

@@ -39,7 +39,8 @@ Vector2 RectTransform::OffsetMin() const {
 }
 
 Vector2 RectTransform::OffsetMax() const {
-    return {anchoredPosition_.x + sizeDelta_.x * (1.0f - pivot_.x), anchoredPosition_.y + sizeDelta_.y * (1.0f - pivot_.y)};
+    return {anchoredPosition_.x + sizeDelta_.x * (1.0f - pivot_.x),
+            anchoredPosition_.y + sizeDelta_.y * (1.0f - pivot_.y)};
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {
@@ -80,7 +81,8 @@ void RectTransform::SetLocalScale(Vector3 v) {
 void RectTransform::SetOffsetMin(Vector2 v) {
     const Vector2 offset = v - OffsetMin();
     SetSizeDelta(sizeDelta_ - offset);
-    SetAnchoredPosition({anchoredPosition_.x + offset.x * (1.0f - pivot_.x), anchoredPosition_.y + offset.y * (1.0f - pivot_.y)});
+    SetAnchoredPosition(
+        {anchoredPosition_.x + offset.x * (1.0f - pivot_.x), anchoredPosition_.y + offset.y * (1.0f - pivot_.y)});
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {

@@ -109,7 +109,7 @@ private:
     struct Frame {
         Vector2 origin;  // canvas position of this rectangle's pivot
         Vector2 scale;
-        Rect rect;       // own rect, pivot at origin
+        Rect rect;  // own rect, pivot at origin
     };
     const Frame& ComputeFrame() const;
     // The cached frame still holds: same generation and the same parents all the way up.

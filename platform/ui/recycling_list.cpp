@@ -53,7 +53,8 @@ int RecyclingList::RowOf(const Object& view) const {
 }
 
 void RecyclingList::SizeContent() {
-    if (RectTransform* content = ContentRect()) content->SetSizeWithCurrentAnchors(1, rowHeight_ * static_cast<float>(rowCount_));
+    if (RectTransform* content = ContentRect())
+        content->SetSizeWithCurrentAnchors(1, rowHeight_ * static_cast<float>(rowCount_));
     shownCount_ = rowCount_;
 }
 

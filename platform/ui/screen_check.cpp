@@ -101,7 +101,8 @@ private:
         const Rect r = rect->CanvasRect();
         const Vector2 low = canvas->second->CanvasToScreen({r.x, r.y});
         const Vector2 high = canvas->second->CanvasToScreen({r.x + r.width, r.y + r.height});
-        return Rect{std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x), std::abs(high.y - low.y)};
+        return Rect{std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
+                    std::abs(high.y - low.y)};
     }
 
     // The part of `rect` its masks let through; `masked` tells whether any mask cut it.
@@ -158,7 +159,7 @@ private:
             if (IsAncestorOrSelf(*o, target)) break;
             const auto at = order_.find(o);
             if (at == order_.end() || targetOrder == order_.end()) continue;
-            const bool above = canvasIndex(o) != canvasIndex(&target) ? canvasIndex(o) > canvasIndex(&target)
+            const bool above = CanvasIndex(o) != CanvasIndex(&target) ? CanvasIndex(o) > CanvasIndex(&target)
                                                                       : at->second > targetOrder->second;
             if (above && CoversScreen(*o)) return true;
         }
@@ -167,7 +168,7 @@ private:
 
     // Canvases are numbered in drawing order, so the first number of a canvas's objects orders
     // canvases too.
-    int64_t canvasIndex(const Object* object) const {
+    int64_t CanvasIndex(const Object* object) const {
         const auto canvas = canvasOf_.find(object);
         if (canvas == canvasOf_.end()) return -1;
         const auto at = order_.find(&canvas->second->GetObject());
@@ -195,10 +196,11 @@ private:
         Object* hit = EventSystem::Ensure(world_).RaycastObject(centre);
         if (hit != nullptr && IsAncestorOrSelf(object, *hit)) return;
         if (hit == nullptr) {
-            problems_.push_back("nothing takes a tap at the centre " + Point(centre.x, centre.y) + " of " + Quoted(path));
+            problems_.push_back("nothing takes a tap at the centre " + Point(centre.x, centre.y) + " of " +
+                                Quoted(path));
         } else if (!CoveredOnPurpose(*hit, object)) {
-            problems_.push_back("a tap at the centre " + Point(centre.x, centre.y) + " of " + Quoted(path) + " reaches " +
-                                Quoted(PathOf(*hit)) + " instead");
+            problems_.push_back("a tap at the centre " + Point(centre.x, centre.y) + " of " + Quoted(path) +
+                                " reaches " + Quoted(PathOf(*hit)) + " instead");
         }
     }
 
@@ -207,7 +209,8 @@ private:
         for (const DrawEntry& entry : canvas.DrawList()) {
             const Graphic* graphic = entry.graphic.Get();
             if (graphic == nullptr || !graphic->IsActiveAndEnabled() || graphic->GetColor().a < 0.99f) continue;
-            if (dynamic_cast<const Image*>(graphic) == nullptr && dynamic_cast<const RawImage*>(graphic) == nullptr) continue;
+            if (dynamic_cast<const Image*>(graphic) == nullptr && dynamic_cast<const RawImage*>(graphic) == nullptr)
+                continue;
             const std::optional<Rect> r = ScreenRect(graphic->GetObject());
             const auto at = order_.find(&graphic->GetObject());
             if (r && at != order_.end() && Contains(*r, screen_)) opaque_.push_back(at->second);
@@ -259,8 +262,8 @@ private:
             if (panel == nullptr || !panel->IsActiveAndEnabled()) continue;
             const std::optional<Rect> under = ScreenRect(*o);
             if (under && !Contains(*under, *rect)) {
-                problems_.push_back(what + " spills out of " + Quoted(PathOf(*o)) + ": " + Box(*rect) + " is not inside " +
-                                    Box(*under));
+                problems_.push_back(what + " spills out of " + Quoted(PathOf(*o)) + ": " + Box(*rect) +
+                                    " is not inside " + Box(*under));
             }
             break;
         }
@@ -287,7 +290,8 @@ private:
         // Local units from the top left, y downwards, to the screen's pixels, y upwards.
         const float sx = rect->width / local.width;
         const float sy = rect->height / local.height;
-        return Rect{rect->x + left * sx, rect->y + rect->height - bottom * sy, (right - left) * sx, (bottom - top) * sy};
+        return Rect{rect->x + left * sx, rect->y + rect->height - bottom * sy, (right - left) * sx,
+                    (bottom - top) * sy};
     }
 
     // A shown text that a picture or a text drawn after it hides in part, unless a layer over

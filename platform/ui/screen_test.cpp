@@ -66,7 +66,8 @@ Canvas& BuildTestScreen(World& world) {
     group.SetSpacing(2);
     group.SetChildForceExpand(true, false);
     content.AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
-    for (int i = 0; i < 8; ++i) Build::Label(content, "Row" + std::to_string(i), "Line " + std::to_string(i) + " 行", 16);
+    for (int i = 0; i < 8; ++i)
+        Build::Label(content, "Row" + std::to_string(i), "Line " + std::to_string(i) + " 行", 16);
     Scrollbar& bar = Build::MakeScrollbar(root, "ScrollbarSide");
     place(bar, 250, {16, 120}, 240);
     bar.SetValueWithoutNotify(0.5f);
@@ -102,10 +103,20 @@ TEST_F(ScreenTest, EveryControlDrawsAndReactsByPath) {
     UiTestDriver driver(world, kWidth, kHeight);
     driver.SetTarget(Target(kWidth, kHeight));
     Canvas& canvas = BuildTestScreen(world);
-    const std::vector<std::string> names = {"Background", "Title", "Japanese", "BtnOk/Text", "ToggleSound/Background/Checkmark",
-                                            "ToggleSound/Label", "SliderVolume/Handle Slide Area/Handle", "DropdownLanguage/Label",
-                                            "InputName/Placeholder", "InputName/Text", "ScrollList/Viewport/Content",
-                                            "ScrollbarSide/Sliding Area/Handle", "Icon", "Raw"};
+    const std::vector<std::string> names = {"Background",
+                                            "Title",
+                                            "Japanese",
+                                            "BtnOk/Text",
+                                            "ToggleSound/Background/Checkmark",
+                                            "ToggleSound/Label",
+                                            "SliderVolume/Handle Slide Area/Handle",
+                                            "DropdownLanguage/Label",
+                                            "InputName/Placeholder",
+                                            "InputName/Text",
+                                            "ScrollList/Viewport/Content",
+                                            "ScrollbarSide/Sliding Area/Handle",
+                                            "Icon",
+                                            "Raw"};
     EXPECT_TRUE(Build::CheckNamedChildren(canvas.GetObject(), names).empty());
 
     Button& ok = *world.Find("TestScreen/BtnOk")->GetComponent<Button>();

@@ -75,7 +75,9 @@ void SlidingControl::Set(float value, bool notify) {
     if (notify) onValueChanged_.Invoke(v);
 }
 
-void SlidingControl::AnchorAlong(RectTransform& rect, float lo, float hi) const { SetAnchorsAlong(rect, direction_, lo, hi); }
+void SlidingControl::AnchorAlong(RectTransform& rect, float lo, float hi) const {
+    SetAnchorsAlong(rect, direction_, lo, hi);
+}
 
 void SlidingControl::FromPointer(const PointerEventData& data) {
     if (!IsInteractable()) return;

@@ -110,8 +110,8 @@ char32_t DecodeAt(std::u16string_view text, size_t i, size_t& units) {
 
 }  // namespace
 
-std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle, Color baseColor,
-                                      float tagScale) {
+std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle,
+                                      Color baseColor, float tagScale) {
     if (text.size() > kMaxTextUnits) text = text.substr(0, kMaxTextUnits);
     std::vector<StyledChar> out;
     out.reserve(text.size());
@@ -135,9 +135,10 @@ std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int b
                     break;
                 case TagKind::Size:
                     if (tag.closing) applied = !sizes.empty() && (sizes.pop_back(), true);
-                    else sizes.push_back(tagScale == 1.0f ? tag.size
-                                                          : Font::ClampPixelSize(static_cast<int>(
-                                                                std::lround(static_cast<float>(tag.size) * tagScale))));
+                    else
+                        sizes.push_back(tagScale == 1.0f ? tag.size
+                                                         : Font::ClampPixelSize(static_cast<int>(
+                                                               std::lround(static_cast<float>(tag.size) * tagScale))));
                     break;
                 case TagKind::Color:
                     if (tag.closing) applied = !colors.empty() && (colors.pop_back(), true);
@@ -154,7 +155,7 @@ std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int b
         sc.character = DecodeAt(text, i, units);
         sc.sourceIndex = static_cast<int>(i);
         sc.size = sizes.empty() ? baseSize : sizes.back();
-        sc.style = baseStyle | (bold > 0 ? kStyleBold : 0u) | (italic > 0 ? kStyleItalic : 0u);
+        sc.style = baseStyle | (bold > 0 ? KStyleBold : 0u) | (italic > 0 ? KStyleItalic : 0u);
         sc.color = colors.empty() ? baseColor : colors.back();
         out.push_back(sc);
         i += units;
@@ -173,7 +174,8 @@ std::u16string StripRichTextTags(std::u16string_view text) {
     return out;
 }
 
-void TextGenerator::Layout(const std::vector<StyledChar>& chars, const TextGenerationSettings& s, bool wrap, float width) {
+void TextGenerator::Layout(const std::vector<StyledChar>& chars, const TextGenerationSettings& s, bool wrap,
+                           float width) {
     characters_.clear();
     lines_.clear();
     glyphs_.clear();
@@ -419,11 +421,13 @@ PixelImage TextGenerator::Render(const IFontMetric& font, int width, int height)
             for (int col = 0; col < ink.width; ++col) {
                 const int x = left + col;
                 if (x < 0 || x >= width) continue;
-                const uint8_t cov = ink.coverage[static_cast<size_t>(row) * static_cast<size_t>(ink.width) + static_cast<size_t>(col)];
+                const uint8_t cov =
+                    ink.coverage[static_cast<size_t>(row) * static_cast<size_t>(ink.width) + static_cast<size_t>(col)];
                 // An opaque colour keeps the coverage as it is (what the rounding gives).
                 const auto a = opaque ? cov : static_cast<uint8_t>(std::lround(static_cast<float>(cov) * alpha));
                 if (a == 0) continue;
-                uint8_t* p = image.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+                uint8_t* p = image.rgba.data() +
+                             (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
                 if (a >= p[3]) {
                     p[0] = rgb[0];
                     p[1] = rgb[1];

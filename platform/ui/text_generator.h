@@ -26,14 +26,24 @@
 
 namespace Taleweave::Platform::UI {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 struct TextGenerationSettings {
     std::shared_ptr<const IFontMetric> font;  // none: nothing is laid out
     int fontSize = 14;
-    unsigned fontStyle = kStyleNormal;
+    unsigned fontStyle = KStyleNormal;
     Color color = Color::White();
     bool richText = true;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -51,7 +61,7 @@ struct TextGenerationSettings {
 
 // One character of the visible text (tags removed).
 struct UICharInfo {
-    Vector2 cursorPos;   // pen position at the top of its line
+    Vector2 cursorPos;    // pen position at the top of its line
     float charWidth = 0;  // advance
     int sourceIndex = 0;  // UTF-16 index in the text given, tags counted
     char32_t character = 0;
@@ -68,7 +78,7 @@ struct UILineInfo {
 struct PlacedGlyph {
     char32_t character = 0;
     int size = 0;
-    unsigned style = kStyleNormal;
+    unsigned style = KStyleNormal;
     Color color;
     float x = 0;         // pen position
     float baseline = 0;  // from the top of the extents
@@ -79,14 +89,14 @@ struct StyledChar {
     char32_t character = 0;
     int sourceIndex = 0;  // UTF-16 index in the source
     int size = 0;
-    unsigned style = kStyleNormal;
+    unsigned style = KStyleNormal;
     Color color;
 };
 
 // Parses rich text (or, with `rich` false, takes every character literally); the sizes of
 // size tags are multiplied by `tagScale` (and rounded).
-std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle, Color baseColor,
-                                      float tagScale = 1.0f);
+std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle,
+                                      Color baseColor, float tagScale = 1.0f);
 // The visible text of rich text, tags removed.
 std::u16string StripRichTextTags(std::u16string_view text);
 

@@ -74,13 +74,13 @@ TEST(TextWrapTest, HangingSpacesTakeNoWidthAndAlignmentUsesTheRest) {
 
 TEST(RichTextTest, KnownTagsStyleAndOthersShowLiterally) {
     const Color base{0.1f, 0.2f, 0.3f, 1.0f};
-    const auto parse = [&](std::u16string_view t) { return ParseRichText(t, true, 10, kStyleNormal, base); };
+    const auto parse = [&](std::u16string_view t) { return ParseRichText(t, true, 10, KStyleNormal, base); };
 
     auto chars = parse(u"a<b>b</b><i>c</i>");
     ASSERT_EQ(chars.size(), 3u);
-    EXPECT_EQ(chars[0].style, kStyleNormal);
-    EXPECT_EQ(chars[1].style, kStyleBold);
-    EXPECT_EQ(chars[2].style, kStyleItalic);
+    EXPECT_EQ(chars[0].style, KStyleNormal);
+    EXPECT_EQ(chars[1].style, KStyleBold);
+    EXPECT_EQ(chars[2].style, KStyleItalic);
     EXPECT_EQ(chars[2].sourceIndex, 12);  // UTF-16 index in the tagged source
 
     chars = parse(u"<size=30>x</size>y<color=#FF000080>r</color><color=#00ff00>g</color>");
@@ -91,7 +91,8 @@ TEST(RichTextTest, KnownTagsStyleAndOthersShowLiterally) {
     EXPECT_EQ(chars[3].color, (Color{0, 1, 0, 1}));
     EXPECT_EQ(parse(u"<b><color=#FFFFFF>w</color>z</b>")[1].color, base);
 
-    for (std::u16string_view literal : {u"<u>x</u>", u"</b>x", u"<size=abc>", u"<color=red>", u"<color=#12345>", u"a<b"}) {
+    for (std::u16string_view literal :
+         {u"<u>x</u>", u"</b>x", u"<size=abc>", u"<color=red>", u"<color=#12345>", u"a<b"}) {
         EXPECT_EQ(parse(literal).size(), literal.size()) << ToUtf8(literal);
     }
     EXPECT_EQ(ParseRichText(u"<b>x</b>", false, 10, 0, base).size(), 8u);
@@ -120,11 +121,11 @@ TEST(BestFitTest, PicksTheLargestSizeThatFits) {
         int expected;
     };
     const Case cases[] = {
-        {u"abcd", {40, 100}, 20},      // four narrow characters of (s + 1) / 2; a word is never cut
-        {u"ab\ncd", {1000, 30}, 15},   // two lines of s
-        {u"aa aa", {30, 40}, 20},      // wraps to two lines: 2 x 20 <= 40, each line 20 wide
-        {u"abcd", {4, 4}, 5},          // nothing fits: the minimum
-        {u"a", {1000, 1000}, 40},      // everything fits: the maximum
+        {u"abcd", {40, 100}, 20},     // four narrow characters of (s + 1) / 2; a word is never cut
+        {u"ab\ncd", {1000, 30}, 15},  // two lines of s
+        {u"aa aa", {30, 40}, 20},     // wraps to two lines: 2 x 20 <= 40, each line 20 wide
+        {u"abcd", {4, 4}, 5},         // nothing fits: the minimum
+        {u"a", {1000, 1000}, 40},     // everything fits: the maximum
     };
     for (const Case& c : cases) {
         TextGenerationSettings s = Fake(14, c.box.x, c.box.y);
@@ -165,12 +166,12 @@ TEST(FontChainTest, FallsBackToTheJapaneseFace) {
         CharacterInfo info;
         chain->GetCharacterInfo(c, info, 20);
         EXPECT_GT(info.advance, 0);
-        EXPECT_FALSE(chain->Ink(c, 20, kStyleNormal).coverage.empty());
+        EXPECT_FALSE(chain->Ink(c, 20, KStyleNormal).coverage.empty());
     }
     // A Japanese character is about a whole em wide; a Latin one about half.
-    EXPECT_NEAR(chain->Advance(U'\u3042', 20, kStyleNormal), 20, 1);
-    EXPECT_LT(chain->Advance(U'i', 20, kStyleNormal), 12);
-    EXPECT_EQ(chain->Advance(U'a', 20, kStyleBold) >= chain->Advance(U'a', 20, kStyleNormal), true);
+    EXPECT_NEAR(chain->Advance(U'\u3042', 20, KStyleNormal), 20, 1);
+    EXPECT_LT(chain->Advance(U'i', 20, KStyleNormal), 12);
+    EXPECT_EQ(chain->Advance(U'a', 20, KStyleBold) >= chain->Advance(U'a', 20, KStyleNormal), true);
 }
 
 TEST(TextRenderTest, PictureHoldsRunColours) {
@@ -190,11 +191,21 @@ TEST(TextRenderTest, PictureHoldsRunColours) {
 TEST(Utf16Test, ConvertsBothWaysAndRepairsBadBytes) {
     EXPECT_EQ(ToUtf16("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80"), u"a\u00E9\u3042\U0001F600");
     EXPECT_EQ(ToUtf8(u"a\u00E9\u3042\U0001F600"), "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
-    EXPECT_EQ(ToUtf16("a\xFF" "b\xE3\x81"), u"a\uFFFDb\uFFFD\uFFFD");
+    EXPECT_EQ(ToUtf16("a\xFF"
+                      "b\xE3\x81"),
+              u"a\uFFFDb\uFFFD\uFFFD");
     EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
     // Well-formed: what converting there and back leaves as it is.
-    const std::string texts[] = {"", "plain", "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", "\xEF\xBF\xBD stays",
-                                 "a\xFF", "\xE3\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80x"};
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80",
+                                 "\xEF\xBF\xBD stays",
+                                 "a\xFF",
+                                 "\xE3\x81",
+                                 "\xC0\xAF",
+                                 "\xED\xA0\x80",
+                                 "\xF4\x90\x80\x80",
+                                 "\x80x"};
     for (const std::string& text : texts) EXPECT_EQ(IsWellFormedUtf8(text), ToUtf8(ToUtf16(text)) == text) << text;
 }
 

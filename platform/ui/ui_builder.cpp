@@ -190,7 +190,7 @@ InputField& MakeInputField(Object& parent, std::string name, std::string_view pl
     Text& hint = Label(object, "Placeholder", placeholder, 18, kPlaceholderColor);
     Fill(hint.GetObject(), {8.0f, 0.0f}, {8.0f, 0.0f});
     hint.SetAlignment(TextAnchor::MiddleLeft);
-    hint.SetFontStyle(kStyleItalic);
+    hint.SetFontStyle(KStyleItalic);
     hint.SetRaycastTarget(false);
     Text& text = Label(object, "Text", "");
     Fill(text.GetObject(), {8.0f, 0.0f}, {8.0f, 0.0f});

@@ -69,10 +69,10 @@ protected:
 };
 
 TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
-    World world_(logSink_);
-    Build(world_);
-    world_.SetTargetFrameRate(30);
-    const RunResult result = Play(world_,
+    World world(logSink_);
+    Build(world);
+    world.SetTargetFrameRate(30);
+    const RunResult result = Play(world,
                                   "wait Screen/BtnShow\n"
                                   "expect Screen/BtnShow Show        # the button's label\n"
                                   "wait text Screen/Label Shown timeout 0.2\n",
@@ -83,7 +83,7 @@ TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
               "script line 3: waited 0.2 s for \"Screen/Label\" to read \"Shown\"; it is there but inactive");
     EXPECT_EQ(result.frames, 7);
 
-    const RunResult tapped = Play(world_,
+    const RunResult tapped = Play(world,
                                   "wait Screen/BtnShow\n"
                                   "tap Screen/BtnShow\n"
                                   "wait Screen/Label timeout 1\n"
@@ -103,26 +103,26 @@ TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
 }
 
 TEST_F(UiScriptTest, AScreenThatNeverAppearsOrACoveredButtonFailsTheRunWithOneLine) {
-    World world_(logSink_);
-    Build(world_);
-    world_.SetTargetFrameRate(30);
-    const RunResult missing = Play(world_, "wait frames 2\nwait Screen/Menu timeout 0.5\ntap Screen/BtnShow\n");
+    World world(logSink_);
+    Build(world);
+    world.SetTargetFrameRate(30);
+    const RunResult missing = Play(world, "wait frames 2\nwait Screen/Menu timeout 0.5\ntap Screen/BtnShow\n");
     EXPECT_EQ(missing.scriptFailure, "script line 2: waited 0.5 s for \"Screen/Menu\" which never appeared");
     EXPECT_FALSE(missing.scriptEnded);
     EXPECT_EQ(missing.frames, 2 + 15);
-    EXPECT_FALSE(world_.Find("Screen/Label")->ActiveInHierarchy());
+    EXPECT_FALSE(world.Find("Screen/Label")->ActiveInHierarchy());
 
     // A modal layer over the whole screen takes the tap.
-    Canvas& modal = Build::MakeCanvas(world_, "Modal", {64, 64}, CanvasScaler::ScaleMode::ConstantPixelSize, 10);
+    Canvas& modal = Build::MakeCanvas(world, "Modal", {64, 64}, CanvasScaler::ScaleMode::ConstantPixelSize, 10);
     RectTransform::Of(Build::Panel(modal.GetObject(), "Blocker", {0, 0, 0, 0.5f}).GetObject()).Stretch();
-    const RunResult covered = Play(world_, "wait frames 1\ntap Screen/BtnShow\n");
+    const RunResult covered = Play(world, "wait frames 1\ntap Screen/BtnShow\n");
     EXPECT_EQ(covered.scriptFailure.rfind("script line 2: cannot tap \"Screen/BtnShow\": a tap at its centre (", 0), 0u)
         << covered.scriptFailure;
     EXPECT_NE(covered.scriptFailure.find(") reaches \"Modal/Blocker\" instead"), std::string::npos)
         << covered.scriptFailure;
 
     // The frame limit cuts a wait short.
-    const RunResult cut = Play(world_, "wait seconds 10\n", 5);
+    const RunResult cut = Play(world, "wait seconds 10\n", 5);
     EXPECT_EQ(cut.scriptFailure, "script line 1: the run reached its limit of 5 frames before this step ended");
 }
 

@@ -93,7 +93,8 @@ bool UiTestDriver::Click(std::string_view path) {
     }
     Object* hit = nullptr;
     const bool onTarget = PressReaches(world_, *Find(path), *centre, &hit);
-    if (!onTarget) error_ = std::string(path) + " is covered by " + (hit != nullptr ? hit->Name() : std::string("nothing"));
+    if (!onTarget)
+        error_ = std::string(path) + " is covered by " + (hit != nullptr ? hit->Name() : std::string("nothing"));
     ClickAt(*centre);
     return onTarget;
 }

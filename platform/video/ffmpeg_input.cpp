@@ -28,8 +28,9 @@ bool LocalPath(const std::string& location, std::string& path) {
     }
     const auto scheme = location.find("://");
     if (scheme != std::string::npos) {
-        const bool letters = std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(scheme),
-                                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; });
+        const bool letters = std::all_of(
+            location.begin(), location.begin() + static_cast<std::ptrdiff_t>(scheme),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; });
         if (letters && scheme > 0) return false;
     }
     path = location;

@@ -50,8 +50,8 @@ private:
         int64_t index = -1;
         std::vector<uint8_t> rgba;
         int64_t frameCount = 0;
-        bool end = false;      // the stream ended here (no picture)
-        bool reached = true;   // the answer of a seek
+        bool end = false;     // the stream ended here (no picture)
+        bool reached = true;  // the answer of a seek
     };
     Item Snapshot(bool end, bool reached) const;  // worker: the decoder's state as an item
     void Run();

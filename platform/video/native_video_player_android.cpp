@@ -230,8 +230,8 @@ void NativeVideoPlayer_Android::Update() {
         }
     }
     if (!texture_ && state_->outputTextureId.load() >= 1 && env->wrapTexture) {
-        texture_ = env->wrapTexture(static_cast<std::uint32_t>(state_->outputTextureId.load()), state_->videoWidth.load(),
-                                    state_->videoHeight.load());
+        texture_ = env->wrapTexture(static_cast<std::uint32_t>(state_->outputTextureId.load()),
+                                    state_->videoWidth.load(), state_->videoHeight.load());
     }
     if (env->renderEvents) env->renderEvents->Issue(&OnRenderUpdate, state_->instanceId.load());
 }

@@ -26,8 +26,8 @@ struct FakeJavaObject final : JavaObject {
 class FakeJava final : public IJavaBridge {
 public:
     std::vector<std::string> calls;
-    std::map<std::string, JavaValue> answers{{"isAvailable", true}, {"videoWithPath", true}, {"videoWithData", true},
-                                             {"isReady", true},     {"getVideoWidth", 640},  {"getVideoHeight", 360},
+    std::map<std::string, JavaValue> answers{{"isAvailable", true},    {"videoWithPath", true}, {"videoWithData", true},
+                                             {"isReady", true},        {"getVideoWidth", 640},  {"getVideoHeight", 360},
                                              {"createGLESTexture", 7}, {"updateGLES", true}};
     std::set<std::string> failing;
     int released = 0;

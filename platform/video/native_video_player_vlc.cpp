@@ -71,7 +71,9 @@ unsigned FormatTrampoline(void** opaque, char* chroma, unsigned* width, unsigned
                           unsigned* lines) {
     return static_cast<NativeVideoPlayer_VLC*>(*opaque)->OnFormat(chroma, width, height, pitches, lines);
 }
-void* LockTrampoline(void* opaque, void** planes) { return static_cast<NativeVideoPlayer_VLC*>(opaque)->OnLock(planes); }
+void* LockTrampoline(void* opaque, void** planes) {
+    return static_cast<NativeVideoPlayer_VLC*>(opaque)->OnLock(planes);
+}
 void UnlockTrampoline(void* opaque, void*, void* const*) { static_cast<NativeVideoPlayer_VLC*>(opaque)->OnUnlock(); }
 void DisplayTrampoline(void*, void*) {}
 void CleanupTrampoline(void*) {}
@@ -181,7 +183,8 @@ void NativeVideoPlayer_VLC::Update() {
         texture_.reset();
     }
     if (!texture_) {
-        Platform::Texture2D::Created made = Platform::Texture2D::Create(width, height, Platform::PixelFormat::Rgba32, false);
+        Platform::Texture2D::Created made =
+            Platform::Texture2D::Create(width, height, Platform::PixelFormat::Rgba32, false);
         if (!made.texture) return;
         texture_ = std::move(made.texture);
         created = true;
@@ -194,7 +197,8 @@ void NativeVideoPlayer_VLC::Update() {
 
 void NativeVideoPlayer_VLC::SetVolume(float volume) {
     volume_ = volume;
-    if (mediaPlayer_ != nullptr) api_->setVolume(static_cast<libvlc_media_player_t*>(mediaPlayer_), LibVlcVolume(volume));
+    if (mediaPlayer_ != nullptr)
+        api_->setVolume(static_cast<libvlc_media_player_t*>(mediaPlayer_), LibVlcVolume(volume));
 }
 
 void NativeVideoPlayer_VLC::Play() {

@@ -23,7 +23,7 @@ TEST(VlcBackendRules, OptionsAndVolume) {
     EXPECT_STREQ(NativeVideoPlayer_VLC::Options()[3], "--input-repeat=65545");
     EXPECT_EQ(NativeVideoPlayer_VLC::OptionCount(false), 3);
     EXPECT_EQ(NativeVideoPlayer_VLC::OptionCount(true), 4);
-    const std::pair<float, int> volumes[] = {{0.5f, 50}, {0.999f, 99}, {1.0f, 100}, {-1.0f, 0},
+    const std::pair<float, int> volumes[] = {{0.5f, 50},  {0.999f, 99},       {1.0f, 100}, {-1.0f, 0},
                                              {5.0f, 200}, {std::nanf(""), 0}, {1e30f, 200}};
     for (auto [volume, expected] : volumes) EXPECT_EQ(NativeVideoPlayer_VLC::LibVlcVolume(volume), expected) << volume;
     NativeVideoPlayer_VLC backend;
@@ -56,7 +56,9 @@ TEST_F(VlcDecodeTest, DecodesTheFirstPictureUprightWithItsColours) {
     ASSERT_EQ(Testing::WriteClip(clip, {.width = 72, .height = 40, .fps = 10, .frames = 20}), "");
     NativeVideoPlayer_VLC backend;
     if (!backend.LoadLocal(clip, false)) {
-        GTEST_SKIP() << "libVLC cannot play here (" << (sink_->Entries().empty() ? "no instance, plug-ins missing?" : sink_->Entries().back().text) << ")";
+        GTEST_SKIP() << "libVLC cannot play here ("
+                     << (sink_->Entries().empty() ? "no instance, plug-ins missing?" : sink_->Entries().back().text)
+                     << ")";
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!backend.IsPrepared() && std::chrono::steady_clock::now() < deadline) {
@@ -87,7 +89,8 @@ TEST_F(VlcDecodeTest, DecodesTheFirstPictureUprightWithItsColours) {
     };
     bool matched = false;
     for (int f = 0; f < 3; ++f) {
-        matched = matched || (near(at(36, 5), Testing::TopColor(f)) && near(at(36, height - 6), Testing::BottomColor(f)));
+        matched =
+            matched || (near(at(36, 5), Testing::TopColor(f)) && near(at(36, height - 6), Testing::BottomColor(f)));
     }
     EXPECT_TRUE(matched) << "top " << at(36, 5)[0] << "," << at(36, 5)[1] << "," << at(36, 5)[2] << " bottom "
                          << at(36, height - 6)[0] << "," << at(36, height - 6)[1] << "," << at(36, height - 6)[2];

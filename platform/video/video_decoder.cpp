@@ -1,12 +1,12 @@
 #include "platform/video/video_decoder.h"
 
-#include "platform/video/ffmpeg_input.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <mutex>
 #include <thread>
+
+#include "platform/video/ffmpeg_input.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -83,7 +83,9 @@ std::string VideoDecoder::Open(const std::string& location) {
     }
     s->codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     rc = avcodec_open2(s->codec, decoder, nullptr);
-    if (rc < 0) return "cannot open the " + std::string(decoder->name) + " decoder for " + path + ": " + VideoInput::AvError(rc);
+    if (rc < 0)
+        return "cannot open the " + std::string(decoder->name) + " decoder for " + path + ": " +
+               VideoInput::AvError(rc);
     s->frame = av_frame_alloc();
     s->packet = av_packet_alloc();
     if (s->frame == nullptr || s->packet == nullptr) return "out of memory opening " + path;
@@ -188,9 +190,9 @@ bool VideoDecoder::DecodeNext() {
         if (index < 0) index = 0;
     }
     if (f->data[0] != nullptr) {
-        s.scaler = sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), width_,
-                                        height_, AV_PIX_FMT_RGBA, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
-                                        nullptr);
+        s.scaler =
+            sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), width_, height_,
+                                 AV_PIX_FMT_RGBA, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         if (s.scaler != nullptr) {
             uint8_t* planes[4] = {rgba_.data(), nullptr, nullptr, nullptr};
             int strides[4] = {width_ * 4, 0, 0, 0};

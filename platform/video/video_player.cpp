@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/core/world.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/video/video_sound.h"
 

@@ -33,7 +33,9 @@ public:
         entries_.push_back({++lastId_, std::move(callback)});
         return lastId_;
     }
-    void Unsubscribe(int id) { std::erase_if(entries_, [id](const Entry& e) { return e.id == id; }); }
+    void Unsubscribe(int id) {
+        std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    }
     void Clear() { entries_.clear(); }
     size_t Count() const { return entries_.size(); }
     void Invoke(Args... args) {
@@ -105,8 +107,8 @@ public:
     // ---- events ----
     VideoEvent<VideoPlayer&> prepareCompleted;
     VideoEvent<VideoPlayer&> started;
-    VideoEvent<VideoPlayer&, int64_t> frameReady;   // a new frame is in the texture
-    VideoEvent<VideoPlayer&> loopPointReached;      // the end was reached (looping or not)
+    VideoEvent<VideoPlayer&, int64_t> frameReady;  // a new frame is in the texture
+    VideoEvent<VideoPlayer&> loopPointReached;     // the end was reached (looping or not)
     VideoEvent<VideoPlayer&, const std::string&> errorReceived;
 
     // Advances by `seconds` of playback time (negative or not finite: 0).

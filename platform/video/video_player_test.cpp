@@ -2,7 +2,6 @@
 #include "platform/video/video_player.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>

@@ -81,8 +81,8 @@ std::string VideoSound::Open(const std::string& location) {
     s->timeBase = stream->time_base;
     lengthFrames_ = 0;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-        lengthFrames_ = static_cast<std::uint64_t>(
-            av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_}));
+        lengthFrames_ =
+            static_cast<std::uint64_t>(av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_}));
     } else if (s->format->duration > 0) {
         lengthFrames_ = static_cast<std::uint64_t>(av_rescale(s->format->duration, sampleRate_, AV_TIME_BASE));
     }

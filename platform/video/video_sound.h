@@ -40,8 +40,8 @@ private:
     int channels_ = 0;
     int sampleRate_ = 0;
     std::uint64_t lengthFrames_ = 0;
-    std::vector<float> pending_;  // decoded frames not yet read
-    std::size_t pendingAt_ = 0;   // in samples
+    std::vector<float> pending_;    // decoded frames not yet read
+    std::size_t pendingAt_ = 0;     // in samples
     std::uint64_t skipFrames_ = 0;  // to drop after a seek, up to the frame asked for
 };
 

@@ -1,11 +1,11 @@
 #include "player/engine/animator.h"
 
-#include "platform/core/log.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#include "platform/core/log.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -104,17 +104,15 @@ void Animator::AddEvent(std::optional<std::string> id, float startTime, Callback
     Insert(last, std::make_unique<Event>(std::move(id), t, std::move(onEvent)));
 }
 
-void Animator::AddEvent(std::optional<std::string> id, std::string_view condition, float startTime,
-                        Callback onEvent) {
+void Animator::AddEvent(std::optional<std::string> id, std::string_view condition, float startTime, Callback onEvent) {
     if (condition.empty()) {
         AddEvent(std::move(id), startTime, std::move(onEvent));
         return;
     }
-    AddEvent(std::move(id), startTime,
-             [condition = std::string(condition), onEvent = std::move(onEvent)](float late) {
-                 const ConditionEvaluator& evaluate = ConditionEvaluatorSlot();
-                 if (evaluate && evaluate(condition)) onEvent(late);
-             });
+    AddEvent(std::move(id), startTime, [condition = std::string(condition), onEvent = std::move(onEvent)](float late) {
+        const ConditionEvaluator& evaluate = ConditionEvaluatorSlot();
+        if (evaluate && evaluate(condition)) onEvent(late);
+    });
 }
 
 void Animator::AddLerp(std::optional<std::string> id, float startTime, float duration, Callback onLerp,

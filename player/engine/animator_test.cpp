@@ -50,9 +50,19 @@ TEST(AnimatorTicks, SecondsToTicksTable) {
         std::int32_t ticks;
     };
     const Case cases[] = {
-        {0.001f, 1},     {0.1f, 99},      {0.25f, 249},   {0.5f, 499},      {1.0f, 999},
-        {2.0f, 1999},    {0.3f, 300},     {0.016667f, 16}, {0.0009f, 0},    {-0.0005f, 0},
-        {-0.5f, -499},   {0.999f, 998},   {0.0f, 0},
+        {0.001f, 1},
+        {0.1f, 99},
+        {0.25f, 249},
+        {0.5f, 499},
+        {1.0f, 999},
+        {2.0f, 1999},
+        {0.3f, 300},
+        {0.016667f, 16},
+        {0.0009f, 0},
+        {-0.0005f, 0},
+        {-0.5f, -499},
+        {0.999f, 998},
+        {0.0f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
         {1e30f, std::numeric_limits<std::int32_t>::max()},
         {-1e30f, std::numeric_limits<std::int32_t>::min()},
@@ -81,7 +91,7 @@ TEST(AnimatorEvents, OrderAndWindows) {
     a.AddEvent("tie2", 0.5f, log.Event("tie2"));
     a.AddEvent("zero", 0.0f, log.Event("zero"));
     a.AddEvent("nearzero", -0.0009f, log.Event("nearzero"));  // truncates to tick 0
-    a.AddEvent("dropped", -0.5f, log.Event("dropped"));        // before the section start
+    a.AddEvent("dropped", -0.5f, log.Event("dropped"));       // before the section start
 
     a.Tick(0.0f);  // initial pass from -1: entries at tick 0 fire
     EXPECT_EQ(log.lines, (Lines{"zero", "nearzero"}));
@@ -304,17 +314,17 @@ TEST(AnimatorSections, ACurrentSectionEndingAtZeroReportsThePosition) {
 class AnimatorJump : public ::testing::Test {
 protected:
     void SetUp() override {
-        a.AddEvent("a0", 0.0f, log.Event("a0"));
-        a.AddEvent("b0", 1.0f, log.Event("b0"));
-        a.BeginSection();
-        a.AddEvent("a1", 1.5f, log.Event("a1"));
-        a.AddEvent("b1", 2.0f, log.Event("b1"));
-        a.AddEvent("c1", 2.0f, log.Event("c1"));
-        a.BeginSection();
-        a.AddEvent("a2", 2.5f, log.Event("a2"));
+        a_.AddEvent("a0", 0.0f, log_.Event("a0"));
+        a_.AddEvent("b0", 1.0f, log_.Event("b0"));
+        a_.BeginSection();
+        a_.AddEvent("a1", 1.5f, log_.Event("a1"));
+        a_.AddEvent("b1", 2.0f, log_.Event("b1"));
+        a_.AddEvent("c1", 2.0f, log_.Event("c1"));
+        a_.BeginSection();
+        a_.AddEvent("a2", 2.5f, log_.Event("a2"));
     }
-    Log log;
-    Animator a;
+    Log log_;
+    Animator a_;
 };
 
 TEST_F(AnimatorJump, Table) {
@@ -339,47 +349,47 @@ TEST_F(AnimatorJump, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        log.Clear();
-        a.Clear();
+        log_.Clear();
+        a_.Clear();
         SetUp();
-        a.Tick(0.0f);
-        if (c.prepareSection == 2) a.Jump("a2", true);
-        log.Clear();
-        a.Jump(c.target, c.playing);
-        EXPECT_EQ(log.lines, c.fired);
-        EXPECT_EQ(a.SectionIndex(), c.section);
-        EXPECT_EQ(a.Position(), c.position);
+        a_.Tick(0.0f);
+        if (c.prepareSection == 2) a_.Jump("a2", true);
+        log_.Clear();
+        a_.Jump(c.target, c.playing);
+        EXPECT_EQ(log_.lines, c.fired);
+        EXPECT_EQ(a_.SectionIndex(), c.section);
+        EXPECT_EQ(a_.Position(), c.position);
     }
 }
 
 TEST_F(AnimatorJump, LatenessIsMeasuredAgainstTheTarget) {
-    a.Tick(0.0f);
-    log.Clear();
-    a.Jump("b1", true);
-    ASSERT_EQ(log.lines, (Lines{"b0", "a1", "b1", "c1"}));
-    EXPECT_EQ(log.values[0], 0.0f);                 // played out to its own end
-    EXPECT_FLOAT_EQ(log.values[1], 0.5f);           // 1999 - 1499
-    EXPECT_EQ(log.values[2], 0.0f);
+    a_.Tick(0.0f);
+    log_.Clear();
+    a_.Jump("b1", true);
+    ASSERT_EQ(log_.lines, (Lines{"b0", "a1", "b1", "c1"}));
+    EXPECT_EQ(log_.values[0], 0.0f);        // played out to its own end
+    EXPECT_FLOAT_EQ(log_.values[1], 0.5f);  // 1999 - 1499
+    EXPECT_EQ(log_.values[2], 0.0f);
 }
 
 TEST_F(AnimatorJump, ForwardJumpBeforeTheFirstTickMakesTheInitialPass) {
-    EXPECT_TRUE(a.InitialPass());
-    a.Jump("a1", true);
-    EXPECT_EQ(log.lines, (Lines{"a0", "b0", "a1"}));
-    EXPECT_FALSE(a.InitialPass());
+    EXPECT_TRUE(a_.InitialPass());
+    a_.Jump("a1", true);
+    EXPECT_EQ(log_.lines, (Lines{"a0", "b0", "a1"}));
+    EXPECT_FALSE(a_.InitialPass());
 }
 
 TEST_F(AnimatorJump, StartNotPlayingOnAFreshTimelineOnlyFiresAtTickZero) {
     Animator b;
-    b.AddEvent("x", 0.5f, log.Event("x"));
-    b.AddEvent("y", 0.5f, log.Event("y"));
+    b.AddEvent("x", 0.5f, log_.Event("x"));
+    b.AddEvent("y", 0.5f, log_.Event("y"));
     b.Jump(std::nullopt, false);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log_.lines.empty());
     Animator c;
-    c.AddEvent("x", 0.0f, log.Event("x"));
-    c.AddEvent("y", 0.0f, log.Event("y"));
+    c.AddEvent("x", 0.0f, log_.Event("x"));
+    c.AddEvent("y", 0.0f, log_.Event("y"));
     c.Jump(std::nullopt, false);
-    EXPECT_EQ(log.lines, (Lines{"x"}));
+    EXPECT_EQ(log_.lines, (Lines{"x"}));
 }
 
 TEST(AnimatorJumpQueue, LastQueuedRequestWinsWithTheFirstJumpsPlayFlag) {
@@ -388,9 +398,9 @@ TEST(AnimatorJumpQueue, LastQueuedRequestWinsWithTheFirstJumpsPlayFlag) {
     a->AddEvent("s0", 0.0f, log.Event("s0"));
     a->AddEvent("trigger", 0.5f, [&](float) {
         log.lines.push_back("trigger");
-        a->Jump("x", true);        // queued
-        a->Jump("y", true);        // replaces it
-        a->Jump("z", true);        // replaces it: the one that runs, with play false
+        a->Jump("x", true);  // queued
+        a->Jump("y", true);  // replaces it
+        a->Jump("z", true);  // replaces it: the one that runs, with play false
     });
     a->BeginSection();
     a->AddEvent("x", 1.0f, log.Event("x"));
@@ -495,7 +505,7 @@ TEST(AnimatorPass, EntriesAddedDuringAPassWaitForTheNextPass) {
     Animator a;
     a.AddEvent("adder", 0.1f, [&](float) {
         log.lines.push_back("adder");
-        a.AddEvent("added-now", 0.05f, log.Event("added-now"));   // inside this pass's window
+        a.AddEvent("added-now", 0.05f, log.Event("added-now"));  // inside this pass's window
         a.AddEvent("added-later", 0.25f, log.Event("added-later"));
     });
     a.AddEvent("b", 0.2f, log.Event("b"));

@@ -47,11 +47,7 @@ void Describe(Common::ClassBuilder<Command>& b) {
     b.Name("Taleweave.Player.Command").Field("id", &Command::id).Field("startTime", &Command::startTime);
 }
 void Describe(Common::ClassBuilder<MetaCommand>& b) { b.Name("Taleweave.Player.MetaCommand").Base<Command>(); }
-void Describe(Common::ClassBuilder<BlockingCommand>& b) {
-    b.Name("Taleweave.Player.BlockingCommand").Base<Command>();
-}
-void Describe(Common::ClassBuilder<MissingCommand>& b) {
-    b.Name("Taleweave.Player.MissingCommand").Base<Command>();
-}
+void Describe(Common::ClassBuilder<BlockingCommand>& b) { b.Name("Taleweave.Player.BlockingCommand").Base<Command>(); }
+void Describe(Common::ClassBuilder<MissingCommand>& b) { b.Name("Taleweave.Player.MissingCommand").Base<Command>(); }
 
 }  // namespace Taleweave::Player

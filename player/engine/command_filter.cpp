@@ -6,7 +6,7 @@
 namespace Taleweave::Player {
 
 std::optional<CommandFilter::CommandList> CommandFilter::Expand(const std::optional<CommandList>& commands,
-                                                             const OptionalId& nextID) {
+                                                                const OptionalId& nextID) {
     if (!commands) return std::nullopt;
     return Expand(*commands, nextID);
 }

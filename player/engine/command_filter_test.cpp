@@ -53,9 +53,7 @@ void Check(const List& got, const std::vector<Expect>& expected) {
         SCOPED_TRACE(i);
         const Expect& e = expected[i];
         switch (e.kind) {
-            case Expect::Same:
-                EXPECT_EQ(got[i], e.same);
-                break;
+            case Expect::Same: EXPECT_EQ(got[i], e.same); break;
             case Expect::Text: {
                 auto text = std::dynamic_pointer_cast<UI::Text>(got[i]);
                 ASSERT_TRUE(text);

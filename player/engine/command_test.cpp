@@ -78,8 +78,8 @@ TEST_F(CommandRecords, ConstructorDefaults) {
         EXPECT_EQ(c->a, 1.0f);
     }
     const UI::Choice choice;
-    EXPECT_FALSE(choice.text().has_value());
-    EXPECT_FALSE(choice.purchaseID().has_value());
+    EXPECT_FALSE(choice.Text().has_value());
+    EXPECT_FALSE(choice.PurchaseId().has_value());
     EXPECT_FALSE(Jump().nextID.has_value());
     EXPECT_EQ(Jump().startTime, 0.0f);
     EXPECT_EQ(SceneTransition::Fade().easing, Easing::Linear);
@@ -94,9 +94,9 @@ TEST_F(CommandRecords, LegacyFixOfObjectTransitions) {
         bool fixedOut;
     };
     const Case cases[] = {
-        {Type::FadeOut, false, Type::Fade, true},  {Type::FadeIn, false, Type::Fade, false},
-        {Type::FadeIn, true, Type::Fade, true},    {Type::PopRight, false, Type::PopRight, false},
-        {Type::Fade, true, Type::Fade, true},      {Type::WipeRight, true, Type::WipeRight, true},
+        {Type::FadeOut, false, Type::Fade, true}, {Type::FadeIn, false, Type::Fade, false},
+        {Type::FadeIn, true, Type::Fade, true},   {Type::PopRight, false, Type::PopRight, false},
+        {Type::Fade, true, Type::Fade, true},     {Type::WipeRight, true, Type::WipeRight, true},
     };
     for (const Case& c : cases) {
         Scene2D::ObjectTransition t;
@@ -195,8 +195,8 @@ TEST_F(CommandRecords, ChapterRoundTripsThroughTheObjectImage) {
     EXPECT_FALSE(std::dynamic_pointer_cast<Condition>(commands.at(1))->elseID.has_value());
     auto choice = std::dynamic_pointer_cast<UI::PremiumChoice>(commands.at(2));
     ASSERT_TRUE(choice);
-    EXPECT_EQ(choice->text(), "Buy");
-    EXPECT_FALSE(choice->purchaseID().has_value());
+    EXPECT_EQ(choice->Text(), "Buy");
+    EXPECT_FALSE(choice->PurchaseId().has_value());
     EXPECT_EQ(commands.at(7), nullptr);
 }
 
@@ -214,7 +214,8 @@ TEST_F(CommandRecords, AbsentFieldsKeepConstructorDefaultsAndUnknownCommandsStan
     };
     const StoredValue root = StoredObject{
         "Taleweave.Player.Chapter",
-        {{"states", StoredValue::List{StoredObject{"Taleweave.Player.Chapter+CommandState", {{"commands", commands}}}}}}};
+        {{"states",
+          StoredValue::List{StoredObject{"Taleweave.Player.Chapter+CommandState", {{"commands", commands}}}}}}};
     const auto image = Common::WriteStoredValue(root, Common::Compression::DeflateCompression);
     ASSERT_TRUE(image.has_value());
     const Common::ContentLoader loader(ChapterContentTypes());

@@ -17,17 +17,17 @@ void RegisterCommandTypes() {
     using namespace Commands;
     Common::Register<Command, MetaCommand, BlockingCommand, MissingCommand, Chapter, Chapter::CommandState>();
     Common::Register<Jump, Expression, Condition, Content>();
-    Common::Register<UI::Text, UI::HideText, UI::WaitInput, UI::Choice, UI::PremiumChoice, UI::Popup,
-                     UI::PopupYesNo, UI::ChapterEnd, UI::JumpToChapter, UI::EpisodeEnd>();
+    Common::Register<UI::Text, UI::HideText, UI::WaitInput, UI::Choice, UI::PremiumChoice, UI::Popup, UI::PopupYesNo,
+                     UI::ChapterEnd, UI::JumpToChapter, UI::EpisodeEnd>();
     Common::Register<SceneTransition::TransitionCommand, SceneTransition::Fade, SceneTransition::Blend,
                      SceneTransition::Mask, SceneTransition::PageCurl, SceneTransition::WaterDrop,
                      SceneTransition::Zoom, SceneTransition::Shader>();
     Common::Register<Scene2D::AddObject, Scene2D::RemoveObject, Scene2D::MoveObject, Scene2D::MoveObjectXY,
                      Scene2D::MoveObjectID, Scene2D::FollowObject, Scene2D::AnimateObject, Scene2D::SetObjectVars,
-                     Scene2D::SetObjectColor, Scene2D::FlipObject, Scene2D::PushObjectFront,
-                     Scene2D::ObjectTransition, Scene2D::SetObjectClickable, Scene2D::MoveCamera,
-                     Scene2D::MoveCameraXY, Scene2D::MoveCameraID, Scene2D::MoveCameraIDS, Scene2D::CameraFollow,
-                     Scene2D::ShakeCamera, Scene2D::CameraColor, Scene2D::Particles, Scene2D::Video>();
+                     Scene2D::SetObjectColor, Scene2D::FlipObject, Scene2D::PushObjectFront, Scene2D::ObjectTransition,
+                     Scene2D::SetObjectClickable, Scene2D::MoveCamera, Scene2D::MoveCameraXY, Scene2D::MoveCameraID,
+                     Scene2D::MoveCameraIDS, Scene2D::CameraFollow, Scene2D::ShakeCamera, Scene2D::CameraColor,
+                     Scene2D::Particles, Scene2D::Video>();
     Common::Register<QTE::Count, QTE::Rythm, QTE::Rythm::Color>();
     Common::Register<Audio::PlayCommand, Audio::PlayAmbient, Audio::StopAmbient, Audio::PlayBGM, Audio::StopBGM,
                      Audio::PlaySFX, Audio::StopAllSFX, Audio::PlayVoice, Audio::StopAllVoices>();

@@ -36,14 +36,10 @@ bool IsEased(Easing easing) {
 
 float Ease(Easing easing, float t) {
     switch (easing) {
-        case Easing::EaseInQuad:
-            return t * t;
-        case Easing::EaseOutQuad:
-            return (2.0f - t) * t;
-        case Easing::EaseInOutQuad:
-            return t < 0.5f ? 2.0f * t * t : (4.0f - 2.0f * t) * t - 1.0f;
-        case Easing::EaseInCubic:
-            return t * t * t;
+        case Easing::EaseInQuad: return t * t;
+        case Easing::EaseOutQuad: return (2.0f - t) * t;
+        case Easing::EaseInOutQuad: return t < 0.5f ? 2.0f * t * t : (4.0f - 2.0f * t) * t - 1.0f;
+        case Easing::EaseInCubic: return t * t * t;
         case Easing::EaseOutCubic: {
             const float u = t - 1.0f;
             return u * u * u + 1.0f;
@@ -53,16 +49,13 @@ float Ease(Easing easing, float t) {
             const float u = t - 1.0f;
             return 4.0f * u * u * u + 1.0f;
         }
-        case Easing::EaseInExpo:
-            return Pow2(10.0f * (t - 1.0f));
-        case Easing::EaseOutExpo:
-            return 1.0f - Pow2(-10.0f * t);
+        case Easing::EaseInExpo: return Pow2(10.0f * (t - 1.0f));
+        case Easing::EaseOutExpo: return 1.0f - Pow2(-10.0f * t);
         case Easing::EaseInOutExpo: {
             const float u = 2.0f * t - 1.0f;
             return t < 0.5f ? 0.5f * Pow2(10.0f * u) : 0.5f * (2.0f - Pow2(-10.0f * u));
         }
-        case Easing::EaseInBack:
-            return t * t * (kBackOvershootPlusOne * t - kBackOvershoot);
+        case Easing::EaseInBack: return t * t * (kBackOvershootPlusOne * t - kBackOvershoot);
         case Easing::EaseOutBack: {
             const float u = t - 1.0f;
             return u * u * (kBackOvershootPlusOne * u + kBackOvershoot) + 1.0f;
@@ -73,37 +66,31 @@ float Ease(Easing easing, float t) {
             const float w = v - 2.0f;
             return 0.5f * (w * w * (kBackInOutOvershootPlusOne * w + kBackInOutOvershoot) + 2.0f);
         }
-        case Easing::EaseInSine:
-            return 1.0f - Cos(t * kPiF / 2.0f);
-        case Easing::EaseOutSine:
-            return Sin(t * kPiF / 2.0f);
-        case Easing::EaseInOutSine:
-            return -0.5f * (Cos(kPiF * t) - 1.0f);
+        case Easing::EaseInSine: return 1.0f - Cos(t * kPiF / 2.0f);
+        case Easing::EaseOutSine: return Sin(t * kPiF / 2.0f);
+        case Easing::EaseInOutSine: return -0.5f * (Cos(kPiF * t) - 1.0f);
         case Easing::EaseInElastic: {
             const float u = t - 1.0f;
             return -(Pow2(10.0f * u) * ElasticSine(u));
         }
-        case Easing::EaseOutElastic:
-            return Pow2(-10.0f * t) * ElasticSine(t) + 1.0f;
+        case Easing::EaseOutElastic: return Pow2(-10.0f * t) * ElasticSine(t) + 1.0f;
         case Easing::EaseInOutElastic: {
             const float u = 2.0f * t - 1.0f;
             if (u < 0.0f) return -0.5f * Pow2(10.0f * u) * ElasticSine(u);
             return 0.5f * Pow2(-10.0f * u) * ElasticSine(u) + 1.0f;
         }
-        case Easing::EaseInBounce:
-            return 1.0f - EaseOutBounce(1.0f - t);
-        case Easing::EaseOutBounce:
-            return EaseOutBounce(t);
+        case Easing::EaseInBounce: return 1.0f - EaseOutBounce(1.0f - t);
+        case Easing::EaseOutBounce: return EaseOutBounce(t);
         case Easing::EaseInOutBounce:
-            return t < 0.5f ? 0.5f * (1.0f - EaseOutBounce(1.0f - 2.0f * t)) : 0.5f * EaseOutBounce(2.0f * t - 1.0f) + 0.5f;
+            return t < 0.5f ? 0.5f * (1.0f - EaseOutBounce(1.0f - 2.0f * t))
+                            : 0.5f * EaseOutBounce(2.0f * t - 1.0f) + 0.5f;
         case Easing::Spring: {
             const float c = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
             const float rest = 1.0f - c;
             return (1.0f + 1.2f * rest) * (c + Sin(kPiF * c * (2.5f * c * c * c + 0.2f)) * Pow(rest, 2.2f));
         }
         case Easing::Linear:
-        default:
-            return t;
+        default: return t;
     }
 }
 

@@ -214,7 +214,7 @@ StoryVariables& Engine::Variables() {
     Engine* e = Instance();
     if (!e) return StoryContext::Current().detachedVariables;
     e->variablesTouched_ = true;
-    return e->evaluator_.variables();
+    return e->evaluator_.Variables();
 }
 
 void Engine::ApplySettings(const EngineSettings* settings) {
@@ -297,7 +297,7 @@ std::string Engine::SubstituteVariables(std::string_view text) {
     std::string out(text);
     if (out.empty()) return out;
     Engine* e = Instance();
-    const StoryVariables& variables = e ? e->evaluator_.variables() : StoryContext::Current().detachedVariables;
+    const StoryVariables& variables = e ? e->evaluator_.Variables() : StoryContext::Current().detachedVariables;
     constexpr std::string_view kTag = "<variable";
     std::size_t p = out.rfind(kTag);
     while (p != std::string::npos) {
@@ -457,13 +457,14 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
                     if (module.module->Apply(*animator, command, *cache)) accepted = true;
                 } catch (...) {
                     // Counts as not accepted.
-                    WarnModuleFailed(*module.module, "Apply",
-                                     "the command \"" + (command ? command->id : std::string()) +
-                                         "\" counts as not accepted by it");
+                    WarnModuleFailed(
+                        *module.module, "Apply",
+                        "the command \"" + (command ? command->id : std::string()) + "\" counts as not accepted by it");
                 }
             }
             // Keeps the id a target for jumps within the timeline.
-            if (!accepted && command && !command->id.empty()) animator->AddEvent(command->id, command->startTime, [](float) {});
+            if (!accepted && command && !command->id.empty())
+                animator->AddEvent(command->id, command->startTime, [](float) {});
         }
     }
     if (batch->onPrepared) {  // a reset may have cancelled it while the modules applied
@@ -502,7 +503,7 @@ void Engine::ResetImpl() {
         pending_.reset();
     }
     chapter_.reset();
-    evaluator_.variables().clear();
+    evaluator_.Variables().clear();
     animator_ = std::make_shared<Animator>();
     stateAnimator_.reset();
     playing_ = false;
@@ -522,7 +523,7 @@ void Engine::AssignChoiceIDs(Chapter& chapter) {
         for (auto& command : state.commands) {
             auto* choice = dynamic_cast<Commands::UI::Choice*>(command.get());
             if (!choice) continue;
-            if (choice->purchaseID() && !choice->purchaseID()->empty()) continue;
+            if (choice->PurchaseId() && !choice->PurchaseId()->empty()) continue;
             choice->SetPurchaseID("choice_" + chapter.id + "_" + std::to_string(n) + "_" + std::to_string(i));
             ++i;
         }
@@ -558,10 +559,11 @@ void Engine::Update() {
 
     if (variablesTouched_) {
         variablesTouched_ = false;
-        StoryVariables& variables = evaluator_.variables();
+        StoryVariables& variables = evaluator_.Variables();
         if (!CompareDict(variables, variablesSnapshot_)) {
             variablesSnapshot_ = variables;
-            Registry().ForEach<IVariablesListener>([&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
+            Registry().ForEach<IVariablesListener>(
+                [&](IVariablesListener& listener) { listener.OnVariablesChanged(variables); });
         }
     }
 

@@ -27,11 +27,11 @@ std::shared_ptr<Commands::Content> Line(std::string id, float time, std::string 
 // again: two lines, the last one ending the chapter.
 std::vector<std::uint8_t> ChapterImage() {
     auto chapter = MakeChapter(
-        "tale", {State("intro", {Line("l1", 0.0f, "Hello"), ExprCmd("e1", 0.0f, "visits++"),
-                                 Line("l2", 0.5f, "How are you?"),
-                                 CondCmd("c1", 1.0f, "visits > 1", "again", "first")}),
-                 State("first", {Line("f1", 0.0f, "First time"), JumpCmd("j1", 0.2f, "intro")}),
-                 State("again", {Line("a1", 0.0f, "Welcome back"), Line("a2", 0.5f, "The end")})});
+        "tale",
+        {State("intro", {Line("l1", 0.0f, "Hello"), ExprCmd("e1", 0.0f, "visits++"), Line("l2", 0.5f, "How are you?"),
+                         CondCmd("c1", 1.0f, "visits > 1", "again", "first")}),
+         State("first", {Line("f1", 0.0f, "First time"), JumpCmd("j1", 0.2f, "intro")}),
+         State("again", {Line("a1", 0.0f, "Welcome back"), Line("a2", 0.5f, "The end")})});
     auto bytes = Common::BinarySerializer::Serialize(chapter, {false, Common::Compression::DeflateCompression});
     EXPECT_TRUE(bytes.has_value());
     return bytes.value_or(std::vector<std::uint8_t>{});
@@ -59,7 +59,7 @@ TEST_F(EngineEndToEnd, AStoredChapterPlaysThroughItsBranches) {
     Engine::Load(std::nullopt, nullptr);
     Frames(5);
     EXPECT_EQ(Shown(), (Lines{"show:Hello"}));
-    EXPECT_EQ(journal.Count("wait:l1"), 1);
+    EXPECT_EQ(journal_.Count("wait:l1"), 1);
 
     // The reader taps: on to the line's next command; the second line's text starts with its
     // beat, and the counter runs.
@@ -67,7 +67,7 @@ TEST_F(EngineEndToEnd, AStoredChapterPlaysThroughItsBranches) {
     EXPECT_EQ(Shown(), (Lines{"show:Hello", "show:How are you?"}));
     EXPECT_EQ(Engine::Variables().at("visits"), "1");
     Frames(40);
-    EXPECT_EQ(journal.Count("wait:l2"), 1);
+    EXPECT_EQ(journal_.Count("wait:l2"), 1);
 
     // Paused, the story holds; the tap then reaches the branch: first visit.
     Engine::SetPaused(true);
@@ -92,8 +92,8 @@ TEST_F(EngineEndToEnd, AStoredChapterPlaysThroughItsBranches) {
     Tap();
     Frames(40);
     EXPECT_EQ(Shown().back(), "show:The end");
-    ASSERT_TRUE(moduleA->waitingSet);
-    EXPECT_FALSE(moduleA->waiting.has_value());
+    ASSERT_TRUE(moduleA_->waitingSet);
+    EXPECT_FALSE(moduleA_->waiting.has_value());
 
     // Reset: the chapter and the variables are gone, and nothing more plays.
     Engine::Reset();

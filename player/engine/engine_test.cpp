@@ -11,8 +11,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 std::shared_ptr<Chapter> TwoStates() {
-    return MakeChapter("c1", {State("s1", {Show("t1", 0.0f, "hello"), Show("t2", 0.5f, "later"), Wait("w1", 1.0f, "s2")}),
-                              State("s2", {Show("t3", 0.0f, "second")})});
+    return MakeChapter("c1",
+                       {State("s1", {Show("t1", 0.0f, "hello"), Show("t2", 0.5f, "later"), Wait("w1", 1.0f, "s2")}),
+                        State("s2", {Show("t3", 0.0f, "second")})});
 }
 
 TEST_F(EngineTest, StartingAStateRunsBeginBatchTwiceThenSettles) {
@@ -20,33 +21,33 @@ TEST_F(EngineTest, StartingAStateRunsBeginBatchTwiceThenSettles) {
     Engine::SetChapter(TwoStates(), [&] { ready = true; });
     EXPECT_TRUE(ready);
     // The reset batch: every module stopped, asked with no commands, started once.
-    EXPECT_EQ(journal.lines, (Lines{"A.stop", "A.prepare(0)", "A.begin(0)"}));
+    EXPECT_EQ(journal_.lines, (Lines{"A.stop", "A.prepare(0)", "A.begin(0)"}));
     EXPECT_FALSE(Engine::IsPlaying());
 
-    journal.Clear();
+    journal_.Clear();
     bool loaded = false;
     Engine::Load(std::nullopt, [&] { loaded = true; });
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(journal.lines, (Lines{"A.stop", "A.prepare(3)", "A.begin(3)", "A.begin(3)", "show:hello"}));
+    EXPECT_EQ(journal_.lines, (Lines{"A.stop", "A.prepare(3)", "A.begin(3)", "A.begin(3)", "show:hello"}));
     EXPECT_TRUE(Engine::IsPlaying());
 
     // Two frames with a zero step, whatever time passed.
     Frame(2.0f);
     Frame(2.0f);
-    EXPECT_EQ(moduleA->deltas, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(moduleA_->deltas, (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(Shown(), (Lines{"show:hello"}));
     for (int i = 0; i < 5; ++i) Frame(0.1f);  // 495 ticks
     EXPECT_EQ(Shown(), (Lines{"show:hello"}));
     Frame(0.1f);  // 594: the event at 499
     EXPECT_EQ(Shown(), (Lines{"show:hello", "show:later"}));
-    EXPECT_FLOAT_EQ(moduleA->deltas.back(), 0.1f);
+    EXPECT_FLOAT_EQ(moduleA_->deltas.back(), 0.1f);
     for (int i = 0; i < 5; ++i) Frame(0.1f);
-    EXPECT_EQ(journal.Count("wait:w1"), 1);
+    EXPECT_EQ(journal_.Count("wait:w1"), 1);
 
     // The tap goes to the module, which jumps to the next state: installed in the same frame.
-    journal.Clear();
+    journal_.Clear();
     Tap();
-    EXPECT_EQ(journal.lines, (Lines{"A.tap(10,10)", "A.prepare(1)", "A.begin(1)", "A.begin(1)", "show:second"}));
+    EXPECT_EQ(journal_.lines, (Lines{"A.tap(10,10)", "A.prepare(1)", "A.begin(1)", "A.begin(1)", "show:second"}));
 }
 
 TEST_F(EngineTest, LoadByStateAndByCommandId) {
@@ -63,7 +64,10 @@ TEST_F(EngineTest, LoadByStateAndByCommandId) {
         Lines shown;
     };
     const std::vector<Case> cases = {
-        {"command id: its state, then the command", std::nullopt, "c3", true,
+        {"command id: its state, then the command",
+         std::nullopt,
+         "c3",
+         true,
          {"show:B", "show:named like s1", "show:C3"}},
         {"an id of a state and a command is the state", std::nullopt, "s1", true, {"show:A"}},
         {"unknown id: nothing", std::nullopt, "nope", true, {}},
@@ -76,7 +80,7 @@ TEST_F(EngineTest, LoadByStateAndByCommandId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::SetChapter(chapter(), nullptr);
-        journal.Clear();
+        journal_.Clear();
         int ready = 0;
         if (c.singleId) {
             Engine::Load(c.commandID, [&] { ++ready; });
@@ -85,17 +89,17 @@ TEST_F(EngineTest, LoadByStateAndByCommandId) {
         }
         EXPECT_EQ(ready, 1);
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_EQ(journal.Count("A.stop"), 1);
+        EXPECT_EQ(journal_.Count("A.stop"), 1);
     }
 }
 
 TEST_F(EngineTest, LoadingACommandIdPlaysFromThatCommand) {
-    Engine::SetChapter(MakeChapter("c1", {State("s1", {Show("a", 0.0f, "A"), Wait("w1", 0.5f, "b"), Show("b", 1.0f, "B"),
-                                                       Show("c", 1.5f, "C")})}),
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Show("a", 0.0f, "A"), Wait("w1", 0.5f, "b"),
+                                                       Show("b", 1.0f, "B"), Show("c", 1.5f, "C")})}),
                        nullptr);
     Engine::Load("b", nullptr);
     EXPECT_EQ(Shown(), (Lines{"show:A", "show:B"}));
-    EXPECT_EQ(engine->CurrentAnimator()->Position(), Animator::SecondsToTicks(1.0f));
+    EXPECT_EQ(engine_->CurrentAnimator()->Position(), Animator::SecondsToTicks(1.0f));
     Frame();
     Frame();
     for (int i = 0; i < 6; ++i) Frame(0.1f);
@@ -104,11 +108,12 @@ TEST_F(EngineTest, LoadingACommandIdPlaysFromThatCommand) {
 
 TEST_F(EngineTest, ConditionsBranchOnTheVariablesWhenTheyFire) {
     for (const auto& [start, expected] : {std::pair<std::string, std::string>{"1", "show:YES"}, {"5", "show:NO"}}) {
-        Engine::SetChapter(MakeChapter("c1", {State("s1", {ExprCmd("e1", 0.0f, "x++"), CondCmd("c", 0.1f, "x == 2", "yes", "no")}),
-                                              State("yes", {Show("y", 0.0f, "YES")}), State("no", {Show("n", 0.0f, "NO")})}),
-                           nullptr);
+        Engine::SetChapter(
+            MakeChapter("c1", {State("s1", {ExprCmd("e1", 0.0f, "x++"), CondCmd("c", 0.1f, "x == 2", "yes", "no")}),
+                               State("yes", {Show("y", 0.0f, "YES")}), State("no", {Show("n", 0.0f, "NO")})}),
+            nullptr);
         Engine::Variables().insert_or_assign("x", start);
-        journal.Clear();
+        journal_.Clear();
         Engine::Load(std::nullopt, nullptr);
         for (int i = 0; i < 4; ++i) Frame(0.1f);
         EXPECT_EQ(Shown(), (Lines{expected})) << start;
@@ -116,43 +121,44 @@ TEST_F(EngineTest, ConditionsBranchOnTheVariablesWhenTheyFire) {
 }
 
 TEST_F(EngineTest, ExpressionsRunOncePerEntryIntoTheirState) {
-    Engine::SetChapter(MakeChapter("c1", {State("s1", {ExprCmd("e1", 0.0f, "x++"), ExprCmd("e2", 0.0f, "x++"),
-                                                       Wait("w1", 0.1f, "t2"), Show("t2", 0.2f, "T2"),
-                                                       Wait("w2", 0.5f, "e1")})}),
-                       nullptr);
+    Engine::SetChapter(
+        MakeChapter("c1", {State("s1", {ExprCmd("e1", 0.0f, "x++"), ExprCmd("e2", 0.0f, "x++"), Wait("w1", 0.1f, "t2"),
+                                        Show("t2", 0.2f, "T2"), Wait("w2", 0.5f, "e1")})}),
+        nullptr);
     Engine::Load(std::nullopt, nullptr);
     EXPECT_EQ(Engine::Variables().at("x"), "2");  // two commands with the same text: both run
     for (int i = 0; i < 3; ++i) Frame(0.1f);
-    ASSERT_EQ(journal.Count("wait:w1"), 1);
+    ASSERT_EQ(journal_.Count("wait:w1"), 1);
     Tap();  // forward to t2
     for (int i = 0; i < 6; ++i) Frame(0.1f);
-    ASSERT_EQ(journal.Count("wait:w2"), 1);
+    ASSERT_EQ(journal_.Count("wait:w2"), 1);
     Tap();  // back to e1: its section is replayed, its expressions do not run again
     EXPECT_EQ(Engine::Variables().at("x"), "2");
     for (int i = 0; i < 3; ++i) Frame(0.1f);
-    EXPECT_EQ(journal.Count("wait:w1"), 2);
+    EXPECT_EQ(journal_.Count("wait:w1"), 2);
     EXPECT_EQ(Engine::Variables().at("x"), "2");
     Engine::Jump("s1", true, nullptr);  // a new entry into the state
     EXPECT_EQ(Engine::Variables().at("x"), "4");
 }
 
 TEST_F(EngineTest, ResetStopsClearsAndKeepsRetainedResources) {
-    moduleA->retention = 1;
-    Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "voice"), Wait("w", 1.0f, std::nullopt)})}), nullptr);
+    moduleA_->retention = 1;
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "voice"), Wait("w", 1.0f, std::nullopt)})}),
+                       nullptr);
     Engine::Variables().insert_or_assign("x", "1");
     Engine::Load(std::nullopt, nullptr);
     EXPECT_EQ(Loads().Count("load:voice"), 1);
-    EXPECT_EQ(moduleA->fetched, (Lines{"voice", "voice"}));
-    journal.Clear();
+    EXPECT_EQ(moduleA_->fetched, (Lines{"voice", "voice"}));
+    journal_.Clear();
     Engine::Reset();
-    EXPECT_EQ(journal.lines, (Lines{"A.stop", "A.prepare(0)", "A.begin(0)"}));
+    EXPECT_EQ(journal_.lines, (Lines{"A.stop", "A.prepare(0)", "A.begin(0)"}));
     EXPECT_TRUE(Engine::Variables().empty());
     EXPECT_FALSE(Engine::IsPlaying());
-    EXPECT_EQ(engine->CurrentChapter(), nullptr);
-    EXPECT_EQ(engine->StateAnimator(), nullptr);
+    EXPECT_EQ(engine_->CurrentChapter(), nullptr);
+    EXPECT_EQ(engine_->StateAnimator(), nullptr);
     EXPECT_EQ(Loads().Count("release:voice"), 0);
-    ASSERT_TRUE(engine->Resources());
-    EXPECT_TRUE(engine->Resources()->Contains("voice"));
+    ASSERT_TRUE(engine_->Resources());
+    EXPECT_TRUE(engine_->Resources()->Contains("voice"));
     // Played again: the resource is reused, not loaded twice.
     Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "voice")})}), nullptr);
     Engine::Load(std::nullopt, nullptr);
@@ -172,31 +178,31 @@ TEST_F(EngineTest, PauseStopsTimeButNotTheModules) {
     Engine::SetPaused(true);
     EXPECT_TRUE(Engine::Paused());
     EXPECT_FALSE(Engine::IsPlaying());
-    const std::int32_t at = engine->CurrentAnimator()->Position();
+    const std::int32_t at = engine_->CurrentAnimator()->Position();
     for (int i = 0; i < 10; ++i) Frame(0.1f);
-    EXPECT_EQ(engine->CurrentAnimator()->Position(), at);
+    EXPECT_EQ(engine_->CurrentAnimator()->Position(), at);
     EXPECT_EQ(Shown(), (Lines{"show:hello"}));
-    EXPECT_FLOAT_EQ(moduleA->deltas.back(), 0.1f);
+    EXPECT_FLOAT_EQ(moduleA_->deltas.back(), 0.1f);
     EXPECT_FALSE(Engine::Skip());
     Engine::SetPaused(false);
     EXPECT_TRUE(Engine::Skip());  // on to the timeline's next stop
     EXPECT_EQ(Shown(), (Lines{"show:hello", "show:later"}));
-    EXPECT_EQ(journal.Count("wait:w1"), 1);
+    EXPECT_EQ(journal_.Count("wait:w1"), 1);
 }
 
 TEST_F(EngineTest, TapsReachHandlersInOrderUnlessBlocked) {
-    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    auto& b = world_->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal_, -100);
     Engine::SetChapter(TwoStates(), nullptr);
     Engine::Load(std::nullopt, nullptr);
-    journal.Clear();
+    journal_.Clear();
     Tap(10.7f, 20.9f);
-    EXPECT_EQ(journal.Matching("A.tap").size() + journal.Matching("B.tap").size(), 2u);
-    EXPECT_EQ(journal.lines.at(0), "B.tap(10,20)");  // front module first, position truncated
+    EXPECT_EQ(journal_.Matching("A.tap").size() + journal_.Matching("B.tap").size(), 2u);
+    EXPECT_EQ(journal_.lines.at(0), "B.tap(10,20)");  // front module first, position truncated
     b.consumeTaps = true;
-    journal.Clear();
+    journal_.Clear();
     Tap();
-    EXPECT_EQ(journal.Matching("B.tap").size(), 1u);
-    EXPECT_TRUE(journal.Matching("A.tap").empty());
+    EXPECT_EQ(journal_.Matching("B.tap").size(), 1u);
+    EXPECT_TRUE(journal_.Matching("A.tap").empty());
     b.consumeTaps = false;
 
     struct Case {
@@ -206,55 +212,56 @@ TEST_F(EngineTest, TapsReachHandlersInOrderUnlessBlocked) {
         float x;
         float y;
     };
-    for (const Case& c : {Case{"blocking handler", true, false, 10, 10}, Case{"over the user interface", false, true, 10, 10},
-                          Case{"outside the screen", false, false, 100, 10}, Case{"below the screen", false, false, 10, -1}}) {
+    for (const Case& c :
+         {Case{"blocking handler", true, false, 10, 10}, Case{"over the user interface", false, true, 10, 10},
+          Case{"outside the screen", false, false, 100, 10}, Case{"below the screen", false, false, 10, -1}}) {
         SCOPED_TRACE(c.name);
-        moduleA->blocking = c.blocking;
-        overUI = c.overUI;
-        journal.Clear();
+        moduleA_->blocking = c.blocking;
+        overUi_ = c.overUI;
+        journal_.Clear();
         Tap(c.x, c.y);
-        EXPECT_TRUE(journal.Matching("A.tap").empty());
-        EXPECT_TRUE(journal.Matching("B.tap").empty());
+        EXPECT_TRUE(journal_.Matching("A.tap").empty());
+        EXPECT_TRUE(journal_.Matching("B.tap").empty());
     }
 }
 
 TEST_F(EngineTest, RegistryOrderUniquenessAndSuspension) {
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general, moduleA}));
-    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general_, moduleA_}));
+    auto& b = world_->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal_, -100);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general_, moduleA_}));
     // A second module of the same class: the first stays, unless replaced.
-    auto& a2 = world->CreateObject("moduleA2").AddComponent<ModuleA>("A2", &journal, -5);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    auto& a2 = world_->CreateObject("moduleA2").AddComponent<ModuleA>("A2", &journal_, -5);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general_, moduleA_}));
     Engine::RegisterModule<ModuleA>(a2, true, -5);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&a2, &b, general}));
-    Engine::RegisterModule<ModuleA>(*moduleA, true, 0);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&a2, &b, general_}));
+    Engine::RegisterModule<ModuleA>(*moduleA_, true, 0);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general_, moduleA_}));
 
     // Disabling the engine: modules switch their objects off, the list stays.
-    journal.Clear();
+    journal_.Clear();
     Engine::SetEnabled(false);
     EXPECT_FALSE(Engine::Enabled());
-    EXPECT_EQ(journal.lines, (Lines{"B.enabled(0)", "A.enabled(0)"}));
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
-    EXPECT_FALSE(general->GetObject().ActiveSelf());
-    const std::size_t updates = moduleA->deltas.size();
+    EXPECT_EQ(journal_.lines, (Lines{"B.enabled(0)", "A.enabled(0)"}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general_, moduleA_}));
+    EXPECT_FALSE(general_->GetObject().ActiveSelf());
+    const std::size_t updates = moduleA_->deltas.size();
     Frame();
-    EXPECT_EQ(moduleA->deltas.size(), updates);  // no per-frame step
+    EXPECT_EQ(moduleA_->deltas.size(), updates);  // no per-frame step
     Engine::SetEnabled(true);
     EXPECT_TRUE(Engine::Enabled());
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general_, moduleA_}));
     Frame();
-    EXPECT_EQ(moduleA->deltas.size(), updates + 1);
+    EXPECT_EQ(moduleA_->deltas.size(), updates + 1);
 
     // A module destroyed while the engine is disabled cannot unregister; it is dropped.
     Engine::SetEnabled(false);
-    world->Destroy(&b.GetObject());
+    world_->Destroy(&b.GetObject());
     Frame();
     Engine::SetEnabled(true);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general, moduleA}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general_, moduleA_}));
     // Disabled again by its own object, a module unregisters.
-    moduleA->GetObject().SetActive(false);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general}));
+    moduleA_->GetObject().SetActive(false);
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general_}));
 }
 
 // A module that is no component, owned by the test, so that it can be deleted outright.
@@ -274,7 +281,7 @@ private:
 
 TEST_F(EngineTest, ModulesRemovedDuringAPassAreNotCalled) {
     // Order: B (-100), general, A (0), then the loose module last.
-    auto& b = world->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal, -100);
+    auto& b = world_->CreateObject("moduleB").AddComponent<ModuleB>("B", &journal_, -100);
     int looseCalls = 0;
     auto loose = std::make_unique<LooseModule>(&looseCalls);
     Frame();
@@ -285,24 +292,24 @@ TEST_F(EngineTest, ModulesRemovedDuringAPassAreNotCalled) {
     b.onUpdate = [&] { loose.reset(); };
     Frame();
     EXPECT_EQ(looseCalls, 1);
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general, moduleA}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{&b, general_, moduleA_}));
 
     // B switches A's object off: A is not stepped in that frame.
-    const std::size_t aUpdates = moduleA->deltas.size();
-    b.onUpdate = [&] { moduleA->GetObject().SetActive(false); };
+    const std::size_t aUpdates = moduleA_->deltas.size();
+    b.onUpdate = [&] { moduleA_->GetObject().SetActive(false); };
     Frame();
-    EXPECT_EQ(moduleA->deltas.size(), aUpdates);
-    moduleA->GetObject().SetActive(true);
+    EXPECT_EQ(moduleA_->deltas.size(), aUpdates);
+    moduleA_->GetObject().SetActive(true);
     b.onUpdate = nullptr;
     Frame();
-    EXPECT_EQ(moduleA->deltas.size(), aUpdates + 1);
+    EXPECT_EQ(moduleA_->deltas.size(), aUpdates + 1);
 
     // B destroys A's object (freed at the end of the frame): A is not stepped again.
     int aSteps = 0;
-    moduleA->onUpdate = [&] { ++aSteps; };
-    b.onUpdate = [&] { world->Destroy(&moduleA->GetObject()); };
+    moduleA_->onUpdate = [&] { ++aSteps; };
+    b.onUpdate = [&] { world_->Destroy(&moduleA_->GetObject()); };
     Frame();
-    moduleA = nullptr;
+    moduleA_ = nullptr;
     EXPECT_EQ(aSteps, 0);
     EXPECT_EQ(b.deltas.size(), bUpdates + 4);
 
@@ -319,27 +326,27 @@ TEST_F(EngineTest, ModulesRemovedDuringAPassAreNotCalled) {
     EXPECT_EQ(laterCalls, 0);
     // A module that destroys itself in its own step is fine, and is gone next frame.
     b.onPrepare = nullptr;
-    b.onUpdate = [&] { world->Destroy(&b.GetObject()); };
+    b.onUpdate = [&] { world_->Destroy(&b.GetObject()); };
     Frame();
     Frame();
-    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general}));
+    EXPECT_EQ(Engine::Modules(), (std::vector<Engine::IModule*>{general_}));
 }
 
 TEST_F(EngineTest, VariablesListenersHearOfChangesOnce) {
     Engine::SetChapter(TwoStates(), nullptr);
     Engine::Load(std::nullopt, nullptr);
     Frame();
-    journal.Clear();
+    journal_.Clear();
     (void)Engine::Variables();
     Frame();
-    EXPECT_TRUE(journal.Matching("A.vars").empty());
+    EXPECT_TRUE(journal_.Matching("A.vars").empty());
     Engine::Variables().insert_or_assign("k", "v");
     Frame();
     Frame();
-    EXPECT_EQ(journal.Matching("A.vars"), (Lines{"A.vars(1)"}));
+    EXPECT_EQ(journal_.Matching("A.vars"), (Lines{"A.vars(1)"}));
     Engine::Variables().insert_or_assign("k", "v");  // the same value: no change
     Frame();
-    EXPECT_EQ(journal.Matching("A.vars").size(), 1u);
+    EXPECT_EQ(journal_.Matching("A.vars").size(), 1u);
 }
 
 TEST_F(EngineTest, SettingsGoToListeners) {
@@ -347,7 +354,7 @@ TEST_F(EngineTest, SettingsGoToListeners) {
     settings.mainVolume = 0.25f;
     Engine::ApplySettings(&settings);
     Engine::ApplySettings(nullptr);
-    EXPECT_EQ(journal.Matching("A.settings"), (Lines{"A.settings(0.250000)"}));
+    EXPECT_EQ(journal_.Matching("A.settings"), (Lines{"A.settings(0.250000)"}));
 }
 
 TEST_F(EngineTest, PreparationRefusesJumpsAndResetCancelsIt) {
@@ -375,13 +382,13 @@ TEST_F(EngineTest, PreparationRefusesJumpsAndResetCancelsIt) {
     // A state jump clears the running timeline at once; the reset cancels its preparation.
     Engine::Jump("s2", true, nullptr);
     EXPECT_TRUE(Engine::IsPreparing());
-    EXPECT_EQ(engine->CurrentAnimator()->SectionAt(0).events.size(), 0u);
+    EXPECT_EQ(engine_->CurrentAnimator()->SectionAt(0).events.size(), 0u);
     Engine::Reset();
     EXPECT_FALSE(Engine::IsPreparing());
-    const auto afterReset = engine->CurrentAnimator();
+    const auto afterReset = engine_->CurrentAnimator();
     TestLoader::DeliverAll();  // the cancelled batch completes: it only releases its resources
     EXPECT_EQ(Loads().Count("release:other"), 1);
-    EXPECT_EQ(engine->CurrentAnimator(), afterReset);
+    EXPECT_EQ(engine_->CurrentAnimator(), afterReset);
     EXPECT_EQ(Shown(), (Lines{"show:A"}));
     Frame();
     EXPECT_EQ(Shown(), (Lines{"show:A"}));
@@ -413,33 +420,33 @@ void AddFailingModule(Platform::World& world, Journal& journal) {
 }
 
 TEST_F(EngineTest, ModuleExceptionsAreCaughtOneCallAtATime) {
-    AddFailingModule(*world, journal);
+    AddFailingModule(*world_, journal_);
     Engine::SetChapter(TwoStates(), nullptr);
-    journal.Clear();
+    journal_.Clear();
     Engine::Load(std::nullopt, nullptr);
-    EXPECT_EQ(journal.lines, (Lines{"B.stop", "A.stop", "B.prepare(3)", "A.prepare(3)", "B.begin(3)", "A.begin(3)",
-                                    "B.begin(3)", "A.begin(3)", "show:hello"}));
+    EXPECT_EQ(journal_.lines, (Lines{"B.stop", "A.stop", "B.prepare(3)", "A.prepare(3)", "B.begin(3)", "A.begin(3)",
+                                     "B.begin(3)", "A.begin(3)", "show:hello"}));
 }
 
 TEST_F(EngineTest, AModuleThatThrowsIsNamedInOneWarningPerFailedCall) {
-    AddFailingModule(*world, journal);
+    AddFailingModule(*world_, journal_);
     Engine::SetChapter(TwoStates(), nullptr);
-    logged->Clear();
+    logged_->Clear();
     Engine::Load(std::nullopt, nullptr);
     ASSERT_EQ(Shown(), (Lines{"show:hello"}));  // the failures stopped nothing
 
     const std::string bFailed = "Engine: module Taleweave::Player::Testing::FakeOf<2> failed in ";
     using Platform::LogLevel;
-    EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "PrepareResources (prepare failed)"), 1u);
-    EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "BeginBatch (begin failed)"), 2u);  // a state begins twice
+    EXPECT_EQ(logged_->Count(LogLevel::Warning, bFailed + "PrepareResources (prepare failed)"), 1u);
+    EXPECT_EQ(logged_->Count(LogLevel::Warning, bFailed + "BeginBatch (begin failed)"), 2u);  // a state begins twice
     for (const char* id : {"t1", "t2", "w1"}) {
-        EXPECT_EQ(logged->Count(LogLevel::Warning, bFailed + "Apply (apply failed); the command \"" + id +
-                                                       "\" counts as not accepted by it"),
+        EXPECT_EQ(logged_->Count(LogLevel::Warning, bFailed + "Apply (apply failed); the command \"" + id +
+                                                        "\" counts as not accepted by it"),
                   1u)
             << id;
     }
-    EXPECT_EQ(logged->Count(LogLevel::Warning, "Engine: module"), 6u);  // module A, which did not throw, is not named
-    EXPECT_EQ(logged->Count("FakeOf<1>"), 0u);
+    EXPECT_EQ(logged_->Count(LogLevel::Warning, "Engine: module"), 6u);  // module A, which did not throw, is not named
+    EXPECT_EQ(logged_->Count("FakeOf<1>"), 0u);
 }
 
 TEST_F(EngineTest, CommandsNoModuleTakesStayJumpTargets) {
@@ -449,8 +456,8 @@ TEST_F(EngineTest, CommandsNoModuleTakesStayJumpTargets) {
         nullptr);
     EXPECT_TRUE(Engine::HasID("m"));
     Engine::Load("m", nullptr);
-    EXPECT_EQ(engine->CurrentAnimator()->Position(), Animator::SecondsToTicks(0.5f));
-    EXPECT_TRUE(engine->CurrentAnimator()->HasEvent("m"));
+    EXPECT_EQ(engine_->CurrentAnimator()->Position(), Animator::SecondsToTicks(0.5f));
+    EXPECT_TRUE(engine_->CurrentAnimator()->HasEvent("m"));
     Frame();
     Frame();
     Frame(0.2f);
@@ -468,11 +475,11 @@ TEST_F(EngineTest, ChoicesGetIdsFromTheirChapter) {
     Engine::SetChapter(MakeChapter("ch", {State("s1", {Show("t", 0.0f, "T")}), State("s2", {c1, c3, c2}),
                                           State("s3", {premium}), State("s4", {c4})}),
                        nullptr);
-    EXPECT_EQ(c1->purchaseID(), "choice_ch_0_0");
-    EXPECT_EQ(c2->purchaseID(), "choice_ch_0_1");
-    EXPECT_EQ(c3->purchaseID(), "bought");
-    EXPECT_EQ(premium->purchaseID(), "choice_ch_1_0");
-    EXPECT_EQ(c4->purchaseID(), "choice_ch_2_0");
+    EXPECT_EQ(c1->PurchaseId(), "choice_ch_0_0");
+    EXPECT_EQ(c2->PurchaseId(), "choice_ch_0_1");
+    EXPECT_EQ(c3->PurchaseId(), "bought");
+    EXPECT_EQ(premium->PurchaseId(), "choice_ch_1_0");
+    EXPECT_EQ(c4->PurchaseId(), "choice_ch_2_0");
 }
 
 TEST_F(EngineTest, HasIdWithAndWithoutAChapter) {
@@ -516,15 +523,15 @@ TEST_F(EngineTest, SubstituteVariables) {
 
 TEST_F(EngineTest, LooseCommandsPlayOnASpan) {
     Engine::SetCommands({Show("a", 0.0f, "A"), Show("b", 1.0f, "B"), Show("end", 2.5f, "END")}, nullptr);
-    EXPECT_EQ(engine->CurrentChapter(), nullptr);
-    EXPECT_NE(engine->CurrentAnimator(), engine->StateAnimator());
+    EXPECT_EQ(engine_->CurrentChapter(), nullptr);
+    EXPECT_NE(engine_->CurrentAnimator(), engine_->StateAnimator());
     EXPECT_TRUE(Shown().empty());
     int ready = 0;
     Engine::SetSpan(0.0f, 2.0f, true, [&] { ++ready; });
     EXPECT_EQ(ready, 1);
-    EXPECT_EQ(engine->CurrentAnimator(), engine->StateAnimator());
+    EXPECT_EQ(engine_->CurrentAnimator(), engine_->StateAnimator());
     EXPECT_EQ(Shown(), (Lines{"show:A", "show:A"}));  // the jump to the start, then the seek
-    journal.Clear();
+    journal_.Clear();
     Frame();  // the seek left the initial pass pending: the start fires once more
     Frame();
     for (int i = 0; i < 11; ++i) Frame(0.1f);  // 1089 ticks
@@ -540,12 +547,12 @@ TEST_F(EngineTest, CallbacksMayInstallABatchOrResetDuringAPass) {
     Engine::Load(std::nullopt, nullptr);
     Frame();
     Frame();
-    journal.Clear();
+    journal_.Clear();
     Frame(0.1f);
     // The jump clears s1's timeline at once ("stale" never runs) and s2 is installed within the
     // pass; its first pass resets the engine, and the rest of that pass still runs.
     EXPECT_EQ(Shown(), (Lines{"show:!jump:s2", "show:!reset", "show:same pass"}));
-    EXPECT_EQ(engine->CurrentChapter(), nullptr);
+    EXPECT_EQ(engine_->CurrentChapter(), nullptr);
     EXPECT_FALSE(Engine::IsPlaying());
     for (int i = 0; i < 5; ++i) Frame(0.1f);
     EXPECT_EQ(Shown().size(), 3u);
@@ -556,7 +563,7 @@ TEST_F(EngineTest, ACompletionAfterTheEngineIsGoneOnlyReleases) {
     Engine::SetChapter(MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "late"), Show("a", 0.0f, "A")})}), nullptr);
     int ready = 0;
     Engine::Load(std::nullopt, [&] { ++ready; });
-    world.reset();  // the engine and its modules are destroyed while the batch loads
+    world_.reset();  // the engine and its modules are destroyed while the batch loads
     TestLoader::DeliverAll();
     EXPECT_EQ(ready, 0);
     EXPECT_EQ(Loads().Count("release:late"), 1);
@@ -595,11 +602,11 @@ TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
     Engine::Load(std::nullopt, nullptr);
     Frame();
     Frame();
-    journal.Clear();
+    journal_.Clear();
     Frame(0.1f);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_TRUE(journal.Matching("A.begin").empty());
-    EXPECT_EQ(engine->SettleFrames(), 2);  // the jump within the timeline happened
+    EXPECT_TRUE(journal_.Matching("A.begin").empty());
+    EXPECT_EQ(engine_->SettleFrames(), 2);  // the jump within the timeline happened
     // An absent else id goes to the chapter's first state.
     Engine::SetChapter(MakeChapter("c1", {State("s1", {CondCmd("c", 0.1f, "no == 1", "s2", std::nullopt)}),
                                           State("s2", {Show("y", 0.0f, "Y")})}),
@@ -607,9 +614,9 @@ TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
     Engine::Load(std::nullopt, nullptr);
     Frame();
     Frame();
-    journal.Clear();
+    journal_.Clear();
     Frame(0.1f);
-    EXPECT_EQ(journal.Matching("A.begin"), (Lines{"A.begin(1)", "A.begin(1)"}));
+    EXPECT_EQ(journal_.Matching("A.begin"), (Lines{"A.begin(1)", "A.begin(1)"}));
 }
 
 }  // namespace

@@ -325,14 +325,9 @@ std::int32_t ExpressionEvaluator::Calculate(std::string_view arithmetic) {
                 text += c;
                 text += ' ';
                 break;
-            case '/':
-                text += " div ";
-                break;
-            case '%':
-                text += " mod ";
-                break;
-            default:
-                text += c;
+            case '/': text += " div "; break;
+            case '%': text += " mod "; break;
+            default: text += c;
         }
     }
     const std::optional<double> number = EvaluateXPathNumber(text);

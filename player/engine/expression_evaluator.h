@@ -41,8 +41,8 @@ public:
     // The substring from `start` to the end; empty when start < 1.
     static std::string Part(std::string_view text, std::int32_t start);
 
-    StoryVariables& variables() { return variables_; }
-    const StoryVariables& variables() const { return variables_; }
+    StoryVariables& Variables() { return variables_; }
+    const StoryVariables& Variables() const { return variables_; }
 
 private:
     bool MathCompare(std::string_view mathExpression) const;

@@ -15,7 +15,7 @@ struct Vars {
 
 ExpressionEvaluator With(const Vars& vars) {
     ExpressionEvaluator e;
-    for (const auto& [k, v] : vars.values) e.variables().insert_or_assign(k, v);
+    for (const auto& [k, v] : vars.values) e.Variables().insert_or_assign(k, v);
     return e;
 }
 
@@ -59,9 +59,9 @@ TEST(ExpressionCompare, ConditionTable) {
         {count, "(count || flag)", true},
         {count, "(flag && count)", false},
         // One comparison per condition: the first operator wins, the rest is a value.
-        {{}, "a == b == c", true},          // a ("") against the value of the name "b == c" ("")
+        {{}, "a == b == c", true},              // a ("") against the value of the name "b == c" ("")
         {{{{"x", "1"}}}, "x != 1 == 2", true},  // "!=" comes first: "1" != "" ...
-        {{}, "x == 1 != 2", true},          // "==" first: "" against the name "1 != 2"
+        {{}, "x == 1 != 2", true},              // "==" first: "" against the name "1 != 2"
         // An operator at position 0 is not split on.
         {{}, "!= 3", false},
         {{}, "== 0", false},
@@ -122,9 +122,9 @@ TEST(ExpressionExecute, StatementTable) {
         {{}, "q = \"\"", true, "q", ""},
         {{}, "q = \"", true, "q", ""},
         {{{{"x", "2147483647"}}}, "x++", true, "x", "-2147483648"},
-        {{}, "d = \xD9\xA3", true, "d", "\xD9\xA3"},                  // Arabic-Indic digit three
-        {{}, "d = \xE2\x85\xAB", true, "d", "\xE2\x85\xAB"},          // Roman numeral twelve
-        {{}, "d = \xF0\x9D\x9F\x98", true, "d", ""},                  // outside the BMP: a name
+        {{}, "d = \xD9\xA3", true, "d", "\xD9\xA3"},          // Arabic-Indic digit three
+        {{}, "d = \xE2\x85\xAB", true, "d", "\xE2\x85\xAB"},  // Roman numeral twelve
+        {{}, "d = \xF0\x9D\x9F\x98", true, "d", ""},          // outside the BMP: a name
         // Not statements.
         {{}, "== 3", false, "=", nullptr},
         {{}, "x", false, "x", nullptr},
@@ -135,21 +135,21 @@ TEST(ExpressionExecute, StatementTable) {
     };
     for (const Case& c : cases) {
         ExpressionEvaluator e = With(c.vars);
-        const std::size_t before = e.variables().size();
+        const std::size_t before = e.Variables().size();
         EXPECT_EQ(e.Execute(c.statement), c.written) << c.statement;
-        const auto found = e.variables().find(std::string(c.name));
+        const auto found = e.Variables().find(std::string(c.name));
         if (c.value) {
-            ASSERT_NE(found, e.variables().end()) << c.statement;
+            ASSERT_NE(found, e.Variables().end()) << c.statement;
             EXPECT_EQ(found->second, c.value) << c.statement;
         } else {
-            EXPECT_EQ(e.variables().size(), before) << c.statement;
+            EXPECT_EQ(e.Variables().size(), before) << c.statement;
         }
     }
 }
 
 TEST(ExpressionValues, GetValueAndGetInt) {
-    ExpressionEvaluator e = With({{{"empty", ""}, {"n", "  42 "}, {"p", "+7"}, {"gap", "4 2"}, {"big", "99999999999"},
-                                   {"neg", "-2147483648"}}});
+    ExpressionEvaluator e = With(
+        {{{"empty", ""}, {"n", "  42 "}, {"p", "+7"}, {"gap", "4 2"}, {"big", "99999999999"}, {"neg", "-2147483648"}}});
     EXPECT_EQ(e.GetValue("empty"), "");
     EXPECT_EQ(e.GetValue("missing"), "");
     EXPECT_EQ(e.GetValue("True"), "1");
@@ -189,14 +189,27 @@ TEST(ExpressionCalculate, ArithmeticCore) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"7 / 2", 3},   {"-7 / 2", -3},  {"-7 % 2", -1}, {"7 % -2", 1},
+        {"7 / 2", 3},
+        {"-7 / 2", -3},
+        {"-7 % 2", -1},
+        {"7 % -2", 1},
         {"1 / 0", std::numeric_limits<std::int32_t>::max()},
         {"-1 / 0", std::numeric_limits<std::int32_t>::min()},
-        {"0 / 0", 0},   {"3 = 3", 1},    {"2 < 1", 0},   {"1 != 2", 1},
-        {"2 + 3 = 5", 1}, {"", 0},       {"abc", 0},     {"1 +", 0},
-        {"(1", 0},      {"3000000000", std::numeric_limits<std::int32_t>::max()},
+        {"0 / 0", 0},
+        {"3 = 3", 1},
+        {"2 < 1", 0},
+        {"1 != 2", 1},
+        {"2 + 3 = 5", 1},
+        {"", 0},
+        {"abc", 0},
+        {"1 +", 0},
+        {"(1", 0},
+        {"3000000000", std::numeric_limits<std::int32_t>::max()},
         {"-3000000000", std::numeric_limits<std::int32_t>::min()},
-        {"2.9", 2},     {"-2.9", -2},    {"\"12\"", 12}, {"'5' * 2", 10},
+        {"2.9", 2},
+        {"-2.9", -2},
+        {"\"12\"", 12},
+        {"'5' * 2", 10},
         {"1) + (2", 3},
         {"count()", 0},
     };
@@ -218,7 +231,7 @@ TEST(ExpressionCalculate, HostileTextGivesZero) {
         return s;
     }();
     EXPECT_TRUE(e.Execute(chain));
-    EXPECT_EQ(e.variables().find(std::string("x"))->second.size(), 20001u);
+    EXPECT_EQ(e.Variables().find(std::string("x"))->second.size(), 20001u);
 }
 
 TEST(ExpressionParts, PartForms) {

@@ -6,7 +6,8 @@ namespace Taleweave::Player {
 
 bool ResourceCache::retentionEnabled = true;
 
-std::vector<std::string> IResourcePreloader::BundlePaths(std::string_view bundle, const std::vector<std::string>& paths) {
+std::vector<std::string> IResourcePreloader::BundlePaths(std::string_view bundle,
+                                                         const std::vector<std::string>& paths) {
     std::vector<std::string> out;
     out.reserve(paths.size() + 1);
     out.emplace_back(bundle);

@@ -15,8 +15,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "common/reflect/ordered_map.h"
 #include "assets/asset_loader.h"
+#include "common/reflect/ordered_map.h"
 
 namespace Taleweave::Player {
 

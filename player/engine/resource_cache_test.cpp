@@ -260,11 +260,8 @@ TEST_F(ResourceCacheTest, RetentionOrderAndLimits) {
         std::vector<const char*> retained;
     };
     const std::vector<Case> cases = {
-        {2, {"A", "B", "C"}, {"B", "C"}},
-        {2, {"A", "B", "A", "C"}, {"A", "C"}},
-        {1, {"A", "B", "C"}, {"C"}},
-        {0, {"A", "B", "C"}, {"A", "B", "C"}},
-        {-3, {"A", "B", "C"}, {"A", "B", "C"}},
+        {2, {"A", "B", "C"}, {"B", "C"}},      {2, {"A", "B", "A", "C"}, {"A", "C"}},  {1, {"A", "B", "C"}, {"C"}},
+        {0, {"A", "B", "C"}, {"A", "B", "C"}}, {-3, {"A", "B", "C"}, {"A", "B", "C"}},
     };
     for (const Case& c : cases) {
         ResourceCache cache;

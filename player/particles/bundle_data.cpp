@@ -231,7 +231,8 @@ std::vector<const AtlasData::Frame*> AtlasData::AnimationFrames(std::string_view
         if (std::string_view(entry.first).starts_with(prefix)) matching.push_back(&entry);
     }
     // Ordinal order: bytes compared as unsigned, as std::string compares them.
-    std::stable_sort(matching.begin(), matching.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const auto* a, const auto* b) { return a->first < b->first; });
     std::vector<const Frame*> result;
     result.reserve(matching.size());
     for (const auto* entry : matching) result.push_back(&entry->second);

@@ -31,14 +31,14 @@ namespace Taleweave::Player::Particles {
 // traits too early, and clang then takes it for not default-constructible for good. (AtlasData
 // holds one of them in std::optional directly, which needs the record complete before.)
 struct BundleData {
-    struct BaseEffect;      // the common head of Emitter and Sequence
-    struct Params;          // a spawn shape's parameters
-    struct Core;            // the spawn shape
-    struct ComponentParams; // anchor and animation of a particle's picture
-    struct Spawn;           // a request to start an effect: type 0 an emitter, 1 a sequence
+    struct BaseEffect;       // the common head of Emitter and Sequence
+    struct Params;           // a spawn shape's parameters
+    struct Core;             // the spawn shape
+    struct ComponentParams;  // anchor and animation of a particle's picture
+    struct Spawn;            // a request to start an effect: type 0 an emitter, 1 a sequence
     using SpawnList = std::optional<std::vector<Spawn>>;
-    struct Spawns;          // the request lists fired at a particle's events
-    struct Settings;        // everything about the particles of an emitter
+    struct Spawns;    // the request lists fired at a particle's events
+    struct Settings;  // everything about the particles of an emitter
     struct Emitter;
     struct EffectSettings;  // one entry of a sequence's timetable
     struct Sequence;

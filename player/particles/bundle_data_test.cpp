@@ -107,7 +107,8 @@ TEST(BundleFormat, AValueThatDoesNotFitMakesTheWholeFileUnreadable) {
 
 // Emitters with the given ids and, for each, its child requests as (type, id).
 std::string ChainBundle(const std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& emitters) {
-    std::string text = R"({"sequences": [{"id": 1, "effects": [{"componentId": "1", "componentType": 2}]}], "emitters": [)";
+    std::string text =
+        R"({"sequences": [{"id": 1, "effects": [{"componentId": "1", "componentType": 2}]}], "emitters": [)";
     for (std::size_t i = 0; i < emitters.size(); ++i) {
         if (i > 0) text += ",";
         text += R"({"id": )" + std::to_string(emitters[i].first) + R"(, "childs": [)";
@@ -125,7 +126,8 @@ std::string ChainBundle(const std::vector<std::pair<int, std::vector<std::pair<i
 std::vector<std::pair<int, std::vector<std::pair<int, int>>>> Chain(int length) {
     std::vector<std::pair<int, std::vector<std::pair<int, int>>>> emitters;
     for (int id = 1; id <= length; ++id) {
-        emitters.push_back({id, id < length ? std::vector<std::pair<int, int>>{{0, id + 1}} : std::vector<std::pair<int, int>>{}});
+        emitters.push_back(
+            {id, id < length ? std::vector<std::pair<int, int>>{{0, id + 1}} : std::vector<std::pair<int, int>>{}});
     }
     return emitters;
 }

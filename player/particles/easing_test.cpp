@@ -16,8 +16,9 @@ float Ease(const char* name, float t, float b = 0.0f, float c = 1.0f, float d = 
 
 TEST(Easing, NamesThatAreNoKeyGiveTheLinearCurve) {
     for (const std::optional<std::string_view> name :
-         {std::optional<std::string_view>{}, std::optional<std::string_view>{""}, std::optional<std::string_view>{"linear"},
-          std::optional<std::string_view>{"EaseInQuad"}, std::optional<std::string_view>{"bounce"}}) {
+         {std::optional<std::string_view>{}, std::optional<std::string_view>{""},
+          std::optional<std::string_view>{"linear"}, std::optional<std::string_view>{"EaseInQuad"},
+          std::optional<std::string_view>{"bounce"}}) {
         EXPECT_EQ(Easing::GetFunction(name)(5, 2, 10, 10), 7.0f) << (name ? std::string(*name) : "(none)");
     }
 }

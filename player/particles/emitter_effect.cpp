@@ -57,9 +57,9 @@ void RingShape::Place(const EmitterEffect& emitter, Particle& p) {
     p.rotation = data.radial ? phi : emitter.rotation;
 }
 
-EmitterEffect::EmitterEffect(const BundleData::Emitter& data_, std::shared_ptr<const IParticleVisual> sprite_,
+EmitterEffect::EmitterEffect(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite,
                              ParticleRandom& random, ParticleGuard* guard)
-    : data(data_), sprite(std::move(sprite_)), random_(random), guard_(guard) {
+    : data(data), sprite(std::move(sprite)), random_(random), guard_(guard) {
     rotation = data.rotation;
     if (data.core) {
         const BundleData::Params& params = data.core->params ? *data.core->params : kNoParams;

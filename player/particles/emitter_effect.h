@@ -12,8 +12,8 @@
 // kMinSpawnInterval; at most kMaxBurstsPerUpdate bursts are emitted in one update (the
 // schedule then restarts from the current time); a burst makes at most
 // ParticleLimits::kMaxBurst particles, and none beyond ParticleLimits::kMaxLiveParticles live
-// ones; the bursts of one step are bounded for the whole world (kMaxBurstsPerStep); an emitter whose core names no shape places its particles at its own position with
-// its own rotation as heading.
+// ones; the bursts of one step are bounded for the whole world (kMaxBurstsPerStep); an emitter whose core names no
+// shape places its particles at its own position with its own rotation as heading.
 
 #include <cstdint>
 #include <memory>
@@ -74,8 +74,8 @@ public:
 
     // `data` belongs to the bundle, which must outlive the emitter; `sprite` may be none (the
     // emitter then makes no particles). `guard`, when given, hears of the limits that bite.
-    EmitterEffect(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite, ParticleRandom& random,
-                  ParticleGuard* guard = nullptr);
+    EmitterEffect(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite,
+                  ParticleRandom& random, ParticleGuard* guard = nullptr);
 
     void Init(const SpawnFunction& spawn) override;
     void Update(float deltaTime, ParticleList& particles, const SpawnFunction& spawn) override;

@@ -13,9 +13,9 @@
 namespace Taleweave::Player::Particles {
 namespace {
 
-using Platform::Vector2;
 using Platform::kPiF;
 using Platform::kTwoPiF;
+using Platform::Vector2;
 
 using Testing::EmitterRecord;
 using Testing::RecordingSpawn;
@@ -182,7 +182,7 @@ TEST_F(EmitterTest, CircleAndBoxPlacement) {
     random.shares = {0.75f};  // the offset over the whole turn, then the lifetime
     e.Update(0.01f, particles, spawn);
     ASSERT_EQ(particles.size(), 1u);
-    EXPECT_EQ(particles[0].position, (Vector2{0, 0}));             // radius 0.001: at the emitter
+    EXPECT_EQ(particles[0].position, (Vector2{0, 0}));           // radius 0.001: at the emitter
     EXPECT_NEAR(particles[0].rotation, 0.5f + kPiF / 2, 1e-6f);  // offset drawn from [-pi, pi]
 
     BundleData::Params box;

@@ -12,9 +12,9 @@ EasingFunction EaseOr(const std::string& name, std::string_view fallback) {
 }
 }  // namespace
 
-Particle::Particle(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite_,
+Particle::Particle(const BundleData::Emitter& data, std::shared_ptr<const IParticleVisual> sprite,
                    ParticleRandom& random)
-    : sprite(std::move(sprite_)),
+    : sprite(std::move(sprite)),
       settings(data.particleSettings ? &*data.particleSettings : nullptr),
       gravity(data.gravity),
       useGravity(data.useGravity),
@@ -118,7 +118,8 @@ void Particle::Init(const SpawnFunction& spawn) {
         children.emplace();
         if (s.childs) {
             for (const BundleData::Spawn& request : *s.childs) {
-                if (std::shared_ptr<ParticleEffect> effect = Spawn(spawn, request)) children->push_back(std::move(effect));
+                if (std::shared_ptr<ParticleEffect> effect = Spawn(spawn, request))
+                    children->push_back(std::move(effect));
             }
         }
     }
@@ -177,8 +178,9 @@ void Particle::Update(float deltaTime, const SpawnFunction& spawn) {
 
     if (s.useScale) {
         const bool inScaleIn = s.scaleIn && age < scaleInDuration;
-        const float horizontal = inScaleIn ? scaleInEasing(age, 0.0f, scaleStart.x, scaleInDuration)
-                                           : scaleXEasing(age - scaleInDuration, scaleStart.x, scaleChange.x, scaleDuration);
+        const float horizontal = inScaleIn
+                                     ? scaleInEasing(age, 0.0f, scaleStart.x, scaleInDuration)
+                                     : scaleXEasing(age - scaleInDuration, scaleStart.x, scaleChange.x, scaleDuration);
         float vertical = horizontal;
         if (!s.uniformScale) {
             vertical = inScaleIn ? scaleInEasing(age, 0.0f, scaleStart.y, scaleInDuration)

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "platform/core/random.h"
-
 #include "player/particles/emitter_effect.h"
+#include "player/particles/particle_limits.h"
 #include "player/particles/record_json.h"
 #include "player/particles/sequence_effect.h"
-#include "player/particles/particle_limits.h"
 #include "player/particles/testing/particle_fixtures.h"
 #include "player/particles/testing/scripted_random.h"
 
@@ -106,7 +105,7 @@ TEST(ParticleSimulation, ChildrenStandBeforeTheirEmitterAndDeadParticlesAreDropp
 
     // Frame 1: the sequence fires and its emitter (id 3) joins and runs in the same pass.
     sim.Step(0.1f);
-    EXPECT_EQ(sim.Effects().size(), 3u);  // the sequence is done; emitters 2, 1 and the new 3
+    EXPECT_EQ(sim.Effects().size(), 3u);    // the sequence is done; emitters 2, 1 and the new 3
     ASSERT_EQ(sim.Particles().size(), 3u);  // 2 dots and 1 fire particle
     for (const Particle& p : sim.Particles()) EXPECT_NEAR(p.age, 0.2f, 1e-6f);  // lateness, then the frame
     sim.Step(0.1f);  // the dots live 0.25 s: gone before drawing
@@ -119,7 +118,8 @@ TEST(ParticleSimulation, ChildrenStandBeforeTheirEmitterAndDeadParticlesAreDropp
 // as it can.
 std::string FloodBundle(long long count) {
     return R"({"emitters": [{"id": 1, "infinite": true, "spawnFrequencyMin": 0, "spawnFrequencyMax": 0,
-        "spawnCountMin": )" + std::to_string(count) + R"(, "spawnCountMax": )" + std::to_string(count) + R"(,
+        "spawnCountMin": )" +
+           std::to_string(count) + R"(, "spawnCountMax": )" + std::to_string(count) + R"(,
         "core": {"type": "ring", "params": {"radius": 5, "uniform": true}},
         "particleSettings": {"componentType": 0, "componentID": "dot", "durationMin": 100, "durationMax": 100},
         "childs": []}]})";

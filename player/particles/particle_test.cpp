@@ -11,10 +11,10 @@
 namespace Taleweave::Player::Particles {
 namespace {
 
-using Platform::Vector2;
 using Platform::Color;
-using Platform::kPiF;
 using Platform::kHalfPiF;
+using Platform::kPiF;
+using Platform::Vector2;
 
 using Testing::EmitterRecord;
 using Testing::RecordingSpawn;
@@ -91,17 +91,17 @@ TEST_F(ParticleTest, DrawsComeInTheirFixedOrder) {
     Particle p = Make({}, 0.0f);
     std::vector<std::pair<float, float>> bounds;
     for (const auto& d : random.draws) bounds.emplace_back(d.a, d.b);
-    const std::vector<std::pair<float, float>> expected{{2, 2},   {1, 2},   {3, 4},     {5, 6},   {7, 8},
-                                                        {9, 10},  {-kPiF, kPiF}, {11, 12}, {-1, 1},  {13, 14},
-                                                        {15, 16}, {17, 18}, {19, 20}};
+    const std::vector<std::pair<float, float>> expected{{2, 2},   {1, 2},        {3, 4},   {5, 6},  {7, 8},
+                                                        {9, 10},  {-kPiF, kPiF}, {11, 12}, {-1, 1}, {13, 14},
+                                                        {15, 16}, {17, 18},      {19, 20}};
     EXPECT_EQ(bounds, expected);
     EXPECT_EQ(p.bounceFactor, 1.5f);
     EXPECT_EQ(p.frictionFactor, 1.0f - 3.25f);
     EXPECT_EQ(p.velocity, (Vector2{6.0f, 0.0f}));
     EXPECT_EQ(p.alphaStart, 7.0f);
     EXPECT_EQ(p.alphaChange, 2.0f);
-    EXPECT_EQ(p.rotation, 0.0f);                 // drawn from [-pi, pi] at share 0.5
-    EXPECT_EQ(p.rotationSpeed, -12.0f);          // R(-1, 1) = 0.5 > 0 reverses
+    EXPECT_EQ(p.rotation, 0.0f);         // drawn from [-pi, pi] at share 0.5
+    EXPECT_EQ(p.rotationSpeed, -12.0f);  // R(-1, 1) = 0.5 > 0 reverses
     EXPECT_EQ(p.scaleStart, (Vector2{13, 15}));
     EXPECT_EQ(p.scale, (Vector2{13, 15}));
 }
@@ -290,7 +290,8 @@ TEST_F(ParticleTest, AZeroLifetimeAtAZeroStepStaysFinite) {
     Particle p = Make();
     p.Update(0.0f, spawn);
     EXPECT_FALSE(p.finished);
-    for (float v : {p.position.x, p.position.y, p.color.r, p.color.a, p.scale.x, p.scale.y}) EXPECT_TRUE(std::isfinite(v));
+    for (float v : {p.position.x, p.position.y, p.color.r, p.color.a, p.scale.x, p.scale.y})
+        EXPECT_TRUE(std::isfinite(v));
     p.Update(0.016f, spawn);
     EXPECT_TRUE(p.finished);
 }

@@ -78,9 +78,8 @@ TEST(AnimatedVisual, FrameIndexTruncatesThenHoldsOrLoops) {
         std::size_t looped;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<Case> cases{{0.0f, 0, 0},   {0.09f, 0, 0},  {0.25f, 2, 2},     {0.5f, 4, 0},
-                                  {0.73f, 4, 2},  {7.0f, 4, 0},   {1.0e9f, 4, 0},   {-3.0f, 0, 0},
-                                  {inf, 4, 0},    {NAN, 0, 0}};
+    const std::vector<Case> cases{{0.0f, 0, 0}, {0.09f, 0, 0},  {0.25f, 2, 2}, {0.5f, 4, 0}, {0.73f, 4, 2},
+                                  {7.0f, 4, 0}, {1.0e9f, 4, 0}, {-3.0f, 0, 0}, {inf, 4, 0},  {NAN, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(held.FrameIndex(c.age), c.held) << c.age;
         EXPECT_EQ(looped.FrameIndex(c.age), c.looped) << c.age;

@@ -74,8 +74,7 @@ void Read(const JsonValue& json, void* out, const TypeInfo& type, const std::str
             if (!json.IsBool()) Fail(path, "expected true or false");
             *static_cast<bool*>(out) = *json.AsBool();
             return;
-        case TypeKind::Int32:
-            return ReadInteger<std::int32_t>(json, out, path, "expected an integer of 32 bits");
+        case TypeKind::Int32: return ReadInteger<std::int32_t>(json, out, path, "expected an integer of 32 bits");
         case TypeKind::UInt32:
             return ReadInteger<std::uint32_t>(json, out, path, "expected a non-negative integer of 32 bits");
         case TypeKind::Float: {
@@ -128,11 +127,8 @@ void Read(const JsonValue& json, void* out, const TypeInfo& type, const std::str
             }
             return;
         }
-        case TypeKind::Struct:
-            ReadStruct(json, out, *type.Class(), path, depth);
-            return;
-        default:
-            Fail(path, "unsupported field type");
+        case TypeKind::Struct: ReadStruct(json, out, *type.Class(), path, depth); return;
+        default: Fail(path, "unsupported field type");
     }
 }
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "common/json_reader.h"
-#include "common/result.h"
 #include "common/reflect/reflect.h"
+#include "common/result.h"
 #include "player/particles/bundle_data.h"
 
 namespace Taleweave::Player::Particles {

@@ -78,9 +78,9 @@ TEST_F(SequenceTest, PassedMomentsFireInTheNextUpdatesAndZeroStepsStillFire) {
 }
 
 TEST_F(SequenceTest, OnlyEmitterEntriesWithIntegerIdsStartAnything) {
-    record.effects = std::vector<BundleData::EffectSettings>{Entry(" 12 ", 0), Entry("12a", 0), Entry("1.5", 0),
-                                                             Entry("", 0), Entry("4", 0, 1), Entry("-3", 0),
-                                                             Entry("+6", 0), Entry("99999999999", 0)};
+    record.effects = std::vector<BundleData::EffectSettings>{Entry(" 12 ", 0), Entry("12a", 0),        Entry("1.5", 0),
+                                                             Entry("", 0),     Entry("4", 0, 1),       Entry("-3", 0),
+                                                             Entry("+6", 0),   Entry("99999999999", 0)};
     SequenceEffect s(record, random);
     s.Init(spawn);
     FiringFrames(s, 0.1f, 10);

@@ -52,7 +52,7 @@ void Scene2D::CameraNode::ApplyPosition() {
     TransformNodeInstance::ApplyPosition();
     for (const auto& binding : bindings_) {
         if (SceneTransform* t = binding.transform.Get()) {
-            t->SetLocalPosition({binding.influence * _position.x, binding.influence * _position.y, _position.z});
+            t->SetLocalPosition({binding.influence * position_.x, binding.influence * position_.y, position_.z});
         }
     }
 }
@@ -62,7 +62,7 @@ void Scene2D::CameraNode::ApplyScale() {
     for (const auto& binding : bindings_) {
         if (SceneTransform* t = binding.transform.Get()) {
             const float c = std::clamp(binding.influence, 0.0f, 1.0f);
-            t->SetLocalScale({1.0f + (_scale.x - 1.0f) * c, 1.0f + (_scale.y - 1.0f) * c, 1.0f});
+            t->SetLocalScale({1.0f + (scale_.x - 1.0f) * c, 1.0f + (scale_.y - 1.0f) * c, 1.0f});
         }
     }
 }

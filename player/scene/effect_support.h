@@ -24,7 +24,7 @@ public:
     virtual ~ParticleWorld() = default;
     virtual void SetX(float x) = 0;  // local x, other coordinates kept
     virtual void SetY(float y) = 0;
-    virtual void SetScale(float scale) = 0;        // (s, s, 1)
+    virtual void SetScale(float scale) = 0;       // (s, s, 1)
     virtual void SetRotation(float radians) = 0;  // about the view axis
 };
 

@@ -18,13 +18,13 @@ Scene2D::Imposter::Imposter(const std::string& objectId, SceneObject& instance,
     if (!root.GetBounds(bounds)) return;
     if (bounds.Size().Length() < 0.01f) return;
 
-    _progressId = renderer_.PropertyId("_k");
-    _node = Scene2DNodes::TransformNodeInstance::Create("Imposter<" + objectId + ">", root.Parent());
-    _node->SetPosition(root.Position());
-    _node->SetScale(root.Scale());
-    _node->SetRotation(root.Rotation());
-    _node->SetZ(root.Z());
-    _materials.emplace();
+    progressId_ = renderer_.PropertyId("_k");
+    node_ = Scene2DNodes::TransformNodeInstance::Create("Imposter<" + objectId + ">", root.Parent());
+    node_->SetPosition(root.Position());
+    node_->SetScale(root.Scale());
+    node_->SetRotation(root.Rotation());
+    node_->SetZ(root.Z());
+    materials_.emplace();
 
     const bool wasShown = root.Active();
     if (!wasShown) root.SetActive(true);
@@ -39,16 +39,16 @@ Scene2D::Imposter::Imposter(const std::string& objectId, SceneObject& instance,
         if (height < 1) continue;
 
         auto copy = renderer_.CopyMaterial(material);
-        _materials->push_back(copy);
+        materials_->push_back(copy);
 
-        SceneTransform* target = _node->GetOrAdd(name);
+        SceneTransform* target = node_->GetOrAdd(name);
         SceneTransform* source = root.FindLayerTransform(name);
         if (target == nullptr || source == nullptr) continue;
 
         source->SetRenderLayerRecursively(camera->RenderLayer());
         auto texture = renderer_.TakeTexture(width, height);
-        _textures.push_back(texture);
-        _texture = texture;
+        textures_.push_back(texture);
+        texture_ = texture;
 
         const Platform::Vector3 cameraPosition = camera->Position();
         const float cameraSize = camera->OrthographicSize();
@@ -76,20 +76,20 @@ Scene2D::Imposter::Imposter(const std::string& objectId, SceneObject& instance,
 // An imposter dropped without Destroy (its object torn down with the scene) still gives its
 // textures back to the pool.
 Scene2D::Imposter::~Imposter() {
-    for (const auto& texture : _textures) renderer_.ReturnTexture(texture);
+    for (const auto& texture : textures_) renderer_.ReturnTexture(texture);
 }
 
 void Scene2D::Imposter::SetProgress(float value) {
-    if (!_materials) return;
+    if (!materials_) return;
     const float clamped = std::clamp(value, 0.0f, 1.0f);
-    for (const auto& material : *_materials) renderer_.SetFloat(material, _progressId, clamped);
+    for (const auto& material : *materials_) renderer_.SetFloat(material, progressId_, clamped);
 }
 
 void Scene2D::Imposter::Destroy() {
-    if (_node) _node->Destroy();
-    for (const auto& texture : _textures) renderer_.ReturnTexture(texture);
-    _textures.clear();
-    _texture.reset();
+    if (node_) node_->Destroy();
+    for (const auto& texture : textures_) renderer_.ReturnTexture(texture);
+    textures_.clear();
+    texture_.reset();
 }
 
 }  // namespace Taleweave::Player

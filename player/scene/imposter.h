@@ -62,18 +62,18 @@ public:
     // Destroys the rectangles' node and gives every render texture back to the pool.
     void Destroy();
 
-    const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& Node() const { return _node; }
-    const std::optional<std::vector<std::shared_ptr<Platform::Material>>>& Materials() const { return _materials; }
-    const std::shared_ptr<Platform::RenderTexture>& Texture() const { return _texture; }
-    std::size_t TextureCount() const { return _textures.size(); }
+    const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& Node() const { return node_; }
+    const std::optional<std::vector<std::shared_ptr<Platform::Material>>>& Materials() const { return materials_; }
+    const std::shared_ptr<Platform::RenderTexture>& Texture() const { return texture_; }
+    std::size_t TextureCount() const { return textures_.size(); }
 
 private:
     ImposterRenderer& renderer_;
-    std::shared_ptr<Scene2DNodes::TransformNodeInstance> _node;
-    std::optional<std::vector<std::shared_ptr<Platform::Material>>> _materials;
-    std::shared_ptr<Platform::RenderTexture> _texture;  // of the last captured layer
-    std::vector<std::shared_ptr<Platform::RenderTexture>> _textures;  // every one taken
-    int _progressId = 0;
+    std::shared_ptr<Scene2DNodes::TransformNodeInstance> node_;
+    std::optional<std::vector<std::shared_ptr<Platform::Material>>> materials_;
+    std::shared_ptr<Platform::RenderTexture> texture_;                // of the last captured layer
+    std::vector<std::shared_ptr<Platform::RenderTexture>> textures_;  // every one taken
+    int progressId_ = 0;
 };
 
 }  // namespace Taleweave::Player

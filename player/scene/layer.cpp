@@ -40,8 +40,8 @@ void Scene2D::Layer::FitToCamera() {
     const float s = 2.0f * camera_->OrthographicSize() / static_cast<float>(height);
     root->SetLocalScale({s, s, 1.0f});
     const Platform::Vector3 p = root->LocalPosition();
-    root->SetLocalPosition({-s * static_cast<float>(Scene2D::CanvasWidth()) / 2.0f,
-                            -s * static_cast<float>(height) / 2.0f, p.z});
+    root->SetLocalPosition(
+        {-s * static_cast<float>(Scene2D::CanvasWidth()) / 2.0f, -s * static_cast<float>(height) / 2.0f, p.z});
 }
 
 void Scene2D::Layer::Destroy() {

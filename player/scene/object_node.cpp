@@ -11,32 +11,32 @@ std::shared_ptr<Scene2D::ObjectNode> Scene2D::ObjectNode::Create(std::string_vie
 }
 
 void Scene2D::ObjectNode::SetScaleFactor(float x, float y) {
-    _scaleFactor = {x, y};
+    scaleFactor_ = {x, y};
     ApplyScale();
 }
 
 void Scene2D::ObjectNode::SetOffset(float x, float y) {
-    _offset = {x, y, 0.0f};
+    offset_ = {x, y, 0.0f};
     ApplyPosition();
 }
 
 void Scene2D::ObjectNode::ResetTransform() {
-    _offset = {};
-    _scaleFactor = {1.0f, 1.0f};
+    offset_ = {};
+    scaleFactor_ = {1.0f, 1.0f};
     TransformNodeInstance::ResetTransform();
 }
 
 void Scene2D::ObjectNode::ApplyPosition() {
     TransformNodeInstance::ApplyPosition();
-    for (const auto& [name, handle] : _layers) {
-        if (SceneTransform* t = handle.Get()) t->SetLocalPosition(t->LocalPosition() + _offset);
+    for (const auto& [name, handle] : layers_) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalPosition(t->LocalPosition() + offset_);
     }
 }
 
 void Scene2D::ObjectNode::ApplyScale() {
     TransformNodeInstance::ApplyScale();
-    const Platform::Vector3 scaled{_scale.x * _scaleFactor.x, _scale.y * _scaleFactor.y, _scale.z};
-    for (const auto& [name, handle] : _layers) {
+    const Platform::Vector3 scaled{scale_.x * scaleFactor_.x, scale_.y * scaleFactor_.y, scale_.z};
+    for (const auto& [name, handle] : layers_) {
         if (SceneTransform* t = handle.Get()) t->SetLocalScale(scaled);
     }
 }

@@ -13,14 +13,15 @@ namespace Taleweave::Player {
 class Scene2D::ObjectNode : public Scene2DNodes::TransformNodeInstance {
 public:
     ObjectNode(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent);
-    static std::shared_ptr<ObjectNode> Create(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent);
+    static std::shared_ptr<ObjectNode> Create(std::string_view id,
+                                              const std::shared_ptr<TransformNodeInstance>& parent);
 
     // Multiplies the x and y of the applied scale.
     void SetScaleFactor(float x, float y);
-    Platform::Vector2 ScaleFactor() const { return _scaleFactor; }
+    Platform::Vector2 ScaleFactor() const { return scaleFactor_; }
     // Added to the applied position (z 0).
     void SetOffset(float x, float y);
-    Platform::Vector3 Offset() const { return _offset; }
+    Platform::Vector3 Offset() const { return offset_; }
 
     // Clears the offset and the factor first, so the layer transforms show the reset at once.
     void ResetTransform() override;
@@ -30,8 +31,8 @@ protected:
     void ApplyScale() override;
 
 private:
-    Platform::Vector2 _scaleFactor{1.0f, 1.0f};
-    Platform::Vector3 _offset{};
+    Platform::Vector2 scaleFactor_{1.0f, 1.0f};
+    Platform::Vector3 offset_{};
 };
 
 }  // namespace Taleweave::Player

@@ -45,7 +45,7 @@ ShaderDefinition WipeShader() {
 }  // namespace
 
 void RegisterObjectTransitionShaders() {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         std::vector<ShaderDefinition> all;
         all.push_back(FadeShader());
         all.push_back(BlurShader());
@@ -55,7 +55,7 @@ void RegisterObjectTransitionShaders() {
         }
         return true;
     }();
-    (void)registered;
+    (void)kRegistered;
 }
 
 }  // namespace Taleweave::Player

@@ -73,8 +73,7 @@ std::shared_ptr<MoveObjectXY> Place(std::string object, float x, float y) {
     return c;
 }
 
-std::shared_ptr<ObjectTransition> Transition(std::string object, Type type, float time, bool out,
-                                             float start = 0.0f) {
+std::shared_ptr<ObjectTransition> Transition(std::string object, Type type, float time, bool out, float start = 0.0f) {
     auto c = std::make_shared<ObjectTransition>();
     c->id = "T";
     c->startTime = start;
@@ -93,27 +92,27 @@ protected:
         for (const char* id : {"hero", "extra"}) {
             auto root = MakeTransform(id);
             root->AddChild(MakeLeaf(std::string(id) + ".body", "bg", 100, 300));
-            descriptions.push_back(root);
+            descriptions_.push_back(root);
         }
-        f.SetDescriptions(descriptions);
-        capture->SetPixelSize(1080, 1920);
-        capture->SetOrthographicSize(9.6f);
-        capture->SetRenderLayer(31);
-        f.scene2d->_imposterRenderCamera = capture;
-        f.scene2d->_imposterRenderer = renderer;
+        f_.SetDescriptions(descriptions_);
+        capture_->SetPixelSize(1080, 1920);
+        capture_->SetOrthographicSize(9.6f);
+        capture_->SetRenderLayer(31);
+        f_.scene2d->_imposterRenderCamera = capture_;
+        f_.scene2d->_imposterRenderer = renderer_;
     }
 
-    std::shared_ptr<Scene2D::SceneObject> Hero() const { return f.Object("hero"); }
+    std::shared_ptr<Scene2D::SceneObject> Hero() const { return f_.Object("hero"); }
     std::string LastShader() const {
-        return renderer->copies.empty() || !renderer->copies.back() || !renderer->copies.back()->GetShader()
+        return renderer_->copies.empty() || !renderer_->copies.back() || !renderer_->copies.back()->GetShader()
                    ? std::string()
-                   : renderer->copies.back()->GetShader()->Name();
+                   : renderer_->copies.back()->GetShader()->Name();
     }
 
-    SceneFixture f;
-    Scene2D::DescriptionList descriptions;
-    std::shared_ptr<OrthographicSceneCamera> capture = std::make_shared<OrthographicSceneCamera>();
-    std::shared_ptr<RecordingImposterRenderer> renderer = std::make_shared<RecordingImposterRenderer>();
+    SceneFixture f_;
+    Scene2D::DescriptionList descriptions_;
+    std::shared_ptr<OrthographicSceneCamera> capture_ = std::make_shared<OrthographicSceneCamera>();
+    std::shared_ptr<RecordingImposterRenderer> renderer_ = std::make_shared<RecordingImposterRenderer>();
 };
 
 // Canvas 1080 x 1920 on a camera of size 9.6: one world unit is 100 canvas units, so the box
@@ -127,17 +126,14 @@ TEST_F(ObjectTransitionTest, FlipAndPopsMoveTheRootNodeAlongTheProgress) {
         Vector2 at0, atHalf, at1;
     };
     const Case cases[] = {
-        {Type::Flip, false, {0, 1}, {quarterSine, 1}, {1, 1}},
-        {Type::Flip, true, {1, 1}, {quarterSine, 1}, {0, 1}},
-        {Type::PopBottom, false, {0, -300}, {0, -150}, {0, 0}},
-        {Type::PopLeft, false, {-300, 0}, {-150, 0}, {0, 0}},
-        {Type::PopLeft, true, {0, 0}, {-150, 0}, {-300, 0}},
-        {Type::PopRight, false, {980, 0}, {490, 0}, {0, 0}},
+        {Type::Flip, false, {0, 1}, {quarterSine, 1}, {1, 1}},  {Type::Flip, true, {1, 1}, {quarterSine, 1}, {0, 1}},
+        {Type::PopBottom, false, {0, -300}, {0, -150}, {0, 0}}, {Type::PopLeft, false, {-300, 0}, {-150, 0}, {0, 0}},
+        {Type::PopLeft, true, {0, 0}, {-150, 0}, {-300, 0}},    {Type::PopRight, false, {980, 0}, {490, 0}, {0, 0}},
         {Type::PopRight, true, {0, 0}, {490, 0}, {980, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.type) << (c.out ? " out" : " in"));
-        f.RunBatch({Add("hero"), Place("hero", 200, 300), Transition("hero", c.type, 2.0f, c.out)});
+        f_.RunBatch({Add("hero"), Place("hero", 200, 300), Transition("hero", c.type, 2.0f, c.out)});
         auto hero = Hero();
         ASSERT_TRUE(hero);
         auto value = [&] {
@@ -152,39 +148,39 @@ TEST_F(ObjectTransitionTest, FlipAndPopsMoveTheRootNodeAlongTheProgress) {
         };
         expectNear(c.at0);
         EXPECT_TRUE(hero->Active());
-        f.Tick(1.0005f);  // 1000 ticks of the timeline (its milliseconds are truncated)
+        f_.Tick(1.0005f);  // 1000 ticks of the timeline (its milliseconds are truncated)
         expectNear(c.atHalf);
         EXPECT_EQ(hero->root->Position(), (Vector2{200, 300}));  // the node's own place is untouched
-        f.Tick(1.5f);
+        f_.Tick(1.5f);
         expectNear(c.at1);
         EXPECT_EQ(hero->Active(), !c.out);
         EXPECT_FALSE(hero->imposter);
-        EXPECT_EQ(renderer->taken, 0);
+        EXPECT_EQ(renderer_->taken, 0);
     }
 }
 
 TEST_F(ObjectTransitionTest, AMaterialTransitionDrawsAnImposterFromStartToEnd) {
     for (const bool out : {false, true}) {
         SCOPED_TRACE(out ? "out" : "in");
-        renderer->progress.clear();
-        const int takenBefore = renderer->taken;
-        f.RunBatch({Add("hero"), Transition("hero", Type::Fade, 2.0f, out, 0.5f)});
+        renderer_->progress.clear();
+        const int takenBefore = renderer_->taken;
+        f_.RunBatch({Add("hero"), Transition("hero", Type::Fade, 2.0f, out, 0.5f)});
         EXPECT_FALSE(Hero()->imposter);
-        f.Tick(0.5005f);  // the start: the imposter takes the object's place
+        f_.Tick(0.5005f);  // the start: the imposter takes the object's place
         ASSERT_TRUE(Hero()->imposter);
         EXPECT_TRUE(Hero()->imposter->Node());
         EXPECT_FALSE(Hero()->Active());
-        EXPECT_EQ(renderer->taken, takenBefore + 1);
+        EXPECT_EQ(renderer_->taken, takenBefore + 1);
         EXPECT_EQ(LastShader(), kObjectFadeShader);
-        f.Tick(0.5005f);  // a quarter of the way
-        ASSERT_FALSE(renderer->progress.empty());
-        EXPECT_NEAR(renderer->progress.back(), out ? 0.75f : 0.25f, 1e-3f);
-        EXPECT_NEAR(renderer->copies.back()->GetFloat("_k"), out ? 0.75f : 0.25f, 1e-3f);
+        f_.Tick(0.5005f);  // a quarter of the way
+        ASSERT_FALSE(renderer_->progress.empty());
+        EXPECT_NEAR(renderer_->progress.back(), out ? 0.75f : 0.25f, 1e-3f);
+        EXPECT_NEAR(renderer_->copies.back()->GetFloat("_k"), out ? 0.75f : 0.25f, 1e-3f);
         EXPECT_FALSE(Hero()->Active());
-        f.Tick(1.6f);  // the end: the imposter is given back
-        EXPECT_NEAR(renderer->progress.back(), out ? 0.0f : 1.0f, 1e-3f);
+        f_.Tick(1.6f);  // the end: the imposter is given back
+        EXPECT_NEAR(renderer_->progress.back(), out ? 0.0f : 1.0f, 1e-3f);
         EXPECT_FALSE(Hero()->imposter);
-        EXPECT_EQ(renderer->returned, renderer->taken);
+        EXPECT_EQ(renderer_->returned, renderer_->taken);
         EXPECT_EQ(Hero()->Active(), !out);
     }
 }
@@ -206,11 +202,11 @@ TEST_F(ObjectTransitionTest, EachTypeGetsItsShaderAndWipesTheirDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.type));
-        f.RunBatch({Add("hero"), Transition("hero", c.type, 1.0f, false)});
+        f_.RunBatch({Add("hero"), Transition("hero", c.type, 1.0f, false)});
         ASSERT_TRUE(Hero()->imposter);
         EXPECT_EQ(LastShader(), c.shader);
         if (c.shader == kObjectWipeShader) {
-            EXPECT_EQ(renderer->copies.back()->GetVector("_direction"), c.direction);
+            EXPECT_EQ(renderer_->copies.back()->GetVector("_direction"), c.direction);
         }
     }
     // Ours, registered in the built-in registry with the properties they are driven through.
@@ -221,90 +217,90 @@ TEST_F(ObjectTransitionTest, EachTypeGetsItsShaderAndWipesTheirDirection) {
         EXPECT_TRUE(shader->HasProperty("_k"));
         EXPECT_EQ(shader->HasProperty("_direction"), name == kObjectWipeShader);
     }
-    EXPECT_EQ(f.scene2d->_objectFadeShader, Platform::Shader::Find(kObjectFadeShader));
+    EXPECT_EQ(f_.scene2d->_objectFadeShader, Platform::Shader::Find(kObjectFadeShader));
 }
 
 TEST_F(ObjectTransitionTest, AMissingShaderIsLookedUpOnceAndFallsBackToTheFade) {
     std::map<std::string, int, std::less<>> lookups;
-    f.scene2d->SetShaderLookup([&lookups](std::string_view name) {
+    f_.scene2d->SetShaderLookup([&lookups](std::string_view name) {
         ++lookups[std::string(name)];
         return std::shared_ptr<Platform::Shader>();
     });
-    f.RunBatch({Add("hero"), Add("extra"), Transition("hero", Type::Blur, 1.0f, false),
-                Transition("extra", Type::Blur, 1.0f, true), Transition("hero", Type::WipeLeft, 1.0f, false, 2.0f),
-                Transition("extra", Type::WipeRight, 1.0f, false, 2.0f)});
-    EXPECT_EQ(lookups, (std::map<std::string, int, std::less<>>{{"ObjectTransition/Blur", 1},
-                                                                {"ObjectTransition/Wipe", 1}}));
-    ASSERT_EQ(f.scene2d->ShaderCache().size(), 2u);
-    for (const auto& [name, shader] : f.scene2d->ShaderCache()) EXPECT_FALSE(shader) << name;
+    f_.RunBatch({Add("hero"), Add("extra"), Transition("hero", Type::Blur, 1.0f, false),
+                 Transition("extra", Type::Blur, 1.0f, true), Transition("hero", Type::WipeLeft, 1.0f, false, 2.0f),
+                 Transition("extra", Type::WipeRight, 1.0f, false, 2.0f)});
+    EXPECT_EQ(lookups,
+              (std::map<std::string, int, std::less<>>{{"ObjectTransition/Blur", 1}, {"ObjectTransition/Wipe", 1}}));
+    ASSERT_EQ(f_.scene2d->ShaderCache().size(), 2u);
+    for (const auto& [name, shader] : f_.scene2d->ShaderCache()) EXPECT_FALSE(shader) << name;
     // Played as fades.
     EXPECT_EQ(LastShader(), kObjectFadeShader);
     EXPECT_FALSE(Hero()->Active());
-    f.Tick(1.0005f);
+    f_.Tick(1.0005f);
     EXPECT_TRUE(Hero()->Active());
-    EXPECT_FALSE(f.Object("extra")->Active());
-    f.Tick(2.5f);
+    EXPECT_FALSE(f_.Object("extra")->Active());
+    f_.Tick(2.5f);
     EXPECT_EQ(LastShader(), kObjectFadeShader);
-    EXPECT_EQ(renderer->returned, renderer->taken);
-    EXPECT_EQ(renderer->taken, 4);
+    EXPECT_EQ(renderer_->returned, renderer_->taken);
+    EXPECT_EQ(renderer_->taken, 4);
 }
 
 TEST_F(ObjectTransitionTest, OnlyTimesBelowAMillisecondAreInstant) {
-    f.RunBatch({Add("hero"), Transition("hero", Type::Fade, 0.0009f, true)});
+    f_.RunBatch({Add("hero"), Transition("hero", Type::Fade, 0.0009f, true)});
     EXPECT_FALSE(Hero()->Active());
     EXPECT_FALSE(Hero()->imposter);
-    f.RunBatch({Add("hero"), Transition("hero", Type::Fade, 0.0009f, false)});
+    f_.RunBatch({Add("hero"), Transition("hero", Type::Fade, 0.0009f, false)});
     EXPECT_TRUE(Hero()->Active());
-    EXPECT_EQ(renderer->taken, 0);
+    EXPECT_EQ(renderer_->taken, 0);
 
-    f.RunBatch({Add("hero"), Transition("hero", Type::Fade, 0.001f, true)});
+    f_.RunBatch({Add("hero"), Transition("hero", Type::Fade, 0.001f, true)});
     EXPECT_TRUE(Hero()->imposter);  // the full transition
-    EXPECT_EQ(renderer->taken, 1);
-    f.Tick(0.01f);
+    EXPECT_EQ(renderer_->taken, 1);
+    f_.Tick(0.01f);
     EXPECT_FALSE(Hero()->imposter);
     EXPECT_FALSE(Hero()->Active());
-    EXPECT_EQ(renderer->returned, 1);
+    EXPECT_EQ(renderer_->returned, 1);
 }
 
 TEST_F(ObjectTransitionTest, ANewTransitionOrANewBatchGivesTheImposterBack) {
-    f.RunBatch({Add("hero"), Add("extra"), Transition("hero", Type::Fade, 2.0f, false),
-                Transition("hero", Type::Blur, 2.0f, false, 1.0f), Transition("extra", Type::Fade, 5.0f, false)});
-    EXPECT_EQ(renderer->taken, 2);
-    f.Tick(1.0005f);  // the second transition of "hero" replaces the first imposter
-    EXPECT_EQ(renderer->taken, 3);
-    EXPECT_EQ(renderer->returned, 1);
+    f_.RunBatch({Add("hero"), Add("extra"), Transition("hero", Type::Fade, 2.0f, false),
+                 Transition("hero", Type::Blur, 2.0f, false, 1.0f), Transition("extra", Type::Fade, 5.0f, false)});
+    EXPECT_EQ(renderer_->taken, 2);
+    f_.Tick(1.0005f);  // the second transition of "hero" replaces the first imposter
+    EXPECT_EQ(renderer_->taken, 3);
+    EXPECT_EQ(renderer_->returned, 1);
     EXPECT_EQ(LastShader(), kObjectBlurShader);
-    f.Tick(1.0005f);  // the first one's end: the second imposter is gone too
+    f_.Tick(1.0005f);  // the first one's end: the second imposter is gone too
     EXPECT_FALSE(Hero()->imposter);
-    EXPECT_EQ(renderer->returned, 2);
+    EXPECT_EQ(renderer_->returned, 2);
     EXPECT_TRUE(Hero()->Active());
 
     // A new batch keeps "extra" (hidden, its imposter given back) ...
-    f.RunBatch({Add("extra", 1.0f)});
-    EXPECT_EQ(renderer->returned, 3);
-    EXPECT_FALSE(f.Object("extra")->imposter);
-    EXPECT_FALSE(f.Object("hero"));
+    f_.RunBatch({Add("extra", 1.0f)});
+    EXPECT_EQ(renderer_->returned, 3);
+    EXPECT_FALSE(f_.Object("extra")->imposter);
+    EXPECT_FALSE(f_.Object("hero"));
 
     // ... and one that drops an object mid-transition gives its imposter back as well.
-    f.RunBatch({Add("extra"), Transition("extra", Type::Fade, 5.0f, false)});
-    EXPECT_EQ(renderer->taken, 4);
-    f.RunBatch({Add("hero")});
-    EXPECT_FALSE(f.Object("extra"));
-    EXPECT_EQ(renderer->returned, 4);
+    f_.RunBatch({Add("extra"), Transition("extra", Type::Fade, 5.0f, false)});
+    EXPECT_EQ(renderer_->taken, 4);
+    f_.RunBatch({Add("hero")});
+    EXPECT_FALSE(f_.Object("extra"));
+    EXPECT_EQ(renderer_->returned, 4);
 }
 
 TEST_F(ObjectTransitionTest, AnObjectThatDrawsNothingIsStillHiddenUntilTheEnd) {
     auto empty = MakeTransform("ghost");
-    descriptions.push_back(empty);
-    f.SetDescriptions(descriptions);
-    f.RunBatch({Add("ghost"), Transition("ghost", Type::Fade, 1.0f, false)});
-    auto ghost = f.Object("ghost");
+    descriptions_.push_back(empty);
+    f_.SetDescriptions(descriptions_);
+    f_.RunBatch({Add("ghost"), Transition("ghost", Type::Fade, 1.0f, false)});
+    auto ghost = f_.Object("ghost");
     ASSERT_TRUE(ghost->imposter);
     EXPECT_FALSE(ghost->imposter->Node());
     EXPECT_FALSE(ghost->Active());
-    f.Tick(1.5f);
+    f_.Tick(1.5f);
     EXPECT_TRUE(ghost->Active());
-    EXPECT_EQ(renderer->taken, 0);
+    EXPECT_EQ(renderer_->taken, 0);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ std::shared_ptr<QuadNode> QuadNode::Create(std::string_view id,
     renderer->SetMesh(std::move(mesh));
     renderer->SetSharedMaterial(std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Color")));
     drawing.GetObject().AddComponent<RenderBinding>(std::move(renderer));
-    return Scene2DNodes::TransformNodeInstance::Attach(
-        std::make_shared<QuadNode>(id, std::move(layer), drawing, w, h), parent);
+    return Scene2DNodes::TransformNodeInstance::Attach(std::make_shared<QuadNode>(id, std::move(layer), drawing, w, h),
+                                                       parent);
 }
 
 void QuadNode::SetActive(bool active) {

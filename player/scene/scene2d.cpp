@@ -32,7 +32,6 @@ std::unordered_map<std::type_index, Scene2D::INodeType*>& NodeTypes() {
     return types;
 }
 
-
 constexpr float kSmallestPositiveFloat = std::numeric_limits<float>::denorm_min();
 
 }  // namespace

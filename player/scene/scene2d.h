@@ -28,11 +28,11 @@
 
 #include "common/reflect/ordered_map.h"
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/render/vector_math.h"
 #include "player/engine/command.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
-#include "platform/core/handle.h"
-#include "platform/render/vector_math.h"
 
 namespace Taleweave::Platform {
 class Material;

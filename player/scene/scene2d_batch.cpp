@@ -55,7 +55,8 @@ void Scene2D::PrepareResources(const CommandList& commands, IResourcePreloader& 
     for (const auto& command : commands) {
         if (!command) continue;
         if (const auto* particles = dynamic_cast<const Particles*>(command.get())) {
-            if (IParticleSupport* support = ParticleSupport()) support->Request(preloader, particles->path, particles->atlasPath);
+            if (IParticleSupport* support = ParticleSupport())
+                support->Request(preloader, particles->path, particles->atlasPath);
         } else if (const auto* video = dynamic_cast<const Video*>(command.get())) {
             if (IVideoSupport* support = VideoSupport()) support->Request(preloader, video->path);
         }

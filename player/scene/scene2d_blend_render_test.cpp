@@ -40,7 +40,8 @@ TEST_F(BurnAndDodgeTest, BlendExactlyIntoAHalfFloatTarget) {
         {ImageNode::BlendMode::LinearBurn, [](double s, double a, double d) { return d + a * (s - 1.0); }},
         {ImageNode::BlendMode::ColorDodge, [](double s, double a, double d) { return d + a * (d / (1.0 - s) - d); }},
     };
-    const std::array<std::array<double, 4>, 3> sources{{{0.9, 0.3, 0.5, 1.0}, {0.9, 0.3, 0.5, 0.6}, {0.4, 0.7, 0.95, 1.0}}};
+    const std::array<std::array<double, 4>, 3> sources{
+        {{0.9, 0.3, 0.5, 1.0}, {0.9, 0.3, 0.5, 0.6}, {0.4, 0.7, 0.95, 1.0}}};
     for (const Mode& mode : modes) {
         const ImageNode::BlendSetup* setup = ImageNode::FindBlendSetup(static_cast<std::int32_t>(mode.mode));
         ASSERT_NE(setup, nullptr);
@@ -48,7 +49,8 @@ TEST_F(BurnAndDodgeTest, BlendExactlyIntoAHalfFloatTarget) {
         for (const auto& s : sources) {
             SCOPED_TRACE(std::string(setup->first.keyword) + " alpha " + std::to_string(s[3]) + " red " +
                          std::to_string(s[0]));
-            for (const std::string& k : std::vector<std::string>(material->ShaderKeywords())) material->DisableKeyword(k);
+            for (const std::string& k : std::vector<std::string>(material->ShaderKeywords()))
+                material->DisableKeyword(k);
             material->EnableKeyword(std::string(setup->first.keyword));
             material->SetInt("_SrcBlend", setup->first.source);
             material->SetInt("_DstBlend", setup->first.destination);

@@ -39,13 +39,15 @@ constexpr int kShakeOrder = 17;
 
 Scene2D::Placement Scene2D::ResolveTarget(const MoveObject& command) const {
     if (const auto* xy = dynamic_cast<const MoveObjectXY*>(&command)) return {xy->x, xy->y, xy->scale};
-    if (const auto* id = dynamic_cast<const MoveObjectID*>(&command)) return ResolveObjectTarget(id->targetID, id->anchor);
+    if (const auto* id = dynamic_cast<const MoveObjectID*>(&command))
+        return ResolveObjectTarget(id->targetID, id->anchor);
     return {};
 }
 
 Scene2D::Placement Scene2D::ResolveTarget(const MoveCamera& command) const {
     if (const auto* xy = dynamic_cast<const MoveCameraXY*>(&command)) return {xy->x, xy->y, xy->scale};
-    if (const auto* id = dynamic_cast<const MoveCameraID*>(&command)) return ResolveCameraTarget(id->targetID, id->anchor);
+    if (const auto* id = dynamic_cast<const MoveCameraID*>(&command))
+        return ResolveCameraTarget(id->targetID, id->anchor);
     return {};
 }
 

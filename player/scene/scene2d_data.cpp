@@ -18,10 +18,9 @@ void Describe(Common::ClassBuilder<Scene2DData>& b) {
 
 void RegisterScene2DTypes() {
     using namespace Scene2DNodes;
-    Common::Register<Scene2DData, Scene2D::NodeDescription, Scene2D::PlaceholderDescription,
-                     Scene2D::LayerDescription, TransformNode::Description, VariantsNode::Description,
-                     AnchorNode::Description, SequenceNode::Description, SequenceNode::Frame,
-                     VideoNodeDescription>();
+    Common::Register<Scene2DData, Scene2D::NodeDescription, Scene2D::PlaceholderDescription, Scene2D::LayerDescription,
+                     TransformNode::Description, VariantsNode::Description, AnchorNode::Description,
+                     SequenceNode::Description, SequenceNode::Frame, VideoNodeDescription>();
 }
 
 Common::ContentLoader::Types SceneContentTypes() {

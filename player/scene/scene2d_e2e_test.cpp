@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "common/binary_serializer.h"
-
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/commands/flow.h"
@@ -41,16 +40,16 @@ protected:
     void SetUp() override {
         RegisterCommandTypes();
         Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(1080, 1920); }, nullptr});
-        Platform::World& world = scene.world();
-        engine = &world.CreateObject("engine").AddComponent<Engine>();
+        Platform::World& world = scene_.World();
+        engine_ = &world.CreateObject("engine").AddComponent<Engine>();
         world.CreateObject("general").AddComponent<General>();
-        camera = std::make_shared<OrthographicSceneCamera>();
-        camera->SetOrthographicSize(9.6f);
-        camera->SetPixelSize(1080, 1920);
+        camera_ = std::make_shared<OrthographicSceneCamera>();
+        camera_->SetOrthographicSize(9.6f);
+        camera_->SetPixelSize(1080, 1920);
         Platform::Object& holder = world.CreateObject("scene");
-        scene2d = &holder.AddComponent<Scene2D>();
-        scene2d->_root = &SceneTransform::Create(world, "root", nullptr);
-        scene2d->_mainCamera = camera;
+        scene2d_ = &holder.AddComponent<Scene2D>();
+        scene2d_->_root = &SceneTransform::Create(world, "root", nullptr);
+        scene2d_->_mainCamera = camera_;
     }
     // The app flow's hand-over of the scene data, read back from its stored image first.
     void LoadScene(const Scene2DData& data) {
@@ -64,8 +63,8 @@ protected:
     }
 
     void Frame(float seconds) {
-        scene.world().SetInput({});
-        scene.world().Tick(seconds);
+        scene_.World().SetInput({});
+        scene_.World().Tick(seconds);
     }
     void Tap(float x, float y) {
         Platform::InputSnapshot input;
@@ -75,16 +74,16 @@ protected:
         input.pointerX = x;
         input.pointerY = y;
         input.pointerPresent = true;
-        scene.world().SetInput(input);
-        scene.world().Tick(0.0f);
-        scene.world().SetInput({});
+        scene_.World().SetInput(input);
+        scene_.World().Tick(0.0f);
+        scene_.World().SetInput({});
     }
-    std::shared_ptr<Scene2D::SceneObject> Object(const std::string& id) { return scene2d->FindObject(id); }
+    std::shared_ptr<Scene2D::SceneObject> Object(const std::string& id) { return scene2d_->FindObject(id); }
 
-    Testing::SceneWorld scene;
-    Engine* engine = nullptr;
-    Scene2D* scene2d = nullptr;
-    std::shared_ptr<OrthographicSceneCamera> camera;
+    Testing::SceneWorld scene_;
+    Engine* engine_ = nullptr;
+    Scene2D* scene2d_ = nullptr;
+    std::shared_ptr<OrthographicSceneCamera> camera_;
 };
 
 TEST_F(Scene2DEndToEndTest, AChapterAddsMovesColoursFlipsClicksAndRemovesObjects) {
@@ -174,8 +173,8 @@ TEST_F(Scene2DEndToEndTest, AChapterAddsMovesColoursFlipsClicksAndRemovesObjects
         EXPECT_NEAR(catObject->saturation, 1.0f - greyed, 1e-3f);
         EXPECT_EQ(catObject->root->Flip(), ticks >= 999.0f);
         const bool smiling = ticks >= 1199.0f;
-        const auto faceGroup = std::dynamic_pointer_cast<Scene2DNodes::TransformNodeInstance>(
-            heroObject->root->FindNode("hero.face"));
+        const auto faceGroup =
+            std::dynamic_pointer_cast<Scene2DNodes::TransformNodeInstance>(heroObject->root->FindNode("hero.face"));
         ASSERT_TRUE(faceGroup);
         EXPECT_EQ(faceGroup->Children().size(), smiling ? 1u : 0u);
         EXPECT_EQ(heroObject->nextID.has_value(), ticks >= 1499.0f);
@@ -192,7 +191,7 @@ TEST_F(Scene2DEndToEndTest, AChapterAddsMovesColoursFlipsClicksAndRemovesObjects
     Frame(0.25f);
     Frame(0.25f);
     EXPECT_TRUE(heroObject->Active());
-    EXPECT_EQ(heroObject->root->Position(), (Vector2{0, 0}));  // the AddObject resets the place
+    EXPECT_EQ(heroObject->root->Position(), (Vector2{0, 0}));      // the AddObject resets the place
     EXPECT_EQ(heroObject->root->FindNode("hero.happy"), nullptr);  // pruned: no variables now
     Frame(0.25f);
     Frame(0.25f);

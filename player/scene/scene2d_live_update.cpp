@@ -3,8 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "player/engine/resource_cache.h"
 #include "platform/core/log.h"
+#include "player/engine/resource_cache.h"
 #include "player/scene/engine_link.h"
 #include "player/scene/node_description.h"
 #include "player/scene/scene2d.h"

@@ -1,6 +1,7 @@
 // Scene2D: registration with the engine, state keeping, copies and rendering.
 
 #include "platform/core/world.h"
+#include "platform/render/render_texture.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/layer.h"
 #include "player/scene/saved_state.h"
@@ -8,7 +9,6 @@
 #include "player/scene/scene_camera.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_transform.h"
-#include "platform/render/render_texture.h"
 
 namespace Taleweave::Player {
 
@@ -57,9 +57,7 @@ Engine::IModule* Scene2D::CloneInto(Platform::Object& parent) {
     return copy;
 }
 
-std::int32_t Scene2D::CameraDepth() {
-    return _mainCamera ? static_cast<std::int32_t>(_mainCamera->Depth()) : 0;
-}
+std::int32_t Scene2D::CameraDepth() { return _mainCamera ? static_cast<std::int32_t>(_mainCamera->Depth()) : 0; }
 
 void Scene2D::FitFor(int width, int height) {
     renderWidth_ = width;

@@ -104,12 +104,8 @@ void Scene2D::ScheduleObjectTransition(Animator& animator, const std::shared_ptr
         return made;
     };
     switch (command->type) {
-        case Type::Fade:
-            material = std::make_shared<Platform::Material>(_objectFadeShader);
-            break;
-        case Type::Blur:
-            material = CreateMaterial(kObjectBlurShader);
-            break;
+        case Type::Fade: material = std::make_shared<Platform::Material>(_objectFadeShader); break;
+        case Type::Blur: material = CreateMaterial(kObjectBlurShader); break;
         case Type::Flip:
             transform = [](Scene2D&, SceneObject& object, float v) {
                 object.root->SetScaleFactor(std::sin(std::fabs(v) * kHalfPi), object.root->ScaleFactor().y);
@@ -130,15 +126,9 @@ void Scene2D::ScheduleObjectTransition(Animator& animator, const std::shared_ptr
                 scene.PopObject(object, {1.0f - v, 0.0f}, {static_cast<float>(CanvasWidth()) - object.root->X(), 0.0f});
             };
             break;
-        case Type::WipeBottom:
-            material = wipe({0.0f, 1.0f, 0.0f, 0.0f});
-            break;
-        case Type::WipeLeft:
-            material = wipe({1.0f, 0.0f, 0.0f, 0.0f});
-            break;
-        case Type::WipeRight:
-            material = wipe({-1.0f, 0.0f, 0.0f, 0.0f});
-            break;
+        case Type::WipeBottom: material = wipe({0.0f, 1.0f, 0.0f, 0.0f}); break;
+        case Type::WipeLeft: material = wipe({1.0f, 0.0f, 0.0f, 0.0f}); break;
+        case Type::WipeRight: material = wipe({-1.0f, 0.0f, 0.0f, 0.0f}); break;
         default:  // FadeIn and FadeOut that missed their fix: a plain fade below
             break;
     }

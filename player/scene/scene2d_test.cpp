@@ -144,7 +144,7 @@ TEST(Scene2DBatchTest, ABatchKeepsPrunesAndRemovesObjects) {
     f.RunBatch({Add("A", "a", 1.0f), Vars("A", {{"look", "red"}}, 1.0f), Add("B", "b", 1.0f)});
     EXPECT_FALSE(f.Object("C"));
     EXPECT_EQ(f.Object("A"), objectA);
-    EXPECT_FALSE(objectA->Active());  // hidden until its AddObject runs
+    EXPECT_FALSE(objectA->Active());      // hidden until its AddObject runs
     EXPECT_EQ(f.Leaves("A").size(), 2u);  // blue was pruned; the nodes built for it are gone
     auto objectB = f.Object("B");
     ASSERT_TRUE(objectB);
@@ -214,9 +214,9 @@ TEST(Scene2DBatchTest, ADescriptionThatContainsItselfIsCutOff) {
 TEST(Scene2DBatchTest, PreparationFollowsTheLastAddObjectOfAnId) {
     SceneFixture f;
     f.SetDescriptions({MakeTransform("a"), MakeTransform("b")});
-    auto prepared = f.scene2d->PrepareObjects(
-        {Add("X", "a"), Vars("X", {{"k", "1"}}), Add("X", "b"), Vars("Y", {{"k", "2"}}), Add("", "a"), Add("Z", "gone")},
-        nullptr);
+    auto prepared = f.scene2d->PrepareObjects({Add("X", "a"), Vars("X", {{"k", "1"}}), Add("X", "b"),
+                                               Vars("Y", {{"k", "2"}}), Add("", "a"), Add("Z", "gone")},
+                                              nullptr);
     ASSERT_TRUE(prepared.has_value());
     ASSERT_EQ(prepared->size(), 2u);
     const auto& x = prepared->find("X")->second;
@@ -328,8 +328,8 @@ TEST(Scene2DColorTest, ObjectAndLayerTintsMultiplyAndLerpClamped) {
     EXPECT_NEAR(object->color.g, 0.75f, 1e-3f);
     EXPECT_NEAR(object->saturation, 0.5f, 1e-3f);
     ASSERT_TRUE(body.color && face.color);
-    EXPECT_NEAR(body.color->r, 0.5f, 1e-3f);    // bg layer untinted
-    EXPECT_NEAR(face.color->g, 0.375f, 1e-3f);  // 0.5 (fg layer) x 0.75 (object)
+    EXPECT_NEAR(body.color->r, 0.5f, 1e-3f);          // bg layer untinted
+    EXPECT_NEAR(face.color->g, 0.375f, 1e-3f);        // 0.5 (fg layer) x 0.75 (object)
     EXPECT_NEAR(face.saturationValue, 0.25f, 1e-3f);  // 0.5 x 0.5
     f.Tick(0.6f);  // past the end: the last progress is 0.999 (a second is 999 ticks)
     EXPECT_NEAR(object->color.r, 0.0f, 1.1e-3f);
@@ -358,7 +358,7 @@ TEST(Scene2DVariantsTest, SetObjectVarsSwitchesVariantsAndReusesNodes) {
     f.RunBatch({Add("hero", "hero"), Vars("hero", {{"mood", "happy"}}, 0.5f), Vars("hero", {{"mood", "sad"}}, 1.5f),
                 Vars("hero", {{"mood", "happy"}}, 2.5f)});
     EXPECT_TRUE(f.Leaves("hero").empty());  // after AddObject the variables are empty: no variant
-    const int createdBefore = f.scene.leafType().created;
+    const int createdBefore = f.scene.LeafType().created;
     auto shown = [&] {
         std::vector<std::string> out;
         for (const auto& leaf : f.Leaves("hero")) {
@@ -372,7 +372,7 @@ TEST(Scene2DVariantsTest, SetObjectVarsSwitchesVariantsAndReusesNodes) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"hero.sad"}));
     f.Tick(1.0f);
     EXPECT_EQ(shown(), (std::vector<std::string>{"hero.happy"}));
-    EXPECT_EQ(f.scene.leafType().created - createdBefore, 2);  // happy built once, sad once
+    EXPECT_EQ(f.scene.LeafType().created - createdBefore, 2);  // happy built once, sad once
     EXPECT_EQ(f.Leaves("hero")[0]->variables.find("mood")->second, "happy");
 }
 
@@ -381,7 +381,8 @@ TEST(Scene2DVariantsTest, SetObjectVarsSwitchesVariantsAndReusesNodes) {
 TEST(Scene2DMoveTest, MovesLerpFromTheLastSettledPlaceWithEasing) {
     SceneFixture f;
     f.SetDescriptions(Character("hero"));
-    f.RunBatch({Add("hero", "hero"), MoveXY("hero", 100, 200, 2, 0.001f), MoveXY("hero", 300, 0, 1, 1.0f, 0.5f, Easing::EaseInQuad)});
+    f.RunBatch({Add("hero", "hero"), MoveXY("hero", 100, 200, 2, 0.001f),
+                MoveXY("hero", 300, 0, 1, 1.0f, 0.5f, Easing::EaseInQuad)});
     auto object = f.Object("hero");
     EXPECT_EQ(object->root->Position(), (Vector2{100, 200}));  // 0.001 s is instant
     EXPECT_EQ(object->root->Scale(), 2.0f);
@@ -470,9 +471,8 @@ TEST(Scene2DMoveTest, FlipTwiceRestoresAndAnimateSendsProgress) {
     EXPECT_FALSE(f.Object("hero")->root->Flip());
     const auto& animations = f.Leaves("hero")[0]->animations;
     auto sent = [&](const std::string& name, float t) {
-        return std::any_of(animations.begin(), animations.end(), [&](const auto& a) {
-            return a.first == name && std::fabs(a.second - t) < 0.01f;
-        });
+        return std::any_of(animations.begin(), animations.end(),
+                           [&](const auto& a) { return a.first == name && std::fabs(a.second - t) < 0.01f; });
     };
     EXPECT_TRUE(sent("idle", -1.0f));
     EXPECT_TRUE(sent("wave", 0.0f));
@@ -593,9 +593,9 @@ public:
 
 class Scene2DInputTest : public ::testing::Test {
 protected:
-    Scene2DInputTest() { EngineLink::Set(engine); }
-    SceneFixture f;  // first: its story context is the one the link is set in
-    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+    Scene2DInputTest() { EngineLink::Set(engine_); }
+    SceneFixture f_;  // first: its story context is the one the link is set in
+    std::shared_ptr<RecordingEngine> engine_ = std::make_shared<RecordingEngine>();
 };
 
 // The screen pixel of a canvas point (the canvas fills the 1080 x 1920 screen).
@@ -605,8 +605,8 @@ TEST_F(Scene2DInputTest, ClickableObjectsJumpTheStoryOnceInTableOrder) {
     auto descriptions = Character("hero");
     auto more = Character("cat");
     descriptions.insert(descriptions.end(), more.begin(), more.end());
-    f.SetDescriptions(descriptions);
-    EXPECT_FALSE(f.scene2d->OnInput(10, 10, 1080, 1920));  // no objects yet
+    f_.SetDescriptions(descriptions);
+    EXPECT_FALSE(f_.scene2d->OnInput(10, 10, 1080, 1920));  // no objects yet
     auto clickHero = At<SetObjectClickable>(0);
     clickHero->objectID = "hero";
     clickHero->nextID = "hero-said";
@@ -614,13 +614,13 @@ TEST_F(Scene2DInputTest, ClickableObjectsJumpTheStoryOnceInTableOrder) {
     clickCat->objectID = "cat";
     clickCat->nextID = "cat-said";
     // The cat is drawn in front, but the hero comes first in the table.
-    f.RunBatch({Add("hero", "hero"), Add("cat", "cat"), clickHero, clickCat});
+    f_.RunBatch({Add("hero", "hero"), Add("cat", "cat"), clickHero, clickCat});
     const Vector2 p = Pixel(50, 100);
-    EXPECT_TRUE(f.scene2d->OnInput(static_cast<int>(p.x), static_cast<int>(p.y), 1080, 1920));
-    EXPECT_TRUE(f.scene2d->OnInput(static_cast<int>(p.x), static_cast<int>(p.y), 1080, 1920));
-    EXPECT_FALSE(f.scene2d->OnInput(static_cast<int>(p.x), static_cast<int>(p.y), 1080, 1920));
-    EXPECT_EQ(engine->jumps, (std::vector<std::string>{"hero-said", "cat-said"}));
-    EXPECT_FALSE(f.scene2d->OnInput(1000, 1900, 1080, 1920));  // nothing there
+    EXPECT_TRUE(f_.scene2d->OnInput(static_cast<int>(p.x), static_cast<int>(p.y), 1080, 1920));
+    EXPECT_TRUE(f_.scene2d->OnInput(static_cast<int>(p.x), static_cast<int>(p.y), 1080, 1920));
+    EXPECT_FALSE(f_.scene2d->OnInput(static_cast<int>(p.x), static_cast<int>(p.y), 1080, 1920));
+    EXPECT_EQ(engine_->jumps, (std::vector<std::string>{"hero-said", "cat-said"}));
+    EXPECT_FALSE(f_.scene2d->OnInput(1000, 1900, 1080, 1920));  // nothing there
 
     // A hidden object never takes a click.
     auto again = At<SetObjectClickable>(0);
@@ -628,43 +628,43 @@ TEST_F(Scene2DInputTest, ClickableObjectsJumpTheStoryOnceInTableOrder) {
     again->nextID = "hidden";
     auto remove = At<RemoveObject>(0);
     remove->objectID = "hero";
-    f.RunBatch({Add("hero", "hero"), again, remove});
-    EXPECT_FALSE(f.scene2d->OnInput(50, 100, 1080, 1920));
-    EXPECT_EQ(engine->jumps.size(), 2u);
+    f_.RunBatch({Add("hero", "hero"), again, remove});
+    EXPECT_FALSE(f_.scene2d->OnInput(50, 100, 1080, 1920));
+    EXPECT_EQ(engine_->jumps.size(), 2u);
 }
 
 TEST_F(Scene2DInputTest, DragModeMovesTheFrontmostObjectUnderThePress) {
     auto descriptions = Character("hero");
     auto more = Character("cat");
     descriptions.insert(descriptions.end(), more.begin(), more.end());
-    f.SetDescriptions(descriptions);
-    f.RunBatch({Add("hero", "hero"), Add("cat", "cat")});
+    f_.SetDescriptions(descriptions);
+    f_.RunBatch({Add("hero", "hero"), Add("cat", "cat")});
     std::vector<std::pair<std::string, Vector2>> reported;
-    f.scene2d->SetDragMode(true, [&](const std::string& id, Vector2 at) { reported.emplace_back(id, at); });
-    f.Tick(0.0f);  // the first frame stores the screen size
+    f_.scene2d->SetDragMode(true, [&](const std::string& id, Vector2 at) { reported.emplace_back(id, at); });
+    f_.Tick(0.0f);  // the first frame stores the screen size
 
     Platform::InputSnapshot press;
     press.buttons[0].down = true;
     press.buttons[0].held = true;
     press.pointerX = 1080;  // on the right edge: outside the screen
     press.pointerY = 20;
-    f.scene.world().SetInput(press);
-    f.Tick(0.0f);
-    EXPECT_FALSE(f.scene2d->DraggedObjectID());
+    f_.scene.World().SetInput(press);
+    f_.Tick(0.0f);
+    EXPECT_FALSE(f_.scene2d->DraggedObjectID());
 
     press.pointerX = 20;
-    f.scene.world().SetInput(press);
-    f.Tick(0.0f);
-    ASSERT_TRUE(f.scene2d->DraggedObjectID());
-    EXPECT_EQ(*f.scene2d->DraggedObjectID(), "cat");  // the one in front
+    f_.scene.World().SetInput(press);
+    f_.Tick(0.0f);
+    ASSERT_TRUE(f_.scene2d->DraggedObjectID());
+    EXPECT_EQ(*f_.scene2d->DraggedObjectID(), "cat");  // the one in front
 
     Platform::InputSnapshot hold;
     hold.buttons[0].held = true;
     hold.pointerX = 220;
     hold.pointerY = 120;
-    f.scene.world().SetInput(hold);
-    f.Tick(0.0f);
-    ExpectNear(f.Object("cat")->root->Position(), {200, 100}, 0.01f);
+    f_.scene.World().SetInput(hold);
+    f_.Tick(0.0f);
+    ExpectNear(f_.Object("cat")->root->Position(), {200, 100}, 0.01f);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back().first, "cat");
 
@@ -672,10 +672,10 @@ TEST_F(Scene2DInputTest, DragModeMovesTheFrontmostObjectUnderThePress) {
     release.buttons[0].up = true;
     release.pointerX = 500;
     release.pointerY = 500;
-    f.scene.world().SetInput(release);
-    f.Tick(0.0f);
-    EXPECT_FALSE(f.scene2d->DraggedObjectID());
-    ExpectNear(f.Object("cat")->root->Position(), {200, 100}, 0.01f);
+    f_.scene.World().SetInput(release);
+    f_.Tick(0.0f);
+    EXPECT_FALSE(f_.scene2d->DraggedObjectID());
+    ExpectNear(f_.Object("cat")->root->Position(), {200, 100}, 0.01f);
 }
 
 // ---- live description updates ----
@@ -683,60 +683,60 @@ TEST_F(Scene2DInputTest, DragModeMovesTheFrontmostObjectUnderThePress) {
 class Scene2DLiveUpdateTest : public Scene2DInputTest {};
 
 TEST_F(Scene2DLiveUpdateTest, MovedTransformsUpdateInPlaceAndOtherChangesRebuild) {
-    f.SetDescriptions(Character("hero"));
+    f_.SetDescriptions(Character("hero"));
     ResourceCache cache;
-    f.RunBatch({Add("hero", "hero")}, &cache);
-    const auto body = f.Leaves("hero")[0];
-    const auto group = f.Object("hero")->root->Children()[0];
+    f_.RunBatch({Add("hero", "hero")}, &cache);
+    const auto body = f_.Leaves("hero")[0];
+    const auto group = f_.Object("hero")->root->Children()[0];
 
     // Only x moves: in place, the same nodes.
     auto moved = Character("hero");
     std::static_pointer_cast<Scene2DNodes::TransformNode::Description>(moved[0])->x = 33;
     int finished = 0;
-    f.SetDescriptions(moved, [&] { ++finished; });
+    f_.SetDescriptions(moved, [&] { ++finished; });
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(f.Leaves("hero")[0], body);
+    EXPECT_EQ(f_.Leaves("hero")[0], body);
     EXPECT_EQ(std::static_pointer_cast<Scene2DNodes::TransformNodeInstance>(group)->X(), 33.0f);
-    EXPECT_EQ(f.Object("hero")->description, moved[0]);
-    EXPECT_EQ(engine->changes, 0u);
+    EXPECT_EQ(f_.Object("hero")->description, moved[0]);
+    EXPECT_EQ(engine_->changes, 0u);
 
     // A leaf's field changes: the object is rebuilt with new nodes, kept shown.
     auto changed = Character("hero");
     auto root = std::static_pointer_cast<Scene2DNodes::TransformNode::Description>(changed[0]);
     std::static_pointer_cast<Testing::TestLeafDescription>((*root->children)[0])->w = 7;
-    f.SetDescriptions(changed, [&] { ++finished; });
+    f_.SetDescriptions(changed, [&] { ++finished; });
     EXPECT_EQ(finished, 2);
-    ASSERT_EQ(f.Leaves("hero").size(), 2u);
-    EXPECT_NE(f.Leaves("hero")[0], body);
+    ASSERT_EQ(f_.Leaves("hero").size(), 2u);
+    EXPECT_NE(f_.Leaves("hero")[0], body);
     EXPECT_EQ(body->destroyed, 1);
-    EXPECT_TRUE(f.Object("hero")->Active());
-    EXPECT_FALSE(engine->paused);  // paused for the rebuild, then resumed
-    EXPECT_EQ(engine->changes, 2u);
+    EXPECT_TRUE(f_.Object("hero")->Active());
+    EXPECT_FALSE(engine_->paused);  // paused for the rebuild, then resumed
+    EXPECT_EQ(engine_->changes, 2u);
 
     // One more child: rebuilt too.
     auto grown = Character("hero");
     std::static_pointer_cast<Scene2DNodes::TransformNode::Description>(grown[0])->AddChild(MakeLeaf("extra", "fg"));
-    f.SetDescriptions(grown);
-    EXPECT_EQ(f.Leaves("hero").size(), 3u);
+    f_.SetDescriptions(grown);
+    EXPECT_EQ(f_.Leaves("hero").size(), 3u);
 }
 
 TEST_F(Scene2DLiveUpdateTest, APlaceholderIsRebuiltWhenItsDescriptionArrives) {
-    f.SetDescriptions({});
+    f_.SetDescriptions({});
     ResourceCache cache;
-    f.RunBatch({Add("hero", "hero")}, &cache);
-    EXPECT_TRUE(f.Leaves("hero").empty());
-    f.SetDescriptions(Character("hero"));
-    EXPECT_EQ(f.Leaves("hero").size(), 2u);
+    f_.RunBatch({Add("hero", "hero")}, &cache);
+    EXPECT_TRUE(f_.Leaves("hero").empty());
+    f_.SetDescriptions(Character("hero"));
+    EXPECT_EQ(f_.Leaves("hero").size(), 2u);
 }
 
 TEST_F(Scene2DLiveUpdateTest, ARebuildWaitsForItsResourcesAndSkipsRemovedObjects) {
     auto descriptions = Character("hero");
     auto more = Character("cat");
     descriptions.insert(descriptions.end(), more.begin(), more.end());
-    f.SetDescriptions(descriptions);
+    f_.SetDescriptions(descriptions);
     ResourceCache cache;
-    f.RunBatch({Add("hero", "hero"), Add("cat", "cat")}, &cache);
-    const auto catLeaves = f.Leaves("cat");
+    f_.RunBatch({Add("hero", "hero"), Add("cat", "cat")}, &cache);
+    const auto catLeaves = f_.Leaves("cat");
 
     auto changed = Character("hero");
     auto otherCat = Character("cat");
@@ -747,42 +747,42 @@ TEST_F(Scene2DLiveUpdateTest, ARebuildWaitsForItsResourcesAndSkipsRemovedObjects
     changed.insert(changed.end(), otherCat.begin(), otherCat.end());
     Testing::TestAssetLoader::Hold(true);
     int finished = 0;
-    f.SetDescriptions(changed, [&] { ++finished; });
+    f_.SetDescriptions(changed, [&] { ++finished; });
     EXPECT_EQ(finished, 0);
-    EXPECT_TRUE(engine->paused);
-    EXPECT_EQ(f.Leaves("cat"), catLeaves);  // old nodes until the load is done
+    EXPECT_TRUE(engine_->paused);
+    EXPECT_EQ(f_.Leaves("cat"), catLeaves);  // old nodes until the load is done
 
     // Meanwhile the cat is removed and a menu pauses the story.
-    f.scene2d->BeginBatch(*f.animator, {Add("hero", "hero")}, cache);
-    engine->SetPaused(true);
+    f_.scene2d->BeginBatch(*f_.animator, {Add("hero", "hero")}, cache);
+    engine_->SetPaused(true);
     Testing::TestAssetLoader::ReleaseHeld();
     Testing::TestAssetLoader::Hold(false);
     EXPECT_EQ(finished, 1);
-    EXPECT_TRUE(engine->paused);  // the menu's pause stays
-    EXPECT_FALSE(f.Object("cat"));
+    EXPECT_TRUE(engine_->paused);  // the menu's pause stays
+    EXPECT_FALSE(f_.Object("cat"));
     EXPECT_EQ(catLeaves[0]->destroyed, 1);  // by the batch start, not rebuilt after it
-    EXPECT_EQ(f.Leaves("hero").size(), 2u);
+    EXPECT_EQ(f_.Leaves("hero").size(), 2u);
 }
 
 TEST_F(Scene2DLiveUpdateTest, WithoutObjectsTheIdTableIsEmptiedAndWithoutACacheNothingIsRebuilt) {
     Scene2D::Node::GetRid("something", true);
     int finished = 0;
-    f.SetDescriptions(Character("hero"), [&] { ++finished; });
+    f_.SetDescriptions(Character("hero"), [&] { ++finished; });
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(Scene2D::Node::RidTableSize(), 0u);
 
     struct NotACache final : IResourceSource {
         AssetLoader* FetchLoader(const std::vector<std::string>&) override { return nullptr; }
     } plain;
-    f.RunBatch({Add("hero", "hero")}, &plain);  // a source that is not a resource cache
-    const auto body = f.Leaves("hero")[0];
+    f_.RunBatch({Add("hero", "hero")}, &plain);  // a source that is not a resource cache
+    const auto body = f_.Leaves("hero")[0];
     auto changed = Character("hero");
     auto root = std::static_pointer_cast<Scene2DNodes::TransformNode::Description>(changed[0]);
     std::static_pointer_cast<Testing::TestLeafDescription>((*root->children)[0])->w = 3;
-    f.SetDescriptions(changed, [&] { ++finished; });
+    f_.SetDescriptions(changed, [&] { ++finished; });
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(f.Leaves("hero")[0], body);  // keeps its old nodes
-    EXPECT_FALSE(engine->paused);
+    EXPECT_EQ(f_.Leaves("hero")[0], body);  // keeps its old nodes
+    EXPECT_FALSE(engine_->paused);
 }
 
 TEST(Scene2DPartialUpdateTest, TheKindsOfChange) {
@@ -804,15 +804,28 @@ TEST(Scene2DPartialUpdateTest, TheKindsOfChange) {
     };
     const Case cases[] = {
         {"nothing", [](auto&) {}, true},
-        {"x, y and scale", [](auto& d) { d.x = 5; d.y = 6; d.scale = 2; }, true},
-        {"a leaf field", [](auto& d) { std::static_pointer_cast<Testing::TestLeafDescription>((*d.children)[1])->h = 9; }, false},
+        {"x, y and scale",
+         [](auto& d) {
+             d.x = 5;
+             d.y = 6;
+             d.scale = 2;
+         },
+         true},
+        {"a leaf field",
+         [](auto& d) { std::static_pointer_cast<Testing::TestLeafDescription>((*d.children)[1])->h = 9; }, false},
         {"one more child", [](auto& d) { d.AddChild(MakeLeaf("x", "fg")); }, false},
         {"no children", [](auto& d) { d.children.reset(); }, false},
-        {"variants name", [](auto& d) { std::static_pointer_cast<Scene2DNodes::VariantsNode::Description>((*d.children)[0])->name = "x"; }, false},
-        {"variants key", [](auto& d) {
+        {"variants name",
+         [](auto& d) {
+             std::static_pointer_cast<Scene2DNodes::VariantsNode::Description>((*d.children)[0])->name = "x";
+         },
+         false},
+        {"variants key",
+         [](auto& d) {
              auto& v = *std::static_pointer_cast<Scene2DNodes::VariantsNode::Description>((*d.children)[0]);
              v.values = Scene2DNodes::VariantsNode::Description::ValueMap{{"b", MakeLeaf("va", "fg")}};
-         }, false},
+         },
+         false},
         {"another id", [](auto& d) { d.id = "other"; }, false},
     };
     for (const Case& c : cases) {
@@ -878,7 +891,7 @@ TEST(Scene2DModuleTest, ACloneGetsItsOwnLayersAndNoContent) {
     f.SetDescriptions(Character("hero"));
     f.RunBatch({Add("hero", "hero")});
     SceneTransform* root = f.scene2d->_root.Get();
-    Platform::Object& parent = f.scene.world().CreateObject("copies");
+    Platform::Object& parent = f.scene.World().CreateObject("copies");
     auto* copy = dynamic_cast<Scene2D*>(f.scene2d->CloneInto(parent));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetObject().Parent(), &parent);
@@ -971,16 +984,16 @@ protected:
 class Scene2DEffectsTest : public ::testing::Test {
 protected:
     Scene2DEffectsTest() {
-        Scene2D::SetParticleSupport(&particles);
-        Scene2D::SetVideoSupport(&video);
+        Scene2D::SetParticleSupport(&particles_);
+        Scene2D::SetVideoSupport(&video_);
     }
-    SceneFixture f;  // first: its story context is the one the supports are set in
-    FakeParticles particles;
-    FakeVideo video;
+    SceneFixture f_;  // first: its story context is the one the supports are set in
+    FakeParticles particles_;
+    FakeVideo video_;
 };
 
 TEST_F(Scene2DEffectsTest, ParticlesBecomeObjectsOfTheirOwnInFront) {
-    f.SetDescriptions(Character("hero"));
+    f_.SetDescriptions(Character("hero"));
     auto sparks = At<Particles>(0.0f);
     sparks->path = "fx";
     sparks->atlasPath = "fx.atlas";
@@ -993,44 +1006,44 @@ TEST_F(Scene2DEffectsTest, ParticlesBecomeObjectsOfTheirOwnInFront) {
     auto again = std::make_shared<Particles>(*sparks);  // identical fields: a second effect
     auto missing = At<Particles>(0.0f);
     missing->path = "nothing";
-    f.scene2d->PrepareResources({Add("hero", "hero"), sparks, missing}, f.resources);
-    EXPECT_EQ(particles.requests, (std::vector<std::string>{"fx@fx.atlas", "nothing@"}));
+    f_.scene2d->PrepareResources({Add("hero", "hero"), sparks, missing}, f_.resources);
+    EXPECT_EQ(particles_.requests, (std::vector<std::string>{"fx@fx.atlas", "nothing@"}));
 
-    f.RunBatch({Add("hero", "hero"), sparks, again, missing});
-    ASSERT_EQ(particles.made.size(), 2u);
-    EXPECT_NE(particles.made[0], particles.made[1]);
-    const std::string id = particles.made[0].substr(0, particles.made[0].find('/'));
+    f_.RunBatch({Add("hero", "hero"), sparks, again, missing});
+    ASSERT_EQ(particles_.made.size(), 2u);
+    EXPECT_NE(particles_.made[0], particles_.made[1]);
+    const std::string id = particles_.made[0].substr(0, particles_.made[0].find('/'));
     EXPECT_EQ(id.rfind("particle_", 0), 0u);
-    auto effect = f.Object(id);
+    auto effect = f_.Object(id);
     ASSERT_TRUE(effect);
     // The last effect was spawned under its own object's transform in the command's layer.
-    const auto second = f.Object(particles.made[1].substr(0, particles.made[1].find('/')));
+    const auto second = f_.Object(particles_.made[1].substr(0, particles_.made[1].find('/')));
     ASSERT_TRUE(second);
-    EXPECT_EQ(particles.bundle->under, second->root->FindLayerTransform("fg"));
-    const auto& world = *particles.bundle->spawned;
+    EXPECT_EQ(particles_.bundle->under, second->root->FindLayerTransform("fg"));
+    const auto& world = *particles_.bundle->spawned;
     EXPECT_EQ(world.x, 10.0f);
     EXPECT_EQ(world.scale, 3.0f);
-    EXPECT_FLOAT_EQ(world.rotation, 1.5707964f);  // the command's degrees in radians
-    EXPECT_EQ(f.scene2d->Objects()->size(), 3u);  // the missing bundle made no object
-    EXPECT_GT(effect->order, f.Object("hero")->order);
+    EXPECT_FLOAT_EQ(world.rotation, 1.5707964f);   // the command's degrees in radians
+    EXPECT_EQ(f_.scene2d->Objects()->size(), 3u);  // the missing bundle made no object
+    EXPECT_GT(effect->order, f_.Object("hero")->order);
 
     // The next batch does not add them: they are removed.
-    f.RunBatch({Add("hero", "hero")});
-    EXPECT_EQ(f.scene2d->Objects()->size(), 1u);
+    f_.RunBatch({Add("hero", "hero")});
+    EXPECT_EQ(f_.scene2d->Objects()->size(), 1u);
 }
 
 TEST_F(Scene2DEffectsTest, AVideoIsBuiltAcrossTheCanvasThroughTheVideoNodeType) {
-    auto& type = f.scene.typesObject().AddComponent<RecordingVideoType>();
-    f.SetDescriptions(Character("hero"));
+    auto& type = f_.scene.TypesObject().AddComponent<RecordingVideoType>();
+    f_.SetDescriptions(Character("hero"));
     auto clip = At<Video>(0.0f);
     clip->path = "intro.mp4";
     clip->layer = "fg";
     auto nowhere = At<Video>(0.0f);
     nowhere->path = "lost.mp4";
     nowhere->layer = "void";
-    f.scene2d->PrepareResources({clip}, f.resources);
-    EXPECT_EQ(video.requests, (std::vector<std::string>{"intro.mp4"}));
-    f.RunBatch({Add("hero", "hero"), clip, nowhere});
+    f_.scene2d->PrepareResources({clip}, f_.resources);
+    EXPECT_EQ(video_.requests, (std::vector<std::string>{"intro.mp4"}));
+    f_.RunBatch({Add("hero", "hero"), clip, nowhere});
     ASSERT_TRUE(type.built);
     EXPECT_EQ(type.built->path, "intro.mp4");
     EXPECT_FALSE(type.built->loop);
@@ -1041,12 +1054,12 @@ TEST_F(Scene2DEffectsTest, AVideoIsBuiltAcrossTheCanvasThroughTheVideoNodeType) 
     EXPECT_EQ(type.built->separateAlpha, Scene2DNodes::SeparateAlpha::Interleaved);
     // The video object comes in front; the one with no such layer stays empty in the table.
     std::shared_ptr<Scene2D::SceneObject> shown;
-    for (const auto& [id, object] : *f.scene2d->Objects()) {
+    for (const auto& [id, object] : *f_.scene2d->Objects()) {
         if (id.rfind("video_", 0) == 0 && !object->root->Children().empty()) shown = object;
     }
     ASSERT_TRUE(shown);
-    EXPECT_GT(shown->order, f.Object("hero")->order);
-    EXPECT_EQ(f.scene2d->Objects()->size(), 3u);
+    EXPECT_GT(shown->order, f_.Object("hero")->order);
+    EXPECT_EQ(f_.scene2d->Objects()->size(), 3u);
 }
 
 }  // namespace

@@ -25,57 +25,57 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
 class SceneGraphTest : public ::testing::Test {
 protected:
     SceneGraphTest() {
-        camera->SetOrthographicSize(9.6f);
-        camera->SetPixelSize(1080, 1920);
+        camera_->SetOrthographicSize(9.6f);
+        camera_->SetPixelSize(1080, 1920);
         Scene2D::SetCanvasSize(1080, 1920);
-        sceneRoot = &SceneTransform::Create(scene.world(), "scene", nullptr);
-        sceneRoot->SetRenderLayer(5);
+        sceneRoot_ = &SceneTransform::Create(scene_.World(), "scene", nullptr);
+        sceneRoot_->SetRenderLayer(5);
         for (const char* name : {"bg", "fg"}) {
-            layers->push_back(std::make_shared<Scene2D::Layer>(name, camera, sceneRoot));
+            layers_->push_back(std::make_shared<Scene2D::Layer>(name, camera_, sceneRoot_));
         }
-        cameraNode = Scene2D::CameraNode::Create(layers);
+        cameraNode_ = Scene2D::CameraNode::Create(layers_);
     }
-    SceneWorld scene;
-    std::shared_ptr<OrthographicSceneCamera> camera = std::make_shared<OrthographicSceneCamera>();
-    SceneTransform* sceneRoot = nullptr;
-    std::shared_ptr<Scene2D::LayerList> layers = std::make_shared<Scene2D::LayerList>();
-    std::shared_ptr<Scene2D::CameraNode> cameraNode;
+    SceneWorld scene_;
+    std::shared_ptr<OrthographicSceneCamera> camera_ = std::make_shared<OrthographicSceneCamera>();
+    SceneTransform* sceneRoot_ = nullptr;
+    std::shared_ptr<Scene2D::LayerList> layers_ = std::make_shared<Scene2D::LayerList>();
+    std::shared_ptr<Scene2D::CameraNode> cameraNode_;
 };
 
 TEST_F(SceneGraphTest, LayersFitTheCanvasToTheCamera) {
-    const Scene2D::Layer& bg = *layers->at(0);
+    const Scene2D::Layer& bg = *layers_->at(0);
     SceneTransform* root = bg.Root();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->Name(), "layer<bg>");
-    EXPECT_EQ(root->Parent(), sceneRoot);
+    EXPECT_EQ(root->Parent(), sceneRoot_);
     EXPECT_EQ(root->RenderLayer(), 5);
     ExpectNear(root->LocalScale(), {0.01f, 0.01f, 1});
     ExpectNear(root->LocalPosition(), {-5.4f, -9.6f, 0});
     // The canvas' top-right corner lands on the camera's top-right view corner.
     ExpectNear(root->TransformPoint({1080, 1920, 0}), {5.4f, 9.6f, 0});
 
-    layers->at(0)->SetZ(7);
+    layers_->at(0)->SetZ(7);
     Scene2D::SetCanvasSize(1080, 0);  // a height of 0 leaves the fit as it was
-    layers->at(0)->FitToCamera();
+    layers_->at(0)->FitToCamera();
     ExpectNear(root->LocalPosition(), {-5.4f, -9.6f, 7});
     Scene2D::SetCanvasSize(200, 100);
-    layers->at(0)->FitToCamera();
+    layers_->at(0)->FitToCamera();
     ExpectNear(root->LocalScale(), {0.192f, 0.192f, 1});
     ExpectNear(root->LocalPosition(), {-19.2f, -9.6f, 7});
-    EXPECT_FLOAT_EQ(layers->at(0)->Z(), 7.0f);
+    EXPECT_FLOAT_EQ(layers_->at(0)->Z(), 7.0f);
 
-    layers->at(1)->Destroy();
-    EXPECT_EQ(layers->at(1)->Root(), nullptr);
-    layers->at(1)->Destroy();  // nothing left to destroy
+    layers_->at(1)->Destroy();
+    EXPECT_EQ(layers_->at(1)->Root(), nullptr);
+    layers_->at(1)->Destroy();  // nothing left to destroy
 }
 
 TEST_F(SceneGraphTest, CameraTransformsSitUnderTheFirstLayerOfTheirName) {
-    EXPECT_EQ(cameraNode->GetOrAdd("nowhere"), nullptr);
-    layers->push_back(std::make_shared<Scene2D::Layer>("bg", camera, sceneRoot));  // a duplicate name
-    SceneTransform* t = cameraNode->GetOrAdd("bg");
+    EXPECT_EQ(cameraNode_->GetOrAdd("nowhere"), nullptr);
+    layers_->push_back(std::make_shared<Scene2D::Layer>("bg", camera_, sceneRoot_));  // a duplicate name
+    SceneTransform* t = cameraNode_->GetOrAdd("bg");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Name(), "camera");
-    EXPECT_EQ(t->Parent(), layers->at(0)->Root());
+    EXPECT_EQ(t->Parent(), layers_->at(0)->Root());
     EXPECT_EQ(t->RenderLayer(), 5);
 }
 
@@ -86,56 +86,54 @@ TEST_F(SceneGraphTest, InfluenceWeightsTheCameraPlacementPerLayer) {
         Vector3 scale;
     };
     const Case cases[] = {
-        {0.0f, {0, 0, 0}, {1, 1, 1}},
-        {0.5f, {-100, -50, 0}, {1.5f, 1.5f, 1}},
-        {1.0f, {-200, -100, 0}, {2, 2, 1}},
-        {1.5f, {-300, -150, 0}, {2, 2, 1}},      // moves further, zooms like 1
-        {-1.0f, {200, 100, 0}, {1, 1, 1}},       // moves the other way, no zoom
+        {0.0f, {0, 0, 0}, {1, 1, 1}},       {0.5f, {-100, -50, 0}, {1.5f, 1.5f, 1}},
+        {1.0f, {-200, -100, 0}, {2, 2, 1}}, {1.5f, {-300, -150, 0}, {2, 2, 1}},  // moves further, zooms like 1
+        {-1.0f, {200, 100, 0}, {1, 1, 1}},                                       // moves the other way, no zoom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.influence);
-        cameraNode->SetInfluence("bg", c.influence);
-        cameraNode->SetPosition({-200, -100});
-        cameraNode->SetScale(2);
-        SceneTransform* bg = cameraNode->FindLayerTransform("bg");
+        cameraNode_->SetInfluence("bg", c.influence);
+        cameraNode_->SetPosition({-200, -100});
+        cameraNode_->SetScale(2);
+        SceneTransform* bg = cameraNode_->FindLayerTransform("bg");
         ASSERT_NE(bg, nullptr);
         ExpectNear(bg->LocalPosition(), c.position);
         ExpectNear(bg->LocalScale(), c.scale);
-        cameraNode->SetPosition({0, 0});
-        cameraNode->SetScale(1);
+        cameraNode_->SetPosition({0, 0});
+        cameraNode_->SetScale(1);
     }
     // A layer made after the influences were bound follows the camera fully.
-    SceneTransform* fg = cameraNode->GetOrAdd("fg");
-    cameraNode->SetPosition({10, 20});
+    SceneTransform* fg = cameraNode_->GetOrAdd("fg");
+    cameraNode_->SetPosition({10, 20});
     ExpectNear(fg->LocalPosition(), {10, 20, 0});
-    EXPECT_EQ(cameraNode->GetInfluence("fg"), 1.0f);
-    cameraNode->SetInfluence("nowhere", 0.5f);
-    EXPECT_EQ(cameraNode->GetInfluence("nowhere"), 1.0f);
+    EXPECT_EQ(cameraNode_->GetInfluence("fg"), 1.0f);
+    cameraNode_->SetInfluence("nowhere", 0.5f);
+    EXPECT_EQ(cameraNode_->GetInfluence("nowhere"), 1.0f);
 }
 
 TEST_F(SceneGraphTest, ShakesStartFromTheUnshakenPlaceAndScaleByInfluence) {
-    cameraNode->SetInfluence("bg", 0.5f);
-    cameraNode->SetPosition({4, 0});
-    cameraNode->ShakeLayers({"bg", "fg"}, {10, 0});  // fg has no camera transform yet
-    SceneTransform* bg = cameraNode->FindLayerTransform("bg");
+    cameraNode_->SetInfluence("bg", 0.5f);
+    cameraNode_->SetPosition({4, 0});
+    cameraNode_->ShakeLayers({"bg", "fg"}, {10, 0});  // fg has no camera transform yet
+    SceneTransform* bg = cameraNode_->FindLayerTransform("bg");
     ExpectNear(bg->LocalPosition(), {7, 0, 0});
-    EXPECT_EQ(cameraNode->FindLayerTransform("fg"), nullptr);
-    cameraNode->ShakeLayers({"bg"}, {0, -2});
+    EXPECT_EQ(cameraNode_->FindLayerTransform("fg"), nullptr);
+    cameraNode_->ShakeLayers({"bg"}, {0, -2});
     ExpectNear(bg->LocalPosition(), {2, -1, 0});
-    cameraNode->ShakeLayers({}, {5, 5});
+    cameraNode_->ShakeLayers({}, {5, 5});
     ExpectNear(bg->LocalPosition(), {2, 0, 0});
 }
 
 TEST_F(SceneGraphTest, DestroyingTheCameraNodeForgetsBindingsButKeepsInfluences) {
-    cameraNode->SetInfluence("bg", 0.5f);
-    EXPECT_EQ(cameraNode->Bindings().size(), 1u);
-    cameraNode->Destroy();
-    EXPECT_TRUE(cameraNode->Bindings().empty());
-    EXPECT_EQ(cameraNode->GetInfluence("bg"), 0.5f);
+    cameraNode_->SetInfluence("bg", 0.5f);
+    EXPECT_EQ(cameraNode_->Bindings().size(), 1u);
+    cameraNode_->Destroy();
+    EXPECT_TRUE(cameraNode_->Bindings().empty());
+    EXPECT_EQ(cameraNode_->GetInfluence("bg"), 0.5f);
 }
 
 TEST_F(SceneGraphTest, ObjectNodeOffsetAndFactorApplyOnTopOfItsOwnValues) {
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     Scene2D::ObjectNode& root = *object.root;
     SceneTransform* t = root.GetOrAdd("fg");
     ASSERT_NE(t, nullptr);
@@ -159,7 +157,7 @@ TEST_F(SceneGraphTest, ObjectNodeOffsetAndFactorApplyOnTopOfItsOwnValues) {
 }
 
 TEST_F(SceneGraphTest, ANewSceneObjectIsWhiteAndHangsUnderTheCameraNode) {
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     EXPECT_EQ(object.color, Platform::Color::White());
     EXPECT_EQ(object.fromColor, Platform::Color::White());
     EXPECT_EQ(object.saturation, 1.0f);
@@ -169,8 +167,8 @@ TEST_F(SceneGraphTest, ANewSceneObjectIsWhiteAndHangsUnderTheCameraNode) {
     EXPECT_FALSE(object.position.has_value());
     EXPECT_FALSE(object.imposter);
     EXPECT_EQ(object.root->rid, Scene2D::Node::GetRid("Object<hero>", false));
-    EXPECT_EQ(object.root->Parent(), cameraNode);
-    EXPECT_EQ(cameraNode->Children().back(), object.root);
+    EXPECT_EQ(object.root->Parent(), cameraNode_);
+    EXPECT_EQ(cameraNode_->Children().back(), object.root);
     EXPECT_TRUE(object.Active());
 }
 
@@ -218,92 +216,92 @@ public:
 class ImposterTest : public SceneGraphTest {
 protected:
     ImposterTest() {
-        capture->SetPixelSize(1080, 1920);
-        capture->SetOrthographicSize(9.6f);
-        capture->SetPosition({0, 0, -10});
-        capture->SetRenderLayer(31);
+        capture_->SetPixelSize(1080, 1920);
+        capture_->SetOrthographicSize(9.6f);
+        capture_->SetPosition({0, 0, -10});
+        capture_->SetRenderLayer(31);
     }
-    std::shared_ptr<OrthographicSceneCamera> capture = std::make_shared<OrthographicSceneCamera>();
-    RecordingImposterRenderer renderer;
+    std::shared_ptr<OrthographicSceneCamera> capture_ = std::make_shared<OrthographicSceneCamera>();
+    RecordingImposterRenderer renderer_;
 };
 
 TEST_F(ImposterTest, CapturesEveryLayerAndGivesEveryTextureBack) {
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     auto bgLeaf = TestLeafNode::Create("body", object.root, "bg", 108, 192);
     auto fgLeaf = TestLeafNode::Create("face", object.root, "fg", 54, 96);
     object.root->SetPosition({100, 200});
     object.SetZ(-2);
 
-    Scene2D::Imposter imposter("hero", object, nullptr, capture.get(), false, renderer);
+    Scene2D::Imposter imposter("hero", object, nullptr, capture_.get(), false, renderer_);
     ASSERT_TRUE(imposter.Node());
     EXPECT_EQ(imposter.Node()->rid, Scene2D::Node::GetRid("Imposter<hero>", false));
-    EXPECT_EQ(imposter.Node()->Parent(), cameraNode);
+    EXPECT_EQ(imposter.Node()->Parent(), cameraNode_);
     EXPECT_EQ(imposter.Node()->Position(), object.root->Position());
     EXPECT_EQ(imposter.Node()->Z(), -2.0f);
-    EXPECT_EQ(renderer.copies, 2);
-    EXPECT_EQ(renderer.taken, 2);
-    EXPECT_EQ(renderer.mainTextures, 2);
-    ASSERT_EQ(renderer.rectangles.size(), 2u);
-    EXPECT_EQ(renderer.rectangles[0].owner, imposter.Node()->FindLayerTransform("bg"));
+    EXPECT_EQ(renderer_.copies, 2);
+    EXPECT_EQ(renderer_.taken, 2);
+    EXPECT_EQ(renderer_.mainTextures, 2);
+    ASSERT_EQ(renderer_.rectangles.size(), 2u);
+    EXPECT_EQ(renderer_.rectangles[0].owner, imposter.Node()->FindLayerTransform("bg"));
     // The box (1.08 x 1.92 world units: 108 x 192 canvas units) is 108 x 192 pixels here.
-    ASSERT_EQ(renderer.sizes.size(), 2u);
-    EXPECT_NEAR(renderer.sizes[0].first, 108, 1);
-    EXPECT_NEAR(renderer.sizes[0].second, 192, 1);
+    ASSERT_EQ(renderer_.sizes.size(), 2u);
+    EXPECT_NEAR(renderer_.sizes[0].first, 108, 1);
+    EXPECT_NEAR(renderer_.sizes[0].second, 192, 1);
     // The capture camera is given back its place and size, and the object its render layer.
-    EXPECT_EQ(capture->Position(), (Vector3{0, 0, -10}));
-    EXPECT_EQ(capture->OrthographicSize(), 9.6f);
+    EXPECT_EQ(capture_->Position(), (Vector3{0, 0, -10}));
+    EXPECT_EQ(capture_->OrthographicSize(), 9.6f);
     EXPECT_EQ(object.root->FindLayerTransform("bg")->RenderLayer(), 5);
     EXPECT_EQ(bgLeaf->Drawing()->RenderLayer(), 5);
 
     imposter.SetProgress(1.5f);
     imposter.SetProgress(-0.2f);
-    EXPECT_EQ(renderer.floats, (std::vector<std::pair<int, float>>{{42, 1.0f}, {42, 1.0f}, {42, 0.0f}, {42, 0.0f}}));
+    EXPECT_EQ(renderer_.floats, (std::vector<std::pair<int, float>>{{42, 1.0f}, {42, 1.0f}, {42, 0.0f}, {42, 0.0f}}));
     imposter.Destroy();
-    EXPECT_EQ(renderer.returned, 2);
+    EXPECT_EQ(renderer_.returned, 2);
     EXPECT_EQ(imposter.Node()->FindLayerTransform("bg"), nullptr);
     (void)fgLeaf;
 }
 
 TEST_F(ImposterTest, KeepsTheObjectsShownStateAndSkipsUndefinedLayers) {
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     auto leaf = TestLeafNode::Create("body", object.root, "bg", 108, 192);
     leaf->boundsWhenHidden = true;
     // A layer the scene does not define: reported, but no transform can be made for it.
     auto orphan = TransformNodeInstance::Attach(std::make_shared<TestLeafNode>("ghost", "void", *leaf->Drawing(), 1, 1),
                                                 object.root);
     object.SetActive(false);
-    Scene2D::Imposter imposter("hero", object, nullptr, capture.get(), false, renderer);
+    Scene2D::Imposter imposter("hero", object, nullptr, capture_.get(), false, renderer_);
     EXPECT_FALSE(object.Active());
     ASSERT_TRUE(imposter.Materials().has_value());
     EXPECT_EQ(imposter.Materials()->size(), 2u);  // one copy more than rectangles
-    EXPECT_EQ(renderer.rectangles.size(), 1u);
+    EXPECT_EQ(renderer_.rectangles.size(), 1u);
     EXPECT_EQ(leaf->updates, 1);  // updated once with 0 before the capture
     (void)orphan;
 }
 
 TEST_F(ImposterTest, AnObjectThatDrawsNothingGivesAnEmptyImposter) {
-    Scene2D::SceneObject object("hero", cameraNode);
-    Scene2D::Imposter imposter("hero", object, nullptr, capture.get(), false, renderer);
+    Scene2D::SceneObject object("hero", cameraNode_);
+    Scene2D::Imposter imposter("hero", object, nullptr, capture_.get(), false, renderer_);
     EXPECT_FALSE(imposter.Node());
     EXPECT_FALSE(imposter.Materials().has_value());
     imposter.SetProgress(0.5f);
     imposter.Destroy();
-    EXPECT_TRUE(renderer.floats.empty());
-    EXPECT_EQ(renderer.taken, 0);
+    EXPECT_TRUE(renderer_.floats.empty());
+    EXPECT_EQ(renderer_.taken, 0);
 }
 
 TEST_F(ImposterTest, DestroyingAnObjectDestroysItsTreeAndItsImposter) {
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     auto leaf = TestLeafNode::Create("body", object.root, "bg", 108, 192);
-    object.imposter = std::make_shared<Scene2D::Imposter>("hero", object, nullptr, capture.get(), false, renderer);
+    object.imposter = std::make_shared<Scene2D::Imposter>("hero", object, nullptr, capture_.get(), false, renderer_);
     object.SetZ(-3);
     EXPECT_EQ(object.imposter->Node()->Z(), -3.0f);
     object.Destroy();
     EXPECT_EQ(leaf->destroyed, 1);
     EXPECT_FALSE(object.imposter);
-    EXPECT_EQ(renderer.returned, 1);
+    EXPECT_EQ(renderer_.returned, 1);
     object.Destroy();
-    EXPECT_EQ(renderer.returned, 1);
+    EXPECT_EQ(renderer_.returned, 1);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@
 #include "player/scene/node_type.h"
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/render_binding.h"
-#include "player/scene/renderer_imposter.h"
 #include "player/scene/render_test_nodes.h"
+#include "player/scene/renderer_imposter.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_test_support.h"
@@ -66,61 +66,61 @@ protected:
         TestHost();
         auto created = Platform::RenderDevice::Create();
         ASSERT_TRUE(created.device) << created.error;
-        device = std::move(created.device);
-        device->SetScreenSize(kWidth, kHeight);
+        device_ = std::move(created.device);
+        device_->SetScreenSize(kWidth, kHeight);
 
-        target = device->RenderTextures().GetTemporary(kWidth, kHeight);
-        ASSERT_TRUE(target);
-        mainCamera = std::make_shared<Platform::Camera>();
-        mainCamera->SetOrthographicSize(9.6f);
-        mainCamera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
-        mainCamera->SetBackgroundColor(Platform::Color::Clear());
-        mainCamera->SetCullingMask(1u << 0);
-        mainCamera->SetEnabled(false);  // drawn by hand
-        main = std::make_shared<RendererSceneCamera>(mainCamera);
+        target_ = device_->RenderTextures().GetTemporary(kWidth, kHeight);
+        ASSERT_TRUE(target_);
+        mainCamera_ = std::make_shared<Platform::Camera>();
+        mainCamera_->SetOrthographicSize(9.6f);
+        mainCamera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+        mainCamera_->SetBackgroundColor(Platform::Color::Clear());
+        mainCamera_->SetCullingMask(1u << 0);
+        mainCamera_->SetEnabled(false);  // drawn by hand
+        main_ = std::make_shared<RendererSceneCamera>(mainCamera_);
 
         Scene2D::SetCanvasSize(1080, 1920);
-        sceneRoot = &SceneTransform::Create(scene.world(), "scene", nullptr);
-        layers->push_back(std::make_shared<Scene2D::Layer>("bg", main, sceneRoot));
-        cameraNode = Scene2D::CameraNode::Create(layers);
+        sceneRoot_ = &SceneTransform::Create(scene_.World(), "scene", nullptr);
+        layers_->push_back(std::make_shared<Scene2D::Layer>("bg", main_, sceneRoot_));
+        cameraNode_ = Scene2D::CameraNode::Create(layers_);
     }
     void TearDown() override {
-        cameraNode.reset();
-        layers.reset();
-        if (target) device->RenderTextures().ReleaseTemporary(target);
-        scene.world().Tick(0.0f);  // frees destroyed objects (and their renderers) before the device
-        mainCamera.reset();
-        device.reset();
+        cameraNode_.reset();
+        layers_.reset();
+        if (target_) device_->RenderTextures().ReleaseTemporary(target_);
+        scene_.World().Tick(0.0f);  // frees destroyed objects (and their renderers) before the device
+        mainCamera_.reset();
+        device_.reset();
     }
 
     // What the main camera draws into the target, bottom row first.
     Platform::PixelImage Draw() {
-        main->RenderInto(target.get());
-        return device->ReadPixels(target.get());
+        main_->RenderInto(target_.get());
+        return device_->ReadPixels(target_.get());
     }
     // The pixel at (x, y) from the lower-left corner, as (r, g, b, a).
     static std::array<int, 4> At(const Platform::PixelImage& image, int x, int y) {
         const int row = image.height - 1 - y;
-        const uint8_t* p = image.rgba.data() + (static_cast<size_t>(row) * static_cast<size_t>(image.width) +
-                                                static_cast<size_t>(x)) * 4;
+        const uint8_t* p = image.rgba.data() +
+                           (static_cast<size_t>(row) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
 
-    Testing::SceneWorld scene;
-    std::unique_ptr<Platform::RenderDevice> device;
-    std::shared_ptr<Platform::RenderTexture> target;
-    std::shared_ptr<Platform::Camera> mainCamera;
-    std::shared_ptr<RendererSceneCamera> main;
-    SceneTransform* sceneRoot = nullptr;
-    std::shared_ptr<Scene2D::LayerList> layers = std::make_shared<Scene2D::LayerList>();
-    std::shared_ptr<Scene2D::CameraNode> cameraNode;
+    Testing::SceneWorld scene_;
+    std::unique_ptr<Platform::RenderDevice> device_;
+    std::shared_ptr<Platform::RenderTexture> target_;
+    std::shared_ptr<Platform::Camera> mainCamera_;
+    std::shared_ptr<RendererSceneCamera> main_;
+    SceneTransform* sceneRoot_ = nullptr;
+    std::shared_ptr<Scene2D::LayerList> layers_ = std::make_shared<Scene2D::LayerList>();
+    std::shared_ptr<Scene2D::CameraNode> cameraNode_;
 };
 
 constexpr std::array<int, 4> kRed{255, 0, 0, 255};
 constexpr std::array<int, 4> kNone{0, 0, 0, 0};
 
 TEST_F(SceneRenderTest, TheLayerFitPutsCanvasUnitsOntoTheScreen) {
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     ASSERT_TRUE(QuadNode::Create("body", object.root, "bg", 540, 960, {1, 0, 0, 1}));
 
     Platform::PixelImage image = Draw();
@@ -148,15 +148,15 @@ TEST_F(SceneRenderTest, AnImposterCapturesTheObjectAndDrawsItInItsPlace) {
     RendererImposterRenderer renderer;
     auto material = std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Sprite"));
 
-    Scene2D::SceneObject object("hero", cameraNode);
+    Scene2D::SceneObject object("hero", cameraNode_);
     ASSERT_TRUE(QuadNode::Create("body", object.root, "bg", 540, 960, {1, 0, 0, 1}));
-    const size_t poolBefore = device->RenderTextures().InUseCount();
+    const size_t poolBefore = device_->RenderTextures().InUseCount();
     {
         Scene2D::Imposter imposter("hero", object, material, &capture, false, renderer);
         ASSERT_TRUE(imposter.Texture());
         EXPECT_EQ(imposter.TextureCount(), 1u);
-        EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore + 1);
-        const Platform::PixelImage captured = device->ReadPixels(imposter.Texture().get());
+        EXPECT_EQ(device_->RenderTextures().InUseCount(), poolBefore + 1);
+        const Platform::PixelImage captured = device_->ReadPixels(imposter.Texture().get());
         EXPECT_EQ(At(captured, 1, 1), kRed);
         EXPECT_EQ(At(captured, captured.width / 2, captured.height / 2), kRed);
         EXPECT_EQ(captureCamera->OrthographicSize(), 9.6f);  // given back
@@ -168,8 +168,8 @@ TEST_F(SceneRenderTest, AnImposterCapturesTheObjectAndDrawsItInItsPlace) {
         EXPECT_EQ(At(image, 60, 100), kNone);
 
         imposter.Destroy();
-        EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore);
-        scene.world().Tick(0.0f);
+        EXPECT_EQ(device_->RenderTextures().InUseCount(), poolBefore);
+        scene_.World().Tick(0.0f);
         EXPECT_EQ(At(Draw(), 10, 10), kNone);
     }
 }
@@ -185,11 +185,11 @@ TEST_F(SceneRenderTest, HalfWayThroughAWipeTheLeftPartOfTheObjectIsShown) {
     captureCamera->SetBackgroundColor(Platform::Color::Clear());
     captureCamera->SetEnabled(false);
 
-    Platform::Object& holder = scene.world().CreateObject("scene2d");
+    Platform::Object& holder = scene_.World().CreateObject("scene2d");
     holder.AddComponent<QuadType>();
     Scene2D& module = holder.AddComponent<Scene2D>();
-    module._root = &SceneTransform::Create(scene.world(), "scene2d root", nullptr);
-    module._mainCamera = main;
+    module._root = &SceneTransform::Create(scene_.World(), "scene2d root", nullptr);
+    module._mainCamera = main_;
     module._imposterRenderCamera = std::make_shared<RendererSceneCamera>(captureCamera, 31);
     auto bg = std::make_shared<Scene2D::LayerDescription>();
     bg->name = "bg";
@@ -218,11 +218,11 @@ TEST_F(SceneRenderTest, HalfWayThroughAWipeTheLeftPartOfTheObjectIsShown) {
         module.BeginBatch(*timeline, commands, resources);
     });
     for (const auto& command : commands) ASSERT_TRUE(module.Apply(*animator, command, resources));
-    const size_t poolBefore = device->RenderTextures().InUseCount();
+    const size_t poolBefore = device_->RenderTextures().InUseCount();
     animator->Tick(0.0f);
     animator->Tick(1.0005f);  // 1000 of the timeline's 2000 milliseconds
     ASSERT_TRUE(module.FindObject("hero")->imposter);
-    EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore + 1);
+    EXPECT_EQ(device_->RenderTextures().InUseCount(), poolBefore + 1);
 
     // Expected: the snapshot (opaque red) times the wipe's cover at each pixel's centre.
     const Platform::PixelImage image = Draw();
@@ -254,8 +254,8 @@ TEST_F(SceneRenderTest, HalfWayThroughAWipeTheLeftPartOfTheObjectIsShown) {
 
     animator->Tick(1.5f);  // the end: the object is back, its imposter given back
     EXPECT_FALSE(module.FindObject("hero")->imposter);
-    EXPECT_EQ(device->RenderTextures().InUseCount(), poolBefore);
-    scene.world().Tick(0.0f);
+    EXPECT_EQ(device_->RenderTextures().InUseCount(), poolBefore);
+    scene_.World().Tick(0.0f);
     EXPECT_EQ(At(Draw(), 40, 50), kRed);
 
     Scene2D::SetDescriptions(std::nullopt);

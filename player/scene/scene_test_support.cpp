@@ -5,8 +5,8 @@
 #include "platform/core/guid.h"
 #include "platform/core/random.h"
 #include "player/scene/anchor_node.h"
-#include "player/scene/scene_object.h"
 #include "player/scene/scene2d_data.h"
+#include "player/scene/scene_object.h"
 #include "player/scene/sequence_node.h"
 #include "player/scene/variants_node.h"
 
@@ -86,7 +86,8 @@ void TestLeafNode::Destroy() {
     if (SceneTransform* d = drawing_.Get()) d->DestroyObject();
 }
 
-std::optional<Scene2D::DescriptionList> TestLeafType::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+std::optional<Scene2D::DescriptionList> TestLeafType::Expand(const Scene2D::DescriptionPtr&,
+                                                             const Scene2D::Variables*) {
     return std::nullopt;
 }
 
@@ -125,8 +126,9 @@ int TestAssetLoader::ReleaseHeld() {
     return static_cast<int>(held.size());
 }
 
-std::shared_ptr<Scene2D::Node> TestLeafType::Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
-                                                    const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) {
+std::shared_ptr<Scene2D::Node> TestLeafType::Create(
+    IResourceSource*, const Scene2D::DescriptionPtr& description,
+    const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) {
     const auto* leaf = dynamic_cast<const TestLeafDescription*>(description.get());
     if (leaf == nullptr) return nullptr;
     if (!failFor.empty() && leaf->id == failFor) throw std::runtime_error("test leaf refused");
@@ -173,8 +175,8 @@ SceneFixture::SceneFixture(std::vector<std::pair<std::string, float>> layers)
     : camera(std::make_shared<OrthographicSceneCamera>()) {
     camera->SetOrthographicSize(9.6f);
     camera->SetPixelSize(1080, 1920);
-    Platform::Object& holder = scene.world().CreateObject("scene");
-    root = &SceneTransform::Create(scene.world(), "root", nullptr);
+    Platform::Object& holder = scene.World().CreateObject("scene");
+    root = &SceneTransform::Create(scene.World(), "root", nullptr);
     scene2d = &holder.AddComponent<Scene2D>();
     scene2d->_root = root;
     scene2d->_mainCamera = camera;
@@ -220,7 +222,8 @@ namespace {
 void CollectLeaves(const Scene2DNodes::TransformNodeInstance& node, std::vector<std::shared_ptr<TestLeafNode>>& out) {
     for (const auto& child : node.Children()) {
         if (auto leaf = std::dynamic_pointer_cast<TestLeafNode>(child)) out.push_back(leaf);
-        if (auto group = std::dynamic_pointer_cast<Scene2DNodes::TransformNodeInstance>(child)) CollectLeaves(*group, out);
+        if (auto group = std::dynamic_pointer_cast<Scene2DNodes::TransformNodeInstance>(child))
+            CollectLeaves(*group, out);
     }
 }
 }  // namespace
@@ -231,8 +234,7 @@ std::vector<std::shared_ptr<TestLeafNode>> SceneFixture::Leaves(const std::strin
     return out;
 }
 
-std::shared_ptr<Scene2DNodes::TransformNode::Description> MakeTransform(std::string id, float x, float y,
-                                                                        float scale) {
+std::shared_ptr<Scene2DNodes::TransformNode::Description> MakeTransform(std::string id, float x, float y, float scale) {
     auto d = std::make_shared<Scene2DNodes::TransformNode::Description>();
     d->id = std::move(id);
     d->x = x;

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "common/reflect/reflect.h"
-#include "player/engine/resource_cache.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "player/engine/animator.h"
+#include "player/engine/resource_cache.h"
+#include "player/engine/story_context.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_camera.h"
-#include "player/engine/animator.h"
-#include "player/engine/story_context.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/transform_node.h"
 
@@ -112,10 +112,10 @@ class SceneWorld {
 public:
     SceneWorld();
     ~SceneWorld();
-    Platform::World& world() { return *world_; }
-    Platform::Object& typesObject() { return *types_; }
-    Platform::CaptureSink& log() { return *log_; }
-    TestLeafType& leafType() { return *leaf_; }
+    Platform::World& World() { return *world_; }
+    Platform::Object& TypesObject() { return *types_; }
+    Platform::CaptureSink& Log() { return *log_; }
+    TestLeafType& LeafType() { return *leaf_; }
 
 private:
     // First, so that the world is made and torn down in a story context of its own.
@@ -151,8 +151,8 @@ public:
 };
 
 // Description builders.
-std::shared_ptr<Scene2DNodes::TransformNode::Description> MakeTransform(std::string id, float x = 0.0f,
-                                                                        float y = 0.0f, float scale = 1.0f);
+std::shared_ptr<Scene2DNodes::TransformNode::Description> MakeTransform(std::string id, float x = 0.0f, float y = 0.0f,
+                                                                        float scale = 1.0f);
 std::shared_ptr<TestLeafDescription> MakeLeaf(std::string id, std::string layer, float w = 1.0f, float h = 1.0f);
 
 }  // namespace Taleweave::Player::Testing

@@ -41,11 +41,11 @@ void SequenceNode::Description::AddFrame(Scene2D::DescriptionPtr node, float del
 
 SequenceNode::Instance::Instance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent,
                                  std::shared_ptr<const FrameList> frames, bool loop)
-    : TransformNodeInstance(id, parent), _frames(std::move(frames)), _loop(loop) {
-    _duration = 0.0f;
-    if (_frames) {
-        for (const auto& frame : *_frames) {
-            if (frame) _duration += frame->delay;
+    : TransformNodeInstance(id, parent), frames_(std::move(frames)), loop_(loop) {
+    duration_ = 0.0f;
+    if (frames_) {
+        for (const auto& frame : *frames_) {
+            if (frame) duration_ += frame->delay;
         }
     }
 }
@@ -58,13 +58,13 @@ std::shared_ptr<SequenceNode::Instance> SequenceNode::Instance::Create(
 
 void SequenceNode::Instance::OnAttached() {
     // A parent sequence hid this node while attaching it; every other one starts shown.
-    SetActive(_active);
+    SetActive(active_);
 }
 
 void SequenceNode::Instance::SetActive(bool active) {
     TransformNodeInstance::SetActive(active);
-    _active = active;
-    if (!_loop) _time = 0.0f;
+    active_ = active;
+    if (!loop_) time_ = 0.0f;
 }
 
 void SequenceNode::Instance::AddChild(const std::shared_ptr<Scene2D::Node>& child) {
@@ -73,25 +73,25 @@ void SequenceNode::Instance::AddChild(const std::shared_ptr<Scene2D::Node>& chil
 }
 
 void SequenceNode::Instance::Update(float dt) {
-    const float t = _time + dt;
-    _time = t;
-    if (_loop) {
-        if (_duration < 0.001f) {
-            _time = 0.0f;
+    const float t = time_ + dt;
+    time_ = t;
+    if (loop_) {
+        if (duration_ < 0.001f) {
+            time_ = 0.0f;
         } else {
-            _time = t - std::floor(t / _duration) * _duration;
-            if (_time > _duration) _time = _duration;
-            if (_time < 0.0f) _time = 0.0f;
+            time_ = t - std::floor(t / duration_) * duration_;
+            if (time_ > duration_) time_ = duration_;
+            if (time_ < 0.0f) time_ = 0.0f;
         }
     }
     ForEachChild([](Scene2D::Node& child) { child.SetActive(false); });
-    if (!_frames) return;
+    if (!frames_) return;
     float sum = 0.0f;
-    for (const auto& frame : *_frames) {
+    for (const auto& frame : *frames_) {
         if (!frame) continue;
         const float start = sum;
         sum += frame->delay;
-        if (start <= _time && _time < sum) {
+        if (start <= time_ && time_ < sum) {
             if (frame->node) {
                 if (auto child = FindChild(frame->node->id)) child->SetActive(true);
             }

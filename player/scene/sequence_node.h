@@ -72,16 +72,16 @@ public:
     void AddChild(const std::shared_ptr<Scene2D::Node>& child) override;
     void OnAttached() override;
 
-    float Time() const { return _time; }
-    float Duration() const { return _duration; }
-    bool Loop() const { return _loop; }
+    float Time() const { return time_; }
+    float Duration() const { return duration_; }
+    bool Loop() const { return loop_; }
 
 private:
-    bool _active = true;
-    std::shared_ptr<const FrameList> _frames;
-    float _time = 0.0f;
-    float _duration = 0.0f;
-    bool _loop = true;
+    bool active_ = true;
+    std::shared_ptr<const FrameList> frames_;
+    float time_ = 0.0f;
+    float duration_ = 0.0f;
+    bool loop_ = true;
 };
 
 void Describe(Common::ClassBuilder<SequenceNode::Frame>& b);

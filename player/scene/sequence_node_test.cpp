@@ -27,10 +27,10 @@ protected:
         description->id = "seq";
         description->loop = loop;
         for (const auto& [id, delay] : frames) description->AddFrame(Testing::MakeLeaf(id, "fg"), delay);
-        SequenceNode& type = *scene.typesObject().GetComponent<SequenceNode>();
+        SequenceNode& type = *scene_.TypesObject().GetComponent<SequenceNode>();
         Built built;
         built.node = std::dynamic_pointer_cast<SequenceNode::Instance>(
-            type.Create(nullptr, description, parent ? parent : top));
+            type.Create(nullptr, description, parent ? parent : top_));
         for (const auto& [id, delay] : frames) {
             if (built.node->FindChild(id)) continue;
             built.children.push_back(TestLeafNode::Create(id, built.node, "fg"));
@@ -47,8 +47,8 @@ protected:
         return shown;
     }
 
-    SceneWorld scene;
-    std::shared_ptr<TransformNodeInstance> top = TransformNodeInstance::Create("top", nullptr);
+    SceneWorld scene_;
+    std::shared_ptr<TransformNodeInstance> top_ = TransformNodeInstance::Create("top", nullptr);
 };
 
 TEST_F(SequenceNodeTest, ClockAndShownFrameFrameByFrame) {
@@ -61,8 +61,18 @@ TEST_F(SequenceNodeTest, ClockAndShownFrameFrameByFrame) {
         std::vector<int> shown;    // the child shown after each update
     };
     const Case cases[] = {
-        {"looping 1 s and 2 s", {{"a", 1}, {"b", 2}}, true, 0.5f, {0.5f, 1, 1.5f, 2, 2.5f, 0, 0.5f}, {0, 1, 1, 1, 1, 0, 0}},
-        {"once 1 s and 2 s", {{"a", 1}, {"b", 2}}, false, 0.5f, {0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f}, {0, 1, 1, 1, 1, -1, -1}},
+        {"looping 1 s and 2 s",
+         {{"a", 1}, {"b", 2}},
+         true,
+         0.5f,
+         {0.5f, 1, 1.5f, 2, 2.5f, 0, 0.5f},
+         {0, 1, 1, 1, 1, 0, 0}},
+        {"once 1 s and 2 s",
+         {{"a", 1}, {"b", 2}},
+         false,
+         0.5f,
+         {0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f},
+         {0, 1, 1, 1, 1, -1, -1}},
         {"zero delay is never current", {{"a", 0}, {"b", 1}}, true, 0.25f, {0.25f, 0.5f}, {1, 1}},
         {"negative delay shifts the rest", {{"a", 1}, {"b", -0.5f}, {"c", 1}}, false, 0.625f, {0.625f, 1.25f}, {0, 2}},
         {"tiny looping sum holds time 0", {{"a", 0.0005f}}, true, 0.1f, {0, 0}, {0, 0}},
@@ -79,7 +89,7 @@ TEST_F(SequenceNodeTest, ClockAndShownFrameFrameByFrame) {
             EXPECT_FLOAT_EQ(built.node->Time(), c.times[i]) << "update " << i;
             EXPECT_EQ(Shown(built), c.shown[i]) << "update " << i;
         }
-        top->Destroy();
+        top_->Destroy();
     }
 }
 
@@ -107,7 +117,7 @@ TEST_F(SequenceNodeTest, UpdatesAreNotPassedOnAndNestedSequencesStartHidden) {
     Built outer = Build({{"a", 1}}, true);
     auto description = std::make_shared<SequenceNode::Description>();
     description->id = "inner";
-    SequenceNode& type = *scene.typesObject().GetComponent<SequenceNode>();
+    SequenceNode& type = *scene_.TypesObject().GetComponent<SequenceNode>();
     auto inner = std::dynamic_pointer_cast<SequenceNode::Instance>(type.Create(nullptr, description, outer.node));
     ASSERT_TRUE(inner);
     EXPECT_FALSE(inner->Active());
@@ -119,7 +129,7 @@ TEST_F(SequenceNodeTest, UpdatesAreNotPassedOnAndNestedSequencesStartHidden) {
 }
 
 TEST_F(SequenceNodeTest, ChildDescriptionsFollowTheFrames) {
-    SequenceNode& type = *scene.typesObject().GetComponent<SequenceNode>();
+    SequenceNode& type = *scene_.TypesObject().GetComponent<SequenceNode>();
     auto description = std::make_shared<SequenceNode::Description>();
     auto a = Testing::MakeLeaf("a", "fg");
     description->AddFrame(a, 1);
@@ -131,7 +141,7 @@ TEST_F(SequenceNodeTest, ChildDescriptionsFollowTheFrames) {
     EXPECT_FALSE(type.Expand(description, nullptr));
     EXPECT_FALSE(type.Expand(a, nullptr));
     // A description without a frame list still builds a node, which shows nothing.
-    auto node = std::dynamic_pointer_cast<SequenceNode::Instance>(type.Create(nullptr, description, top));
+    auto node = std::dynamic_pointer_cast<SequenceNode::Instance>(type.Create(nullptr, description, top_));
     ASSERT_TRUE(node);
     node->Update(1);
     EXPECT_EQ(node->Time(), 0.0f);

@@ -4,9 +4,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "player/scene/object_node.h"
-
 #include "platform/core/world.h"
+#include "player/scene/object_node.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
@@ -43,14 +42,14 @@ void TransformNode::Description::AddChild(Scene2D::DescriptionPtr child) {
 // ---- the live node ----
 
 TransformNodeInstance::TransformNodeInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(id), _parent(parent), _hasParent(parent != nullptr) {
-    _firstChildRoom.reserve(1);
+    : Scene2D::Node(id), parent_(parent), hasParent_(parent != nullptr) {
+    firstChildRoom_.reserve(1);
 }
 
 TransformNodeInstance::~TransformNodeInstance() = default;
 
-std::shared_ptr<TransformNodeInstance> TransformNodeInstance::Create(std::string_view id,
-                                                                     const std::shared_ptr<TransformNodeInstance>& parent) {
+std::shared_ptr<TransformNodeInstance> TransformNodeInstance::Create(
+    std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent) {
     return Attach(std::make_shared<TransformNodeInstance>(id, parent), parent);
 }
 
@@ -59,92 +58,92 @@ void TransformNodeInstance::ThrowChildrenChanged() {
 }
 
 void TransformNodeInstance::SetX(float x) {
-    _position.x = x;
+    position_.x = x;
     ApplyPosition();
 }
 
 void TransformNodeInstance::SetY(float y) {
-    _position.y = y;
+    position_.y = y;
     ApplyPosition();
 }
 
 void TransformNodeInstance::SetPosition(Platform::Vector2 position) {
-    _position.x = position.x;
-    _position.y = position.y;
+    position_.x = position.x;
+    position_.y = position.y;
     ApplyPosition();
 }
 
 void TransformNodeInstance::SetRotation(float degrees) {
-    _rotation.z = degrees;
-    for (const auto& [name, handle] : _layers) {
-        if (SceneTransform* t = handle.Get()) t->SetLocalEulerAngles(_rotation);
+    rotation_.z = degrees;
+    for (const auto& [name, handle] : layers_) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalEulerAngles(rotation_);
     }
 }
 
 void TransformNodeInstance::SetScale(float scale) {
-    _scale.y = scale;
+    scale_.y = scale;
     ApplyScale();
 }
 
 void TransformNodeInstance::SetFlip(bool flip) {
-    _flip = flip;
+    flip_ = flip;
     ApplyScale();
 }
 
 void TransformNodeInstance::ApplyPosition() {
-    for (const auto& [name, handle] : _layers) {
-        if (SceneTransform* t = handle.Get()) t->SetLocalPosition(_position);
+    for (const auto& [name, handle] : layers_) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalPosition(position_);
     }
 }
 
 void TransformNodeInstance::ApplyScale() {
-    _scale.x = _flip ? -_scale.y : _scale.y;
-    _scale.z = 1.0f;
-    for (const auto& [name, handle] : _layers) {
-        if (SceneTransform* t = handle.Get()) t->SetLocalScale(_scale);
+    scale_.x = flip_ ? -scale_.y : scale_.y;
+    scale_.z = 1.0f;
+    for (const auto& [name, handle] : layers_) {
+        if (SceneTransform* t = handle.Get()) t->SetLocalScale(scale_);
     }
 }
 
 void TransformNodeInstance::SetZ(float z) {
-    _position.z = z;
+    position_.z = z;
     ApplyPosition();
 }
 
 void TransformNodeInstance::SetActive(bool active) {
-    if (_active != active) ChangedForPlans();
-    _active = active;
-    for (const auto& [name, handle] : _layers) {
+    if (active_ != active) ChangedForPlans();
+    active_ = active;
+    for (const auto& [name, handle] : layers_) {
         if (SceneTransform* t = handle.Get()) t->SetActive(active);
     }
 }
 
 void TransformNodeInstance::ResetTransform() {
-    _position.x = 0.0f;
-    _position.y = 0.0f;
+    position_.x = 0.0f;
+    position_.y = 0.0f;
     ApplyPosition();
     SetRotation(0.0f);
-    _scale.y = 1.0f;
+    scale_.y = 1.0f;
     ApplyScale();
-    _flip = false;
+    flip_ = false;
     ApplyScale();
 }
 
 const TransformNodeInstance::ChildList& TransformNodeInstance::Children() const {
     static const ChildList kEmpty;
-    return _children ? *_children : kEmpty;
+    return children_ ? *children_ : kEmpty;
 }
 
 void TransformNodeInstance::AddChild(const std::shared_ptr<Scene2D::Node>& child) {
-    if (!_children) _children.emplace(std::move(_firstChildRoom));
-    _children->push_back(child);
-    ++_childrenVersion;
+    if (!children_) children_.emplace(std::move(firstChildRoom_));
+    children_->push_back(child);
+    ++childrenVersion_;
     ChangedForPlans();
 }
 
 void TransformNodeInstance::RemoveChild(const std::shared_ptr<Scene2D::Node>& child) {
-    if (!_children) return;
-    auto it = std::find(_children->begin(), _children->end(), child);
-    if (it == _children->end()) return;
+    if (!children_) return;
+    auto it = std::find(children_->begin(), children_->end(), child);
+    if (it == children_->end()) return;
     DropChildren(it, it + 1);
 }
 
@@ -166,7 +165,7 @@ bool IsPlainGroup(const Scene2D::Node& node) {
 }  // namespace
 
 void TransformNodeInstance::ChangedForPlans() const {
-    if (_planned) ++t_planEpoch;
+    if (planned_) ++t_planEpoch;
 }
 
 TransformNodeInstance::WalkGuard::WalkGuard() { ++t_walks; }
@@ -181,8 +180,8 @@ TransformNodeInstance::WalkGuard::~WalkGuard() {
 void TransformNodeInstance::DropChildren(ChildList::iterator first, ChildList::iterator last) {
     if (first == last) return;
     if (t_walks > 0) t_retired.insert(t_retired.end(), std::make_move_iterator(first), std::make_move_iterator(last));
-    _children->erase(first, last);
-    ++_childrenVersion;
+    children_->erase(first, last);
+    ++childrenVersion_;
     ChangedForPlans();
 }
 
@@ -217,10 +216,10 @@ std::shared_ptr<Scene2D::Node> TransformNodeInstance::FindNode(std::string_view 
 }
 
 std::shared_ptr<Scene2D::Node> TransformNodeInstance::FindChild(std::string_view id) const {
-    if (!_children) return nullptr;
+    if (!children_) return nullptr;
     const int wanted = Scene2D::Node::GetRid(id, false);
     if (wanted < 0) return nullptr;
-    for (const auto& child : *_children) {
+    for (const auto& child : *children_) {
         if (child && child->rid == wanted) return child;
     }
     return nullptr;
@@ -228,22 +227,22 @@ std::shared_ptr<Scene2D::Node> TransformNodeInstance::FindChild(std::string_view
 
 SceneTransform* TransformNodeInstance::FindLayerTransform(std::string_view layer) const {
     if (layer.empty()) return nullptr;
-    auto it = _layers.find(layer);
-    return it == _layers.end() ? nullptr : it->second.Get();
+    auto it = layers_.find(layer);
+    return it == layers_.end() ? nullptr : it->second.Get();
 }
 
 void TransformNodeInstance::PruneChildren(const std::set<int>& keep) {
-    if (!_children) return;
-    for (std::size_t i = _children->size(); i-- > 0;) {
-        if (i >= _children->size()) continue;  // a destroyed child shortened the list
-        const std::shared_ptr<Scene2D::Node> child = (*_children)[i];
+    if (!children_) return;
+    for (std::size_t i = children_->size(); i-- > 0;) {
+        if (i >= children_->size()) continue;  // a destroyed child shortened the list
+        const std::shared_ptr<Scene2D::Node> child = (*children_)[i];
         if (child && keep.count(child->rid) != 0) {
             if (auto* group = dynamic_cast<TransformNodeInstance*>(child.get())) group->PruneChildren(keep);
             continue;
         }
         if (child) child->Destroy();
-        if (i < _children->size() && (*_children)[i] == child) {
-            const auto at = _children->begin() + static_cast<std::ptrdiff_t>(i);
+        if (i < children_->size() && (*children_)[i] == child) {
+            const auto at = children_->begin() + static_cast<std::ptrdiff_t>(i);
             DropChildren(at, at + 1);
         }
     }
@@ -251,12 +250,12 @@ void TransformNodeInstance::PruneChildren(const std::set<int>& keep) {
 
 SceneTransform* TransformNodeInstance::GetOrAdd(const std::string& layer) {
     if (layer.empty()) return nullptr;
-    if (auto it = _layers.find(layer); it != _layers.end()) return it->second.Get();
+    if (auto it = layers_.find(layer); it != layers_.end()) return it->second.Get();
 
     SceneTransform* parentTransform = nullptr;
     Platform::World* world = nullptr;
-    if (_hasParent) {
-        auto parent = _parent.lock();
+    if (hasParent_) {
+        auto parent = parent_.lock();
         if (!parent) return nullptr;
         parentTransform = parent->GetOrAdd(layer);
         if (parentTransform == nullptr) return nullptr;
@@ -268,11 +267,11 @@ SceneTransform* TransformNodeInstance::GetOrAdd(const std::string& layer) {
 
     SceneTransform& made = SceneTransform::Create(*world, std::string(), parentTransform);
     if (parentTransform != nullptr) made.SetRenderLayer(parentTransform->RenderLayer());
-    made.SetActive(_active);
-    made.SetLocalPosition(_position);
-    made.SetLocalEulerAngles(_rotation);
-    made.SetLocalScale(_scale);
-    _layers.insert_or_assign(layer, Platform::Handle<SceneTransform>(&made));
+    made.SetActive(active_);
+    made.SetLocalPosition(position_);
+    made.SetLocalEulerAngles(rotation_);
+    made.SetLocalScale(scale_);
+    layers_.insert_or_assign(layer, Platform::Handle<SceneTransform>(&made));
     return &made;
 }
 
@@ -289,7 +288,7 @@ void TransformNodeInstance::SetVariables(const Scene2D::Variables& variables) {
 }
 
 void TransformNodeInstance::Update(float dt) {
-    if (!_active) return;
+    if (!active_) return;
     // Only plain groups follow plans (so that what other kinds change below themselves, as
     // often as every frame, makes no plan stale); and a node reached again from a node its
     // own plan calls walks as usual.
@@ -297,15 +296,15 @@ void TransformNodeInstance::Update(float dt) {
         ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
         return;
     }
-    if (_plan.epoch != t_planEpoch) BuildPlan();
+    if (plan_.epoch != t_planEpoch) BuildPlan();
     const WalkGuard guard;
     t_following.push_back(this);
     struct Done {
         ~Done() { t_following.pop_back(); }
     } done;
-    const std::uint64_t epoch = _plan.epoch;
-    const PlanEntry* entries = _plan.entries.data();
-    const std::size_t size = _plan.entries.size();
+    const std::uint64_t epoch = plan_.epoch;
+    const PlanEntry* entries = plan_.entries.data();
+    const std::size_t size = plan_.entries.size();
     bool idleFound = false;
     for (std::size_t i = 0; i < size; ++i) {
         Scene2D::Node* target = entries[i].target;
@@ -318,28 +317,28 @@ void TransformNodeInstance::Update(float dt) {
         }
         idleFound = idleFound || target->IdleUpdate();
     }
-    if (idleFound) _plan.epoch = 0;  // made again without the nodes that do nothing
+    if (idleFound) plan_.epoch = 0;  // made again without the nodes that do nothing
 }
 
 void TransformNodeInstance::BuildPlan() {
-    _plan.entries.clear();
-    _planned = true;
+    plan_.entries.clear();
+    planned_ = true;
     std::vector<PlanEntry> path;
-    CollectPlan(path, _plan.entries);
-    _plan.epoch = t_planEpoch;
+    CollectPlan(path, plan_.entries);
+    plan_.epoch = t_planEpoch;
 }
 
 void TransformNodeInstance::CollectPlan(std::vector<PlanEntry>& path, std::vector<PlanEntry>& out) {
-    if (!_children) return;
-    const auto count = static_cast<std::uint32_t>(_children->size());
+    if (!children_) return;
+    const auto count = static_cast<std::uint32_t>(children_->size());
     for (std::uint32_t i = 0; i < count; ++i) {
-        Scene2D::Node* child = (*_children)[i].get();
+        Scene2D::Node* child = (*children_)[i].get();
         if (child == nullptr) continue;
-        path.push_back({nullptr, this, i, count, 0, _childrenVersion});
+        path.push_back({nullptr, this, i, count, 0, childrenVersion_});
         if (IsPlainGroup(*child)) {
             auto& group = static_cast<TransformNodeInstance&>(*child);
-            group._planned = true;
-            if (group._active) group.CollectPlan(path, out);
+            group.planned_ = true;
+            if (group.active_) group.CollectPlan(path, out);
         } else if (!child->IdleUpdate()) {
             out.insert(out.end(), path.begin(), path.end());
             out.back().target = child;
@@ -356,8 +355,8 @@ void TransformNodeInstance::ResumeWalk(const PlanEntry* last, float dt) {
         const PlanEntry& loop = *(last - level);
         const TransformNodeInstance& group = *loop.group;
         for (std::uint32_t i = loop.index + 1; i < loop.count; ++i) {
-            if (group._childrenVersion != loop.version) ThrowChildrenChanged();
-            if (Scene2D::Node* child = (*group._children)[i].get()) child->Update(dt);
+            if (group.childrenVersion_ != loop.version) ThrowChildrenChanged();
+            if (Scene2D::Node* child = (*group.children_)[i].get()) child->Update(dt);
         }
     }
 }
@@ -394,14 +393,14 @@ std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
 void TransformNodeInstance::Destroy() {
     SetActive(false);
     ForEachChild([](Scene2D::Node& child) { child.Destroy(); });
-    if (_children) DropChildren(_children->begin(), _children->end());
-    for (const auto& [name, handle] : _layers) {
+    if (children_) DropChildren(children_->begin(), children_->end());
+    for (const auto& [name, handle] : layers_) {
         if (SceneTransform* t = handle.Get()) {
             t->SetActive(false);
             t->DestroyObject();
         }
     }
-    _layers.clear();
+    layers_.clear();
 }
 
 void Describe(Common::ClassBuilder<TransformNode::Description>& b) {

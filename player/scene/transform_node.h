@@ -84,27 +84,27 @@ public:
     }
 
     // ---- transform: the setters apply to every layer transform at once ----
-    float X() const { return _position.x; }
+    float X() const { return position_.x; }
     void SetX(float x);
-    float Y() const { return _position.y; }
+    float Y() const { return position_.y; }
     void SetY(float y);
-    Platform::Vector2 Position() const { return {_position.x, _position.y}; }
+    Platform::Vector2 Position() const { return {position_.x, position_.y}; }
     void SetPosition(Platform::Vector2 position);
-    float Z() const { return _position.z; }
-    float Rotation() const { return _rotation.z; }  // degrees about the view axis
+    float Z() const { return position_.z; }
+    float Rotation() const { return rotation_.z; }  // degrees about the view axis
     void SetRotation(float degrees);
-    float Scale() const { return _scale.y; }  // never negated by mirroring
+    float Scale() const { return scale_.y; }  // never negated by mirroring
     void SetScale(float scale);
-    bool Flip() const { return _flip; }
+    bool Flip() const { return flip_; }
     void SetFlip(bool flip);
-    bool Active() const { return _active; }
+    bool Active() const { return active_; }
     // None for a node without a parent.
-    std::shared_ptr<TransformNodeInstance> Parent() const { return _parent.lock(); }
+    std::shared_ptr<TransformNodeInstance> Parent() const { return parent_.lock(); }
 
     // ---- tree ----
     // The children in list order; empty when the node has no list.
     const ChildList& Children() const;
-    bool HasChildList() const { return _children.has_value(); }
+    bool HasChildList() const { return children_.has_value(); }
     // The ancestor directly below the top of the tree (the node itself when it is the top or
     // directly below it): in the scene, the root node of the node's scene object.
     std::shared_ptr<TransformNodeInstance> Root();
@@ -115,7 +115,7 @@ public:
     std::shared_ptr<Scene2D::Node> FindChild(std::string_view id) const;
     // This node's existing transform for the layer, or none; never makes one.
     SceneTransform* FindLayerTransform(std::string_view layer) const;
-    const LayerMap& LayerTransforms() const { return _layers; }
+    const LayerMap& LayerTransforms() const { return layers_; }
     // Destroys and removes, from the last child to the first, every child whose rid is not
     // in `keep`; kept grouping children are pruned with the same set.
     void PruneChildren(const std::set<int>& keep);
@@ -159,31 +159,31 @@ protected:
     // The same walk, ended by the first child for which `f` answers true; whether one did.
     template <class F>
     bool AnyChild(F&& f) const {
-        if (!_children) return false;
+        if (!children_) return false;
         const WalkGuard guard;
-        const std::uint64_t version = _childrenVersion;
-        const std::size_t count = _children->size();
+        const std::uint64_t version = childrenVersion_;
+        const std::size_t count = children_->size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (_childrenVersion != version) ThrowChildrenChanged();
-            if (Scene2D::Node* child = (*_children)[i].get(); child != nullptr && f(*child)) return true;
+            if (childrenVersion_ != version) ThrowChildrenChanged();
+            if (Scene2D::Node* child = (*children_)[i].get(); child != nullptr && f(*child)) return true;
         }
         return false;
     }
     [[noreturn]] static void ThrowChildrenChanged();
 
-    Platform::Vector3 _position{};
-    Platform::Vector3 _rotation{};
-    Platform::Vector3 _scale{1.0f, 1.0f, 1.0f};
-    bool _flip = false;
-    std::weak_ptr<TransformNodeInstance> _parent;
-    bool _hasParent = false;
-    bool _active = true;
-    LayerMap _layers;
-    std::optional<ChildList> _children;
-    std::uint64_t _childrenVersion = 0;
+    Platform::Vector3 position_{};
+    Platform::Vector3 rotation_{};
+    Platform::Vector3 scale_{1.0f, 1.0f, 1.0f};
+    bool flip_ = false;
+    std::weak_ptr<TransformNodeInstance> parent_;
+    bool hasParent_ = false;
+    bool active_ = true;
+    LayerMap layers_;
+    std::optional<ChildList> children_;
+    std::uint64_t childrenVersion_ = 0;
     // Room for the first child, reserved with the node and taken over by the list when it is
     // made: it lies beside the node in memory, so that a walk finds both together.
-    ChildList _firstChildRoom;
+    ChildList firstChildRoom_;
 
 private:
     // The per-frame walk of Update made flat: the nodes below whose Update does something,
@@ -194,9 +194,9 @@ private:
     struct PlanEntry {
         Scene2D::Node* target = nullptr;  // on the last entry of a node's path
         const TransformNodeInstance* group = nullptr;
-        std::uint32_t index = 0;  // of the child taken in `group`'s list
-        std::uint32_t count = 0;  // the list's size when the walk entered it
-        std::uint32_t depth = 0;  // on the last entry: the entries of the path
+        std::uint32_t index = 0;    // of the child taken in `group`'s list
+        std::uint32_t count = 0;    // the list's size when the walk entered it
+        std::uint32_t depth = 0;    // on the last entry: the entries of the path
         std::uint64_t version = 0;  // the list's version when the walk entered it
     };
     struct Plan {
@@ -224,8 +224,8 @@ private:
     // runs, when it has ended.
     void DropChildren(ChildList::iterator first, ChildList::iterator last);
 
-    Plan _plan;
-    mutable bool _planned = false;  // some plan went through this node
+    Plan plan_;
+    mutable bool planned_ = false;  // some plan went through this node
 };
 
 void Describe(Common::ClassBuilder<TransformNode::Description>& b);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "player/scene/scene_test_support.h"
 
@@ -21,12 +21,12 @@ using Testing::TestLeafNode;
 
 class TransformNodeTest : public ::testing::Test {
 protected:
-    SceneWorld scene;
-    std::shared_ptr<TransformNodeInstance> top = TransformNodeInstance::Create("top", nullptr);
+    SceneWorld scene_;
+    std::shared_ptr<TransformNodeInstance> top_ = TransformNodeInstance::Create("top", nullptr);
 };
 
 TEST_F(TransformNodeTest, LayerTransformsAreMadeOnceAndUpTheChain) {
-    auto child = TransformNodeInstance::Create("child", top);
+    auto child = TransformNodeInstance::Create("child", top_);
     auto grandchild = TransformNodeInstance::Create("grandchild", child);
     EXPECT_EQ(grandchild->GetOrAdd(""), nullptr);
 
@@ -34,7 +34,7 @@ TEST_F(TransformNodeTest, LayerTransformsAreMadeOnceAndUpTheChain) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(grandchild->GetOrAdd("fg"), g);
     SceneTransform* c = child->FindLayerTransform("fg");
-    SceneTransform* t = top->FindLayerTransform("fg");
+    SceneTransform* t = top_->FindLayerTransform("fg");
     ASSERT_NE(c, nullptr);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(g->Parent(), c);
@@ -44,157 +44,157 @@ TEST_F(TransformNodeTest, LayerTransformsAreMadeOnceAndUpTheChain) {
 }
 
 TEST_F(TransformNodeTest, NewLayerTransformStartsWithTheNodesValues) {
-    top->SetX(3);
-    top->SetRotation(30);
-    top->SetScale(2);
-    top->SetFlip(true);
-    top->SetActive(false);
-    SceneTransform* t = top->GetOrAdd("fg");
+    top_->SetX(3);
+    top_->SetRotation(30);
+    top_->SetScale(2);
+    top_->SetFlip(true);
+    top_->SetActive(false);
+    SceneTransform* t = top_->GetOrAdd("fg");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->LocalPosition(), (Vector3{3, 0, 0}));
     EXPECT_EQ(t->LocalEulerAngles(), (Vector3{0, 0, 30}));
     EXPECT_EQ(t->LocalScale(), (Vector3{-2, 2, 1}));
     EXPECT_FALSE(t->ActiveSelf());
-    EXPECT_EQ(top->Scale(), 2.0f);
+    EXPECT_EQ(top_->Scale(), 2.0f);
 }
 
 TEST_F(TransformNodeTest, SettersApplyToEveryLayerTransform) {
-    SceneTransform* a = top->GetOrAdd("a");
-    SceneTransform* b = top->GetOrAdd("b");
-    top->SetPosition({4, 5});
-    top->SetZ(-3);
-    top->SetScale(2);
-    top->SetFlip(true);
+    SceneTransform* a = top_->GetOrAdd("a");
+    SceneTransform* b = top_->GetOrAdd("b");
+    top_->SetPosition({4, 5});
+    top_->SetZ(-3);
+    top_->SetScale(2);
+    top_->SetFlip(true);
     for (SceneTransform* t : {a, b}) {
         EXPECT_EQ(t->LocalPosition(), (Vector3{4, 5, -3}));
         EXPECT_EQ(t->LocalScale(), (Vector3{-2, 2, 1}));
     }
-    top->ResetTransform();
-    EXPECT_EQ(top->Z(), -3.0f);
+    top_->ResetTransform();
+    EXPECT_EQ(top_->Z(), -3.0f);
     for (SceneTransform* t : {a, b}) {
         EXPECT_EQ(t->LocalPosition(), (Vector3{0, 0, -3}));
         EXPECT_EQ(t->LocalEulerAngles(), (Vector3{0, 0, 0}));
         EXPECT_EQ(t->LocalScale(), (Vector3{1, 1, 1}));
     }
-    EXPECT_FALSE(top->Flip());
+    EXPECT_FALSE(top_->Flip());
 }
 
 TEST_F(TransformNodeTest, RootIsTheNodeBelowTheTop) {
-    auto child = TransformNodeInstance::Create("child", top);
+    auto child = TransformNodeInstance::Create("child", top_);
     auto grandchild = TransformNodeInstance::Create("grandchild", child);
     auto deeper = TransformNodeInstance::Create("deeper", grandchild);
-    EXPECT_EQ(top->Root(), top);
+    EXPECT_EQ(top_->Root(), top_);
     EXPECT_EQ(child->Root(), child);
     EXPECT_EQ(grandchild->Root(), child);
     EXPECT_EQ(deeper->Root(), child);
 }
 
 TEST_F(TransformNodeTest, FindNodeAndFindChildCompareIdNumbers) {
-    auto a = TransformNodeInstance::Create("a", top);
+    auto a = TransformNodeInstance::Create("a", top_);
     auto leaf = TestLeafNode::Create("leaf", a, "fg");
     auto twin1 = TransformNodeInstance::Create("twin", a);
-    auto twin2 = TransformNodeInstance::Create("twin", top);
+    auto twin2 = TransformNodeInstance::Create("twin", top_);
     ASSERT_TRUE(leaf);
 
-    EXPECT_EQ(top->FindNode("top"), top);
-    EXPECT_EQ(top->FindNode("leaf"), leaf);
-    EXPECT_EQ(top->FindNode("twin"), twin1);  // depth first: a's subtree before top's later child
-    EXPECT_EQ(top->FindChild("twin"), twin2);
-    EXPECT_EQ(top->FindChild("leaf"), nullptr);  // grandchildren are not searched
+    EXPECT_EQ(top_->FindNode("top"), top_);
+    EXPECT_EQ(top_->FindNode("leaf"), leaf);
+    EXPECT_EQ(top_->FindNode("twin"), twin1);  // depth first: a's subtree before top's later child
+    EXPECT_EQ(top_->FindChild("twin"), twin2);
+    EXPECT_EQ(top_->FindChild("leaf"), nullptr);  // grandchildren are not searched
     const size_t tableSize = Scene2D::Node::RidTableSize();
-    EXPECT_EQ(top->FindNode("never"), nullptr);
-    EXPECT_EQ(top->FindChild("never"), nullptr);
-    EXPECT_EQ(top->FindNode(""), nullptr);
+    EXPECT_EQ(top_->FindNode("never"), nullptr);
+    EXPECT_EQ(top_->FindChild("never"), nullptr);
+    EXPECT_EQ(top_->FindNode(""), nullptr);
     EXPECT_EQ(Scene2D::Node::RidTableSize(), tableSize);
 }
 
 TEST_F(TransformNodeTest, UpdateStopsAtInactiveNodesButOtherCallsPassThrough) {
-    auto group = TransformNodeInstance::Create("group", top);
+    auto group = TransformNodeInstance::Create("group", top_);
     auto leaf = TestLeafNode::Create("leaf", group, "fg");
     group->SetActive(false);
-    top->Update(0.5f);
+    top_->Update(0.5f);
     EXPECT_EQ(leaf->updates, 0);
     Scene2D::Variables vars{{"mood", "happy"}};
-    top->SetVariables(vars);
-    top->Animate("wave", 0.25f);
-    top->SetLayerColor("fg", {0.5f, 0.5f, 0.5f, 1.0f}, 0.0f);
+    top_->SetVariables(vars);
+    top_->Animate("wave", 0.25f);
+    top_->SetLayerColor("fg", {0.5f, 0.5f, 0.5f, 1.0f}, 0.0f);
     EXPECT_EQ(leaf->variables, vars);
     ASSERT_EQ(leaf->animations.size(), 1u);
     EXPECT_EQ(leaf->animations[0].second, 0.25f);
     ASSERT_TRUE(leaf->color.has_value());
     EXPECT_EQ(leaf->saturationValue, 0.0f);
     group->SetActive(true);
-    top->Update(0.5f);
+    top_->Update(0.5f);
     EXPECT_EQ(leaf->updates, 1);
 }
 
 TEST_F(TransformNodeTest, BoundsAndLayersAggregateTheChildren) {
     Platform::Bounds box;
-    EXPECT_FALSE(top->GetBounds(box));
-    EXPECT_FALSE(top->GetLayers().has_value());
-    auto group = TransformNodeInstance::Create("group", top);
-    EXPECT_FALSE(top->GetBounds(box));  // a child without drawing reports nothing
-    EXPECT_FALSE(top->GetLayers().has_value());
+    EXPECT_FALSE(top_->GetBounds(box));
+    EXPECT_FALSE(top_->GetLayers().has_value());
+    auto group = TransformNodeInstance::Create("group", top_);
+    EXPECT_FALSE(top_->GetBounds(box));  // a child without drawing reports nothing
+    EXPECT_FALSE(top_->GetLayers().has_value());
 
-    auto a = TestLeafNode::Create("a", top, "a", 2, 2);
+    auto a = TestLeafNode::Create("a", top_, "a", 2, 2);
     auto b = TestLeafNode::Create("b", group, "b", 1, 1);
     auto c = TestLeafNode::Create("c", group, "c", 1, 1);
     group->SetX(10);
-    ASSERT_TRUE(top->GetBounds(box));
+    ASSERT_TRUE(top_->GetBounds(box));
     EXPECT_EQ(box.Min(), (Vector3{0, 0, 0}));
     EXPECT_EQ(box.Max(), (Vector3{11, 2, 0}));
-    EXPECT_EQ(top->GetLayers(), (std::vector<std::string>{"b", "c", "a"}));
-    EXPECT_TRUE(top->HitTest({10.5f, 0.5f}));
-    EXPECT_FALSE(top->HitTest({5, 5}));
+    EXPECT_EQ(top_->GetLayers(), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_TRUE(top_->HitTest({10.5f, 0.5f}));
+    EXPECT_FALSE(top_->HitTest({5, 5}));
 }
 
 TEST_F(TransformNodeTest, PruneKeepsListedNodesAndPrunesInsideThem) {
-    auto keep = TransformNodeInstance::Create("keep", top);
+    auto keep = TransformNodeInstance::Create("keep", top_);
     auto inner = TestLeafNode::Create("inner", keep, "fg");
     auto innerGone = TestLeafNode::Create("innerGone", keep, "fg");
-    auto gone = TransformNodeInstance::Create("gone", top);
+    auto gone = TransformNodeInstance::Create("gone", top_);
     auto goneLeaf = TestLeafNode::Create("goneLeaf", gone, "fg");
 
-    top->PruneChildren({keep->rid, inner->rid});
-    ASSERT_EQ(top->Children().size(), 1u);
-    EXPECT_EQ(top->Children()[0], keep);
+    top_->PruneChildren({keep->rid, inner->rid});
+    ASSERT_EQ(top_->Children().size(), 1u);
+    EXPECT_EQ(top_->Children()[0], keep);
     ASSERT_EQ(keep->Children().size(), 1u);
     EXPECT_EQ(keep->Children()[0], inner);
     EXPECT_EQ(innerGone->destroyed, 1);
     EXPECT_EQ(goneLeaf->destroyed, 1);
     EXPECT_EQ(inner->destroyed, 0);
 
-    top->PruneChildren({});
-    EXPECT_TRUE(top->Children().empty());
+    top_->PruneChildren({});
+    EXPECT_TRUE(top_->Children().empty());
     EXPECT_EQ(inner->destroyed, 1);
 }
 
 TEST_F(TransformNodeTest, DestroyEmptiesTheTreeAndTheNodeStaysUsable) {
-    auto child = TransformNodeInstance::Create("child", top);
+    auto child = TransformNodeInstance::Create("child", top_);
     auto leaf = TestLeafNode::Create("leaf", child, "fg");
-    Platform::Handle<SceneTransform> layer = top->FindLayerTransform("fg");
+    Platform::Handle<SceneTransform> layer = top_->FindLayerTransform("fg");
     ASSERT_TRUE(layer);
-    top->Destroy();
-    EXPECT_FALSE(top->Active());
+    top_->Destroy();
+    EXPECT_FALSE(top_->Active());
     EXPECT_FALSE(layer);
-    EXPECT_TRUE(top->Children().empty());
+    EXPECT_TRUE(top_->Children().empty());
     EXPECT_EQ(leaf->destroyed, 1);
-    EXPECT_EQ(top->FindLayerTransform("fg"), nullptr);
-    top->Destroy();  // the second call destroys nothing more
+    EXPECT_EQ(top_->FindLayerTransform("fg"), nullptr);
+    top_->Destroy();  // the second call destroys nothing more
     EXPECT_EQ(leaf->destroyed, 1);
-    SceneTransform* again = top->GetOrAdd("fg");
+    SceneTransform* again = top_->GetOrAdd("fg");
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->ActiveSelf());
 }
 
 TEST_F(TransformNodeTest, DuplicateChildEntriesReceiveEveryCallTwice) {
-    auto leaf = TestLeafNode::Create("leaf", top, "fg");
-    top->AddChild(leaf);
-    top->Update(0.1f);
+    auto leaf = TestLeafNode::Create("leaf", top_, "fg");
+    top_->AddChild(leaf);
+    top_->Update(0.1f);
     EXPECT_EQ(leaf->updates, 2);
-    top->RemoveChild(leaf);
-    ASSERT_EQ(top->Children().size(), 1u);
-    top->Update(0.1f);
+    top_->RemoveChild(leaf);
+    ASSERT_EQ(top_->Children().size(), 1u);
+    top_->Update(0.1f);
     EXPECT_EQ(leaf->updates, 3);
 }
 
@@ -212,9 +212,9 @@ private:
 };
 
 TEST_F(TransformNodeTest, ChangingTheChildrenDuringAWalkEndsItWithAnError) {
-    auto meddler = TransformNodeInstance::Attach(std::make_shared<MeddlingNode>("m", top), top);
-    auto after = TestLeafNode::Create("after", top, "fg");
-    EXPECT_THROW(top->Update(0.1f), std::logic_error);
+    auto meddler = TransformNodeInstance::Attach(std::make_shared<MeddlingNode>("m", top_), top_);
+    auto after = TestLeafNode::Create("after", top_, "fg");
+    EXPECT_THROW(top_->Update(0.1f), std::logic_error);
     EXPECT_EQ(after->updates, 0);
 }
 
@@ -258,7 +258,7 @@ TEST_F(TransformNodeTest, ANodeTakenOutOfTheTreeDuringAWalkLivesUntilTheWalkEnds
         middle.reset();
 
         root->Update(0.1f);
-        EXPECT_TRUE(alive);              // still there when its own Update went on
+        EXPECT_TRUE(alive);                // still there when its own Update went on
         EXPECT_TRUE(watchNode.expired());  // and freed once the walk was over
         EXPECT_EQ(watchMiddle.expired(), takes == Takes::ItsParentFromTheTop);
     }
@@ -380,23 +380,23 @@ TEST_F(TransformNodeTest, UpdateVisitsWhatTheWalkAsFirstWrittenVisits) {
 }
 
 TEST_F(TransformNodeTest, TheFactoryBuildsFromDescriptions) {
-    TransformNode& type = *scene.typesObject().GetComponent<TransformNode>();
+    TransformNode& type = *scene_.TypesObject().GetComponent<TransformNode>();
     auto description = Testing::MakeTransform("t", 1, 2, 3);
-    auto node = std::dynamic_pointer_cast<TransformNodeInstance>(type.Create(nullptr, description, top));
+    auto node = std::dynamic_pointer_cast<TransformNodeInstance>(type.Create(nullptr, description, top_));
     ASSERT_TRUE(node);
     EXPECT_EQ(node->Position(), (Platform::Vector2{1, 2}));
     EXPECT_EQ(node->Scale(), 3.0f);
-    EXPECT_EQ(top->Children().back(), node);
+    EXPECT_EQ(top_->Children().back(), node);
     EXPECT_FALSE(type.Expand(description, nullptr).has_value());
     description->AddChild(Testing::MakeLeaf("l", "fg"));
     EXPECT_EQ(type.Expand(description, nullptr)->size(), 1u);
-    EXPECT_EQ(type.Create(nullptr, Testing::MakeLeaf("x", "fg"), top), nullptr);
+    EXPECT_EQ(type.Create(nullptr, Testing::MakeLeaf("x", "fg"), top_), nullptr);
     EXPECT_FALSE(type.Expand(Testing::MakeLeaf("x", "fg"), nullptr).has_value());
 }
 
 TEST_F(TransformNodeTest, TheFirstRegistrationOfADescriptionTypeStays) {
-    TransformNode& first = *scene.typesObject().GetComponent<TransformNode>();
-    auto& other = scene.world().CreateObject("second");
+    TransformNode& first = *scene_.TypesObject().GetComponent<TransformNode>();
+    auto& other = scene_.World().CreateObject("second");
     TransformNode& second = other.AddComponent<TransformNode>();
     TransformNode::Description description;
     EXPECT_EQ(Scene2D::FindNodeType(&description), &first);

@@ -93,31 +93,31 @@ protected:
     void SetUp() override {
         StoryWorld::SetUp();
         Platform::Testing::TestHost();
-        auto created = Platform::RenderDevice::Create({}, &deviceLog);
+        auto created = Platform::RenderDevice::Create({}, &deviceLog_);
         ASSERT_TRUE(created.device) << created.error;
-        device = std::move(created.device);
-        device->SetScreenSize(kWidth, kHeight);
-        auto target = device->RenderTextures().GetTemporary(kWidth, kHeight);
+        device_ = std::move(created.device);
+        device_->SetScreenSize(kWidth, kHeight);
+        auto target = device_->RenderTextures().GetTemporary(kWidth, kHeight);
         ASSERT_TRUE(target);
-        frame = target;
+        frame_ = target;
 
-        world->CreateObject("types").AddComponent<QuadType>();
+        world_->CreateObject("types").AddComponent<QuadType>();
         RegisterObjectTransitionShaders();
         // The transitions are registered before the scene, so that at a batch start the
         // snapshot of the last state is taken before the scene changes.
-        Platform::Object& holder = world->CreateObject("scene2d");
-        transitions = &SceneTransitions::Create(*world, nullptr, nullptr, kOverlayLayer);
-        scene2d = &holder.AddComponent<Scene2D>();
-        transitions->SetScene(scene2d);
-        mainCamera = SceneCameraObject(1u << 0);
-        mainCamera->SetBackgroundColor(Platform::Color::Black());
-        scene2d->_root = &SceneTransform::Create(*world, "scene2d root", nullptr);
-        scene2d->_mainCamera = std::make_shared<RendererSceneCamera>(mainCamera);
-        scene2d->_imposterRenderCamera =
+        Platform::Object& holder = world_->CreateObject("scene2d");
+        transitions_ = &SceneTransitions::Create(*world_, nullptr, nullptr, kOverlayLayer);
+        scene2d_ = &holder.AddComponent<Scene2D>();
+        transitions_->SetScene(scene2d_);
+        mainCamera_ = SceneCameraObject(1u << 0);
+        mainCamera_->SetBackgroundColor(Platform::Color::Black());
+        scene2d_->_root = &SceneTransform::Create(*world_, "scene2d root", nullptr);
+        scene2d_->_mainCamera = std::make_shared<RendererSceneCamera>(mainCamera_);
+        scene2d_->_imposterRenderCamera =
             std::make_shared<RendererSceneCamera>(SceneCameraObject(1u << kCaptureLayer), kCaptureLayer);
         auto snapshotCamera = SceneCameraObject(1u << 0);
         snapshotCamera->SetBackgroundColor(Platform::Color::Black());
-        scene2d->_sceneRenderCamera = std::make_shared<RendererSceneCamera>(snapshotCamera);
+        scene2d_->_sceneRenderCamera = std::make_shared<RendererSceneCamera>(snapshotCamera);
 
         auto bg = std::make_shared<Scene2D::LayerDescription>();
         bg->name = "bg";
@@ -126,40 +126,39 @@ protected:
         Scene2D::SetSceneLayers(Scene2D::LayerDescriptionList{bg, fg});
         Scene2D::SetCanvasSize(1080, 1920);
         Scene2D::SetDescriptions(Scene2D::DescriptionList{
-            Quad("red", "bg", 1080, 1920, {1, 0, 0, 1}),
-            Quad("blue", "fg", 1080, 1920, {0, 0, 1, 1}),
+            Quad("red", "bg", 1080, 1920, {1, 0, 0, 1}), Quad("blue", "fg", 1080, 1920, {0, 0, 1, 1}),
             Quad("hero", "fg", 540, 1920, {0, 1, 0, 1}),  // the left half of the canvas
         });
 
-        overlayCamera = std::make_unique<Platform::Camera>();
-        overlayCamera->SetCullingMask(1u << kOverlayLayer);
-        overlayCamera->SetClearFlags(Platform::CameraClearFlags::Nothing);
-        overlayCamera->SetTargetTexture(frame);
-        overlayCamera->SetEnabled(false);
+        overlayCamera_ = std::make_unique<Platform::Camera>();
+        overlayCamera_->SetCullingMask(1u << kOverlayLayer);
+        overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
+        overlayCamera_->SetTargetTexture(frame_);
+        overlayCamera_->SetEnabled(false);
     }
     void TearDown() override {
         Scene2D::SetDescriptions(std::nullopt);
         Scene2D::SetSceneLayers(std::nullopt);
-        overlayCamera.reset();
-        if (frame) device->RenderTextures().ReleaseTemporary(frame);
-        frame.reset();
+        overlayCamera_.reset();
+        if (frame_) device_->RenderTextures().ReleaseTemporary(frame_);
+        frame_.reset();
         StoryWorld::TearDown();
-        mainCamera.reset();
-        device.reset();
+        mainCamera_.reset();
+        device_.reset();
     }
 
     // The frame as the reader sees it: the live scene through the main camera, then the
     // overlays on top.
     Platform::PixelImage Composite() {
-        scene2d->_mainCamera->RenderInto(frame.get());
-        overlayCamera->Render();
-        return device->ReadPixels(frame.get());
+        scene2d_->_mainCamera->RenderInto(frame_.get());
+        overlayCamera_->Render();
+        return device_->ReadPixels(frame_.get());
     }
     // The shown overlay, if any; at most one may be.
     SceneTransitionOverlay* Shown() {
         SceneTransitionOverlay* shown = nullptr;
-        for (auto* overlay : {transitions->FadeTransition(), transitions->MaskTransition(),
-                              transitions->BlendTransition(), transitions->ShaderTransition()}) {
+        for (auto* overlay : {transitions_->FadeTransition(), transitions_->MaskTransition(),
+                              transitions_->BlendTransition(), transitions_->ShaderTransition()}) {
             if (overlay->GetObject().ActiveSelf()) {
                 EXPECT_EQ(shown, nullptr) << "two overlays at once";
                 shown = overlay;
@@ -173,14 +172,14 @@ protected:
         return found != variables.end() ? found->second : "";
     }
 
-    std::shared_ptr<Platform::CaptureSink> deviceSink = std::make_shared<Platform::CaptureSink>();
-    Platform::Logger deviceLog{deviceSink};
-    std::unique_ptr<Platform::RenderDevice> device;
-    std::shared_ptr<Platform::RenderTexture> frame;
-    std::shared_ptr<Platform::Camera> mainCamera;
-    std::unique_ptr<Platform::Camera> overlayCamera;
-    SceneTransitions* transitions = nullptr;
-    Scene2D* scene2d = nullptr;
+    std::shared_ptr<Platform::CaptureSink> deviceSink_ = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger deviceLog_{deviceSink_};
+    std::unique_ptr<Platform::RenderDevice> device_;
+    std::shared_ptr<Platform::RenderTexture> frame_;
+    std::shared_ptr<Platform::Camera> mainCamera_;
+    std::unique_ptr<Platform::Camera> overlayCamera_;
+    SceneTransitions* transitions_ = nullptr;
+    Scene2D* scene2d_ = nullptr;
 };
 
 std::shared_ptr<S2::RemoveObject> Remove(std::string id, float time, std::string object) {
@@ -201,26 +200,29 @@ TEST_F(SceneTransitionsE2E, AChapterOnTheRealSceneChangesStateThroughTransitions
     heroIn->objectID = "hero";
     heroIn->type = S2::ObjectTransition::Type::Fade;
     heroIn->time = 1.0f;
-    Play(MakeChapter("ch", {
-        State("one", {Add("a1", 0.0f, "red"), Expr("e1", 0.0f, "step = 1"), JumpTo("j1", 0.4f, "two")}),
-        State("two", {Add("a2", 0.0f, "red"), Expr("e2", 0.0f, "step = 2"),
-                      Transition<ST::Blend>("blend", 0.2f, 0.5f), Add("a3", 0.2f, "blue"), JumpTo("j2", 1.0f, "three")}),
-        State("three", {Add("a4", 0.0f, "red"), Add("a5", 0.0f, "blue"), Expr("e3", 0.0f, "step = 3"), fade,
-                        Remove("r1", 0.2f, "blue"), JumpTo("j3", 1.0f, "four")}),
-        State("four", {Add("a6", 0.0f, "red"), Expr("e4", 0.0f, "step = 4"), Add("a7", 0.2f, "hero"), heroIn,
-                       JumpTo("j4", 1.6f, "five")}),
-        State("five", {Add("a8", 0.0f, "red"), Add("a9", 0.0f, "hero"), Expr("e5", 0.0f, "step = 5"),
-                       Transition<ST::Blend>("blend2", 0.2f, 0.5f), Remove("r2", 0.2f, "hero")}),
-    }));
+    Play(MakeChapter(
+        "ch", {
+                  State("one", {Add("a1", 0.0f, "red"), Expr("e1", 0.0f, "step = 1"), JumpTo("j1", 0.4f, "two")}),
+                  State("two", {Add("a2", 0.0f, "red"), Expr("e2", 0.0f, "step = 2"),
+                                Transition<ST::Blend>("blend", 0.2f, 0.5f), Add("a3", 0.2f, "blue"),
+                                JumpTo("j2", 1.0f, "three")}),
+                  State("three", {Add("a4", 0.0f, "red"), Add("a5", 0.0f, "blue"), Expr("e3", 0.0f, "step = 3"), fade,
+                                  Remove("r1", 0.2f, "blue"), JumpTo("j3", 1.0f, "four")}),
+                  State("four", {Add("a6", 0.0f, "red"), Expr("e4", 0.0f, "step = 4"), Add("a7", 0.2f, "hero"), heroIn,
+                                 JumpTo("j4", 1.6f, "five")}),
+                  State("five", {Add("a8", 0.0f, "red"), Add("a9", 0.0f, "hero"), Expr("e5", 0.0f, "step = 5"),
+                                 Transition<ST::Blend>("blend2", 0.2f, 0.5f), Remove("r2", 0.2f, "hero")}),
+              }));
 
     // Per step, the (right, left) picture before its change at 0.2 and after it.
     struct Change {
         std::pair<Rgba, Rgba> before, after;
     };
-    const std::map<std::string, Change> changes = {
-        {"1", {{kRed, kRed}, {kRed, kRed}}},       {"2", {{kRed, kRed}, {kBlue, kBlue}}},
-        {"3", {{kBlue, kBlue}, {kRed, kRed}}},     {"4", {{kRed, kRed}, {kRed, kGreen}}},
-        {"5", {{kRed, kGreen}, {kRed, kRed}}}};
+    const std::map<std::string, Change> changes = {{"1", {{kRed, kRed}, {kRed, kRed}}},
+                                                   {"2", {{kRed, kRed}, {kBlue, kBlue}}},
+                                                   {"3", {{kBlue, kBlue}, {kRed, kRed}}},
+                                                   {"4", {{kRed, kRed}, {kRed, kGreen}}},
+                                                   {"5", {{kRed, kGreen}, {kRed, kRed}}}};
     const int rightX = kWidth * 3 / 4;
     const int leftX = kWidth / 4;
     const int y = kHeight / 2;
@@ -228,7 +230,7 @@ TEST_F(SceneTransitionsE2E, AChapterOnTheRealSceneChangesStateThroughTransitions
     bool changed = false;  // the step's change has begun: its transition was seen
     std::map<std::string, int> midway;
     int heroMidway = 0;
-    const int poolBefore = static_cast<int>(device->RenderTextures().InUseCount());
+    const int poolBefore = static_cast<int>(device_->RenderTextures().InUseCount());
     for (int i = 0; i < 360; ++i) {  // six seconds; the chapter takes about four and a half
         Frame();
         const std::string step = Var("step");
@@ -240,14 +242,15 @@ TEST_F(SceneTransitionsE2E, AChapterOnTheRealSceneChangesStateThroughTransitions
         const Rgba left = PixelAt(picture, leftX, y);
         const Change& change = changes.at(step);
         SceneTransitionOverlay* shown = Shown();
-        auto hero = step == "4" ? scene2d->FindObject("hero") : nullptr;
+        auto hero = step == "4" ? scene2d_->FindObject("hero") : nullptr;
         if (shown != nullptr || (hero && hero->imposter)) changed = true;
         const auto& now = changed ? change.after : change.before;
-        EXPECT_LE(device->RenderTextures().InUseCount(), 3u);
+        EXPECT_LE(device_->RenderTextures().InUseCount(), 3u);
         if (shown == nullptr) {
             EXPECT_TRUE(Near(right, now.first, 2)) << "frame " << i << " step " << step << ": " << Show(right);
             const auto& object = hero;
-            if (object && object->imposter && object->imposter->Materials() && !object->imposter->Materials()->empty()) {
+            if (object && object->imposter && object->imposter->Materials() &&
+                !object->imposter->Materials()->empty()) {
                 // The hero fading in over the red: its snapshot times the fade's progress.
                 const float k = object->imposter->Materials()->front()->GetFloat("_k");
                 EXPECT_TRUE(Near(left, Mix(kRed, kGreen, k), 4))
@@ -260,12 +263,12 @@ TEST_F(SceneTransitionsE2E, AChapterOnTheRealSceneChangesStateThroughTransitions
         }
         const float k = shown->GetMaterial()->GetFloat(shown->ProgressPropertyID());
         if (step == "3") {
-            EXPECT_EQ(shown, transitions->FadeTransition());
+            EXPECT_EQ(shown, transitions_->FadeTransition());
             const Rgba want = k < 0.5f ? Mix(change.before.first, kWhite, k * 2.0f)
                                        : Mix(kWhite, change.after.first, (k - 0.5f) * 2.0f);
             EXPECT_TRUE(Near(right, want, 4)) << "fade frame " << i << " k=" << k << ": " << Show(right);
         } else {
-            EXPECT_EQ(shown, transitions->BlendTransition()) << "step " << step;
+            EXPECT_EQ(shown, transitions_->BlendTransition()) << "step " << step;
             EXPECT_TRUE(Near(right, Mix(change.before.first, change.after.first, k), 4))
                 << "frame " << i << " step " << step << " k=" << k << ": " << Show(right);
             EXPECT_TRUE(Near(left, Mix(change.before.second, change.after.second, k), 4))
@@ -278,12 +281,12 @@ TEST_F(SceneTransitionsE2E, AChapterOnTheRealSceneChangesStateThroughTransitions
     for (const char* step : {"2", "3", "5"}) EXPECT_GT(midway[step], 3) << step;
     EXPECT_GT(heroMidway, 3);
     EXPECT_EQ(Shown(), nullptr);
-    if (auto hero = scene2d->FindObject("hero")) {
+    if (auto hero = scene2d_->FindObject("hero")) {
         EXPECT_FALSE(hero->imposter);
     }
-    EXPECT_TRUE(transitions->RenderTextures().empty());
+    EXPECT_TRUE(transitions_->RenderTextures().empty());
     // Snapshots and imposters are all given back: only this test's own frame is still held.
-    EXPECT_EQ(static_cast<int>(device->RenderTextures().InUseCount()), poolBefore);
+    EXPECT_EQ(static_cast<int>(device_->RenderTextures().InUseCount()), poolBefore);
     EXPECT_EQ(poolBefore, 1);
 }
 

@@ -15,7 +15,7 @@ using Testing::SceneWorld;
 
 TEST(VariantsNodeTest, ExpandSelectsTheVariantOfTheExactValue) {
     SceneWorld scene;
-    VariantsNode& type = *scene.typesObject().GetComponent<VariantsNode>();
+    VariantsNode& type = *scene.TypesObject().GetComponent<VariantsNode>();
     auto description = std::make_shared<VariantsNode::Description>();
     description->name = "mood";
     auto happy = Testing::MakeLeaf("happy", "fg");
@@ -55,7 +55,7 @@ TEST(VariantsNodeTest, ExpandSelectsTheVariantOfTheExactValue) {
 
 TEST(VariantsNodeTest, CreateMakesAPlainGroupNode) {
     SceneWorld scene;
-    VariantsNode& type = *scene.typesObject().GetComponent<VariantsNode>();
+    VariantsNode& type = *scene.TypesObject().GetComponent<VariantsNode>();
     auto top = TransformNodeInstance::Create("top", nullptr);
     auto description = std::make_shared<VariantsNode::Description>();
     description->id = "face";
@@ -69,13 +69,13 @@ TEST(VariantsNodeTest, CreateMakesAPlainGroupNode) {
 
 class AnchorNodeTest : public ::testing::Test {
 protected:
-    SceneWorld scene;
-    AnchorNode& type = *scene.typesObject().GetComponent<AnchorNode>();
-    std::shared_ptr<TransformNodeInstance> top = TransformNodeInstance::Create("top", nullptr);
+    SceneWorld scene_;
+    AnchorNode& type_ = *scene_.TypesObject().GetComponent<AnchorNode>();
+    std::shared_ptr<TransformNodeInstance> top_ = TransformNodeInstance::Create("top", nullptr);
 };
 
 TEST_F(AnchorNodeTest, ReportsItsWorldPositionAndScaleUnderAMovedParent) {
-    auto parent = TransformNodeInstance::Create("parent", top);
+    auto parent = TransformNodeInstance::Create("parent", top_);
     parent->SetPosition({100, 50});
     parent->SetScale(2);
     parent->SetFlip(true);
@@ -85,13 +85,13 @@ TEST_F(AnchorNodeTest, ReportsItsWorldPositionAndScaleUnderAMovedParent) {
     description->x = 10;
     description->y = 5;
     description->scale = 1.5f;
-    auto anchor = std::dynamic_pointer_cast<AnchorNode::Node>(type.Create(nullptr, description, parent));
+    auto anchor = std::dynamic_pointer_cast<AnchorNode::Node>(type_.Create(nullptr, description, parent));
     ASSERT_TRUE(anchor);
     EXPECT_EQ(anchor->AnchorLayer(), "fg");
     EXPECT_EQ(anchor->AnchorPosition(), (Platform::Vector2{80, 60}));  // mirrored x: 100 - 2 x 10
     EXPECT_FLOAT_EQ(anchor->AnchorScale(), 3.0f);
     EXPECT_EQ(anchor->Scale(), 1.5f);
-    EXPECT_FALSE(type.Expand(description, nullptr).has_value());
+    EXPECT_FALSE(type_.Expand(description, nullptr).has_value());
 }
 
 // A top node that answers only for the layer "fg", like the scene's camera node.
@@ -108,13 +108,13 @@ TEST_F(AnchorNodeTest, AnUnreachableLayerGivesNoNodeButLeavesTheChild) {
     auto description = std::make_shared<AnchorNode::Description>();
     description->id = "lost";
     description->layer = "nowhere";
-    EXPECT_EQ(type.Create(nullptr, description, limited), nullptr);
+    EXPECT_EQ(type_.Create(nullptr, description, limited), nullptr);
     ASSERT_EQ(limited->Children().size(), 1u);
     auto orphan = std::dynamic_pointer_cast<AnchorNode::Node>(limited->Children()[0]);
     ASSERT_TRUE(orphan);
     EXPECT_EQ(orphan->AnchorPosition(), (Platform::Vector2{0, 0}));
     EXPECT_EQ(orphan->AnchorScale(), 1.0f);
-    EXPECT_EQ(type.Create(nullptr, Testing::MakeLeaf("x", "fg"), limited), nullptr);
+    EXPECT_EQ(type_.Create(nullptr, Testing::MakeLeaf("x", "fg"), limited), nullptr);
 }
 
 }  // namespace

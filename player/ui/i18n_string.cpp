@@ -46,12 +46,12 @@ void Refresh() {
 }  // namespace
 
 std::string I18NString::Translate(const I18NString& s) {
-    if (!s._key) return {};
+    if (!s.key_) return {};
     const auto& table = TheState().table;
-    if (!table) return *s._key;
-    const auto found = table->find(*s._key);
+    if (!table) return *s.key_;
+    const auto found = table->find(*s.key_);
     if (found != table->end() && found->second) return *found->second;
-    return *s._key;
+    return *s.key_;
 }
 
 void I18NString::Register(Platform::UI::Text* control) {

@@ -26,9 +26,9 @@ public:
     using Table = Common::OrderedMap<std::string, std::optional<std::string>>;
 
     I18NString() = default;
-    explicit I18NString(std::optional<std::string> key) : _key(std::move(key)) {}
+    explicit I18NString(std::optional<std::string> key) : key_(std::move(key)) {}
 
-    const std::optional<std::string>& Key() const { return _key; }
+    const std::optional<std::string>& Key() const { return key_; }
 
     // The text of the key in the current language: empty for a missing key, the key itself
     // when no table is installed or the table has no text for it.
@@ -48,7 +48,7 @@ public:
     static std::size_t RegisteredCount();
 
 private:
-    std::optional<std::string> _key;
+    std::optional<std::string> key_;
 };
 
 }  // namespace Taleweave::Player::UI

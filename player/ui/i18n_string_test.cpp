@@ -32,10 +32,17 @@ TEST_F(I18NStringTest, TranslateAndHasKey) {
     I18NString::SetI18N(table);
     table["BUTTON_OK"] = "changed later";  // the table was copied
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {"BUTTON_OK", "OK"},  {"button_ok", "button_ok"}, {"NULL_TEXT", "NULL_TEXT"}, {"EMPTY", ""},
-        {"TWO_LINES", "first\nsecond \\\n"}, {"HAS_LF", "a\nb"}, {std::nullopt, ""}, {"MISSING", "MISSING"},
+        {"BUTTON_OK", "OK"},
+        {"button_ok", "button_ok"},
+        {"NULL_TEXT", "NULL_TEXT"},
+        {"EMPTY", ""},
+        {"TWO_LINES", "first\nsecond \\\n"},
+        {"HAS_LF", "a\nb"},
+        {std::nullopt, ""},
+        {"MISSING", "MISSING"},
     };
-    for (const auto& [key, text] : cases) EXPECT_EQ(I18NString::Translate(I18NString(key)), text) << key.value_or("(none)");
+    for (const auto& [key, text] : cases)
+        EXPECT_EQ(I18NString::Translate(I18NString(key)), text) << key.value_or("(none)");
     EXPECT_TRUE(I18NString::HasKey("NULL_TEXT"));
     EXPECT_FALSE(I18NString::HasKey("button_ok"));
 }

@@ -6,13 +6,15 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<AnalyticsUploadParams>& b) {
     b.Name("Taleweave.Records.AnalyticsUploadParams")
-        .Field("id", &AnalyticsUploadParams::id).ReadOnly()
+        .Field("id", &AnalyticsUploadParams::id)
+        .ReadOnly()
         .Field("json", &AnalyticsUploadParams::json);
 }
 
 void Describe(Common::ClassBuilder<AnalyticsAckBase>& b) {
     b.Name("Taleweave.Records.AnalyticsAckBase")
-        .Field("acknowledged_ids", &AnalyticsAckBase::acknowledged_ids).Key("011002");
+        .Field("acknowledged_ids", &AnalyticsAckBase::acknowledged_ids)
+        .Key("011002");
 }
 
 }  // namespace Taleweave::Records

@@ -36,9 +36,10 @@ TEST(Minigame, PrizeSymbols) {
         std::optional<std::string_view> second;
     };
     const Case cases[] = {
-        {1, "cherry", "heart"}, {2, "lemon", "rabbit"}, {3, "vantor", "vantor"}, {4, "kun", "chan"},
-        {5, "seven", "seven"},  {0, std::nullopt, std::nullopt}, {6, std::nullopt, std::nullopt},
-        {-1, std::nullopt, std::nullopt},
+        {1, "cherry", "heart"},          {2, "lemon", "rabbit"},
+        {3, "vantor", "vantor"},         {4, "kun", "chan"},
+        {5, "seven", "seven"},           {0, std::nullopt, std::nullopt},
+        {6, std::nullopt, std::nullopt}, {-1, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PrizeSymbol(c.prize, false), c.first) << c.prize;
@@ -49,8 +50,8 @@ TEST(Minigame, PrizeSymbols) {
 TEST(Minigame, PointsAndAvailability) {
     EXPECT_EQ(SpinPoints(-5), 0);
     EXPECT_EQ(SpinPoints(30), 30);
-    EXPECT_EQ(AvailabilityWait(0, 1000), std::nullopt);   // no timer
-    EXPECT_EQ(AvailabilityWait(900, 1000), 0);            // already past: available at once
+    EXPECT_EQ(AvailabilityWait(0, 1000), std::nullopt);  // no timer
+    EXPECT_EQ(AvailabilityWait(900, 1000), 0);           // already past: available at once
     EXPECT_EQ(AvailabilityWait(1000, 1000), 0);
     EXPECT_EQ(AvailabilityWait(1001, 1000), 1);
     EXPECT_EQ(AvailabilityWait(1600, 1000), 600);
@@ -87,12 +88,13 @@ TEST(TicketRefill, StepsFromAThousandSecondsAhead) {
 }
 
 TEST(DramaData, EpisodeIdByPosition) {
-    List<Nullable<EpisodeInfo>> episodes = std::vector<Nullable<EpisodeInfo>>{EpisodeInfo{}, EpisodeInfo{}, std::nullopt};
+    List<Nullable<EpisodeInfo>> episodes =
+        std::vector<Nullable<EpisodeInfo>>{EpisodeInfo{}, EpisodeInfo{}, std::nullopt};
     (*episodes)[0]->episode_id = 11;
     (*episodes)[1]->episode_id = 12;
     EXPECT_EQ(EpisodeIdAt(episodes, 1), 12);
-    EXPECT_EQ(EpisodeIdAt(episodes, 2), 0);   // a null entry
-    EXPECT_EQ(EpisodeIdAt(episodes, 3), 0);   // outside the list
+    EXPECT_EQ(EpisodeIdAt(episodes, 2), 0);  // a null entry
+    EXPECT_EQ(EpisodeIdAt(episodes, 3), 0);  // outside the list
     EXPECT_EQ(EpisodeIdAt(episodes, -1), 0);
     EXPECT_EQ(EpisodeIdAt(std::nullopt, 0), 0);
 }

@@ -29,90 +29,105 @@ ByteExample Example(const char* what, std::function<T()> make, const char* bytes
 
 TEST(ApiRecords, ByteExamplesBothWays) {
     const ByteExample examples[] = {
-        Example<AnalyticsUploadParams>("analytics upload entry",
-                                       [] {
-                                           AnalyticsUploadParams p;
-                                           p.json = "{}";
-                                           return p;
-                                       },
-                                       "82 A2 69 64 A6 30 31 31 30 30 32 A4 6A 73 6F 6E A2 7B 7D"),
-        Example<UserStatusRequest>("user status request with nothing attached", [] { return UserStatusRequest{}; },
-                                   "92 82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0 C0"),
-        Example<PackageUrlParams>("package url params",
-                                  [] {
-                                      PackageUrlParams p;
-                                      p.package_name = "a.b";
-                                      return p;
-                                  },
-                                  "82 A2 69 64 A6 30 31 30 30 30 33 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 A3 61 2E 62"),
-        Example<PackageUrlRequest>("package url request",
-                                   [] {
-                                       PackageUrlRequest r;
-                                       r.SetPackageName("a.b");
-                                       return r;
-                                   },
-                                   "91 82 A2 69 64 A6 30 31 30 30 30 33 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 A3 61 2E 62"),
-        Example<PackageUrlResponse>("package url response",
-                                    [] {
-                                        PackageUrlResponse r;
-                                        r.result.emplace().url = "u";
-                                        return r;
-                                    },
-                                    "81 A6 30 31 30 30 30 33 81 A3 75 72 6C A1 75"),
-        Example<PackageUrlResponse>("package url response without result", [] { return PackageUrlResponse{}; },
-                                    "81 A6 30 31 30 30 30 33 C0"),
-        Example<BareActionRequest>("bare action request", [] { return BareActionRequest{}; },
-                                   "91 81 a2 69 64 a6 30 31 32 30 30 31"),
-        Example<BareActionResponse>("bare action response", [] { return BareActionResponse{}; }, "80"),
-        Example<StringListRequest>("string list request", [] { return StringListRequest{}; },
-                                   "91 81 A2 69 64 A6 30 31 32 30 30 34"),
-        Example<StringListResponse>("string list response",
-                                    [] {
-                                        StringListResponse r;
-                                        r.result = std::vector<String>{String("a"), String("bc")};
-                                        return r;
-                                    },
-                                    "81 A6 30 31 32 30 30 34 92 A1 61 A2 62 63"),
-        Example<StringListResponse>("string list response without list", [] { return StringListResponse{}; },
-                                    "81 A6 30 31 32 30 30 34 C0"),
-        Example<AssetParams>("asset params",
-                             [] {
-                                 AssetParams p;
-                                 p.asset_id = "5";
-                                 p.asset_num = "2";
-                                 return p;
-                             },
-                             "83 A2 69 64 A6 30 31 32 30 30 33 A8 61 73 73 65 74 5F 69 64 A1 35 A9 61 73 73 65 74 5F "
-                             "6E 75 6D A1 32"),
-        Example<AssetRequest>("asset request for asset 5, number 2",
-                              [] {
-                                  AssetRequest r;
-                                  r.SetAssetId(5);
-                                  r.SetAssetNum(2);
-                                  return r;
-                              },
-                              "92 83 A2 69 64 A6 30 31 32 30 30 33 A8 61 73 73 65 74 5F 69 64 A1 35 A9 61 73 73 65 74 "
-                              "5F 6E 75 6D A1 32 82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0"),
-        Example<AssetResponse>("asset response without status", [] { return AssetResponse{}; },
-                               "81 A6 30 35 30 30 30 31 C0"),
-        Example<StatusActionRequest>("status action request", [] { return StatusActionRequest{}; },
-                                     "92 81 a2 69 64 a6 30 31 32 30 30 32 82 a2 69 64 a6 30 35 30 30 30 31 a6 30 31 31 "
-                                     "30 30 32 c0"),
-        Example<StatusActionResponse>("status action response without status", [] { return StatusActionResponse{}; },
-                                      "81 a6 30 35 30 30 30 31 c0"),
+        Example<AnalyticsUploadParams>(
+            "analytics upload entry",
+            [] {
+                AnalyticsUploadParams p;
+                p.json = "{}";
+                return p;
+            },
+            "82 A2 69 64 A6 30 31 31 30 30 32 A4 6A 73 6F 6E A2 7B 7D"),
+        Example<UserStatusRequest>(
+            "user status request with nothing attached", [] { return UserStatusRequest{}; },
+            "92 82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0 C0"),
+        Example<PackageUrlParams>(
+            "package url params",
+            [] {
+                PackageUrlParams p;
+                p.package_name = "a.b";
+                return p;
+            },
+            "82 A2 69 64 A6 30 31 30 30 30 33 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 A3 61 2E 62"),
+        Example<PackageUrlRequest>(
+            "package url request",
+            [] {
+                PackageUrlRequest r;
+                r.SetPackageName("a.b");
+                return r;
+            },
+            "91 82 A2 69 64 A6 30 31 30 30 30 33 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 A3 61 2E 62"),
+        Example<PackageUrlResponse>(
+            "package url response",
+            [] {
+                PackageUrlResponse r;
+                r.result.emplace().url = "u";
+                return r;
+            },
+            "81 A6 30 31 30 30 30 33 81 A3 75 72 6C A1 75"),
+        Example<PackageUrlResponse>(
+            "package url response without result", [] { return PackageUrlResponse{}; }, "81 A6 30 31 30 30 30 33 C0"),
+        Example<BareActionRequest>(
+            "bare action request", [] { return BareActionRequest{}; }, "91 81 a2 69 64 a6 30 31 32 30 30 31"),
+        Example<BareActionResponse>(
+            "bare action response", [] { return BareActionResponse{}; }, "80"),
+        Example<StringListRequest>(
+            "string list request", [] { return StringListRequest{}; }, "91 81 A2 69 64 A6 30 31 32 30 30 34"),
+        Example<StringListResponse>(
+            "string list response",
+            [] {
+                StringListResponse r;
+                r.result = std::vector<String>{String("a"), String("bc")};
+                return r;
+            },
+            "81 A6 30 31 32 30 30 34 92 A1 61 A2 62 63"),
+        Example<StringListResponse>(
+            "string list response without list", [] { return StringListResponse{}; }, "81 A6 30 31 32 30 30 34 C0"),
+        Example<AssetParams>(
+            "asset params",
+            [] {
+                AssetParams p;
+                p.asset_id = "5";
+                p.asset_num = "2";
+                return p;
+            },
+            "83 A2 69 64 A6 30 31 32 30 30 33 A8 61 73 73 65 74 5F 69 64 A1 35 A9 61 73 73 65 74 5F "
+            "6E 75 6D A1 32"),
+        Example<AssetRequest>(
+            "asset request for asset 5, number 2",
+            [] {
+                AssetRequest r;
+                r.SetAssetId(5);
+                r.SetAssetNum(2);
+                return r;
+            },
+            "92 83 A2 69 64 A6 30 31 32 30 30 33 A8 61 73 73 65 74 5F 69 64 A1 35 A9 61 73 73 65 74 "
+            "5F 6E 75 6D A1 32 82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0"),
+        Example<AssetResponse>(
+            "asset response without status", [] { return AssetResponse{}; }, "81 A6 30 35 30 30 30 31 C0"),
+        Example<StatusActionRequest>(
+            "status action request", [] { return StatusActionRequest{}; },
+            "92 81 a2 69 64 a6 30 31 32 30 30 32 82 a2 69 64 a6 30 35 30 30 30 31 a6 30 31 31 "
+            "30 30 32 c0"),
+        Example<StatusActionResponse>(
+            "status action response without status", [] { return StatusActionResponse{}; },
+            "81 a6 30 35 30 30 30 31 c0"),
         Example<RequestErrorReportRequest>(
             "error report on a failed bare action",
             [] { return MakeRequestErrorReport(EncodeRecord(BareActionRequest{}), "X_RESPONSE_STATUS: Error"); },
-            "91 83 a2 69 64 a6 30 31 31 30 30 34 a7 72 65 71 75 65 73 74 b1 5b 7b 22 69 64 22 3a 22 30 31 32 30 30 31 22 "
-            "7d 5d a8 72 65 73 70 6f 6e 73 65 b8 58 5f 52 45 53 50 4f 4e 53 45 5f 53 54 41 54 55 53 3a 20 45 72 72 6f 72"),
-        Example<DramaSearchResponse>("a drama search response never carries its dramas",
-                                     [] {
-                                         DramaSearchResponse r;
-                                         r.dramas.emplace(3, DramaSummary{});
-                                         return r;
-                                     },
-                                     "90"),
-        Example<AssetGroup>("asset group 4", [] { return AssetGroup::Point; }, "04"),
+            "91 83 a2 69 64 a6 30 31 31 30 30 34 a7 72 65 71 75 65 73 74 b1 5b 7b 22 69 64 22 3a 22 30 31 32 30 30 31 "
+            "22 "
+            "7d 5d a8 72 65 73 70 6f 6e 73 65 b8 58 5f 52 45 53 50 4f 4e 53 45 5f 53 54 41 54 55 53 3a 20 45 72 72 6f "
+            "72"),
+        Example<DramaSearchResponse>(
+            "a drama search response never carries its dramas",
+            [] {
+                DramaSearchResponse r;
+                r.dramas.emplace(3, DramaSummary{});
+                return r;
+            },
+            "90"),
+        Example<AssetGroup>(
+            "asset group 4", [] { return AssetGroup::Point; }, "04"),
     };
     for (const auto& e : examples) {
         std::vector<uint8_t> expected = Hex(e.bytes);
@@ -125,8 +140,8 @@ TEST(ApiRecords, ByteExamplesBothWays) {
 }
 
 TEST(ApiRecords, DecodingExamples) {
-    Outcome asset = ReadHex<AssetParams>(
-        "83 A2 69 64 A1 78 A8 61 73 73 65 74 5F 69 64 C0 A9 61 73 73 65 74 5F 6E 75 6D A1 32");
+    Outcome asset =
+        ReadHex<AssetParams>("83 A2 69 64 A1 78 A8 61 73 73 65 74 5F 69 64 C0 A9 61 73 73 65 74 5F 6E 75 6D A1 32");
     EXPECT_EQ(asset.value, EncodedHex([] {
                   AssetParams p;
                   p.asset_num = "2";
@@ -237,7 +252,8 @@ TEST(ApiRecords, CatalogueOfApiIdsAndHeaderLists) {
         Row<ResetGameProgressApi>("ResetGameProgress", adid, {"050006"}),
         Row<ResourceListApi>("ResourceList", {"X-ignoreError", "X-adid", "X-analytics"}, {"020002"}),
         Row<RestartChapterApi>("RestartChapter", adid, {"050009", "050001", "050005", "050014"}),
-        Row<SaveProgressApi>("SaveProgress", {"X-ignoreError", "X-adid", "X-analytics"}, {"050004", "050015", "011006"}),
+        Row<SaveProgressApi>("SaveProgress", {"X-ignoreError", "X-adid", "X-analytics"},
+                             {"050004", "050015", "011006"}),
         Row<SetLanguageApi>("SetLanguage", {"X-appType", "X-adid", "X-analytics"}, {"050007", "050001"}),
         Row<ShopCatalogApi>("ShopCatalog", adid, {"060001", "060002"}),
         Row<ShopProductApi>("ShopProduct", adid, {"060003", "050001"}),
@@ -274,190 +290,218 @@ SetterCase Built(const char* what, std::function<void(T&)> set, const char* json
 
 TEST(ApiRecords, SettersBuildTheRequestsOfTheFlows) {
     const SetterCase cases[] = {
-        Built<ProgressLoadRequest>("progress load of drama 7, server episode 12",
-                                   [](auto& r) {
-                                       r.SetDramaId(7);
-                                       r.SetEpisodeId(12);
-                                       r.SetChapterId(1);
-                                       r.SetSaveSlot(1);
-                                   },
-                                   R"([{"id":"050008","drama_id":"7","episode_id":"12","chapter_id":"1","save_slot":"1"},)"
-                                   R"({"id":"050001","011002":null},{"id":"080001","drama_id":"7","episode_id":"0"},)"
-                                   R"({"id":"050005","drama_id":"7"},{"id":"050014","drama_id":"7"}])"),
-        Built<ChapterOpenRequest>("chapter opening",
-                                  [](auto& r) {
-                                      r.SetDramaId(7);
-                                      r.SetEpisodeId(12);
-                                      r.SetChapterId(2);
-                                      r.SetSaveSlot(1);
-                                  },
-                                  R"([{"id":"050008","drama_id":"7","episode_id":"12","chapter_id":"2","save_slot":"1"},)"
-                                  R"({"id":"050001","011002":null},{"id":"050005","drama_id":"7"},)"
-                                  R"({"id":"050014","drama_id":"7"}])"),
-        Built<ChapterEndRequest>("end of chapter 3 of the second episode, counter raised to 41",
-                                 [](auto& r) {
-                                     r.SetDramaId(7);
-                                     r.SetEpisodeId(12);
-                                     r.SetChapterId(3);
-                                     r.SetStoryId(2);
-                                     r.SetCommandId(41);
-                                     r.SetSaveSlot(1);
-                                     r.SetData("{}");
-                                 },
-                                 R"([{"id":"050017","drama_id":"7","episode_id":"12","chapter_id":"3"},)"
-                                 R"({"id":"050004","drama_id":"7","episode_id":"12","story_id":"2","chapter_id":"3",)"
-                                 R"("command_id":"41","point":"2","save_slot":"1","data":"{}"},)"
-                                 R"({"id":"050001","011002":null}])"),
-        Built<SaveProgressRequest>("a fresh save upload", [](auto&) {},
-                                   R"([{"id":"050004","drama_id":null,"episode_id":null,"story_id":null,)"
-                                   R"("chapter_id":null,"command_id":null,"point":null,"save_slot":null,"data":null},)"
-                                   R"({"id":"050015","drama_id":null,"nickname":null},)"
-                                   R"({"id":"011006","drama_id":null,"episode_id":null,"chapter_id":null,)"
-                                   R"("systemvol":null,"appvol":null}])"),
-        Built<SaveProgressRequest>("a save upload at chapter 1 with volumes 1 and 0.25",
-                                   [](auto& r) {
-                                       r.SetDramaId(7);
-                                       r.SetEpisodeId(12);
-                                       r.SetChapterId(1);
-                                       r.SetStoryId(1);
-                                       r.SetCommandId(5);
-                                       r.SetSaveSlot(1);
-                                       r.SetData(std::nullopt);
-                                       r.SetNickname("Ann");
-                                       r.SetSystemVolume(1.0f);
-                                       r.SetAppVolume(0.25f);
-                                   },
-                                   R"([{"id":"050004","drama_id":"7","episode_id":"12","story_id":"1","chapter_id":"1",)"
-                                   R"("command_id":"5","point":"0","save_slot":"1","data":null},)"
-                                   R"({"id":"050015","drama_id":"7","nickname":"Ann"},)"
-                                   R"({"id":"011006","drama_id":"7","episode_id":"12","chapter_id":"1",)"
-                                   R"("systemvol":"1","appvol":"0.25"}])"),
-        Built<SaveProgressRequest>("chapter 0 gives the point -1", [](auto& r) { r.SetChapterId(0); },
-                                   R"([{"id":"050004","drama_id":null,"episode_id":null,"story_id":null,)"
-                                   R"("chapter_id":"0","command_id":null,"point":"-1","save_slot":null,"data":null},)"
-                                   R"({"id":"050015","drama_id":null,"nickname":null},)"
-                                   R"({"id":"011006","drama_id":null,"episode_id":null,"chapter_id":"0",)"
-                                   R"("systemvol":null,"appvol":null}])"),
-        Built<RestartChapterRequest>("restart of drama 12", [](auto& r) { r.SetDramaId(12); },
-                                     R"([{"id":"050009","drama_id":"12","episode_id":null,"chapter_id":null,)"
-                                     R"("save_slot":null},{"id":"050001","011002":null},)"
-                                     R"({"id":"050005","drama_id":"12"},{"id":"050014","drama_id":"12"}])"),
-        Built<ChapterJumpRequest>("jump to the first chapter of server episode 12",
-                                  [](auto& r) {
-                                      r.SetDramaId(7);
-                                      r.SetEpisodeId(12);
-                                      r.SetChapterId(1);
-                                      r.SetSaveSlot(1);
-                                  },
-                                  R"([{"id":"050019","drama_id":"7","episode_id":"12","chapter_id":"1","save_slot":"1"},)"
-                                  R"({"id":"050001","011002":null},{"id":"050005","drama_id":"7","episode_id":"12"},)"
-                                  R"({"id":"050014","drama_id":"7"}])"),
-        Built<SetLanguageRequest>("language 3", [](auto& r) { r.SetLanguageId(3); },
-                                  R"([{"id":"050007","language_id":"3"},{"id":"050001","011002":null}])"),
-        Built<ResetGameProgressRequest>("reset of episode 7 of drama 12",
-                                        [](auto& r) {
-                                            r.SetDramaId(12);
-                                            r.SetEpisodeId(7);
-                                            r.SetSaveSlot(1);
-                                        },
-                                        R"([{"id":"050006","drama_id":"12","episode_id":"7","save_slot":"1"}])"),
-        Built<LocalPurchaseRequest>("buying \"abc\" of drama 12, episode 3, chapter 40",
-                                    [](auto& r) {
-                                        r.SetProductKey("abc");
-                                        r.SetProductNum(1);
-                                        r.SetDramaId(12);
-                                        r.SetEpisodeId(3);
-                                        r.SetChapterId(40);
-                                    },
-                                    R"([{"id":"080002","product_key":"abc","drama_id":"12","episode_id":"3",)"
-                                    R"("chapter_id":"40","product_num":"1"},{"id":"080001","drama_id":"12",)"
-                                    R"("episode_id":"3"},{"id":"050001","011002":null}])"),
-        Built<ExchangeRequest>("50 of asset 7 for 100 points",
-                               [](auto& r) {
-                                   r.SetAssetId(7);
-                                   r.SetAssetNum(50);
-                                   r.SetExchangeAssetGroupId(AssetGroup::Point);
-                                   r.SetExchangeAssetNum(100);
-                               },
-                               R"([{"id":"060004","asset_id":"7","asset_num":"50","exchange_asset_group_id":"4",)"
-                               R"("exchange_asset_num":"100"},{"id":"050001","011002":null}])"),
-        Built<ShopProductRequest>("shop product 12", [](auto& r) { r.SetShopProductId(12); },
-                                  R"([{"id":"060003","shop_product_id":"12"},{"id":"050001","011002":null}])"),
-        Built<ShopProductRequest>("shop product never set", [](auto&) {},
-                                  R"([{"id":"060003","shop_product_id":null},{"id":"050001","011002":null}])"),
-        Built<ShopCatalogRequest>("fresh shop catalogue", [](auto&) {}, R"([{"id":"060001"},{"id":"060002"}])"),
-        Built<PurchaseReceiptRequest>("fresh receipt upload", [](auto&) {},
-                                      R"([{"id":"060006","receipt":null,"currency_code":null,"localized_price":null},)"
-                                      R"({"id":"050001","011002":null}])"),
-        Built<PurchaseReceiptRequest>("receipt with a price of scale 2",
-                                      [](auto& r) {
-                                          r.SetReceipt("r");
-                                          r.SetCurrencyCode("EUR");
-                                          r.SetLocalizedPrice(Decimal{150, 2});
-                                      },
-                                      R"([{"id":"060006","receipt":"r","currency_code":"EUR","localized_price":"1.50"},)"
-                                      R"({"id":"050001","011002":null}])"),
-        Built<StoreReceiptRequest>("fresh store receipt upload", [](auto&) {},
-                                   R"([{"id":"060005","receipt":null,"currency_code":null,"localized_price":null},)"
-                                   R"({"id":"050001","011002":null}])"),
-        Built<PurchaseCompleteRequest>("two transaction ids",
-                                       [](auto& r) { r.SetTransactionIds(std::vector<String>{String("t1"), String("t2")}); },
-                                       R"([{"id":"060008","transaction_ids":["t1","t2"]}])"),
-        Built<PurchaseCompleteRequest>("no transaction ids", [](auto& r) { r.SetTransactionIds(std::nullopt); },
-                                       R"([{"id":"060008","transaction_ids":null}])"),
-        Built<ResourceListRequest>("resource list of drama 7 with an empty hash list",
-                                   [](auto& r) {
-                                       r.SetDramaId(7);
-                                       r.SetPackageName("com.example");
-                                       r.SetHashList(std::vector<String>{});
-                                   },
-                                   R"([{"id":"020002","drama_id":7,"package_name":"com.example","hash_list":[]}])"),
-        Built<ManifestListRequest>("manifest list of drama 12, serial 3",
-                                   [](auto& r) {
-                                       r.SetDramaId(12);
-                                       r.SetSerial(3);
-                                   },
-                                   R"([{"id":"020007","drama_id":"12","serial":"3"}])"),
-        Built<LanguageListRequest>("language list for app type 3", [](auto& r) { r.SetAppType(AppType::Line3); },
-                                   R"([{"id":"070001","app_type_id":"3"}])"),
-        Built<I18nRequest>("texts of language 2", [](auto& r) { r.SetLanguageId(2); },
-                           R"([{"id":"070002","language_id":"2"}])"),
-        Built<DramaDataRequest>("drama 42 travels as text", [](auto& r) { r.SetDramaId(42); },
-                                R"([{"id":"020001","drama_id":"42"}])"),
-        Built<LogReportRequest>("log report of a, nil, b",
-                                [](auto& r) {
-                                    r.SetCondition("a");
-                                    r.SetType(std::nullopt);
-                                    r.SetTrace("b");
-                                },
-                                R"([{"id":"011005","condition":"a","type":null,"trace":"b"}])"),
-        Built<EventReportRequest>("event report whose counter cannot replace drama_id",
-                                  [](auto& r) {
-                                      r.SetDramaId(3);
-                                      r.SetEpisodeId(40);
-                                      r.SetChapterId(2);
-                                      r.SetDesc("x");
-                                      Dictionary<std::string, int32_t> counters(std::in_place);
-                                      counters->insert_or_assign("drama_id", 9);
-                                      counters->insert_or_assign("hits", 5);
-                                      r.AddCounters(counters);
-                                      r.AddCounters(std::nullopt);
-                                  },
-                                  R"([{"id":"011003","drama_id":"3","episode_id":"40","chapter_id":"2","desc":"x",)"
-                                  R"("hits":"5"}])"),
-        Built<LoginRequest>("login of user u for package p, constants version 0, app type 1",
-                            [](auto& r) {
-                                r.SetAccountId("u");
-                                r.SetPackageName("p");
-                                r.SetConstantsVersion("0");
-                                r.SetAppType(AppType::Line1);
-                            },
-                            R"([{"id":"010001","account_id":"u"},{"id":"020001","package_name":"p"},)"
-                            R"({"id":"010004"},{"id":"010006","version":"0"},{"id":"050001","011002":null},)"
-                            R"({"id":"013003"},{"id":"070001","app_type_id":"1"},{"id":"060001"},{"id":"060002"},)"
-                            R"({"id":"010005","package_name":"p"},{"id":"010007"},null])"),
-        Built<DramaSearchRequest>("drama search", [](auto& r) { r.SetKeyword("k"); },
-                                  R"([{"id":"020005","keyword":"k"}])"),
+        Built<ProgressLoadRequest>(
+            "progress load of drama 7, server episode 12",
+            [](auto& r) {
+                r.SetDramaId(7);
+                r.SetEpisodeId(12);
+                r.SetChapterId(1);
+                r.SetSaveSlot(1);
+            },
+            R"([{"id":"050008","drama_id":"7","episode_id":"12","chapter_id":"1","save_slot":"1"},)"
+            R"({"id":"050001","011002":null},{"id":"080001","drama_id":"7","episode_id":"0"},)"
+            R"({"id":"050005","drama_id":"7"},{"id":"050014","drama_id":"7"}])"),
+        Built<ChapterOpenRequest>(
+            "chapter opening",
+            [](auto& r) {
+                r.SetDramaId(7);
+                r.SetEpisodeId(12);
+                r.SetChapterId(2);
+                r.SetSaveSlot(1);
+            },
+            R"([{"id":"050008","drama_id":"7","episode_id":"12","chapter_id":"2","save_slot":"1"},)"
+            R"({"id":"050001","011002":null},{"id":"050005","drama_id":"7"},)"
+            R"({"id":"050014","drama_id":"7"}])"),
+        Built<ChapterEndRequest>(
+            "end of chapter 3 of the second episode, counter raised to 41",
+            [](auto& r) {
+                r.SetDramaId(7);
+                r.SetEpisodeId(12);
+                r.SetChapterId(3);
+                r.SetStoryId(2);
+                r.SetCommandId(41);
+                r.SetSaveSlot(1);
+                r.SetData("{}");
+            },
+            R"([{"id":"050017","drama_id":"7","episode_id":"12","chapter_id":"3"},)"
+            R"({"id":"050004","drama_id":"7","episode_id":"12","story_id":"2","chapter_id":"3",)"
+            R"("command_id":"41","point":"2","save_slot":"1","data":"{}"},)"
+            R"({"id":"050001","011002":null}])"),
+        Built<SaveProgressRequest>(
+            "a fresh save upload", [](auto&) {},
+            R"([{"id":"050004","drama_id":null,"episode_id":null,"story_id":null,)"
+            R"("chapter_id":null,"command_id":null,"point":null,"save_slot":null,"data":null},)"
+            R"({"id":"050015","drama_id":null,"nickname":null},)"
+            R"({"id":"011006","drama_id":null,"episode_id":null,"chapter_id":null,)"
+            R"("systemvol":null,"appvol":null}])"),
+        Built<SaveProgressRequest>(
+            "a save upload at chapter 1 with volumes 1 and 0.25",
+            [](auto& r) {
+                r.SetDramaId(7);
+                r.SetEpisodeId(12);
+                r.SetChapterId(1);
+                r.SetStoryId(1);
+                r.SetCommandId(5);
+                r.SetSaveSlot(1);
+                r.SetData(std::nullopt);
+                r.SetNickname("Ann");
+                r.SetSystemVolume(1.0f);
+                r.SetAppVolume(0.25f);
+            },
+            R"([{"id":"050004","drama_id":"7","episode_id":"12","story_id":"1","chapter_id":"1",)"
+            R"("command_id":"5","point":"0","save_slot":"1","data":null},)"
+            R"({"id":"050015","drama_id":"7","nickname":"Ann"},)"
+            R"({"id":"011006","drama_id":"7","episode_id":"12","chapter_id":"1",)"
+            R"("systemvol":"1","appvol":"0.25"}])"),
+        Built<SaveProgressRequest>(
+            "chapter 0 gives the point -1", [](auto& r) { r.SetChapterId(0); },
+            R"([{"id":"050004","drama_id":null,"episode_id":null,"story_id":null,)"
+            R"("chapter_id":"0","command_id":null,"point":"-1","save_slot":null,"data":null},)"
+            R"({"id":"050015","drama_id":null,"nickname":null},)"
+            R"({"id":"011006","drama_id":null,"episode_id":null,"chapter_id":"0",)"
+            R"("systemvol":null,"appvol":null}])"),
+        Built<RestartChapterRequest>(
+            "restart of drama 12", [](auto& r) { r.SetDramaId(12); },
+            R"([{"id":"050009","drama_id":"12","episode_id":null,"chapter_id":null,)"
+            R"("save_slot":null},{"id":"050001","011002":null},)"
+            R"({"id":"050005","drama_id":"12"},{"id":"050014","drama_id":"12"}])"),
+        Built<ChapterJumpRequest>(
+            "jump to the first chapter of server episode 12",
+            [](auto& r) {
+                r.SetDramaId(7);
+                r.SetEpisodeId(12);
+                r.SetChapterId(1);
+                r.SetSaveSlot(1);
+            },
+            R"([{"id":"050019","drama_id":"7","episode_id":"12","chapter_id":"1","save_slot":"1"},)"
+            R"({"id":"050001","011002":null},{"id":"050005","drama_id":"7","episode_id":"12"},)"
+            R"({"id":"050014","drama_id":"7"}])"),
+        Built<SetLanguageRequest>(
+            "language 3", [](auto& r) { r.SetLanguageId(3); },
+            R"([{"id":"050007","language_id":"3"},{"id":"050001","011002":null}])"),
+        Built<ResetGameProgressRequest>(
+            "reset of episode 7 of drama 12",
+            [](auto& r) {
+                r.SetDramaId(12);
+                r.SetEpisodeId(7);
+                r.SetSaveSlot(1);
+            },
+            R"([{"id":"050006","drama_id":"12","episode_id":"7","save_slot":"1"}])"),
+        Built<LocalPurchaseRequest>(
+            "buying \"abc\" of drama 12, episode 3, chapter 40",
+            [](auto& r) {
+                r.SetProductKey("abc");
+                r.SetProductNum(1);
+                r.SetDramaId(12);
+                r.SetEpisodeId(3);
+                r.SetChapterId(40);
+            },
+            R"([{"id":"080002","product_key":"abc","drama_id":"12","episode_id":"3",)"
+            R"("chapter_id":"40","product_num":"1"},{"id":"080001","drama_id":"12",)"
+            R"("episode_id":"3"},{"id":"050001","011002":null}])"),
+        Built<ExchangeRequest>(
+            "50 of asset 7 for 100 points",
+            [](auto& r) {
+                r.SetAssetId(7);
+                r.SetAssetNum(50);
+                r.SetExchangeAssetGroupId(AssetGroup::Point);
+                r.SetExchangeAssetNum(100);
+            },
+            R"([{"id":"060004","asset_id":"7","asset_num":"50","exchange_asset_group_id":"4",)"
+            R"("exchange_asset_num":"100"},{"id":"050001","011002":null}])"),
+        Built<ShopProductRequest>(
+            "shop product 12", [](auto& r) { r.SetShopProductId(12); },
+            R"([{"id":"060003","shop_product_id":"12"},{"id":"050001","011002":null}])"),
+        Built<ShopProductRequest>(
+            "shop product never set", [](auto&) {},
+            R"([{"id":"060003","shop_product_id":null},{"id":"050001","011002":null}])"),
+        Built<ShopCatalogRequest>(
+            "fresh shop catalogue", [](auto&) {}, R"([{"id":"060001"},{"id":"060002"}])"),
+        Built<PurchaseReceiptRequest>(
+            "fresh receipt upload", [](auto&) {},
+            R"([{"id":"060006","receipt":null,"currency_code":null,"localized_price":null},)"
+            R"({"id":"050001","011002":null}])"),
+        Built<PurchaseReceiptRequest>(
+            "receipt with a price of scale 2",
+            [](auto& r) {
+                r.SetReceipt("r");
+                r.SetCurrencyCode("EUR");
+                r.SetLocalizedPrice(Decimal{150, 2});
+            },
+            R"([{"id":"060006","receipt":"r","currency_code":"EUR","localized_price":"1.50"},)"
+            R"({"id":"050001","011002":null}])"),
+        Built<StoreReceiptRequest>(
+            "fresh store receipt upload", [](auto&) {},
+            R"([{"id":"060005","receipt":null,"currency_code":null,"localized_price":null},)"
+            R"({"id":"050001","011002":null}])"),
+        Built<PurchaseCompleteRequest>(
+            "two transaction ids",
+            [](auto& r) {
+                r.SetTransactionIds(std::vector<String>{String("t1"), String("t2")});
+            },
+            R"([{"id":"060008","transaction_ids":["t1","t2"]}])"),
+        Built<PurchaseCompleteRequest>(
+            "no transaction ids", [](auto& r) { r.SetTransactionIds(std::nullopt); },
+            R"([{"id":"060008","transaction_ids":null}])"),
+        Built<ResourceListRequest>(
+            "resource list of drama 7 with an empty hash list",
+            [](auto& r) {
+                r.SetDramaId(7);
+                r.SetPackageName("com.example");
+                r.SetHashList(std::vector<String>{});
+            },
+            R"([{"id":"020002","drama_id":7,"package_name":"com.example","hash_list":[]}])"),
+        Built<ManifestListRequest>(
+            "manifest list of drama 12, serial 3",
+            [](auto& r) {
+                r.SetDramaId(12);
+                r.SetSerial(3);
+            },
+            R"([{"id":"020007","drama_id":"12","serial":"3"}])"),
+        Built<LanguageListRequest>(
+            "language list for app type 3", [](auto& r) { r.SetAppType(AppType::Line3); },
+            R"([{"id":"070001","app_type_id":"3"}])"),
+        Built<I18nRequest>(
+            "texts of language 2", [](auto& r) { r.SetLanguageId(2); }, R"([{"id":"070002","language_id":"2"}])"),
+        Built<DramaDataRequest>(
+            "drama 42 travels as text", [](auto& r) { r.SetDramaId(42); }, R"([{"id":"020001","drama_id":"42"}])"),
+        Built<LogReportRequest>(
+            "log report of a, nil, b",
+            [](auto& r) {
+                r.SetCondition("a");
+                r.SetType(std::nullopt);
+                r.SetTrace("b");
+            },
+            R"([{"id":"011005","condition":"a","type":null,"trace":"b"}])"),
+        Built<EventReportRequest>(
+            "event report whose counter cannot replace drama_id",
+            [](auto& r) {
+                r.SetDramaId(3);
+                r.SetEpisodeId(40);
+                r.SetChapterId(2);
+                r.SetDesc("x");
+                Dictionary<std::string, int32_t> counters(std::in_place);
+                counters->insert_or_assign("drama_id", 9);
+                counters->insert_or_assign("hits", 5);
+                r.AddCounters(counters);
+                r.AddCounters(std::nullopt);
+            },
+            R"([{"id":"011003","drama_id":"3","episode_id":"40","chapter_id":"2","desc":"x",)"
+            R"("hits":"5"}])"),
+        Built<LoginRequest>(
+            "login of user u for package p, constants version 0, app type 1",
+            [](auto& r) {
+                r.SetAccountId("u");
+                r.SetPackageName("p");
+                r.SetConstantsVersion("0");
+                r.SetAppType(AppType::Line1);
+            },
+            R"([{"id":"010001","account_id":"u"},{"id":"020001","package_name":"p"},)"
+            R"({"id":"010004"},{"id":"010006","version":"0"},{"id":"050001","011002":null},)"
+            R"({"id":"013003"},{"id":"070001","app_type_id":"1"},{"id":"060001"},{"id":"060002"},)"
+            R"({"id":"010005","package_name":"p"},{"id":"010007"},null])"),
+        Built<DramaSearchRequest>(
+            "drama search", [](auto& r) { r.SetKeyword("k"); }, R"([{"id":"020005","keyword":"k"}])"),
     };
     for (const auto& c : cases) EXPECT_EQ(MessagePackToJson(c.build()), c.json) << c.what;
 }

@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<AssetParams>& b) {
     b.Name("Taleweave.Records.AssetParams")
-        .Field("id", &AssetParams::id).ReadOnly()
+        .Field("id", &AssetParams::id)
+        .ReadOnly()
         .Field("asset_id", &AssetParams::asset_id)
         .Field("asset_num", &AssetParams::asset_num);
 }
@@ -18,8 +19,7 @@ void Describe(Common::ClassBuilder<AssetRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<AssetResponse>& b) {
-    b.Name("Taleweave.Records.AssetResponse")
-        .Field("user_status", &AssetResponse::user_status).Key("050001");
+    b.Name("Taleweave.Records.AssetResponse").Field("user_status", &AssetResponse::user_status).Key("050001");
 }
 
 void AssetRequest::SetAssetId(int32_t assetId) { EnsureEntry(params).asset_id = IntegerText(assetId); }

@@ -5,17 +5,13 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<BareActionParams>& b) {
-    b.Name("Taleweave.Records.BareActionParams")
-        .Field("id", &BareActionParams::id).ReadOnly();
+    b.Name("Taleweave.Records.BareActionParams").Field("id", &BareActionParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<BareActionRequest>& b) {
-    b.Name("Taleweave.Records.BareActionRequest")
-        .Field("params", &BareActionRequest::params);
+    b.Name("Taleweave.Records.BareActionRequest").Field("params", &BareActionRequest::params);
 }
 
-void Describe(Common::ClassBuilder<BareActionResponse>& b) {
-    b.Name("Taleweave.Records.BareActionResponse");
-}
+void Describe(Common::ClassBuilder<BareActionResponse>& b) { b.Name("Taleweave.Records.BareActionResponse"); }
 
 }  // namespace Taleweave::Records

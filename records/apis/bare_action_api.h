@@ -23,8 +23,7 @@ struct BareActionRequest {
 };
 
 // An empty map; every entry read is skipped.
-struct BareActionResponse {
-};
+struct BareActionResponse {};
 
 // The bare action.
 struct BareActionApi {

@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ChapterEndParams>& b) {
     b.Name("Taleweave.Records.ChapterEndParams")
-        .Field("id", &ChapterEndParams::id).ReadOnly()
+        .Field("id", &ChapterEndParams::id)
+        .ReadOnly()
         .Field("drama_id", &ChapterEndParams::drama_id)
         .Field("episode_id", &ChapterEndParams::episode_id)
         .Field("chapter_id", &ChapterEndParams::chapter_id);
@@ -14,7 +15,8 @@ void Describe(Common::ClassBuilder<ChapterEndParams>& b) {
 
 void Describe(Common::ClassBuilder<EpisodeSaveListParams>& b) {
     b.Name("Taleweave.Records.EpisodeSaveListParams")
-        .Field("id", &EpisodeSaveListParams::id).ReadOnly()
+        .Field("id", &EpisodeSaveListParams::id)
+        .ReadOnly()
         .Field("drama_id", &EpisodeSaveListParams::drama_id)
         .Field("episode_id", &EpisodeSaveListParams::episode_id);
 }
@@ -27,20 +29,19 @@ void Describe(Common::ClassBuilder<ChapterEndRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<ChapterBonus>& b) {
-    b.Name("Taleweave.Records.ChapterBonus")
-        .Field("ticket", &ChapterBonus::ticket)
-        .Field("ruby", &ChapterBonus::ruby);
+    b.Name("Taleweave.Records.ChapterBonus").Field("ticket", &ChapterBonus::ticket).Field("ruby", &ChapterBonus::ruby);
 }
 
 void Describe(Common::ClassBuilder<ChapterEndResult>& b) {
-    b.Name("Taleweave.Records.ChapterEndResult")
-        .Field("bonus", &ChapterEndResult::bonus);
+    b.Name("Taleweave.Records.ChapterEndResult").Field("bonus", &ChapterEndResult::bonus);
 }
 
 void Describe(Common::ClassBuilder<ChapterEndResponse>& b) {
     b.Name("Taleweave.Records.ChapterEndResponse")
-        .Field("user_status", &ChapterEndResponse::user_status).Key("050001")
-        .Field("bonus", &ChapterEndResponse::bonus).Key("050017");
+        .Field("user_status", &ChapterEndResponse::user_status)
+        .Key("050001")
+        .Field("bonus", &ChapterEndResponse::bonus)
+        .Key("050017");
 }
 
 void ChapterEndRequest::SetDramaId(int32_t dramaId) {

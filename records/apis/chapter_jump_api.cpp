@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ChapterJumpParams>& b) {
     b.Name("Taleweave.Records.ChapterJumpParams")
-        .Field("id", &ChapterJumpParams::id).ReadOnly()
+        .Field("id", &ChapterJumpParams::id)
+        .ReadOnly()
         .Field("drama_id", &ChapterJumpParams::drama_id)
         .Field("episode_id", &ChapterJumpParams::episode_id)
         .Field("chapter_id", &ChapterJumpParams::chapter_id)
@@ -23,8 +24,10 @@ void Describe(Common::ClassBuilder<ChapterJumpRequest>& b) {
 
 void Describe(Common::ClassBuilder<ChapterJumpResponse>& b) {
     b.Name("Taleweave.Records.ChapterJumpResponse")
-        .Field("user_status", &ChapterJumpResponse::user_status).Key("050001")
-        .Field("save_slots", &ChapterJumpResponse::save_slots).Key("050005");
+        .Field("user_status", &ChapterJumpResponse::user_status)
+        .Key("050001")
+        .Field("save_slots", &ChapterJumpResponse::save_slots)
+        .Key("050005");
 }
 
 void ChapterJumpRequest::SetDramaId(int32_t dramaId) {

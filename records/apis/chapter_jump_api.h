@@ -46,8 +46,8 @@ struct ChapterJumpResponse {
 
 // Reports a chapter jump.
 struct ChapterJumpApi {
-    static constexpr std::string_view kRequiredHeaders[] = {
-        "X-adid", "X-analytics", "X-appVersion", "X-osType", "X-versionCheck"};
+    static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics", "X-appVersion", "X-osType",
+                                                            "X-versionCheck"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ChapterJumpRequest;
     using Response = ChapterJumpResponse;

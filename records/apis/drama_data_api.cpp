@@ -13,13 +13,13 @@ void Describe(Common::EnumBuilder<DramaSex>& b) {
 
 void Describe(Common::ClassBuilder<DramaDataParams>& b) {
     b.Name("Taleweave.Records.DramaDataParams")
-        .Field("id", &DramaDataParams::id).ReadOnly()
+        .Field("id", &DramaDataParams::id)
+        .ReadOnly()
         .Field("drama_id", &DramaDataParams::drama_id);
 }
 
 void Describe(Common::ClassBuilder<DramaDataRequest>& b) {
-    b.Name("Taleweave.Records.DramaDataRequest")
-        .Field("params", &DramaDataRequest::params);
+    b.Name("Taleweave.Records.DramaDataRequest").Field("params", &DramaDataRequest::params);
 }
 
 void Describe(Common::ClassBuilder<EpisodeInfo>& b) {
@@ -60,8 +60,7 @@ void Describe(Common::ClassBuilder<DramaInfo>& b) {
 }
 
 void Describe(Common::ClassBuilder<DramaDataResponse>& b) {
-    b.Name("Taleweave.Records.DramaDataResponse")
-        .Field("drama", &DramaDataResponse::drama).Key("020001");
+    b.Name("Taleweave.Records.DramaDataResponse").Field("drama", &DramaDataResponse::drama).Key("020001");
 }
 
 void DramaDataRequest::SetDramaId(int32_t dramaId) { EnsureEntry(params).drama_id = IntegerText(dramaId); }

@@ -6,13 +6,13 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<DramaSearchParams>& b) {
     b.Name("Taleweave.Records.DramaSearchParams")
-        .Field("id", &DramaSearchParams::id).ReadOnly()
+        .Field("id", &DramaSearchParams::id)
+        .ReadOnly()
         .Field("keyword", &DramaSearchParams::keyword);
 }
 
 void Describe(Common::ClassBuilder<DramaSearchRequest>& b) {
-    b.Name("Taleweave.Records.DramaSearchRequest")
-        .Field("params", &DramaSearchRequest::params);
+    b.Name("Taleweave.Records.DramaSearchRequest").Field("params", &DramaSearchRequest::params);
 }
 
 void Describe(Common::ClassBuilder<DramaSummary>& b) {
@@ -24,9 +24,7 @@ void Describe(Common::ClassBuilder<DramaSummary>& b) {
         .Field("package_name", &DramaSummary::package_name);
 }
 
-void Describe(Common::ClassBuilder<DramaSearchResponse>& b) {
-    b.Name("Taleweave.Records.DramaSearchResponse");
-}
+void Describe(Common::ClassBuilder<DramaSearchResponse>& b) { b.Name("Taleweave.Records.DramaSearchResponse"); }
 
 void DramaSearchRequest::SetKeyword(std::string keyword) { EnsureEntry(params).keyword = std::move(keyword); }
 

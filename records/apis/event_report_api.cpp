@@ -5,13 +5,10 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<EventReportRequest>& b) {
-    b.Name("Taleweave.Records.EventReportRequest")
-        .Field("params", &EventReportRequest::params);
+    b.Name("Taleweave.Records.EventReportRequest").Field("params", &EventReportRequest::params);
 }
 
-void Describe(Common::ClassBuilder<EventReportResponse>& b) {
-    b.Name("Taleweave.Records.EventReportResponse");
-}
+void Describe(Common::ClassBuilder<EventReportResponse>& b) { b.Name("Taleweave.Records.EventReportResponse"); }
 
 namespace {
 Common::OrderedMap<std::string, String>& Entries(Dictionary<std::string, String>& params) {

@@ -26,8 +26,7 @@ struct EventReportRequest {
 };
 
 // An empty map; every entry read is skipped.
-struct EventReportResponse {
-};
+struct EventReportResponse {};
 
 // Reports an event.
 struct EventReportApi {

@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ExchangeParams>& b) {
     b.Name("Taleweave.Records.ExchangeParams")
-        .Field("id", &ExchangeParams::id).ReadOnly()
+        .Field("id", &ExchangeParams::id)
+        .ReadOnly()
         .Field("asset_id", &ExchangeParams::asset_id)
         .Field("asset_num", &ExchangeParams::asset_num)
         .Field("exchange_asset_group_id", &ExchangeParams::exchange_asset_group_id)
@@ -20,8 +21,7 @@ void Describe(Common::ClassBuilder<ExchangeRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<ExchangeResponse>& b) {
-    b.Name("Taleweave.Records.ExchangeResponse")
-        .Field("user_status", &ExchangeResponse::user_status).Key("050001");
+    b.Name("Taleweave.Records.ExchangeResponse").Field("user_status", &ExchangeResponse::user_status).Key("050001");
 }
 
 void ExchangeRequest::SetAssetId(int32_t assetId) { EnsureEntry(params).asset_id = IntegerText(assetId); }

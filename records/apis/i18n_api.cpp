@@ -6,19 +6,17 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<I18nParams>& b) {
     b.Name("Taleweave.Records.I18nParams")
-        .Field("id", &I18nParams::id).ReadOnly()
+        .Field("id", &I18nParams::id)
+        .ReadOnly()
         .Field("language_id", &I18nParams::language_id);
 }
 
 void Describe(Common::ClassBuilder<I18nRequest>& b) {
-    b.Name("Taleweave.Records.I18nRequest")
-        .Field("params", &I18nRequest::params);
+    b.Name("Taleweave.Records.I18nRequest").Field("params", &I18nRequest::params);
 }
 
 void Describe(Common::ClassBuilder<I18nEntry>& b) {
-    b.Name("Taleweave.Records.I18nEntry")
-        .Field("text_id", &I18nEntry::text_id)
-        .Field("text", &I18nEntry::text);
+    b.Name("Taleweave.Records.I18nEntry").Field("text_id", &I18nEntry::text_id).Field("text", &I18nEntry::text);
 }
 
 void Describe(Common::ClassBuilder<I18nTextSet>& b) {
@@ -29,8 +27,7 @@ void Describe(Common::ClassBuilder<I18nTextSet>& b) {
 }
 
 void Describe(Common::ClassBuilder<I18nResponse>& b) {
-    b.Name("Taleweave.Records.I18nResponse")
-        .Field("text_set", &I18nResponse::text_set).Key("070002");
+    b.Name("Taleweave.Records.I18nResponse").Field("text_set", &I18nResponse::text_set).Key("070002");
 }
 
 void I18nRequest::SetLanguageId(int32_t languageId) { EnsureEntry(params).language_id = IntegerText(languageId); }

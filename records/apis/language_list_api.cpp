@@ -6,13 +6,13 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<LanguageListParams>& b) {
     b.Name("Taleweave.Records.LanguageListParams")
-        .Field("id", &LanguageListParams::id).ReadOnly()
+        .Field("id", &LanguageListParams::id)
+        .ReadOnly()
         .Field("app_type_id", &LanguageListParams::app_type_id);
 }
 
 void Describe(Common::ClassBuilder<LanguageListRequest>& b) {
-    b.Name("Taleweave.Records.LanguageListRequest")
-        .Field("params", &LanguageListRequest::params);
+    b.Name("Taleweave.Records.LanguageListRequest").Field("params", &LanguageListRequest::params);
 }
 
 void Describe(Common::ClassBuilder<LanguageInfo>& b) {
@@ -24,8 +24,7 @@ void Describe(Common::ClassBuilder<LanguageInfo>& b) {
 }
 
 void Describe(Common::ClassBuilder<LanguageListResponse>& b) {
-    b.Name("Taleweave.Records.LanguageListResponse")
-        .Field("languages", &LanguageListResponse::languages).Key("070001");
+    b.Name("Taleweave.Records.LanguageListResponse").Field("languages", &LanguageListResponse::languages).Key("070001");
 }
 
 void LanguageListRequest::SetAppType(AppType appType) {

@@ -43,8 +43,8 @@ struct LanguageListResponse {
 
 // The language list.
 struct LanguageListApi {
-    static constexpr std::string_view kRequiredHeaders[] = {
-        "X-versionCheck", "X-appType", "X-packagename", "X-adid", "X-analytics"};
+    static constexpr std::string_view kRequiredHeaders[] = {"X-versionCheck", "X-appType", "X-packagename", "X-adid",
+                                                            "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = LanguageListRequest;
     using Response = LanguageListResponse;

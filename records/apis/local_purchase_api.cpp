@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<LocalPurchaseParams>& b) {
     b.Name("Taleweave.Records.LocalPurchaseParams")
-        .Field("id", &LocalPurchaseParams::id).ReadOnly()
+        .Field("id", &LocalPurchaseParams::id)
+        .ReadOnly()
         .Field("product_key", &LocalPurchaseParams::product_key)
         .Field("drama_id", &LocalPurchaseParams::drama_id)
         .Field("episode_id", &LocalPurchaseParams::episode_id)
@@ -16,7 +17,8 @@ void Describe(Common::ClassBuilder<LocalPurchaseParams>& b) {
 
 void Describe(Common::ClassBuilder<LocalProductListParams>& b) {
     b.Name("Taleweave.Records.LocalProductListParams")
-        .Field("id", &LocalProductListParams::id).ReadOnly()
+        .Field("id", &LocalProductListParams::id)
+        .ReadOnly()
         .Field("drama_id", &LocalProductListParams::drama_id)
         .Field("episode_id", &LocalProductListParams::episode_id);
 }
@@ -43,8 +45,10 @@ void Describe(Common::ClassBuilder<LocalProduct>& b) {
 
 void Describe(Common::ClassBuilder<LocalPurchaseResponse>& b) {
     b.Name("Taleweave.Records.LocalPurchaseResponse")
-        .Field("user_status", &LocalPurchaseResponse::user_status).Key("050001")
-        .Field("products", &LocalPurchaseResponse::products).Key("080001");
+        .Field("user_status", &LocalPurchaseResponse::user_status)
+        .Key("050001")
+        .Field("products", &LocalPurchaseResponse::products)
+        .Key("080001");
 }
 
 void LocalPurchaseRequest::SetProductKey(String key) { EnsureEntry(purchase).product_key = std::move(key); }

@@ -6,20 +6,18 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<LogReportParams>& b) {
     b.Name("Taleweave.Records.LogReportParams")
-        .Field("id", &LogReportParams::id).ReadOnly()
+        .Field("id", &LogReportParams::id)
+        .ReadOnly()
         .Field("condition", &LogReportParams::condition)
         .Field("type", &LogReportParams::type)
         .Field("trace", &LogReportParams::trace);
 }
 
 void Describe(Common::ClassBuilder<LogReportRequest>& b) {
-    b.Name("Taleweave.Records.LogReportRequest")
-        .Field("params", &LogReportRequest::params);
+    b.Name("Taleweave.Records.LogReportRequest").Field("params", &LogReportRequest::params);
 }
 
-void Describe(Common::ClassBuilder<LogReportResponse>& b) {
-    b.Name("Taleweave.Records.LogReportResponse");
-}
+void Describe(Common::ClassBuilder<LogReportResponse>& b) { b.Name("Taleweave.Records.LogReportResponse"); }
 
 void LogReportRequest::SetCondition(String condition) { EnsureEntry(params).condition = std::move(condition); }
 void LogReportRequest::SetType(String type) { EnsureEntry(params).type = std::move(type); }

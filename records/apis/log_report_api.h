@@ -30,8 +30,7 @@ struct LogReportRequest {
 };
 
 // An empty map; every entry read is skipped.
-struct LogReportResponse {
-};
+struct LogReportResponse {};
 
 // Reports a log line.
 struct LogReportApi {

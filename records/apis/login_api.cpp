@@ -6,46 +6,46 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<AccountParams>& b) {
     b.Name("Taleweave.Records.AccountParams")
-        .Field("id", &AccountParams::id).ReadOnly()
+        .Field("id", &AccountParams::id)
+        .ReadOnly()
         .Field("account_id", &AccountParams::account_id);
 }
 
 void Describe(Common::ClassBuilder<PackageDramaParams>& b) {
     b.Name("Taleweave.Records.PackageDramaParams")
-        .Field("id", &PackageDramaParams::id).ReadOnly()
+        .Field("id", &PackageDramaParams::id)
+        .ReadOnly()
         .Field("package_name", &PackageDramaParams::package_name);
 }
 
 void Describe(Common::ClassBuilder<AdBannerListParams>& b) {
-    b.Name("Taleweave.Records.AdBannerListParams")
-        .Field("id", &AdBannerListParams::id).ReadOnly();
+    b.Name("Taleweave.Records.AdBannerListParams").Field("id", &AdBannerListParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<ConstantsParams>& b) {
     b.Name("Taleweave.Records.ConstantsParams")
-        .Field("id", &ConstantsParams::id).ReadOnly()
+        .Field("id", &ConstantsParams::id)
+        .ReadOnly()
         .Field("version", &ConstantsParams::version);
 }
 
 void Describe(Common::ClassBuilder<MinigameInfoParams>& b) {
-    b.Name("Taleweave.Records.MinigameInfoParams")
-        .Field("id", &MinigameInfoParams::id).ReadOnly();
+    b.Name("Taleweave.Records.MinigameInfoParams").Field("id", &MinigameInfoParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<PromotionParams>& b) {
     b.Name("Taleweave.Records.PromotionParams")
-        .Field("id", &PromotionParams::id).ReadOnly()
+        .Field("id", &PromotionParams::id)
+        .ReadOnly()
         .Field("package_name", &PromotionParams::package_name);
 }
 
 void Describe(Common::ClassBuilder<AdBonusParams>& b) {
-    b.Name("Taleweave.Records.AdBonusParams")
-        .Field("id", &AdBonusParams::id).ReadOnly();
+    b.Name("Taleweave.Records.AdBonusParams").Field("id", &AdBonusParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<DramaGroupParams>& b) {
-    b.Name("Taleweave.Records.DramaGroupParams")
-        .Field("id", &DramaGroupParams::id).ReadOnly();
+    b.Name("Taleweave.Records.DramaGroupParams").Field("id", &DramaGroupParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<LoginRequest>& b) {
@@ -65,14 +65,11 @@ void Describe(Common::ClassBuilder<LoginRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<LoginBonus>& b) {
-    b.Name("Taleweave.Records.LoginBonus")
-        .Field("ticket", &LoginBonus::ticket)
-        .Field("ruby", &LoginBonus::ruby);
+    b.Name("Taleweave.Records.LoginBonus").Field("ticket", &LoginBonus::ticket).Field("ruby", &LoginBonus::ruby);
 }
 
 void Describe(Common::ClassBuilder<LoginBonusResult>& b) {
-    b.Name("Taleweave.Records.LoginBonusResult")
-        .Field("bonus", &LoginBonusResult::bonus);
+    b.Name("Taleweave.Records.LoginBonusResult").Field("bonus", &LoginBonusResult::bonus);
 }
 
 void Describe(Common::ClassBuilder<AdBanner>& b) {
@@ -85,8 +82,7 @@ void Describe(Common::ClassBuilder<AdBanner>& b) {
 }
 
 void Describe(Common::ClassBuilder<AdBannerList>& b) {
-    b.Name("Taleweave.Records.AdBannerList")
-        .Field("dramas", &AdBannerList::dramas);
+    b.Name("Taleweave.Records.AdBannerList").Field("dramas", &AdBannerList::dramas);
 }
 
 void Describe(Common::ClassBuilder<MinigameInfo>& b) {
@@ -127,24 +123,35 @@ void Describe(Common::ClassBuilder<DramaGroupList>& b) {
 
 void Describe(Common::ClassBuilder<LoginResponse>& b) {
     b.Name("Taleweave.Records.LoginResponse")
-        .Field("login_bonus", &LoginResponse::login_bonus).Key("010001")
-        .Field("ad_banners", &LoginResponse::ad_banners).Key("010004")
-        .Field("drama_groups", &LoginResponse::drama_groups).Key("020004")
-        .Field("drama", &LoginResponse::drama).Key("020001")
-        .Field("promotion", &LoginResponse::promotion).Key("010005")
-        .Field("constants", &LoginResponse::constants).Key("010006")
-        .Field("minigame", &LoginResponse::minigame).Key("013003")
-        .Field("ad_bonus", &LoginResponse::ad_bonus).Key("010007")
-        .Field("languages", &LoginResponse::languages).Key("070001")
-        .Field("shop_products", &LoginResponse::shop_products).Key("060001")
-        .Field("exchange_offers", &LoginResponse::exchange_offers).Key("060002")
-        .Field("user_status", &LoginResponse::user_status).Key("050001")
-        .Field("acknowledged_ids", &LoginResponse::acknowledged_ids).Key("011002");
+        .Field("login_bonus", &LoginResponse::login_bonus)
+        .Key("010001")
+        .Field("ad_banners", &LoginResponse::ad_banners)
+        .Key("010004")
+        .Field("drama_groups", &LoginResponse::drama_groups)
+        .Key("020004")
+        .Field("drama", &LoginResponse::drama)
+        .Key("020001")
+        .Field("promotion", &LoginResponse::promotion)
+        .Key("010005")
+        .Field("constants", &LoginResponse::constants)
+        .Key("010006")
+        .Field("minigame", &LoginResponse::minigame)
+        .Key("013003")
+        .Field("ad_bonus", &LoginResponse::ad_bonus)
+        .Key("010007")
+        .Field("languages", &LoginResponse::languages)
+        .Key("070001")
+        .Field("shop_products", &LoginResponse::shop_products)
+        .Key("060001")
+        .Field("exchange_offers", &LoginResponse::exchange_offers)
+        .Key("060002")
+        .Field("user_status", &LoginResponse::user_status)
+        .Key("050001")
+        .Field("acknowledged_ids", &LoginResponse::acknowledged_ids)
+        .Key("011002");
 }
 
-void Describe(Common::ClassBuilder<EpisodeRef>& b) {
-    b.Name("Taleweave.Records.EpisodeRef");
-}
+void Describe(Common::ClassBuilder<EpisodeRef>& b) { b.Name("Taleweave.Records.EpisodeRef"); }
 
 void LoginRequest::AttachAnalytics(std::string json) {
     analytics_upload.emplace();

@@ -177,8 +177,8 @@ struct EpisodeRef {
 // The login batch.
 struct LoginApi {
     static constexpr std::string_view kRequiredHeaders[] = {
-        "X-versionCheck", "X-appVersion", "X-osType", "X-countryCode", "X-deviceName", "X-referrer",
-        "X-appType", "X-packagename", "X-adid", "X-analytics"};
+        "X-versionCheck", "X-appVersion", "X-osType",      "X-countryCode", "X-deviceName",
+        "X-referrer",     "X-appType",    "X-packagename", "X-adid",        "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = LoginRequest;
     using Response = LoginResponse;

@@ -5,8 +5,7 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<MinigameStartParams>& b) {
-    b.Name("Taleweave.Records.MinigameStartParams")
-        .Field("id", &MinigameStartParams::id).ReadOnly();
+    b.Name("Taleweave.Records.MinigameStartParams").Field("id", &MinigameStartParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<MinigameStartRequest>& b) {
@@ -27,13 +26,14 @@ void Describe(Common::ClassBuilder<MinigameStartResult>& b) {
 
 void Describe(Common::ClassBuilder<MinigameStartResponse>& b) {
     b.Name("Taleweave.Records.MinigameStartResponse")
-        .Field("result", &MinigameStartResponse::result).Key("013001")
-        .Field("user_status", &MinigameStartResponse::user_status).Key("050001");
+        .Field("result", &MinigameStartResponse::result)
+        .Key("013001")
+        .Field("user_status", &MinigameStartResponse::user_status)
+        .Key("050001");
 }
 
 void Describe(Common::ClassBuilder<MinigameAdBonusParams>& b) {
-    b.Name("Taleweave.Records.MinigameAdBonusParams")
-        .Field("id", &MinigameAdBonusParams::id).ReadOnly();
+    b.Name("Taleweave.Records.MinigameAdBonusParams").Field("id", &MinigameAdBonusParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<MinigameAdBonusRequest>& b) {
@@ -43,14 +43,15 @@ void Describe(Common::ClassBuilder<MinigameAdBonusRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<MinigameAdBonusResult>& b) {
-    b.Name("Taleweave.Records.MinigameAdBonusResult")
-        .Field("point", &MinigameAdBonusResult::point);
+    b.Name("Taleweave.Records.MinigameAdBonusResult").Field("point", &MinigameAdBonusResult::point);
 }
 
 void Describe(Common::ClassBuilder<MinigameAdBonusResponse>& b) {
     b.Name("Taleweave.Records.MinigameAdBonusResponse")
-        .Field("bonus", &MinigameAdBonusResponse::bonus).Key("013002")
-        .Field("user_status", &MinigameAdBonusResponse::user_status).Key("050001");
+        .Field("bonus", &MinigameAdBonusResponse::bonus)
+        .Key("013002")
+        .Field("user_status", &MinigameAdBonusResponse::user_status)
+        .Key("050001");
 }
 
 std::span<const std::string_view> PrizeSymbols(int32_t prize) {

@@ -6,23 +6,21 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<PackageUrlParams>& b) {
     b.Name("Taleweave.Records.PackageUrlParams")
-        .Field("id", &PackageUrlParams::id).ReadOnly()
+        .Field("id", &PackageUrlParams::id)
+        .ReadOnly()
         .Field("package_name", &PackageUrlParams::package_name);
 }
 
 void Describe(Common::ClassBuilder<PackageUrlRequest>& b) {
-    b.Name("Taleweave.Records.PackageUrlRequest")
-        .Field("params", &PackageUrlRequest::params);
+    b.Name("Taleweave.Records.PackageUrlRequest").Field("params", &PackageUrlRequest::params);
 }
 
 void Describe(Common::ClassBuilder<PackageUrlResult>& b) {
-    b.Name("Taleweave.Records.PackageUrlResult")
-        .Field("url", &PackageUrlResult::url);
+    b.Name("Taleweave.Records.PackageUrlResult").Field("url", &PackageUrlResult::url);
 }
 
 void Describe(Common::ClassBuilder<PackageUrlResponse>& b) {
-    b.Name("Taleweave.Records.PackageUrlResponse")
-        .Field("result", &PackageUrlResponse::result).Key("010003");
+    b.Name("Taleweave.Records.PackageUrlResponse").Field("result", &PackageUrlResponse::result).Key("010003");
 }
 
 void PackageUrlRequest::SetPackageName(String packageName) {

@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ChapterOpenParams>& b) {
     b.Name("Taleweave.Records.ChapterOpenParams")
-        .Field("id", &ChapterOpenParams::id).ReadOnly()
+        .Field("id", &ChapterOpenParams::id)
+        .ReadOnly()
         .Field("drama_id", &ChapterOpenParams::drama_id)
         .Field("episode_id", &ChapterOpenParams::episode_id)
         .Field("chapter_id", &ChapterOpenParams::chapter_id)
@@ -15,13 +16,15 @@ void Describe(Common::ClassBuilder<ChapterOpenParams>& b) {
 
 void Describe(Common::ClassBuilder<SaveListParams>& b) {
     b.Name("Taleweave.Records.SaveListParams")
-        .Field("id", &SaveListParams::id).ReadOnly()
+        .Field("id", &SaveListParams::id)
+        .ReadOnly()
         .Field("drama_id", &SaveListParams::drama_id);
 }
 
 void Describe(Common::ClassBuilder<NicknameListParams>& b) {
     b.Name("Taleweave.Records.NicknameListParams")
-        .Field("id", &NicknameListParams::id).ReadOnly()
+        .Field("id", &NicknameListParams::id)
+        .ReadOnly()
         .Field("drama_id", &NicknameListParams::drama_id);
 }
 
@@ -59,17 +62,24 @@ void Describe(Common::ClassBuilder<RubyBonusStatus>& b) {
 
 void Describe(Common::ClassBuilder<ProgressLoadResponse>& b) {
     b.Name("Taleweave.Records.ProgressLoadResponse")
-        .Field("user_status", &ProgressLoadResponse::user_status).Key("050001")
-        .Field("save_slots", &ProgressLoadResponse::save_slots).Key("050005")
-        .Field("nicknames", &ProgressLoadResponse::nicknames).Key("050014")
-        .Field("products", &ProgressLoadResponse::products).Key("080001")
-        .Field("ruby_bonus", &ProgressLoadResponse::ruby_bonus).Key("040002");
+        .Field("user_status", &ProgressLoadResponse::user_status)
+        .Key("050001")
+        .Field("save_slots", &ProgressLoadResponse::save_slots)
+        .Key("050005")
+        .Field("nicknames", &ProgressLoadResponse::nicknames)
+        .Key("050014")
+        .Field("products", &ProgressLoadResponse::products)
+        .Key("080001")
+        .Field("ruby_bonus", &ProgressLoadResponse::ruby_bonus)
+        .Key("040002");
 }
 
 void Describe(Common::ClassBuilder<ChapterOpenResponse>& b) {
     b.Name("Taleweave.Records.ChapterOpenResponse")
-        .Field("user_status", &ChapterOpenResponse::user_status).Key("050001")
-        .Field("save_slots", &ChapterOpenResponse::save_slots).Key("050005");
+        .Field("user_status", &ChapterOpenResponse::user_status)
+        .Key("050001")
+        .Field("save_slots", &ChapterOpenResponse::save_slots)
+        .Key("050005");
 }
 
 void ProgressLoadRequest::SetDramaId(int32_t dramaId) {

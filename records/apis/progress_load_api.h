@@ -99,8 +99,8 @@ struct ChapterOpenResponse {
 
 // Loads the reader's progress as a chapter is entered.
 struct ProgressLoadApi {
-    static constexpr std::string_view kRequiredHeaders[] = {
-        "X-appVersion", "X-osType", "X-referrer", "X-versionCheck", "X-adid", "X-analytics"};
+    static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion",   "X-osType", "X-referrer",
+                                                            "X-versionCheck", "X-adid",   "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ProgressLoadRequest;
     using Response = ProgressLoadResponse;
@@ -108,8 +108,8 @@ struct ProgressLoadApi {
 
 // Enters a chapter (sent by no flow).
 struct ChapterOpenApi {
-    static constexpr std::string_view kRequiredHeaders[] = {
-        "X-appVersion", "X-osType", "X-versionCheck", "X-adid", "X-analytics"};
+    static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion", "X-osType", "X-versionCheck", "X-adid",
+                                                            "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ChapterOpenRequest;
     using Response = ChapterOpenResponse;

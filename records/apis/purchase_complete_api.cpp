@@ -6,13 +6,13 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<PurchaseCompleteParams>& b) {
     b.Name("Taleweave.Records.PurchaseCompleteParams")
-        .Field("id", &PurchaseCompleteParams::id).ReadOnly()
+        .Field("id", &PurchaseCompleteParams::id)
+        .ReadOnly()
         .Field("transaction_ids", &PurchaseCompleteParams::transaction_ids);
 }
 
 void Describe(Common::ClassBuilder<PurchaseCompleteRequest>& b) {
-    b.Name("Taleweave.Records.PurchaseCompleteRequest")
-        .Field("params", &PurchaseCompleteRequest::params);
+    b.Name("Taleweave.Records.PurchaseCompleteRequest").Field("params", &PurchaseCompleteRequest::params);
 }
 
 void Describe(Common::ClassBuilder<PurchaseCompleteResponse>& b) {

@@ -28,8 +28,7 @@ struct PurchaseCompleteRequest {
 };
 
 // An empty array; every element read is skipped.
-struct PurchaseCompleteResponse {
-};
+struct PurchaseCompleteResponse {};
 
 // Reports completed purchases.
 struct PurchaseCompleteApi {

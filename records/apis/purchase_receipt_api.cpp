@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<PurchaseReceiptParams>& b) {
     b.Name("Taleweave.Records.PurchaseReceiptParams")
-        .Field("id", &PurchaseReceiptParams::id).ReadOnly()
+        .Field("id", &PurchaseReceiptParams::id)
+        .ReadOnly()
         .Field("receipt", &PurchaseReceiptParams::receipt)
         .Field("currency_code", &PurchaseReceiptParams::currency_code)
         .Field("localized_price", &PurchaseReceiptParams::localized_price);
@@ -20,8 +21,10 @@ void Describe(Common::ClassBuilder<PurchaseReceiptRequest>& b) {
 
 void Describe(Common::ClassBuilder<PurchaseReceiptResponse>& b) {
     b.Name("Taleweave.Records.PurchaseReceiptResponse")
-        .Field("transaction_ids", &PurchaseReceiptResponse::transaction_ids).Key("060006")
-        .Field("user_status", &PurchaseReceiptResponse::user_status).Key("050001");
+        .Field("transaction_ids", &PurchaseReceiptResponse::transaction_ids)
+        .Key("060006")
+        .Field("user_status", &PurchaseReceiptResponse::user_status)
+        .Key("050001");
 }
 
 void PurchaseReceiptRequest::SetReceipt(String receipt) { EnsureEntry(params).receipt = std::move(receipt); }

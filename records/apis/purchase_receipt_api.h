@@ -41,8 +41,8 @@ struct PurchaseReceiptResponse {
 
 // Uploads a purchase receipt.
 struct PurchaseReceiptApi {
-    static constexpr std::string_view kRequiredHeaders[] = {
-        "X-appVersion", "X-osType", "X-versionCheck", "X-adid", "X-analytics"};
+    static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion", "X-osType", "X-versionCheck", "X-adid",
+                                                            "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = PurchaseReceiptRequest;
     using Response = PurchaseReceiptResponse;

@@ -8,14 +8,14 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<RequestErrorReportParams>& b) {
     b.Name("Taleweave.Records.RequestErrorReportParams")
-        .Field("id", &RequestErrorReportParams::id).ReadOnly()
+        .Field("id", &RequestErrorReportParams::id)
+        .ReadOnly()
         .Field("request", &RequestErrorReportParams::request)
         .Field("response", &RequestErrorReportParams::response);
 }
 
 void Describe(Common::ClassBuilder<RequestErrorReportRequest>& b) {
-    b.Name("Taleweave.Records.RequestErrorReportRequest")
-        .Field("params", &RequestErrorReportRequest::params);
+    b.Name("Taleweave.Records.RequestErrorReportRequest").Field("params", &RequestErrorReportRequest::params);
 }
 
 void Describe(Common::ClassBuilder<RequestErrorReportResponse>& b) {

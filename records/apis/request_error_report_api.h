@@ -29,8 +29,7 @@ struct RequestErrorReportRequest {
 };
 
 // An empty map; every entry read is skipped.
-struct RequestErrorReportResponse {
-};
+struct RequestErrorReportResponse {};
 
 // Reports a failed request.
 struct RequestErrorReportApi {

@@ -4,9 +4,7 @@
 
 namespace Taleweave::Records {
 
-AppType AppTypeOfKind(int32_t kind) {
-    return kind >= 0 && kind <= 2 ? static_cast<AppType>(kind + 1) : AppType::None;
-}
+AppType AppTypeOfKind(int32_t kind) { return kind >= 0 && kind <= 2 ? static_cast<AppType>(kind + 1) : AppType::None; }
 
 std::string MissingHeaderLine(std::string_view name) {
     std::string line = "Header ";

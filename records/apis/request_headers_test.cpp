@@ -40,8 +40,14 @@ TEST(FillHeaders, SetsEachNameOfTheListInOrder) {
         {{"X-versionCheck", "X-appVersion", "X-osType", "X-countryCode", "X-deviceName", "X-referrer", "X-appType",
           "X-packagename", "X-adid", "X-analytics"},
          all,
-         {{"X-versionCheck", "1"}, {"X-appVersion", "3.2.1"}, {"X-osType", "2"}, {"X-countryCode", "JP"},
-          {"X-deviceName", "Pixel"}, {"X-referrer", "ref"}, {"X-appType", "1"}, {"X-packagename", "com.example.reader"}},
+         {{"X-versionCheck", "1"},
+          {"X-appVersion", "3.2.1"},
+          {"X-osType", "2"},
+          {"X-countryCode", "JP"},
+          {"X-deviceName", "Pixel"},
+          {"X-referrer", "ref"},
+          {"X-appType", "1"},
+          {"X-packagename", "com.example.reader"}},
          {}},
         // Required values that are missing are sent empty and logged; a missing referrer only empty.
         {{"X-packagename", "X-deviceName", "X-countryCode", "X-referrer"},
@@ -51,7 +57,9 @@ TEST(FillHeaders, SetsEachNameOfTheListInOrder) {
           "Header X-countryCode was not set while was required"}},
         {{"X-ignoreError", "X-report", "X-adid", "X-analytics"}, none, {{"X-ignoreError", "1"}, {"X-report", "1"}}, {}},
         // A name outside the table stores nothing and logs the same line.
-        {{"X-Unknown", "X-versionCheck"}, none, {{"X-versionCheck", "1"}},
+        {{"X-Unknown", "X-versionCheck"},
+         none,
+         {{"X-versionCheck", "1"}},
          {"Header X-Unknown was not set while was required"}},
     };
     for (const auto& c : cases) {

@@ -6,15 +6,15 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ResetGameProgressParams>& b) {
     b.Name("Taleweave.Records.ResetGameProgressParams")
-        .Field("id", &ResetGameProgressParams::id).ReadOnly()
+        .Field("id", &ResetGameProgressParams::id)
+        .ReadOnly()
         .Field("drama_id", &ResetGameProgressParams::drama_id)
         .Field("episode_id", &ResetGameProgressParams::episode_id)
         .Field("save_slot", &ResetGameProgressParams::save_slot);
 }
 
 void Describe(Common::ClassBuilder<ResetGameProgressRequest>& b) {
-    b.Name("Taleweave.Records.ResetGameProgressRequest")
-        .Field("params", &ResetGameProgressRequest::params);
+    b.Name("Taleweave.Records.ResetGameProgressRequest").Field("params", &ResetGameProgressRequest::params);
 }
 
 void Describe(Common::ClassBuilder<ResetGameProgressResponse>& b) {

@@ -30,8 +30,7 @@ struct ResetGameProgressRequest {
 };
 
 // An empty map; every entry read is skipped.
-struct ResetGameProgressResponse {
-};
+struct ResetGameProgressResponse {};
 
 // Resets an episode's progress.
 struct ResetGameProgressApi {

@@ -6,15 +6,15 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ResourceListParams>& b) {
     b.Name("Taleweave.Records.ResourceListParams")
-        .Field("id", &ResourceListParams::id).ReadOnly()
+        .Field("id", &ResourceListParams::id)
+        .ReadOnly()
         .Field("drama_id", &ResourceListParams::drama_id)
         .Field("package_name", &ResourceListParams::package_name)
         .Field("hash_list", &ResourceListParams::hash_list);
 }
 
 void Describe(Common::ClassBuilder<ResourceListRequest>& b) {
-    b.Name("Taleweave.Records.ResourceListRequest")
-        .Field("params", &ResourceListRequest::params);
+    b.Name("Taleweave.Records.ResourceListRequest").Field("params", &ResourceListRequest::params);
 }
 
 void Describe(Common::ClassBuilder<ResourceEntry>& b) {
@@ -27,25 +27,25 @@ void Describe(Common::ClassBuilder<ResourceEntry>& b) {
 }
 
 void Describe(Common::ClassBuilder<ResourceListResponse>& b) {
-    b.Name("Taleweave.Records.ResourceListResponse")
-        .Field("resources", &ResourceListResponse::resources).Key("020002");
+    b.Name("Taleweave.Records.ResourceListResponse").Field("resources", &ResourceListResponse::resources).Key("020002");
 }
 
 void Describe(Common::ClassBuilder<ManifestListParams>& b) {
     b.Name("Taleweave.Records.ManifestListParams")
-        .Field("id", &ManifestListParams::id).ReadOnly()
+        .Field("id", &ManifestListParams::id)
+        .ReadOnly()
         .Field("drama_id", &ManifestListParams::drama_id)
         .Field("serial", &ManifestListParams::serial);
 }
 
 void Describe(Common::ClassBuilder<ManifestListRequest>& b) {
-    b.Name("Taleweave.Records.ManifestListRequest")
-        .Field("params", &ManifestListRequest::params);
+    b.Name("Taleweave.Records.ManifestListRequest").Field("params", &ManifestListRequest::params);
 }
 
 void Describe(Common::ClassBuilder<ManifestListResponse>& b) {
     b.Name("Taleweave.Records.ManifestListResponse")
-        .Field("manifest_list", &ManifestListResponse::manifest_list).Key("020007");
+        .Field("manifest_list", &ManifestListResponse::manifest_list)
+        .Key("020007");
 }
 
 void ResourceListRequest::SetDramaId(int32_t dramaId) { EnsureEntry(params).drama_id = dramaId; }

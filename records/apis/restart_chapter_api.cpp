@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<RestartChapterParams>& b) {
     b.Name("Taleweave.Records.RestartChapterParams")
-        .Field("id", &RestartChapterParams::id).ReadOnly()
+        .Field("id", &RestartChapterParams::id)
+        .ReadOnly()
         .Field("drama_id", &RestartChapterParams::drama_id)
         .Field("episode_id", &RestartChapterParams::episode_id)
         .Field("chapter_id", &RestartChapterParams::chapter_id)
@@ -23,8 +24,10 @@ void Describe(Common::ClassBuilder<RestartChapterRequest>& b) {
 
 void Describe(Common::ClassBuilder<RestartChapterResponse>& b) {
     b.Name("Taleweave.Records.RestartChapterResponse")
-        .Field("user_status", &RestartChapterResponse::user_status).Key("050001")
-        .Field("save_slots", &RestartChapterResponse::save_slots).Key("050005");
+        .Field("user_status", &RestartChapterResponse::user_status)
+        .Key("050001")
+        .Field("save_slots", &RestartChapterResponse::save_slots)
+        .Key("050005");
 }
 
 void RestartChapterRequest::SetDramaId(int32_t dramaId) {

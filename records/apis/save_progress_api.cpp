@@ -41,9 +41,7 @@ void Describe(Common::ClassBuilder<SaveProgressRequest>& b) {
         .Field("volume_params", &SaveProgressRequest::volume_params);
 }
 
-void Describe(Common::ClassBuilder<SaveProgressResponse>& b) {
-    b.Name("Taleweave.Records.SaveProgressResponse");
-}
+void Describe(Common::ClassBuilder<SaveProgressResponse>& b) { b.Name("Taleweave.Records.SaveProgressResponse"); }
 
 void Describe(Common::ClassBuilder<SaveSlot>& b) {
     b.Name("Taleweave.Records.SaveSlot")

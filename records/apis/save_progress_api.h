@@ -65,8 +65,7 @@ struct SaveProgressRequest {
 };
 
 // The answer to the save upload: an empty map; every entry read is skipped.
-struct SaveProgressResponse {
-};
+struct SaveProgressResponse {};
 
 // A save slot as the server hands it back; every number is an integer here.
 struct SaveSlot {

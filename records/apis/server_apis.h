@@ -2,6 +2,7 @@
 // Every API definition of the server protocol with its records, in one include.
 
 #include "records/apis/analytics_api.h"
+#include "records/apis/analytics_piggyback.h"
 #include "records/apis/asset_api.h"
 #include "records/apis/bare_action_api.h"
 #include "records/apis/chapter_end_api.h"
@@ -21,6 +22,7 @@
 #include "records/apis/purchase_complete_api.h"
 #include "records/apis/purchase_receipt_api.h"
 #include "records/apis/request_error_report_api.h"
+#include "records/apis/request_headers.h"
 #include "records/apis/reset_game_progress_api.h"
 #include "records/apis/resource_list_api.h"
 #include "records/apis/restart_chapter_api.h"
@@ -34,5 +36,3 @@
 #include "records/apis/ticket_refill_api.h"
 #include "records/apis/user_status_api.h"
 #include "records/apis/video_bonus_api.h"
-#include "records/apis/analytics_piggyback.h"
-#include "records/apis/request_headers.h"

@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<SetLanguageParams>& b) {
     b.Name("Taleweave.Records.SetLanguageParams")
-        .Field("id", &SetLanguageParams::id).ReadOnly()
+        .Field("id", &SetLanguageParams::id)
+        .ReadOnly()
         .Field("language_id", &SetLanguageParams::language_id);
 }
 
@@ -18,7 +19,8 @@ void Describe(Common::ClassBuilder<SetLanguageRequest>& b) {
 
 void Describe(Common::ClassBuilder<SetLanguageResponse>& b) {
     b.Name("Taleweave.Records.SetLanguageResponse")
-        .Field("user_status", &SetLanguageResponse::user_status).Key("050001");
+        .Field("user_status", &SetLanguageResponse::user_status)
+        .Key("050001");
 }
 
 void SetLanguageRequest::SetLanguageId(int32_t languageId) {

@@ -13,13 +13,11 @@ void Describe(Common::EnumBuilder<AssetGroup>& b) {
 }
 
 void Describe(Common::ClassBuilder<ShopProductListParams>& b) {
-    b.Name("Taleweave.Records.ShopProductListParams")
-        .Field("id", &ShopProductListParams::id).ReadOnly();
+    b.Name("Taleweave.Records.ShopProductListParams").Field("id", &ShopProductListParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<ExchangeListParams>& b) {
-    b.Name("Taleweave.Records.ExchangeListParams")
-        .Field("id", &ExchangeListParams::id).ReadOnly();
+    b.Name("Taleweave.Records.ExchangeListParams").Field("id", &ExchangeListParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<ShopCatalogRequest>& b) {
@@ -54,8 +52,10 @@ void Describe(Common::ClassBuilder<ExchangeOffer>& b) {
 
 void Describe(Common::ClassBuilder<ShopCatalogResponse>& b) {
     b.Name("Taleweave.Records.ShopCatalogResponse")
-        .Field("shop_products", &ShopCatalogResponse::shop_products).Key("060001")
-        .Field("exchange_offers", &ShopCatalogResponse::exchange_offers).Key("060002");
+        .Field("shop_products", &ShopCatalogResponse::shop_products)
+        .Key("060001")
+        .Field("exchange_offers", &ShopCatalogResponse::exchange_offers)
+        .Key("060002");
 }
 
 int32_t Convert(AssetGroup group) {

@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<ShopProductParams>& b) {
     b.Name("Taleweave.Records.ShopProductParams")
-        .Field("id", &ShopProductParams::id).ReadOnly()
+        .Field("id", &ShopProductParams::id)
+        .ReadOnly()
         .Field("shop_product_id", &ShopProductParams::shop_product_id);
 }
 
@@ -18,7 +19,8 @@ void Describe(Common::ClassBuilder<ShopProductRequest>& b) {
 
 void Describe(Common::ClassBuilder<ShopProductResponse>& b) {
     b.Name("Taleweave.Records.ShopProductResponse")
-        .Field("user_status", &ShopProductResponse::user_status).Key("050001");
+        .Field("user_status", &ShopProductResponse::user_status)
+        .Key("050001");
 }
 
 void ShopProductRequest::SetShopProductId(int32_t shopProductId) {

@@ -5,8 +5,7 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<StatusActionParams>& b) {
-    b.Name("Taleweave.Records.StatusActionParams")
-        .Field("id", &StatusActionParams::id).ReadOnly();
+    b.Name("Taleweave.Records.StatusActionParams").Field("id", &StatusActionParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<StatusActionRequest>& b) {
@@ -17,7 +16,8 @@ void Describe(Common::ClassBuilder<StatusActionRequest>& b) {
 
 void Describe(Common::ClassBuilder<StatusActionResponse>& b) {
     b.Name("Taleweave.Records.StatusActionResponse")
-        .Field("user_status", &StatusActionResponse::user_status).Key("050001");
+        .Field("user_status", &StatusActionResponse::user_status)
+        .Key("050001");
 }
 
 }  // namespace Taleweave::Records

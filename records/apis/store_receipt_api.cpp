@@ -6,7 +6,8 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<StoreReceiptParams>& b) {
     b.Name("Taleweave.Records.StoreReceiptParams")
-        .Field("id", &StoreReceiptParams::id).ReadOnly()
+        .Field("id", &StoreReceiptParams::id)
+        .ReadOnly()
         .Field("receipt", &StoreReceiptParams::receipt)
         .Field("currency_code", &StoreReceiptParams::currency_code)
         .Field("localized_price", &StoreReceiptParams::localized_price);
@@ -20,8 +21,10 @@ void Describe(Common::ClassBuilder<StoreReceiptRequest>& b) {
 
 void Describe(Common::ClassBuilder<StoreReceiptResponse>& b) {
     b.Name("Taleweave.Records.StoreReceiptResponse")
-        .Field("transaction_ids", &StoreReceiptResponse::transaction_ids).Key("060005")
-        .Field("user_status", &StoreReceiptResponse::user_status).Key("050001");
+        .Field("transaction_ids", &StoreReceiptResponse::transaction_ids)
+        .Key("060005")
+        .Field("user_status", &StoreReceiptResponse::user_status)
+        .Key("050001");
 }
 
 void StoreReceiptRequest::SetReceipt(String receipt) { EnsureEntry(params).receipt = std::move(receipt); }

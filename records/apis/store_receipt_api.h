@@ -41,8 +41,8 @@ struct StoreReceiptResponse {
 
 // Uploads a store receipt (sent by no flow).
 struct StoreReceiptApi {
-    static constexpr std::string_view kRequiredHeaders[] = {
-        "X-appVersion", "X-osType", "X-versionCheck", "X-adid", "X-analytics"};
+    static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion", "X-osType", "X-versionCheck", "X-adid",
+                                                            "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = StoreReceiptRequest;
     using Response = StoreReceiptResponse;

@@ -5,18 +5,15 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<StringListParams>& b) {
-    b.Name("Taleweave.Records.StringListParams")
-        .Field("id", &StringListParams::id).ReadOnly();
+    b.Name("Taleweave.Records.StringListParams").Field("id", &StringListParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<StringListRequest>& b) {
-    b.Name("Taleweave.Records.StringListRequest")
-        .Field("params", &StringListRequest::params);
+    b.Name("Taleweave.Records.StringListRequest").Field("params", &StringListRequest::params);
 }
 
 void Describe(Common::ClassBuilder<StringListResponse>& b) {
-    b.Name("Taleweave.Records.StringListResponse")
-        .Field("result", &StringListResponse::result).Key("012004");
+    b.Name("Taleweave.Records.StringListResponse").Field("result", &StringListResponse::result).Key("012004");
 }
 
 }  // namespace Taleweave::Records

@@ -5,8 +5,7 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<TicketRefillParams>& b) {
-    b.Name("Taleweave.Records.TicketRefillParams")
-        .Field("id", &TicketRefillParams::id).ReadOnly();
+    b.Name("Taleweave.Records.TicketRefillParams").Field("id", &TicketRefillParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<TicketRefillRequest>& b) {
@@ -17,8 +16,10 @@ void Describe(Common::ClassBuilder<TicketRefillRequest>& b) {
 
 void Describe(Common::ClassBuilder<TicketRefillResponse>& b) {
     b.Name("Taleweave.Records.TicketRefillResponse")
-        .Field("refilled", &TicketRefillResponse::refilled).Key("050011")
-        .Field("user_status", &TicketRefillResponse::user_status).Key("050001");
+        .Field("refilled", &TicketRefillResponse::refilled)
+        .Key("050011")
+        .Field("user_status", &TicketRefillResponse::user_status)
+        .Key("050001");
 }
 
 RefillStep NextRefillStep(int64_t remainingSeconds) {

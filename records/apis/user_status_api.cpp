@@ -6,8 +6,10 @@ namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<UserStatusParams>& b) {
     b.Name("Taleweave.Records.UserStatusParams")
-        .Field("id", &UserStatusParams::id).ReadOnly()
-        .Field("acknowledged_ids", &UserStatusParams::acknowledged_ids).Key("011002");
+        .Field("id", &UserStatusParams::id)
+        .ReadOnly()
+        .Field("acknowledged_ids", &UserStatusParams::acknowledged_ids)
+        .Key("011002");
 }
 
 void Describe(Common::ClassBuilder<UserStatusRequest>& b) {
@@ -29,8 +31,7 @@ void Describe(Common::ClassBuilder<UserStatus>& b) {
 }
 
 void Describe(Common::ClassBuilder<UserStatusResponse>& b) {
-    b.Name("Taleweave.Records.UserStatusResponse")
-        .Field("user_status", &UserStatusResponse::user_status).Key("050001");
+    b.Name("Taleweave.Records.UserStatusResponse").Field("user_status", &UserStatusResponse::user_status).Key("050001");
 }
 
 void UserStatusRequest::AttachAnalytics(std::string json) {

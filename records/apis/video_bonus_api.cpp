@@ -5,8 +5,7 @@
 namespace Taleweave::Records {
 
 void Describe(Common::ClassBuilder<VideoBonusParams>& b) {
-    b.Name("Taleweave.Records.VideoBonusParams")
-        .Field("id", &VideoBonusParams::id).ReadOnly();
+    b.Name("Taleweave.Records.VideoBonusParams").Field("id", &VideoBonusParams::id).ReadOnly();
 }
 
 void Describe(Common::ClassBuilder<VideoBonusRequest>& b) {
@@ -17,8 +16,10 @@ void Describe(Common::ClassBuilder<VideoBonusRequest>& b) {
 
 void Describe(Common::ClassBuilder<VideoBonusResponse>& b) {
     b.Name("Taleweave.Records.VideoBonusResponse")
-        .Field("granted", &VideoBonusResponse::granted).Key("050018")
-        .Field("user_status", &VideoBonusResponse::user_status).Key("050001");
+        .Field("granted", &VideoBonusResponse::granted)
+        .Key("050018")
+        .Field("user_status", &VideoBonusResponse::user_status)
+        .Key("050001");
 }
 
 }  // namespace Taleweave::Records

@@ -42,9 +42,11 @@ TEST(DecodeBudget, LargeHonestAnswersDecode) {
          })},
         {"65,536 nil nicknames", Honest<ProgressLoadResponse>([](auto& r) { r.nicknames = Nils<NicknameEntry>(); })},
         {"65,536 nil dramas", Honest<DramaGroupList>([](auto& r) { r.dmd_list = Nils<DramaInfo>(); })},
-        {"65,536 nil shop products", Honest<ShopCatalogResponse>([](auto& r) { r.shop_products = Nils<ShopProduct>(); })},
+        {"65,536 nil shop products",
+         Honest<ShopCatalogResponse>([](auto& r) { r.shop_products = Nils<ShopProduct>(); })},
         {"65,536 nil resources", Honest<ResourceListResponse>([](auto& r) { r.resources = Nils<ResourceEntry>(); })},
-        {"1,000,000 nil resources", Honest<ResourceListResponse>([](auto& r) { r.resources = Nils<ResourceEntry>(1000000); })},
+        {"1,000,000 nil resources",
+         Honest<ResourceListResponse>([](auto& r) { r.resources = Nils<ResourceEntry>(1000000); })},
     };
     for (const Case& c : cases) {
         const Outcome outcome = c.read();

@@ -98,8 +98,7 @@ std::string GeneralFloatText(float value) {
     // Every float has an exact decimal expansion of fewer than 120 significant digits, so these
     // digits are exact and the rounding below sees the true value.
     char buffer[160];
-    std::to_chars_result r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 120);
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 120);
     Scientific parts = Split(std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
     if (parts.digits.size() > kSignificant) {
         bool up = parts.digits[kSignificant] >= '5';  // half away from zero

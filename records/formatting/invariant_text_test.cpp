@@ -21,9 +21,17 @@ TEST(InvariantText, FloatsAreTheShortestRoundTripText) {
         const char* text;
     };
     const Case cases[] = {
-        {1.0f, "1"},          {0.5f, "0.5"},         {0.25f, "0.25"},      {0.1f, "0.1"},
-        {-2.5f, "-2.5"},      {0.0f, "0"},           {100.0f, "100"},      {1234567.0f, "1234567"},
-        {16777216.0f, "1.6777216E+07"},              {0.0001f, "0.0001"},  {0.00001f, "1E-05"},
+        {1.0f, "1"},
+        {0.5f, "0.5"},
+        {0.25f, "0.25"},
+        {0.1f, "0.1"},
+        {-2.5f, "-2.5"},
+        {0.0f, "0"},
+        {100.0f, "100"},
+        {1234567.0f, "1234567"},
+        {16777216.0f, "1.6777216E+07"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
         {std::numeric_limits<float>::quiet_NaN(), "NaN"},
         {std::numeric_limits<float>::infinity(), "Infinity"},
     };
@@ -43,10 +51,10 @@ TEST(InvariantText, GeneralFloatTextKeepsAtMostSevenSignificantDigits) {
         {0.25f, "0.25"},
         {0.1f, "0.1"},
         {-1.5f, "-1.5"},
-        {1.0f / 3.0f, "0.3333333"},             // the shortest round trip would be 0.33333334
-        {1234567.5f, "1234568"},                // an exact half rounds away from zero
-        {0.29999998f, "0.3"},                   // the rounding carries
-        {9.9999997e-05f, "0.0001"},             // into a new leading digit and exponent
+        {1.0f / 3.0f, "0.3333333"},  // the shortest round trip would be 0.33333334
+        {1234567.5f, "1234568"},     // an exact half rounds away from zero
+        {0.29999998f, "0.3"},        // the rounding carries
+        {9.9999997e-05f, "0.0001"},  // into a new leading digit and exponent
         {16777216.0f, "1.677722E+07"},
         {0.00001f, "1E-05"},
         {0.0f, "0"},
@@ -61,8 +69,13 @@ TEST(InvariantText, DecimalsKeepTheirScale) {
         const char* text;
     };
     const Case cases[] = {
-        {{120, 0}, "120"}, {{99, 2}, "0.99"}, {{150, 2}, "1.50"}, {{-5, 3}, "-0.005"},
-        {{0, 2}, "0.00"},  {{-120, 1}, "-12.0"}, {{std::numeric_limits<int64_t>::min(), 0}, "-9223372036854775808"},
+        {{120, 0}, "120"},
+        {{99, 2}, "0.99"},
+        {{150, 2}, "1.50"},
+        {{-5, 3}, "-0.005"},
+        {{0, 2}, "0.00"},
+        {{-120, 1}, "-12.0"},
+        {{std::numeric_limits<int64_t>::min(), 0}, "-9223372036854775808"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value), c.text);
 }

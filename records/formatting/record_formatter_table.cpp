@@ -15,22 +15,22 @@ using FormatterRows::Row;
 
 // Every row in index order.
 const std::array<Row, RecordFormatterTable::kTypeCount>& Rows() {
-    static const std::array<Row, RecordFormatterTable::kTypeCount> rows = [] {
+    static const std::array<Row, RecordFormatterTable::kTypeCount> kRows = [] {
         std::array<Row, RecordFormatterTable::kTypeCount> all{};
         size_t at = 0;
-        for (auto part : {FormatterRows::Part1(), FormatterRows::Part2(), FormatterRows::Part3(),
-                          FormatterRows::Part4()}) {
+        for (auto part :
+             {FormatterRows::Part1(), FormatterRows::Part2(), FormatterRows::Part3(), FormatterRows::Part4()}) {
             for (const Row& row : part) all.at(at++) = row;
         }
         if (at != all.size()) throw std::logic_error("record formatter table: rows missing");
         return all;
     }();
-    return rows;
+    return kRows;
 }
 
 // type_index: each row's type to its index, filled once before the first lookup.
 const std::unordered_map<std::type_index, uint32_t>& TypeIndex() {
-    static const std::unordered_map<std::type_index, uint32_t> index = [] {
+    static const std::unordered_map<std::type_index, uint32_t> kIndex = [] {
         std::unordered_map<std::type_index, uint32_t> built;
         built.reserve(RecordFormatterTable::kTypeCount);
         for (uint32_t i = 0; i < RecordFormatterTable::kTypeCount; ++i) {
@@ -38,7 +38,7 @@ const std::unordered_map<std::type_index, uint32_t>& TypeIndex() {
         }
         return built;
     }();
-    return index;
+    return kIndex;
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ std::vector<const Common::TypeInfo*> RecordFormatterTable::RowTypes() {
 }
 
 const RecordResolver& RecordResolver::Shared() {
-    static const RecordResolver resolver;
-    return resolver;
+    static const RecordResolver kResolver;
+    return kResolver;
 }
 
 const IFormatter* RecordResolver::Find(const Common::TypeInfo& type) const {

@@ -117,15 +117,15 @@ MapKeyedForm::MapKeyedForm(const Common::ClassInfo& record, const void* probe)
     : fields_(RecordFieldsOf(record, probe, false)) {
     std::span<const Common::FieldInfo> fields = record.Fields();
     for (size_t i = 0; i < fields.size(); ++i) {
-        key_index.Add(fields[i].WireKey(), static_cast<uint32_t>(i));
-        encoded_keys.push_back(EncodedString(fields[i].WireKey()));
+        keyIndex_.Add(fields[i].WireKey(), static_cast<uint32_t>(i));
+        encodedKeys_.push_back(EncodedString(fields[i].WireKey()));
     }
 }
 
 void MapKeyedForm::Write(MessagePackWriter& writer, const void* object, const FormatterResolver& resolver) const {
     writer.WriteMapHeader(static_cast<uint32_t>(fields_.size()));
     for (size_t i = 0; i < fields_.size(); ++i) {
-        writer.WriteRaw(encoded_keys[i]);
+        writer.WriteRaw(encodedKeys_[i]);
         fields_[i].codec->Write(writer, At(object, fields_[i].offset), resolver);
     }
 }
@@ -137,7 +137,7 @@ void MapKeyedForm::Read(MessagePackReader& reader, void* object, const Formatter
     uint32_t expected = 0;  // keys usually come in write order
     for (uint32_t entry = 0; entry < count; ++entry) {
         std::optional<std::span<const uint8_t>> key = reader.ReadStringSegment();
-        uint32_t field = key ? key_index.Find(*key, expected) : KeyIndex::kNone;
+        uint32_t field = key ? keyIndex_.Find(*key, expected) : KeyIndex::kNone;
         if (field == KeyIndex::kNone) {
             reader.Skip();
             continue;

@@ -61,13 +61,13 @@ public:
 
     size_t KeyCount() const { return fields_.size(); }
     // Key i as a complete MessagePack string.
-    std::span<const uint8_t> EncodedKey(size_t i) const { return encoded_keys[i]; }
+    std::span<const uint8_t> EncodedKey(size_t i) const { return encodedKeys_[i]; }
     const std::vector<RecordField>& Fields() const { return fields_; }
 
 private:
     std::vector<RecordField> fields_;
-    KeyIndex key_index;
-    std::vector<std::vector<uint8_t>> encoded_keys;
+    KeyIndex keyIndex_;
+    std::vector<std::vector<uint8_t>> encodedKeys_;
 };
 
 class ArrayKeyedForm {
@@ -87,8 +87,8 @@ private:
 namespace Detail {
 template <class T>
 const T& ProbeOf() {
-    static const T probe{};
-    return probe;
+    static const T kProbe{};
+    return kProbe;
 }
 }  // namespace Detail
 

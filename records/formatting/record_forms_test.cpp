@@ -31,9 +31,9 @@ std::string Status(const std::string& point = "05") {
 struct ToleranceCase {
     const char* what;
     std::function<Outcome(const std::string&)> read;
-    std::string input;      // the bytes read
-    std::string same;       // bytes that read to the same record
-    int32_t readSize;       // of `input`; -1: all of it
+    std::string input;  // the bytes read
+    std::string same;   // bytes that read to the same record
+    int32_t readSize;   // of `input`; -1: all of it
 };
 
 TEST(RecordForms, ToleranceTable) {
@@ -49,7 +49,8 @@ TEST(RecordForms, ToleranceTable) {
          static_cast<int32_t>(Hex("81 " + S("point") + " 05").size())},
         {"an unknown key's nested value is skipped whole", status,
          "82 " + S("x") + " 81 a1 61 92 81 01 90 c0 " + S("point") + " 05", sameStatus, -1},
-        {"a repeated key keeps its later value", status, "82 " + S("point") + " 01 " + S("point") + " 05", sameStatus, -1},
+        {"a repeated key keeps its later value", status, "82 " + S("point") + " 01 " + S("point") + " 05", sameStatus,
+         -1},
         {"a nil key is skipped with its value", status, "82 c0 92 01 02 " + S("point") + " 05", sameStatus, -1},
         {"keys match byte for byte: other case, a prefix, the empty key", status,
          "84 " + S("Point") + " 07 " + S("poin") + " 07 a0 07 " + S("point") + " 05", sameStatus, -1},
@@ -73,20 +74,21 @@ TEST(RecordForms, ToleranceTable) {
         {"an array reads fields by position, extra elements skipped",
          [](const std::string& h) { return ReadHex<ShopProduct>(h); }, "9a 01 04 c0 c0 a1 70 c0 02 03 c3 81 01 02",
          "99 01 04 c0 c0 a1 70 c0 02 03 c3", -1},
-        {"a short array leaves the missing fields zero",
-         [](const std::string& h) { return ReadHex<ShopProduct>(h); }, "98 01 04 c0 c0 a1 70 c0 02 03",
-         "99 01 04 c0 c0 a1 70 c0 02 03 c2", -1},
+        {"a short array leaves the missing fields zero", [](const std::string& h) { return ReadHex<ShopProduct>(h); },
+         "98 01 04 c0 c0 a1 70 c0 02 03", "99 01 04 c0 c0 a1 70 c0 02 03 c2", -1},
         {"a short request array gives null entries where the constructor made them",
          [](const std::string& h) { return ReadHex<PackageUrlRequest>(h); }, "90", "91 c0", -1},
-        {"a record without keys skips every entry", [](const std::string& h) { return ReadHex<SaveProgressResponse>(h); },
+        {"a record without keys skips every entry",
+         [](const std::string& h) { return ReadHex<SaveProgressResponse>(h); },
          "82 " + S("a") + " 92 01 02 " + S("b") + " 81 01 c0", "80", -1},
         {"a record without elements skips every element",
          [](const std::string& h) { return ReadHex<PurchaseCompleteResponse>(h); }, "92 81 01 02 90", "90", -1},
         {"a dictionary keeps its pairs in wire order, nil values included",
          [](const std::string& h) { return ReadHex<EventReportRequest>(h); },
          "91 82 " + S("b") + " c0 " + S("a") + " " + S("2"), "91 82 " + S("b") + " c0 " + S("a") + " " + S("2"), -1},
-        {"nil and the empty text stay apart in a list", [](const std::string& h) { return ReadHex<StringListResponse>(h); },
-         "81 " + S("012004") + " 93 c0 a0 a1 61", "81 " + S("012004") + " 93 c0 a0 a1 61", -1},
+        {"nil and the empty text stay apart in a list",
+         [](const std::string& h) { return ReadHex<StringListResponse>(h); }, "81 " + S("012004") + " 93 c0 a0 a1 61",
+         "81 " + S("012004") + " 93 c0 a0 a1 61", -1},
     };
     for (const auto& c : cases) {
         Outcome read = c.read(c.input);
@@ -185,8 +187,8 @@ TEST(RecordForms, FailureTable) {
 
 TEST(RecordForms, EveryKeyIsWrittenAndKeysComeOutInTableOrder) {
     // A record whose texts are all null still writes every key, each followed by nil.
-    EXPECT_EQ(EncodedHex(DramaSummary{}), "85 " + S("drama_id") + " 00 " + S("title") + " c0 " + S("comment") +
-                                              " c0 " + S("new_flg") + " 00 " + S("package_name") + " c0");
+    EXPECT_EQ(EncodedHex(DramaSummary{}), "85 " + S("drama_id") + " 00 " + S("title") + " c0 " + S("comment") + " c0 " +
+                                              S("new_flg") + " 00 " + S("package_name") + " c0");
     // The record read from keys in any order is written back in table order.
     Outcome read = ReadHex<DramaSummary>("82 " + S("new_flg") + " 01 " + S("drama_id") + " 05");
     EXPECT_EQ(read.value, "85 " + S("drama_id") + " 05 " + S("title") + " c0 " + S("comment") + " c0 " + S("new_flg") +

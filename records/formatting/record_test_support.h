@@ -3,11 +3,12 @@
 // msgpack-cxx round trip used as an independent check of our bytes.
 
 #include <cstdint>
-#include <msgpack.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <msgpack.hpp>
 
 #include "records/formatting/record_codec.h"
 #include "records/msgpack/test_bytes.h"

@@ -25,8 +25,7 @@ ValueCodec::ValueCodec(const Common::TypeInfo& type) : type_(&type) {
         case TypeKind::List:
         case TypeKind::Map:
         case TypeKind::Enum: op_ = Op::Formatted; break;
-        default:
-            throw std::logic_error("a server record field cannot be of type " + std::string(type.FullName()));
+        default: throw std::logic_error("a server record field cannot be of type " + std::string(type.FullName()));
     }
 }
 

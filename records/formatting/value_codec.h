@@ -32,7 +32,6 @@ public:
     void Read(MessagePackReader& reader, void* value, const FormatterResolver& resolver) const;
 
 private:
-
     // Read into a value that was just default-constructed.
     void ReadFresh(MessagePackReader& reader, void* value, const FormatterResolver& resolver) const;
     const IFormatter& Formatter(const FormatterResolver& resolver) const;

@@ -30,8 +30,8 @@ std::vector<std::vector<uint8_t>> Seeds() {
 // run, truncate, or splice in part of another seed.
 std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes, const std::vector<std::vector<uint8_t>>& seeds,
                             std::mt19937& random) {
-    static constexpr uint8_t kInteresting[] = {0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xc0, 0xc1, 0xc2, 0xcc, 0xce,
-                                               0xcf, 0xd3, 0xd9, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xff};
+    static constexpr uint8_t kInteresting[] = {0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xc0, 0xc1, 0xc2, 0xcc,
+                                               0xce, 0xcf, 0xd3, 0xd9, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xff};
     auto pick = [&](size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : 0; };
     switch (pick(6)) {
         case 0:

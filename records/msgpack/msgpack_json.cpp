@@ -123,9 +123,7 @@ private:
                 reader_.TryReadNil();
                 out.append("null");
                 return;
-            case MessagePackType::Boolean:
-                out.append(reader_.ReadBool() ? "true" : "false");
-                return;
+            case MessagePackType::Boolean: out.append(reader_.ReadBool() ? "true" : "false"); return;
             case MessagePackType::Integer: {
                 MessagePackReader::Integer value = reader_.ReadInteger();
                 if (redact_) {
@@ -209,8 +207,7 @@ private:
                 return;
             }
             case MessagePackType::NeverUsed:
-            default:
-                ThrowInvalidCode(reader_.PeekCode());
+            default: ThrowInvalidCode(reader_.PeekCode());
         }
     }
 

@@ -36,10 +36,10 @@ TEST(MessagePackToJson, RendersEveryValueKind) {
         {"cb 3f b9 99 99 99 99 99 9a", "0.1"},
         {"ca 3f c0 00 00", "1.5"},
         {"a6 22 5c 09 0a 0d 08", "\"\\\"\\\\\\t\\n\\r\\b\""},  // escaped
-        {"a2 01 0c", "\"\x01\\f\""},                          // 0x01 is copied unchanged
+        {"a2 01 0c", "\"\x01\\f\""},                           // 0x01 is copied unchanged
         {"a3 e3 81 82", "\"\xe3\x81\x82\""},
         {"c4 03 01 02 03", "\"AQID\""},
-        {"81 01 a1 78", "{\"1\":\"x\"}"},                      // an integer key goes in quotes
+        {"81 01 a1 78", "{\"1\":\"x\"}"},  // an integer key goes in quotes
         {"81 c0 01", "{\"null\":1}"},
         {"81 c4 01 ff 02", "{\"/w==\":2}"},
         {"d6 ff 00 00 00 00", "\"1970-01-01T00:00:00.0000000Z\""},
@@ -56,10 +56,19 @@ TEST(MessagePackToJson, RedactedRenderingKeepsStructureAndApiIdsOnly) {
     //  {"id":"050001","011002":nil}] with a counter and a flag for good measure.
     std::vector<uint8_t> bytes = Testing::Cat({
         Hex("92 85 a2 69 64 a6 30 36 30 30 30 36"),
-        Hex("a7"), Testing::Utf8("receipt"), Hex("a6"), Testing::Utf8("secret"),
-        Hex("a4"), Testing::Utf8("flag"), Hex("c3"),
-        Hex("a1"), Testing::Utf8("n"), Hex("cd 01 00"),
-        Hex("a4"), Testing::Utf8("list"), Hex("92 a1 61 c4 01 00"),
+        Hex("a7"),
+        Testing::Utf8("receipt"),
+        Hex("a6"),
+        Testing::Utf8("secret"),
+        Hex("a4"),
+        Testing::Utf8("flag"),
+        Hex("c3"),
+        Hex("a1"),
+        Testing::Utf8("n"),
+        Hex("cd 01 00"),
+        Hex("a4"),
+        Testing::Utf8("list"),
+        Hex("92 a1 61 c4 01 00"),
         Hex("82 a2 69 64 a6 30 35 30 30 30 31 a6 30 31 31 30 30 32 c0"),
     });
     EXPECT_EQ(MessagePackToRedactedJson(bytes),

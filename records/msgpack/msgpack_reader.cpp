@@ -278,14 +278,38 @@ MessagePackReader::Extension MessagePackReader::ReadExtension() {
     uint8_t code = PeekCode();
     uint32_t length;
     switch (code) {
-        case 0xd4: ++pos_; length = 1; break;
-        case 0xd5: ++pos_; length = 2; break;
-        case 0xd6: ++pos_; length = 4; break;
-        case 0xd7: ++pos_; length = 8; break;
-        case 0xd8: ++pos_; length = 16; break;
-        case 0xc7: ++pos_; length = ReadLength(1); break;
-        case 0xc8: ++pos_; length = ReadLength(2); break;
-        case 0xc9: ++pos_; length = ReadLength(4); break;
+        case 0xd4:
+            ++pos_;
+            length = 1;
+            break;
+        case 0xd5:
+            ++pos_;
+            length = 2;
+            break;
+        case 0xd6:
+            ++pos_;
+            length = 4;
+            break;
+        case 0xd7:
+            ++pos_;
+            length = 8;
+            break;
+        case 0xd8:
+            ++pos_;
+            length = 16;
+            break;
+        case 0xc7:
+            ++pos_;
+            length = ReadLength(1);
+            break;
+        case 0xc8:
+            ++pos_;
+            length = ReadLength(2);
+            break;
+        case 0xc9:
+            ++pos_;
+            length = ReadLength(4);
+            break;
         default: ThrowInvalidCode(code);
     }
     int8_t type = static_cast<int8_t>(*Take(1));

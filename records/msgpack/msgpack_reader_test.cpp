@@ -38,21 +38,21 @@ TEST(MessagePackReader, Int32AcceptsEveryFormThatFitsAndNothingElse) {
         {"7f", "127", 1},
         {"e0", "-32", 1},
         {"cc 03", "3", 2},
-        {"cd 00 05", "5", 3},                       // longer forms than needed are taken
+        {"cd 00 05", "5", 3},  // longer forms than needed are taken
         {"d2 00 00 00 05", "5", 5},
         {"d0 80", "-128", 2},
         {"d1 80 00", "-32768", 3},
         {"ce 7f ff ff ff", "2147483647", 5},
         {"ce 80 00 00 00", "error: Arithmetic operation resulted in an overflow.", 0},
-        {"ca 40 40 00 00", "3", 5},                 // float 32, 3.0
-        {"ca 40 39 99 9a", "2", 5},                 // 2.9 truncated toward zero
-        {"ca bf c0 00 00", "-1", 5},                // -1.5
-        {"cb c0 07 33 33 33 33 33 33", "-2", 9},    // -2.9
-        {"cb 3f fe 66 66 66 66 66 66", "1", 9},     // 1.9
+        {"ca 40 40 00 00", "3", 5},                        // float 32, 3.0
+        {"ca 40 39 99 9a", "2", 5},                        // 2.9 truncated toward zero
+        {"ca bf c0 00 00", "-1", 5},                       // -1.5
+        {"cb c0 07 33 33 33 33 33 33", "-2", 9},           // -2.9
+        {"cb 3f fe 66 66 66 66 66 66", "1", 9},            // 1.9
         {"cb 41 f0 00 00 00 00 00 00", "2147483647", 9},   // 2^32 saturates
         {"cb c1 f0 00 00 00 00 00 00", "-2147483648", 9},  // -2^32 saturates
-        {"ca 7f c0 00 00", "0", 5},                 // NaN gives 0
-        {"ca ff 80 00 00", "-2147483648", 5},       // -infinity
+        {"ca 7f c0 00 00", "0", 5},                        // NaN gives 0
+        {"ca ff 80 00 00", "-2147483648", 5},              // -infinity
         {"cf 00 00 00 00 00 00 00 05", "error: code is invalid. code:207 format:uint 64", 0},
         {"d3 00 00 00 00 00 00 00 05", "error: code is invalid. code:211 format:int 64", 0},
         {"c0", "error: code is invalid. code:192 format:nil", 0},
@@ -122,10 +122,14 @@ TEST(MessagePackReader, StringsKeepNilApartAndRepairInvalidUtf8) {
         {"da 00 02 69 64", "\"id\""},
         {"db 00 00 00 02 69 64", "\"id\""},
         {"a3 e3 81 82", "\"\xe3\x81\x82\""},
-        {"a1 ff", "\"\xef\xbf\xbd\""},                             // a byte that never starts a sequence
-        {"a3 61 80 62", "\"a\xef\xbf\xbd" "b\""},                  // a lone continuation byte
-        {"a3 e3 81 41", "\"\xef\xbf\xbd" "A\""},                   // a cut-off sequence is one U+FFFD
-        {"a2 c0 af", "\"\xef\xbf\xbd\xef\xbf\xbd\""},              // overlong form: two
+        {"a1 ff", "\"\xef\xbf\xbd\""},  // a byte that never starts a sequence
+        {"a3 61 80 62",
+         "\"a\xef\xbf\xbd"
+         "b\""},  // a lone continuation byte
+        {"a3 e3 81 41",
+         "\"\xef\xbf\xbd"
+         "A\""},                                                      // a cut-off sequence is one U+FFFD
+        {"a2 c0 af", "\"\xef\xbf\xbd\xef\xbf\xbd\""},                 // overlong form: two
         {"a3 ed a0 80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate: three
         {"a4 f0 9f 98 80", "\"\xf0\x9f\x98\x80\""},
         {"a2 61", "error: MessagePack data ends inside a value"},
@@ -182,7 +186,7 @@ TEST(MessagePackReader, NestingDeeperThanTheLimitFailsInBoundedSteps) {
 TEST(MessagePackReader, ChargesBeyondTheBudgetFail) {
     std::vector<uint8_t> bytes(1000, 0x80);
     MessagePackReader reader(bytes);
-    reader.Charge(64 * 1000);                // a few times the input is fine
+    reader.Charge(64 * 1000);  // a few times the input is fine
     EXPECT_THROW(reader.Charge(size_t{1} << 30), MessagePackError);
 }
 

@@ -110,9 +110,7 @@ void MessagePackWriter::WriteUInt64(uint64_t value) {
     StoreBE64(at + 1, value);
 }
 
-void MessagePackWriter::WriteFloat32(float value) {
-    WriteUInt32Form(0xca, std::bit_cast<uint32_t>(value));
-}
+void MessagePackWriter::WriteFloat32(float value) { WriteUInt32Form(0xca, std::bit_cast<uint32_t>(value)); }
 
 void MessagePackWriter::WriteFloat64(double value) {
     uint8_t* at = Reserve(9);

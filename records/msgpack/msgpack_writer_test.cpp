@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <limits>
-#include <msgpack.hpp>
 #include <string>
+
+#include <msgpack.hpp>
 
 #include "records/msgpack/msgpack_error.h"
 #include "records/msgpack/test_bytes.h"
@@ -88,8 +89,8 @@ TEST(MessagePackWriter, StringHeadersAtEveryLengthBoundary) {
         const char* header;
     };
     const Case cases[] = {
-        {0, "a0"},          {1, "a1"},          {31, "bf"},          {32, "d9 20"},          {255, "d9 ff"},
-        {256, "da 01 00"},  {65535, "da ff ff"}, {65536, "db 00 01 00 00"},
+        {0, "a0"},      {1, "a1"},         {31, "bf"},          {32, "d9 20"},
+        {255, "d9 ff"}, {256, "da 01 00"}, {65535, "da ff ff"}, {65536, "db 00 01 00 00"},
     };
     for (const auto& c : cases) {
         std::string text(c.length, 'x');
@@ -157,13 +158,13 @@ TEST(MessagePackWriter, BufferGrowthRule) {
         std::optional<size_t> length;
     };
     const Case cases[] = {
-        {0, 1, 1},                            // no array yet: exactly the needed length
+        {0, 1, 1},  // no array yet: exactly the needed length
         {0, 300, 300},
-        {10, 5, 10},                          // long enough: left alone
-        {10, 21, 256},                        // at most 255 needed: 256
-        {256, 257, 512},                      // twice the length
-        {256, 1000, 1000},                    // or the needed length when that is larger
-        {1500000000, 1500000001, kMaxBufferLength},  // twice would leave the int32 range
+        {10, 5, 10},                                             // long enough: left alone
+        {10, 21, 256},                                           // at most 255 needed: 256
+        {256, 257, 512},                                         // twice the length
+        {256, 1000, 1000},                                       // or the needed length when that is larger
+        {1500000000, 1500000001, kMaxBufferLength},              // twice would leave the int32 range
         {kMaxBufferLength, kMaxBufferLength + 1, std::nullopt},  // cannot grow past the greatest size
     };
     for (const auto& c : cases) {

@@ -33,9 +33,9 @@ UserStatus NineTickets() {
 }
 
 TEST(BonusClaimRecords, NullRecordsAreOneByte) {
-    ExpectNullsOneByte<VideoBonusParams, VideoBonusRequest, VideoBonusResponse, TicketRefillParams,
-                       TicketRefillRequest, TicketRefillResponse, MinigameAdBonusParams, MinigameAdBonusRequest,
-                       MinigameAdBonusResult, MinigameAdBonusResponse>();
+    ExpectNullsOneByte<VideoBonusParams, VideoBonusRequest, VideoBonusResponse, TicketRefillParams, TicketRefillRequest,
+                       TicketRefillResponse, MinigameAdBonusParams, MinigameAdBonusRequest, MinigameAdBonusResult,
+                       MinigameAdBonusResponse>();
 }
 
 TEST(BonusClaimRecords, VideoBonus) {
@@ -43,23 +43,25 @@ TEST(BonusClaimRecords, VideoBonus) {
     const BothWaysCase cases[] = {
         Fresh<VideoBonusRequest>("every claim is the same 31 bytes", Join({"92", kVideoBonusEntry, kStatusEntry})),
         Fresh<VideoBonusParams>("the command, 11 bytes", kVideoBonusEntry),
-        BothWays<VideoBonusRequest>("without the command",
-                                    [] {
-                                        VideoBonusRequest r;
-                                        r.bonus.reset();
-                                        return r;
-                                    },
-                                    Join({"92 C0", kStatusEntry})),
+        BothWays<VideoBonusRequest>(
+            "without the command",
+            [] {
+                VideoBonusRequest r;
+                r.bonus.reset();
+                return r;
+            },
+            Join({"92 C0", kStatusEntry})),
         Fresh<VideoBonusResponse>("no bonus, no status: 17 bytes",
                                   "82 A6 30 35 30 30 31 38 C2 A6 30 35 30 30 30 31 C0"),
-        BothWays<VideoBonusResponse>("the bonus with the status",
-                                     [] {
-                                         VideoBonusResponse r;
-                                         r.granted = true;
-                                         r.user_status = NineTickets();
-                                         return r;
-                                     },
-                                     granted),
+        BothWays<VideoBonusResponse>(
+            "the bonus with the status",
+            [] {
+                VideoBonusResponse r;
+                r.granted = true;
+                r.user_status = NineTickets();
+                return r;
+            },
+            granted),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<VideoBonusRequest>(Join({"92", kVideoBonusEntry, kStatusEntry}));
@@ -96,20 +98,22 @@ TEST(BonusClaimRecords, VideoBonus) {
 TEST(BonusClaimRecords, TicketRefill) {
     const BothWaysCase cases[] = {
         Fresh<TicketRefillRequest>("every refill is the same 31 bytes", Join({"92", kRefillEntry, kStatusEntry})),
-        BothWays<TicketRefillResponse>("refilled, no status: 17 bytes",
-                                       [] {
-                                           TicketRefillResponse r;
-                                           r.refilled = true;
-                                           return r;
-                                       },
-                                       "82 A6 30 35 30 30 31 31 C3 A6 30 35 30 30 30 31 C0"),
-        BothWays<TicketRefillResponse>("not refilled, with the status",
-                                       [] {
-                                           TicketRefillResponse r;
-                                           r.user_status = NineTickets();
-                                           return r;
-                                       },
-                                       Join({"82 A6 30 35 30 30 31 31 C2", kStatusKey, StatusMapHex()})),
+        BothWays<TicketRefillResponse>(
+            "refilled, no status: 17 bytes",
+            [] {
+                TicketRefillResponse r;
+                r.refilled = true;
+                return r;
+            },
+            "82 A6 30 35 30 30 31 31 C3 A6 30 35 30 30 30 31 C0"),
+        BothWays<TicketRefillResponse>(
+            "not refilled, with the status",
+            [] {
+                TicketRefillResponse r;
+                r.user_status = NineTickets();
+                return r;
+            },
+            Join({"82 A6 30 35 30 30 31 31 C2", kStatusKey, StatusMapHex()})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<TicketRefillRequest>(Join({"92", kRefillEntry, kStatusEntry}));
@@ -149,15 +153,15 @@ TEST(BonusClaimRecords, MinigameAdBonus) {
         Fresh<MinigameAdBonusResult>("point 0, 8 bytes", "81 A5 70 6F 69 6E 74 00"),
         Fresh<MinigameAdBonusResponse>("both members absent, 17 bytes",
                                        "82 A6 30 31 33 30 30 32 C0 A6 30 35 30 30 30 31 C0"),
-        BothWays<MinigameAdBonusResponse>("30 points and the status",
-                                          [] {
-                                              MinigameAdBonusResponse r;
-                                              r.bonus.emplace().point = 30;
-                                              r.user_status = NineTickets();
-                                              return r;
-                                          },
-                                          Join({"82 A6 30 31 33 30 30 32 81 A5 70 6F 69 6E 74 1e", kStatusKey,
-                                                StatusMapHex()})),
+        BothWays<MinigameAdBonusResponse>(
+            "30 points and the status",
+            [] {
+                MinigameAdBonusResponse r;
+                r.bonus.emplace().point = 30;
+                r.user_status = NineTickets();
+                return r;
+            },
+            Join({"82 A6 30 31 33 30 30 32 81 A5 70 6F 69 6E 74 1e", kStatusKey, StatusMapHex()})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<MinigameAdBonusRequest>(Join({"92", kAdBonusEntry, kStatusEntry}));

@@ -36,8 +36,8 @@ std::string ProgressHex(std::string_view id, std::string_view drama, std::string
                         std::string_view chapter, std::string_view command, std::string_view point,
                         std::string_view slot, std::string_view data) {
     return Join({"89", S("id"), id, S("drama_id"), drama, S("episode_id"), episode, S("story_id"), story,
-                 S("chapter_id"), chapter, S("command_id"), command, S("point"), point, S("save_slot"), slot,
-                 S("data"), data});
+                 S("chapter_id"), chapter, S("command_id"), command, S("point"), point, S("save_slot"), slot, S("data"),
+                 data});
 }
 
 std::string ChapterHex(std::string_view drama, std::string_view episode, std::string_view chapter) {
@@ -59,15 +59,16 @@ TEST(ChapterEndRecords, NullRecordsAreOneByte) {
 TEST(ChapterEndRecords, ChapterEntry) {
     const BothWaysCase cases[] = {
         Fresh<ChapterEndParams>("only the id set, 45 bytes", kFreshChapter),
-        BothWays<ChapterEndParams>("drama 12, episode 345, chapter 3, 51 bytes",
-                                   [] {
-                                       ChapterEndParams p;
-                                       p.drama_id = "12";
-                                       p.episode_id = "345";
-                                       p.chapter_id = "3";
-                                       return p;
-                                   },
-                                   kChapter12),
+        BothWays<ChapterEndParams>(
+            "drama 12, episode 345, chapter 3, 51 bytes",
+            [] {
+                ChapterEndParams p;
+                p.drama_id = "12";
+                p.episode_id = "345";
+                p.chapter_id = "3";
+                return p;
+            },
+            kChapter12),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterEndParams>(kChapter12);
@@ -77,10 +78,9 @@ TEST(ChapterEndRecords, ChapterEntry) {
                                 Join({"84", S("id"), S("050004"), S("drama_id"), S("12"), S("episode_id"), S("345"),
                                       S("chapter_id"), S("3")}),
                                 kChapter12),
-        Reads<ChapterEndParams>("no id entry",
-                                Join({"83", S("drama_id"), S("12"), S("episode_id"), S("345"), S("chapter_id"),
-                                      S("3")}),
-                                kChapter12),
+        Reads<ChapterEndParams>(
+            "no id entry", Join({"83", S("drama_id"), S("12"), S("episode_id"), S("345"), S("chapter_id"), S("3")}),
+            kChapter12),
         Reads<ChapterEndParams>("nil under id", Join({"81", S("id"), "c0"}), kFreshChapter),
         Reads<ChapterEndParams>("an empty map", "80", kFreshChapter, 1),
         Reads<ChapterEndParams>("keys that differ in case, and a nil key, are skipped",
@@ -105,51 +105,52 @@ TEST(ChapterEndRecords, BatchThroughItsSetters) {
               kStatusEntry});
     const BothWaysCase cases[] = {
         Fresh<ChapterEndRequest>("as its constructor leaves it, 156 bytes", fresh),
-        BothWays<ChapterEndRequest>("the three entries absent",
-                                    [] {
-                                        ChapterEndRequest r;
-                                        r.chapter_end_params.reset();
-                                        r.progress.reset();
-                                        r.user_status.reset();
-                                        return r;
-                                    },
-                                    "93 c0 c0 c0"),
-        BothWays<ChapterEndRequest>("the seven setters in the flow's order",
-                                    [json] {
-                                        ChapterEndRequest r;
-                                        r.SetDramaId(12);
-                                        r.SetEpisodeId(345);
-                                        r.SetChapterId(3);
-                                        r.SetStoryId(2);
-                                        r.SetCommandId(7);
-                                        r.SetSaveSlot(1);
-                                        r.SetData(json);
-                                        return r;
-                                    },
-                                    full),
-        BothWays<ChapterEndRequest>("a chapter not in the drama: chapter 0 in both entries, point -1",
-                                    [] {
-                                        ChapterEndRequest r;
-                                        r.SetDramaId(12);
-                                        r.SetEpisodeId(0);
-                                        r.SetChapterId(0);
-                                        r.SetStoryId(0);
-                                        return r;
-                                    },
-                                    Join({"93", ChapterHex(S("12"), S("0"), S("0")),
-                                          ProgressHex(S("050004"), S("12"), S("0"), S("0"), S("0"), "c0", S("-1"), "c0",
-                                                      "c0"),
-                                          kStatusEntry})),
-        BothWays<ChapterEndRequest>("a later call of a setter replaces the text in both entries",
-                                    [] {
-                                        ChapterEndRequest r;
-                                        r.SetDramaId(-5);
-                                        r.SetDramaId(12);
-                                        return r;
-                                    },
-                                    Join({"93", ChapterHex(S("12"), "c0", "c0"),
-                                          ProgressHex(S("050004"), S("12"), "c0", "c0", "c0", "c0", "c0", "c0", "c0"),
-                                          kStatusEntry})),
+        BothWays<ChapterEndRequest>(
+            "the three entries absent",
+            [] {
+                ChapterEndRequest r;
+                r.chapter_end_params.reset();
+                r.progress.reset();
+                r.user_status.reset();
+                return r;
+            },
+            "93 c0 c0 c0"),
+        BothWays<ChapterEndRequest>(
+            "the seven setters in the flow's order",
+            [json] {
+                ChapterEndRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(345);
+                r.SetChapterId(3);
+                r.SetStoryId(2);
+                r.SetCommandId(7);
+                r.SetSaveSlot(1);
+                r.SetData(json);
+                return r;
+            },
+            full),
+        BothWays<ChapterEndRequest>(
+            "a chapter not in the drama: chapter 0 in both entries, point -1",
+            [] {
+                ChapterEndRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(0);
+                r.SetChapterId(0);
+                r.SetStoryId(0);
+                return r;
+            },
+            Join({"93", ChapterHex(S("12"), S("0"), S("0")),
+                  ProgressHex(S("050004"), S("12"), S("0"), S("0"), S("0"), "c0", S("-1"), "c0", "c0"), kStatusEntry})),
+        BothWays<ChapterEndRequest>(
+            "a later call of a setter replaces the text in both entries",
+            [] {
+                ChapterEndRequest r;
+                r.SetDramaId(-5);
+                r.SetDramaId(12);
+                return r;
+            },
+            Join({"93", ChapterHex(S("12"), "c0", "c0"),
+                  ProgressHex(S("050004"), S("12"), "c0", "c0", "c0", "c0", "c0", "c0", "c0"), kStatusEntry})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterEndRequest>(full);
@@ -161,12 +162,11 @@ TEST(ChapterEndRecords, BatchThroughItsSetters) {
         Reads<ChapterEndRequest>("five elements: the first three", Join({"95", kChapter12, "c0 c0 01 81 a1 61 90"}),
                                  Join({"93", kChapter12, "c0 c0"})),
         // The progress upload keeps the id it reads; the status entry keeps its own.
-        Reads<ChapterEndRequest>("ids read back: the upload's as read, the status entry's as made",
-                                 Join({"93 c0", "81", S("id"), S("050099"), "82", S("id"), S("060001"), S("011002"),
-                                       "91", S("a")}),
-                                 Join({"93 c0",
-                                       ProgressHex(S("050099"), "c0", "c0", "c0", "c0", "c0", "c0", "c0", "c0"), "82",
-                                       S("id"), S("050001"), S("011002"), "91", S("a")})),
+        Reads<ChapterEndRequest>(
+            "ids read back: the upload's as read, the status entry's as made",
+            Join({"93 c0", "81", S("id"), S("050099"), "82", S("id"), S("060001"), S("011002"), "91", S("a")}),
+            Join({"93 c0", ProgressHex(S("050099"), "c0", "c0", "c0", "c0", "c0", "c0", "c0", "c0"), "82", S("id"),
+                  S("050001"), S("011002"), "91", S("a")})),
         Fails<ChapterEndRequest>("an integer in place of the chapter entry", "93 01 c0 c0", InvalidCode(0x01)),
     };
     ExpectReads(reads);
@@ -174,19 +174,22 @@ TEST(ChapterEndRecords, BatchThroughItsSetters) {
 
 TEST(ChapterEndRecords, Bonus) {
     const BothWaysCase cases[] = {
-        BothWays<ChapterBonus>("ticket 0, ruby 5", [] { return Bonus(0, 5); }, kBonus05),
-        BothWays<ChapterBonus>("ticket 1, ruby 300", [] { return Bonus(1, 300); },
-                               "82 a6 74 69 63 6b 65 74 01 a4 72 75 62 79 cd 01 2c"),
-        BothWays<ChapterBonus>("ticket -1, ruby -200", [] { return Bonus(-1, -200); },
-                               "82 a6 74 69 63 6b 65 74 ff a4 72 75 62 79 d1 ff 38"),
+        BothWays<ChapterBonus>(
+            "ticket 0, ruby 5", [] { return Bonus(0, 5); }, kBonus05),
+        BothWays<ChapterBonus>(
+            "ticket 1, ruby 300", [] { return Bonus(1, 300); }, "82 a6 74 69 63 6b 65 74 01 a4 72 75 62 79 cd 01 2c"),
+        BothWays<ChapterBonus>(
+            "ticket -1, ruby -200", [] { return Bonus(-1, -200); },
+            "82 a6 74 69 63 6b 65 74 ff a4 72 75 62 79 d1 ff 38"),
         Fresh<ChapterEndResult>("no bonus", "81 a5 62 6f 6e 75 73 c0"),
-        BothWays<ChapterEndResult>("a bonus of 0 tickets and 5 rubies",
-                                   [] {
-                                       ChapterEndResult r;
-                                       r.bonus = Bonus(0, 5);
-                                       return r;
-                                   },
-                                   Join({"81 a5 62 6f 6e 75 73", kBonus05})),
+        BothWays<ChapterEndResult>(
+            "a bonus of 0 tickets and 5 rubies",
+            [] {
+                ChapterEndResult r;
+                r.bonus = Bonus(0, 5);
+                return r;
+            },
+            Join({"81 a5 62 6f 6e 75 73", kBonus05})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterBonus>(kBonus05);
@@ -230,30 +233,32 @@ TEST(ChapterEndRecords, Answer) {
     const std::string withBonus =
         "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 31 37 81 a5 62 6f 6e 75 73 82 a6 74 69 63 6b 65 74 00 a4 72 75 62 "
         "79 05";
-    const std::string withStatus = Join({"82 a6 30 35 30 30 30 31 88", S("point"), "00", S("ticket"), "03", S("ruby"),
-                                         "05", S("lang"), "01", S("free_ticket_time_stamp"), "00",
-                                         S("video_bonus_time_stamp"), "00", S("email"), "c0", S("identifier"), "c0",
-                                         "a6 30 35 30 30 31 37 81 a5 62 6f 6e 75 73", kBonus05});
+    const std::string withStatus =
+        Join({"82 a6 30 35 30 30 30 31 88", S("point"), "00", S("ticket"), "03", S("ruby"), "05", S("lang"), "01",
+              S("free_ticket_time_stamp"), "00", S("video_bonus_time_stamp"), "00", S("email"), "c0", S("identifier"),
+              "c0", "a6 30 35 30 30 31 37 81 a5 62 6f 6e 75 73", kBonus05});
     const BothWaysCase cases[] = {
         Fresh<ChapterEndResponse>("both members absent, 17 bytes", bothAbsent),
-        BothWays<ChapterEndResponse>("no status, a bonus of 5 rubies, 38 bytes",
-                                     [] {
-                                         ChapterEndResponse r;
-                                         r.bonus.emplace().bonus = Bonus(0, 5);
-                                         return r;
-                                     },
-                                     withBonus),
-        BothWays<ChapterEndResponse>("a status and a bonus",
-                                     [] {
-                                         ChapterEndResponse r;
-                                         UserStatus& s = r.user_status.emplace();
-                                         s.ticket = 3;
-                                         s.ruby = 5;
-                                         s.lang = 1;
-                                         r.bonus.emplace().bonus = Bonus(0, 5);
-                                         return r;
-                                     },
-                                     withStatus),
+        BothWays<ChapterEndResponse>(
+            "no status, a bonus of 5 rubies, 38 bytes",
+            [] {
+                ChapterEndResponse r;
+                r.bonus.emplace().bonus = Bonus(0, 5);
+                return r;
+            },
+            withBonus),
+        BothWays<ChapterEndResponse>(
+            "a status and a bonus",
+            [] {
+                ChapterEndResponse r;
+                UserStatus& s = r.user_status.emplace();
+                s.ticket = 3;
+                s.ruby = 5;
+                s.lang = 1;
+                r.bonus.emplace().bonus = Bonus(0, 5);
+                return r;
+            },
+            withStatus),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterEndResponse>(withBonus);
@@ -268,12 +273,10 @@ TEST(ChapterEndRecords, Answer) {
         Reads<ChapterEndResponse>("a key as a str 8", "81 d9 06 30 35 30 30 30 31 c0", bothAbsent),
         Reads<ChapterEndResponse>("a key that differs in one byte is skipped",
                                   Join({"81", S("050018"), "81 a5 62 6f 6e 75 73", kBonus05}), bothAbsent),
-        Reads<ChapterEndResponse>("two chapter results: the second",
-                                  Join({"82 a6 30 35 30 30 31 37 80 a6 30 35 30 30 31 37 81 a5 62 6f 6e 75 73",
-                                        kBonus05}),
-                                  withBonus),
-        Fails<ChapterEndResponse>("an array under the status key", "81 a6 30 35 30 30 30 31 91 01",
-                                  InvalidCode(0x91)),
+        Reads<ChapterEndResponse>(
+            "two chapter results: the second",
+            Join({"82 a6 30 35 30 30 31 37 80 a6 30 35 30 30 31 37 81 a5 62 6f 6e 75 73", kBonus05}), withBonus),
+        Fails<ChapterEndResponse>("an array under the status key", "81 a6 30 35 30 30 30 31 91 01", InvalidCode(0x91)),
         Fails<ChapterEndResponse>("the answer cut inside the bonus", "81 a6 30 35 30 30 31 37 81 a5 62 6f 6e 75 73 82",
                                   std::string(kTruncatedMessage)),
     };
@@ -283,32 +286,31 @@ TEST(ChapterEndRecords, Answer) {
 TEST(ChapterEndRecords, EpisodeSaveListEntry) {
     const BothWaysCase cases[] = {
         Fresh<EpisodeSaveListParams>("only the id set, 33 bytes", kFreshEpisodeList),
-        BothWays<EpisodeSaveListParams>("drama 12, episode 345, 38 bytes",
-                                        [] {
-                                            EpisodeSaveListParams p;
-                                            p.drama_id = "12";
-                                            p.episode_id = "345";
-                                            return p;
-                                        },
-                                        kEpisodeList12),
+        BothWays<EpisodeSaveListParams>(
+            "drama 12, episode 345, 38 bytes",
+            [] {
+                EpisodeSaveListParams p;
+                p.drama_id = "12";
+                p.episode_id = "345";
+                return p;
+            },
+            kEpisodeList12),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<EpisodeSaveListParams>(kEpisodeList12);
 
     const ReadCase reads[] = {
-        Reads<EpisodeSaveListParams>("another code under id keeps 050005",
-                                     Join({"83", S("id"), S("050017"), S("drama_id"), S("12"), S("episode_id"),
-                                           S("345")}),
-                                     kEpisodeList12),
+        Reads<EpisodeSaveListParams>(
+            "another code under id keeps 050005",
+            Join({"83", S("id"), S("050017"), S("drama_id"), S("12"), S("episode_id"), S("345")}), kEpisodeList12),
         Reads<EpisodeSaveListParams>("no id entry", Join({"82", S("drama_id"), S("12"), S("episode_id"), S("345")}),
                                      kEpisodeList12),
         Reads<EpisodeSaveListParams>("an empty map", "80", kFreshEpisodeList, 1),
         Reads<EpisodeSaveListParams>("keys that differ in case, and a nil key, are skipped",
                                      Join({"82", S("Episode_id"), S("1"), "c0 80"}), kFreshEpisodeList),
-        Reads<EpisodeSaveListParams>("a repeated key keeps the later value",
-                                     Join({"83", S("drama_id"), S("1"), S("episode_id"), S("345"), S("drama_id"),
-                                           S("12")}),
-                                     kEpisodeList12),
+        Reads<EpisodeSaveListParams>(
+            "a repeated key keeps the later value",
+            Join({"83", S("drama_id"), S("1"), S("episode_id"), S("345"), S("drama_id"), S("12")}), kEpisodeList12),
         Fails<EpisodeSaveListParams>("an integer under id, although it is dropped", Join({"81", S("id"), "05"}),
                                      InvalidCode(0x05)),
     };

@@ -21,8 +21,7 @@ constexpr const char* kSaveList12 = "82 a2 69 64 a6 30 35 30 30 30 35 a8 64 72 6
 constexpr const char* kNicknames12 = "82 a2 69 64 a6 30 35 30 30 31 34 a8 64 72 61 6d 61 5f 69 64 a2 31 32";
 constexpr const char* kBothAbsent = "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 c0";
 
-std::string OpenHex(std::string_view drama, std::string_view episode, std::string_view chapter,
-                    std::string_view slot) {
+std::string OpenHex(std::string_view drama, std::string_view episode, std::string_view chapter, std::string_view slot) {
     return Join({"85", S("id"), S("050008"), S("drama_id"), drama, S("episode_id"), episode, S("chapter_id"), chapter,
                  S("save_slot"), slot});
 }
@@ -38,16 +37,17 @@ TEST(ChapterOpenRecords, NullRecordsAreOneByte) {
 TEST(ChapterOpenRecords, ParamsEntry) {
     const std::string fresh = OpenHex("c0", "c0", "c0", "c0");
     const BothWaysCase cases[] = {
-        BothWays<ChapterOpenParams>("drama 7, episode 1203, chapter 1, slot 1, 63 bytes",
-                                    [] {
-                                        ChapterOpenParams p;
-                                        p.drama_id = "7";
-                                        p.episode_id = "1203";
-                                        p.chapter_id = "1";
-                                        p.save_slot = "1";
-                                        return p;
-                                    },
-                                    kOpen7),
+        BothWays<ChapterOpenParams>(
+            "drama 7, episode 1203, chapter 1, slot 1, 63 bytes",
+            [] {
+                ChapterOpenParams p;
+                p.drama_id = "7";
+                p.episode_id = "1203";
+                p.chapter_id = "1";
+                p.save_slot = "1";
+                return p;
+            },
+            kOpen7),
         Fresh<ChapterOpenParams>("nothing set, 56 bytes", fresh),
     };
     ExpectBothWays(cases);
@@ -63,8 +63,8 @@ TEST(ChapterOpenRecords, ParamsEntry) {
         Reads<ChapterOpenParams>("no chapter_id", Join({"82", S("drama_id"), S("7"), S("save_slot"), S("1")}),
                                  OpenHex(S("7"), "c0", "c0", S("1"))),
         Reads<ChapterOpenParams>("an empty map", "80", fresh, 1),
-        Reads<ChapterOpenParams>("story_id holding an array is skipped",
-                                 Join({"81", S("story_id"), "93 01 90 80"}), fresh),
+        Reads<ChapterOpenParams>("story_id holding an array is skipped", Join({"81", S("story_id"), "93 01 90 80"}),
+                                 fresh),
         Reads<ChapterOpenParams>("the first eight letters of episode_id are another key",
                                  Join({"81", S("episode_"), S("3")}), fresh),
         Reads<ChapterOpenParams>("episode_id twice: the second",
@@ -80,39 +80,42 @@ TEST(ChapterOpenRecords, ParamsEntry) {
 TEST(ChapterOpenRecords, BatchThroughItsSetters) {
     const std::string built =
         Join({"94", OpenHex(S("12"), S("345"), S("2"), S("1")), kStatusEntry, kSaveList12, kNicknames12});
-    const std::string fresh = Join({"94", OpenHex("c0", "c0", "c0", "c0"), kStatusEntry,
-                                    DramaEntryHex("050005", "c0"), DramaEntryHex("050014", "c0")});
+    const std::string fresh = Join({"94", OpenHex("c0", "c0", "c0", "c0"), kStatusEntry, DramaEntryHex("050005", "c0"),
+                                    DramaEntryHex("050014", "c0")});
     const BothWaysCase cases[] = {
-        BothWays<ChapterOpenRequest>("drama 12, episode 345, chapter 2, slot 1: 129 bytes",
-                                     [] {
-                                         ChapterOpenRequest r;
-                                         r.SetDramaId(12);
-                                         r.SetEpisodeId(345);
-                                         r.SetChapterId(2);
-                                         r.SetSaveSlot(1);
-                                         return r;
-                                     },
-                                     built),
+        BothWays<ChapterOpenRequest>(
+            "drama 12, episode 345, chapter 2, slot 1: 129 bytes",
+            [] {
+                ChapterOpenRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(345);
+                r.SetChapterId(2);
+                r.SetSaveSlot(1);
+                return r;
+            },
+            built),
         Fresh<ChapterOpenRequest>("as its constructor leaves it, 118 bytes", fresh),
-        BothWays<ChapterOpenRequest>("the four entries absent",
-                                     [] {
-                                         ChapterOpenRequest r;
-                                         r.chapter_open_params.reset();
-                                         r.user_status.reset();
-                                         r.save_list_params.reset();
-                                         r.nickname_list_params.reset();
-                                         return r;
-                                     },
-                                     "94 c0 c0 c0 c0"),
-        BothWays<ChapterOpenRequest>("drama 7 into entries 0, 2 and 3, replacing a -7",
-                                     [] {
-                                         ChapterOpenRequest r;
-                                         r.SetDramaId(-7);
-                                         r.SetDramaId(7);
-                                         return r;
-                                     },
-                                     Join({"94", OpenHex(S("7"), "c0", "c0", "c0"), kStatusEntry,
-                                           DramaEntryHex("050005", S("7")), DramaEntryHex("050014", S("7"))})),
+        BothWays<ChapterOpenRequest>(
+            "the four entries absent",
+            [] {
+                ChapterOpenRequest r;
+                r.chapter_open_params.reset();
+                r.user_status.reset();
+                r.save_list_params.reset();
+                r.nickname_list_params.reset();
+                return r;
+            },
+            "94 c0 c0 c0 c0"),
+        BothWays<ChapterOpenRequest>(
+            "drama 7 into entries 0, 2 and 3, replacing a -7",
+            [] {
+                ChapterOpenRequest r;
+                r.SetDramaId(-7);
+                r.SetDramaId(7);
+                return r;
+            },
+            Join({"94", OpenHex(S("7"), "c0", "c0", "c0"), kStatusEntry, DramaEntryHex("050005", S("7")),
+                  DramaEntryHex("050014", S("7"))})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterOpenRequest>(built);
@@ -129,11 +132,11 @@ TEST(ChapterOpenRecords, BatchThroughItsSetters) {
         Reads<ChapterOpenRequest>("a nil third element, the fourth still read",
                                   Join({"94", kOpen7, kStatusEntry, "c0", kNicknames12}),
                                   Join({"94", kOpen7, kStatusEntry, "c0", kNicknames12})),
-        Reads<ChapterOpenRequest>("other ids: each entry keeps its own code",
-                                  Join({"94", "81", S("id"), S("1"), "81", S("id"), S("2"), "81", S("id"), S("3"), "82",
-                                        S("id"), S("4"), S("drama_id"), S("12")}),
-                                  Join({"94", OpenHex("c0", "c0", "c0", "c0"), kStatusEntry,
-                                        DramaEntryHex("050005", "c0"), kNicknames12})),
+        Reads<ChapterOpenRequest>(
+            "other ids: each entry keeps its own code",
+            Join({"94", "81", S("id"), S("1"), "81", S("id"), S("2"), "81", S("id"), S("3"), "82", S("id"), S("4"),
+                  S("drama_id"), S("12")}),
+            Join({"94", OpenHex("c0", "c0", "c0", "c0"), kStatusEntry, DramaEntryHex("050005", "c0"), kNicknames12})),
     };
     ExpectReads(reads);
 }
@@ -141,13 +144,14 @@ TEST(ChapterOpenRecords, BatchThroughItsSetters) {
 TEST(ChapterOpenRecords, AnswerHasTheRestartAnswersBytes) {
     const BothWaysCase cases[] = {
         Fresh<ChapterOpenResponse>("both members absent, 17 bytes", kBothAbsent),
-        BothWays<ChapterOpenResponse>("a present, empty save list",
-                                      [] {
-                                          ChapterOpenResponse r;
-                                          r.save_slots.emplace();
-                                          return r;
-                                      },
-                                      "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 90"),
+        BothWays<ChapterOpenResponse>(
+            "a present, empty save list",
+            [] {
+                ChapterOpenResponse r;
+                r.save_slots.emplace();
+                return r;
+            },
+            "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 90"),
     };
     ExpectBothWays(cases);
 

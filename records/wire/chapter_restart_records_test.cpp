@@ -57,9 +57,31 @@ SaveSlot ExampleSlot() {
     return s;
 }
 std::string ExampleSlotHex() {
-    return Join({"8c", S("drama_id"), "0c", S("episode_id"), "cd 01 59", S("story_id"), "00", S("language_id"), "00",
-                 S("chapter_id"), "03", S("command_id"), "00", S("save_slot"), "01", S("point"), "00",
-                 S("last_played_at"), S("t"), S("serial"), "ce 00 01 11 70", S("version"), "c0", S("data"), S("{}")});
+    return Join({"8c",
+                 S("drama_id"),
+                 "0c",
+                 S("episode_id"),
+                 "cd 01 59",
+                 S("story_id"),
+                 "00",
+                 S("language_id"),
+                 "00",
+                 S("chapter_id"),
+                 "03",
+                 S("command_id"),
+                 "00",
+                 S("save_slot"),
+                 "01",
+                 S("point"),
+                 "00",
+                 S("last_played_at"),
+                 S("t"),
+                 S("serial"),
+                 "ce 00 01 11 70",
+                 S("version"),
+                 "c0",
+                 S("data"),
+                 S("{}")});
 }
 
 TEST(ChapterRestartRecords, NullRecordsAreOneByte) {
@@ -70,16 +92,17 @@ TEST(ChapterRestartRecords, NullRecordsAreOneByte) {
 
 TEST(ChapterRestartRecords, RestartParamsEntry) {
     const BothWaysCase cases[] = {
-        BothWays<RestartChapterParams>("drama 12, episode 345, chapter 2, slot 1, 63 bytes",
-                                       [] {
-                                           RestartChapterParams p;
-                                           p.drama_id = "12";
-                                           p.episode_id = "345";
-                                           p.chapter_id = "2";
-                                           p.save_slot = "1";
-                                           return p;
-                                       },
-                                       kRestart12),
+        BothWays<RestartChapterParams>(
+            "drama 12, episode 345, chapter 2, slot 1, 63 bytes",
+            [] {
+                RestartChapterParams p;
+                p.drama_id = "12";
+                p.episode_id = "345";
+                p.chapter_id = "2";
+                p.save_slot = "1";
+                return p;
+            },
+            kRestart12),
         Fresh<RestartChapterParams>("only the id set, 56 bytes", kFreshRestart),
     };
     ExpectBothWays(cases);
@@ -115,45 +138,49 @@ TEST(ChapterRestartRecords, RestartParamsEntry) {
 TEST(ChapterRestartRecords, RestartBatchThroughItsSetters) {
     const std::string built = Join({"94", kRestart12, kStatusEntry, kSaveList12, kNicknames12});
     const BothWaysCase cases[] = {
-        BothWays<RestartChapterRequest>("drama 12, episode 345, chapter 2, slot 1: 129 bytes",
-                                        [] {
-                                            RestartChapterRequest r;
-                                            r.SetDramaId(12);
-                                            r.SetEpisodeId(345);
-                                            r.SetChapterId(2);
-                                            r.SetSaveSlot(1);
-                                            return r;
-                                        },
-                                        built),
+        BothWays<RestartChapterRequest>(
+            "drama 12, episode 345, chapter 2, slot 1: 129 bytes",
+            [] {
+                RestartChapterRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(345);
+                r.SetChapterId(2);
+                r.SetSaveSlot(1);
+                return r;
+            },
+            built),
         Fresh<RestartChapterRequest>("as its constructor leaves it, 118 bytes",
                                      Join({"94", kFreshRestart, kStatusEntry, kFreshSaveList, kFreshNicknames})),
-        BothWays<RestartChapterRequest>("the four entries absent",
-                                        [] {
-                                            RestartChapterRequest r;
-                                            r.params.reset();
-                                            r.user_status.reset();
-                                            r.save_list_params.reset();
-                                            r.nickname_list_params.reset();
-                                            return r;
-                                        },
-                                        "94 c0 c0 c0 c0"),
-        BothWays<RestartChapterRequest>("the drama id in entries 0, 2 and 3; a second call replaces it",
-                                        [] {
-                                            RestartChapterRequest r;
-                                            r.SetDramaId(-7);
-                                            r.SetDramaId(7);
-                                            return r;
-                                        },
-                                        Join({"94", RestartHex(S("7"), "c0", "c0", "c0"), kStatusEntry,
-                                              DramaEntryHex("050005", S("7")), DramaEntryHex("050014", S("7"))})),
-        BothWays<RestartChapterRequest>("a negative drama id has a leading minus",
-                                        [] {
-                                            RestartChapterRequest r;
-                                            r.SetDramaId(-7);
-                                            return r;
-                                        },
-                                        Join({"94", RestartHex(S("-7"), "c0", "c0", "c0"), kStatusEntry,
-                                              DramaEntryHex("050005", S("-7")), DramaEntryHex("050014", S("-7"))})),
+        BothWays<RestartChapterRequest>(
+            "the four entries absent",
+            [] {
+                RestartChapterRequest r;
+                r.params.reset();
+                r.user_status.reset();
+                r.save_list_params.reset();
+                r.nickname_list_params.reset();
+                return r;
+            },
+            "94 c0 c0 c0 c0"),
+        BothWays<RestartChapterRequest>(
+            "the drama id in entries 0, 2 and 3; a second call replaces it",
+            [] {
+                RestartChapterRequest r;
+                r.SetDramaId(-7);
+                r.SetDramaId(7);
+                return r;
+            },
+            Join({"94", RestartHex(S("7"), "c0", "c0", "c0"), kStatusEntry, DramaEntryHex("050005", S("7")),
+                  DramaEntryHex("050014", S("7"))})),
+        BothWays<RestartChapterRequest>(
+            "a negative drama id has a leading minus",
+            [] {
+                RestartChapterRequest r;
+                r.SetDramaId(-7);
+                return r;
+            },
+            Join({"94", RestartHex(S("-7"), "c0", "c0", "c0"), kStatusEntry, DramaEntryHex("050005", S("-7")),
+                  DramaEntryHex("050014", S("-7"))})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<RestartChapterRequest>(built);
@@ -162,10 +189,10 @@ TEST(ChapterRestartRecords, RestartBatchThroughItsSetters) {
         Reads<RestartChapterRequest>("an empty array: the four entries absent", "90", "94 c0 c0 c0 c0", 1),
         Reads<RestartChapterRequest>("two elements", Join({"92", kRestart12, kStatusEntry}),
                                      Join({"94", kRestart12, kStatusEntry, "c0 c0"})),
-        Reads<RestartChapterRequest>("six elements: the fifth and sixth skipped whole",
-                                     Join({"96", kRestart12, kStatusEntry, kSaveList12, kNicknames12,
-                                           "81 a1 61 92 80 90", "93 01 02 03"}),
-                                     built),
+        Reads<RestartChapterRequest>(
+            "six elements: the fifth and sixth skipped whole",
+            Join({"96", kRestart12, kStatusEntry, kSaveList12, kNicknames12, "81 a1 61 92 80 90", "93 01 02 03"}),
+            built),
         Reads<RestartChapterRequest>("a nil third element, and the fourth still read",
                                      Join({"94", kRestart12, kStatusEntry, "c0", kNicknames12}),
                                      Join({"94", kRestart12, kStatusEntry, "c0", kNicknames12})),
@@ -179,24 +206,25 @@ TEST(ChapterRestartRecords, RestartBatchThroughItsSetters) {
 }
 
 TEST(ChapterRestartRecords, RestartAnswer) {
-    const std::string withSlot =
-        Join({"82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 91", ExampleSlotHex()});
+    const std::string withSlot = Join({"82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 91", ExampleSlotHex()});
     const BothWaysCase cases[] = {
         Fresh<RestartChapterResponse>("both members absent, 17 bytes", kBothAbsent),
-        BothWays<RestartChapterResponse>("a present, empty save list",
-                                         [] {
-                                             RestartChapterResponse r;
-                                             r.save_slots.emplace();
-                                             return r;
-                                         },
-                                         "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 90"),
-        BothWays<RestartChapterResponse>("one save slot",
-                                         [] {
-                                             RestartChapterResponse r;
-                                             r.save_slots.emplace().push_back(ExampleSlot());
-                                             return r;
-                                         },
-                                         withSlot),
+        BothWays<RestartChapterResponse>(
+            "a present, empty save list",
+            [] {
+                RestartChapterResponse r;
+                r.save_slots.emplace();
+                return r;
+            },
+            "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 90"),
+        BothWays<RestartChapterResponse>(
+            "one save slot",
+            [] {
+                RestartChapterResponse r;
+                r.save_slots.emplace().push_back(ExampleSlot());
+                return r;
+            },
+            withSlot),
         BothWays<SaveSlot>("a save slot of twelve entries", ExampleSlot, ExampleSlotHex()),
     };
     ExpectBothWays(cases);
@@ -211,16 +239,16 @@ TEST(ChapterRestartRecords, RestartAnswer) {
                                       Join({"82", S("050014"), "91 81 a1 61 92 01 02", S("050005"), "90"}),
                                       "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 90"),
         Reads<RestartChapterResponse>("050005 twice: the later list",
-                                      Join({"82", S("050005"), "90", S("050005"), "c0"}),
-                                      kBothAbsent),
+                                      Join({"82", S("050005"), "90", S("050005"), "c0"}), kBothAbsent),
         Reads<RestartChapterResponse>("nil under both keys", "82 a6 30 35 30 30 30 31 c0 a6 30 35 30 30 30 35 c0",
                                       kBothAbsent),
-        Reads<SaveSlot>("an empty map: zeros and nulls", "80",
-                        Join({"8c", S("drama_id"), "00", S("episode_id"), "00", S("story_id"), "00",
-                              S("language_id"), "00", S("chapter_id"), "00", S("command_id"), "00", S("save_slot"),
-                              "00", S("point"), "00", S("last_played_at"), "c0", S("serial"), "00", S("version"), "c0",
-                              S("data"), "c0"}),
-                        1),
+        Reads<SaveSlot>(
+            "an empty map: zeros and nulls", "80",
+            Join({"8c", S("drama_id"),       "00", S("episode_id"), "00", S("story_id"),  "00", S("language_id"),
+                  "00", S("chapter_id"),     "00", S("command_id"), "00", S("save_slot"), "00", S("point"),
+                  "00", S("last_played_at"), "c0", S("serial"),     "00", S("version"),   "c0", S("data"),
+                  "c0"}),
+            1),
         Fails<RestartChapterResponse>("a text in place of the save list", Join({"81", S("050005"), S("x")}),
                                       InvalidCode(0xa1)),
         Fails<SaveSlot>("a text under chapter_id", Join({"81", S("chapter_id"), S("3")}), InvalidCode(0xa1)),
@@ -230,15 +258,16 @@ TEST(ChapterRestartRecords, RestartAnswer) {
 
 TEST(ChapterRestartRecords, ResetParamsEntry) {
     const BothWaysCase cases[] = {
-        BothWays<ResetGameProgressParams>("drama 12, episode 345, slot 1, 50 bytes",
-                                          [] {
-                                              ResetGameProgressParams p;
-                                              p.drama_id = "12";
-                                              p.episode_id = "345";
-                                              p.save_slot = "1";
-                                              return p;
-                                          },
-                                          kReset12),
+        BothWays<ResetGameProgressParams>(
+            "drama 12, episode 345, slot 1, 50 bytes",
+            [] {
+                ResetGameProgressParams p;
+                p.drama_id = "12";
+                p.episode_id = "345";
+                p.save_slot = "1";
+                return p;
+            },
+            kReset12),
         Fresh<ResetGameProgressParams>("only the id set, 44 bytes", kFreshReset),
     };
     ExpectBothWays(cases);
@@ -249,10 +278,10 @@ TEST(ChapterRestartRecords, ResetParamsEntry) {
     };
     const ReadCase reads[] = {
         Reads<ResetGameProgressParams>("050009 under id keeps 050006", Join({"81", S("id"), S("050009")}), kFreshReset),
-        Reads<ResetGameProgressParams>("save_slot first",
-                                       Join({"84", S("save_slot"), S("1"), S("episode_id"), S("345"), S("drama_id"),
-                                             S("12"), S("id"), S("x")}),
-                                       kReset12),
+        Reads<ResetGameProgressParams>(
+            "save_slot first",
+            Join({"84", S("save_slot"), S("1"), S("episode_id"), S("345"), S("drama_id"), S("12"), S("id"), S("x")}),
+            kReset12),
         Reads<ResetGameProgressParams>("an empty map", "80", kFreshReset, 1),
         Reads<ResetGameProgressParams>("a restart entry reads without its chapter",
                                        Join({"82", S("chapter_id"), "81 a1 61 91 90", S("drama_id"), S("12")}),
@@ -270,33 +299,36 @@ TEST(ChapterRestartRecords, ResetParamsEntry) {
 
 TEST(ChapterRestartRecords, ResetRequestThroughItsSettersAndItsAnswer) {
     const BothWaysCase cases[] = {
-        BothWays<ResetGameProgressRequest>("drama 12, episode 345, slot 1: 51 bytes",
-                                           [] {
-                                               ResetGameProgressRequest r;
-                                               r.SetDramaId(12);
-                                               r.SetEpisodeId(345);
-                                               r.SetSaveSlot(1);
-                                               return r;
-                                           },
-                                           Join({"91", kReset12})),
+        BothWays<ResetGameProgressRequest>(
+            "drama 12, episode 345, slot 1: 51 bytes",
+            [] {
+                ResetGameProgressRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(345);
+                r.SetSaveSlot(1);
+                return r;
+            },
+            Join({"91", kReset12})),
         Fresh<ResetGameProgressRequest>("as its constructor leaves it, 45 bytes", Join({"91", kFreshReset})),
-        BothWays<ResetGameProgressRequest>("without its entry",
-                                           [] {
-                                               ResetGameProgressRequest r;
-                                               r.params.reset();
-                                               return r;
-                                           },
-                                           "91 c0"),
-        BothWays<ResetGameProgressRequest>("a negative number and a replaced one",
-                                           [] {
-                                               ResetGameProgressRequest r;
-                                               r.SetDramaId(3);
-                                               r.SetDramaId(-12);
-                                               r.SetEpisodeId(0);
-                                               return r;
-                                           },
-                                           Join({"91 84", S("id"), S("050006"), S("drama_id"), S("-12"),
-                                                 S("episode_id"), S("0"), S("save_slot"), "c0"})),
+        BothWays<ResetGameProgressRequest>(
+            "without its entry",
+            [] {
+                ResetGameProgressRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 c0"),
+        BothWays<ResetGameProgressRequest>(
+            "a negative number and a replaced one",
+            [] {
+                ResetGameProgressRequest r;
+                r.SetDramaId(3);
+                r.SetDramaId(-12);
+                r.SetEpisodeId(0);
+                return r;
+            },
+            Join({"91 84", S("id"), S("050006"), S("drama_id"), S("-12"), S("episode_id"), S("0"), S("save_slot"),
+                  "c0"})),
         Fresh<ResetGameProgressResponse>("the answer: an empty map", "80"),
     };
     ExpectBothWays(cases);
@@ -306,10 +338,9 @@ TEST(ChapterRestartRecords, ResetRequestThroughItsSettersAndItsAnswer) {
         Reads<ResetGameProgressRequest>("an empty array: no entry", "90", "91 c0", 1),
         Reads<ResetGameProgressRequest>("three elements: the first read, the others skipped",
                                         Join({"93", kReset12, "81 a1 61 92 01 80 91 c3"}), Join({"91", kReset12})),
-        Reads<ResetGameProgressRequest>("another id in the entry keeps 050006",
-                                        Join({"91 82", S("id"), S("050009"), S("save_slot"), S("1")}),
-                                        Join({"91 84", S("id"), S("050006"), S("drama_id"), "c0", S("episode_id"), "c0",
-                                              S("save_slot"), S("1")})),
+        Reads<ResetGameProgressRequest>(
+            "another id in the entry keeps 050006", Join({"91 82", S("id"), S("050009"), S("save_slot"), S("1")}),
+            Join({"91 84", S("id"), S("050006"), S("drama_id"), "c0", S("episode_id"), "c0", S("save_slot"), S("1")})),
         Fails<ResetGameProgressRequest>("an integer as the entry", "91 05", InvalidCode(0x05)),
         Reads<ResetGameProgressResponse>("a map 16 with a nested map is skipped whole",
                                          Join({"de 00 02", S("050001"), "81 a1 61 81 a1 62 90", S("x"), "01"}), "80"),

@@ -26,28 +26,31 @@ TEST(DramaSearchRecords, NullRecordsAreOneByte) {
 
 TEST(DramaSearchRecords, RequestThroughItsSetter) {
     const BothWaysCase cases[] = {
-        BothWays<DramaSearchParams>("keyword abc: 23 bytes",
-                                    [] {
-                                        DramaSearchParams p;
-                                        p.keyword = "abc";
-                                        return p;
-                                    },
-                                    kKeywordAbc),
+        BothWays<DramaSearchParams>(
+            "keyword abc: 23 bytes",
+            [] {
+                DramaSearchParams p;
+                p.keyword = "abc";
+                return p;
+            },
+            kKeywordAbc),
         Fresh<DramaSearchParams>("no keyword: 20 bytes", kNoKeyword),
-        BothWays<DramaSearchRequest>("keyword abc, one element and no status entry: 24 bytes",
-                                     [] {
-                                         DramaSearchRequest r;
-                                         r.SetKeyword("abc");
-                                         return r;
-                                     },
-                                     Join({"91", kKeywordAbc})),
-        BothWays<DramaSearchRequest>("without its params",
-                                     [] {
-                                         DramaSearchRequest r;
-                                         r.params.reset();
-                                         return r;
-                                     },
-                                     "91 C0"),
+        BothWays<DramaSearchRequest>(
+            "keyword abc, one element and no status entry: 24 bytes",
+            [] {
+                DramaSearchRequest r;
+                r.SetKeyword("abc");
+                return r;
+            },
+            Join({"91", kKeywordAbc})),
+        BothWays<DramaSearchRequest>(
+            "without its params",
+            [] {
+                DramaSearchRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 C0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<DramaSearchParams>(kKeywordAbc);
@@ -59,8 +62,7 @@ TEST(DramaSearchRecords, RequestThroughItsSetter) {
         Reads<DramaSearchParams>("an empty map", "80", kNoKeyword, 1),
         Reads<DramaSearchParams>("nil under keyword", Join({"81", S("keyword"), "C0"}), kNoKeyword),
         Reads<DramaSearchParams>("keyword twice: the second",
-                                 Join({"82", S("keyword"), S("x"), S("keyword"), S("abc")}),
-                                 kKeywordAbc),
+                                 Join({"82", S("keyword"), S("x"), S("keyword"), S("abc")}), kKeywordAbc),
         Reads<DramaSearchParams>("a further key with a nested map",
                                  Join({"82", S("page"), "81 A1 61 90", S("keyword"), S("abc")}), kKeywordAbc),
         Fails<DramaSearchParams>("a number under keyword", Join({"81", S("keyword"), "05"}), InvalidCode(0x05)),
@@ -76,31 +78,34 @@ TEST(DramaSearchRecords, RequestThroughItsSetter) {
 TEST(DramaSearchRecords, AnswerCarriesNoDramas) {
     const BothWaysCase cases[] = {
         Fresh<DramaSearchResponse>("an empty array", "90"),
-        BothWays<DramaSearchResponse>("three summaries are not carried",
-                                      [] {
-                                          DramaSearchResponse r;
-                                          r.dramas.emplace(3, DramaSummary{});
-                                          return r;
-                                      },
-                                      "90"),
-        BothWays<DramaSummary>("drama 5, new, texts null",
-                               [] {
-                                   DramaSummary s;
-                                   s.drama_id = 5;
-                                   s.new_flg = 1;
-                                   return s;
-                               },
-                               SummaryHex("05", "C0", "C0", "01", "C0")),
-        BothWays<DramaSummary>("all fields",
-                               [] {
-                                   DramaSummary s;
-                                   s.drama_id = 300;
-                                   s.title = "t";
-                                   s.comment = "";
-                                   s.package_name = "a.b";
-                                   return s;
-                               },
-                               SummaryHex("CD 01 2C", S("t"), "A0", "00", S("a.b"))),
+        BothWays<DramaSearchResponse>(
+            "three summaries are not carried",
+            [] {
+                DramaSearchResponse r;
+                r.dramas.emplace(3, DramaSummary{});
+                return r;
+            },
+            "90"),
+        BothWays<DramaSummary>(
+            "drama 5, new, texts null",
+            [] {
+                DramaSummary s;
+                s.drama_id = 5;
+                s.new_flg = 1;
+                return s;
+            },
+            SummaryHex("05", "C0", "C0", "01", "C0")),
+        BothWays<DramaSummary>(
+            "all fields",
+            [] {
+                DramaSummary s;
+                s.drama_id = 300;
+                s.title = "t";
+                s.comment = "";
+                s.package_name = "a.b";
+                return s;
+            },
+            SummaryHex("CD 01 2C", S("t"), "A0", "00", S("a.b"))),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<DramaSummary>(SummaryHex("CD 01 2C", S("t"), "A0", "00", S("a.b")));

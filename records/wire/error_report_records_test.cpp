@@ -49,35 +49,41 @@ TEST(ErrorReportRecords, TheRefusedRequestAsJsonText) {
 
 TEST(ErrorReportRecords, ReportThroughItsSetters) {
     const BothWaysCase cases[] = {
-        BothWays<RequestErrorReportRequest>("the refused refill with the failure text x: 80 bytes",
-                                            [] { return MakeRequestErrorReport(Hex(kRefused), "x"); }, kReport),
-        BothWays<RequestErrorReportRequest>("the same through the two setters",
-                                            [] {
-                                                RequestErrorReportRequest r;
-                                                r.SetRequest(kRefusedJson);
-                                                r.SetResponse("x");
-                                                return r;
-                                            },
-                                            kReport),
+        BothWays<RequestErrorReportRequest>(
+            "the refused refill with the failure text x: 80 bytes",
+            [] { return MakeRequestErrorReport(Hex(kRefused), "x"); }, kReport),
+        BothWays<RequestErrorReportRequest>(
+            "the same through the two setters",
+            [] {
+                RequestErrorReportRequest r;
+                r.SetRequest(kRefusedJson);
+                r.SetResponse("x");
+                return r;
+            },
+            kReport),
         Fresh<RequestErrorReportParams>("both texts null: 30 bytes", kNullTexts),
-        BothWays<RequestErrorReportParams>("an empty text is a0",
-                                           [] {
-                                               RequestErrorReportParams p;
-                                               p.response = "";
-                                               return p;
-                                           },
-                                           ParamsHex("C0", "A0")),
-        BothWays<RequestErrorReportParams>("300 bytes are a str 16", [] { return WithRequestText(300); },
-                                           ParamsHex(Join({"DA 01 2C", Repeat("71", 300)}), "C0")),
-        BothWays<RequestErrorReportParams>("70000 bytes are a str 32", [] { return WithRequestText(70000); },
-                                           ParamsHex(Join({"DB 00 01 11 70", Repeat("71", 70000)}), "C0")),
-        BothWays<RequestErrorReportRequest>("without its params",
-                                            [] {
-                                                RequestErrorReportRequest r;
-                                                r.params.reset();
-                                                return r;
-                                            },
-                                            "91 C0"),
+        BothWays<RequestErrorReportParams>(
+            "an empty text is a0",
+            [] {
+                RequestErrorReportParams p;
+                p.response = "";
+                return p;
+            },
+            ParamsHex("C0", "A0")),
+        BothWays<RequestErrorReportParams>(
+            "300 bytes are a str 16", [] { return WithRequestText(300); },
+            ParamsHex(Join({"DA 01 2C", Repeat("71", 300)}), "C0")),
+        BothWays<RequestErrorReportParams>(
+            "70000 bytes are a str 32", [] { return WithRequestText(70000); },
+            ParamsHex(Join({"DB 00 01 11 70", Repeat("71", 70000)}), "C0")),
+        BothWays<RequestErrorReportRequest>(
+            "without its params",
+            [] {
+                RequestErrorReportRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 C0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<RequestErrorReportRequest>(kReport);
@@ -88,20 +94,20 @@ TEST(ErrorReportRecords, ReportThroughItsSetters) {
         Reads<RequestErrorReportParams>("050011 under id keeps 011004",
                                         Join({"83", S("id"), S("050011"), S("request"), S("r"), S("response"), S("x")}),
                                         ParamsHex(S("r"), S("x"))),
-        Reads<RequestErrorReportParams>("response first, and a further entry with a nested array",
-                                        Join({"83", S("response"), S("x"), S("trace"), "92 80 91 90", S("request"),
-                                              S("r")}),
-                                        ParamsHex(S("r"), S("x"))),
+        Reads<RequestErrorReportParams>(
+            "response first, and a further entry with a nested array",
+            Join({"83", S("response"), S("x"), S("trace"), "92 80 91 90", S("request"), S("r")}),
+            ParamsHex(S("r"), S("x"))),
         Reads<RequestErrorReportParams>("request twice: the second text",
                                         Join({"82", S("request"), S("a"), S("request"), S("r")}),
                                         ParamsHex(S("r"), "C0")),
         Fails<RequestErrorReportParams>("an integer under request", Join({"81", S("request"), "01"}),
                                         InvalidCode(0x01)),
         Reads<RequestErrorReportRequest>("an empty array: no params", "90", "91 C0", 1),
-        Reads<RequestErrorReportRequest>("a status entry after the params is skipped",
-                                         Join({"92", kNullTexts,
-                                               "82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0"}),
-                                         Join({"91", kNullTexts})),
+        Reads<RequestErrorReportRequest>(
+            "a status entry after the params is skipped",
+            Join({"92", kNullTexts, "82 A2 69 64 A6 30 35 30 30 30 31 A6 30 31 31 30 30 32 C0"}),
+            Join({"91", kNullTexts})),
     };
     ExpectReads(reads);
 }

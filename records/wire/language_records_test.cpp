@@ -15,17 +15,14 @@ namespace {
 using namespace Testing;
 
 constexpr const char* kStatusEntry = "82 a2 69 64 a6 30 35 30 30 30 31 a6 30 31 31 30 30 32 c0";
-constexpr const char* kLanguageList1 =
-    "91 82 A2 69 64 A6 30 37 30 30 30 31 AB 61 70 70 5F 74 79 70 65 5F 69 64 A1 31";
-constexpr const char* kLanguageParamsNull =
-    "82 A2 69 64 A6 30 37 30 30 30 31 AB 61 70 70 5F 74 79 70 65 5F 69 64 C0";
+constexpr const char* kLanguageList1 = "91 82 A2 69 64 A6 30 37 30 30 30 31 AB 61 70 70 5F 74 79 70 65 5F 69 64 A1 31";
+constexpr const char* kLanguageParamsNull = "82 A2 69 64 A6 30 37 30 30 30 31 AB 61 70 70 5F 74 79 70 65 5F 69 64 C0";
 constexpr const char* kEnglishAnswer =
     "81 A6 30 37 30 30 30 31 91 84 A2 69 64 01 A5 74 69 74 6C 65 A7 45 6E 67 6C 69 73 68 A7 76 65 72 73 69 6F 6E A1 "
     "33 A3 69 73 6F A2 65 6E";
 constexpr const char* kEnglish =
     "84 A2 69 64 01 A5 74 69 74 6C 65 A7 45 6E 67 6C 69 73 68 A7 76 65 72 73 69 6F 6E A1 33 A3 69 73 6F A2 65 6E";
-constexpr const char* kZeroLanguage =
-    "84 A2 69 64 00 A5 74 69 74 6C 65 C0 A7 76 65 72 73 69 6F 6E C0 A3 69 73 6F C0";
+constexpr const char* kZeroLanguage = "84 A2 69 64 00 A5 74 69 74 6C 65 C0 A7 76 65 72 73 69 6F 6E C0 A3 69 73 6F C0";
 constexpr const char* kI18nParams1 = "82 A2 69 64 A6 30 37 30 30 30 32 AB 6C 61 6E 67 75 61 67 65 5F 69 64 A1 31";
 constexpr const char* kTextSet1 =
     "83 AB 6C 61 6E 67 75 61 67 65 5F 69 64 01 A7 76 65 72 73 69 6F 6E C0 A4 69 31 38 6E 90";
@@ -74,24 +71,29 @@ TEST(LanguageRecords, NullRecordsAreOneByte) {
 
 TEST(LanguageRecords, LanguageListRequestThroughItsSetter) {
     const BothWaysCase cases[] = {
-        BothWays<LanguageListRequest>("app type 1: the 26 bytes this app sends",
-                                      [] {
-                                          LanguageListRequest r;
-                                          r.SetAppType(AppType::Line1);
-                                          return r;
-                                      },
-                                      kLanguageList1),
-        BothWays<LanguageListParams>("app type 0", [] { return WithAppType(0); }, LanguageParamsHex(S("0"))),
-        BothWays<LanguageListParams>("app type 3", [] { return WithAppType(3); }, LanguageParamsHex(S("3"))),
-        BothWays<LanguageListParams>("app type 12", [] { return WithAppType(12); }, LanguageParamsHex(S("12"))),
+        BothWays<LanguageListRequest>(
+            "app type 1: the 26 bytes this app sends",
+            [] {
+                LanguageListRequest r;
+                r.SetAppType(AppType::Line1);
+                return r;
+            },
+            kLanguageList1),
+        BothWays<LanguageListParams>(
+            "app type 0", [] { return WithAppType(0); }, LanguageParamsHex(S("0"))),
+        BothWays<LanguageListParams>(
+            "app type 3", [] { return WithAppType(3); }, LanguageParamsHex(S("3"))),
+        BothWays<LanguageListParams>(
+            "app type 12", [] { return WithAppType(12); }, LanguageParamsHex(S("12"))),
         Fresh<LanguageListParams>("no app type", kLanguageParamsNull),
-        BothWays<LanguageListRequest>("without its command",
-                                      [] {
-                                          LanguageListRequest r;
-                                          r.params.reset();
-                                          return r;
-                                      },
-                                      "91 C0"),
+        BothWays<LanguageListRequest>(
+            "without its command",
+            [] {
+                LanguageListRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 C0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<LanguageListRequest>(kLanguageList1);
@@ -110,30 +112,33 @@ TEST(LanguageRecords, LanguageListRequestThroughItsSetter) {
 
 TEST(LanguageRecords, LanguageListAnswer) {
     const BothWaysCase cases[] = {
-        BothWays<LanguageListResponse>("English, version 3, en: 45 bytes",
-                                       [] {
-                                           LanguageListResponse r;
-                                           r.languages.emplace().push_back(English());
-                                           return r;
-                                       },
-                                       kEnglishAnswer),
-        BothWays<LanguageListResponse>("an empty list",
-                                       [] {
-                                           LanguageListResponse r;
-                                           r.languages.emplace();
-                                           return r;
-                                       },
-                                       "81 A6 30 37 30 30 30 31 90"),
+        BothWays<LanguageListResponse>(
+            "English, version 3, en: 45 bytes",
+            [] {
+                LanguageListResponse r;
+                r.languages.emplace().push_back(English());
+                return r;
+            },
+            kEnglishAnswer),
+        BothWays<LanguageListResponse>(
+            "an empty list",
+            [] {
+                LanguageListResponse r;
+                r.languages.emplace();
+                return r;
+            },
+            "81 A6 30 37 30 30 30 31 90"),
         Fresh<LanguageListResponse>("a null list", "81 A6 30 37 30 30 30 31 C0"),
-        BothWays<LanguageListResponse>("a null entry keeps its place",
-                                       [] {
-                                           LanguageListResponse r;
-                                           r.languages.emplace();
-                                           r.languages->push_back(std::nullopt);
-                                           r.languages->push_back(English());
-                                           return r;
-                                       },
-                                       Join({"81 A6 30 37 30 30 30 31 92 C0", kEnglish})),
+        BothWays<LanguageListResponse>(
+            "a null entry keeps its place",
+            [] {
+                LanguageListResponse r;
+                r.languages.emplace();
+                r.languages->push_back(std::nullopt);
+                r.languages->push_back(English());
+                return r;
+            },
+            Join({"81 A6 30 37 30 30 30 31 92 C0", kEnglish})),
         Fresh<LanguageInfo>("an entry of zero values, 26 bytes", kZeroLanguage),
     };
     ExpectBothWays(cases);
@@ -141,10 +146,9 @@ TEST(LanguageRecords, LanguageListAnswer) {
     ExpectTolerantReads<LanguageInfo>(kEnglish);
 
     const ReadCase reads[] = {
-        Reads<LanguageInfo>("the four keys in another order",
-                            Join({"84", S("iso"), S("en"), S("version"), S("3"), S("title"), S("English"), S("id"),
-                                  "01"}),
-                            kEnglish),
+        Reads<LanguageInfo>(
+            "the four keys in another order",
+            Join({"84", S("iso"), S("en"), S("version"), S("3"), S("title"), S("English"), S("id"), "01"}), kEnglish),
         Reads<LanguageListResponse>("an empty map: a null list", "80", "81 A6 30 37 30 30 30 31 C0", 1),
         Reads<LanguageListResponse>("070001 twice: the second list",
                                     Join({"82 A6 30 37 30 30 30 31 90 A6 30 37 30 30 30 31 91", kEnglish}),
@@ -164,56 +168,61 @@ TEST(LanguageRecords, LanguageListAnswer) {
 
 TEST(LanguageRecords, LocalizedTexts) {
     const BothWaysCase cases[] = {
-        BothWays<I18nRequest>("language 1: 26 bytes, no status entry after the params",
-                              [] {
-                                  I18nRequest r;
-                                  r.SetLanguageId(1);
-                                  return r;
-                              },
-                              Join({"91", kI18nParams1})),
-        BothWays<I18nParams>("the params of language 1, 25 bytes",
-                             [] {
-                                 I18nParams p;
-                                 p.language_id = "1";
-                                 return p;
-                             },
-                             kI18nParams1),
+        BothWays<I18nRequest>(
+            "language 1: 26 bytes, no status entry after the params",
+            [] {
+                I18nRequest r;
+                r.SetLanguageId(1);
+                return r;
+            },
+            Join({"91", kI18nParams1})),
+        BothWays<I18nParams>(
+            "the params of language 1, 25 bytes",
+            [] {
+                I18nParams p;
+                p.language_id = "1";
+                return p;
+            },
+            kI18nParams1),
         Fresh<I18nResponse>("no result, 9 bytes", "81 A6 30 37 30 30 30 32 C0"),
-        BothWays<I18nTextSet>("language 1, no version, an empty list: 29 bytes",
-                              [] {
-                                  I18nTextSet t;
-                                  t.language_id = 1;
-                                  t.i18n.emplace();
-                                  return t;
-                              },
-                              kTextSet1),
+        BothWays<I18nTextSet>(
+            "language 1, no version, an empty list: 29 bytes",
+            [] {
+                I18nTextSet t;
+                t.language_id = 1;
+                t.i18n.emplace();
+                return t;
+            },
+            kTextSet1),
         BothWays<I18nEntry>("BUTTON_OK, OK: 14 bytes", ButtonOk, kButtonOk),
-        BothWays<I18nTextSet>("15 entries take 9f",
-                              [] {
-                                  I18nTextSet t;
-                                  t.i18n.emplace(15, ButtonOk());
-                                  return t;
-                              },
-                              TextSetHex("00", "c0", Join({"9f", Repeat(kButtonOk, 15)}))),
-        BothWays<I18nTextSet>("16 entries take dc 00 10",
-                              [] {
-                                  I18nTextSet t;
-                                  t.i18n.emplace(16, ButtonOk());
-                                  return t;
-                              },
-                              TextSetHex("00", "c0", Join({"dc 00 10", Repeat(kButtonOk, 16)}))),
-        BothWays<I18nResponse>("a result with a version and a null entry",
-                               [] {
-                                   I18nResponse r;
-                                   I18nTextSet& t = r.text_set.emplace();
-                                   t.language_id = 6;
-                                   t.version = "20";
-                                   t.i18n.emplace().push_back(std::nullopt);
-                                   t.i18n->push_back(ButtonOk());
-                                   return r;
-                               },
-                               Join({"81 A6 30 37 30 30 30 32",
-                                     TextSetHex("06", S("20"), Join({"92 c0", kButtonOk}))})),
+        BothWays<I18nTextSet>(
+            "15 entries take 9f",
+            [] {
+                I18nTextSet t;
+                t.i18n.emplace(15, ButtonOk());
+                return t;
+            },
+            TextSetHex("00", "c0", Join({"9f", Repeat(kButtonOk, 15)}))),
+        BothWays<I18nTextSet>(
+            "16 entries take dc 00 10",
+            [] {
+                I18nTextSet t;
+                t.i18n.emplace(16, ButtonOk());
+                return t;
+            },
+            TextSetHex("00", "c0", Join({"dc 00 10", Repeat(kButtonOk, 16)}))),
+        BothWays<I18nResponse>(
+            "a result with a version and a null entry",
+            [] {
+                I18nResponse r;
+                I18nTextSet& t = r.text_set.emplace();
+                t.language_id = 6;
+                t.version = "20";
+                t.i18n.emplace().push_back(std::nullopt);
+                t.i18n->push_back(ButtonOk());
+                return r;
+            },
+            Join({"81 A6 30 37 30 30 30 32", TextSetHex("06", S("20"), Join({"92 c0", kButtonOk}))})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<I18nRequest>(Join({"91", kI18nParams1}));
@@ -254,28 +263,31 @@ TEST(LanguageRecords, LocalizedTexts) {
 
 TEST(LanguageRecords, LanguageChoiceThroughItsSetter) {
     const BothWaysCase cases[] = {
-        BothWays<SetLanguageParams>("language 1, 25 bytes",
-                                    [] {
-                                        SetLanguageParams p;
-                                        p.language_id = "1";
-                                        return p;
-                                    },
-                                    kSetLanguage1),
-        BothWays<SetLanguageRequest>("language 1 with the status entry",
-                                     [] {
-                                         SetLanguageRequest r;
-                                         r.SetLanguageId(1);
-                                         return r;
-                                     },
-                                     Join({"92", kSetLanguage1, kStatusEntry})),
-        BothWays<SetLanguageRequest>("without the status entry",
-                                     [] {
-                                         SetLanguageRequest r;
-                                         r.SetLanguageId(1);
-                                         r.user_status.reset();
-                                         return r;
-                                     },
-                                     Join({"92", kSetLanguage1, "c0"})),
+        BothWays<SetLanguageParams>(
+            "language 1, 25 bytes",
+            [] {
+                SetLanguageParams p;
+                p.language_id = "1";
+                return p;
+            },
+            kSetLanguage1),
+        BothWays<SetLanguageRequest>(
+            "language 1 with the status entry",
+            [] {
+                SetLanguageRequest r;
+                r.SetLanguageId(1);
+                return r;
+            },
+            Join({"92", kSetLanguage1, kStatusEntry})),
+        BothWays<SetLanguageRequest>(
+            "without the status entry",
+            [] {
+                SetLanguageRequest r;
+                r.SetLanguageId(1);
+                r.user_status.reset();
+                return r;
+            },
+            Join({"92", kSetLanguage1, "c0"})),
         Fresh<SetLanguageResponse>("no status, 9 bytes", "81 A6 30 35 30 30 30 31 C0"),
     };
     ExpectBothWays(cases);

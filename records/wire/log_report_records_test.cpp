@@ -30,29 +30,32 @@ TEST(LogReportRecords, NullRecordsAreOneByte) {
 TEST(LogReportRecords, RequestThroughItsSetters) {
     const BothWaysCase cases[] = {
         Fresh<LogReportRequest>("as the client makes it, 36 bytes", Join({"91", kFreshEntry})),
-        BothWays<LogReportRequest>("condition a, type b, trace c, in this order",
-                                   [] {
-                                       LogReportRequest r;
-                                       r.SetCondition("a");
-                                       r.SetType("b");
-                                       r.SetTrace("c");
-                                       return r;
-                                   },
-                                   Join({"91", kEntryAbc})),
-        BothWays<LogReportRequest>("an empty condition is a0, not nil",
-                                   [] {
-                                       LogReportRequest r;
-                                       r.SetCondition("");
-                                       return r;
-                                   },
-                                   Join({"91", EntryHex("a0", "c0", "c0")})),
-        BothWays<LogReportRequest>("without its entry",
-                                   [] {
-                                       LogReportRequest r;
-                                       r.params.reset();
-                                       return r;
-                                   },
-                                   "91 c0"),
+        BothWays<LogReportRequest>(
+            "condition a, type b, trace c, in this order",
+            [] {
+                LogReportRequest r;
+                r.SetCondition("a");
+                r.SetType("b");
+                r.SetTrace("c");
+                return r;
+            },
+            Join({"91", kEntryAbc})),
+        BothWays<LogReportRequest>(
+            "an empty condition is a0, not nil",
+            [] {
+                LogReportRequest r;
+                r.SetCondition("");
+                return r;
+            },
+            Join({"91", EntryHex("a0", "c0", "c0")})),
+        BothWays<LogReportRequest>(
+            "without its entry",
+            [] {
+                LogReportRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 c0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<LogReportRequest>(Join({"91", kEntryAbc}));
@@ -64,10 +67,10 @@ TEST(LogReportRecords, RequestThroughItsSetters) {
         Reads<LogReportRequest>("an empty array 16: no entry", "dc 00 00", "91 c0"),
         Reads<LogReportRequest>("two elements: the entry, the further value skipped",
                                 Join({"92", kEntryAbc, "92 81 a1 61 01 90"}), Join({"91", kEntryAbc})),
-        Reads<LogReportParams>("another text under id keeps 011005",
-                               Join({"84", S("id"), S("050001"), S("condition"), S("a"), S("type"), S("b"), S("trace"),
-                                     S("c")}),
-                               kEntryAbc),
+        Reads<LogReportParams>(
+            "another text under id keeps 011005",
+            Join({"84", S("id"), S("050001"), S("condition"), S("a"), S("type"), S("b"), S("trace"), S("c")}),
+            kEntryAbc),
         Reads<LogReportParams>("nil under id keeps 011005", Join({"81", S("id"), "c0"}), kFreshEntry),
         Reads<LogReportParams>("trace, type, condition: the same texts",
                                Join({"83", S("trace"), S("c"), S("type"), S("b"), S("condition"), S("a")}), kEntryAbc),
@@ -96,10 +99,9 @@ TEST(LogReportRecords, AnswerWithoutContent) {
     const ReadCase reads[] = {
         Reads<LogReportResponse>("an entry whose value is an array of two integers", "81 a1 61 92 01 02", "80"),
         Reads<LogReportResponse>("the empty fixarray reads as a map of no entries", "90", "80", 1),
-        Reads<LogReportResponse>("a map 16 of entries of every kind",
-                                 Join({"de 00 03", S("011005"), "81 a1 61 90", "c0 c3", S("b"),
-                                       "cb 40 04 00 00 00 00 00 00"}),
-                                 "80"),
+        Reads<LogReportResponse>(
+            "a map 16 of entries of every kind",
+            Join({"de 00 03", S("011005"), "81 a1 61 90", "c0 c3", S("b"), "cb 40 04 00 00 00 00 00 00"}), "80"),
         Reads<LogReportResponse>("nil", "c0", "null", 1),
         Fails<LogReportResponse>("an integer key", "81 01 02", InvalidCode(0x01)),
         Fails<LogReportResponse>("an array of one", "91 c0", InvalidCode(0x91)),
@@ -122,8 +124,7 @@ private:
 TEST(LogReportRecords, AResolverWithoutTheEntrysFormatterFailsBothWays) {
     EncodeRecord(LogReportRequest{});  // the shared resolver's formatters are made already
     const RequestOnlyResolver resolver;
-    const std::string expected =
-        NotRegisteredMessage(Common::TypeOf<LogReportParams>(), "Testing.RequestOnlyResolver");
+    const std::string expected = NotRegisteredMessage(Common::TypeOf<LogReportParams>(), "Testing.RequestOnlyResolver");
     try {
         EncodeRecord(LogReportRequest{}, resolver);
         ADD_FAILURE() << "writing did not fail";

@@ -59,8 +59,8 @@ std::string LoginOfTheFlowHex(std::string_view analytics) {
 TEST(LoginBatchRecords, NullRecordsAreOneByte) {
     ExpectNullsOneByte<LoginRequest, LoginResponse, PromotionMessage, DramaGroup, AccountParams, PackageDramaParams,
                        AdBannerListParams, ConstantsParams, UserStatusParams, MinigameInfoParams, LanguageListParams,
-                       ShopProductListParams, ExchangeListParams, PromotionParams, AdBonusParams,
-                       AnalyticsUploadParams, AnalyticsAckBase>();
+                       ShopProductListParams, ExchangeListParams, PromotionParams, AdBonusParams, AnalyticsUploadParams,
+                       AnalyticsAckBase>();
 }
 
 TEST(LoginBatchRecords, RequestOfTwelveEntries) {
@@ -71,38 +71,41 @@ TEST(LoginBatchRecords, RequestOfTwelveEntries) {
         Fresh<LoginRequest>("as its constructor leaves it, 193 bytes", fresh),
         BothWays<LoginRequest>("filled by the four setters in the flow's order", LoginOfTheFlow,
                                LoginOfTheFlowHex(kNil)),
-        BothWays<LoginRequest>("with an analytics report attached last",
-                               [&] {
-                                   LoginRequest r = LoginOfTheFlow();
-                                   r.AttachAnalytics(R"({"list":[]})");
-                                   r.AttachAnalytics(report);  // replaces the earlier one
-                                   return r;
-                               },
-                               LoginOfTheFlowHex(MapHex({{"id", S("011002")}, {"json", StrHex(report)}}))),
-        BothWays<LoginRequest>("no account id is nil, not an empty text",
-                               [] {
-                                   LoginRequest r;
-                                   r.SetAccountId(std::nullopt);
-                                   return r;
-                               },
-                               fresh),
-        BothWays<LoginRequest>("every element null keeps its place",
-                               [] {
-                                   LoginRequest r;
-                                   r.account_params.reset();
-                                   r.package_drama_params.reset();
-                                   r.ad_banner_list_params.reset();
-                                   r.constants_params.reset();
-                                   r.user_status_params.reset();
-                                   r.minigame_info_params.reset();
-                                   r.language_list_params.reset();
-                                   r.shop_product_list_params.reset();
-                                   r.exchange_list_params.reset();
-                                   r.promotion_params.reset();
-                                   r.ad_bonus_params.reset();
-                                   return r;
-                               },
-                               Join({"9c", Repeat(kNil, 12)})),
+        BothWays<LoginRequest>(
+            "with an analytics report attached last",
+            [&] {
+                LoginRequest r = LoginOfTheFlow();
+                r.AttachAnalytics(R"({"list":[]})");
+                r.AttachAnalytics(report);  // replaces the earlier one
+                return r;
+            },
+            LoginOfTheFlowHex(MapHex({{"id", S("011002")}, {"json", StrHex(report)}}))),
+        BothWays<LoginRequest>(
+            "no account id is nil, not an empty text",
+            [] {
+                LoginRequest r;
+                r.SetAccountId(std::nullopt);
+                return r;
+            },
+            fresh),
+        BothWays<LoginRequest>(
+            "every element null keeps its place",
+            [] {
+                LoginRequest r;
+                r.account_params.reset();
+                r.package_drama_params.reset();
+                r.ad_banner_list_params.reset();
+                r.constants_params.reset();
+                r.user_status_params.reset();
+                r.minigame_info_params.reset();
+                r.language_list_params.reset();
+                r.shop_product_list_params.reset();
+                r.exchange_list_params.reset();
+                r.promotion_params.reset();
+                r.ad_bonus_params.reset();
+                return r;
+            },
+            Join({"9c", Repeat(kNil, 12)})),
     };
     ExpectBothWays(cases);
     // Element 2, for instance, is these eleven bytes.
@@ -113,19 +116,18 @@ TEST(LoginBatchRecords, RequestOfTwelveEntries) {
     const std::string firstFive =
         Join({MapHex({{"id", S("010001")}, {"account_id", kNil}}),
               MapHex({{"id", S("020001")}, {"package_name", kNil}}), MapHex({{"id", S("010004")}}),
-              MapHex({{"id", S("010006")}, {"version", kNil}}),
-              MapHex({{"id", S("050001")}, {"011002", kNil}})});
+              MapHex({{"id", S("010006")}, {"version", kNil}}), MapHex({{"id", S("050001")}, {"011002", kNil}})});
     const ReadCase reads[] = {
         Reads<LoginRequest>("an empty array: twelve null elements, not the constructor's", "90", allNull, 1),
         Reads<LoginRequest>("five elements: the other seven null", Join({"95", firstFive}),
                             Join({"9c", firstFive, Repeat(kNil, 7)})),
         Reads<LoginRequest>("thirteen elements: the last skipped whole",
                             Join({"9d", FreshLoginElements(), kNil, "81 a1 78 92 01 80"}), fresh),
-        Reads<LoginRequest>("each element keeps the code of its type, whatever its id holds",
-                            Join({"92", MapHex({{"id", S("999999")}, {"account_id", S("u")}}),
-                                  MapHex({{"package_name", S("p")}})}),
-                            Join({"9c", MapHex({{"id", S("010001")}, {"account_id", S("u")}}),
-                                  MapHex({{"id", S("020001")}, {"package_name", S("p")}}), Repeat(kNil, 10)})),
+        Reads<LoginRequest>(
+            "each element keeps the code of its type, whatever its id holds",
+            Join({"92", MapHex({{"id", S("999999")}, {"account_id", S("u")}}), MapHex({{"package_name", S("p")}})}),
+            Join({"9c", MapHex({{"id", S("010001")}, {"account_id", S("u")}}),
+                  MapHex({{"id", S("020001")}, {"package_name", S("p")}}), Repeat(kNil, 10)})),
         Fails<LoginRequest>("a map where the request belongs", "80", InvalidCode(0x80)),
         Fails<LoginRequest>("an integer under an element's id", Join({"91", MapHex({{"id", "05"}})}),
                             InvalidCode(0x05)),
@@ -175,20 +177,22 @@ TEST(LoginBatchRecords, ResponseOfThirteenResults) {
     const std::string emptyConstants = ResponseWith(5, "80");
     const BothWaysCase cases[] = {
         Fresh<LoginResponse>("every block null, 105 bytes, the inherited list last", fresh),
-        BothWays<LoginResponse>("the acknowledged ids",
-                                [] {
-                                    LoginResponse r;
-                                    r.acknowledged_ids = std::vector<String>{String("a"), String("b")};
-                                    return r;
-                                },
-                                acked),
-        BothWays<LoginResponse>("an empty constants dictionary, not a null one",
-                                [] {
-                                    LoginResponse r;
-                                    r.constants.emplace();
-                                    return r;
-                                },
-                                emptyConstants),
+        BothWays<LoginResponse>(
+            "the acknowledged ids",
+            [] {
+                LoginResponse r;
+                r.acknowledged_ids = std::vector<String>{String("a"), String("b")};
+                return r;
+            },
+            acked),
+        BothWays<LoginResponse>(
+            "an empty constants dictionary, not a null one",
+            [] {
+                LoginResponse r;
+                r.constants.emplace();
+                return r;
+            },
+            emptyConstants),
     };
     ExpectBothWays(cases);
     EXPECT_EQ(Canonical(Join({S("010001"), kNil})), "a6 30 31 30 30 30 31 c0");
@@ -221,13 +225,14 @@ TEST(LoginBatchRecords, ResponseOfThirteenResults) {
     // The base record on its own is a map of the one entry "011002".
     const BothWaysCase base[] = {
         Fresh<AnalyticsAckBase>("no acknowledged ids", Join({"81", S("011002"), kNil})),
-        BothWays<AnalyticsAckBase>("two ids",
-                                   [] {
-                                       AnalyticsAckBase a;
-                                       a.acknowledged_ids = std::vector<String>{String("a"), String("b")};
-                                       return a;
-                                   },
-                                   Join({"81", S("011002"), "92", S("a"), S("b")})),
+        BothWays<AnalyticsAckBase>(
+            "two ids",
+            [] {
+                AnalyticsAckBase a;
+                a.acknowledged_ids = std::vector<String>{String("a"), String("b")};
+                return a;
+            },
+            Join({"81", S("011002"), "92", S("a"), S("b")})),
     };
     ExpectBothWays(base);
 
@@ -239,36 +244,38 @@ TEST(LoginBatchRecords, ResponseOfThirteenResults) {
 }
 
 TEST(LoginBatchRecords, PromotionMessage) {
-    const std::string fresh = Join({"85", S("title"), kNil, S("message"), kNil, S("action_text"), kNil,
-                                    S("deeplink"), kNil, S("referrer"), kNil});
+    const std::string fresh = Join(
+        {"85", S("title"), kNil, S("message"), kNil, S("action_text"), kNil, S("deeplink"), kNil, S("referrer"), kNil});
     ASSERT_EQ(ByteCount(fresh), 50u);
-    auto with = [](std::string_view title, std::string_view message, std::string_view action,
-                   std::string_view deeplink, std::string_view referrer) {
-        return Join({"85", S("title"), title, S("message"), message, S("action_text"), action, S("deeplink"),
-                     deeplink, S("referrer"), referrer});
+    auto with = [](std::string_view title, std::string_view message, std::string_view action, std::string_view deeplink,
+                   std::string_view referrer) {
+        return Join({"85", S("title"), title, S("message"), message, S("action_text"), action, S("deeplink"), deeplink,
+                     S("referrer"), referrer});
     };
     const std::string full = with(S("T"), S("m"), S("Go"), S("app://x"), MapHex({{"src", S("ad")}, {"n", kNil}}));
     const BothWaysCase cases[] = {
         Fresh<PromotionMessage>("every field null, 50 bytes", fresh),
-        BothWays<PromotionMessage>("an empty referrer is 80, not nil",
-                                   [] {
-                                       PromotionMessage m;
-                                       m.referrer.emplace();
-                                       return m;
-                                   },
-                                   with(kNil, kNil, kNil, kNil, "80")),
-        BothWays<PromotionMessage>("the four texts and two referrer pairs",
-                                   [] {
-                                       PromotionMessage m;
-                                       m.title = "T";
-                                       m.message = "m";
-                                       m.action_text = "Go";
-                                       m.deeplink = "app://x";
-                                       m.referrer.emplace().insert_or_assign("src", String("ad"));
-                                       m.referrer->insert_or_assign("n", std::nullopt);
-                                       return m;
-                                   },
-                                   full),
+        BothWays<PromotionMessage>(
+            "an empty referrer is 80, not nil",
+            [] {
+                PromotionMessage m;
+                m.referrer.emplace();
+                return m;
+            },
+            with(kNil, kNil, kNil, kNil, "80")),
+        BothWays<PromotionMessage>(
+            "the four texts and two referrer pairs",
+            [] {
+                PromotionMessage m;
+                m.title = "T";
+                m.message = "m";
+                m.action_text = "Go";
+                m.deeplink = "app://x";
+                m.referrer.emplace().insert_or_assign("src", String("ad"));
+                m.referrer->insert_or_assign("n", std::nullopt);
+                return m;
+            },
+            full),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<PromotionMessage>(full);
@@ -276,11 +283,10 @@ TEST(LoginBatchRecords, PromotionMessage) {
     const ReadCase reads[] = {
         Reads<PromotionMessage>("only message and referrer", MapHex({{"message", S("m")}, {"referrer", "80"}}),
                                 with(kNil, S("m"), kNil, kNil, "80")),
-        Reads<PromotionMessage>("a sixth key is skipped", Join({"82", S("image"), "92 81 a1 78 01 90", S("title"),
-                                                                S("T")}),
+        Reads<PromotionMessage>("a sixth key is skipped",
+                                Join({"82", S("image"), "92 81 a1 78 01 90", S("title"), S("T")}),
                                 with(S("T"), kNil, kNil, kNil, kNil)),
-        Reads<PromotionMessage>("deeplink twice: the second text",
-                                MapHex({{"deeplink", S("a")}, {"deeplink", S("b")}}),
+        Reads<PromotionMessage>("deeplink twice: the second text", MapHex({{"deeplink", S("a")}, {"deeplink", S("b")}}),
                                 with(kNil, kNil, kNil, S("b"), kNil)),
         Reads<PromotionMessage>("a capital letter, or the first eight characters, are no key",
                                 MapHex({{"Action_text", S("a")}, {"action_t", S("b")}}), fresh),
@@ -301,39 +307,43 @@ TEST(LoginBatchRecords, DramaGroup) {
         "83 A4 6E 61 6D 65 A1 41 A4 74 79 70 65 01 AB 62 61 6E 6E 65 72 5F 6C 69 73 74 91 81 A1 78 05";
     std::vector<BothWaysCase> cases = {
         Fresh<DramaGroup>("name and banners null, type 0: 26 bytes", fresh),
-        BothWays<DramaGroup>("name A, type 1, one banner entry x to 5: 31 bytes",
-                             [] {
-                                 DramaGroup g;
-                                 g.name = "A";
-                                 g.type = 1;
-                                 Common::OrderedMap<std::string, int32_t> entry;
-                                 entry.insert_or_assign("x", 5);
-                                 g.banner_list = std::vector<Dictionary<std::string, int32_t>>{entry};
-                                 return g;
-                             },
-                             example),
-        BothWays<DramaGroup>("an empty banner list and an empty entry",
-                             [] {
-                                 DramaGroup g;
-                                 g.banner_list = std::vector<Dictionary<std::string, int32_t>>{
-                                     Common::OrderedMap<std::string, int32_t>{}};
-                                 return g;
-                             },
-                             group(kNil, "00", "91 80")),
-        BothWays<DramaGroup>("a null banner entry keeps its place",
-                             [] {
-                                 DramaGroup g;
-                                 g.banner_list = std::vector<Dictionary<std::string, int32_t>>{std::nullopt};
-                                 return g;
-                             },
-                             group(kNil, "00", "91 c0")),
-        BothWays<DramaGroup>("16 banner entries: array 16",
-                             [] {
-                                 DramaGroup g;
-                                 g.banner_list = std::vector<Dictionary<std::string, int32_t>>(16, std::nullopt);
-                                 return g;
-                             },
-                             group(kNil, "00", Join({"dc 00 10", Repeat(kNil, 16)}))),
+        BothWays<DramaGroup>(
+            "name A, type 1, one banner entry x to 5: 31 bytes",
+            [] {
+                DramaGroup g;
+                g.name = "A";
+                g.type = 1;
+                Common::OrderedMap<std::string, int32_t> entry;
+                entry.insert_or_assign("x", 5);
+                g.banner_list = std::vector<Dictionary<std::string, int32_t>>{entry};
+                return g;
+            },
+            example),
+        BothWays<DramaGroup>(
+            "an empty banner list and an empty entry",
+            [] {
+                DramaGroup g;
+                g.banner_list =
+                    std::vector<Dictionary<std::string, int32_t>>{Common::OrderedMap<std::string, int32_t>{}};
+                return g;
+            },
+            group(kNil, "00", "91 80")),
+        BothWays<DramaGroup>(
+            "a null banner entry keeps its place",
+            [] {
+                DramaGroup g;
+                g.banner_list = std::vector<Dictionary<std::string, int32_t>>{std::nullopt};
+                return g;
+            },
+            group(kNil, "00", "91 c0")),
+        BothWays<DramaGroup>(
+            "16 banner entries: array 16",
+            [] {
+                DramaGroup g;
+                g.banner_list = std::vector<Dictionary<std::string, int32_t>>(16, std::nullopt);
+                return g;
+            },
+            group(kNil, "00", Join({"dc 00 10", Repeat(kNil, 16)}))),
     };
     // An entry of 16 pairs takes the map 16 header; pairs keep their order.
     std::string sixteenPairs = "de 00 10";
@@ -353,18 +363,27 @@ TEST(LoginBatchRecords, DramaGroup) {
         group(kNil, "00", Join({"91", sixteenPairs}))));
     // The type at the borders of the integer forms.
     const std::pair<int32_t, const char*> types[] = {
-        {0, "00"},       {127, "7f"},     {128, "cc 80"},           {255, "cc ff"},
-        {256, "cd 01 00"}, {65536, "ce 00 01 00 00"}, {-1, "ff"},   {-32, "e0"},
-        {-33, "d0 df"},  {-129, "d1 ff 7f"}, {-32769, "d2 ff ff 7f ff"},
+        {0, "00"},
+        {127, "7f"},
+        {128, "cc 80"},
+        {255, "cc ff"},
+        {256, "cd 01 00"},
+        {65536, "ce 00 01 00 00"},
+        {-1, "ff"},
+        {-32, "e0"},
+        {-33, "d0 df"},
+        {-129, "d1 ff 7f"},
+        {-32769, "d2 ff ff 7f ff"},
     };
     for (const auto& [type, form] : types) {
-        cases.push_back(BothWays<DramaGroup>("type " + std::to_string(type),
-                                             [type = type] {
-                                                 DramaGroup g;
-                                                 g.type = type;
-                                                 return g;
-                                             },
-                                             group(kNil, form, kNil)));
+        cases.push_back(BothWays<DramaGroup>(
+            "type " + std::to_string(type),
+            [type = type] {
+                DramaGroup g;
+                g.type = type;
+                return g;
+            },
+            group(kNil, form, kNil)));
     }
     ExpectBothWays(cases);
     ExpectTolerantReads<DramaGroup>(example);
@@ -378,8 +397,7 @@ TEST(LoginBatchRecords, DramaGroup) {
         Reads<DramaGroup>("type as int 16", MapHex({{"type", "d1 ff 7f"}}), group(kNil, "d1 ff 7f", kNil)),
         Reads<DramaGroup>("type as float 64 2.9 is 2", MapHex({{"type", "cb 40 07 33 33 33 33 33 33"}}),
                           group(kNil, "02", kNil)),
-        Reads<DramaGroup>("type as float 32 -2.5 is -2", MapHex({{"type", "ca c0 20 00 00"}}),
-                          group(kNil, "fe", kNil)),
+        Reads<DramaGroup>("type as float 32 -2.5 is -2", MapHex({{"type", "ca c0 20 00 00"}}), group(kNil, "fe", kNil)),
         Reads<DramaGroup>("a fourth key is skipped", Join({"82", S("id"), "81 a1 78 90", S("type"), "01"}),
                           group(kNil, "01", kNil)),
         Reads<DramaGroup>("name twice: the second", MapHex({{"name", S("a")}, {"name", S("b")}}),
@@ -392,8 +410,7 @@ TEST(LoginBatchRecords, DramaGroup) {
         Fails<DramaGroup>("a banner entry that gives a key twice",
                           MapHex({{"banner_list", Join({"91", MapHex({{"x", "01"}, {"x", "02"}})})}}),
                           "a MessagePack dictionary holds one key twice"),
-        Fails<DramaGroup>("a banner entry with a nil key", MapHex({{"banner_list", "91 81 c0 01"}}),
-                          InvalidCode(0xc0)),
+        Fails<DramaGroup>("a banner entry with a nil key", MapHex({{"banner_list", "91 81 c0 01"}}), InvalidCode(0xc0)),
         Fails<DramaGroup>("a banner value that is a text", MapHex({{"banner_list", Join({"91 81", S("x"), S("1")})}}),
                           InvalidCode(0xa1)),
         Fails<DramaGroup>("a banner list that is a map", MapHex({{"banner_list", "80"}}), InvalidCode(0x80)),

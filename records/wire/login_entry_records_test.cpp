@@ -21,7 +21,12 @@ TEST(LoginEntryRecords, NullRecordsAreOneByte) {
 TEST(LoginEntryRecords, EpisodeRefCarriesNoElements) {
     const BothWaysCase cases[] = {
         Fresh<EpisodeRef>("as constructed", "90"),
-        BothWays<EpisodeRef>("whatever its fields hold", [] { return EpisodeRef{5, 7, 9}; }, "90"),
+        BothWays<EpisodeRef>(
+            "whatever its fields hold",
+            [] {
+                return EpisodeRef{5, 7, 9};
+            },
+            "90"),
     };
     ExpectBothWays(cases);
     const ReadCase reads[] = {
@@ -40,11 +45,16 @@ TEST(LoginEntryRecords, EpisodeRefCarriesNoElements) {
 
 TEST(LoginEntryRecords, DramaSexIsItsNumber) {
     const BothWaysCase cases[] = {
-        BothWays<DramaSex>("male", [] { return DramaSex::Male; }, "02"),
-        BothWays<DramaSex>("one", [] { return DramaSex::Sex1; }, "01"),
-        BothWays<DramaSex>("three", [] { return DramaSex::Sex3; }, "03"),
-        BothWays<DramaSex>("an unnamed value", [] { return static_cast<DramaSex>(7); }, "07"),
-        BothWays<DramaSex>("minus one", [] { return static_cast<DramaSex>(-1); }, "ff"),
+        BothWays<DramaSex>(
+            "male", [] { return DramaSex::Male; }, "02"),
+        BothWays<DramaSex>(
+            "one", [] { return DramaSex::Sex1; }, "01"),
+        BothWays<DramaSex>(
+            "three", [] { return DramaSex::Sex3; }, "03"),
+        BothWays<DramaSex>(
+            "an unnamed value", [] { return static_cast<DramaSex>(7); }, "07"),
+        BothWays<DramaSex>(
+            "minus one", [] { return static_cast<DramaSex>(-1); }, "ff"),
     };
     ExpectBothWays(cases);
     const ReadCase reads[] = {
@@ -58,15 +68,16 @@ TEST(LoginEntryRecords, DramaSexIsItsNumber) {
 }
 
 TEST(LoginEntryRecords, AdBanners) {
-    const std::string freshBanner = "85 A3 75 72 6C C0 A5 69 6D 61 67 65 C0 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 C0 "
-                                    "A6 77 65 69 67 68 74 00 A2 61 74 90";
+    const std::string freshBanner =
+        "85 A3 75 72 6C C0 A5 69 6D 61 67 65 C0 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 C0 "
+        "A6 77 65 69 67 68 74 00 A2 61 74 90";
     auto banner = [](std::string_view url, std::string_view image, std::string_view package, std::string_view weight,
                      std::string_view at) {
-        return Join({"85", S("url"), url, S("image"), image, S("package_name"), package, S("weight"), weight, S("at"),
-                     at});
+        return Join(
+            {"85", S("url"), url, S("image"), image, S("package_name"), package, S("weight"), weight, S("at"), at});
     };
-    const std::string full = banner(S("https://a"), S("https://a/i.png"), S("com.other"), "03",
-                                    Join({"92", S("menu"), S("back")}));
+    const std::string full =
+        banner(S("https://a"), S("https://a/i.png"), S("com.other"), "03", Join({"92", S("menu"), S("back")}));
     AdBanner filled;
     filled.url = "https://a";
     filled.image = "https://a/i.png";
@@ -77,21 +88,24 @@ TEST(LoginEntryRecords, AdBanners) {
         Fresh<AdBannerListParams>("the request entry, 11 bytes", "81 A2 69 64 A6 30 31 30 30 30 34"),
         Fresh<AdBannerList>("the answer without banners, 9 bytes", "81 A6 64 72 61 6D 61 73 C0"),
         Fresh<AdBanner>("a banner as constructed, 39 bytes: at an empty list", freshBanner),
-        BothWays<AdBanner>("a banner of two placements", [filled] { return filled; }, full),
-        BothWays<AdBannerList>("a banner and a null one",
-                               [filled] {
-                                   AdBannerList l;
-                                   l.dramas = std::vector<Nullable<AdBanner>>{filled, std::nullopt};
-                                   return l;
-                               },
-                               Join({"81", S("dramas"), "92", full, kNil})),
-        BothWays<AdBannerList>("no banners at all",
-                               [] {
-                                   AdBannerList l;
-                                   l.dramas.emplace();
-                                   return l;
-                               },
-                               Join({"81", S("dramas"), "90"})),
+        BothWays<AdBanner>(
+            "a banner of two placements", [filled] { return filled; }, full),
+        BothWays<AdBannerList>(
+            "a banner and a null one",
+            [filled] {
+                AdBannerList l;
+                l.dramas = std::vector<Nullable<AdBanner>>{filled, std::nullopt};
+                return l;
+            },
+            Join({"81", S("dramas"), "92", full, kNil})),
+        BothWays<AdBannerList>(
+            "no banners at all",
+            [] {
+                AdBannerList l;
+                l.dramas.emplace();
+                return l;
+            },
+            Join({"81", S("dramas"), "90"})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<AdBanner>(full);
@@ -100,8 +114,8 @@ TEST(LoginEntryRecords, AdBanners) {
     const ReadCase reads[] = {
         Reads<AdBannerListParams>("another code under id keeps 010004", MapHex({{"id", S("020004")}}),
                                   "81 A2 69 64 A6 30 31 30 30 30 34"),
-        Reads<AdBanner>("no weight and no at: 0 and a null list, not the constructor's",
-                        MapHex({{"url", S("u")}}), banner(S("u"), kNil, kNil, "00", kNil)),
+        Reads<AdBanner>("no weight and no at: 0 and a null list, not the constructor's", MapHex({{"url", S("u")}}),
+                        banner(S("u"), kNil, kNil, "00", kNil)),
         Reads<AdBanner>("a name in at is kept as it came", MapHex({{"at", Join({"91", S("Menu")})}}),
                         banner(kNil, kNil, kNil, "00", Join({"91", S("Menu")}))),
         Reads<AdBannerList>("no dramas key", MapHex({{"x", "01"}}), "81 A6 64 72 61 6D 61 73 C0"),
@@ -113,28 +127,38 @@ TEST(LoginEntryRecords, AdBanners) {
 }
 
 TEST(LoginEntryRecords, AccountAndLoginBonus) {
-    const std::string freshAccount =
-        "82 A2 69 64 A6 30 31 30 30 30 31 AA 61 63 63 6F 75 6E 74 5F 69 64 C0";
+    const std::string freshAccount = "82 A2 69 64 A6 30 31 30 30 30 31 AA 61 63 63 6F 75 6E 74 5F 69 64 C0";
     const std::string bonus05 = "82 A6 74 69 63 6B 65 74 00 A4 72 75 62 79 05";
     const BothWaysCase cases[] = {
         Fresh<AccountParams>("without an account id, 23 bytes", freshAccount),
-        BothWays<AccountParams>("with an account id",
-                                [] {
-                                    AccountParams p;
-                                    p.account_id = "g07";
-                                    return p;
-                                },
-                                MapHex({{"id", S("010001")}, {"account_id", S("g07")}})),
-        BothWays<LoginBonus>("no tickets and 5 rubies, 15 bytes", [] { return LoginBonus{0, 5}; }, bonus05),
-        BothWays<LoginBonus>("200 rubies", [] { return LoginBonus{0, 200}; },
-                             "82 A6 74 69 63 6B 65 74 00 A4 72 75 62 79 CC C8"),
-        BothWays<LoginBonusResult>("the result holding it, 22 bytes",
-                                   [] {
-                                       LoginBonusResult r;
-                                       r.bonus = LoginBonus{0, 5};
-                                       return r;
-                                   },
-                                   Join({"81 A5 62 6F 6E 75 73", bonus05})),
+        BothWays<AccountParams>(
+            "with an account id",
+            [] {
+                AccountParams p;
+                p.account_id = "g07";
+                return p;
+            },
+            MapHex({{"id", S("010001")}, {"account_id", S("g07")}})),
+        BothWays<LoginBonus>(
+            "no tickets and 5 rubies, 15 bytes",
+            [] {
+                return LoginBonus{0, 5};
+            },
+            bonus05),
+        BothWays<LoginBonus>(
+            "200 rubies",
+            [] {
+                return LoginBonus{0, 200};
+            },
+            "82 A6 74 69 63 6B 65 74 00 A4 72 75 62 79 CC C8"),
+        BothWays<LoginBonusResult>(
+            "the result holding it, 22 bytes",
+            [] {
+                LoginBonusResult r;
+                r.bonus = LoginBonus{0, 5};
+                return r;
+            },
+            Join({"81 A5 62 6F 6E 75 73", bonus05})),
         Fresh<LoginBonusResult>("the result without a bonus", "81 A5 62 6F 6E 75 73 C0"),
     };
     ExpectBothWays(cases);
@@ -162,20 +186,21 @@ TEST(LoginEntryRecords, DramaGroupsEntry) {
     const std::string emptyLists = "82 AB 64 72 61 6D 61 5F 67 72 6F 75 70 90 A8 64 6D 64 5F 6C 69 73 74 90";
     DramaInfo drama;
     drama.drama_id = 9;
-    const std::string withBoth = Join({"82", S("drama_group"), Join({"91", MapHex({{"name", S("g")}, {"type", "02"},
-                                                                                 {"banner_list", kNil}})}),
-                                       S("dmd_list"), Join({"91", EncodedHex(drama)})});
+    const std::string withBoth =
+        Join({"82", S("drama_group"), Join({"91", MapHex({{"name", S("g")}, {"type", "02"}, {"banner_list", kNil}})}),
+              S("dmd_list"), Join({"91", EncodedHex(drama)})});
     const BothWaysCase cases[] = {
         Fresh<DramaGroupParams>("the request entry, 11 bytes", freshParams),
         Fresh<DramaGroupList>("both lists null, 24 bytes", nullLists),
-        BothWays<DramaGroupList>("both lists empty",
-                                 [] {
-                                     DramaGroupList l;
-                                     l.drama_group.emplace();
-                                     l.dmd_list.emplace();
-                                     return l;
-                                 },
-                                 emptyLists),
+        BothWays<DramaGroupList>(
+            "both lists empty",
+            [] {
+                DramaGroupList l;
+                l.drama_group.emplace();
+                l.dmd_list.emplace();
+                return l;
+            },
+            emptyLists),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<DramaGroupList>(withBoth);
@@ -191,26 +216,27 @@ TEST(LoginEntryRecords, DramaGroupsEntry) {
 }
 
 TEST(LoginEntryRecords, PackageNameEntries) {
-    const std::string promotion =
-        "82 A2 69 64 A6 30 31 30 30 30 35 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 A3 61 2E 62";
+    const std::string promotion = "82 A2 69 64 A6 30 31 30 30 30 35 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 A3 61 2E 62";
     const std::string dramaNull = "82 A2 69 64 A6 30 32 30 30 30 31 AC 70 61 63 6B 61 67 65 5F 6E 61 6D 65 C0";
     const std::string dramaAb = Join({"82", S("id"), S("020001"), S("package_name"), S("a.b")});
     const BothWaysCase cases[] = {
-        BothWays<PromotionParams>("promotion entry of package a.b, 28 bytes",
-                                  [] {
-                                      PromotionParams p;
-                                      p.package_name = "a.b";
-                                      return p;
-                                  },
-                                  promotion),
+        BothWays<PromotionParams>(
+            "promotion entry of package a.b, 28 bytes",
+            [] {
+                PromotionParams p;
+                p.package_name = "a.b";
+                return p;
+            },
+            promotion),
         Fresh<PackageDramaParams>("drama entry without a package, 25 bytes", dramaNull),
-        BothWays<PackageDramaParams>("drama entry of package a.b: only the code differs",
-                                     [] {
-                                         PackageDramaParams p;
-                                         p.package_name = "a.b";
-                                         return p;
-                                     },
-                                     dramaAb),
+        BothWays<PackageDramaParams>(
+            "drama entry of package a.b: only the code differs",
+            [] {
+                PackageDramaParams p;
+                p.package_name = "a.b";
+                return p;
+            },
+            dramaAb),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<PromotionParams>(promotion);
@@ -238,13 +264,14 @@ TEST(LoginEntryRecords, ConstantsVersion) {
     const std::string version0 = "82 A2 69 64 A6 30 31 30 30 30 36 A7 76 65 72 73 69 6F 6E A1 30";
     const std::string noVersion = "82 A2 69 64 A6 30 31 30 30 30 36 A7 76 65 72 73 69 6F 6E C0";
     const BothWaysCase cases[] = {
-        BothWays<ConstantsParams>("version 0, 21 bytes",
-                                  [] {
-                                      LoginRequest r;
-                                      r.SetConstantsVersion("0");
-                                      return *r.constants_params;
-                                  },
-                                  version0),
+        BothWays<ConstantsParams>(
+            "version 0, 21 bytes",
+            [] {
+                LoginRequest r;
+                r.SetConstantsVersion("0");
+                return *r.constants_params;
+            },
+            version0),
         Fresh<ConstantsParams>("no version, 20 bytes", noVersion),
     };
     ExpectBothWays(cases);
@@ -263,21 +290,30 @@ TEST(LoginEntryRecords, ConstantsVersion) {
 
 TEST(LoginEntryRecords, MinigameOffer) {
     const std::string params = "81 A2 69 64 A6 30 31 33 30 30 33";
-    const std::string slot = "84 A4 67 61 6D 65 A4 73 6C 6F 74 A5 62 61 64 67 65 C3 AC 69 73 5F 61 76 61 69 6C 61 62 "
-                             "6C 65 C2 AC 61 76 61 69 6C 61 62 6C 65 5F 61 74 CD 01 2C";
-    const std::string fresh = "84 A4 67 61 6D 65 C0 A5 62 61 64 67 65 C2 AC 69 73 5F 61 76 61 69 6C 61 62 6C 65 C2 AC "
-                              "61 76 61 69 6C 61 62 6C 65 5F 61 74 00";
-    auto info = [](std::string_view game, std::string_view badge, std::string_view available,
-                   std::string_view at) {
+    const std::string slot =
+        "84 A4 67 61 6D 65 A4 73 6C 6F 74 A5 62 61 64 67 65 C3 AC 69 73 5F 61 76 61 69 6C 61 62 "
+        "6C 65 C2 AC 61 76 61 69 6C 61 62 6C 65 5F 61 74 CD 01 2C";
+    const std::string fresh =
+        "84 A4 67 61 6D 65 C0 A5 62 61 64 67 65 C2 AC 69 73 5F 61 76 61 69 6C 61 62 6C 65 C2 AC "
+        "61 76 61 69 6C 61 62 6C 65 5F 61 74 00";
+    auto info = [](std::string_view game, std::string_view badge, std::string_view available, std::string_view at) {
         return Join({"84", S("game"), game, S("badge"), badge, S("is_available"), available, S("available_at"), at});
     };
     const BothWaysCase cases[] = {
         Fresh<MinigameInfoParams>("the request entry, 11 bytes", params),
-        BothWays<MinigameInfo>("slot with a badge, unavailable until 300: 48 bytes",
-                               [] { return MinigameInfo{"slot", true, false, 300}; }, slot),
+        BothWays<MinigameInfo>(
+            "slot with a badge, unavailable until 300: 48 bytes",
+            [] {
+                return MinigameInfo{"slot", true, false, 300};
+            },
+            slot),
         Fresh<MinigameInfo>("as constructed, 42 bytes", fresh),
-        BothWays<MinigameInfo>("a negative time", [] { return MinigameInfo{std::nullopt, false, true, -1}; },
-                               info(kNil, "c2", "c3", "ff")),
+        BothWays<MinigameInfo>(
+            "a negative time",
+            [] {
+                return MinigameInfo{std::nullopt, false, true, -1};
+            },
+            info(kNil, "c2", "c3", "ff")),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<MinigameInfo>(slot);
@@ -303,9 +339,18 @@ TEST(LoginEntryRecords, AdBonus) {
     const std::string zeroNull = "82 A5 62 6F 6E 75 73 00 A8 64 65 65 70 6C 69 6E 6B C0";
     const BothWaysCase cases[] = {
         Fresh<AdBonusParams>("the request entry, 11 bytes", params),
-        BothWays<AdBonusInfo>("10 points and the deeplink x, 19 bytes", [] { return AdBonusInfo{10, "x"}; }, ten),
-        BothWays<AdBonusInfo>("-1 points and no deeplink, 18 bytes", [] { return AdBonusInfo{-1, std::nullopt}; },
-                              minusOne),
+        BothWays<AdBonusInfo>(
+            "10 points and the deeplink x, 19 bytes",
+            [] {
+                return AdBonusInfo{10, "x"};
+            },
+            ten),
+        BothWays<AdBonusInfo>(
+            "-1 points and no deeplink, 18 bytes",
+            [] {
+                return AdBonusInfo{-1, std::nullopt};
+            },
+            minusOne),
         Fresh<AdBonusInfo>("as constructed: 0 points and the default network",
                            Join({"82", S("bonus"), "00", S("deeplink"), StrHex(kDefaultAdNetwork)})),
     };
@@ -328,33 +373,33 @@ TEST(LoginEntryRecords, AdBonus) {
 TEST(LoginEntryRecords, EventReport) {
     const BothWaysCase cases[] = {
         Fresh<EventReportRequest>("as constructed, 12 bytes", "91 81 A2 69 64 A6 30 31 31 30 30 33"),
-        BothWays<EventReportRequest>("the five setters in the sending order",
-                                     [] {
-                                         EventReportRequest r;
-                                         r.SetDramaId(7);
-                                         r.SetEpisodeId(2);
-                                         r.SetChapterId(15);
-                                         r.SetDesc("end");
-                                         Dictionary<std::string, int32_t> values(std::in_place);
-                                         values->insert_or_assign("id", 1);
-                                         values->insert_or_assign("other", 3);
-                                         r.AddCounters(values);
-                                         return r;
-                                     },
-                                     Join({"91 86", S("id"), S("011003"), S("drama_id"), S("7"), S("episode_id"),
-                                           S("2"), S("chapter_id"), S("15"), S("desc"), S("end"), S("other"),
-                                           S("3")})),
-        BothWays<EventReportRequest>("a drama id set twice keeps its place after id",
-                                     [] {
-                                         EventReportRequest r;
-                                         r.SetDramaId(-1);
-                                         r.SetEpisodeId(2);
-                                         r.SetDramaId(4);
-                                         r.AddCounters(std::nullopt);
-                                         return r;
-                                     },
-                                     Join({"91 83", S("id"), S("011003"), S("drama_id"), S("4"), S("episode_id"),
-                                           S("2")})),
+        BothWays<EventReportRequest>(
+            "the five setters in the sending order",
+            [] {
+                EventReportRequest r;
+                r.SetDramaId(7);
+                r.SetEpisodeId(2);
+                r.SetChapterId(15);
+                r.SetDesc("end");
+                Dictionary<std::string, int32_t> values(std::in_place);
+                values->insert_or_assign("id", 1);
+                values->insert_or_assign("other", 3);
+                r.AddCounters(values);
+                return r;
+            },
+            Join({"91 86", S("id"), S("011003"), S("drama_id"), S("7"), S("episode_id"), S("2"), S("chapter_id"),
+                  S("15"), S("desc"), S("end"), S("other"), S("3")})),
+        BothWays<EventReportRequest>(
+            "a drama id set twice keeps its place after id",
+            [] {
+                EventReportRequest r;
+                r.SetDramaId(-1);
+                r.SetEpisodeId(2);
+                r.SetDramaId(4);
+                r.AddCounters(std::nullopt);
+                return r;
+            },
+            Join({"91 83", S("id"), S("011003"), S("drama_id"), S("4"), S("episode_id"), S("2")})),
         Fresh<EventReportResponse>("the answer is the empty map", "80"),
     };
     ExpectBothWays(cases);

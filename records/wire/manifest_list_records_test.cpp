@@ -59,37 +59,40 @@ TEST(ManifestListRecords, RequestThroughItsSetters) {
     const std::string fresh = Join({"91", CommandHex("c0", "c0")});
     const BothWaysCase cases[] = {
         Fresh<ManifestListRequest>("as its constructor leaves it, 30 bytes", fresh),
-        BothWays<ManifestListRequest>("drama 12, then serial 3: 33 bytes",
-                                      [] {
-                                          ManifestListRequest r;
-                                          r.SetDramaId(12);
-                                          r.SetSerial(3);
-                                          return r;
-                                      },
-                                      kRequest12),
-        BothWays<ManifestListRequest>("zero is the single digit 0", [] { return RequestWithDrama(0); },
-                                      Join({"91", CommandHex(S("0"), "c0")})),
+        BothWays<ManifestListRequest>(
+            "drama 12, then serial 3: 33 bytes",
+            [] {
+                ManifestListRequest r;
+                r.SetDramaId(12);
+                r.SetSerial(3);
+                return r;
+            },
+            kRequest12),
+        BothWays<ManifestListRequest>(
+            "zero is the single digit 0", [] { return RequestWithDrama(0); }, Join({"91", CommandHex(S("0"), "c0")})),
         // The sign is an ASCII hyphen-minus whatever the device's number format.
-        BothWays<ManifestListRequest>("minus five", [] { return RequestWithDrama(-5); },
-                                      Join({"91", CommandHex(S("-5"), "c0")})),
-        BothWays<ManifestListRequest>("the smallest integer: 11 characters, header ab",
-                                      [] { return RequestWithDrama(INT32_MIN); },
-                                      Join({"91", CommandHex("ab 2d 32 31 34 37 34 38 33 36 34 38", "c0")})),
-        BothWays<ManifestListRequest>("serial set twice keeps the second",
-                                      [] {
-                                          ManifestListRequest r;
-                                          r.SetSerial(1);
-                                          r.SetSerial(70000);
-                                          return r;
-                                      },
-                                      Join({"91", CommandHex("c0", S("70000"))})),
-        BothWays<ManifestListRequest>("without its command",
-                                      [] {
-                                          ManifestListRequest r;
-                                          r.params.reset();
-                                          return r;
-                                      },
-                                      "91 c0"),
+        BothWays<ManifestListRequest>(
+            "minus five", [] { return RequestWithDrama(-5); }, Join({"91", CommandHex(S("-5"), "c0")})),
+        BothWays<ManifestListRequest>(
+            "the smallest integer: 11 characters, header ab", [] { return RequestWithDrama(INT32_MIN); },
+            Join({"91", CommandHex("ab 2d 32 31 34 37 34 38 33 36 34 38", "c0")})),
+        BothWays<ManifestListRequest>(
+            "serial set twice keeps the second",
+            [] {
+                ManifestListRequest r;
+                r.SetSerial(1);
+                r.SetSerial(70000);
+                return r;
+            },
+            Join({"91", CommandHex("c0", S("70000"))})),
+        BothWays<ManifestListRequest>(
+            "without its command",
+            [] {
+                ManifestListRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 c0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ManifestListRequest>(kRequest12);
@@ -100,10 +103,10 @@ TEST(ManifestListRecords, RequestThroughItsSetters) {
         Reads<ManifestListParams>("050001 under id keeps 020007",
                                   Join({"83", S("id"), S("050001"), S("drama_id"), S("12"), S("serial"), S("3")}),
                                   CommandHex(S("12"), S("3"))),
-        Reads<ManifestListParams>("serial before drama_id, and a further key",
-                                  Join({"83", S("serial"), S("3"), S("version"), "81 a1 61 90", S("drama_id"),
-                                        S("12")}),
-                                  CommandHex(S("12"), S("3"))),
+        Reads<ManifestListParams>(
+            "serial before drama_id, and a further key",
+            Join({"83", S("serial"), S("3"), S("version"), "81 a1 61 90", S("drama_id"), S("12")}),
+            CommandHex(S("12"), S("3"))),
         Reads<ManifestListParams>("serial in other letter case is a further key", Join({"81", S("Serial"), S("3")}),
                                   CommandHex("c0", "c0")),
         Reads<ManifestListParams>("nil under drama_id", Join({"81", S("drama_id"), "c0"}), CommandHex("c0", "c0")),
@@ -122,37 +125,41 @@ TEST(ManifestListRecords, Answer) {
     const std::string oneEntry = Join({"81", kListKey, "91", kEntry12});
     const BothWaysCase cases[] = {
         Fresh<ManifestListResponse>("list null", Join({"81", kListKey, "c0"})),
-        BothWays<ManifestListResponse>("an empty list",
-                                       [] {
-                                           ManifestListResponse r;
-                                           r.manifest_list.emplace();
-                                           return r;
-                                       },
-                                       Join({"81", kListKey, "90"})),
-        BothWays<ManifestListResponse>("one entry",
-                                       [] {
-                                           ManifestListResponse r;
-                                           r.manifest_list.emplace().push_back(Entry12());
-                                           return r;
-                                       },
-                                       oneEntry),
-        BothWays<ManifestListResponse>("a null entry keeps its place",
-                                       [] {
-                                           ManifestListResponse r;
-                                           r.manifest_list.emplace();
-                                           r.manifest_list->push_back(Entry12());
-                                           r.manifest_list->push_back(std::nullopt);
-                                           r.manifest_list->push_back(ManifestInfo{});
-                                           return r;
-                                       },
-                                       Join({"81", kListKey, "93", kEntry12, "c0", kFreshEntry})),
-        BothWays<ManifestListResponse>("sixteen entries take the array 16 header",
-                                       [] {
-                                           ManifestListResponse r;
-                                           r.manifest_list.emplace(16, Entry12());
-                                           return r;
-                                       },
-                                       Join({"81", kListKey, "dc 00 10", Repeat(kEntry12, 16)})),
+        BothWays<ManifestListResponse>(
+            "an empty list",
+            [] {
+                ManifestListResponse r;
+                r.manifest_list.emplace();
+                return r;
+            },
+            Join({"81", kListKey, "90"})),
+        BothWays<ManifestListResponse>(
+            "one entry",
+            [] {
+                ManifestListResponse r;
+                r.manifest_list.emplace().push_back(Entry12());
+                return r;
+            },
+            oneEntry),
+        BothWays<ManifestListResponse>(
+            "a null entry keeps its place",
+            [] {
+                ManifestListResponse r;
+                r.manifest_list.emplace();
+                r.manifest_list->push_back(Entry12());
+                r.manifest_list->push_back(std::nullopt);
+                r.manifest_list->push_back(ManifestInfo{});
+                return r;
+            },
+            Join({"81", kListKey, "93", kEntry12, "c0", kFreshEntry})),
+        BothWays<ManifestListResponse>(
+            "sixteen entries take the array 16 header",
+            [] {
+                ManifestListResponse r;
+                r.manifest_list.emplace(16, Entry12());
+                return r;
+            },
+            Join({"81", kListKey, "dc 00 10", Repeat(kEntry12, 16)})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ManifestListResponse>(oneEntry);
@@ -165,8 +172,8 @@ TEST(ManifestListRecords, Answer) {
                                     Join({"81", S("20007"), "91", kEntry12}), nullList),
         Reads<ManifestListResponse>("the six digits with a trailing blank are another key",
                                     Join({"81", S("020007 "), "90"}), nullList),
-        Reads<ManifestListResponse>("two lists: the second",
-                                    Join({"82", kListKey, "90", kListKey, "91", kEntry12}), oneEntry),
+        Reads<ManifestListResponse>("two lists: the second", Join({"82", kListKey, "90", kListKey, "91", kEntry12}),
+                                    oneEntry),
         Fails<ManifestListResponse>("an entry that fails ends the whole read", Join({"81", kListKey, "92 80 01"}),
                                     InvalidCode(0x01)),
     };
@@ -178,28 +185,31 @@ TEST(ManifestListRecords, ManifestEntry) {
     const BothWaysCase cases[] = {
         Fresh<ManifestInfo>("as its constructor leaves it, 44 bytes", kFreshEntry),
         BothWays<ManifestInfo>("drama 12, url u, hash h, empty key, version 1, serial 3: 47 bytes", Entry12, kEntry12),
-        BothWays<ManifestInfo>("serial 70000, drama -1",
-                               [] {
-                                   ManifestInfo m;
-                                   m.drama_id = -1;
-                                   m.serial = 70000;
-                                   return m;
-                               },
-                               EntryHex("ff", "c0", "c0", "c0", "c0", "ce 00 01 11 70")),
-        BothWays<ManifestInfo>("drama 200",
-                               [] {
-                                   ManifestInfo m;
-                                   m.drama_id = 200;
-                                   return m;
-                               },
-                               EntryHex("cc c8", "c0", "c0", "c0", "c0", "00")),
-        BothWays<ManifestInfo>("an address of 40 bytes is a str 8",
-                               [url40] {
-                                   ManifestInfo m;
-                                   m.url = url40;
-                                   return m;
-                               },
-                               EntryHex("00", Join({"d9 28", Repeat("75", 40)}), "c0", "c0", "c0", "00")),
+        BothWays<ManifestInfo>(
+            "serial 70000, drama -1",
+            [] {
+                ManifestInfo m;
+                m.drama_id = -1;
+                m.serial = 70000;
+                return m;
+            },
+            EntryHex("ff", "c0", "c0", "c0", "c0", "ce 00 01 11 70")),
+        BothWays<ManifestInfo>(
+            "drama 200",
+            [] {
+                ManifestInfo m;
+                m.drama_id = 200;
+                return m;
+            },
+            EntryHex("cc c8", "c0", "c0", "c0", "c0", "00")),
+        BothWays<ManifestInfo>(
+            "an address of 40 bytes is a str 8",
+            [url40] {
+                ManifestInfo m;
+                m.url = url40;
+                return m;
+            },
+            EntryHex("00", Join({"d9 28", Repeat("75", 40)}), "c0", "c0", "c0", "00")),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ManifestInfo>(kEntry12);

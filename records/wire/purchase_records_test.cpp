@@ -25,8 +25,8 @@ std::string CompleteParamsHex(std::string_view ids) {
 }
 
 std::string ReceiptHex(std::string_view receipt, std::string_view currency, std::string_view price) {
-    return Join({"84", S("id"), S("060005"), S("receipt"), receipt, S("currency_code"), currency,
-                 S("localized_price"), price});
+    return Join(
+        {"84", S("id"), S("060005"), S("receipt"), receipt, S("currency_code"), currency, S("localized_price"), price});
 }
 
 PurchaseCompleteParams WithIds(size_t count) {
@@ -50,32 +50,36 @@ TEST(PurchaseRecords, NullRecordsAreOneByte) {
 
 TEST(PurchaseRecords, TransactionIdsThroughTheSetter) {
     const BothWaysCase cases[] = {
-        BothWays<PurchaseCompleteRequest>("the ids t1 and t2: 35 bytes",
-                                          [] {
-                                              PurchaseCompleteRequest r;
-                                              r.SetTransactionIds(std::vector<String>{String("t1"), String("t2")});
-                                              return r;
-                                          },
-                                          kComplete),
-        BothWays<PurchaseCompleteParams>("an empty list, not a null one", [] { return WithIds(0); },
-                                         CompleteParamsHex("90")),
+        BothWays<PurchaseCompleteRequest>(
+            "the ids t1 and t2: 35 bytes",
+            [] {
+                PurchaseCompleteRequest r;
+                r.SetTransactionIds(std::vector<String>{String("t1"), String("t2")});
+                return r;
+            },
+            kComplete),
+        BothWays<PurchaseCompleteParams>(
+            "an empty list, not a null one", [] { return WithIds(0); }, CompleteParamsHex("90")),
         Fresh<PurchaseCompleteParams>("a null list", CompleteParamsHex("C0")),
-        BothWays<PurchaseCompleteParams>("16 ids take dc 00 10", [] { return WithIds(16); },
-                                         CompleteParamsHex(Join({"DC 00 10", Repeat(S("t"), 16)}))),
-        BothWays<PurchaseCompleteParams>("a null id keeps its place",
-                                         [] {
-                                             PurchaseCompleteParams p;
-                                             p.transaction_ids = std::vector<String>{std::nullopt, String("t2")};
-                                             return p;
-                                         },
-                                         CompleteParamsHex(Join({"92 C0", S("t2")}))),
-        BothWays<PurchaseCompleteRequest>("without its params",
-                                          [] {
-                                              PurchaseCompleteRequest r;
-                                              r.params.reset();
-                                              return r;
-                                          },
-                                          "91 C0"),
+        BothWays<PurchaseCompleteParams>(
+            "16 ids take dc 00 10", [] { return WithIds(16); },
+            CompleteParamsHex(Join({"DC 00 10", Repeat(S("t"), 16)}))),
+        BothWays<PurchaseCompleteParams>(
+            "a null id keeps its place",
+            [] {
+                PurchaseCompleteParams p;
+                p.transaction_ids = std::vector<String>{std::nullopt, String("t2")};
+                return p;
+            },
+            CompleteParamsHex(Join({"92 C0", S("t2")}))),
+        BothWays<PurchaseCompleteRequest>(
+            "without its params",
+            [] {
+                PurchaseCompleteRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 C0"),
         Fresh<PurchaseCompleteResponse>("the answer: an empty array", "90"),
     };
     ExpectBothWays(cases);
@@ -83,12 +87,12 @@ TEST(PurchaseRecords, TransactionIdsThroughTheSetter) {
     ExpectTolerantReads<PurchaseCompleteParams>(std::string(kComplete).substr(3));
 
     const ReadCase reads[] = {
-        Reads<PurchaseCompleteParams>("another text under id keeps 060008",
-                                      Join({"81", S("id"), S("060006")}), CompleteParamsHex("C0")),
-        Reads<PurchaseCompleteParams>("the entries in the other order, and a nested further entry",
-                                      Join({"83", S("transaction_ids"), "90", S("extra"), "81 a1 61 92 80 90", S("id"),
-                                            S("060008")}),
-                                      CompleteParamsHex("90")),
+        Reads<PurchaseCompleteParams>("another text under id keeps 060008", Join({"81", S("id"), S("060006")}),
+                                      CompleteParamsHex("C0")),
+        Reads<PurchaseCompleteParams>(
+            "the entries in the other order, and a nested further entry",
+            Join({"83", S("transaction_ids"), "90", S("extra"), "81 a1 61 92 80 90", S("id"), S("060008")}),
+            CompleteParamsHex("90")),
         Reads<PurchaseCompleteParams>("transaction_ids twice: the second list",
                                       Join({"82", S("transaction_ids"), "91 A1 61", S("transaction_ids"), "90"}),
                                       CompleteParamsHex("90")),
@@ -109,33 +113,36 @@ TEST(PurchaseRecords, TransactionIdsThroughTheSetter) {
 TEST(PurchaseRecords, StoreReceiptThroughItsSetters) {
     const std::string receipt300(300, 'r');
     const BothWaysCase cases[] = {
-        BothWays<StoreReceiptParams>("receipt r, USD, 0.99: 60 bytes", [] { return *ReceiptRequest().params; },
-                                     kReceipt),
+        BothWays<StoreReceiptParams>(
+            "receipt r, USD, 0.99: 60 bytes", [] { return *ReceiptRequest().params; }, kReceipt),
         Fresh<StoreReceiptParams>("the three texts null: 52 bytes", ReceiptHex("C0", "C0", "C0")),
-        BothWays<StoreReceiptParams>("an empty text is a0",
-                                     [] {
-                                         StoreReceiptParams p;
-                                         p.currency_code = "";
-                                         return p;
-                                     },
-                                     ReceiptHex("C0", "A0", "C0")),
-        BothWays<StoreReceiptParams>("a receipt of 300 bytes is a str 16",
-                                     [receipt300] {
-                                         StoreReceiptParams p;
-                                         p.receipt = receipt300;
-                                         return p;
-                                     },
-                                     ReceiptHex(Join({"DA 01 2C", Repeat("72", 300)}), "C0", "C0")),
+        BothWays<StoreReceiptParams>(
+            "an empty text is a0",
+            [] {
+                StoreReceiptParams p;
+                p.currency_code = "";
+                return p;
+            },
+            ReceiptHex("C0", "A0", "C0")),
+        BothWays<StoreReceiptParams>(
+            "a receipt of 300 bytes is a str 16",
+            [receipt300] {
+                StoreReceiptParams p;
+                p.receipt = receipt300;
+                return p;
+            },
+            ReceiptHex(Join({"DA 01 2C", Repeat("72", 300)}), "C0", "C0")),
         BothWays<StoreReceiptRequest>("the whole request: the params, then the status entry", ReceiptRequest,
                                       Join({"92", kReceipt, kStatusEntry})),
         Fresh<StoreReceiptResponse>("both members absent", "82 A6 30 36 30 30 30 35 C0 A6 30 35 30 30 30 31 C0"),
-        BothWays<StoreReceiptResponse>("transaction ids, a null one among them",
-                                       [] {
-                                           StoreReceiptResponse r;
-                                           r.transaction_ids = std::vector<String>{String("t1"), std::nullopt};
-                                           return r;
-                                       },
-                                       Join({"82 A6 30 36 30 30 30 35 92", S("t1"), "C0 A6 30 35 30 30 30 31 C0"})),
+        BothWays<StoreReceiptResponse>(
+            "transaction ids, a null one among them",
+            [] {
+                StoreReceiptResponse r;
+                r.transaction_ids = std::vector<String>{String("t1"), std::nullopt};
+                return r;
+            },
+            Join({"82 A6 30 36 30 30 30 35 92", S("t1"), "C0 A6 30 35 30 30 30 31 C0"})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<StoreReceiptParams>(kReceipt);

@@ -84,7 +84,8 @@ BothWaysCase BothWays(std::string what, Make make, std::string hex) {
 // A record as its constructor makes it.
 template <class T>
 BothWaysCase Fresh(std::string what, std::string hex) {
-    return BothWays<T>(std::move(what), [] { return T{}; }, std::move(hex));
+    return BothWays<T>(
+        std::move(what), [] { return T{}; }, std::move(hex));
 }
 
 inline void ExpectBothWays(std::span<const BothWaysCase> cases) {
@@ -224,15 +225,19 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> TolerantVariant
         };
         const uint8_t fixmap = static_cast<uint8_t>(0x80 | n);
         variants.emplace_back("map 16 header", Cat({{0xde, 0x00, static_cast<uint8_t>(n)}, rest}));
-        variants.emplace_back("entries reversed", entries({fixmap}, [&](size_t k) { return n - 1 - k; }, false));
-        variants.emplace_back("entries rotated", entries({fixmap}, [&](size_t k) { return (k + 1) % n; }, false));
-        variants.emplace_back("keys as str 8", entries({fixmap}, [](size_t k) { return k; }, true));
-        std::vector<uint8_t> unknown = Cat({{0xde, 0x00, static_cast<uint8_t>(n + 1)},
-                                            Hex(S("unknown") + " 81 a1 78 92 c0 93 80 90 a0")});
-        variants.emplace_back("map 16 with an unknown key", entries(unknown, [](size_t k) { return k; }, false));
+        variants.emplace_back("entries reversed", entries(
+                                                      {fixmap}, [&](size_t k) { return n - 1 - k; }, false));
+        variants.emplace_back("entries rotated", entries(
+                                                     {fixmap}, [&](size_t k) { return (k + 1) % n; }, false));
+        variants.emplace_back("keys as str 8", entries(
+                                                   {fixmap}, [](size_t k) { return k; }, true));
+        std::vector<uint8_t> unknown =
+            Cat({{0xde, 0x00, static_cast<uint8_t>(n + 1)}, Hex(S("unknown") + " 81 a1 78 92 c0 93 80 90 a0")});
+        variants.emplace_back("map 16 with an unknown key", entries(
+                                                                unknown, [](size_t k) { return k; }, false));
         if (n + 2 <= 15) {
-            std::vector<uint8_t> extra = Cat({{static_cast<uint8_t>(0x80 | (n + 2)), 0xc0, 0xa1, 0x78}, rest,
-                                              Hex(S("unknown")), nested});
+            std::vector<uint8_t> extra =
+                Cat({{static_cast<uint8_t>(0x80 | (n + 2)), 0xc0, 0xa1, 0x78}, rest, Hex(S("unknown")), nested});
             variants.emplace_back("a nil key and an unknown key with nested values", std::move(extra));
         }
     } else {

@@ -31,8 +31,8 @@ ResourceEntry ExampleEntry() {
 
 // The params entry with these values after "id"; the header is always 84.
 std::string ParamsHex(std::string_view dramaId, std::string_view packageName, std::string_view hashList) {
-    return Join({"84", S("id"), S("020002"), S("drama_id"), dramaId, S("package_name"), packageName, S("hash_list"),
-                 hashList});
+    return Join(
+        {"84", S("id"), S("020002"), S("drama_id"), dramaId, S("package_name"), packageName, S("hash_list"), hashList});
 }
 
 ResourceListParams ParamsWithHashes(size_t count, std::string_view hash) {
@@ -51,18 +51,29 @@ TEST(ResourceListRecords, DownloadEntry) {
     };
     // size_kb at the borders of the integer forms.
     const std::pair<int32_t, const char*> sizes[] = {
-        {127, "7f"}, {128, "cc 80"}, {255, "cc ff"}, {256, "cd 01 00"}, {65535, "cd ff ff"},
-        {65536, "ce 00 01 00 00"}, {-1, "ff"}, {-32, "e0"}, {-33, "d0 df"}, {-128, "d0 80"},
-        {-129, "d1 ff 7f"}, {-32768, "d1 80 00"}, {-32769, "d2 ff ff 7f ff"},
+        {127, "7f"},
+        {128, "cc 80"},
+        {255, "cc ff"},
+        {256, "cd 01 00"},
+        {65535, "cd ff ff"},
+        {65536, "ce 00 01 00 00"},
+        {-1, "ff"},
+        {-32, "e0"},
+        {-33, "d0 df"},
+        {-128, "d0 80"},
+        {-129, "d1 ff 7f"},
+        {-32768, "d1 80 00"},
+        {-32769, "d2 ff ff 7f ff"},
     };
     for (const auto& [size, form] : sizes) {
-        cases.push_back(BothWays<ResourceEntry>("size_kb " + std::to_string(size),
-                                                [size = size] {
-                                                    ResourceEntry e;
-                                                    e.size_kb = size;
-                                                    return e;
-                                                },
-                                                Join({"95 c0 c0 c0 c0", form})));
+        cases.push_back(BothWays<ResourceEntry>(
+            "size_kb " + std::to_string(size),
+            [size = size] {
+                ResourceEntry e;
+                e.size_kb = size;
+                return e;
+            },
+            Join({"95 c0 c0 c0 c0", form})));
     }
     ExpectBothWays(cases);
     ExpectTolerantReads<ResourceEntry>(kEntry);
@@ -88,43 +99,48 @@ TEST(ResourceListRecords, Answer) {
     const std::string withEntry = Join({"81", kResourcesKey, "91", kEntry});
     const BothWaysCase cases[] = {
         Fresh<ResourceListResponse>("resources null", Join({"81", kResourcesKey, "c0"})),
-        BothWays<ResourceListResponse>("an empty list, not a null one",
-                                       [] {
-                                           ResourceListResponse r;
-                                           r.resources.emplace();
-                                           return r;
-                                       },
-                                       Join({"81", kResourcesKey, "90"})),
-        BothWays<ResourceListResponse>("one entry, 18 bytes",
-                                       [] {
-                                           ResourceListResponse r;
-                                           r.resources.emplace().push_back(ExampleEntry());
-                                           return r;
-                                       },
-                                       withEntry),
-        BothWays<ResourceListResponse>("a null entry stays in its place",
-                                       [] {
-                                           ResourceListResponse r;
-                                           r.resources.emplace();
-                                           r.resources->push_back(std::nullopt);
-                                           r.resources->push_back(ExampleEntry());
-                                           return r;
-                                       },
-                                       Join({"81", kResourcesKey, "92 c0", kEntry})),
-        BothWays<ResourceListResponse>("15 entries take the header 9f",
-                                       [] {
-                                           ResourceListResponse r;
-                                           r.resources.emplace(15, ResourceEntry{});
-                                           return r;
-                                       },
-                                       Join({"81", kResourcesKey, "9f", Repeat(kEmptyEntry, 15)})),
-        BothWays<ResourceListResponse>("16 entries take dc 00 10",
-                                       [] {
-                                           ResourceListResponse r;
-                                           r.resources.emplace(16, ResourceEntry{});
-                                           return r;
-                                       },
-                                       Join({"81", kResourcesKey, "dc 00 10", Repeat(kEmptyEntry, 16)})),
+        BothWays<ResourceListResponse>(
+            "an empty list, not a null one",
+            [] {
+                ResourceListResponse r;
+                r.resources.emplace();
+                return r;
+            },
+            Join({"81", kResourcesKey, "90"})),
+        BothWays<ResourceListResponse>(
+            "one entry, 18 bytes",
+            [] {
+                ResourceListResponse r;
+                r.resources.emplace().push_back(ExampleEntry());
+                return r;
+            },
+            withEntry),
+        BothWays<ResourceListResponse>(
+            "a null entry stays in its place",
+            [] {
+                ResourceListResponse r;
+                r.resources.emplace();
+                r.resources->push_back(std::nullopt);
+                r.resources->push_back(ExampleEntry());
+                return r;
+            },
+            Join({"81", kResourcesKey, "92 c0", kEntry})),
+        BothWays<ResourceListResponse>(
+            "15 entries take the header 9f",
+            [] {
+                ResourceListResponse r;
+                r.resources.emplace(15, ResourceEntry{});
+                return r;
+            },
+            Join({"81", kResourcesKey, "9f", Repeat(kEmptyEntry, 15)})),
+        BothWays<ResourceListResponse>(
+            "16 entries take dc 00 10",
+            [] {
+                ResourceListResponse r;
+                r.resources.emplace(16, ResourceEntry{});
+                return r;
+            },
+            Join({"81", kResourcesKey, "dc 00 10", Repeat(kEmptyEntry, 16)})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ResourceListResponse>(withEntry);
@@ -150,60 +166,66 @@ TEST(ResourceListRecords, ParamsEntry) {
     const std::string text31(31, 'g');
     std::vector<BothWaysCase> cases = {
         Fresh<ResourceListParams>("as its constructor leaves it, 46 bytes", kFreshParams),
-        BothWays<ResourceListParams>("drama 300, package a.b, hashes ab and cd, 57 bytes",
-                                     [] {
-                                         ResourceListParams p;
-                                         p.drama_id = 300;
-                                         p.package_name = "a.b";
-                                         p.hash_list = std::vector<String>{String("ab"), String("cd")};
-                                         return p;
-                                     },
-                                     kParams300),
-        BothWays<ResourceListParams>("an empty hash list",
-                                     [] { return ParamsWithHashes(0, ""); }, ParamsHex("00", "c0", "90")),
-        BothWays<ResourceListParams>("15 hashes", [] { return ParamsWithHashes(15, "h"); },
-                                     ParamsHex("00", "c0", Join({"9f", Repeat(S("h"), 15)}))),
-        BothWays<ResourceListParams>("16 hashes", [] { return ParamsWithHashes(16, "h"); },
-                                     ParamsHex("00", "c0", Join({"dc 00 10", Repeat(S("h"), 16)}))),
-        BothWays<ResourceListParams>("an absent hash is nil in its place",
-                                     [] {
-                                         ResourceListParams p;
-                                         p.hash_list = std::vector<String>{String("ab"), std::nullopt};
-                                         return p;
-                                     },
-                                     ParamsHex("00", "c0", Join({"92", S("ab"), "c0"}))),
-        BothWays<ResourceListParams>("a hash of 32 hex digits is a str 8",
-                                     [hash32] { return ParamsWithHashes(1, hash32); },
-                                     ParamsHex("00", "c0", Join({"91 d9 20", Repeat("66", 32)}))),
-        BothWays<ResourceListParams>("a text of 31 bytes is still a fixstr",
-                                     [text31] {
-                                         ResourceListParams p;
-                                         p.package_name = text31;
-                                         return p;
-                                     },
-                                     ParamsHex("00", Join({"bf", Repeat("67", 31)}), "c0")),
+        BothWays<ResourceListParams>(
+            "drama 300, package a.b, hashes ab and cd, 57 bytes",
+            [] {
+                ResourceListParams p;
+                p.drama_id = 300;
+                p.package_name = "a.b";
+                p.hash_list = std::vector<String>{String("ab"), String("cd")};
+                return p;
+            },
+            kParams300),
+        BothWays<ResourceListParams>(
+            "an empty hash list", [] { return ParamsWithHashes(0, ""); }, ParamsHex("00", "c0", "90")),
+        BothWays<ResourceListParams>(
+            "15 hashes", [] { return ParamsWithHashes(15, "h"); },
+            ParamsHex("00", "c0", Join({"9f", Repeat(S("h"), 15)}))),
+        BothWays<ResourceListParams>(
+            "16 hashes", [] { return ParamsWithHashes(16, "h"); },
+            ParamsHex("00", "c0", Join({"dc 00 10", Repeat(S("h"), 16)}))),
+        BothWays<ResourceListParams>(
+            "an absent hash is nil in its place",
+            [] {
+                ResourceListParams p;
+                p.hash_list = std::vector<String>{String("ab"), std::nullopt};
+                return p;
+            },
+            ParamsHex("00", "c0", Join({"92", S("ab"), "c0"}))),
+        BothWays<ResourceListParams>(
+            "a hash of 32 hex digits is a str 8", [hash32] { return ParamsWithHashes(1, hash32); },
+            ParamsHex("00", "c0", Join({"91 d9 20", Repeat("66", 32)}))),
+        BothWays<ResourceListParams>(
+            "a text of 31 bytes is still a fixstr",
+            [text31] {
+                ResourceListParams p;
+                p.package_name = text31;
+                return p;
+            },
+            ParamsHex("00", Join({"bf", Repeat("67", 31)}), "c0")),
     };
     // drama_id is an integer in its shortest form; positive values take the unsigned forms.
     const std::pair<int32_t, const char*> ids[] = {
         {7, "07"}, {200, "cc c8"}, {70000, "ce 00 01 11 70"}, {-1, "ff"}, {-100, "d0 9c"}, {-200, "d1 ff 38"},
     };
     for (const auto& [id, form] : ids) {
-        cases.push_back(BothWays<ResourceListParams>("drama_id " + std::to_string(id),
-                                                     [id = id] {
-                                                         ResourceListParams p;
-                                                         p.drama_id = id;
-                                                         return p;
-                                                     },
-                                                     ParamsHex(form, "c0", "c0")));
+        cases.push_back(BothWays<ResourceListParams>(
+            "drama_id " + std::to_string(id),
+            [id = id] {
+                ResourceListParams p;
+                p.drama_id = id;
+                return p;
+            },
+            ParamsHex(form, "c0", "c0")));
     }
     ExpectBothWays(cases);
     ExpectTolerantReads<ResourceListParams>(kParams300);
 
     const ReadCase reads[] = {
-        Reads<ResourceListParams>("another code under id keeps 020002",
-                                  Join({"84", S("id"), S("050017"), S("drama_id"), "00", S("package_name"), "c0",
-                                        S("hash_list"), "c0"}),
-                                  kFreshParams),
+        Reads<ResourceListParams>(
+            "another code under id keeps 020002",
+            Join({"84", S("id"), S("050017"), S("drama_id"), "00", S("package_name"), "c0", S("hash_list"), "c0"}),
+            kFreshParams),
         Reads<ResourceListParams>("no id entry", Join({"81", S("drama_id"), "00"}), kFreshParams),
         Reads<ResourceListParams>("an empty map", "80", kFreshParams, 1),
         Reads<ResourceListParams>("a key that differs in case is skipped", Join({"81", S("DRAMA_ID"), "05"}),
@@ -226,22 +248,24 @@ TEST(ResourceListRecords, ParamsEntry) {
 TEST(ResourceListRecords, RequestThroughItsSetters) {
     const BothWaysCase cases[] = {
         Fresh<ResourceListRequest>("as its constructor leaves it", Join({"91", kFreshParams})),
-        BothWays<ResourceListRequest>("drama id, package name and hash list, in this order",
-                                      [] {
-                                          ResourceListRequest r;
-                                          r.SetDramaId(300);
-                                          r.SetPackageName("a.b");
-                                          r.SetHashList(std::vector<String>{String("ab"), String("cd")});
-                                          return r;
-                                      },
-                                      Join({"91", kParams300})),
-        BothWays<ResourceListRequest>("without its entry",
-                                      [] {
-                                          ResourceListRequest r;
-                                          r.params.reset();
-                                          return r;
-                                      },
-                                      "91 c0"),
+        BothWays<ResourceListRequest>(
+            "drama id, package name and hash list, in this order",
+            [] {
+                ResourceListRequest r;
+                r.SetDramaId(300);
+                r.SetPackageName("a.b");
+                r.SetHashList(std::vector<String>{String("ab"), String("cd")});
+                return r;
+            },
+            Join({"91", kParams300})),
+        BothWays<ResourceListRequest>(
+            "without its entry",
+            [] {
+                ResourceListRequest r;
+                r.params.reset();
+                return r;
+            },
+            "91 c0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ResourceListRequest>(Join({"91", kParams300}));

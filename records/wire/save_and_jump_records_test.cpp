@@ -78,15 +78,15 @@ std::string NilEntries(std::string_view idHex, std::initializer_list<const char*
     return out;
 }
 
-const std::initializer_list<const char*> kProgressKeys = {"drama_id",   "episode_id", "story_id", "chapter_id",
+const std::initializer_list<const char*> kProgressKeys = {"drama_id",   "episode_id", "story_id",  "chapter_id",
                                                           "command_id", "point",      "save_slot", "data"};
 
 // A save slot with these values (hex) under their keys and 0 or nil under the others.
 std::string SlotHex(std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
     static constexpr std::pair<const char*, const char*> kKeys[] = {
-        {"drama_id", "00"},   {"episode_id", "00"}, {"story_id", "00"},       {"language_id", "00"},
-        {"chapter_id", "00"}, {"command_id", "00"}, {"save_slot", "00"},      {"point", "00"},
-        {"last_played_at", "c0"}, {"serial", "00"}, {"version", "c0"},       {"data", "c0"}};
+        {"drama_id", "00"},       {"episode_id", "00"}, {"story_id", "00"},  {"language_id", "00"},
+        {"chapter_id", "00"},     {"command_id", "00"}, {"save_slot", "00"}, {"point", "00"},
+        {"last_played_at", "c0"}, {"serial", "00"},     {"version", "c0"},   {"data", "c0"}};
     std::string out = "8c";
     for (const auto& [key, zero] : kKeys) {
         std::string_view value = zero;
@@ -117,44 +117,63 @@ TEST(SaveAndJumpRecords, SaveSlot) {
     const std::string fresh = SlotHex({});
     ASSERT_EQ(ByteCount(fresh), 127u);
     ASSERT_EQ(ByteCount(kSlotExample), 131u);
-    ASSERT_EQ(Canonical(kSlotExample),
-              Canonical(SlotHex({{"drama_id", "0c"}, {"episode_id", "cd 01 59"}, {"story_id", "01"},
-                                 {"language_id", "02"}, {"chapter_id", "02"}, {"command_id", "07"},
-                                 {"save_slot", "01"}, {"point", "01"}, {"data", S("{}")}})));
+    ASSERT_EQ(Canonical(kSlotExample), Canonical(SlotHex({{"drama_id", "0c"},
+                                                          {"episode_id", "cd 01 59"},
+                                                          {"story_id", "01"},
+                                                          {"language_id", "02"},
+                                                          {"chapter_id", "02"},
+                                                          {"command_id", "07"},
+                                                          {"save_slot", "01"},
+                                                          {"point", "01"},
+                                                          {"data", S("{}")}})));
     std::vector<BothWaysCase> cases = {
         Fresh<SaveSlot>("as constructed, 127 bytes", fresh),
         BothWays<SaveSlot>("the worked example, 131 bytes: save_slot before point", ExampleSlot, kSlotExample),
-        BothWays<SaveSlot>("an empty data text is not null",
-                           [] {
-                               SaveSlot s;
-                               s.data = "";
-                               return s;
-                           },
-                           SlotHex({{"data", "a0"}})),
+        BothWays<SaveSlot>(
+            "an empty data text is not null",
+            [] {
+                SaveSlot s;
+                s.data = "";
+                return s;
+            },
+            SlotHex({{"data", "a0"}})),
     };
     // The integer forms, written in the shortest form (here as the episode id).
     const std::pair<int32_t, const char*> forms[] = {
-        {127, "7f"},          {128, "cc 80"},   {255, "cc ff"},     {256, "cd 01 00"},  {345, "cd 01 59"},
-        {65535, "cd ff ff"},  {65536, "ce 00 01 00 00"},            {100000, "ce 00 01 86 a0"},
-        {-1, "ff"},           {-32, "e0"},      {-33, "d0 df"},     {-128, "d0 80"},    {-129, "d1 ff 7f"},
-        {-32768, "d1 80 00"}, {-32769, "d2 ff ff 7f ff"},
+        {127, "7f"},
+        {128, "cc 80"},
+        {255, "cc ff"},
+        {256, "cd 01 00"},
+        {345, "cd 01 59"},
+        {65535, "cd ff ff"},
+        {65536, "ce 00 01 00 00"},
+        {100000, "ce 00 01 86 a0"},
+        {-1, "ff"},
+        {-32, "e0"},
+        {-33, "d0 df"},
+        {-128, "d0 80"},
+        {-129, "d1 ff 7f"},
+        {-32768, "d1 80 00"},
+        {-32769, "d2 ff ff 7f ff"},
     };
     for (const auto& [value, form] : forms) {
-        cases.push_back(BothWays<SaveSlot>("episode_id " + std::to_string(value),
-                                           [value = value] {
-                                               SaveSlot s;
-                                               s.episode_id = value;
-                                               return s;
-                                           },
-                                           SlotHex({{"episode_id", form}})));
+        cases.push_back(BothWays<SaveSlot>(
+            "episode_id " + std::to_string(value),
+            [value = value] {
+                SaveSlot s;
+                s.episode_id = value;
+                return s;
+            },
+            SlotHex({{"episode_id", form}})));
     }
-    cases.push_back(BothWays<SaveSlot>("a command_id of -1",
-                                       [] {
-                                           SaveSlot s;
-                                           s.command_id = -1;
-                                           return s;
-                                       },
-                                       SlotHex({{"command_id", "ff"}})));
+    cases.push_back(BothWays<SaveSlot>(
+        "a command_id of -1",
+        [] {
+            SaveSlot s;
+            s.command_id = -1;
+            return s;
+        },
+        SlotHex({{"command_id", "ff"}})));
     ExpectBothWays(cases);
     ExpectTolerantReads<SaveSlot>(kSlotExample);
 
@@ -242,39 +261,44 @@ TEST(SaveAndJumpRecords, EntriesWithWritableIds) {
     ASSERT_EQ(ByteCount(heroNull), 33u);
     const BothWaysCase cases[] = {
         Fresh<SaveProgressParams>("progress entry as constructed, 91 bytes", freshProgress),
-        BothWays<SaveProgressParams>("every field null, 85 bytes", [] { return WithoutId<SaveProgressParams>(); },
-                                     nullProgress),
-        BothWays<SaveProgressParams>("the worked example, 103 bytes", [] { return *ExampleSave().progress; },
-                                     kProgressExample),
+        BothWays<SaveProgressParams>(
+            "every field null, 85 bytes", [] { return WithoutId<SaveProgressParams>(); }, nullProgress),
+        BothWays<SaveProgressParams>(
+            "the worked example, 103 bytes", [] { return *ExampleSave().progress; }, kProgressExample),
         Fresh<NicknameParams>("nickname entry as constructed, 31 bytes", freshNickname),
-        BothWays<NicknameParams>("every field null, 25 bytes", [] { return WithoutId<NicknameParams>(); },
-                                 nullNickname),
-        BothWays<NicknameParams>("the nickname Hero, 37 bytes", [] { return *ExampleSave().nickname_params; },
-                                 kNicknameExample),
-        BothWays<NicknameParams>("a null nickname, 33 bytes",
-                                 [] {
-                                     SaveProgressRequest r;
-                                     r.SetDramaId(12);
-                                     r.SetNickname(std::nullopt);
-                                     return *r.nickname_params;
-                                 },
-                                 heroNull),
-        BothWays<NicknameParams>("an empty nickname is a0",
-                                 [] { return NicknameParams{"050015", std::nullopt, ""}; },
-                                 Join({"83", S("id"), S("050015"), S("drama_id"), kNil, S("nickname"), "a0"})),
-        BothWays<NicknameParams>("eleven three-byte characters are a str 8",
-                                 [] {
-                                     std::string text;
-                                     for (int i = 0; i < 11; ++i) text += "\xE3\x81\x82";
-                                     return NicknameParams{"050015", std::nullopt, text};
-                                 },
-                                 Join({"83", S("id"), S("050015"), S("drama_id"), kNil, S("nickname"), "d9 21",
-                                       Repeat("e3 81 82", 11)})),
+        BothWays<NicknameParams>(
+            "every field null, 25 bytes", [] { return WithoutId<NicknameParams>(); }, nullNickname),
+        BothWays<NicknameParams>(
+            "the nickname Hero, 37 bytes", [] { return *ExampleSave().nickname_params; }, kNicknameExample),
+        BothWays<NicknameParams>(
+            "a null nickname, 33 bytes",
+            [] {
+                SaveProgressRequest r;
+                r.SetDramaId(12);
+                r.SetNickname(std::nullopt);
+                return *r.nickname_params;
+            },
+            heroNull),
+        BothWays<NicknameParams>(
+            "an empty nickname is a0",
+            [] {
+                return NicknameParams{"050015", std::nullopt, ""};
+            },
+            Join({"83", S("id"), S("050015"), S("drama_id"), kNil, S("nickname"), "a0"})),
+        BothWays<NicknameParams>(
+            "eleven three-byte characters are a str 8",
+            [] {
+                std::string text;
+                for (int i = 0; i < 11; ++i) text += "\xE3\x81\x82";
+                return NicknameParams{"050015", std::nullopt, text};
+            },
+            Join({"83", S("id"), S("050015"), S("drama_id"), kNil, S("nickname"), "d9 21", Repeat("e3 81 82", 11)})),
         Fresh<VolumeSettingsParams>("volume entry as constructed, 64 bytes", freshVolume),
-        BothWays<VolumeSettingsParams>("every field null, 58 bytes", [] { return WithoutId<VolumeSettingsParams>(); },
-                                       nullVolume),
-        BothWays<VolumeSettingsParams>("the worked example with both volumes 1, 72 bytes",
-                                       [] { return *ExampleSave().volume_params; }, kVolumeExample),
+        BothWays<VolumeSettingsParams>(
+            "every field null, 58 bytes", [] { return WithoutId<VolumeSettingsParams>(); }, nullVolume),
+        BothWays<VolumeSettingsParams>(
+            "the worked example with both volumes 1, 72 bytes", [] { return *ExampleSave().volume_params; },
+            kVolumeExample),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<SaveProgressParams>(kProgressExample);
@@ -282,15 +306,17 @@ TEST(SaveAndJumpRecords, EntriesWithWritableIds) {
     ExpectTolerantReads<VolumeSettingsParams>(kVolumeExample);
 
     // The worked example without its "id" entry: the header 88 and the eight other entries.
-    const std::string progressWithoutId = Join({"88", Canonical(kProgressExample).substr(ByteCount("89 a2 69 64 a6 "
-                                                                                                   "30 35 30 30 30 "
-                                                                                                   "34") * 3)});
+    const std::string progressWithoutId = Join({"88", Canonical(kProgressExample)
+                                                          .substr(ByteCount("89 a2 69 64 a6 "
+                                                                            "30 35 30 30 30 "
+                                                                            "34") *
+                                                                  3)});
     const ReadCase reads[] = {
         Reads<SaveProgressParams>("the empty map: every field null, the id too", "80", nullProgress, 1),
         Reads<SaveProgressParams>("every key but id: a null id", progressWithoutId,
                                   Join({"89", S("id"), kNil, progressWithoutId.substr(3)})),
-        Reads<SaveProgressParams>("an empty data text reads back empty",
-                                  MapHex({{"id", S("050004")}, {"data", "a0"}}), ProgressWithData("a0")),
+        Reads<SaveProgressParams>("an empty data text reads back empty", MapHex({{"id", S("050004")}, {"data", "a0"}}),
+                                  ProgressWithData("a0")),
         Reads<SaveProgressParams>("another text under id is taken", MapHex({{"id", S("x")}}),
                                   NilEntries(S("x"), kProgressKeys)),
         Reads<SaveProgressParams>("data twice: the second",
@@ -301,10 +327,10 @@ TEST(SaveAndJumpRecords, EntriesWithWritableIds) {
                               Join({"83", S("id"), kNil, S("drama_id"), S("12"), S("nickname"), S("Hero")})),
         Reads<NicknameParams>("nickName and ID are no keys", MapHex({{"nickName", S("a")}, {"ID", S("b")}}),
                               nullNickname),
-        Reads<NicknameParams>("nickname twice: the second",
-                              MapHex({{"nickname", S("a")}, {"id", S("050015")}, {"drama_id", S("12")},
-                                      {"nickname", S("Hero")}}),
-                              kNicknameExample),
+        Reads<NicknameParams>(
+            "nickname twice: the second",
+            MapHex({{"nickname", S("a")}, {"id", S("050015")}, {"drama_id", S("12")}, {"nickname", S("Hero")}}),
+            kNicknameExample),
         Reads<VolumeSettingsParams>("the empty map", "80", nullVolume, 1),
         Reads<VolumeSettingsParams>("appvol twice: the second",
                                     MapHex({{"appvol", S("0")}, {"id", S("011006")}, {"appvol", S("1")}}),
@@ -322,8 +348,8 @@ TEST(SaveAndJumpRecords, TextsTakeTheShortestStringHeader) {
         size_t bytes;
         const char* header;
     };
-    const Case cases[] = {{31, "bf"}, {32, "d9 20"}, {255, "d9 ff"}, {256, "da 01 00"}, {65535, "da ff ff"},
-                          {65536, "db 00 01 00 00"}};
+    const Case cases[] = {{31, "bf"},        {32, "d9 20"},       {255, "d9 ff"},
+                          {256, "da 01 00"}, {65535, "da ff ff"}, {65536, "db 00 01 00 00"}};
     for (const Case& c : cases) {
         SaveProgressParams p;
         p.data = std::string(c.bytes, 'd');
@@ -337,39 +363,50 @@ TEST(SaveAndJumpRecords, TextsTakeTheShortestStringHeader) {
 }
 
 TEST(SaveAndJumpRecords, SaveBatchThroughItsSetters) {
-    const std::string fresh = Join({"93", NilEntries(S("050004"), kProgressKeys),
-                                    NilEntries(S("050015"), {"drama_id", "nickname"}),
-                                    NilEntries(S("011006"), kVolumeKeys)});
+    const std::string fresh =
+        Join({"93", NilEntries(S("050004"), kProgressKeys), NilEntries(S("050015"), {"drama_id", "nickname"}),
+              NilEntries(S("011006"), kVolumeKeys)});
     ASSERT_EQ(ByteCount(fresh), 187u);
     const std::string sent = Join({"93", kProgressExample, kNicknameExample, kVolumeExample});
     const BothWaysCase cases[] = {
         Fresh<SaveProgressRequest>("as its constructor leaves it, 187 bytes", fresh),
         BothWays<SaveProgressRequest>("filled as the server client fills it", ExampleSave, sent),
-        BothWays<SaveProgressRequest>("all three calls null, 4 bytes",
-                                      [] {
-                                          SaveProgressRequest r;
-                                          r.progress.reset();
-                                          r.nickname_params.reset();
-                                          r.volume_params.reset();
-                                          return r;
-                                      },
-                                      "93 c0 c0 c0"),
-        BothWays<SaveProgressRequest>("chapter 1 gives the point 0, volumes keep seven digits",
-                                      [] {
-                                          SaveProgressRequest r;
-                                          r.SetChapterId(1);
-                                          r.SetSystemVolume(0.5f);
-                                          r.SetAppVolume(1.0f / 3.0f);
-                                          return r;
-                                      },
-                                      Join({"93",
-                                            MapHex({{"id", S("050004")}, {"drama_id", kNil}, {"episode_id", kNil},
-                                                    {"story_id", kNil}, {"chapter_id", S("1")}, {"command_id", kNil},
-                                                    {"point", S("0")}, {"save_slot", kNil}, {"data", kNil}}),
-                                            NilEntries(S("050015"), {"drama_id", "nickname"}),
-                                            MapHex({{"id", S("011006")}, {"drama_id", kNil}, {"episode_id", kNil},
-                                                    {"chapter_id", S("1")}, {"systemvol", S("0.5")},
-                                                    {"appvol", S("0.3333333")}})})),
+        BothWays<SaveProgressRequest>(
+            "all three calls null, 4 bytes",
+            [] {
+                SaveProgressRequest r;
+                r.progress.reset();
+                r.nickname_params.reset();
+                r.volume_params.reset();
+                return r;
+            },
+            "93 c0 c0 c0"),
+        BothWays<SaveProgressRequest>(
+            "chapter 1 gives the point 0, volumes keep seven digits",
+            [] {
+                SaveProgressRequest r;
+                r.SetChapterId(1);
+                r.SetSystemVolume(0.5f);
+                r.SetAppVolume(1.0f / 3.0f);
+                return r;
+            },
+            Join({"93",
+                  MapHex({{"id", S("050004")},
+                          {"drama_id", kNil},
+                          {"episode_id", kNil},
+                          {"story_id", kNil},
+                          {"chapter_id", S("1")},
+                          {"command_id", kNil},
+                          {"point", S("0")},
+                          {"save_slot", kNil},
+                          {"data", kNil}}),
+                  NilEntries(S("050015"), {"drama_id", "nickname"}),
+                  MapHex({{"id", S("011006")},
+                          {"drama_id", kNil},
+                          {"episode_id", kNil},
+                          {"chapter_id", S("1")},
+                          {"systemvol", S("0.5")},
+                          {"appvol", S("0.3333333")}})})),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<SaveProgressRequest>(sent);
@@ -377,10 +414,9 @@ TEST(SaveAndJumpRecords, SaveBatchThroughItsSetters) {
         Reads<SaveProgressRequest>("an empty array: three null calls, not the constructor's", "90", "93 c0 c0 c0", 1),
         Reads<SaveProgressRequest>("two calls: the volume call null", Join({"92", kProgressExample, kNicknameExample}),
                                    Join({"93", kProgressExample, kNicknameExample, kNil})),
-        Reads<SaveProgressRequest>("five elements: the last two skipped whatever their types",
-                                   Join({"95", kProgressExample, kNicknameExample, kVolumeExample, "81 a1 78 90",
-                                         "c3"}),
-                                   sent),
+        Reads<SaveProgressRequest>(
+            "five elements: the last two skipped whatever their types",
+            Join({"95", kProgressExample, kNicknameExample, kVolumeExample, "81 a1 78 90", "c3"}), sent),
         Reads<SaveProgressRequest>("a nil second element", Join({"93", kProgressExample, kNil, kVolumeExample}),
                                    Join({"93", kProgressExample, kNil, kVolumeExample})),
         Fails<SaveProgressRequest>("the empty map where the batch belongs", "80", InvalidCode(0x80)),
@@ -399,20 +435,21 @@ TEST(SaveAndJumpRecords, JumpPosition) {
     const std::string fresh = NilEntries(S("050019"), kJumpKeys);
     ASSERT_EQ(ByteCount(fresh), 56u);
     ASSERT_EQ(ByteCount(kJumpExample), 63u);
-    const std::string withoutId = Join({"84", S("drama_id"), S("12"), S("episode_id"), S("345"), S("chapter_id"),
-                                        S("2"), S("save_slot"), S("1")});
+    const std::string withoutId = Join(
+        {"84", S("drama_id"), S("12"), S("episode_id"), S("345"), S("chapter_id"), S("2"), S("save_slot"), S("1")});
     const BothWaysCase cases[] = {
         Fresh<ChapterJumpParams>("as constructed, 56 bytes", fresh),
-        BothWays<ChapterJumpParams>("the worked example, 63 bytes",
-                                    [] {
-                                        ChapterJumpRequest r;
-                                        r.SetDramaId(12);
-                                        r.SetEpisodeId(345);
-                                        r.SetChapterId(2);
-                                        r.SetSaveSlot(1);
-                                        return *r.chapter_jump_params;
-                                    },
-                                    kJumpExample),
+        BothWays<ChapterJumpParams>(
+            "the worked example, 63 bytes",
+            [] {
+                ChapterJumpRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(345);
+                r.SetChapterId(2);
+                r.SetSaveSlot(1);
+                return *r.chapter_jump_params;
+            },
+            kJumpExample),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterJumpParams>(kJumpExample);
@@ -433,37 +470,40 @@ TEST(SaveAndJumpRecords, JumpPosition) {
 }
 
 TEST(SaveAndJumpRecords, JumpBatchThroughItsSetters) {
-    const std::string saveList = "83 a2 69 64 a6 30 35 30 30 30 35 a8 64 72 61 6d 61 5f 69 64 a2 31 32 aa 65 70 69 73 "
-                                 "6f 64 65 5f 69 64 a3 33 34 35";
+    const std::string saveList =
+        "83 a2 69 64 a6 30 35 30 30 30 35 a8 64 72 61 6d 61 5f 69 64 a2 31 32 aa 65 70 69 73 "
+        "6f 64 65 5f 69 64 a3 33 34 35";
     const std::string nicknames = "82 a2 69 64 a6 30 35 30 30 31 34 a8 64 72 61 6d 61 5f 69 64 a2 31 32";
     const std::string sent = Join({"94", kJumpExample, kStatusEntry, saveList, nicknames});
     ASSERT_EQ(ByteCount(sent), 144u);
-    const std::string fresh = Join({"94", NilEntries(S("050019"), kJumpKeys), kStatusEntry,
-                                    NilEntries(S("050005"), {"drama_id", "episode_id"}),
-                                    NilEntries(S("050014"), {"drama_id"})});
+    const std::string fresh =
+        Join({"94", NilEntries(S("050019"), kJumpKeys), kStatusEntry,
+              NilEntries(S("050005"), {"drama_id", "episode_id"}), NilEntries(S("050014"), {"drama_id"})});
     ASSERT_EQ(ByteCount(fresh), 130u);
     const BothWaysCase cases[] = {
         Fresh<ChapterJumpRequest>("as its constructor leaves it, 130 bytes", fresh),
-        BothWays<ChapterJumpRequest>("the worked example, 144 bytes",
-                                     [] {
-                                         ChapterJumpRequest r;
-                                         r.SetDramaId(12);
-                                         r.SetEpisodeId(345);
-                                         r.SetChapterId(2);
-                                         r.SetSaveSlot(1);
-                                         return r;
-                                     },
-                                     sent),
-        BothWays<ChapterJumpRequest>("all four calls null, 5 bytes",
-                                     [] {
-                                         ChapterJumpRequest r;
-                                         r.chapter_jump_params.reset();
-                                         r.user_status.reset();
-                                         r.save_list_params.reset();
-                                         r.nickname_list_params.reset();
-                                         return r;
-                                     },
-                                     "94 c0 c0 c0 c0"),
+        BothWays<ChapterJumpRequest>(
+            "the worked example, 144 bytes",
+            [] {
+                ChapterJumpRequest r;
+                r.SetDramaId(12);
+                r.SetEpisodeId(345);
+                r.SetChapterId(2);
+                r.SetSaveSlot(1);
+                return r;
+            },
+            sent),
+        BothWays<ChapterJumpRequest>(
+            "all four calls null, 5 bytes",
+            [] {
+                ChapterJumpRequest r;
+                r.chapter_jump_params.reset();
+                r.user_status.reset();
+                r.save_list_params.reset();
+                r.nickname_list_params.reset();
+                return r;
+            },
+            "94 c0 c0 c0 c0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterJumpRequest>(sent);
@@ -475,13 +515,16 @@ TEST(SaveAndJumpRecords, JumpBatchThroughItsSetters) {
         Reads<ChapterJumpRequest>("six elements: the last two skipped",
                                   Join({"96", kJumpExample, kStatusEntry, saveList, nicknames, "92 01 80", S("x")}),
                                   sent),
-        Reads<ChapterJumpRequest>("a nil third element",
-                                  Join({"94", kJumpExample, kStatusEntry, kNil, nicknames}),
+        Reads<ChapterJumpRequest>("a nil third element", Join({"94", kJumpExample, kStatusEntry, kNil, nicknames}),
                                   Join({"94", kJumpExample, kStatusEntry, kNil, nicknames})),
         Reads<ChapterJumpRequest>("a nickname list call in the first place is read as the jump position",
                                   Join({"91", nicknames}),
-                                  Join({"94", MapHex({{"id", S("050019")}, {"drama_id", S("12")}, {"episode_id", kNil},
-                                                      {"chapter_id", kNil}, {"save_slot", kNil}}),
+                                  Join({"94",
+                                        MapHex({{"id", S("050019")},
+                                                {"drama_id", S("12")},
+                                                {"episode_id", kNil},
+                                                {"chapter_id", kNil},
+                                                {"save_slot", kNil}}),
                                         "c0 c0 c0"})),
         Reads<EpisodeSaveListParams>("another code under id keeps 050005",
                                      MapHex({{"id", S("050014")}, {"drama_id", S("12")}, {"episode_id", S("345")}}),
@@ -499,29 +542,32 @@ TEST(SaveAndJumpRecords, JumpAnswer) {
     full.save_slots = std::vector<Nullable<SaveSlot>>{ExampleSlot(), std::nullopt, SaveSlot{}};
     const BothWaysCase cases[] = {
         Fresh<ChapterJumpResponse>("both fields null, 17 bytes", fresh),
-        BothWays<ChapterJumpResponse>("an empty list, not a null one, 17 bytes",
-                                      [] {
-                                          ChapterJumpResponse r;
-                                          r.save_slots.emplace();
-                                          return r;
-                                      },
-                                      withSlots("90")),
-        BothWays<ChapterJumpResponse>("slots in wire order, a null entry in its place", [full] { return full; },
-                                      EncodedHex(full)),
-        BothWays<ChapterJumpResponse>("15 entries: header 9f",
-                                      [] {
-                                          ChapterJumpResponse r;
-                                          r.save_slots = std::vector<Nullable<SaveSlot>>(15);
-                                          return r;
-                                      },
-                                      withSlots(Join({"9f", Repeat(kNil, 15)}))),
-        BothWays<ChapterJumpResponse>("16 entries: header dc 00 10",
-                                      [] {
-                                          ChapterJumpResponse r;
-                                          r.save_slots = std::vector<Nullable<SaveSlot>>(16);
-                                          return r;
-                                      },
-                                      withSlots(Join({"dc 00 10", Repeat(kNil, 16)}))),
+        BothWays<ChapterJumpResponse>(
+            "an empty list, not a null one, 17 bytes",
+            [] {
+                ChapterJumpResponse r;
+                r.save_slots.emplace();
+                return r;
+            },
+            withSlots("90")),
+        BothWays<ChapterJumpResponse>(
+            "slots in wire order, a null entry in its place", [full] { return full; }, EncodedHex(full)),
+        BothWays<ChapterJumpResponse>(
+            "15 entries: header 9f",
+            [] {
+                ChapterJumpResponse r;
+                r.save_slots = std::vector<Nullable<SaveSlot>>(15);
+                return r;
+            },
+            withSlots(Join({"9f", Repeat(kNil, 15)}))),
+        BothWays<ChapterJumpResponse>(
+            "16 entries: header dc 00 10",
+            [] {
+                ChapterJumpResponse r;
+                r.save_slots = std::vector<Nullable<SaveSlot>>(16);
+                return r;
+            },
+            withSlots(Join({"dc 00 10", Repeat(kNil, 16)}))),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ChapterJumpResponse>(EncodedHex(full));
@@ -542,10 +588,10 @@ TEST(SaveAndJumpRecords, JumpAnswer) {
                                    Join({"82", S("050001"), status, S("050005"), kNil})),
         Reads<ChapterJumpResponse>("only the slots", Join({"81", S("050005"), "90"}), withSlots("90")),
         Reads<ChapterJumpResponse>("nil slots are null slots", Join({"81", S("050005"), kNil}), fresh),
-        Reads<ChapterJumpResponse>("answers of the other two calls are skipped",
-                                   Join({"84", S("050014"), "91 81 a1 78 01", S("050005"), "90", S("050019"), "c3",
-                                         S("050001"), kNil}),
-                                   withSlots("90")),
+        Reads<ChapterJumpResponse>(
+            "answers of the other two calls are skipped",
+            Join({"84", S("050014"), "91 81 a1 78 01", S("050005"), "90", S("050019"), "c3", S("050001"), kNil}),
+            withSlots("90")),
         Reads<ChapterJumpResponse>("50001 is no key", Join({"81", S("50001"), status}), fresh),
         Reads<ChapterJumpResponse>("the slots twice: the second list",
                                    Join({"82", S("050005"), "91 c0", S("050005"), "90"}), withSlots("90")),

@@ -30,21 +30,19 @@ constexpr const char* kStatusAnswer =
 constexpr const char* kShopProduct12 =
     "82 A2 69 64 A6 30 36 30 30 30 33 AF 73 68 6F 70 5F 70 72 6F 64 75 63 74 5F 69 64 A2 31 32";
 
-std::string OfferHex(std::string_view assetId, std::string_view group, std::string_view num,
-                     std::string_view exGroup, std::string_view exNum, std::string_view title, std::string_view desc) {
-    return Join({"87", S("asset_id"), assetId, S("asset_group_id"), group, S("asset_num"), num,
-                 S("ex_asset_group_id"), exGroup, S("ex_asset_num"), exNum, S("title"), title, S("desc"), desc});
+std::string OfferHex(std::string_view assetId, std::string_view group, std::string_view num, std::string_view exGroup,
+                     std::string_view exNum, std::string_view title, std::string_view desc) {
+    return Join({"87", S("asset_id"), assetId, S("asset_group_id"), group, S("asset_num"), num, S("ex_asset_group_id"),
+                 exGroup, S("ex_asset_num"), exNum, S("title"), title, S("desc"), desc});
 }
 
 std::string ExchangeHex(std::string_view assetId, std::string_view num, std::string_view group,
                         std::string_view exNum) {
-    return Join({"85", S("id"), S("060004"), S("asset_id"), assetId, S("asset_num"), num,
-                 S("exchange_asset_group_id"), group, S("exchange_asset_num"), exNum});
+    return Join({"85", S("id"), S("060004"), S("asset_id"), assetId, S("asset_num"), num, S("exchange_asset_group_id"),
+                 group, S("exchange_asset_num"), exNum});
 }
 
-std::string ShopProductHex(std::string_view id) {
-    return Join({"82", S("id"), S("060003"), S("shop_product_id"), id});
-}
+std::string ShopProductHex(std::string_view id) { return Join({"82", S("id"), S("060003"), S("shop_product_id"), id}); }
 
 ShopProduct RubyProduct() {
     ShopProduct p;
@@ -76,21 +74,23 @@ TEST(ShopRecords, ShopListsRequest) {
     const std::string fresh = Join({"92", kProductsEntry, kOffersEntry});
     const BothWaysCase cases[] = {
         Fresh<ShopCatalogRequest>("as its constructor leaves it, 23 bytes", fresh),
-        BothWays<ShopCatalogRequest>("without the exchange entry, 13 bytes",
-                                     [] {
-                                         ShopCatalogRequest r;
-                                         r.exchange_list_params.reset();
-                                         return r;
-                                     },
-                                     Join({"92", kProductsEntry, "c0"})),
-        BothWays<ShopCatalogRequest>("both entries absent",
-                                     [] {
-                                         ShopCatalogRequest r;
-                                         r.shop_product_list_params.reset();
-                                         r.exchange_list_params.reset();
-                                         return r;
-                                     },
-                                     "92 c0 c0"),
+        BothWays<ShopCatalogRequest>(
+            "without the exchange entry, 13 bytes",
+            [] {
+                ShopCatalogRequest r;
+                r.exchange_list_params.reset();
+                return r;
+            },
+            Join({"92", kProductsEntry, "c0"})),
+        BothWays<ShopCatalogRequest>(
+            "both entries absent",
+            [] {
+                ShopCatalogRequest r;
+                r.shop_product_list_params.reset();
+                r.exchange_list_params.reset();
+                return r;
+            },
+            "92 c0 c0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ShopCatalogRequest>(fresh);
@@ -114,29 +114,30 @@ TEST(ShopRecords, ShopListsRequest) {
 }
 
 TEST(ShopRecords, ShopListsResponse) {
-    const std::string withLists =
-        Join({"82 a6 30 36 30 30 30 31 92", kRubyProduct, kFreshProduct, "a6 30 36 30 30 30 32 91",
-              OfferHex("0a", "03", "01", "04", "32", "c0", "c0")});
+    const std::string withLists = Join({"82 a6 30 36 30 30 30 31 92", kRubyProduct, kFreshProduct,
+                                        "a6 30 36 30 30 30 32 91", OfferHex("0a", "03", "01", "04", "32", "c0", "c0")});
     const std::string bothNull = "82 a6 30 36 30 30 30 31 c0 a6 30 36 30 30 30 32 c0";
     const BothWaysCase cases[] = {
         Fresh<ShopCatalogResponse>("both lists null, 17 bytes", bothNull),
-        BothWays<ShopCatalogResponse>("two empty lists, not null ones",
-                                      [] {
-                                          ShopCatalogResponse r;
-                                          r.shop_products.emplace();
-                                          r.exchange_offers.emplace();
-                                          return r;
-                                      },
-                                      "82 a6 30 36 30 30 30 31 90 a6 30 36 30 30 30 32 90"),
-        BothWays<ShopCatalogResponse>("two products and an offer, in the server's order",
-                                      [] {
-                                          ShopCatalogResponse r;
-                                          r.shop_products.emplace().push_back(RubyProduct());
-                                          r.shop_products->push_back(ShopProduct{});
-                                          r.exchange_offers.emplace().push_back(TicketForPoints());
-                                          return r;
-                                      },
-                                      withLists),
+        BothWays<ShopCatalogResponse>(
+            "two empty lists, not null ones",
+            [] {
+                ShopCatalogResponse r;
+                r.shop_products.emplace();
+                r.exchange_offers.emplace();
+                return r;
+            },
+            "82 a6 30 36 30 30 30 31 90 a6 30 36 30 30 30 32 90"),
+        BothWays<ShopCatalogResponse>(
+            "two products and an offer, in the server's order",
+            [] {
+                ShopCatalogResponse r;
+                r.shop_products.emplace().push_back(RubyProduct());
+                r.shop_products->push_back(ShopProduct{});
+                r.exchange_offers.emplace().push_back(TicketForPoints());
+                return r;
+            },
+            withLists),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ShopCatalogResponse>(withLists);
@@ -147,10 +148,10 @@ TEST(ShopRecords, ShopListsResponse) {
                                    "83 a6 30 35 30 30 30 31 81 a1 61 90 a6 30 36 30 30 30 31 c0 a6 30 36 30 30 30 32 "
                                    "c0",
                                    bothNull),
-        Reads<ShopCatalogResponse>("060001 twice: the second list",
-                                   Join({"83 a6 30 36 30 30 30 31 90 a6 30 36 30 30 30 32 c0 a6 30 36 30 30 30 31 91",
-                                         kFreshProduct}),
-                                   Join({"82 a6 30 36 30 30 30 31 91", kFreshProduct, "a6 30 36 30 30 30 32 c0"})),
+        Reads<ShopCatalogResponse>(
+            "060001 twice: the second list",
+            Join({"83 a6 30 36 30 30 30 31 90 a6 30 36 30 30 30 32 c0 a6 30 36 30 30 30 31 91", kFreshProduct}),
+            Join({"82 a6 30 36 30 30 30 31 91", kFreshProduct, "a6 30 36 30 30 30 32 c0"})),
         Fails<ShopCatalogResponse>("a product that is a map", "81 a6 30 36 30 30 30 31 91 80", InvalidCode(0x80)),
     };
     ExpectReads(reads);
@@ -161,31 +162,37 @@ TEST(ShopRecords, ProductsOffersAndAssetGroups) {
     const BothWaysCase cases[] = {
         Fresh<ShopProduct>("a product as its constructor leaves it, 10 bytes", kFreshProduct),
         BothWays<ShopProduct>("product 1: 100 + 10 rubies, hot deal", RubyProduct, kRubyProduct),
-        BothWays<ShopProduct>("amount 300, bonus -1",
-                              [] {
-                                  ShopProduct p;
-                                  p.amount = 300;
-                                  p.bonus = -1;
-                                  return p;
-                              },
-                              "99 00 00 c0 c0 c0 c0 cd 01 2c ff c2"),
-        BothWays<ShopProduct>("texts",
-                              [] {
-                                  ShopProduct p;
-                                  p.title = "t";
-                                  p.desc = "";
-                                  p.store_product_id = "com.x";
-                                  p.price = "$1";
-                                  return p;
-                              },
-                              Join({"99 00 00", S("t"), "a0", S("com.x"), S("$1"), "00 00 c2"})),
+        BothWays<ShopProduct>(
+            "amount 300, bonus -1",
+            [] {
+                ShopProduct p;
+                p.amount = 300;
+                p.bonus = -1;
+                return p;
+            },
+            "99 00 00 c0 c0 c0 c0 cd 01 2c ff c2"),
+        BothWays<ShopProduct>(
+            "texts",
+            [] {
+                ShopProduct p;
+                p.title = "t";
+                p.desc = "";
+                p.store_product_id = "com.x";
+                p.price = "$1";
+                return p;
+            },
+            Join({"99 00 00", S("t"), "a0", S("com.x"), S("$1"), "00 00 c2"})),
         BothWays<ExchangeOffer>("asset 10: 1 ticket for 50 points, 84 bytes", TicketForPoints, offer),
         Fresh<ExchangeOffer>("an offer as its constructor leaves it, 84 bytes",
                              OfferHex("00", "00", "00", "00", "00", "c0", "c0")),
-        BothWays<AssetGroup>("Other", [] { return AssetGroup::Unmapped; }, "01"),
-        BothWays<AssetGroup>("Ruby", [] { return AssetGroup::Ruby; }, "02"),
-        BothWays<AssetGroup>("Ticket", [] { return AssetGroup::Ticket; }, "03"),
-        BothWays<AssetGroup>("a value outside 1 to 4", [] { return static_cast<AssetGroup>(-200); }, "d1 ff 38"),
+        BothWays<AssetGroup>(
+            "Other", [] { return AssetGroup::Unmapped; }, "01"),
+        BothWays<AssetGroup>(
+            "Ruby", [] { return AssetGroup::Ruby; }, "02"),
+        BothWays<AssetGroup>(
+            "Ticket", [] { return AssetGroup::Ticket; }, "03"),
+        BothWays<AssetGroup>(
+            "a value outside 1 to 4", [] { return static_cast<AssetGroup>(-200); }, "d1 ff 38"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ShopProduct>(kRubyProduct);
@@ -225,63 +232,69 @@ TEST(ShopRecords, ProductsOffersAndAssetGroups) {
 TEST(ShopRecords, ExchangeThroughItsSetters) {
     const std::string fresh = ExchangeHex("c0", "c0", "c0", "c0");
     const BothWaysCase cases[] = {
-        BothWays<ExchangeParams>("12 of asset, 1, group 4, 100 paid: 84 bytes",
-                                 [] {
-                                     ExchangeParams p;
-                                     p.asset_id = "12";
-                                     p.asset_num = "1";
-                                     p.exchange_asset_group_id = "4";
-                                     p.exchange_asset_num = "100";
-                                     return p;
-                                 },
-                                 kExchange12),
+        BothWays<ExchangeParams>(
+            "12 of asset, 1, group 4, 100 paid: 84 bytes",
+            [] {
+                ExchangeParams p;
+                p.asset_id = "12";
+                p.asset_num = "1";
+                p.exchange_asset_group_id = "4";
+                p.exchange_asset_num = "100";
+                return p;
+            },
+            kExchange12),
         Fresh<ExchangeParams>("as its constructor leaves it, 77 bytes", fresh),
-        BothWays<ExchangeRequest>("the four setters in order: 104 bytes",
-                                  [] {
-                                      ExchangeRequest r;
-                                      r.SetAssetId(12);
-                                      r.SetAssetNum(1);
-                                      r.SetExchangeAssetGroupId(AssetGroup::Point);
-                                      r.SetExchangeAssetNum(100);
-                                      return r;
-                                  },
-                                  Join({"92", kExchange12, kStatusEntry})),
+        BothWays<ExchangeRequest>(
+            "the four setters in order: 104 bytes",
+            [] {
+                ExchangeRequest r;
+                r.SetAssetId(12);
+                r.SetAssetNum(1);
+                r.SetExchangeAssetGroupId(AssetGroup::Point);
+                r.SetExchangeAssetNum(100);
+                return r;
+            },
+            Join({"92", kExchange12, kStatusEntry})),
         Fresh<ExchangeRequest>("as its constructor leaves it, 97 bytes", Join({"92", fresh, kStatusEntry})),
-        BothWays<ExchangeRequest>("-5 and 0 as decimal texts",
-                                  [] {
-                                      ExchangeRequest r;
-                                      r.SetExchangeAssetNum(-5);
-                                      r.SetAssetNum(0);
-                                      return r;
-                                  },
-                                  Join({"92", ExchangeHex("c0", S("0"), "c0", S("-5")), kStatusEntry})),
-        BothWays<ExchangeRequest>("without the exchange entry",
-                                  [] {
-                                      ExchangeRequest r;
-                                      r.params.reset();
-                                      return r;
-                                  },
-                                  Join({"92 c0", kStatusEntry})),
-        BothWays<ExchangeRequest>("without the status entry",
-                                  [] {
-                                      ExchangeRequest r;
-                                      r.user_status.reset();
-                                      return r;
-                                  },
-                                  Join({"92", fresh, "c0"})),
+        BothWays<ExchangeRequest>(
+            "-5 and 0 as decimal texts",
+            [] {
+                ExchangeRequest r;
+                r.SetExchangeAssetNum(-5);
+                r.SetAssetNum(0);
+                return r;
+            },
+            Join({"92", ExchangeHex("c0", S("0"), "c0", S("-5")), kStatusEntry})),
+        BothWays<ExchangeRequest>(
+            "without the exchange entry",
+            [] {
+                ExchangeRequest r;
+                r.params.reset();
+                return r;
+            },
+            Join({"92 c0", kStatusEntry})),
+        BothWays<ExchangeRequest>(
+            "without the status entry",
+            [] {
+                ExchangeRequest r;
+                r.user_status.reset();
+                return r;
+            },
+            Join({"92", fresh, "c0"})),
         Fresh<ExchangeResponse>("no status, 9 bytes", "81 A6 30 35 30 30 30 31 C0"),
-        BothWays<ExchangeResponse>("the status after the exchange, 109 bytes",
-                                   [] {
-                                       ExchangeResponse r;
-                                       UserStatus& s = r.user_status.emplace();
-                                       s.point = 120;
-                                       s.ticket = 5;
-                                       s.ruby = 300;
-                                       s.lang = 2;
-                                       s.free_ticket_time_stamp = 1700003600;
-                                       return r;
-                                   },
-                                   kStatusAnswer),
+        BothWays<ExchangeResponse>(
+            "the status after the exchange, 109 bytes",
+            [] {
+                ExchangeResponse r;
+                UserStatus& s = r.user_status.emplace();
+                s.point = 120;
+                s.ticket = 5;
+                s.ruby = 300;
+                s.lang = 2;
+                s.free_ticket_time_stamp = 1700003600;
+                return r;
+            },
+            kStatusAnswer),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<ExchangeParams>(kExchange12);
@@ -321,35 +334,39 @@ TEST(ShopRecords, ExchangeThroughItsSetters) {
 
 TEST(ShopRecords, ShopProductRequestThroughItsSetter) {
     const BothWaysCase cases[] = {
-        BothWays<ShopProductRequest>("shop product 12: 50 bytes",
-                                     [] {
-                                         ShopProductRequest r;
-                                         r.SetShopProductId(12);
-                                         return r;
-                                     },
-                                     Join({"92", kShopProduct12, kStatusEntry})),
+        BothWays<ShopProductRequest>(
+            "shop product 12: 50 bytes",
+            [] {
+                ShopProductRequest r;
+                r.SetShopProductId(12);
+                return r;
+            },
+            Join({"92", kShopProduct12, kStatusEntry})),
         Fresh<ShopProductRequest>("before the setter, 48 bytes", Join({"92", ShopProductHex("c0"), kStatusEntry})),
-        BothWays<ShopProductRequest>("without the command",
-                                     [] {
-                                         ShopProductRequest r;
-                                         r.params.reset();
-                                         return r;
-                                     },
-                                     Join({"92 c0", kStatusEntry})),
-        BothWays<ShopProductParams>("0 as text",
-                                    [] {
-                                        ShopProductRequest r;
-                                        r.SetShopProductId(0);
-                                        return *r.params;
-                                    },
-                                    ShopProductHex(S("0"))),
-        BothWays<ShopProductParams>("-5 as text",
-                                    [] {
-                                        ShopProductRequest r;
-                                        r.SetShopProductId(-5);
-                                        return *r.params;
-                                    },
-                                    ShopProductHex(S("-5"))),
+        BothWays<ShopProductRequest>(
+            "without the command",
+            [] {
+                ShopProductRequest r;
+                r.params.reset();
+                return r;
+            },
+            Join({"92 c0", kStatusEntry})),
+        BothWays<ShopProductParams>(
+            "0 as text",
+            [] {
+                ShopProductRequest r;
+                r.SetShopProductId(0);
+                return *r.params;
+            },
+            ShopProductHex(S("0"))),
+        BothWays<ShopProductParams>(
+            "-5 as text",
+            [] {
+                ShopProductRequest r;
+                r.SetShopProductId(-5);
+                return *r.params;
+            },
+            ShopProductHex(S("-5"))),
         Fresh<ShopProductResponse>("no status, 9 bytes", "81 A6 30 35 30 30 30 31 C0"),
     };
     ExpectBothWays(cases);

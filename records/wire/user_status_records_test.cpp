@@ -47,30 +47,33 @@ TEST(UserStatusRecords, StatusEntryAndRequest) {
         Join({"92", kStatusEntry, "82 a2 69 64 a6 30 31 31 30 30 32 a4 6a 73 6f 6e ab", ToHex(Utf8(text))});
     const BothWaysCase cases[] = {
         Fresh<UserStatusParams>("the status entry as its constructor leaves it, 19 bytes", kStatusEntry),
-        BothWays<UserStatusParams>("acknowledged ids under 011002",
-                                   [] {
-                                       UserStatusParams p;
-                                       p.acknowledged_ids = std::vector<String>{String("a"), std::nullopt};
-                                       return p;
-                                   },
-                                   Join({"82", S("id"), S("050001"), S("011002"), "92", S("a"), "c0"})),
+        BothWays<UserStatusParams>(
+            "acknowledged ids under 011002",
+            [] {
+                UserStatusParams p;
+                p.acknowledged_ids = std::vector<String>{String("a"), std::nullopt};
+                return p;
+            },
+            Join({"82", S("id"), S("050001"), S("011002"), "92", S("a"), "c0"})),
         Fresh<UserStatusRequest>("the request as its constructor leaves it, 21 bytes",
                                  Join({"92", kStatusEntry, "c0"})),
-        BothWays<UserStatusRequest>("with the analytics upload attached",
-                                    [text] {
-                                        UserStatusRequest r;
-                                        r.AttachAnalytics("replaced");
-                                        r.AttachAnalytics(text);
-                                        return r;
-                                    },
-                                    withAnalytics),
-        BothWays<UserStatusRequest>("both elements absent",
-                                    [] {
-                                        UserStatusRequest r;
-                                        r.user_status_params.reset();
-                                        return r;
-                                    },
-                                    "92 c0 c0"),
+        BothWays<UserStatusRequest>(
+            "with the analytics upload attached",
+            [text] {
+                UserStatusRequest r;
+                r.AttachAnalytics("replaced");
+                r.AttachAnalytics(text);
+                return r;
+            },
+            withAnalytics),
+        BothWays<UserStatusRequest>(
+            "both elements absent",
+            [] {
+                UserStatusRequest r;
+                r.user_status_params.reset();
+                return r;
+            },
+            "92 c0 c0"),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<UserStatusRequest>(withAnalytics);
@@ -97,15 +100,16 @@ TEST(UserStatusRecords, StatusRecord) {
         Fresh<UserStatus>("as its constructor leaves it, 95 bytes", kFreshStatus),
         BothWays<UserStatus>("point 5, ticket 3, ruby 120, lang 1, free ticket 1700000000, identifier abc: 102 bytes",
                              Status5, kStatus5),
-        BothWays<UserStatus>("negative and the largest values",
-                             [] {
-                                 UserStatus s;
-                                 s.point = -1;
-                                 s.video_bonus_time_stamp = 2147483647;
-                                 s.email = "";
-                                 return s;
-                             },
-                             StatusHex("ff", "00", "00", "00", "00", "ce 7f ff ff ff", "a0", "c0")),
+        BothWays<UserStatus>(
+            "negative and the largest values",
+            [] {
+                UserStatus s;
+                s.point = -1;
+                s.video_bonus_time_stamp = 2147483647;
+                s.email = "";
+                return s;
+            },
+            StatusHex("ff", "00", "00", "00", "00", "ce 7f ff ff ff", "a0", "c0")),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<UserStatus>(kStatus5);
@@ -142,13 +146,14 @@ TEST(UserStatusRecords, Answer) {
     const std::string withStatus = Join({"81", kStatusKey, kStatus5});
     const BothWaysCase cases[] = {
         Fresh<UserStatusResponse>("no status, 9 bytes", Join({"81", kStatusKey, "c0"})),
-        BothWays<UserStatusResponse>("the status",
-                                     [] {
-                                         UserStatusResponse r;
-                                         r.user_status = Status5();
-                                         return r;
-                                     },
-                                     withStatus),
+        BothWays<UserStatusResponse>(
+            "the status",
+            [] {
+                UserStatusResponse r;
+                r.user_status = Status5();
+                return r;
+            },
+            withStatus),
     };
     ExpectBothWays(cases);
     ExpectTolerantReads<UserStatusResponse>(withStatus);

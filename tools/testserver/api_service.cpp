@@ -1,13 +1,13 @@
 #include "tools/testserver/api_service.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "records/apis/server_endpoints.h"
 #include "records/formatting/record_codec.h"
@@ -151,7 +151,8 @@ List<Nullable<LocalProduct>> ProductsOf(const ApiSession& s, int32_t dramaId, in
     std::vector<Nullable<LocalProduct>> out;
     for (LocalProduct p : s.catalog.local_products) {
         if (p.drama_id != dramaId || (episodeId != 0 && p.episode_id != episodeId)) continue;
-        auto bought = s.account.local_purchases.find(ChapterKey(p.drama_id, p.episode_id, 0) + "/" + p.key.value_or(""));
+        auto bought =
+            s.account.local_purchases.find(ChapterKey(p.drama_id, p.episode_id, 0) + "/" + p.key.value_or(""));
         p.purchased_num = bought == s.account.local_purchases.end() ? 0 : bought->second;
         out.push_back(p);
     }
@@ -232,7 +233,8 @@ void ApplyTicketRefill(ApiSession& s, bool& refilled) {
     }
 }
 
-PurchaseReceiptResponse CreditReceipt(ApiSession& s, const String& receipt, const String& currency, const String& price) {
+PurchaseReceiptResponse CreditReceipt(ApiSession& s, const String& receipt, const String& currency,
+                                      const String& price) {
     PurchaseReceiptResponse r;
     if (!currency || currency->empty()) s.Breach("currency_code is empty");
     if (!price || !IsDecimal(*price, true)) s.Breach("localized_price is no invariant decimal text");
@@ -288,7 +290,8 @@ int32_t ApiSession::Int(const std::optional<std::string>& text, std::string_view
     }
     int64_t value = 0;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec != std::errc() || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    if (ec != std::errc() || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         Breach(std::string(field) + " is out of range");
         return 0;
     }
@@ -338,8 +341,8 @@ ApiService::ApiService() {
         LoginResponse r;
         const Economy& e = s.catalog.economy;
         if (q.account_params) s.account.account_id = q.account_params->account_id.value_or("");
-        int32_t appType = s.Int(q.language_list_params ? q.language_list_params->app_type_id : std::nullopt,
-                                "070001 app_type_id");
+        int32_t appType =
+            s.Int(q.language_list_params ? q.language_list_params->app_type_id : std::nullopt, "070001 app_type_id");
         if (s.breaches.empty() && (appType < 1 || appType > 3)) s.Breach("070001 app_type_id is no app type");
         if (!s.account.login_bonus_given) {
             s.account.login_bonus_given = true;
@@ -490,7 +493,8 @@ ApiService::ApiService() {
         if (q.progress) StorePosition(s, *q.progress);
         if (q.nickname_params) {
             int32_t drama = s.Int(q.nickname_params->drama_id, "050015 drama_id");
-            if (s.breaches.empty() && q.nickname_params->nickname) s.account.nicknames[drama] = *q.nickname_params->nickname;
+            if (s.breaches.empty() && q.nickname_params->nickname)
+                s.account.nicknames[drama] = *q.nickname_params->nickname;
         }
         if (q.volume_params) {
             const auto& v = *q.volume_params;
@@ -501,7 +505,8 @@ ApiService::ApiService() {
                 char* end = nullptr;
                 std::string value = text->value_or("");
                 std::strtod(value.c_str(), &end);
-                if (value.empty() || end != value.c_str() + value.size()) s.Breach(std::string("011006 ") + field + " is no number");
+                if (value.empty() || end != value.c_str() + value.size())
+                    s.Breach(std::string("011006 ") + field + " is no number");
             }
             s.account.systemvol = v.systemvol.value_or("");
             s.account.appvol = v.appvol.value_or("");
@@ -735,8 +740,8 @@ const ApiService::Entry* ApiService::Identify(std::span<const uint8_t> body, std
     // to carry "011002"; an element the app would never leave nil is a breach found later.
     const Entry* sameFirst = nullptr;
     for (const auto& entry : entries_) {
-        if (!slots.empty() && !entry.codes.empty() && entry.codes[0] && !slots[0].nil && *entry.codes[0] == slots[0].code &&
-            !sameFirst) {
+        if (!slots.empty() && !entry.codes.empty() && entry.codes[0] && !slots[0].nil &&
+            *entry.codes[0] == slots[0].code && !sameFirst) {
             sameFirst = &entry;
         }
         if (entry.codes.size() != slots.size()) continue;
@@ -749,7 +754,10 @@ const ApiService::Entry* ApiService::Identify(std::span<const uint8_t> body, std
     }
     if (sameFirst) return sameFirst;
     std::string codes;
-    for (const auto& slot : slots) codes += (codes.empty() ? "" : ", ") + (slot.nil ? std::string("nil") : slot.code.empty() ? std::string("?") : slot.code);
+    for (const auto& slot : slots)
+        codes += (codes.empty() ? "" : ", ") + (slot.nil            ? std::string("nil")
+                                                : slot.code.empty() ? std::string("?")
+                                                                    : slot.code);
     if (error) *error = "no API has the sub-requests (" + codes + ")";
     return nullptr;
 }
@@ -758,8 +766,9 @@ std::vector<std::string> ApiService::CheckHeaders(const Entry& entry, const Head
     std::vector<std::string> breaches;
     auto find = [&](std::string_view name) -> const std::string* {
         for (const auto& [n, v] : headers) {
-            if (n.size() == name.size() &&
-                std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                    return std::tolower(a) == std::tolower(b);
+                })) {
                 return &v;
             }
         }
@@ -767,8 +776,9 @@ std::vector<std::string> ApiService::CheckHeaders(const Entry& entry, const Head
     };
     auto listed = [&](std::string_view name) {
         for (std::string_view h : entry.headers) {
-            if (h.size() == name.size() &&
-                std::equal(h.begin(), h.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            if (h.size() == name.size() && std::equal(h.begin(), h.end(), name.begin(), [](char a, char b) {
+                    return std::tolower(a) == std::tolower(b);
+                })) {
                 return true;
             }
         }

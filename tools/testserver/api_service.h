@@ -31,13 +31,13 @@ struct ApiSession {
     const UserStates& states;
     const Catalog& catalog;
     const ContentArea& content;
-    std::string baseUrl;  // "http://127.0.0.1:PORT"
-    int64_t now = 0;      // Unix seconds
+    std::string baseUrl;                // "http://127.0.0.1:PORT"
+    int64_t now = 0;                    // Unix seconds
     std::vector<std::string> breaches;  // what breaks the protocol
     std::string refusal;                // why the request is refused though well formed
     std::vector<std::string> creditedTransactions;
     std::vector<std::pair<std::string, std::string>> errorReports;  // request JSON, failure text
-    std::vector<std::string> notes;  // INFO lines for the log (never secrets)
+    std::vector<std::string> notes;                                 // INFO lines for the log (never secrets)
 
     void Breach(std::string what) { breaches.push_back(std::move(what)); }
     void Refuse(std::string why) {
@@ -52,9 +52,9 @@ struct ApiSession {
 class ApiService {
 public:
     struct Entry {
-        std::string name;                                 // as in the log and fault targets
-        std::vector<std::optional<std::string>> codes;    // per element; none for a nil slot
-        std::span<const std::string_view> headers;        // the API's header list
+        std::string name;                               // as in the log and fault targets
+        std::vector<std::optional<std::string>> codes;  // per element; none for a nil slot
+        std::span<const std::string_view> headers;      // the API's header list
         std::function<std::optional<std::vector<uint8_t>>(std::span<const uint8_t>, ApiSession&)> run;
     };
 

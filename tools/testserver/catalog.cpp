@@ -147,7 +147,8 @@ bool Catalog::LoadJson(const std::filesystem::path& path, std::string* error) {
                 for (const auto& [name, text] : value.items()) c.constants.emplace_back(name, text.get<std::string>());
             } else if (key == "content_keys") {
                 c.content_keys.clear();
-                for (const auto& [file, text] : value.items()) c.content_keys.emplace_back(file, text.get<std::string>());
+                for (const auto& [file, text] : value.items())
+                    c.content_keys.emplace_back(file, text.get<std::string>());
             } else if (key == "ad_banners") {
                 c.ad_banners = RecordList<Records::AdBanner>(value);
             } else if (key == "ad_bonus") {

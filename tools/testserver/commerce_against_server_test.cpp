@@ -47,9 +47,14 @@ struct AppStart {
 
     static App::RequestSender::Settings Settings(const std::string& base) {
         App::RequestSender::Settings settings;
-        settings.transport = {kPackage, Records::EndpointUrl(base, Records::kApiPath),
-                              Records::EndpointUrl(base, Records::kTokenPath), std::string(Records::kOAuthClientId),
-                              "dev-secret", kUser, "guid-shop", 0};
+        settings.transport = {kPackage,
+                              Records::EndpointUrl(base, Records::kApiPath),
+                              Records::EndpointUrl(base, Records::kTokenPath),
+                              std::string(Records::kOAuthClientId),
+                              "dev-secret",
+                              kUser,
+                              "guid-shop",
+                              0};
         settings.version = Platform::DeviceInfo::GetVersionName();
         return settings;
     }
@@ -84,10 +89,11 @@ protected:
         auto fail = [&](std::string m) { failures.push_back(std::move(m)); };
         app_->client.DownloadLanguageList([&](std::vector<std::string>) { listed = true; }, fail);
         EXPECT_TRUE(PumpUntil([&] { return listed || !failures.empty(); }));
-        app_->client.SetLanguage("English", [&] { chosen = true; }, fail);
+        app_->client.SetLanguage(
+            "English", [&] { chosen = true; }, fail);
         EXPECT_TRUE(PumpUntil([&] { return chosen || !failures.empty(); }));
-        app_->client.Login(std::nullopt, kPackage, std::nullopt, [&](const App::LoginResult&) { loggedIn = true; },
-                           fail);
+        app_->client.Login(
+            std::nullopt, kPackage, std::nullopt, [&](const App::LoginResult&) { loggedIn = true; }, fail);
         EXPECT_TRUE(PumpUntil([&] { return loggedIn || !failures.empty(); }));
         EXPECT_TRUE(failures.empty()) << failures.front();
         bool shopReady = false;
@@ -137,7 +143,7 @@ protected:
 
 TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNextStartAndCreditedOnce) {
     AppStart& first = Start();
-    ASSERT_EQ(first.menu.items.size(), 3u);  // two store products and the exchange item
+    ASSERT_EQ(first.menu.items.size(), 3u);             // two store products and the exchange item
     EXPECT_EQ(first.menu.items[0].priceText, "$0.99");  // the server's price in the store's currency
     EXPECT_EQ(first.menu.items[0].amount, 110);
     const int32_t rubiesAtStart = Balances().ruby;
@@ -146,7 +152,8 @@ TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNext
     auto buyRubies = Entry(first, 0);
     ASSERT_TRUE(buyRubies);
     buyRubies();
-    ASSERT_TRUE(PumpUntil([&] { return Shown(first, "PURCHASE_COMPLETE") && Balances().confirmed_transactions.size() == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Shown(first, "PURCHASE_COMPLETE") && Balances().confirmed_transactions.size() == 1; }));
     EXPECT_EQ(Balances().ruby, rubiesAtStart + 110);
     EXPECT_TRUE(first.Open().empty());
     EXPECT_FALSE(first.loading.Up());

@@ -45,7 +45,8 @@ Attribute FindAttribute(std::string_view tag, std::string_view name) {
     Attribute a;
     size_t at = 0;
     while ((at = tag.find(name, at)) != std::string_view::npos) {
-        bool startsWord = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r');
+        bool startsWord =
+            at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r');
         size_t eq = at + name.size();
         while (eq < tag.size() && tag[eq] == ' ') ++eq;
         if (startsWord && eq < tag.size() && tag[eq] == '=') {
@@ -91,8 +92,8 @@ bool IsLanguageManifest(std::string_view path) {
 
 bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::string* error) {
     files_.clear();
-    by_hash_.clear();
-    drama_file_.clear();
+    byHash_.clear();
+    dramaFile_.clear();
     root_ = root;
     std::optional<std::string> manifestTemplate;
     std::map<std::string, std::string> languageTemplates;  // served name -> template
@@ -107,7 +108,8 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
             if (ec) break;
             if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
             std::string rel = std::filesystem::relative(it->path(), root, ec).generic_string();
-            if (ec || !Common::IsSafeRelativePath(rel) || rel[0] == '.' || rel.find("/.") != std::string::npos) continue;
+            if (ec || !Common::IsSafeRelativePath(rel) || rel[0] == '.' || rel.find("/.") != std::string::npos)
+                continue;
             if (rel == kCatalogName) continue;
             if (rel == kManifestName || IsLanguageManifest(rel)) {
                 auto bytes = Common::ReadWholeFile(it->path(), 64u * 1024u * 1024u);
@@ -137,9 +139,10 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
         }
     }
 
-    std::vector<std::pair<std::string, std::string>> manifests{{std::string(kManifestName), FillManifest(manifestTemplate, true, log)}};
+    std::vector<std::pair<std::string, std::string>> manifests{
+        {std::string(kManifestName), FillManifest(manifestTemplate, true, log)}};
     for (const auto& [name, text] : languageTemplates) manifests.emplace_back(name, FillManifest(text, false, log));
-    if (!drama_file_.empty() && !Find(drama_file_)) log.Info("content", "the drama file is missing: " + drama_file_);
+    if (!dramaFile_.empty() && !Find(dramaFile_)) log.Info("content", "the drama file is missing: " + dramaFile_);
     for (auto& [name, manifest] : manifests) {
         ContentFile m;
         m.path = name;
@@ -148,7 +151,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
         m.generated = std::move(manifest);
         files_[m.path] = std::move(m);
     }
-    for (const auto& [path, file] : files_) by_hash_.emplace(file.md5, path);
+    for (const auto& [path, file] : files_) byHash_.emplace(file.md5, path);
     return true;
 }
 
@@ -161,15 +164,15 @@ std::string ContentArea::FillManifest(const std::optional<std::string>& manifest
         for (size_t at = t.find('<'); at != std::string::npos; at = t.find('<', at + 1)) {
             bool asset = IsTagStart(t, at, "asset");
             bool chapter = IsTagStart(t, at, "chapter");
-            bool root_element = IsTagStart(t, at, "manifest");
-            if (!asset && !chapter && !root_element) continue;
+            bool rootElement = IsTagStart(t, at, "manifest");
+            if (!asset && !chapter && !rootElement) continue;
             size_t close = t.find('>', at);
             if (close == std::string::npos) break;
             std::string_view tag(t.data() + at, close - at);
-            if (root_element) {
+            if (rootElement) {
                 const std::string data = FindAttribute(tag, "data").value;
                 if (main) {
-                    drama_file_ = data;
+                    dramaFile_ = data;
                 } else if (!data.empty() && !Find(data)) {
                     log.Info("content", "the drama file is missing: " + data);
                 }
@@ -177,7 +180,8 @@ std::string ContentArea::FillManifest(const std::optional<std::string>& manifest
             if (chapter) {
                 for (std::string_view name : {"path", "canvas"}) {
                     std::string p = FindAttribute(tag, name).value;
-                    if (!p.empty() && !Find(p)) log.Info("content", "the manifest names a chapter file the folder lacks: " + p);
+                    if (!p.empty() && !Find(p))
+                        log.Info("content", "the manifest names a chapter file the folder lacks: " + p);
                 }
                 continue;
             }
@@ -201,8 +205,8 @@ std::string ContentArea::FillManifest(const std::optional<std::string>& manifest
         }
         manifest.append(t, copied, std::string::npos);
     } else {
-        if (main && files_.count("drama.bin")) drama_file_ = "drama.bin";
-        manifest = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(drama_file_) +
+        if (main && files_.count("drama.bin")) dramaFile_ = "drama.bin";
+        manifest = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(dramaFile_) +
                    "\">\n  <episodes>\n    <episode>\n      <assets>\n";
         for (const auto& [path, file] : files_) {
             manifest += "        <asset hash=\"" + file.md5 + "\" path=\"" + XmlEscape(path) + "\"/>\n";
@@ -216,7 +220,8 @@ bool ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>
     for (const auto& [path, key] : keys) {
         auto it = files_.find(path);
         if (it == files_.end() || key.size() != 32) {
-            if (error) *error = "content key for " + path + ": " + (it == files_.end() ? "no such file" : "not 32 characters");
+            if (error)
+                *error = "content key for " + path + ": " + (it == files_.end() ? "no such file" : "not 32 characters");
             return false;
         }
         it->second.key = key;
@@ -237,8 +242,8 @@ const ContentFile* ContentArea::Find(std::string_view path) const {
 }
 
 const ContentFile* ContentArea::FindByHash(std::string_view md5) const {
-    auto it = by_hash_.find(std::string(md5));
-    return it == by_hash_.end() ? nullptr : Find(it->second);
+    auto it = byHash_.find(std::string(md5));
+    return it == byHash_.end() ? nullptr : Find(it->second);
 }
 
 std::optional<std::string> ContentArea::Read(const ContentFile& file) const {

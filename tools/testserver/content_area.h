@@ -54,7 +54,7 @@ public:
     // the one above.
     const ContentFile& ManifestFor(std::string_view iso) const;
     // The "data" attribute of the manifest's root: the drama file's path.
-    const std::string& DramaFilePath() const { return drama_file_; }
+    const std::string& DramaFilePath() const { return dramaFile_; }
     // The bytes of `file`; none when it can no longer be read.
     std::optional<std::string> Read(const ContentFile& file) const;
     const std::map<std::string, ContentFile>& Files() const { return files_; }
@@ -66,8 +66,8 @@ private:
 
     std::filesystem::path root_;
     std::map<std::string, ContentFile> files_;
-    std::map<std::string, std::string> by_hash_;
-    std::string drama_file_;
+    std::map<std::string, std::string> byHash_;
+    std::string dramaFile_;
 };
 
 }  // namespace Taleweave::Tools

@@ -67,10 +67,11 @@ Platform::HttpResponse Exchange(Platform::HttpClient& client, Platform::HttpRequ
 std::vector<ResourceEntry> FetchResourceList(const std::string& base, const std::vector<std::string>& hashes) {
     Platform::HttpClient client;
     const std::vector<std::pair<std::string, std::string>> form = {
-        {"grant_type", "password"}, {"client_id", "2"},        {"client_secret", "dev-secret"},
-        {"username", "uuid-dl"},    {"password", "guid-dl"},   {"package_name", kPackage},
+        {"grant_type", "password"}, {"client_id", "2"},      {"client_secret", "dev-secret"},
+        {"username", "uuid-dl"},    {"password", "guid-dl"}, {"package_name", kPackage},
         {"app_type_id", "1"},       {"scope", "*"}};
-    Platform::HttpResponse token = Exchange(client, Platform::HttpRequest::PostForm(Records::EndpointUrl(base, Records::kTokenPath), form));
+    Platform::HttpResponse token =
+        Exchange(client, Platform::HttpRequest::PostForm(Records::EndpointUrl(base, Records::kTokenPath), form));
     EXPECT_EQ(token.status, 200) << token.BodyText();
     std::string accessToken;
     try {
@@ -87,14 +88,16 @@ std::vector<ResourceEntry> FetchResourceList(const std::string& base, const std:
     Records::ClientHeaderValues clientValues;
     clientValues.version = "0.1.0";
     Platform::HttpHeaders headers;
-    for (const auto& [name, value] : Records::FillHeaders(Records::ResourceListApi::RequiredHeaders, clientValues, {}, nullptr)) {
+    for (const auto& [name, value] :
+         Records::FillHeaders(Records::ResourceListApi::RequiredHeaders, clientValues, {}, nullptr)) {
         headers.Add(name, value);
     }
     headers.Set("Accept", "application/json");
     headers.Set("Authorization", "Bearer " + accessToken);
     Platform::HttpResponse answer =
-        Exchange(client, Platform::HttpRequest::Post(Records::EndpointUrl(base, Records::kApiPath), Records::EncodeRecord(request),
-                                                     "application/x-msgpack", std::move(headers)));
+        Exchange(client, Platform::HttpRequest::Post(Records::EndpointUrl(base, Records::kApiPath),
+                                                     Records::EncodeRecord(request), "application/x-msgpack",
+                                                     std::move(headers)));
     EXPECT_EQ(answer.headers.Get("X-Status"), "1");
     auto list = Records::DecodeRecord<Records::ResourceListResponse>(answer.body);
     EXPECT_TRUE(list && list->resources);
@@ -147,9 +150,13 @@ protected:
     }
 
     // Starts a run; `calls` receives its progress.
-    void StartDownload(WebResourceProvider& provider, const std::vector<std::string>& names, std::vector<Progress>& calls) {
+    void StartDownload(WebResourceProvider& provider, const std::vector<std::string>& names,
+                       std::vector<Progress>& calls) {
         provider.Download(
-            names, [&calls](std::int32_t size, std::int32_t total, bool oos, bool fin) { calls.push_back({size, total, oos, fin}); },
+            names,
+            [&calls](std::int32_t size, std::int32_t total, bool oos, bool fin) {
+                calls.push_back({size, total, oos, fin});
+            },
             0);
     }
 
@@ -195,7 +202,7 @@ protected:
 
     fs::path content_ = Testing::FreshDir("delivery_content");
     App::testing::TempFolder dir_;
-    fs::path cache_ = dir_.path() / "data" / kPackage;
+    fs::path cache_ = dir_.Path() / "data" / kPackage;
     // Declared before the worker so that the worker's idle connections are closed first and
     // the server's stop does not wait them out.
     std::unique_ptr<TestServer> server_;
@@ -221,7 +228,8 @@ TEST_F(DeliveryAgainstServerTest, ASeasonDownloadsWithItsProgressAndIsFoundCache
         auto provider = Provider(entries);
         EXPECT_EQ(provider->GetDownloadSizeKb(season), 18);
         EXPECT_EQ(RunDownload(*provider, season),
-                  (std::vector<Progress>{{0, 18, false, false}, {10, 18, false, false}, {15, 18, false, false}, {18, 18, false, true}}));
+                  (std::vector<Progress>{
+                      {0, 18, false, false}, {10, 18, false, false}, {15, 18, false, false}, {18, 18, false, true}}));
         for (const auto& name : season) {
             const fs::path copy = provider->LocalPathOf(*provider->FindEntry(name));
             EXPECT_EQ(ReadFile(copy), bodies_[name]) << name;
@@ -241,19 +249,15 @@ TEST_F(DeliveryAgainstServerTest, ASeasonDownloadsWithItsProgressAndIsFoundCache
 
 TEST_F(DeliveryAgainstServerTest, InjectedFaultsEndInTheRightOutcomeWithNoCopyLeftBehind) {
     struct Case {
-        const char* kind;   // the fault, aimed at the case's own file
-        int hits;           // how many requests it spoils
+        const char* kind;  // the fault, aimed at the case's own file
+        int hits;          // how many requests it spoils
         bool delivered;
-        int leftOver;       // hits the fault still has after the run; 0: used up
+        int leftOver;  // hits the fault still has after the run; 0: used up
     };
     // One try and four more: a fault on six requests keeps one hit when every try failed.
     const Case cases[] = {
-        {"wrong-hash", 6, false, 1},
-        {"truncate", 6, false, 1},
-        {"drop-before", 6, false, 1},
-        {"status=500", 6, false, 1},
-        {"drop-before", 2, true, 0},
-        {"status=500", 4, true, 0},
+        {"wrong-hash", 6, false, 1}, {"truncate", 6, false, 1},   {"drop-before", 6, false, 1},
+        {"status=500", 6, false, 1}, {"drop-before", 2, true, 0}, {"status=500", 4, true, 0},
         {"wrong-hash", 5, false, 0},
     };
     std::vector<std::string> paths;
@@ -271,11 +275,13 @@ TEST_F(DeliveryAgainstServerTest, InjectedFaultsEndInTheRightOutcomeWithNoCopyLe
     std::vector<std::string> expectedFiles;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const std::string written = std::string(c.kind) + "@" + std::string(Records::kContentPath) + paths[i] + "*" + std::to_string(c.hits);
+        const std::string written =
+            std::string(c.kind) + "@" + std::string(Records::kContentPath) + paths[i] + "*" + std::to_string(c.hits);
         SCOPED_TRACE(written);
         const std::string text = written + "\n";
-        Platform::HttpResponse added =
-            Exchange(control, Platform::HttpRequest::Post(faultsUrl, std::vector<std::uint8_t>(text.begin(), text.end()), "text/plain"));
+        Platform::HttpResponse added = Exchange(
+            control,
+            Platform::HttpRequest::Post(faultsUrl, std::vector<std::uint8_t>(text.begin(), text.end()), "text/plain"));
         ASSERT_EQ(added.status, 200) << added.BodyText();
 
         const std::vector<Progress> calls = RunDownload(*provider, {paths[i]});
@@ -329,11 +335,13 @@ TEST_F(DeliveryAgainstServerTest, ARunCutOffByTheServerStoppingIsFinishedByAFres
     server->Faults().Add(*ParseFault("status=500@/content/images/one.png*1", nullptr));
     auto provider = Provider(entries);
     provider->RemoveStaleFiles();
-    EXPECT_EQ(RunDownload(*provider, season), (std::vector<Progress>{{0, 22, false, false}, {20, 22, false, false}, {22, 22, false, true}}));
+    EXPECT_EQ(RunDownload(*provider, season),
+              (std::vector<Progress>{{0, 22, false, false}, {20, 22, false, false}, {22, 22, false, true}}));
     EXPECT_EQ(RemainingOn(*server, "images/one.png"), std::vector<int>{1});
     EXPECT_EQ(CacheFiles().size(), 3u);
     ExpectOnlyWholeCopies();
-    for (const auto& name : season) EXPECT_EQ(ReadFile(provider->LocalPathOf(*provider->FindEntry(name))), bodies_[name]) << name;
+    for (const auto& name : season)
+        EXPECT_EQ(ReadFile(provider->LocalPathOf(*provider->FindEntry(name))), bodies_[name]) << name;
 }
 
 }  // namespace

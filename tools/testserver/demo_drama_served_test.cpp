@@ -59,8 +59,8 @@ TEST(DemoDramaServed, WithoutContentTheServerServesTheDemoDrama) {
     EXPECT_NE(manifest->body.find("data=\"drama.bin\""), std::string::npos);
     const std::regex asset("<asset hash=\"([0-9a-f]{32})\" path=\"([^\"]+)\"/>");
     std::set<std::string> paths;
-    for (auto it = std::sregex_iterator(manifest->body.begin(), manifest->body.end(), asset); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(manifest->body.begin(), manifest->body.end(), asset);
+         it != std::sregex_iterator(); ++it) {
         const std::string path = (*it)[2];
         paths.insert(path);
         EXPECT_EQ(Common::Md5HexOfFile(folder / path).value_or("missing"), (*it)[1].str()) << path;
@@ -83,39 +83,109 @@ constexpr const char* kDemoPackage = "com.taleweave.demo";
 
 const std::map<std::string, int> kLookedUpTexts = {
     // start-up, errors, maintenance
-    {"NETWORK_DEFAULT_ERROR", 0}, {"CDN_ERROR", 0}, {"CHOOSE_LANGUAGE", 0}, {"MAINTENANCE_TITLE", 0},
-    {"MAINTENANCE_MESSAGE", 0}, {"MAINTENANCE_MESSAGE2", 1}, {"FORCE_UPDATE_MESSAGE", 0}, {"LOADING", 0},
-    {"DEFAULT_MALE_NAME", 0}, {"DEFAULT_FEMALE_NAME", 0},
+    {"NETWORK_DEFAULT_ERROR", 0},
+    {"CDN_ERROR", 0},
+    {"CHOOSE_LANGUAGE", 0},
+    {"MAINTENANCE_TITLE", 0},
+    {"MAINTENANCE_MESSAGE", 0},
+    {"MAINTENANCE_MESSAGE2", 1},
+    {"FORCE_UPDATE_MESSAGE", 0},
+    {"LOADING", 0},
+    {"DEFAULT_MALE_NAME", 0},
+    {"DEFAULT_FEMALE_NAME", 0},
     // modal buttons
-    {"BUTTON_OK", 0}, {"BUTTON_CANCEL", 0}, {"BUTTON_YES", 0}, {"BUTTON_NO", 0}, {"BUTTON_CLOSE", 0},
-    {"BUTTON_SUBMIT", 0}, {"BUTTON_LATER", 0}, {"BUTTON_SHOP", 0}, {"BUTTON_GET_TICKET", 0},
-    {"BUTTON_CONTINUE", 0}, {"BUTTON_RESTART", 0}, {"BUTTON_RESTART_TICKET", 0}, {"BUTTON_RESTART_CHAPTER", 0},
-    {"BUTTON_RESTART_EPISODE", 0}, {"BUTTON_SELECT_SEASON", 0}, {"BUTTON_DRAMA_LIST", 0},
+    {"BUTTON_OK", 0},
+    {"BUTTON_CANCEL", 0},
+    {"BUTTON_YES", 0},
+    {"BUTTON_NO", 0},
+    {"BUTTON_CLOSE", 0},
+    {"BUTTON_SUBMIT", 0},
+    {"BUTTON_LATER", 0},
+    {"BUTTON_SHOP", 0},
+    {"BUTTON_GET_TICKET", 0},
+    {"BUTTON_CONTINUE", 0},
+    {"BUTTON_RESTART", 0},
+    {"BUTTON_RESTART_TICKET", 0},
+    {"BUTTON_RESTART_CHAPTER", 0},
+    {"BUTTON_RESTART_EPISODE", 0},
+    {"BUTTON_SELECT_SEASON", 0},
+    {"BUTTON_DRAMA_LIST", 0},
     // main menu, seasons, settings
-    {"MENU_TITLE", 0}, {"MENU_RESTART", 0}, {"MENU_SEASONS", 0}, {"MENU_SHOP", 0}, {"MENU_PROFILE", 0},
-    {"MENU_SETTINGS", 0}, {"MENU_MINIGAME", 0}, {"MENU_MORE_STORIES", 0}, {"MENU_FACEBOOK", 0},
-    {"MENU_TWITTER", 0}, {"MENU_INSTAGRAM", 0}, {"MENU_VK", 0}, {"SEASONS_TITLE", 0}, {"VIDEO_READY", 0}, {"BUTTON_RESTART_GAME", 0},
-    {"EPISODE_DATA_RESET", 0}, {"SETTING_NAME", 0}, {"SETTINGS_TITLE", 0}, {"SETTINGS_USER_TITLE", 0},
-    {"SETTINGS_GAME_TITLE", 0}, {"SETTINGS_VOLUME", 0}, {"SETTINGS_TEXT_BACKGROUND", 0},
-    {"SETTINGS_AUTO_SPEED", 0}, {"SETTINGS_TEXT_ANIMATION", 0}, {"SETTINGS_CHANGE_NAME", 0},
-    {"SETTINGS_LANGUAGE", 0}, {"SETTINGS_ID_COPIED", 0},
+    {"MENU_TITLE", 0},
+    {"MENU_RESTART", 0},
+    {"MENU_SEASONS", 0},
+    {"MENU_SHOP", 0},
+    {"MENU_PROFILE", 0},
+    {"MENU_SETTINGS", 0},
+    {"MENU_MINIGAME", 0},
+    {"MENU_MORE_STORIES", 0},
+    {"MENU_FACEBOOK", 0},
+    {"MENU_TWITTER", 0},
+    {"MENU_INSTAGRAM", 0},
+    {"MENU_VK", 0},
+    {"SEASONS_TITLE", 0},
+    {"VIDEO_READY", 0},
+    {"BUTTON_RESTART_GAME", 0},
+    {"EPISODE_DATA_RESET", 0},
+    {"SETTING_NAME", 0},
+    {"SETTINGS_TITLE", 0},
+    {"SETTINGS_USER_TITLE", 0},
+    {"SETTINGS_GAME_TITLE", 0},
+    {"SETTINGS_VOLUME", 0},
+    {"SETTINGS_TEXT_BACKGROUND", 0},
+    {"SETTINGS_AUTO_SPEED", 0},
+    {"SETTINGS_TEXT_ANIMATION", 0},
+    {"SETTINGS_CHANGE_NAME", 0},
+    {"SETTINGS_LANGUAGE", 0},
+    {"SETTINGS_ID_COPIED", 0},
     // shop and prices
-    {"SHOP_TITLE", 0}, {"SHOP_TAB_RUBIES", 0}, {"SHOP_TAB_TICKETS", 0}, {"SHOP_TAB_EXCHANGE", 0},
-    {"SHOP_RUBIES_FORMAT", 1}, {"SHOP_TICKETS_FORMAT", 1}, {"SHOP_EARN_POINTS", 0}, {"SHOP_HOT_DEAL", 0}, {"PURCHASE_COMPLETE", 0},
-    {"PURCHASE_FAILED", 0}, {"EXCHANGE_COMPLETE", 0}, {"EXCHANGE_FAILED", 0}, {"MS_NOT_ENOUGH_RUBY", 0},
-    {"MS_NOT_ENOUGH_POINT", 0}, {"GET_TICKET_NOW", 0}, {"NOT_ENOUGH_RUBY_TO_CHOICE", 0},
+    {"SHOP_TITLE", 0},
+    {"SHOP_TAB_RUBIES", 0},
+    {"SHOP_TAB_TICKETS", 0},
+    {"SHOP_TAB_EXCHANGE", 0},
+    {"SHOP_RUBIES_FORMAT", 1},
+    {"SHOP_TICKETS_FORMAT", 1},
+    {"SHOP_EARN_POINTS", 0},
+    {"SHOP_HOT_DEAL", 0},
+    {"PURCHASE_COMPLETE", 0},
+    {"PURCHASE_FAILED", 0},
+    {"EXCHANGE_COMPLETE", 0},
+    {"EXCHANGE_FAILED", 0},
+    {"MS_NOT_ENOUGH_RUBY", 0},
+    {"MS_NOT_ENOUGH_POINT", 0},
+    {"GET_TICKET_NOW", 0},
+    {"NOT_ENOUGH_RUBY_TO_CHOICE", 0},
     {"POINT_GET_COMPLETE", 1},
     // bonuses, videos, reminders
-    {"LOGIN_BONUS_TITLE", 0}, {"LOGIN_BONUS_RUBY_MESSAGE", 0}, {"LOGIN_BONUS_RUBIES_MESSAGE", 1},
-    {"CHAPTER_COMPLETE_BONUS_TITLE", 0}, {"CHAPTER_COMPLETE_BONUS_RUBY_MESSAGE", 0},
-    {"CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", 1}, {"GET_ADBONUS_POINT", 1}, {"GET_ADBONUS_MULTIPLE_POINT", 1},
-    {"NO_AD_ERROR", 0}, {"NO_AD_ERROR_2", 0}, {"TICKET_REFILL_TITLE", 0}, {"TICKET_REFILL_MESSAGE", 0},
-    {"REMIND_USER_IN_A_WEEK_TITLE", 0}, {"REMIND_USER_IN_A_WEEK", 0},
+    {"LOGIN_BONUS_TITLE", 0},
+    {"LOGIN_BONUS_RUBY_MESSAGE", 0},
+    {"LOGIN_BONUS_RUBIES_MESSAGE", 1},
+    {"CHAPTER_COMPLETE_BONUS_TITLE", 0},
+    {"CHAPTER_COMPLETE_BONUS_RUBY_MESSAGE", 0},
+    {"CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", 1},
+    {"GET_ADBONUS_POINT", 1},
+    {"GET_ADBONUS_MULTIPLE_POINT", 1},
+    {"NO_AD_ERROR", 0},
+    {"NO_AD_ERROR_2", 0},
+    {"TICKET_REFILL_TITLE", 0},
+    {"TICKET_REFILL_MESSAGE", 0},
+    {"REMIND_USER_IN_A_WEEK_TITLE", 0},
+    {"REMIND_USER_IN_A_WEEK", 0},
     // in the story: the text box, the chapter and episode ends, restarts, the review
-    {"INGAME_AUTO", 0}, {"INGAME_AUTO_ON", 0}, {"INGAME_HIDE", 0}, {"INGAME_BACKLOG", 0},
-    {"CHAPTER_END_MESSAGE", 0}, {"GAME_END_MESSAGE", 0}, {"RESTART_EPISODE", 0}, {"RESTART_CHAPTER", 0},
-    {"RESTART_CONFIRM_MESSAGE", 0}, {"RESTART_FINAL_CHAPTER", 0}, {"RESTART_FROM_FIRST", 0},
-    {"REVIEW_TITLE", 0}, {"REVIEW_MESSAGE", 0}, {"REVIEW_THANK_YOU_MESSAGE", 0},
+    {"INGAME_AUTO", 0},
+    {"INGAME_AUTO_ON", 0},
+    {"INGAME_HIDE", 0},
+    {"INGAME_BACKLOG", 0},
+    {"CHAPTER_END_MESSAGE", 0},
+    {"GAME_END_MESSAGE", 0},
+    {"RESTART_EPISODE", 0},
+    {"RESTART_CHAPTER", 0},
+    {"RESTART_CONFIRM_MESSAGE", 0},
+    {"RESTART_FINAL_CHAPTER", 0},
+    {"RESTART_FROM_FIRST", 0},
+    {"REVIEW_TITLE", 0},
+    {"REVIEW_MESSAGE", 0},
+    {"REVIEW_THANK_YOU_MESSAGE", 0},
 };
 
 // The app's server client against the server with no --content: the language list, the
@@ -175,11 +245,16 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
             return !out.failure;
         };
         bool listed = false;
-        client.DownloadLanguageList([&](std::vector<std::string> list) { out.languages = std::move(list); listed = true; },
-                                    failed);
+        client.DownloadLanguageList(
+            [&](std::vector<std::string> list) {
+                out.languages = std::move(list);
+                listed = true;
+            },
+            failed);
         bool chosen = false;
         if (pump([&] { return listed; }) && !out.languages.empty()) {
-            client.SetLanguage(title.empty() ? out.languages.front() : title, [&] { chosen = true; }, failed);
+            client.SetLanguage(
+                title.empty() ? out.languages.front() : title, [&] { chosen = true; }, failed);
             if (pump([&] { return chosen; })) {
                 client.DownloadI18N([&](const App::TextMap& texts) { out.texts = texts; }, failed);
                 pump([&] { return out.texts.has_value(); });

@@ -158,19 +158,26 @@ protected:
         auto failed = [&](std::string message) { failure = std::move(message); };
         std::vector<std::string> languages;
         bool done = false;
-        client_->DownloadLanguageList([&](std::vector<std::string> list) { languages = std::move(list); done = true; }, failed);
+        client_->DownloadLanguageList(
+            [&](std::vector<std::string> list) {
+                languages = std::move(list);
+                done = true;
+            },
+            failed);
         if (!Pump([&] { return done || failure; }) || failure || languages.empty()) {
             ADD_FAILURE() << "language list: " << failure.value_or("none");
             return std::nullopt;
         }
         done = false;
-        client_->SetLanguage(languages.front(), [&] { done = true; }, failed);
+        client_->SetLanguage(
+            languages.front(), [&] { done = true; }, failed);
         if (!Pump([&] { return done || failure; }) || failure) {
             ADD_FAILURE() << "language: " << failure.value_or("no answer");
             return std::nullopt;
         }
         std::optional<App::LoginResult> login;
-        client_->Login(std::nullopt, kPackage, std::nullopt, [&](const App::LoginResult& r) { login = r; }, failed);
+        client_->Login(
+            std::nullopt, kPackage, std::nullopt, [&](const App::LoginResult& r) { login = r; }, failed);
         if (!Pump([&] { return login || failure; }) || !login) {
             ADD_FAILURE() << "login: " << failure.value_or("no answer");
             return std::nullopt;
@@ -180,7 +187,8 @@ protected:
         options.provider = ProviderOptions();
         App::OpenDramaStep step = App::MakeOpenDramaStep(*client_, options);
         std::optional<App::OpenedDrama> opened;
-        step(*login, [&](App::OpenedDrama drama) { opened = std::move(drama); }, failed);
+        step(
+            *login, [&](App::OpenedDrama drama) { opened = std::move(drama); }, failed);
         if (!Pump([&] { return opened || failure; }) || !opened) {
             ADD_FAILURE() << "drama: " << failure.value_or("no answer");
             return std::nullopt;
@@ -223,7 +231,7 @@ TEST_F(DramaAgainstServerTest, TheDramaOpensAndItsChapterFileComesThroughTheProv
     ASSERT_TRUE(*bytes);
     const std::string md5 = Common::Md5Hex(**bytes);
     EXPECT_EQ(md5, Common::Md5Hex(chapterBody_));
-    EXPECT_EQ(md5, assets.at(path));  // the hash the server put into the manifest
+    EXPECT_EQ(md5, assets.at(path));                           // the hash the server put into the manifest
     EXPECT_TRUE(fs::exists(data_ / "data" / kPackage / md5));  // kept in the drama's cache folder
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().Lines());
 

@@ -12,12 +12,17 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {"status", FaultKind::HttpStatus, true},  {"xstatus", FaultKind::XStatus, true},
-    {"delay", FaultKind::Delay, true},        {"drop-before", FaultKind::DropBefore, false},
-    {"drop-after", FaultKind::DropAfter, false}, {"hang-up", FaultKind::HangUp, false},
+    {"status", FaultKind::HttpStatus, true},
+    {"xstatus", FaultKind::XStatus, true},
+    {"delay", FaultKind::Delay, true},
+    {"drop-before", FaultKind::DropBefore, false},
+    {"drop-after", FaultKind::DropAfter, false},
+    {"hang-up", FaultKind::HangUp, false},
     {"truncate", FaultKind::Truncate, false},
-    {"garbage", FaultKind::Garbage, false},   {"wrong-hash", FaultKind::WrongHash, false},
-    {"maintenance", FaultKind::Maintenance, false}, {"force-update", FaultKind::ForceUpdate, false},
+    {"garbage", FaultKind::Garbage, false},
+    {"wrong-hash", FaultKind::WrongHash, false},
+    {"maintenance", FaultKind::Maintenance, false},
+    {"force-update", FaultKind::ForceUpdate, false},
 };
 
 bool ParseNonNegative(std::string_view text, int64_t& out) {
@@ -64,7 +69,8 @@ std::optional<Fault> ParseFault(std::string_view written, std::string* error) {
     fault.kind = kind->kind;
     if (kind->needsValue && fault.value.empty()) return fail("needs =VALUE");
     int64_t number = 0;
-    if (fault.kind == FaultKind::HttpStatus && (!ParseNonNegative(fault.value, number) || number < 200 || number > 599)) {
+    if (fault.kind == FaultKind::HttpStatus &&
+        (!ParseNonNegative(fault.value, number) || number < 200 || number > 599)) {
         return fail("the HTTP status must be from 200 to 599");
     }
     if (fault.kind == FaultKind::Delay && (!ParseNonNegative(fault.value, number) || number > 600000)) {

@@ -28,9 +28,9 @@ enum class FaultKind {
 
 struct Fault {
     FaultKind kind = FaultKind::HttpStatus;
-    std::string value;   // the number or text after "=", "" when none
-    std::string target;  // "*", an API name, an operation code, or a path prefix ("/...")
-    int remaining = -1;  // how many more requests it hits; −1 for every one
+    std::string value;    // the number or text after "=", "" when none
+    std::string target;   // "*", an API name, an operation code, or a path prefix ("/...")
+    int remaining = -1;   // how many more requests it hits; −1 for every one
     std::string written;  // as it was given
 };
 

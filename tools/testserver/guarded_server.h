@@ -24,13 +24,13 @@ namespace Taleweave::Tools {
 
 struct GateLimits {
     std::chrono::milliseconds requestDeadline{5000};  // from the connection's turn to the whole request
-    std::chrono::milliseconds keepAlive{2000};         // an idle connection waits this long for a request
-    std::chrono::milliseconds writeDeadline{30000};    // for the whole answer
-    std::size_t maxHeadBytes = 64 * 1024;              // a longer request head closes the connection
-    std::size_t maxBufferedBody = 4 * 1024 * 1024;     // larger bodies are read by the worker, by the deadline
-    std::size_t maxWaiting = 1024;                     // connections waiting for a request; more are closed
-    std::size_t keepAliveRequests = 100;               // requests on one connection
-    std::size_t workers = 8;                           // threads that answer whole requests
+    std::chrono::milliseconds keepAlive{2000};        // an idle connection waits this long for a request
+    std::chrono::milliseconds writeDeadline{30000};   // for the whole answer
+    std::size_t maxHeadBytes = 64 * 1024;             // a longer request head closes the connection
+    std::size_t maxBufferedBody = 4 * 1024 * 1024;    // larger bodies are read by the worker, by the deadline
+    std::size_t maxWaiting = 1024;                    // connections waiting for a request; more are closed
+    std::size_t keepAliveRequests = 100;              // requests on one connection
+    std::size_t workers = 8;                          // threads that answer whole requests
 };
 
 class GuardedServer : public httplib::Server {

@@ -36,9 +36,7 @@ Node ReadNode(MessagePackReader& reader) {
             reader.LeaveNesting();
             break;
         }
-        default:
-            reader.Skip();
-            break;
+        default: reader.Skip(); break;
     }
     node.end = reader.Position();
     return node;
@@ -108,8 +106,8 @@ std::string Compare(std::span<const uint8_t> rb, const Node& r, std::span<const 
         std::string ck = KeyList(cb, c);
         if (rk != ck) return place + ": keys " + rk + " where " + ck + " belong, in that order";
         for (size_t i = 0; i + 1 < r.children.size(); i += 2) {
-            std::string d = Compare(rb, r.children[i + 1], cb, c.children[i + 1],
-                                    place + "." + KeyText(rb, r.children[i]));
+            std::string d =
+                Compare(rb, r.children[i + 1], cb, c.children[i + 1], place + "." + KeyText(rb, r.children[i]));
             if (!d.empty()) return d;
         }
     }

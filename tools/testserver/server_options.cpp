@@ -92,7 +92,9 @@ std::string HelpText() {
         "  --content DIR            the content folder served under " +
         std::string(Records::kContentPath) +
         " (see below); without it the\n"
-        "                           demo drama the build made: " + DefaultContentDir().string() + "\n"
+        "                           demo drama the build made: " +
+        DefaultContentDir().string() +
+        "\n"
         "  --catalog FILE           a catalogue (as catalog.json, below) read after the content folder's:\n"
         "                           its members replace those (a poorer economy, other products)\n"
         "  --state FILE             keep the users' state in FILE (read at start, replaced atomically\n"
@@ -107,24 +109,39 @@ std::string HelpText() {
         "  --help                   this text\n"
         "\n"
         "Endpoints:\n"
-        "  POST " + std::string(Records::kTokenPath) + "      OAuth token, password grant (form fields grant_type,\n"
+        "  POST " +
+        std::string(Records::kTokenPath) +
+        "      OAuth token, password grant (form fields grant_type,\n"
         "                           client_id, client_secret, username, password, package_name,\n"
         "                           app_type_id, scope, in that order); a new username is a new user\n"
-        "  POST " + std::string(Records::kApiPath) + "              one MessagePack request record, bearer token; answered\n"
+        "  POST " +
+        std::string(Records::kApiPath) +
+        "              one MessagePack request record, bearer token; answered\n"
         "                           with X-Status 1 and the response record, X-Status 2 for a\n"
         "                           request it refuses or that breaks the protocol, 4 for an\n"
         "                           unknown token\n"
-        "  GET  " + std::string(Records::kContentPath) + "PATH        a content file with \"x-amz-meta-customhash\" (its MD5)\n"
-        "  GET  " + std::string(kBannerPath) + "NAME        a house banner's picture (moonlit.png, sunrise.png)\n"
-        "  " + std::string(kControlPath) + "faults       GET lists, POST adds (one FAULT a line), DELETE clears\n"
-        "  " + std::string(kControlPath) + "log          GET: the log lines so far\n"
-        "  " + std::string(kControlPath) + "clock        GET: the server's time; POST \"+N\" moves it on N seconds,\n"
+        "  GET  " +
+        std::string(Records::kContentPath) +
+        "PATH        a content file with \"x-amz-meta-customhash\" (its MD5)\n"
+        "  GET  " +
+        std::string(kBannerPath) +
+        "NAME        a house banner's picture (moonlit.png, sunrise.png)\n"
+        "  " +
+        std::string(kControlPath) +
+        "faults       GET lists, POST adds (one FAULT a line), DELETE clears\n"
+        "  " +
+        std::string(kControlPath) +
+        "log          GET: the log lines so far\n"
+        "  " +
+        std::string(kControlPath) +
+        "clock        GET: the server's time; POST \"+N\" moves it on N seconds,\n"
         "                           POST \"N\" sets it to N (Unix seconds)\n"
         "\n"
         "Content folder: every file is served by its path and listed in the resources list by its\n"
         "MD5. manifest.xml, when present, is served with the hash of each asset element set to its\n"
         "file's MD5; otherwise a manifest of all files (drama file drama.bin) is made.\n"
-        "The manifest is served as " + std::string(Records::kContentPath) + "manifest.xml.\n\n";
+        "The manifest is served as " +
+        std::string(Records::kContentPath) + "manifest.xml.\n\n";
     text += FaultSyntaxHelp();
     text += "\n";
     text += CatalogHelp();

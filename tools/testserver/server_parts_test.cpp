@@ -2,20 +2,20 @@
 // from its canonical form, the content area's manifest, the state file and the command line.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "records/apis/server_apis.h"
 #include "records/formatting/record_codec.h"
 #include "tools/testserver/content_area.h"
-#include "tools/testserver/test_folders.h"
 #include "tools/testserver/fault_plan.h"
 #include "tools/testserver/request_shape.h"
 #include "tools/testserver/server_log.h"
 #include "tools/testserver/server_options.h"
+#include "tools/testserver/test_folders.h"
 #include "tools/testserver/user_state.h"
 
 namespace Taleweave::Tools {
@@ -35,8 +35,8 @@ TEST(FaultSpec, ParsesKindsTargetsAndCounts) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->remaining, -1);
     EXPECT_TRUE(m->value.empty());
-    for (const char* bad : {"status=99@login", "status@login", "delay=x@*", "explode@*", "drop-before", "garbage@login*0",
-                            "maintenance=soon@*", "truncate@"}) {
+    for (const char* bad : {"status=99@login", "status@login", "delay=x@*", "explode@*", "drop-before",
+                            "garbage@login*0", "maintenance=soon@*", "truncate@"}) {
         EXPECT_FALSE(ParseFault(bad, &error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos);
     }
@@ -65,7 +65,8 @@ TEST(RequestShape, FirstDifferenceNamesThePlace) {
     // The value "1" (a1 31) as str 8 (d9 01 31).
     longString.erase(longString.end() - 2);
     longString.insert(longString.end() - 1, {0xd9, 0x01});
-    EXPECT_EQ(FirstDifference(longString, canonical), "$[0].app_type_id: not in its shortest form, or a value out of range");
+    EXPECT_EQ(FirstDifference(longString, canonical),
+              "$[0].app_type_id: not in its shortest form, or a value out of range");
     auto number = canonical;
     number.erase(number.end() - 2, number.end());
     number.push_back(0x01);
@@ -94,7 +95,8 @@ TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
     std::string error;
     ASSERT_TRUE(area.Load(dir, log, &error)) << error;
     std::string manifest = *area.Read(area.Manifest());
-    EXPECT_NE(manifest.find("<asset path=\"a &amp; b.png\" hash=\"" + Common::Md5Hex("image") + "\"/>"), std::string::npos)
+    EXPECT_NE(manifest.find("<asset path=\"a &amp; b.png\" hash=\"" + Common::Md5Hex("image") + "\"/>"),
+              std::string::npos)
         << manifest;
     EXPECT_EQ(area.Manifest().md5, Common::Md5Hex(manifest));
     EXPECT_EQ(area.DramaFilePath(), "d.bin");
@@ -116,7 +118,9 @@ TEST(ServerLog, ClientBytesAreWrittenWithControlCharactersEscaped) {
         {"GET /\x1b[2J\x1b]0;owned\x07", "x", "INFO GET /\\x1b[2J\\x1b]0;owned\\x07: x"},
         {"GET /a", "line\r\nnext\ttab\x7f", "INFO GET /a: line  next\\x09tab\\x7f"},
         {"GET /\r\n", "", "INFO GET /\\x0d\\x0a: "},
-        {"GET /\xc2\x9b" "31m", "\xc2\x85", "INFO GET /\\u009b31m: \\u0085"},
+        {"GET /\xc2\x9b"
+         "31m",
+         "\xc2\x85", "INFO GET /\\u009b31m: \\u0085"},
         {"GET /\x9b\xff\xc0\xaf", "\xed\xa0\x80", "INFO GET /\\x9b\\xff\\xc0\\xaf: \\xed\\xa0\\x80"},
         {"GET /Grüße", "ok \xe2\x9c\x93 \xf0\x9f\x8e\x8f", "INFO GET /Grüße: ok \xe2\x9c\x93 \xf0\x9f\x8e\x8f"},
         {"GET /cut\xe2\x9c", "", "INFO GET /cut\\xe2\\x9c: "},
@@ -194,11 +198,10 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     std::string error;
     auto secret = FreshDir("secret") / "secret";
     std::ofstream(secret) << "s3\n";
-    ASSERT_TRUE(ParseCommandLine({"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json",
-                                  "--fault", "garbage@login",
-                                  "--client-secret-file", secret.string(), "--package", "a.b", "--analytics-off", "--now",
-                                  "100", "--quiet"},
-                                 line, &error))
+    ASSERT_TRUE(ParseCommandLine(
+        {"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json", "--fault", "garbage@login",
+         "--client-secret-file", secret.string(), "--package", "a.b", "--analytics-off", "--now", "100", "--quiet"},
+        line, &error))
         << error;
     EXPECT_EQ(line.server.contentDir, "c");
     EXPECT_EQ(line.server.catalogFile, "poor.json");
@@ -206,14 +209,14 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     EXPECT_EQ(line.server.clientSecret, "s3");
     EXPECT_EQ(line.server.clock(), 100);
     EXPECT_TRUE(line.quiet && line.server.analyticsOff);
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"},
-                                             {"--catalog"}}) {
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"}, {"--catalog"}}) {
         CommandLine other;
         EXPECT_FALSE(ParseCommandLine(bad, other, &error)) << bad[0];
     }
     std::string help = HelpText();
-    for (const char* option : {"--port", "--content", "--catalog", "--state", "--fault", "--client-secret-file", "--package",
-                               "--analytics-off", "--now", "--quiet", "--help"}) {
+    for (const char* option : {"--port", "--content", "--catalog", "--state", "--fault", "--client-secret-file",
+                               "--package", "--analytics-off", "--now", "--quiet", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

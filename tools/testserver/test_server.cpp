@@ -1,7 +1,6 @@
 #include "tools/testserver/test_server.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <charconv>
@@ -11,6 +10,9 @@
 #include <random>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "common/digest.h"
 #include "common/safe_path.h"
 #include "records/apis/server_endpoints.h"
 #include "records/formatting/record_formatter_table.h"
@@ -20,7 +22,6 @@
 #include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
 #include "tools/testserver/guarded_server.h"
-#include "common/digest.h"
 
 namespace Taleweave::Tools {
 namespace {
@@ -95,8 +96,7 @@ GateLimits ServerLimits() {
 void Drop(httplib::Response& res) {
     // Headers that promise a body which never comes: the client sees the connection close.
     res.body.clear();
-    res.set_content_provider(
-        1, "application/octet-stream", [](size_t, size_t, httplib::DataSink&) { return false; });
+    res.set_content_provider(1, "application/octet-stream", [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
 }  // namespace
@@ -123,10 +123,11 @@ struct TestServer::Impl {
     std::atomic<int64_t> clockOffset{0};  // seconds the control endpoint moved the clock on
 
     int64_t Now() const {
-        int64_t base = options.clock ? options.clock()
-                                     : std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count();
+        int64_t base =
+            options.clock
+                ? options.clock()
+                : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                      .count();
         return base + clockOffset.load();
     }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
@@ -155,7 +156,8 @@ struct TestServer::Impl {
                     res.set_header("X-Status", "3");
                 } else {
                     res.set_header("X-Status", "100");
-                    res.set_header("X-MaintenanceTill", fault.value.empty() ? std::to_string(Now() + 3600) : fault.value);
+                    res.set_header("X-MaintenanceTill",
+                                   fault.value.empty() ? std::to_string(Now() + 3600) : fault.value);
                     res.set_header("X-MaintenanceFb", "https://status.invalid/maintenance");
                     res.set_header("X-MaintenanceVk", "https://status.invalid/maintenance-ru");
                 }
@@ -165,26 +167,17 @@ struct TestServer::Impl {
             case FaultKind::Delay:
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(fault.value)));
                 return false;
-            case FaultKind::DropBefore:
-                Drop(res);
-                return true;
-            case FaultKind::HangUp:
-                GuardedServer::HangUp();
-                return true;
-            default:
-                return false;
+            case FaultKind::DropBefore: Drop(res); return true;
+            case FaultKind::HangUp: GuardedServer::HangUp(); return true;
+            default: return false;
         }
     }
 
     // Faults that spoil an answer made already.
     void ApplyAfter(const Fault& fault, httplib::Response& res) {
         switch (fault.kind) {
-            case FaultKind::DropAfter:
-                Drop(res);
-                break;
-            case FaultKind::Truncate:
-                res.body.resize(res.body.size() / 2);
-                break;
+            case FaultKind::DropAfter: Drop(res); break;
+            case FaultKind::Truncate: res.body.resize(res.body.size() / 2); break;
             case FaultKind::Garbage:
                 // 0xc1 is never used in MessagePack, is no JSON and no file of ours.
                 res.body.assign(std::max<size_t>(res.body.size(), 1), '\xc1');
@@ -195,8 +188,7 @@ struct TestServer::Impl {
                     res.set_header("x-amz-meta-customhash", Common::Md5Hex(res.body + "wrong"));
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -210,8 +202,8 @@ struct TestServer::Impl {
         std::vector<std::string> breaches;
         std::string contentType = req.get_header_value("Content-Type");
         if (contentType.rfind("application/x-www-form-urlencoded", 0) != 0) breaches.push_back("not a form POST");
-        static const char* const kFields[] = {"grant_type", "client_id", "client_secret", "username",
-                                              "password",   "package_name", "app_type_id", "scope"};
+        static const char* const kFields[] = {"grant_type", "client_id",    "client_secret", "username",
+                                              "password",   "package_name", "app_type_id",   "scope"};
         auto form = ParseForm(req.body);
         std::map<std::string, std::string> values;
         if (!form) {
@@ -229,7 +221,8 @@ struct TestServer::Impl {
         if (breaches.empty()) {
             if (values["grant_type"] != "password") breaches.push_back("grant_type is not password");
             if (values["client_id"] != Records::kOAuthClientId) breaches.push_back("unknown client_id");
-            if (values["username"].empty() || values["password"].empty()) breaches.push_back("empty username or password");
+            if (values["username"].empty() || values["password"].empty())
+                breaches.push_back("empty username or password");
             const std::string& app = values["app_type_id"];
             if (app != "1" && app != "2" && app != "3") breaches.push_back("app_type_id is no app type");
             if (values["scope"] != "*") breaches.push_back("scope is not *");
@@ -268,7 +261,8 @@ struct TestServer::Impl {
                     account->ticket = e.start_ticket;
                     account->ruby = e.start_ruby;
                     account->point = e.start_point;
-                    if (e.start_ticket < e.max_ticket) account->free_ticket_time_stamp = static_cast<int32_t>(Now() + e.refill_seconds);
+                    if (e.start_ticket < e.max_ticket)
+                        account->free_ticket_time_stamp = static_cast<int32_t>(Now() + e.refill_seconds);
                     SaveState();
                     log.Info(where, "new user");
                 }
@@ -312,10 +306,11 @@ struct TestServer::Impl {
     }
 
     void Answer(const httplib::Request& req, httplib::Response& res, std::span<const uint8_t> body,
-                const ApiService::Entry* entry, const std::vector<SubRequestSlot>& slots, const std::string& identifyError,
-                const std::string& where) {
+                const ApiService::Entry* entry, const std::vector<SubRequestSlot>& slots,
+                const std::string& identifyError, const std::string& where) {
         std::vector<std::string> breaches;
-        if (req.get_header_value("Content-Type") != kMsgPack) breaches.push_back("Content-Type is not application/x-msgpack");
+        if (req.get_header_value("Content-Type") != kMsgPack)
+            breaches.push_back("Content-Type is not application/x-msgpack");
         if (req.get_header_value("Accept") != "application/json") breaches.push_back("Accept is not application/json");
         std::string authorization = req.get_header_value("Authorization");
         if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7) {
@@ -427,18 +422,23 @@ struct TestServer::Impl {
             }
             return "";
         }
-        const std::string expected[] = {"AES256", Common::Base64(file.key), Common::Base64(std::span<const std::uint8_t>(Common::Md5(file.key)))};
+        const std::string expected[] = {"AES256", Common::Base64(file.key),
+                                        Common::Base64(std::span<const std::uint8_t>(Common::Md5(file.key)))};
         for (size_t i = 0; i < 3; ++i) {
-            if (!req.has_header(kNames[i])) return std::string("header ") + kNames[i] + " missing for a file kept under a key";
-            if (req.get_header_value(kNames[i]) != expected[i]) return std::string("header ") + kNames[i] + " does not fit the file's key";
+            if (!req.has_header(kNames[i]))
+                return std::string("header ") + kNames[i] + " missing for a file kept under a key";
+            if (req.get_header_value(kNames[i]) != expected[i])
+                return std::string("header ") + kNames[i] + " does not fit the file's key";
         }
         return "";
     }
 
     void Routes() {
         const std::string control(kControlPath);
-        server.Post(std::string(Records::kTokenPath), [this](const httplib::Request& q, httplib::Response& r) { HandleToken(q, r); });
-        server.Post(std::string(Records::kApiPath), [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r); });
+        server.Post(std::string(Records::kTokenPath),
+                    [this](const httplib::Request& q, httplib::Response& r) { HandleToken(q, r); });
+        server.Post(std::string(Records::kApiPath),
+                    [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r); });
         server.Get(std::string(Records::kContentPath) + "(.+)",
                    [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
         server.Get(std::string(kBannerPath) + "(.+)", [this](const httplib::Request& q, httplib::Response& r) {
@@ -552,7 +552,8 @@ bool TestServer::Start(std::string* error) {
         if (!std::filesystem::is_directory(o.contentDir, ec)) return fail("no content folder " + o.contentDir.string());
         auto catalogFile = o.contentDir / ContentArea::kCatalogName;
         std::string message;
-        if (std::filesystem::exists(catalogFile, ec) && !m.catalog.LoadJson(catalogFile, &message)) return fail(message);
+        if (std::filesystem::exists(catalogFile, ec) && !m.catalog.LoadJson(catalogFile, &message))
+            return fail(message);
     }
     if (!o.catalogFile.empty()) {
         std::string message;

@@ -25,16 +25,17 @@ namespace Taleweave::Tools {
 inline constexpr std::string_view kControlPath = "/_testserver/";
 
 struct ServerOptions {
-    int port = 0;                        // 0: a free port, chosen at Start
-    std::filesystem::path contentDir;    // empty: no files, only a generated manifest
-    std::filesystem::path stateFile;     // empty: state in memory only
-    std::filesystem::path catalogFile;   // read after the content folder's catalogue: its members replace those; empty: none
+    int port = 0;                      // 0: a free port, chosen at Start
+    std::filesystem::path contentDir;  // empty: no files, only a generated manifest
+    std::filesystem::path stateFile;   // empty: state in memory only
+    std::filesystem::path
+        catalogFile;  // read after the content folder's catalogue: its members replace those; empty: none
     std::vector<Fault> faults;
-    std::string clientSecret;            // empty: any non-empty client secret is accepted
-    std::string packageName;             // empty: the catalogue's package name
-    bool analyticsOff = false;           // answer "X-analytics: 0" (analytics switched off)
-    std::function<int64_t()> clock;      // Unix seconds; the system clock when empty
-    std::ostream* logEcho = nullptr;     // where log lines are copied as they are written
+    std::string clientSecret;         // empty: any non-empty client secret is accepted
+    std::string packageName;          // empty: the catalogue's package name
+    bool analyticsOff = false;        // answer "X-analytics: 0" (analytics switched off)
+    std::function<int64_t()> clock;   // Unix seconds; the system clock when empty
+    std::ostream* logEcho = nullptr;  // where log lines are copied as they are written
 };
 
 class TestServer {

@@ -99,11 +99,12 @@ public:
 
     HttpResponse RequestToken(std::vector<std::pair<std::string, std::string>> fields = {}) {
         if (fields.empty()) {
-            fields = {{"grant_type", "password"}, {"client_id", "2"},     {"client_secret", "dev-secret"},
+            fields = {{"grant_type", "password"}, {"client_id", "2"},      {"client_secret", "dev-secret"},
                       {"username", user_},        {"password", password_}, {"package_name", kPackage},
                       {"app_type_id", "1"},       {"scope", "*"}};
         }
-        HttpResponse r = Exchange(client_, HttpRequest::PostForm(Records::EndpointUrl(base_, Records::kTokenPath), fields));
+        HttpResponse r =
+            Exchange(client_, HttpRequest::PostForm(Records::EndpointUrl(base_, Records::kTokenPath), fields));
         try {
             auto j = nlohmann::json::parse(r.BodyText());
             if (j.contains("access_token")) token_ = j["access_token"].get<std::string>();
@@ -289,7 +290,8 @@ TEST_F(TestServerTest, ScriptedSessionFromTokenToPurchase) {
     EXPECT_EQ(xml.find("0123"), std::string::npos) << "a stale hash stays in the manifest";
     std::vector<Records::String> hashes;
     std::regex assetHash("hash=\"([0-9a-f]{32})\"");
-    for (std::sregex_iterator it(xml.begin(), xml.end(), assetHash), end; it != end; ++it) hashes.push_back((*it)[1].str());
+    for (std::sregex_iterator it(xml.begin(), xml.end(), assetHash), end; it != end; ++it)
+        hashes.push_back((*it)[1].str());
     ASSERT_EQ(hashes.size(), 2u);
     hashes.push_back(Common::Md5Hex("drama file bytes"));
     hashes.push_back(std::string(32, '0'));  // a hash the server does not know
@@ -392,8 +394,8 @@ TEST_F(TestServerTest, EveryApiOfTheRecordsAnswersItsOwnRequest) {
     Records::ManifestListRequest manifests;
     manifests.SetDramaId(1);
     manifests.SetSerial(1);
-    Records::RequestErrorReportRequest report = Records::MakeRequestErrorReport(
-        Records::EncodeRecord(SaveRequest(2, "{}")), "X_RESPONSE_STATUS: Error");
+    Records::RequestErrorReportRequest report =
+        Records::MakeRequestErrorReport(Records::EncodeRecord(SaveRequest(2, "{}")), "X_RESPONSE_STATUS: Error");
 
     EXPECT_TRUE(app.Call<Records::UserStatusApi>(Records::UserStatusRequest{}));
     EXPECT_TRUE(app.Call<Records::TicketRefillApi>(Records::TicketRefillRequest{}));
@@ -436,8 +438,8 @@ TEST_F(TestServerTest, EveryApiOfTheRecordsAnswersItsOwnRequest) {
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().LinesOf("PROTOCOL"));
 
     // A hand-written user status request (not made by our encoder) is accepted as well.
-    std::vector<uint8_t> handWritten = {0x92, 0x82, 0xa2, 'i', 'd', 0xa6, '0', '5', '0', '0', '0', '1', 0xa6,
-                                        '0',  '1',  '1',  '0', '0', '2',  0xc0, 0xc0};
+    std::vector<uint8_t> handWritten = {0x92, 0x82, 0xa2, 'i', 'd', 0xa6, '0', '5', '0',  '0', '0',
+                                        '1',  0xa6, '0',  '1', '1', '0',  '0', '2', 0xc0, 0xc0};
     HttpResponse raw = app.Post(handWritten, app.HeadersOf<Records::UserStatusApi>());
     EXPECT_EQ(raw.headers.Get("X-Status"), "1");
 }
@@ -479,9 +481,14 @@ TEST_F(TestServerTest, TokenChecks) {
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u);
 
     // Fields out of order break the protocol.
-    HttpResponse bad = app_->RequestToken({{"client_id", "2"}, {"grant_type", "password"}, {"client_secret", "s"},
-                                           {"username", "u"}, {"password", "p"}, {"package_name", kPackage},
-                                           {"app_type_id", "1"}, {"scope", "*"}});
+    HttpResponse bad = app_->RequestToken({{"client_id", "2"},
+                                           {"grant_type", "password"},
+                                           {"client_secret", "s"},
+                                           {"username", "u"},
+                                           {"password", "p"},
+                                           {"package_name", kPackage},
+                                           {"app_type_id", "1"},
+                                           {"scope", "*"}});
     EXPECT_EQ(bad.status, 400);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 1u);
 
@@ -507,7 +514,8 @@ TEST_F(TestServerTest, FilesUnderACustomerKeyNeedTheKeyHeaders) {
     EXPECT_EQ(entry.key, key);
     HttpHeaders sse{{"x-amz-server-side-encryption-customer-algorithm", "AES256"},
                     {"x-amz-server-side-encryption-customer-key", Common::Base64(key)},
-                    {"x-amz-server-side-encryption-customer-key-MD5", Common::Base64(std::span<const std::uint8_t>(Common::Md5(key)))}};
+                    {"x-amz-server-side-encryption-customer-key-MD5",
+                     Common::Base64(std::span<const std::uint8_t>(Common::Md5(key)))}};
     HttpResponse file = app_->Get(*entry.url, sse);
     ASSERT_TRUE(file.Succeeded());
     EXPECT_EQ(Common::Md5Hex(file.BodyText()), *entry.hash);
@@ -556,31 +564,37 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
         return Records::DecodeRecord<Records::UserStatusResponse>(r.body).ok();
     };
     const FaultCase cases[] = {
-        {"status=503@user-status", [](const HttpResponse& r, TestServer&) {
+        {"status=503@user-status",
+         [](const HttpResponse& r, TestServer&) {
              EXPECT_EQ(r.status, 503);
              EXPECT_FALSE(r.Succeeded());
          }},
         {"xstatus=2@050001", [](const HttpResponse& r, TestServer&) { EXPECT_EQ(r.headers.Get("X-Status"), "2"); }},
         {"xstatus=abc@*", [](const HttpResponse& r, TestServer&) { EXPECT_EQ(r.headers.Get("X-Status"), "abc"); }},
         {"delay=300@user-status", [&](const HttpResponse& r, TestServer&) { EXPECT_TRUE(decodes(r)); }},
-        {"drop-before@user-status", [](const HttpResponse& r, TestServer&) {
+        {"drop-before@user-status",
+         [](const HttpResponse& r, TestServer&) {
              EXPECT_FALSE(r.Completed()) << r.status;
              EXPECT_EQ(r.error, Platform::HttpError::Network);
          }},
-        {"hang-up@user-status", [](const HttpResponse& r, TestServer&) {
+        {"hang-up@user-status",
+         [](const HttpResponse& r, TestServer&) {
              EXPECT_FALSE(r.Completed()) << r.status;
              EXPECT_EQ(r.error, Platform::HttpError::Network);
              EXPECT_TRUE(r.headers.Empty());
          }},
-        {"truncate@user-status", [&](const HttpResponse& r, TestServer&) {
+        {"truncate@user-status",
+         [&](const HttpResponse& r, TestServer&) {
              EXPECT_EQ(r.headers.Get("X-Status"), "1");
              EXPECT_FALSE(decodes(r));
          }},
-        {"garbage@user-status", [&](const HttpResponse& r, TestServer&) {
+        {"garbage@user-status",
+         [&](const HttpResponse& r, TestServer&) {
              EXPECT_EQ(r.headers.Get("X-Status"), "1");
              EXPECT_FALSE(decodes(r));
          }},
-        {"maintenance=1767225600@*", [](const HttpResponse& r, TestServer&) {
+        {"maintenance=1767225600@*",
+         [](const HttpResponse& r, TestServer&) {
              EXPECT_EQ(r.headers.Get("X-Status"), "100");
              EXPECT_EQ(r.headers.Get("X-MaintenanceTill"), "1767225600");
              EXPECT_FALSE(r.headers.Get("X-MaintenanceFb").empty());
@@ -664,7 +678,8 @@ TEST_F(TestServerTest, SlowClientsHoldNoHonestRequest) {
         char byte = 0;
         for (;;) {
             pollfd p{fd, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
             const ssize_t n = ::recv(fd, &byte, 1, 0);
             if (n <= 0) {
@@ -697,9 +712,13 @@ TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
     };
     const Case cases[] = {
         {"two requests in one write", {get + last}, 2},
-        {"a head and its body in pieces", {post.substr(0, 20), post.substr(20, post.size() - 22), post.substr(post.size() - 2)}, 1},
+        {"a head and its body in pieces",
+         {post.substr(0, 20), post.substr(20, post.size() - 22), post.substr(post.size() - 2)},
+         1},
         {"a request, then half of the next", {get + get.substr(0, 10)}, 1},
-        {"a head beyond the limit", {"GET " + clock + " HTTP/1.1\r\nX-Long: " + std::string(70 * 1024, 'a') + "\r\n\r\n"}, 0},
+        {"a head beyond the limit",
+         {"GET " + clock + " HTTP/1.1\r\nX-Long: " + std::string(70 * 1024, 'a') + "\r\n\r\n"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -721,7 +740,8 @@ TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
         }
         ::close(fd);
         int answers = 0;
-        for (size_t at = received.find("HTTP/1.1 200"); at != std::string::npos; at = received.find("HTTP/1.1 200", at + 1)) {
+        for (size_t at = received.find("HTTP/1.1 200"); at != std::string::npos;
+             at = received.find("HTTP/1.1 200", at + 1)) {
             ++answers;
         }
         EXPECT_EQ(answers, c.answers) << received;
@@ -733,7 +753,8 @@ TEST_F(TestServerTest, ControlEndpointSetsListsAndClearsFaults) {
     StartAndLogIn();
     HttpClient client;
     std::string control = server_->BaseUrl() + std::string(kControlPath) + "faults";
-    HttpResponse added = Exchange(client, HttpRequest::Post(control, Bytes("xstatus=2@user-status\nforce-update@login*1\n"), "text/plain"));
+    HttpResponse added = Exchange(
+        client, HttpRequest::Post(control, Bytes("xstatus=2@user-status\nforce-update@login*1\n"), "text/plain"));
     ASSERT_EQ(added.status, 200) << added.BodyText();
     HttpResponse bad = Exchange(client, HttpRequest::Post(control, Bytes("explode@*"), "text/plain"));
     EXPECT_EQ(bad.status, 400);
@@ -822,7 +843,8 @@ TEST_F(TestServerTest, MalformedRequestsGiveOneProtocolLineEach) {
     {
         Records::UserStatusRequest withAnalytics;
         withAnalytics.AttachAnalytics(R"({"list":[]})");
-        cases.push_back({"analytics without their header", Records::EncodeRecord(withAnalytics), statusHeaders, "X-analytics"});
+        cases.push_back(
+            {"analytics without their header", Records::EncodeRecord(withAnalytics), statusHeaders, "X-analytics"});
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -838,12 +860,16 @@ TEST_F(TestServerTest, MalformedRequestsGiveOneProtocolLineEach) {
     HttpClient bare;
     HttpHeaders headers{{"Accept", "application/json"}};
     size_t before = server_->Log().CountOf("PROTOCOL");
-    HttpResponse noToken = Exchange(bare, HttpRequest::Post(server_->BaseUrl() + "/api", status, "application/x-msgpack", headers));
+    HttpResponse noToken =
+        Exchange(bare, HttpRequest::Post(server_->BaseUrl() + "/api", status, "application/x-msgpack", headers));
     EXPECT_EQ(noToken.headers.Get("X-Status"), "4");
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), before + 1);
     // So is an address the app never uses, and key headers for a file stored without a key.
     EXPECT_EQ(app.Get(server_->BaseUrl() + "/api/v2").status, 404);
-    EXPECT_EQ(app.Get(server_->BaseUrl() + "/content/drama.bin", HttpHeaders{{"x-amz-server-side-encryption-customer-algorithm", "AES256"}}).status, 400);
+    EXPECT_EQ(app.Get(server_->BaseUrl() + "/content/drama.bin",
+                      HttpHeaders{{"x-amz-server-side-encryption-customer-algorithm", "AES256"}})
+                  .status,
+              400);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), before + 3);
     EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
 }
@@ -935,7 +961,8 @@ TEST(TestServerProgram, PrintsItsPortFirstAndStopsOnSigterm) {
     char line[256] = {};
     ASSERT_NE(fgets(line, sizeof line, stream), nullptr);
     std::cmatch m;
-    ASSERT_TRUE(std::regex_search(line, m, std::regex("^testserver listening on (http://127\\.0\\.0\\.1:([0-9]+))\n$"))) << line;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("^testserver listening on (http://127\\.0\\.0\\.1:([0-9]+))\n$")))
+        << line;
     EXPECT_NE(m[2].str(), "0");
     {
         AppClient app(m[1].str(), "uuid-p", "guid-p");  // gone before the stop: no idle connection

@@ -76,8 +76,12 @@ protected:
 TEST_F(TransportAgainstServerTest, AnAnswerBrokenOffEveryTimeIsTriedSixTimesThenFails) {
     // A first call fetches the token over a connection the client then keeps open.
     bool first = false;
-    sender_->Send<Records::UserStatusApi>({}, [&](Records::UserStatusResponse) { first = true; },
-                                         [&](std::string m) { ADD_FAILURE() << m; first = true; });
+    sender_->Send<Records::UserStatusApi>(
+        {}, [&](Records::UserStatusResponse) { first = true; },
+        [&](std::string m) {
+            ADD_FAILURE() << m;
+            first = true;
+        });
     RunUntil([&] { return first; }, 10);
     ASSERT_TRUE(first);
 
@@ -88,8 +92,9 @@ TEST_F(TransportAgainstServerTest, AnAnswerBrokenOffEveryTimeIsTriedSixTimesThen
         server_->Faults().Add(*ParseFault(fault, nullptr));
         std::vector<std::string> failures;
         bool answered = false;
-        sender_->Send<Records::UserStatusApi>({}, [&](Records::UserStatusResponse) { answered = true; },
-                                             [&](std::string m) { failures.push_back(std::move(m)); });
+        sender_->Send<Records::UserStatusApi>(
+            {}, [&](Records::UserStatusResponse) { answered = true; },
+            [&](std::string m) { failures.push_back(std::move(m)); });
         const double waited = RunUntil([&] { return answered || !failures.empty(); }, 120);
         EXPECT_FALSE(answered);
         ASSERT_EQ(failures.size(), 1u);

@@ -50,20 +50,20 @@ Account* UserStates::Find(const std::string& user) {
 Account& UserStates::Create(const std::string& user) { return image_.users[user]; }
 
 std::optional<std::string> UserStates::TransactionOwner(const std::string& transactionId) const {
-    auto it = transaction_owner_.find(transactionId);
-    if (it == transaction_owner_.end()) return std::nullopt;
+    auto it = transactionOwner_.find(transactionId);
+    if (it == transactionOwner_.end()) return std::nullopt;
     return it->second;
 }
 
 void UserStates::RecordTransaction(const std::string& transactionId, const std::string& user) {
-    transaction_owner_[transactionId] = user;
+    transactionOwner_[transactionId] = user;
 }
 
 bool UserStates::Load(const std::filesystem::path& path, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         image_ = StateImage{};
-        transaction_owner_.clear();
+        transactionOwner_.clear();
         return true;
     }
     auto bytes = Common::ReadWholeFile(path, kMaxStateBytes);
@@ -79,7 +79,7 @@ bool UserStates::Load(const std::filesystem::path& path, std::string* error) {
             for (const auto& id : account.transactions) owners[id] = name;
         }
         image_ = std::move(image);
-        transaction_owner_ = std::move(owners);
+        transactionOwner_ = std::move(owners);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = path.string() + " is not a state file: " + e.what();

@@ -39,9 +39,9 @@ struct Account {
     // The uploaded save slots, one per drama, episode and slot number (the language, serial
     // and version are filled in when they are handed back).
     std::vector<Records::SaveSlot> saves;
-    std::vector<std::string> ended_chapters;  // "drama/episode/chapter", first end only
+    std::vector<std::string> ended_chapters;                   // "drama/episode/chapter", first end only
     Common::OrderedMap<std::string, int32_t> local_purchases;  // "drama/episode/0/key" to the number bought
-    std::vector<std::string> transactions;  // store transaction ids credited to this account
+    std::vector<std::string> transactions;                     // store transaction ids credited to this account
     std::vector<std::string> confirmed_transactions;
 };
 
@@ -72,7 +72,7 @@ public:
 
 private:
     StateImage image_;
-    std::map<std::string, std::string> transaction_owner_;
+    std::map<std::string, std::string> transactionOwner_;
 };
 
 }  // namespace Taleweave::Tools

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace Taleweave::Tools {
@@ -22,21 +23,11 @@ void EmitString(std::string& out, std::string_view s) {
     out += '"';
     for (const char c : s) {
         switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     static const char* hex = "0123456789abcdef";
@@ -198,14 +189,12 @@ private:
 StoredValue Convert(const Json& j, const std::string& path, std::size_t depth) {
     if (depth > kMaxDepth) Fail(path, "nested too deeply");
     switch (j.type()) {
-        case Json::value_t::null:
-            return {};
-        case Json::value_t::boolean:
-            return std::int32_t{j.get<bool>() ? 1 : 0};
+        case Json::value_t::null: return {};
+        case Json::value_t::boolean: return std::int32_t{j.get<bool>() ? 1 : 0};
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned: {
-            if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(
-                                                                       std::numeric_limits<std::int32_t>::max())) {
+            if (j.is_number_unsigned() &&
+                j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
                 Fail(path, "the integer " + j.dump() + " does not fit 32 bits (write a float with a point)");
             }
             const std::int64_t v = j.get<std::int64_t>();
@@ -214,10 +203,8 @@ StoredValue Convert(const Json& j, const std::string& path, std::size_t depth) {
             }
             return static_cast<std::int32_t>(v);
         }
-        case Json::value_t::number_float:
-            return static_cast<float>(j.get<double>());
-        case Json::value_t::string:
-            return j.get<std::string>();
+        case Json::value_t::number_float: return static_cast<float>(j.get<double>());
+        case Json::value_t::string: return j.get<std::string>();
         case Json::value_t::array: {
             StoredValue::List list;
             list.reserve(j.size());
@@ -226,10 +213,8 @@ StoredValue Convert(const Json& j, const std::string& path, std::size_t depth) {
             }
             return list;
         }
-        case Json::value_t::object:
-            break;
-        default:
-            Fail(path, "a value of an unknown kind");
+        case Json::value_t::object: break;
+        default: Fail(path, "a value of an unknown kind");
     }
     if (j.contains("$float")) {
         if (j.size() != 1) Fail(path, "\"$float\" stands alone in its object");

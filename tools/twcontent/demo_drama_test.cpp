@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/flow/server/manifest.h"
 #include "apps/taleweave/game_stage.h"
@@ -91,13 +92,15 @@ void EachObject(const Common::StoredValue& value, F&& f) {
 
 // The files that the commands and scene of a chapter name directly.
 std::set<std::string> NamedFiles(const Common::StoredValue& tree) {
-    static const std::set<std::string> kFileMembers{"path", "atlasPath", "maskTexture", "bkgImg", "markImg", "heightmap"};
+    static const std::set<std::string> kFileMembers{"path",   "atlasPath", "maskTexture",
+                                                    "bkgImg", "markImg",   "heightmap"};
     std::set<std::string> files;
     EachObject(tree, [&](const Common::StoredObject& object) {
         const bool audio = object.typeName.find(".Commands.Audio.") != std::string::npos;
         for (const auto& [name, value] : object.members) {
             const std::string* text = value.AsString();
-            if (text && !text->empty() && (kFileMembers.contains(name) || (audio && name == "name"))) files.insert(*text);
+            if (text && !text->empty() && (kFileMembers.contains(name) || (audio && name == "name")))
+                files.insert(*text);
             if (name == "frames" && value.AsList()) {
                 for (const auto& frame : *value.AsList()) {
                     if (frame.AsString()) files.insert(*frame.AsString());
@@ -137,7 +140,8 @@ std::vector<std::string> ReadTexts(const Common::StoredValue& tree) {
     std::vector<std::string> texts;
     EachObject(tree, [&](const Common::StoredObject& object) {
         for (const auto& [name, value] : object.members) {
-            if ((name == "text" || name == "speaker" || name == "title") && value.AsString()) texts.push_back(*value.AsString());
+            if ((name == "text" || name == "speaker" || name == "title") && value.AsString())
+                texts.push_back(*value.AsString());
         }
     });
     return texts;
@@ -184,7 +188,8 @@ TEST_F(DemoDrama, HasTwoEpisodesOfTwoChapters) {
         EXPECT_EQ(episode.chapters.size(), 2u) << episode.id;
         EXPECT_FALSE(episode.name.empty()) << episode.id;
         EXPECT_TRUE(fs::is_regular_file(kDir / episode.thumbnail)) << episode.thumbnail;
-        for (const auto& chapter : episode.chapters) EXPECT_TRUE(ids.insert(chapter.id).second) << "twice: " << chapter.id;
+        for (const auto& chapter : episode.chapters)
+            EXPECT_TRUE(ids.insert(chapter.id).second) << "twice: " << chapter.id;
     }
 }
 
@@ -267,7 +272,8 @@ TEST_F(DemoDrama, JumpsLandAndChaptersEnd) {
                 if (auto* j = dynamic_cast<C::Condition*>(c.get())) lands(j->nextID, c->id), lands(j->elseID, c->id);
                 if (auto* j = dynamic_cast<C::UI::WaitInput*>(c.get())) lands(j->nextID, c->id);
                 if (auto* j = dynamic_cast<C::UI::Choice*>(c.get())) lands(j->nextID, c->id);
-                if (auto* j = dynamic_cast<C::UI::PopupYesNo*>(c.get())) lands(j->nextYesID, c->id), lands(j->nextNoID, c->id);
+                if (auto* j = dynamic_cast<C::UI::PopupYesNo*>(c.get()))
+                    lands(j->nextYesID, c->id), lands(j->nextNoID, c->id);
                 if (auto* j = dynamic_cast<C::QTE::Count*>(c.get())) lands(j->nextID, c->id), lands(j->failID, c->id);
                 if (auto* j = dynamic_cast<C::QTE::Rythm*>(c.get())) lands(j->nextID, c->id), lands(j->failID, c->id);
                 if (auto* j = dynamic_cast<C::Scene2D::SetObjectClickable*>(c.get())) lands(j->nextID, c->id);
@@ -289,7 +295,8 @@ TEST_F(DemoDrama, JumpsLandAndChaptersEnd) {
 TEST_F(DemoDrama, ManifestListsEveryAsset) {
     const auto bytes = Bytes(kDir / "manifest.xml");
     Platform::Logger log;
-    auto manifest = App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
+    auto manifest =
+        App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->data, "drama.bin");
     ASSERT_EQ(manifest->episodes.size(), drama_->episodes.size());
@@ -356,7 +363,8 @@ TEST_F(DemoDrama, TheJapaneseDramaTellsTheSameStoryInJapanese) {
     }
     const auto bytes = Bytes(kDir / "manifest-ja.xml");
     Platform::Logger log;
-    auto manifest = App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
+    auto manifest =
+        App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->data, "ja/drama.bin");
 }
@@ -384,12 +392,13 @@ TEST_F(DemoDrama, CatalogueSellsThePremiumChoices) {
                     auto* choice = dynamic_cast<Player::Commands::UI::PremiumChoice*>(c.get());
                     if (!choice) continue;
                     ++premium;
-                    ASSERT_TRUE(choice->purchaseID()) << c->id;
-                    auto sold = std::find_if(catalog.local_products.begin(), catalog.local_products.end(), [&](const auto& p) {
-                        return p.key == *choice->purchaseID() && p.drama_id == catalog.drama.drama_id &&
-                               p.episode_id == listed->episode_id;
-                    });
-                    EXPECT_NE(sold, catalog.local_products.end()) << *choice->purchaseID();
+                    ASSERT_TRUE(choice->PurchaseId()) << c->id;
+                    auto sold =
+                        std::find_if(catalog.local_products.begin(), catalog.local_products.end(), [&](const auto& p) {
+                            return p.key == *choice->PurchaseId() && p.drama_id == catalog.drama.drama_id &&
+                                   p.episode_id == listed->episode_id;
+                        });
+                    EXPECT_NE(sold, catalog.local_products.end()) << *choice->PurchaseId();
                     if (sold != catalog.local_products.end()) {
                         EXPECT_GT(sold->price, 0);
                     }

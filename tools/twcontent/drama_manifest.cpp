@@ -12,7 +12,9 @@ using Common::StoredValue;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw DramaManifestError(where + ": " + what); }
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw DramaManifestError(where + ": " + what);
+}
 
 const StoredObject& ObjectAt(const StoredValue& value, const std::string& where) {
     const StoredObject* object = value.AsObject();
@@ -41,7 +43,8 @@ std::string TextMember(const StoredObject& object, std::string_view name, const 
 }
 
 const std::string& CheckedPath(const std::string& path, const std::string& where) {
-    if (!Common::IsSafeRelativePath(path)) Fail(where, "\"" + path + "\" is not a relative path inside the content folder");
+    if (!Common::IsSafeRelativePath(path))
+        Fail(where, "\"" + path + "\" is not a relative path inside the content folder");
     return path;
 }
 
@@ -71,8 +74,8 @@ std::string DramaManifest(const StoredValue& drama, std::string_view dramaPath) 
     const StoredValue::List& episodes = ListMember(root, "episodes", "root");
     if (episodes.empty()) Fail("root.episodes", "no episode");
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(data) +
-                      "\">\n  <episodes>\n";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlEscape(data) + "\">\n  <episodes>\n";
     for (std::size_t e = 0; e < episodes.size(); ++e) {
         const std::string ew = "root.episodes[" + std::to_string(e) + "]";
         const StoredObject& episode = ObjectAt(episodes[e], ew);

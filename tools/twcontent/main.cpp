@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/file_io.h"
@@ -153,8 +153,8 @@ int Unpack(const std::string& in, const std::string& out) {
     Taleweave::Common::ObjectImage::ReadLimits limits;
     limits.maxPayloadBytes = std::size_t{1} << 30;
     try {
-        const auto root = Taleweave::Common::ReadStoredValue(
-            *bytes, limits, [&](std::string_view m) { messages.emplace_back(m); });
+        const auto root =
+            Taleweave::Common::ReadStoredValue(*bytes, limits, [&](std::string_view m) { messages.emplace_back(m); });
         if (!root) {
             if (!messages.empty() && messages.front() == "unsupported format") {
                 return Fail(in + ": not a stored object image (it does not begin with \"TBSD\")");

@@ -1,7 +1,8 @@
 #include "tools/twcontent/translate.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 namespace Taleweave::Tools {
 

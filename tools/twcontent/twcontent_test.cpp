@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <bit>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "common/stored_value.h"
 #include "tools/testing/child_process.h"
@@ -24,10 +24,10 @@ using Common::StoredObject;
 using Common::StoredValue;
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kPointImage = {0x54, 0x42, 0x53, 0x44, 0x02, 0x00, 0x25, 0x00, 0x00, 0x00, 0x96, 0x9F, 0x33, 0x4F,
-                           0x01, 0x00, 0x00, 0x00, 0x0A, 0x44, 0x65, 0x6D, 0x6F, 0x2E, 0x50, 0x6F, 0x69, 0x6E,
-                           0x74, 0x02, 0x05, 0x6C, 0x61, 0x62, 0x65, 0x6C, 0x01, 0x78, 0x00, 0x00, 0x00, 0x00,
-                           0x00, 0xFA, 0x01, 0x61, 0xF8, 0x03, 0x00, 0x00, 0x00};
+const Bytes kPointImage = {0x54, 0x42, 0x53, 0x44, 0x02, 0x00, 0x25, 0x00, 0x00, 0x00, 0x96, 0x9F, 0x33,
+                           0x4F, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x44, 0x65, 0x6D, 0x6F, 0x2E, 0x50, 0x6F,
+                           0x69, 0x6E, 0x74, 0x02, 0x05, 0x6C, 0x61, 0x62, 0x65, 0x6C, 0x01, 0x78, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0xFA, 0x01, 0x61, 0xF8, 0x03, 0x00, 0x00, 0x00};
 
 const char* kPointJson = R"({
   "root": {
@@ -60,8 +60,8 @@ protected:
     }
     void Put(const fs::path& p, std::string_view text) const { std::ofstream(p, std::ios::binary) << text; }
     void Put(const fs::path& p, const Bytes& bytes) const {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     Testing::ScratchDir scratch_ = Testing::ScratchDir::ForThisTest("tw_twcontent_");
@@ -93,16 +93,22 @@ StoredValue ChapterGraph() {
         const float start = static_cast<float>(i) * 0.25f;
         switch (i % 4) {
             case 0:
-                commands.emplace_back(StoredObject{
-                    "Taleweave.Player.Commands.UI.Text",
-                    {{"id", id}, {"startTime", start}, {"speaker", speakers[i % 3]},
-                     {"text", "Line " + std::to_string(i % 500)}, {"voice", StoredValue()}}});
+                commands.emplace_back(StoredObject{"Taleweave.Player.Commands.UI.Text",
+                                                   {{"id", id},
+                                                    {"startTime", start},
+                                                    {"speaker", speakers[i % 3]},
+                                                    {"text", "Line " + std::to_string(i % 500)},
+                                                    {"voice", StoredValue()}}});
                 break;
             case 1:
-                commands.emplace_back(StoredObject{
-                    "Taleweave.Player.Commands.Scene2D.Move",
-                    {{"id", id}, {"startTime", start}, {"target", speakers[i % 4]},
-                     {"x", static_cast<float>(i % 7) / 3.0f}, {"y", -1.5f}, {"duration", 0.3f}, {"easing", i % 23}}});
+                commands.emplace_back(StoredObject{"Taleweave.Player.Commands.Scene2D.Move",
+                                                   {{"id", id},
+                                                    {"startTime", start},
+                                                    {"target", speakers[i % 4]},
+                                                    {"x", static_cast<float>(i % 7) / 3.0f},
+                                                    {"y", -1.5f},
+                                                    {"duration", 0.3f},
+                                                    {"easing", i % 23}}});
                 break;
             case 2:
                 commands.emplace_back(StoredObject{
@@ -128,9 +134,10 @@ StoredValue ChapterGraph() {
 TEST_F(TwcontentTest, RoundTripsAChapterSizedGraphUnderEveryCompression) {
     const StoredValue chapter = ChapterGraph();
     Put(dir_ / "chapter.json", ToContentJson(chapter));
-    const std::pair<const char*, Compression> modes[] = {
-        {"none", Compression::NoCompression}, {"zlib", Compression::ZlibCompression},
-        {"deflate", Compression::DeflateCompression}, {nullptr, Compression::DeflateCompression}};
+    const std::pair<const char*, Compression> modes[] = {{"none", Compression::NoCompression},
+                                                         {"zlib", Compression::ZlibCompression},
+                                                         {"deflate", Compression::DeflateCompression},
+                                                         {nullptr, Compression::DeflateCompression}};
     for (const auto& [flag, compression] : modes) {
         std::vector<std::string> args = {"pack", (dir_ / "chapter.json").string(), (dir_ / "chapter.bin").string()};
         if (flag) {
@@ -147,10 +154,18 @@ TEST_F(TwcontentTest, RoundTripsAChapterSizedGraphUnderEveryCompression) {
 }
 
 TEST_F(TwcontentTest, FloatsSurviveTheTextForm) {
-    const float values[] = {0.1f, 1.0f / 3.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 16777216.0f,
-                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), 1e-10f, 2.0f};
+    const float values[] = {0.1f,
+                            1.0f / 3.0f,
+                            -0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            16777216.0f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1e-10f,
+                            2.0f};
     StoredValue::List list;
     for (const float f : values) list.emplace_back(f);
     const StoredValue root(list);
@@ -218,7 +233,8 @@ TEST_F(TwcontentTest, FileProblemsSayWhy) {
         {{"pack", d + "/in.json", d + "/folder"}, "cannot write " + d + "/folder: it is a folder"},
         {{"pack", d + "/in.json", d + "/nowhere/out.bin"},
          "cannot write " + d + "/nowhere/out.bin: the folder " + d + "/nowhere does not exist"},
-        {{"pack", d + "/in.json", d + "/sealed/out.bin"}, "cannot write " + d + "/sealed/out.bin: Permission denied",
+        {{"pack", d + "/in.json", d + "/sealed/out.bin"},
+         "cannot write " + d + "/sealed/out.bin: Permission denied",
          true},
         {{"unpack", d + "/missing.bin", d + "/out.json"}, "cannot read " + d + "/missing.bin: no such file"},
         {{"unpack", d + "/in.bin", d + "/folder"}, "cannot write " + d + "/folder: it is a folder"},
@@ -250,8 +266,10 @@ TEST_F(TwcontentTest, FileProblemsSayWhy) {
 // A small drama: two episodes, the second with a chapter whose paths need escaping.
 std::string DramaJson(const std::string& firstChapter, const std::string& secondThumbnail = "\"b.png\"") {
     return R"({"root": {"$type": "D", "episodes": [
-      {"$type": "E", "chapters": [)" + firstChapter + R"(], "thumbnail": "a.png"},
-      {"$type": "E", "chapters": [], "thumbnail": )" + secondThumbnail + R"(}]}})";
+      {"$type": "E", "chapters": [)" +
+           firstChapter + R"(], "thumbnail": "a.png"},
+      {"$type": "E", "chapters": [], "thumbnail": )" +
+           secondThumbnail + R"(}]}})";
 }
 const std::string kChapter =
     R"({"$type": "C", "assets": ["x&y.png"], "modules": {"$dict": [["Scene2D", "e1/scene.bin"]]}, "path": "e1/c.bin"})";
@@ -320,9 +338,9 @@ TEST_F(TwcontentTest, TranslateReplacesTheTableStringsAndNamesTheLinesItLacks) {
                         (dir_ / "table.json").string() + " for \"Go on\"\n");
 
     Put(dir_ / "bad.json", R"({"texts": {}})");
-    EXPECT_EQ(Run({"translate", (dir_ / "chapter.json").string(), (dir_ / "bad.json").string(),
-                   (dir_ / "ja.json").string()}),
-              1);
+    EXPECT_EQ(
+        Run({"translate", (dir_ / "chapter.json").string(), (dir_ / "bad.json").string(), (dir_ / "ja.json").string()}),
+        1);
     EXPECT_NE(err_.find("a translation table is {\"strings\""), std::string::npos) << err_;
 }
 
@@ -355,7 +373,8 @@ TEST_F(TwcontentTest, ManifestRefusesADramaItCannotList) {
 
 TEST_F(TwcontentTest, HelpExplainsTheForm) {
     ASSERT_EQ(Run({"--help"}), 0);
-    for (const char* word : {"pack", "unpack", "manifest", "--compression", "$type", "$dict", "$float", "32-bit float"}) {
+    for (const char* word :
+         {"pack", "unpack", "manifest", "--compression", "$type", "$dict", "$float", "32-bit float"}) {
         EXPECT_NE(out_.find(word), std::string::npos) << word;
     }
 }

@@ -1,6 +1,7 @@
+#include "app/flow/commerce/ad_reward_flow.h"
+
 #include <gtest/gtest.h>
 
-#include "app/flow/commerce/ad_reward_flow.h"
 #include "app/flow/commerce/fake_commerce.h"
 #include "app/flow/minigames/minigame_registry.h"
 #include "platform/core/clock.h"
@@ -42,59 +43,59 @@ struct StubGame final : Minigame {
 class AdRewardTest : public ::testing::Test, protected CommerceFakes {
 protected:
     void SetUp() override {
-        registry.Register(game);
-        ads = Platform::AdsService::Create("u", {"offer", "inter", "unit-std", "", "game"},
-                                           {video, wall, interstitial}, tasks, {});
-        tasks.EndFrame();
-        flow = std::make_unique<AdRewardFlow>(AdRewardFlow::Parts{*ads, server, registry, menu, loading, engine, host,
-                                                                  tasks, clock, log});
-        bonus.adBonusPoints = 50;
-        bonus.minigameName = "slot";
-        bonus.minigameBadge = "new";
-        bonus.minigameAvailable = true;
+        registry_.Register(game_);
+        ads_ = Platform::AdsService::Create("u", {"offer", "inter", "unit-std", "", "game"},
+                                            {video_, wall_, interstitial_}, tasks_, {});
+        tasks_.EndFrame();
+        flow_ = std::make_unique<AdRewardFlow>(
+            AdRewardFlow::Parts{*ads_, server, registry_, menu, loading, engine, host, tasks_, clock_, log_});
+        bonus_.adBonusPoints = 50;
+        bonus_.minigameName = "slot";
+        bonus_.minigameBadge = "new";
+        bonus_.minigameAvailable = true;
     }
 
     // Plays the mini-game up to the shown result.
     void PlayTo(std::int32_t points, std::int32_t extraMultiplier) {
         server.minigameResult = {points, "seven", extraMultiplier, true, 0};
         menu.minigameAction();
-        game->Play();
+        game_->Play();
         server.Flush();
-        game->onResult();
+        game_->onResult();
     }
 
-    std::shared_ptr<Platform::FakeVideoAdNetwork> video = std::make_shared<Platform::FakeVideoAdNetwork>();
-    std::shared_ptr<Platform::FakeOfferWallNetwork> wall = std::make_shared<Platform::FakeOfferWallNetwork>();
-    std::shared_ptr<Platform::FakeInterstitialNetwork> interstitial =
+    std::shared_ptr<Platform::FakeVideoAdNetwork> video_ = std::make_shared<Platform::FakeVideoAdNetwork>();
+    std::shared_ptr<Platform::FakeOfferWallNetwork> wall_ = std::make_shared<Platform::FakeOfferWallNetwork>();
+    std::shared_ptr<Platform::FakeInterstitialNetwork> interstitial_ =
         std::make_shared<Platform::FakeInterstitialNetwork>();
-    Platform::ManualFrameTasks tasks;
-    Platform::ManualClock clock{1'700'000'000'000};
-    Platform::Logger log{std::make_shared<Platform::CaptureSink>()};
-    MinigameRegistry registry{log};
-    std::shared_ptr<StubGame> game = std::make_shared<StubGame>();
-    std::shared_ptr<Platform::AdsService> ads;
-    std::unique_ptr<AdRewardFlow> flow;
-    BonusInfo bonus;
+    Platform::ManualFrameTasks tasks_;
+    Platform::ManualClock clock_{1'700'000'000'000};
+    Platform::Logger log_{std::make_shared<Platform::CaptureSink>()};
+    MinigameRegistry registry_{log_};
+    std::shared_ptr<StubGame> game_ = std::make_shared<StubGame>();
+    std::shared_ptr<Platform::AdsService> ads_;
+    std::unique_ptr<AdRewardFlow> flow_;
+    BonusInfo bonus_;
 };
 
 TEST_F(AdRewardTest, OfferWallGivesTheEngineBackInEveryOutcome) {
-    flow->InitUI(bonus);
-    flow->OnOfferWall();  // not connected: failed at once
+    flow_->InitUI(bonus_);
+    flow_->OnOfferWall();  // not connected: failed at once
     EXPECT_TRUE(engine.enabled);
     EXPECT_FALSE(loading.Up());
 
-    wall->connected = true;
-    flow->OnOfferWall();
+    wall_->connected = true;
+    flow_->OnOfferWall();
     EXPECT_FALSE(engine.enabled);
-    wall->RequestSucceeded("OfferWall");  // nothing to show
+    wall_->RequestSucceeded("OfferWall");  // nothing to show
     EXPECT_TRUE(engine.enabled);
     EXPECT_FALSE(loading.Up());
 
     server.status.points = 70;
-    wall->contentAvailable["OfferWall"] = true;
-    flow->OnOfferWall();
-    wall->RequestSucceeded("OfferWall");
-    wall->Dismiss("OfferWall");
+    wall_->contentAvailable["OfferWall"] = true;
+    flow_->OnOfferWall();
+    wall_->RequestSucceeded("OfferWall");
+    wall_->Dismiss("OfferWall");
     EXPECT_TRUE(engine.enabled);
     EXPECT_TRUE(loading.Up());  // until the fresh status arrives
     server.Flush();
@@ -103,16 +104,16 @@ TEST_F(AdRewardTest, OfferWallGivesTheEngineBackInEveryOutcome) {
 }
 
 TEST_F(AdRewardTest, VideoBonus) {
-    BonusInfo none = bonus;
+    BonusInfo none = bonus_;
     none.adBonusPoints = 0;
-    flow->InitUI(none);
+    flow_->InitUI(none);
     EXPECT_FALSE(menu.videoBonusHandler);
-    flow->InitUI(bonus);
+    flow_->InitUI(bonus_);
     ASSERT_TRUE(menu.videoBonusHandler);
 
     menu.videoBonusHandler();  // nothing ready
     EXPECT_EQ(menu.messages.back(), "NO_AD_ERROR");
-    video->ready["rewardedVideo"] = true;
+    video_->ready["rewardedVideo"] = true;
     engine.paused = true;
     menu.videoBonusHandler();  // menu open: ignored
     EXPECT_TRUE(menu.confirms.empty());
@@ -128,8 +129,8 @@ TEST_F(AdRewardTest, VideoBonus) {
     menu.Answer(true);
     EXPECT_FALSE(engine.enabled);
     EXPECT_TRUE(loading.Up());
-    video->Finish(VideoAdResult::Finished);
-    tasks.EndFrame();
+    video_->Finish(VideoAdResult::Finished);
+    tasks_.EndFrame();
     EXPECT_TRUE(engine.enabled);
     server.Flush();
     EXPECT_FALSE(loading.Up());
@@ -138,8 +139,8 @@ TEST_F(AdRewardTest, VideoBonus) {
 
     menu.videoBonusHandler();
     menu.Answer(true);
-    video->Finish(VideoAdResult::Skipped);
-    tasks.EndFrame();
+    video_->Finish(VideoAdResult::Skipped);
+    tasks_.EndFrame();
     EXPECT_TRUE(journal.Has("error Unable to request video reward"));
     EXPECT_FALSE(loading.Up());
     EXPECT_TRUE(engine.paused);
@@ -148,7 +149,7 @@ TEST_F(AdRewardTest, VideoBonus) {
 }
 
 TEST_F(AdRewardTest, MultiplierAdOutcomes) {
-    video->ready["rewardedVideo"] = true;
+    video_->ready["rewardedVideo"] = true;
     enum class Ad { None, Short, Long, Failed, Declined };
     struct Case {
         std::int32_t extra;
@@ -159,21 +160,21 @@ TEST_F(AdRewardTest, MultiplierAdOutcomes) {
         const char* message;
     };
     const Case cases[] = {
-        {0, Ad::Long, 5.0, false, 0, nullptr},       {2, Ad::Short, 2.9, true, 0, "NO_AD_ERROR_2"},
-        {2, Ad::Long, 3.0, true, 1, nullptr},        {1, Ad::Failed, 5.0, true, 0, "NO_AD_ERROR"},
-        {1, Ad::Declined, 0.0, true, 0, nullptr},    {3, Ad::None, 0.0, false, 0, nullptr},
+        {0, Ad::Long, 5.0, false, 0, nullptr},    {2, Ad::Short, 2.9, true, 0, "NO_AD_ERROR_2"},
+        {2, Ad::Long, 3.0, true, 1, nullptr},     {1, Ad::Failed, 5.0, true, 0, "NO_AD_ERROR"},
+        {1, Ad::Declined, 0.0, true, 0, nullptr}, {3, Ad::None, 0.0, false, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra * 10 + static_cast<int>(c.ad));
-        video->ready["rewardedVideo"] = c.ad != Ad::None;
+        video_->ready["rewardedVideo"] = c.ad != Ad::None;
         server.adBonusRequests = 0;
         menu.confirms.clear();
         menu.messages.clear();
         host.applied.clear();
         server.status.points = 0;
-        flow->InitUI(bonus);
+        flow_->InitUI(bonus_);
         PlayTo(100, c.extra);
-        EXPECT_EQ(game->points, 100);
+        EXPECT_EQ(game_->points, 100);
         EXPECT_EQ(!menu.confirms.empty(), c.confirm);
         if (c.confirm) {
             EXPECT_EQ(menu.confirms.back(), "Watch for x" + std::to_string(c.extra + 1) + "?");
@@ -181,9 +182,9 @@ TEST_F(AdRewardTest, MultiplierAdOutcomes) {
             if (c.ad != Ad::Declined) {
                 // Watched on the frame clock: the wall clock does not move (a headless run's
                 // frames outrun it).
-                tasks.Advance(c.watched);
-                video->Finish(c.ad == Ad::Failed ? VideoAdResult::Failed : VideoAdResult::Finished);
-                tasks.EndFrame();
+                tasks_.Advance(c.watched);
+                video_->Finish(c.ad == Ad::Failed ? VideoAdResult::Failed : VideoAdResult::Finished);
+                tasks_.EndFrame();
                 server.Flush();
                 EXPECT_FALSE(loading.Up());
             }
@@ -202,45 +203,45 @@ TEST_F(AdRewardTest, MultiplierAdOutcomes) {
 }
 
 TEST_F(AdRewardTest, MinigameAvailabilityAndLeaving) {
-    bonus.minigameAvailable = false;
-    bonus.minigameAvailableAt = static_cast<std::int32_t>(clock.UtcNowSeconds() - 5);
-    flow->InitUI(bonus);
-    EXPECT_TRUE(game->available);  // the stamp has passed
+    bonus_.minigameAvailable = false;
+    bonus_.minigameAvailableAt = static_cast<std::int32_t>(clock_.UtcNowSeconds() - 5);
+    flow_->InitUI(bonus_);
+    EXPECT_TRUE(game_->available);  // the stamp has passed
 
-    game->available = true;
-    server.minigameResult = {0, "", 0, false, static_cast<std::int32_t>(clock.UtcNowSeconds() + 90)};
+    game_->available = true;
+    server.minigameResult = {0, "", 0, false, static_cast<std::int32_t>(clock_.UtcNowSeconds() + 90)};
     menu.minigameAction();
     EXPECT_TRUE(journal.Has("ui=mg"));
     EXPECT_FALSE(engine.enabled);
-    game->Play();
+    game_->Play();
     server.Flush();
-    game->onResult();
-    EXPECT_FALSE(game->available);
-    clock.Advance(89);
-    tasks.Advance(89);
-    EXPECT_FALSE(game->available);
-    clock.Advance(1);
-    tasks.Advance(1);
-    EXPECT_TRUE(game->available);
+    game_->onResult();
+    EXPECT_FALSE(game_->available);
+    clock_.Advance(89);
+    tasks_.Advance(89);
+    EXPECT_FALSE(game_->available);
+    clock_.Advance(1);
+    tasks_.Advance(1);
+    EXPECT_TRUE(game_->available);
 
     journal.events.clear();
-    game->onExit();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"ui=", "engine enabled", "engine paused", "house ad slot",
-                                                        "engine resumed"}));
+    game_->onExit();
+    EXPECT_EQ(journal.events,
+              (std::vector<std::string>{"ui=", "engine enabled", "engine paused", "house ad slot", "engine resumed"}));
 }
 
 TEST_F(AdRewardTest, NoMatchingGameNoButtonAndAFailedStartGivesNoResult) {
-    bonus.minigameName = "dice";
-    flow->InitUI(bonus);
+    bonus_.minigameName = "dice";
+    flow_->InitUI(bonus_);
     EXPECT_FALSE(menu.minigameAction);
-    bonus.minigameName = "slot";
-    flow->InitUI(bonus);
+    bonus_.minigameName = "slot";
+    flow_->InitUI(bonus_);
     menu.minigameAction();
     server.next = FakeCommerceServer::Answer::Refuse;
-    game->Play();
+    game_->Play();
     server.Flush();
     EXPECT_TRUE(journal.Has("error refused"));
-    EXPECT_EQ(game->points, -1);
+    EXPECT_EQ(game_->points, -1);
 }
 
 }  // namespace

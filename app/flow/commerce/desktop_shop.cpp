@@ -38,8 +38,8 @@ std::string LocalisedPrice(const std::string& text, const std::string& currencyC
 DesktopShop::DesktopShop(DesktopShopParts parts)
     : parts_(std::move(parts)),
       commerce_(parts_.client, parts_.tasks),
-      store_(std::make_shared<Platform::LocalStore>(std::vector<Platform::LocalStoreProduct>{},
-                                                    parts_.dataDirectory, parts_.tasks, guids_, parts_.log)) {
+      store_(std::make_shared<Platform::LocalStore>(std::vector<Platform::LocalStoreProduct>{}, parts_.dataDirectory,
+                                                    parts_.tasks, guids_, parts_.log)) {
     if (parts_.catalogueFile) {
         std::string error;
         if (auto catalogue = Platform::LocalStore::ReadCatalogue(*parts_.catalogueFile, &error)) {

@@ -16,12 +16,13 @@ int Journal::IndexOf(const std::string& e) const {
 
 void FakeCommerceServer::Respond(std::function<void()> commit, std::function<void()> answer, Failure onFailure) {
     const Answer outcome = next;
-    held_.push_back([outcome, commit = std::move(commit), answer = std::move(answer), onFailure = std::move(onFailure)] {
-        if (outcome == Answer::Refuse) return onFailure("refused");
-        commit();
-        if (outcome == Answer::LoseAfterCommit) return onFailure("connection lost");
-        answer();
-    });
+    held_.push_back(
+        [outcome, commit = std::move(commit), answer = std::move(answer), onFailure = std::move(onFailure)] {
+            if (outcome == Answer::Refuse) return onFailure("refused");
+            commit();
+            if (outcome == Answer::LoseAfterCommit) return onFailure("connection lost");
+            answer();
+        });
 }
 
 void FakeCommerceServer::Flush() {
@@ -37,8 +38,8 @@ void FakeCommerceServer::GetShopProducts(
     onSuccess(products, exchangeItems);
 }
 
-void FakeCommerceServer::RequestPurchase(const std::string& sku, const std::string& receipt, const std::string&,
-                                         double, std::function<void(std::vector<std::string>, UserStatus)> onSuccess,
+void FakeCommerceServer::RequestPurchase(const std::string& sku, const std::string& receipt, const std::string&, double,
+                                         std::function<void(std::vector<std::string>, UserStatus)> onSuccess,
                                          Failure onFailure) {
     journal_.Add("server purchase " + sku);
     Respond(
@@ -46,7 +47,8 @@ void FakeCommerceServer::RequestPurchase(const std::string& sku, const std::stri
             // Each transaction is credited once; a repeat is answered with success.
             if (!credited.insert(receipt).second) return;
             ++creditCount;
-            auto product = std::find_if(products->begin(), products->end(), [&](const auto& p) { return p.sku == sku; });
+            auto product =
+                std::find_if(products->begin(), products->end(), [&](const auto& p) { return p.sku == sku; });
             if (product == products->end()) return;
             const std::int32_t amount = product->amount + product->bonusAmount;
             (product->currency == Currency::Ruby ? status.rubies : status.tickets) += amount;
@@ -88,14 +90,14 @@ void FakeCommerceServer::GetUserStatus(std::function<void(UserStatus)> onSuccess
 
 void FakeCommerceServer::RequestTicketRefill(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
     ++refillRequests;
-    Respond(
-        [this] { status.freeTicketTimeStamp = refillStamp; }, [this, onSuccess] { onSuccess(true, status); },
-        std::move(onFailure));
+    Respond([this] { status.freeTicketTimeStamp = refillStamp; }, [this, onSuccess] { onSuccess(true, status); },
+            std::move(onFailure));
 }
 
 void FakeCommerceServer::RequestVideoBonus(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
     journal_.Add("server video bonus");
-    Respond([this] { status.points += videoBonus; }, [this, onSuccess] { onSuccess(true, status); }, std::move(onFailure));
+    Respond([this] { status.points += videoBonus; }, [this, onSuccess] { onSuccess(true, status); },
+            std::move(onFailure));
 }
 
 void FakeCommerceServer::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> onSuccess,

@@ -39,12 +39,12 @@ public:
     std::optional<std::vector<ExchangeItem>> exchangeItems;
     std::map<std::string, std::int32_t> grants;  // sku → rubies or tickets granted
     UserStatus status;
-    std::set<std::string> credited;              // receipts credited
+    std::set<std::string> credited;  // receipts credited
     std::int32_t creditCount = 0;
-    Answer next = Answer::Ok;                    // the outcome of the next request
+    Answer next = Answer::Ok;  // the outcome of the next request
     MinigameResult minigameResult;
     std::int32_t videoBonus = 50;
-    std::int32_t refillStamp = 0;                // the time stamp of the refill answer
+    std::int32_t refillStamp = 0;  // the time stamp of the refill answer
     int refillRequests = 0;
     int exchangeRequests = 0;
     int adBonusRequests = 0;

@@ -30,33 +30,33 @@ std::string PurchaseFlow::TextOf(const std::string& key) const { return host_.Te
 void PurchaseFlow::InitIAP(std::function<void()> finished) {
     finished_ = std::move(finished);
     std::weak_ptr<int> life = life_;
-    server_.GetShopProducts([this, life](std::optional<std::vector<ShopProduct>> products,
-                                         std::optional<std::vector<ExchangeItem>> items) {
-        if (life.expired()) return;
-        products_ = products.value_or(std::vector<ShopProduct>{});
-        exchangeItems_ = items.value_or(std::vector<ExchangeItem>{});
-        std::vector<std::string> ids;
-        for (const auto& p : products_) ids.push_back(p.sku);
-        // Each run uses a new store client; answers of an older one are dropped with it.
-        Platform::StoreClient::Callbacks callbacks;
-        callbacks.onInitFinished = [this, life](const std::vector<Platform::StoreProduct>& storeProducts) {
-            if (!life.expired()) OnStoreReady(storeProducts);
-        };
-        callbacks.onInitFailed = [this, life](const std::string& reason) {
+    server_.GetShopProducts(
+        [this, life](std::optional<std::vector<ShopProduct>> products, std::optional<std::vector<ExchangeItem>> items) {
             if (life.expired()) return;
-            log_.Error("failed to init purchasing: " + reason);
-            TryAgainLater();
-            if (auto done = std::exchange(finished_, nullptr)) done();
-        };
-        callbacks.onPurchaseFinished = [this, life](const Platform::StoreProduct& product) {
-            if (!life.expired()) OnPurchaseFinished(product);
-        };
-        callbacks.onPurchaseFailed = [this, life](const std::string&, const std::string&) {
-            if (!life.expired()) OnPurchaseFailed();
-        };
-        purchaseUnderWay_ = false;
-        client_ = Platform::StoreClient::Create(store_, std::move(ids), std::move(callbacks));
-    });
+            products_ = products.value_or(std::vector<ShopProduct>{});
+            exchangeItems_ = items.value_or(std::vector<ExchangeItem>{});
+            std::vector<std::string> ids;
+            for (const auto& p : products_) ids.push_back(p.sku);
+            // Each run uses a new store client; answers of an older one are dropped with it.
+            Platform::StoreClient::Callbacks callbacks;
+            callbacks.onInitFinished = [this, life](const std::vector<Platform::StoreProduct>& storeProducts) {
+                if (!life.expired()) OnStoreReady(storeProducts);
+            };
+            callbacks.onInitFailed = [this, life](const std::string& reason) {
+                if (life.expired()) return;
+                log_.Error("failed to init purchasing: " + reason);
+                TryAgainLater();
+                if (auto done = std::exchange(finished_, nullptr)) done();
+            };
+            callbacks.onPurchaseFinished = [this, life](const Platform::StoreProduct& product) {
+                if (!life.expired()) OnPurchaseFinished(product);
+            };
+            callbacks.onPurchaseFailed = [this, life](const std::string&, const std::string&) {
+                if (!life.expired()) OnPurchaseFailed();
+            };
+            purchaseUnderWay_ = false;
+            client_ = Platform::StoreClient::Create(store_, std::move(ids), std::move(callbacks));
+        });
 }
 
 void PurchaseFlow::OnStoreReady(const std::vector<Platform::StoreProduct>& storeProducts) {

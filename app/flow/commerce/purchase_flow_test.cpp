@@ -1,9 +1,10 @@
+#include "app/flow/commerce/purchase_flow.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/flow/commerce/fake_commerce.h"
-#include "app/flow/commerce/purchase_flow.h"
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
 #include "platform/services/ads_service.h"
@@ -41,36 +42,36 @@ protected:
             {"1", Currency::Ruby, 1, Currency::Ticket, 50, "", ""},
             {"2", Currency::Ticket, 1, static_cast<Currency>(7), 50, "", ""},
         };
-        store->SetProducts({Sellable("ruby100", "¥120"), Sellable("ticket5", "¥240")});
-        wall->connected = true;
-        ads = Platform::AdsService::Create("u", {"offer", "", "", "", ""}, {nullptr, wall, nullptr}, tasks, {});
+        store_->SetProducts({Sellable("ruby100", "¥120"), Sellable("ticket5", "¥240")});
+        wall_->connected = true;
+        ads_ = Platform::AdsService::Create("u", {"offer", "", "", "", ""}, {nullptr, wall_, nullptr}, tasks_, {});
     }
 
     std::unique_ptr<PurchaseFlow> MakeFlow(std::shared_ptr<Platform::StoreService> s) {
-        return std::make_unique<PurchaseFlow>(server, std::move(s), menu, loading, host, ads.get(), log);
+        return std::make_unique<PurchaseFlow>(server, std::move(s), menu, loading, host, ads_.get(), log_);
     }
     // A flow on the fake store whose shop is filled.
     std::unique_ptr<PurchaseFlow> Ready() {
-        auto flow = MakeFlow(store);
-        flow->InitIAP([this] { ++finished; });
-        store->FinishInitialize();
+        auto flow = MakeFlow(store_);
+        flow->InitIAP([this] { ++finished_; });
+        store_->FinishInitialize();
         return flow;
     }
     void Tap(int index) { menu.items.at(static_cast<std::size_t>(index)).onSelect(); }
 
-    std::shared_ptr<Platform::FakeStore> store = std::make_shared<Platform::FakeStore>();
-    std::shared_ptr<Platform::FakeOfferWallNetwork> wall = std::make_shared<Platform::FakeOfferWallNetwork>();
-    Platform::ManualFrameTasks tasks;
-    std::shared_ptr<Platform::AdsService> ads;
-    std::shared_ptr<Platform::CaptureSink> sink = std::make_shared<Platform::CaptureSink>();
-    Platform::Logger log{sink};
-    int finished = 0;
+    std::shared_ptr<Platform::FakeStore> store_ = std::make_shared<Platform::FakeStore>();
+    std::shared_ptr<Platform::FakeOfferWallNetwork> wall_ = std::make_shared<Platform::FakeOfferWallNetwork>();
+    Platform::ManualFrameTasks tasks_;
+    std::shared_ptr<Platform::AdsService> ads_;
+    std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log_{sink_};
+    int finished_ = 0;
 };
 
 TEST_F(PurchaseFlowTest, ShopListsWhatTheStoreSellsAndEveryExchangeItem) {
     auto flow = Ready();
-    EXPECT_EQ(store->initializations.at(0), (std::vector<std::string>{"ruby100", "ticket5", "ruby999"}));
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(store_->initializations.at(0), (std::vector<std::string>{"ruby100", "ticket5", "ruby999"}));
+    EXPECT_EQ(finished_, 1);
     ASSERT_EQ(menu.items.size(), 5u);
     EXPECT_FALSE(menu.retry);
     struct Row {
@@ -79,8 +80,11 @@ TEST_F(PurchaseFlowTest, ShopListsWhatTheStoreSellsAndEveryExchangeItem) {
         int amount;
         bool hot;
     };
-    const Row rows[] = {{0, 0, "¥120", 120, true}, {1, 1, "¥240", 5, false}, {2, 1, "50 pt", 3, false},
-                        {2, 0, "50 ticket", 1, false}, {2, 1, "50 ", 1, false}};
+    const Row rows[] = {{0, 0, "¥120", 120, true},
+                        {1, 1, "¥240", 5, false},
+                        {2, 1, "50 pt", 3, false},
+                        {2, 0, "50 ticket", 1, false},
+                        {2, 1, "50 ", 1, false}};
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         EXPECT_EQ(menu.items[i].tab, rows[i].tab) << i;
         EXPECT_EQ(menu.items[i].kind, rows[i].kind) << i;
@@ -91,18 +95,18 @@ TEST_F(PurchaseFlowTest, ShopListsWhatTheStoreSellsAndEveryExchangeItem) {
 }
 
 TEST_F(PurchaseFlowTest, StoreStartFailureLeavesARetryThatSetsTheStoreUpAgain) {
-    auto flow = MakeFlow(store);
-    flow->InitIAP([this] { ++finished; });
-    store->FailInitialize(Platform::StoreInitFailure::PurchasingUnavailable);
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(sink->Count(Platform::LogLevel::Error, "failed to init purchasing: PurchasingUnavailable"), 1u);
+    auto flow = MakeFlow(store_);
+    flow->InitIAP([this] { ++finished_; });
+    store_->FailInitialize(Platform::StoreInitFailure::PurchasingUnavailable);
+    EXPECT_EQ(finished_, 1);
+    EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "failed to init purchasing: PurchasingUnavailable"), 1u);
     ASSERT_TRUE(menu.retry);
     EXPECT_TRUE(menu.items.empty());
     bool continued = false;
     menu.retry([&] { continued = true; });
     EXPECT_TRUE(loading.Up());
-    EXPECT_EQ(store->initializations.size(), 2u);
-    store->FinishInitialize();
+    EXPECT_EQ(store_->initializations.size(), 2u);
+    store_->FinishInitialize();
     EXPECT_FALSE(loading.Up());
     EXPECT_TRUE(continued);
     EXPECT_EQ(menu.items.size(), 5u);
@@ -113,20 +117,20 @@ TEST_F(PurchaseFlowTest, CreditedPurchaseIsConfirmedBeforeTheStatusThenTheMessag
     Tap(0);
     EXPECT_TRUE(loading.Up());
     Tap(0);  // a second tap while the first is under way
-    EXPECT_EQ(store->purchases, (std::vector<std::string>{"ruby100"}));
-    const auto paid = store->Deliver("ruby100", "t1");
-    store->Redeliver(paid);  // delivered again while crediting: not sent twice
+    EXPECT_EQ(store_->purchases, (std::vector<std::string>{"ruby100"}));
+    const auto paid = store_->Deliver("ruby100", "t1");
+    store_->Redeliver(paid);  // delivered again while crediting: not sent twice
     EXPECT_EQ(server.Held(), 1u);
     size_t confirmedAtStatus = 99;
-    host.onApply = [&] { confirmedAtStatus = store->confirmed.size(); };
+    host.onApply = [&] { confirmedAtStatus = store_->confirmed.size(); };
     server.Flush();
     EXPECT_EQ(confirmedAtStatus, 1u);
     EXPECT_LT(journal.IndexOf("status points 0 rubies 120 tickets 0"), journal.IndexOf("message PURCHASE_COMPLETE"));
     EXPECT_FALSE(loading.Up());
     EXPECT_TRUE(journal.Has("analytics purchase ruby100"));
-    ASSERT_EQ(wall->tracked.size(), 1u);
-    EXPECT_EQ(wall->tracked[0].currencyCode, "JPY");
-    EXPECT_TRUE(store->OpenTransactions().empty());
+    ASSERT_EQ(wall_->tracked.size(), 1u);
+    EXPECT_EQ(wall_->tracked[0].currencyCode, "JPY");
+    EXPECT_TRUE(store_->OpenTransactions().empty());
     EXPECT_FALSE(flow->PurchaseUnderWay());
 }
 
@@ -138,35 +142,35 @@ TEST_F(PurchaseFlowTest, PurchaseOutcomes) {
         server.credited.clear();
         server.creditCount = 0;
         server.status = {};
-        store = std::make_shared<Platform::FakeStore>();
-        store->SetProducts({Sellable("ruby100", "¥120"), Sellable("ticket5", "¥240")});
+        store_ = std::make_shared<Platform::FakeStore>();
+        store_->SetProducts({Sellable("ruby100", "¥120"), Sellable("ticket5", "¥240")});
         auto flow = Ready();
         Tap(0);
         StoreProduct paid;
         if (path == Path::Duplicate) {
             // Credited, but the answer was lost; the next purchase meets the open transaction.
             server.next = FakeCommerceServer::Answer::LoseAfterCommit;
-            paid = store->Deliver("ruby100", "t9");
+            paid = store_->Deliver("ruby100", "t9");
             server.Flush();
             server.next = FakeCommerceServer::Answer::Ok;
             Tap(0);
-            store->Fail("ruby100", Platform::StorePurchaseFailure::DuplicateTransaction);
+            store_->Fail("ruby100", Platform::StorePurchaseFailure::DuplicateTransaction);
             server.Flush();
         } else {
             server.next = path == Path::Refused ? FakeCommerceServer::Answer::Refuse
                                                 : FakeCommerceServer::Answer::LoseAfterCommit;
-            paid = store->Deliver("ruby100", "t2");
+            paid = store_->Deliver("ruby100", "t2");
             server.Flush();
             EXPECT_TRUE(journal.Has("message PURCHASE_FAILED"));
             EXPECT_FALSE(loading.Up());
-            EXPECT_TRUE(store->confirmed.empty());
-            EXPECT_EQ(store->OpenTransactions().size(), 1u);
+            EXPECT_TRUE(store_->confirmed.empty());
+            EXPECT_EQ(store_->OpenTransactions().size(), 1u);
             // The store delivers it again later: completed, credited once.
             server.next = FakeCommerceServer::Answer::Ok;
-            store->Redeliver(paid);
+            store_->Redeliver(paid);
             server.Flush();
         }
-        EXPECT_EQ(store->confirmed.size(), 1u);
+        EXPECT_EQ(store_->confirmed.size(), 1u);
         EXPECT_EQ(server.creditCount, 1);
         EXPECT_EQ(server.status.rubies, 120);
         EXPECT_TRUE(journal.Has("message PURCHASE_COMPLETE"));
@@ -174,19 +178,19 @@ TEST_F(PurchaseFlowTest, PurchaseOutcomes) {
 }
 
 TEST_F(PurchaseFlowTest, PurchasesTheStoreCannotStartFail) {
-    auto flow = MakeFlow(store);
+    auto flow = MakeFlow(store_);
     flow->InitIAP([] {});
     const ShopProduct ruby = server.products->at(0);
     flow->Purchase(ruby);  // store not ready yet
     EXPECT_EQ(menu.messages, (std::vector<std::string>{"PURCHASE_FAILED"}));
     EXPECT_FALSE(loading.Up());
-    store->FinishInitialize();
+    store_->FinishInitialize();
     flow->Purchase(server.products->at(2));  // unknown to the store
-    store->SetProducts({Sellable("ruby100", "¥120", false)});
+    store_->SetProducts({Sellable("ruby100", "¥120", false)});
     flow->Purchase(ruby);  // not purchasable
-    store->Fail("ruby100", Platform::StorePurchaseFailure::UserCancelled);
+    store_->Fail("ruby100", Platform::StorePurchaseFailure::UserCancelled);
     EXPECT_EQ(menu.messages.size(), 4u);
-    EXPECT_TRUE(store->purchases.empty());
+    EXPECT_TRUE(store_->purchases.empty());
     EXPECT_EQ(server.Held(), 0u);
 }
 
@@ -195,15 +199,15 @@ TEST_F(PurchaseFlowTest, PaidPurchaseWhoseAnswerWasLostIsCompletedAfterARestart)
     std::filesystem::remove_all(dir);
     Platform::SeededGuidSource guids(3);
     const std::vector<Platform::LocalStoreProduct> catalogue = {{"ruby100", true, "¥120", "JPY", 120.0, std::nullopt},
-                                                                 {"ticket5", true, "¥240", "JPY", 240.0, std::nullopt}};
+                                                                {"ticket5", true, "¥240", "JPY", 240.0, std::nullopt}};
     {
-        auto local = std::make_shared<Platform::LocalStore>(catalogue, dir, tasks, guids, log);
+        auto local = std::make_shared<Platform::LocalStore>(catalogue, dir, tasks_, guids, log_);
         auto flow = MakeFlow(local);
         flow->InitIAP([] {});
-        tasks.EndFrame();
+        tasks_.EndFrame();
         Tap(0);
         server.next = FakeCommerceServer::Answer::LoseAfterCommit;
-        tasks.EndFrame();
+        tasks_.EndFrame();
         server.Flush();
         EXPECT_EQ(server.creditCount, 1);
         EXPECT_EQ(menu.messages.back(), "PURCHASE_FAILED");
@@ -211,19 +215,19 @@ TEST_F(PurchaseFlowTest, PaidPurchaseWhoseAnswerWasLostIsCompletedAfterARestart)
     }
     server.next = FakeCommerceServer::Answer::Ok;
     {
-        auto local = std::make_shared<Platform::LocalStore>(catalogue, dir, tasks, guids, log);
+        auto local = std::make_shared<Platform::LocalStore>(catalogue, dir, tasks_, guids, log_);
         auto flow = MakeFlow(local);
         flow->InitIAP([] {});
-        tasks.EndFrame();  // ready, then the open transaction again
+        tasks_.EndFrame();  // ready, then the open transaction again
         server.Flush();
         EXPECT_EQ(menu.messages.back(), "PURCHASE_COMPLETE");
         EXPECT_TRUE(local->OpenTransactions().empty());
     }
     {
-        auto local = std::make_shared<Platform::LocalStore>(catalogue, dir, tasks, guids, log);
+        auto local = std::make_shared<Platform::LocalStore>(catalogue, dir, tasks_, guids, log_);
         auto flow = MakeFlow(local);
         flow->InitIAP([] {});
-        tasks.EndFrame();
+        tasks_.EndFrame();
         EXPECT_EQ(server.Held(), 0u);
     }
     EXPECT_EQ(server.creditCount, 1);

@@ -9,8 +9,7 @@
 
 namespace Taleweave::App::Commerce {
 
-void ReminderNotices::Reschedule(int id, const std::string& titleKey, const std::string& bodyKey,
-                                 std::int32_t delay) {
+void ReminderNotices::Reschedule(int id, const std::string& titleKey, const std::string& bodyKey, std::int32_t delay) {
     if (notifications_ == nullptr) return;
     notifications_->Cancel(id);
     const auto title = texts_ ? texts_(titleKey) : std::nullopt;

@@ -45,9 +45,7 @@ void ServerCommerce::RequestPurchase(const std::string& sku, const std::string& 
 void ServerCommerce::RequestExchange(const std::string& itemId, std::function<void(UserStatus)> onSuccess,
                                      Failure onFailure) {
     auto done = Later(std::move(onSuccess));
-    Calling([&] {
-        client_.RequestExchange(itemId, done, Later(std::move(onFailure)));
-    });
+    Calling([&] { client_.RequestExchange(itemId, done, Later(std::move(onFailure))); });
 }
 
 void ServerCommerce::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onSuccess, Failure onFailure) {
@@ -59,33 +57,26 @@ void ServerCommerce::RequestLocalPurchase(const std::optional<std::string>& prod
                                           std::function<void(std::vector<LocalProduct>, UserStatus)> onSuccess,
                                           Failure onFailure) {
     auto done = Later(std::move(onSuccess));
-    Calling([&] {
-        client_.RequestLocalPurchase(productId, amount, done, Later(std::move(onFailure)));
-    });
+    Calling([&] { client_.RequestLocalPurchase(productId, amount, done, Later(std::move(onFailure))); });
 }
 
 void ServerCommerce::GetUserStatus(std::function<void(UserStatus)> onSuccess, Failure onFailure) {
     auto done = Later(std::move(onSuccess));
-    Calling([&] {
-        client_.GetUserStatus(done, Later(std::move(onFailure)));
-    });
+    Calling([&] { client_.GetUserStatus(done, Later(std::move(onFailure))); });
 }
 
 void ServerCommerce::RequestTicketRefill(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
     auto done = Later(std::move(onSuccess));
-    Calling([&] {
-        client_.RequestTicketRefill(done, Later(std::move(onFailure)));
-    });
+    Calling([&] { client_.RequestTicketRefill(done, Later(std::move(onFailure))); });
 }
 
 void ServerCommerce::RequestVideoBonus(std::function<void(bool, UserStatus)> onSuccess, Failure onFailure) {
     auto done = Later(std::move(onSuccess));
-    Calling([&] {
-        client_.RequestVideoBonus(done, Later(std::move(onFailure)));
-    });
+    Calling([&] { client_.RequestVideoBonus(done, Later(std::move(onFailure))); });
 }
 
-void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> onSuccess, Failure onFailure) {
+void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, UserStatus)> onSuccess,
+                                          Failure onFailure) {
     auto done = Later(std::move(onSuccess));
     Calling([&] {
         client_.RequestMinigameStart(
@@ -104,9 +95,7 @@ void ServerCommerce::RequestMinigameStart(std::function<void(MinigameResult, Use
 
 void ServerCommerce::RequestMinigameAdBonus(std::function<void(UserStatus)> onSuccess, Failure onFailure) {
     auto done = Later(std::move(onSuccess));
-    Calling([&] {
-        client_.RequestMinigameAdBonus(done, Later(std::move(onFailure)));
-    });
+    Calling([&] { client_.RequestMinigameAdBonus(done, Later(std::move(onFailure))); });
 }
 
 }  // namespace Taleweave::App::Commerce

@@ -27,8 +27,8 @@ TEST(ServerCommercePriceTest, PricesKeepTheFewestDecimalsThatHoldThem) {
         int64_t units;
         uint8_t scale;
     };
-    const Case cases[] = {{120.0, 120, 0}, {0.99, 99, 2}, {1.5, 15, 1}, {4.99, 499, 2}, {0.0, 0, 0},
-                          {1.23456, 12346, 4}, {-2.5, -25, 1}};
+    const Case cases[] = {{120.0, 120, 0}, {0.99, 99, 2},       {1.5, 15, 1},  {4.99, 499, 2},
+                          {0.0, 0, 0},     {1.23456, 12346, 4}, {-2.5, -25, 1}};
     for (const Case& c : cases) {
         const Records::Decimal d = ServerCommerce::PriceDecimal(c.price);
         EXPECT_EQ(d.units, c.units) << c.price;

@@ -61,7 +61,8 @@ void SlotReel::RollTo(int symbol, std::function<void()> onSet) {
     target_ = symbol;
     const float p = static_cast<float>(symbol) / static_cast<float>(count_);
     timeline_->Clear();
-    timeline_->AddLerp(std::nullopt, 0.0f, 1.0f, Easing::EaseOutElastic, [this, p](float k) { SetPosition((p + 1.0f) * k); });
+    timeline_->AddLerp(std::nullopt, 0.0f, 1.0f, Easing::EaseOutElastic,
+                       [this, p](float k) { SetPosition((p + 1.0f) * k); });
     timeline_->AddLerp(std::nullopt, 1.0f, 0.2f, Easing::EaseInQuad, [this](float k) { highlight_ = 1.0f + 0.1f * k; });
     timeline_->AddEvent(std::nullopt, 1.2f, [onSet = std::move(onSet)](float) {
         if (onSet) onSet();

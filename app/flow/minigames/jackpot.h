@@ -57,7 +57,15 @@ public:
     static constexpr const char* kName = "slot";
     static constexpr const char* kMuteKey = "jackpot.mute";
 
-    enum class Phase { Idle, AwaitingResult, Spinning, FirstReelStopped, SecondReelStopped, LastReelStopping, ShowingResult };
+    enum class Phase {
+        Idle,
+        AwaitingResult,
+        Spinning,
+        FirstReelStopped,
+        SecondReelStopped,
+        LastReelStopping,
+        ShowingResult
+    };
 
     // Registers the game. Refused (none, with the reason in `error`) when the layout has fewer
     // than two symbols, names that do not match the symbols, or not exactly three reels.

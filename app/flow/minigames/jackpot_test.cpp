@@ -1,9 +1,10 @@
+#include "app/flow/minigames/jackpot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/flow/minigames/fake_jackpot_view.h"
-#include "app/flow/minigames/jackpot.h"
 #include "platform/core/log.h"
 #include "platform/core/persistent_settings.h"
 #include "platform/core/random.h"
@@ -17,31 +18,31 @@ constexpr float kFrame = 0.0101f;
 class JackpotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file = std::filesystem::path(::testing::TempDir()) /
-               ("jackpot_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
-        std::filesystem::remove(file);
-        settings = std::make_unique<Platform::PersistentSettings>(file, log);
-        registry = std::make_unique<MinigameRegistry>(log);
+        file_ = std::filesystem::path(::testing::TempDir()) /
+                ("jackpot_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
+        std::filesystem::remove(file_);
+        settings_ = std::make_unique<Platform::PersistentSettings>(file_, log_);
+        registry_ = std::make_unique<MinigameRegistry>(log_);
     }
-    void TearDown() override { std::filesystem::remove(file); }
+    void TearDown() override { std::filesystem::remove(file_); }
 
     std::shared_ptr<Jackpot> Make(FakeJackpotView& view, std::uint32_t seed = 1) {
-        random = std::make_unique<Platform::SeededRandom>(seed);
+        random_ = std::make_unique<Platform::SeededRandom>(seed);
         std::string error;
-        auto game = Jackpot::Create(view, *registry, *settings, *random, &error);
+        auto game = Jackpot::Create(view, *registry_, *settings_, *random_, &error);
         EXPECT_TRUE(game) << error;
         return game;
     }
     // Starts the game and lets the fade-in finish.
     void Start(Jackpot& game) {
-        game.StartGame([this](Minigame::PostResult post) { pending = std::move(post); },
-                       [this] { ++results; }, [this] { ++exits; });
+        game.StartGame([this](Minigame::PostResult post) { pending_ = std::move(post); }, [this] { ++results_; },
+                       [this] { ++exits_; });
         Frames(game, 60);
     }
     void Frames(Jackpot& game, int count) {
         for (int i = 0; i < count; ++i) {
-            time += kFrame;
-            game.Update(kFrame, time, false);
+            time_ += kFrame;
+            game.Update(kFrame, time_, false);
         }
     }
     // Frames until the result effects begin; the count of frames it took.
@@ -54,16 +55,16 @@ protected:
         return frames;
     }
 
-    std::filesystem::path file;
-    Platform::Logger log{std::make_shared<Platform::CaptureSink>()};
-    std::unique_ptr<Platform::PersistentSettings> settings;
-    std::unique_ptr<MinigameRegistry> registry;
-    std::unique_ptr<Platform::RandomSource> random;
-    Minigame::PostResult pending;
-    int results = 0;
-    int exits = 0;
-    int elapsed = 0;
-    double time = 0.0;
+    std::filesystem::path file_;
+    Platform::Logger log_{std::make_shared<Platform::CaptureSink>()};
+    std::unique_ptr<Platform::PersistentSettings> settings_;
+    std::unique_ptr<MinigameRegistry> registry_;
+    std::unique_ptr<Platform::RandomSource> random_;
+    Minigame::PostResult pending_;
+    int results_ = 0;
+    int exits_ = 0;
+    int elapsed_ = 0;
+    double time_ = 0.0;
 };
 
 TEST_F(JackpotTest, CreationNeedsTwoSymbolsMatchingNamesAndThreeReels) {
@@ -77,13 +78,13 @@ TEST_F(JackpotTest, CreationNeedsTwoSymbolsMatchingNamesAndThreeReels) {
         FakeJackpotView view(c.names, c.reels);
         view.symbolCount = c.symbols;
         std::string error;
-        EXPECT_FALSE(Jackpot::Create(view, *registry, *settings, rng, &error));
+        EXPECT_FALSE(Jackpot::Create(view, *registry_, *settings_, rng, &error));
         EXPECT_FALSE(error.empty());
     }
-    EXPECT_TRUE(registry->Names().empty());
+    EXPECT_TRUE(registry_->Names().empty());
     FakeJackpotView view({"a", "b"});
     auto game = Make(view);
-    EXPECT_EQ(registry->Names(), (std::vector<std::string>{"slot"}));
+    EXPECT_EQ(registry_->Names(), (std::vector<std::string>{"slot"}));
     EXPECT_FALSE(view.shown);
 }
 
@@ -101,13 +102,13 @@ TEST_F(JackpotTest, ReelStripPositions) {
 TEST_F(JackpotTest, LosingPlaysNeverShowEqualNeighbours) {
     for (std::uint32_t seed = 1; seed <= 100; ++seed) {
         FakeJackpotView view({"a", "b", "c"});
-        registry = std::make_unique<MinigameRegistry>(log);
+        registry_ = std::make_unique<MinigameRegistry>(log_);
         auto game = Make(view, seed);
         game->SetAvailable(true);
         Start(*game);
         game->OnInput();
         ASSERT_EQ(game->CurrentPhase(), Jackpot::Phase::AwaitingResult);
-        pending(0, "b");
+        pending_(0, "b");
         game->OnInput();
         game->OnInput();
         game->OnInput();
@@ -120,8 +121,8 @@ TEST_F(JackpotTest, LosingPlayPhasesAndTiming) {
     FakeJackpotView view({"a", "b", "c"});
     auto game = Make(view);
     game->SetAvailable(true);
-    game->StartGame([this](Minigame::PostResult post) { pending = std::move(post); }, [this] { ++results; },
-                    [this] { ++exits; });
+    game->StartGame([this](Minigame::PostResult post) { pending_ = std::move(post); }, [this] { ++results_; },
+                    [this] { ++exits_; });
     Frames(*game, 10);
     game->OnInput();  // during the fade-in: nothing
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Idle);
@@ -132,8 +133,8 @@ TEST_F(JackpotTest, LosingPlayPhasesAndTiming) {
     EXPECT_FALSE(view.exitVisible);
     game->OnInput();  // no result yet: nothing
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::AwaitingResult);
-    pending(0, "");
-    pending(500, "a");  // a second answer changes nothing
+    pending_(0, "");
+    pending_(500, "a");  // a second answer changes nothing
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Spinning);
     Frames(*game, 20);
     game->OnInput();
@@ -148,11 +149,11 @@ TEST_F(JackpotTest, LosingPlayPhasesAndTiming) {
     game->OnInput();  // during the lose animation: nothing
     Frames(*game, 298);
     game->OnInput();  // 10 ms before the end of the 3 s turn: still ignored
-    EXPECT_EQ(results, 0);
+    EXPECT_EQ(results_, 0);
     Frames(*game, 1);
     game->OnInput();
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Idle);
-    EXPECT_EQ(results, 1);
+    EXPECT_EQ(results_, 1);
     EXPECT_TRUE(view.exitVisible);
     EXPECT_FALSE(view.loseActive);
     EXPECT_EQ(std::count(view.effects.begin(), view.effects.end(), "click002"), 3);
@@ -164,14 +165,14 @@ TEST_F(JackpotTest, WinningPlayShowsTheIconAndCountsThePoints) {
     game->SetAvailable(true);
     Start(*game);
     game->OnInput();
-    pending(250, "seven");
+    pending_(250, "seven");
     game->OnInput();
     game->OnInput();
     game->OnInput();
     for (int r = 0; r < 3; ++r) EXPECT_EQ(game->Reel(r).Target(), 2);
     UntilShowingResult(*game);
     // From here the effects' clock runs 10 ms per frame.
-    auto at = [&](int hundredths) { Frames(*game, hundredths - elapsed), elapsed = hundredths; };
+    auto at = [&](int hundredths) { Frames(*game, hundredths - elapsed_), elapsed_ = hundredths; };
     at(1099);
     EXPECT_FALSE(view.winPointsActive);
     EXPECT_TRUE(view.glowActive);
@@ -189,19 +190,19 @@ TEST_F(JackpotTest, WinningPlayShowsTheIconAndCountsThePoints) {
     at(1531);
     EXPECT_TRUE(view.stars);
     game->OnInput();
-    EXPECT_EQ(results, 1);
+    EXPECT_EQ(results_, 1);
     EXPECT_FALSE(view.glowActive);
 }
 
 TEST_F(JackpotTest, WinningPlayWithAnUnknownIconRepeatsOneRandomSymbol) {
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
         FakeJackpotView view({"a", "b", "c", "d"});
-        registry = std::make_unique<MinigameRegistry>(log);
+        registry_ = std::make_unique<MinigameRegistry>(log_);
         auto game = Make(view, seed);
         game->SetAvailable(true);
         Start(*game);
         game->OnInput();
-        pending(10, "unknown");
+        pending_(10, "unknown");
         game->OnInput();
         game->OnInput();
         game->OnInput();
@@ -225,8 +226,8 @@ TEST_F(JackpotTest, MuteIsKeptInTheSettingsAndAvailabilityGatesPlay) {
     Start(*game);
     EXPECT_TRUE(view.soundEnabled);
     game->OnMute();
-    EXPECT_EQ(settings->GetInt("jackpot.mute"), 1);
-    EXPECT_EQ(Platform::PersistentSettings(file, log).GetInt("jackpot.mute"), 1);  // written at once
+    EXPECT_EQ(settings_->GetInt("jackpot.mute"), 1);
+    EXPECT_EQ(Platform::PersistentSettings(file_, log_).GetInt("jackpot.mute"), 1);  // written at once
     Start(*game);
     EXPECT_FALSE(view.soundEnabled);
     EXPECT_FALSE(view.muteVisible);
@@ -246,16 +247,16 @@ TEST_F(JackpotTest, ExitFadesOutAndKeepsThePhase) {
     FakeJackpotView view({"a", "b"});
     auto game = Make(view);
     game->SetAvailable(true);
-    game->StartGame([this](Minigame::PostResult post) { pending = std::move(post); }, [this] { ++results; },
-                    [this] { ++exits; });
+    game->StartGame([this](Minigame::PostResult post) { pending_ = std::move(post); }, [this] { ++results_; },
+                    [this] { ++exits_; });
     game->OnExit();  // the fade-in runs: ignored
     Frames(*game, 60);
     game->OnInput();
-    game->Update(kFrame, time, true);  // the back key
+    game->Update(kFrame, time_, true);  // the back key
     Frames(*game, 49);
-    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(exits_, 0);
     Frames(*game, 2);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(exits_, 1);
     EXPECT_FALSE(view.shown);
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::AwaitingResult);
 }

@@ -47,8 +47,8 @@ public:
     virtual void SetCoins(bool active, bool emitting) = 0;
     virtual void SetStarsActive(bool active) = 0;
 
-    virtual void SetMuteButtons(bool soundOn) = 0;  // mute button shown while sound is on
-    virtual void SetSoundEnabled(bool enabled) = 0; // both audio sources
+    virtual void SetMuteButtons(bool soundOn) = 0;   // mute button shown while sound is on
+    virtual void SetSoundEnabled(bool enabled) = 0;  // both audio sources
     virtual void PlayMusicFromStart() = 0;
     virtual void PlayMusic() = 0;
     // Plays the effect clip of that name once; no clip, no sound.

@@ -1,6 +1,7 @@
+#include "app/flow/minigames/minigame_registry.h"
+
 #include <gtest/gtest.h>
 
-#include "app/flow/minigames/minigame_registry.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::App {
@@ -41,8 +42,8 @@ TEST(MinigameRegistry, RegistersOncePerNameAndStartsWithTheLastPoints) {
     events.clear();
     registry.SetAvailable(false);
     registry.SetPoints(7);
-    EXPECT_EQ(events, (std::vector<std::string>{"slot unavailable", "dice unavailable", "slot points 7",
-                                                "dice points 7"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"slot unavailable", "dice unavailable", "slot points 7", "dice points 7"}));
     EXPECT_EQ(registry.LastPoints(), 7);
 }
 

@@ -67,9 +67,10 @@ void GameViewScreen::Bind() {
     adapter_->SetStore(bridge_);
 }
 
-void GameViewScreen::ShowChapterEnd(bool freeRestart, std::function<void()> onRestart,
-                                    std::function<void()> onContinue, std::function<void()> onDramaList) {
-    if (adapter_) adapter_->ShowChapterEndModal(freeRestart, std::move(onRestart), std::move(onContinue), std::move(onDramaList));
+void GameViewScreen::ShowChapterEnd(bool freeRestart, std::function<void()> onRestart, std::function<void()> onContinue,
+                                    std::function<void()> onDramaList) {
+    if (adapter_)
+        adapter_->ShowChapterEndModal(freeRestart, std::move(onRestart), std::move(onContinue), std::move(onDramaList));
 }
 
 void GameViewScreen::ShowGameEnd(std::function<void()> onRestartChapter, std::function<void()> onRestartEpisode,

@@ -23,7 +23,7 @@ bool StoredButUnreadable(std::string_view name) {
     if (!path) return false;
     std::error_code error;
     std::filesystem::path backup = *path;
-    backup += std::string(Common::UserDataArchive::BackupSuffix);
+    backup += std::string(Common::UserDataArchive::kBackupSuffix);
     return std::filesystem::exists(*path, error) || std::filesystem::exists(backup, error);
 }
 

@@ -222,7 +222,8 @@ TEST_F(LocalSaveStoreTest, WritesLeaveTheFrameKeepTheirOrderAndEndBeforeTheStore
         store.SetSave(Save("c1"));
         store.WaitForWrites();
         // Choices in a row: each hands the writer the whole save; the latest state wins.
-        for (int choice = 1; choice <= 40; ++choice) store.SetCommand("choice" + std::to_string(choice), false, nullptr);
+        for (int choice = 1; choice <= 40; ++choice)
+            store.SetCommand("choice" + std::to_string(choice), false, nullptr);
         EXPECT_EQ(store.GetSave()->commandId, "choice40");
         EXPECT_EQ(Stored(store, "English/save.data")->data->commandId, "choice40");
         auto backup = Stored("English/save.data.backup");

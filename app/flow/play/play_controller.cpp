@@ -246,7 +246,8 @@ bool PlayController::OnChoice(const std::shared_ptr<Episode>& e, const std::stri
             RequestProducts(e);
             return false;
         }
-        if (const ChoiceProduct* product = FindProduct(*e, purchaseId); product && Priced(*product) && !Owned(*product)) {
+        if (const ChoiceProduct* product = FindProduct(*e, purchaseId);
+            product && Priced(*product) && !Owned(*product)) {
             return false;
         }
     }
@@ -351,14 +352,19 @@ void PlayController::ShowChapterEndMenu(const std::shared_ptr<Episode>& e) {
     const bool free = IsFirstChapterOfAnEpisode(*e->drama, e->CurrentSave().chapterId);
     IProgressServer* client = e->client;
     Request restart = [client](const Data::SaveData& save, IProgressServer::ChapterSuccess ok,
-                               IProgressServer::Failure fail) { client->RestartChapter(save, std::move(ok), std::move(fail)); };
+                               IProgressServer::Failure fail) {
+        client->RestartChapter(save, std::move(ok), std::move(fail));
+    };
     Request next = [client](const Data::SaveData& save, IProgressServer::ChapterSuccess ok,
-                            IProgressServer::Failure fail) { client->NextChapter(save, std::move(ok), std::move(fail)); };
+                            IProgressServer::Failure fail) {
+        client->NextChapter(save, std::move(ok), std::move(fail));
+    };
     std::weak_ptr<Episode> weak = e;
     ShowChapterEnd(
         free,
         [this, weak, free, restart] {
-            if (auto live = weak.lock()) Process(live, free ? 0 : 1, "RESTART_EPISODE", "RESTART_CONFIRM_MESSAGE", restart);
+            if (auto live = weak.lock())
+                Process(live, free ? 0 : 1, "RESTART_EPISODE", "RESTART_CONFIRM_MESSAGE", restart);
         },
         [this, weak, next] {
             if (auto live = weak.lock()) Process(live, 1, std::nullopt, std::nullopt, next);
@@ -395,8 +401,8 @@ void PlayController::ShowEpisodeEndMenu(const std::shared_ptr<Episode>& e, bool 
         });
 }
 
-void PlayController::ShowChapterEnd(bool freeRestart, std::function<void()> onRestart,
-                                    std::function<void()> onContinue, std::function<void()> onDramaList) {
+void PlayController::ShowChapterEnd(bool freeRestart, std::function<void()> onRestart, std::function<void()> onContinue,
+                                    std::function<void()> onDramaList) {
     if (!s_.screen) return;
     s_.screen->ShowChapterEnd(freeRestart, std::move(onRestart), std::move(onContinue),
                               [this, onDramaList = std::move(onDramaList)] {

@@ -37,7 +37,7 @@ public:
         ILoadingUI& loading;
         ILanguageTable& texts;
         Platform::Logger& log;
-        IGameScreen* screen = nullptr;      // none: no game screen
+        IGameScreen* screen = nullptr;       // none: no game screen
         IProductServer* products = nullptr;  // none: premium choices stay refused
         IPlayAnalytics* analytics = nullptr;
     };
@@ -88,7 +88,8 @@ private:
     void ShowEndMenu(const std::shared_ptr<Episode>& e);
     void ShowChapterEndMenu(const std::shared_ptr<Episode>& e);
     void ShowEpisodeEndMenu(const std::shared_ptr<Episode>& e, bool withSeasons);
-    using Request = std::function<void(const Data::SaveData&, IProgressServer::ChapterSuccess, IProgressServer::Failure)>;
+    using Request =
+        std::function<void(const Data::SaveData&, IProgressServer::ChapterSuccess, IProgressServer::Failure)>;
     void Process(const std::shared_ptr<Episode>& e, int32_t tickets, std::optional<std::string> titleKey,
                  std::optional<std::string> messageKey, Request request);
     void ConfirmedProcess(const std::shared_ptr<Episode>& e, Request request);

@@ -26,8 +26,8 @@ void ServerClientProgress::ResetGameProgress(const Data::SaveData& save, SaveSuc
     client_.ResetGameProgress(save, std::move(onSuccess), std::move(onFailure));
 }
 
-void ServerClientProgress::EndChapter(const Data::SaveData& save,
-                                      std::function<void(BonusInfo, UserStatus)> onSuccess, Failure onFailure) {
+void ServerClientProgress::EndChapter(const Data::SaveData& save, std::function<void(BonusInfo, UserStatus)> onSuccess,
+                                      Failure onFailure) {
     client_.EndChapter(save, std::move(onSuccess), std::move(onFailure));
 }
 

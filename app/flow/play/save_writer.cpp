@@ -59,7 +59,8 @@ std::optional<std::string> SaveWriter::Write(const Job& job) {
     options.compression = Common::Compression::DeflateCompression;
     try {
         auto bytes = Common::BinarySerializer::Serialize(job.record, options);
-        if (!bytes || !Common::UserDataArchive::WriteFile(job.file, *bytes, true)) return "Unable to write the local save";
+        if (!bytes || !Common::UserDataArchive::WriteFile(job.file, *bytes, true))
+            return "Unable to write the local save";
     } catch (const std::exception& e) {
         return std::string("Unable to write the local save: ") + e.what();
     }

@@ -70,15 +70,16 @@ struct Asset {
 std::string ManifestXml(const std::string& data, const std::vector<Asset>& assets, const std::string& extra = "") {
     std::string xml = "<?xml version=\"1.0\"?>\n<manifest data=\"" + data + "\"><episodes><episode><assets>";
     for (const auto& asset : assets) xml += "<asset hash=\"" + asset.hash + "\" path=\"" + asset.path + "\"/>";
-    xml += "</assets><chapters>"
-           "<chapter path=\"s/c1\" canvas=\"s/c1.canvas\"><assets/><metrics><m k=\"a\" v=\"1\"/><m k=\"a\" v=\"2\"/>"
-           "<m k=\"b\" v=\"x\"/></metrics></chapter>"
-           "<chapter path=\"s/c2\" canvas=\"s/c2.canvas\"><assets/></chapter>"
-           "<chapter path=\"s/c3\" canvas=\"s/c3.canvas\"><assets/></chapter>"
-           "</chapters></episode>"
-           "<episode><assets/><chapters><chapter path=\"s/c4\" canvas=\"s/c4.canvas\"><assets/>"
-           "<metrics><m k=\"c\" v=\"3\"/></metrics></chapter></chapters></episode>" +
-           extra + "</episodes></manifest>";
+    xml +=
+        "</assets><chapters>"
+        "<chapter path=\"s/c1\" canvas=\"s/c1.canvas\"><assets/><metrics><m k=\"a\" v=\"1\"/><m k=\"a\" v=\"2\"/>"
+        "<m k=\"b\" v=\"x\"/></metrics></chapter>"
+        "<chapter path=\"s/c2\" canvas=\"s/c2.canvas\"><assets/></chapter>"
+        "<chapter path=\"s/c3\" canvas=\"s/c3.canvas\"><assets/></chapter>"
+        "</chapters></episode>"
+        "<episode><assets/><chapters><chapter path=\"s/c4\" canvas=\"s/c4.canvas\"><assets/>"
+        "<metrics><m k=\"c\" v=\"3\"/></metrics></chapter></chapters></episode>" +
+        extra + "</episodes></manifest>";
     return xml;
 }
 
@@ -90,7 +91,8 @@ class DramaDataTest : public ::testing::Test {
 protected:
     DramaDataTest() {
         RequestSender::Settings settings;
-        settings.transport = {kAppPackage, "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
+        settings.transport = {
+            kAppPackage, "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
         NewClient();
     }
@@ -144,7 +146,8 @@ protected:
         Common::OrderedMap<int32_t, std::string> remap{{3, "cmd-a"}, {9, "cmd-b"}, {12, "cmd-c"}};
         const std::string remapHash = Serve("chapters/c1.remap", Image(remap));
         return ServeManifest(ManifestXml(
-            "drama.bin", {{"drama.bin", dramaHash}, {"images/a.png", imageHash}, {"chapters/c1.remap", remapHash}}, extra));
+            "drama.bin", {{"drama.bin", dramaHash}, {"images/a.png", imageHash}, {"chapters/c1.remap", remapHash}},
+            extra));
     }
 
     int FileRequests(const std::string& path) const {
@@ -169,7 +172,8 @@ protected:
                     Records::ResourceListResponse answer;
                     answer.resources.emplace();
                     for (const auto& hash : list->params->hash_list.value_or(std::vector<Records::String>{})) {
-                        if (auto it = files_.find(hash.value_or("")); it != files_.end()) answer.resources->push_back(it->second);
+                        if (auto it = files_.find(hash.value_or("")); it != files_.end())
+                            answer.resources->push_back(it->second);
                     }
                     exchange_.Answer(FakeExchange::Record(answer));
                 } else if (!scripted_.empty()) {
@@ -232,14 +236,16 @@ protected:
         client_->DownloadLanguageList([&](std::vector<std::string>) { step = true; }, failed);
         EXPECT_TRUE(Pump([&] { return step; }));
         step = false;
-        client_->SetLanguage("English", [&] { step = true; }, failed);
+        client_->SetLanguage(
+            "English", [&] { step = true; }, failed);
         EXPECT_TRUE(Pump([&] { return step; }));
         step = false;
         client_->DownloadI18N([&](const TextMap&) { step = true; }, failed);
         EXPECT_TRUE(Pump([&] { return step; }));
         std::optional<LoginResult> result;
         step = false;
-        client_->Login(std::nullopt, kAppPackage, std::nullopt, [&](const LoginResult& r) { result = r; }, failed);
+        client_->Login(
+            std::nullopt, kAppPackage, std::nullopt, [&](const LoginResult& r) { result = r; }, failed);
         EXPECT_TRUE(Pump([&] { return result.has_value() || step; }));
         return result.value_or(LoginResult{});
     }
@@ -252,7 +258,7 @@ protected:
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;
     std::map<std::string, Records::ResourceEntry> files_;  // by hash
-    std::map<std::string, std::string> ids_;              // content path to served id
+    std::map<std::string, std::string> ids_;               // content path to served id
     std::deque<Platform::HttpResponse> scripted_;
     int listRequests_ = 0;
     int manifests_ = 0;
@@ -279,12 +285,16 @@ TEST_F(DramaDataTest, StoredDramaDataIsReusedWhileTheManifestHashStaysTheSame) {
     };
     const std::vector<Case> cases = {
         {"same hash", [&] { return manifest; }, false},
-        {"new hash", [&] { return ServeManifest(ManifestXml("drama.bin", {{"drama.bin", dramaHash_}})); }, true},
+        {"new hash",
+         [&] {
+             return ServeManifest(ManifestXml("drama.bin", {{"drama.bin", dramaHash_}}));
+         },
+         true},
         {"damaged file",
          [&] {
              const auto path = *Common::UserDataArchive::EntryPath(ServerClient::kDramaFile);
              std::ofstream(path, std::ios::binary | std::ios::trunc) << "not an entry";
-             fs::remove(path.string() + std::string(Common::UserDataArchive::BackupSuffix));
+             fs::remove(path.string() + std::string(Common::UserDataArchive::kBackupSuffix));
              return manifest;
          },
          true},
@@ -329,15 +339,22 @@ TEST_F(DramaDataTest, ABrokenManifestOrDramaFileFailsWithItsTextAndStoresNothing
              return info;
          },
          "CDN_ERROR"},
-        {"manifest not XML", [&] { return ServeManifest("<manifest data=\"d\"><episodes>"); }, "Unable to parse manifest"},
+        {"manifest not XML", [&] { return ServeManifest("<manifest data=\"d\"><episodes>"); },
+         "Unable to parse manifest"},
         {"no drama file named",
-         [&] { return ServeManifest(ManifestXml("", {{"drama.bin", Serve("drama.bin", goodDrama)}})); },
+         [&] {
+             return ServeManifest(ManifestXml("", {{"drama.bin", Serve("drama.bin", goodDrama)}}));
+         },
          "Drama data must be converted first."},
         {"drama file not in the list",
-         [&] { return ServeManifest(ManifestXml("other.bin", {{"drama.bin", Serve("drama.bin", goodDrama)}})); },
+         [&] {
+             return ServeManifest(ManifestXml("other.bin", {{"drama.bin", Serve("drama.bin", goodDrama)}}));
+         },
          "Unable to find drama data asset."},
         {"drama file is a chapter path",
-         [&] { return ServeManifest(ManifestXml("s/c1", {{"s/c1", Serve("s/c1", goodDrama)}})); },
+         [&] {
+             return ServeManifest(ManifestXml("s/c1", {{"s/c1", Serve("s/c1", goodDrama)}}));
+         },
          "Unable to find drama data asset."},
         {"damaged drama file",
          [&] {
@@ -347,7 +364,8 @@ TEST_F(DramaDataTest, ABrokenManifestOrDramaFileFailsWithItsTextAndStoresNothing
          "Unable to parse drama data"},
         {"drama file of another type",
          [&] {
-             return ServeManifest(ManifestXml("drama.bin", {{"drama.bin", Serve("drama.bin", Image(TextMap{{"a", "b"}}))}}));
+             return ServeManifest(
+                 ManifestXml("drama.bin", {{"drama.bin", Serve("drama.bin", Image(TextMap{{"a", "b"}}))}}));
          },
          "Unable to parse drama data"},
         {"drama file of an unregistered class",
@@ -357,7 +375,9 @@ TEST_F(DramaDataTest, ABrokenManifestOrDramaFileFailsWithItsTextAndStoresNothing
          },
          "Unable to parse drama data"},
         {"drama file not plain bytes",
-         [&] { return ServeManifest(ManifestXml("drama.bin", {{"drama.bin", Serve("drama.bin", "\x01\x02 no image")}})); },
+         [&] {
+             return ServeManifest(ManifestXml("drama.bin", {{"drama.bin", Serve("drama.bin", "\x01\x02 no image")}}));
+         },
          "Unable to parse drama data"},
     };
     for (const auto& c : cases) {
@@ -385,9 +405,24 @@ TEST_F(DramaDataTest, TheDefaultPlayerNameFollowsTheHeroAndTheTexts) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"male hero", Records::DramaSex::Male, "", {{"DEFAULT_MALE_NAME", "Ren"}, {"DEFAULT_FEMALE_NAME", "Mia"}}, "kestrel", "Ren"},
-        {"other hero", Records::DramaSex::Sex1, "", {{"DEFAULT_MALE_NAME", "Ren"}, {"DEFAULT_FEMALE_NAME", "Mia"}}, "kestrel", "Mia"},
-        {"package prefix", Records::DramaSex::Sex3, "", {{"DEFAULT_MALE_NAME", "Ren"}, {"DEFAULT_FEMALE_NAME", "Mia"}}, "com.example", "Ren"},
+        {"male hero",
+         Records::DramaSex::Male,
+         "",
+         {{"DEFAULT_MALE_NAME", "Ren"}, {"DEFAULT_FEMALE_NAME", "Mia"}},
+         "kestrel",
+         "Ren"},
+        {"other hero",
+         Records::DramaSex::Sex1,
+         "",
+         {{"DEFAULT_MALE_NAME", "Ren"}, {"DEFAULT_FEMALE_NAME", "Mia"}},
+         "kestrel",
+         "Mia"},
+        {"package prefix",
+         Records::DramaSex::Sex3,
+         "",
+         {{"DEFAULT_MALE_NAME", "Ren"}, {"DEFAULT_FEMALE_NAME", "Mia"}},
+         "com.example",
+         "Ren"},
         {"the drama's own name", Records::DramaSex::Male, "Kai", {{"DEFAULT_MALE_NAME", "Ren"}}, "kestrel", "Kai"},
         {"texts without the key", Records::DramaSex::Sex1, "", {{"DEFAULT_MALE_NAME", "Ren"}}, "kestrel", ""},
     };
@@ -408,8 +443,9 @@ TEST_F(DramaDataTest, TheDefaultPlayerNameFollowsTheHeroAndTheTexts) {
 }
 
 TEST_F(DramaDataTest, ChoiceMetricsFollowTheDramaChaptersUnlessThePackageKeepsNone) {
-    const std::string extra = "<episode><assets/><chapters><chapter path=\"s/c9\" canvas=\"s/c9.canvas\"><assets/>"
-                              "<metrics><m k=\"z\" v=\"9\"/></metrics></chapter></chapters></episode>";
+    const std::string extra =
+        "<episode><assets/><chapters><chapter path=\"s/c9\" canvas=\"s/c9.canvas\"><assets/>"
+        "<metrics><m k=\"z\" v=\"9\"/></metrics></chapter></chapters></episode>";
     DramaDataSettings settings;
     settings.choiceMetricsExceptions = std::vector<std::string>{"com.other.one"};
     client_->SetDramaDataSettings(settings);
@@ -418,7 +454,8 @@ TEST_F(DramaDataTest, ChoiceMetricsFollowTheDramaChaptersUnlessThePackageKeepsNo
     const auto& metrics = client_->DramaRecord()->choiceMetrics;
     ASSERT_TRUE(metrics);
     // The third manifest episode has no drama episode: its metrics are not kept.
-    EXPECT_EQ(*metrics, (Common::OrderedMap<std::string, MetricMap>{{"c1", {{"a", "2"}, {"b", "x"}}}, {"c4", {{"c", "3"}}}}));
+    EXPECT_EQ(*metrics,
+              (Common::OrderedMap<std::string, MetricMap>{{"c1", {{"a", "2"}, {"b", "x"}}}, {"c4", {{"c", "3"}}}}));
 
     // The app's own package is on the default exception list.
     fs::remove_all(Common::UserDataArchive::DirectoryPath());
@@ -439,7 +476,8 @@ TEST_F(DramaDataTest, RemapFilesComeThroughTheResourcesListAskedForOnce) {
     RemapLoader loader = client_->ResourcesRemapLoader();
     auto fetch = [&](const std::string& path) {
         std::optional<std::optional<std::vector<uint8_t>>> got;
-        loader(path, [&](std::optional<std::vector<uint8_t>> bytes) { got = std::move(bytes); }, [&] { got.emplace(); });
+        loader(
+            path, [&](std::optional<std::vector<uint8_t>> bytes) { got = std::move(bytes); }, [&] { got.emplace(); });
         EXPECT_TRUE(Pump([&] { return got.has_value(); }));
         return got.value_or(std::nullopt);
     };
@@ -476,8 +514,9 @@ protected:
         LoginResult login;
         login.manifest = manifest;
         Opened out;
-        step(login, [&](OpenedDrama drama) { out.drama = std::move(drama); },
-             [&](std::string message) { out.failure = std::move(message); });
+        step(
+            login, [&](OpenedDrama drama) { out.drama = std::move(drama); },
+            [&](std::string message) { out.failure = std::move(message); });
         EXPECT_TRUE(Pump([&] { return out.drama || out.failure; }));
         return out;
     }
@@ -490,7 +529,8 @@ protected:
 TEST_F(OpenDramaStepTest, HostilePackageNamesAreRefusedBeforeAnyFolderIsTouched) {
     Put(Root() / "evil" / "keep", "k");
     Put(Root() / "tmp" / "app" / "evil" / "keep", "k");
-    for (const std::string package : {"../evil", "..", ".", "", "a/b", "a\\b", "com..x", "/abs", "com.x/..", "com.x ", "ü.x"}) {
+    for (const std::string package :
+         {"../evil", "..", ".", "", "a/b", "a\\b", "com..x", "/abs", "com.x/..", "com.x ", "ü.x"}) {
         SCOPED_TRACE(package);
         NewClient();
         Opened out = Open(ServeFixture(FixtureDrama(package)));
@@ -519,9 +559,8 @@ TEST_F(OpenDramaStepTest, TheProviderHoldsTheListOverThePackageFolderAndBecomesT
     Put(legacy / "old.bin", "old");      // moved, then stale
     Put(cache / "stale", "s");
     // The manifest with the hostile asset added.
-    std::string xml = ManifestXml("drama.bin", {{"drama.bin", dramaHash_},
-                                                {"images/a.png", pngHash},
-                                                {"images/bad.png", "../../../outside"}});
+    std::string xml = ManifestXml(
+        "drama.bin", {{"drama.bin", dramaHash_}, {"images/a.png", pngHash}, {"images/bad.png", "../../../outside"}});
     Opened out = Open(ServeManifest(xml));
     ASSERT_TRUE(out.drama) << out.failure.value_or("");
     ASSERT_TRUE(out.drama->drama && out.drama->provider);

@@ -54,7 +54,8 @@ public:
     }
     // HTTP 200 with "X-Status: 1" (or `headers`) and the encoded record.
     template <class Response>
-    static Platform::HttpResponse Record(const Response& response, Platform::HttpHeaders headers = {{"X-Status", "1"}}) {
+    static Platform::HttpResponse Record(const Response& response,
+                                         Platform::HttpHeaders headers = {{"X-Status", "1"}}) {
         auto bytes = Records::EncodeRecord(response);
         return Ok(std::string(bytes.begin(), bytes.end()), std::move(headers));
     }

@@ -93,7 +93,8 @@ void ConvertServerSave(const DramaPositions& positions, const Records::SaveSlot*
                 if (remap) {
                     shared->commandId = RemappedCommandId(*remap, commandNumber);
                 } else {
-                    Platform::ProcessLog().Warning("Cannot read the command map \"" + remapPath + "\": " + remap.error());
+                    Platform::ProcessLog().Warning("Cannot read the command map \"" + remapPath +
+                                                   "\": " + remap.error());
                 }
             }
             (*done)(std::move(*shared));

@@ -48,9 +48,9 @@ private:
 
 // Fetches a chapter's ".remap" file: `onBytes` with the file, or none when the file cannot be
 // had; `onListFailed` when the resources list that locates it could not be downloaded.
-using RemapLoader = std::function<void(const std::string& remapPath,
-                                       std::function<void(std::optional<std::vector<uint8_t>>)> onBytes,
-                                       std::function<void()> onListFailed)>;
+using RemapLoader =
+    std::function<void(const std::string& remapPath, std::function<void(std::optional<std::vector<uint8_t>>)> onBytes,
+                       std::function<void()> onListFailed)>;
 
 // The save a server slot stands for, given to `result` (none when it stands for none).
 // A JSON save is used as it is when the slot's numbers are its chapter's, moved to the

@@ -72,8 +72,8 @@ HttpTransport::HttpTransport(TransportSettings settings, IHttpExchange& exchange
 
 HttpTransport::~HttpTransport() { *alive_ = false; }
 
-void HttpTransport::SendRequest(HttpHeaders headers, std::vector<uint8_t> body, OnResult onResult,
-                                OnFailure onFailure, ResendPolicy policy) {
+void HttpTransport::SendRequest(HttpHeaders headers, std::vector<uint8_t> body, OnResult onResult, OnFailure onFailure,
+                                ResendPolicy policy) {
     HttpHeaders clean;
     for (const auto& header : headers) {
         if (HoldsLineBreakOrNul(header.value)) {
@@ -125,7 +125,7 @@ void HttpTransport::SendWithRetry(std::shared_ptr<Call> call) {
 }
 
 void HttpTransport::OnPostAnswered(const std::shared_ptr<Call>& call, HttpResponse response) {
-    const std::string* status = response.headers.Find(HeaderNames::Status);
+    const std::string* status = response.headers.Find(HeaderNames::kStatus);
     if (!status || status->empty()) {
         call->onResult(std::move(response.body), response.headers);
         return;

@@ -31,8 +31,14 @@ protected:
         options.logSink = sink_;
         options.clock = clock_;
         world_ = std::make_unique<Platform::World>(options);
-        TransportSettings settings{"com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token",
-                                   "2", "s3cret", "u1", "g1", 1};
+        TransportSettings settings{"com.example.app",
+                                   "http://127.0.0.1:1/api",
+                                   "http://127.0.0.1:1/oauth/token",
+                                   "2",
+                                   "s3cret",
+                                   "u1",
+                                   "g1",
+                                   1};
         transport_ = std::make_unique<HttpTransport>(settings, exchange_, world_->Log());
     }
 
@@ -279,7 +285,8 @@ TEST(AccessTokenTest, AnswersWithoutARequiredKeyOrWithAnErrorGiveNoToken) {
     EXPECT_TRUE(Common::Testing::Refused(ParseAccessToken("not json")));
     EXPECT_TRUE(Common::Testing::Refused(
         ParseAccessToken(R"({"token_type":"B","expires_in":"soon","access_token":"a","refresh_token":"r"})")));
-    token = ParseAccessToken(R"({"token_type":"B","expires_in":60,"access_token":"a","refresh_token":"r","is_init":1})");
+    token =
+        ParseAccessToken(R"({"token_type":"B","expires_in":60,"access_token":"a","refresh_token":"r","is_init":1})");
     ASSERT_TRUE(token) << token.error();
     EXPECT_EQ(token->expiresIn, 60);
     EXPECT_EQ(token->isInit, 1);

@@ -52,9 +52,9 @@ TEST_F(ManifestTest, ElementsAndAttributesByName) {
 
 TEST_F(ManifestTest, MalformedTextGivesNoneWithALogLine) {
     const std::string truncated = std::string(kManifest).substr(0, 200);
-    for (std::string_view bad : {std::string_view(truncated), std::string_view("<manifest><episodes></manifest>"),
-                                 std::string_view("not xml"), std::string_view("<other data=\"x\"/>"),
-                                 std::string_view("\0\0\0", 3)}) {
+    for (std::string_view bad :
+         {std::string_view(truncated), std::string_view("<manifest><episodes></manifest>"), std::string_view("not xml"),
+          std::string_view("<other data=\"x\"/>"), std::string_view("\0\0\0", 3)}) {
         sink_->Clear();
         EXPECT_FALSE(Parse(bad));
         EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "Manifest: "), 1u);
@@ -72,7 +72,10 @@ TEST_F(ManifestTest, ExternalEntitiesAreNeverLoaded) {
 }
 
 TEST(ResourcesList, ByHashInTableOrderDroppingBadHashes) {
-    AssetTable assets{{"b.png", kHashA}, {"a.png", kHashB}, {"c.png", kHashA}, {"evil.png", "../../x"},
+    AssetTable assets{{"b.png", kHashA},
+                      {"a.png", kHashB},
+                      {"c.png", kHashA},
+                      {"evil.png", "../../x"},
                       {"unknown.png", "ffffffffffffffffffffffffffffffff"}};
     EXPECT_EQ(DistinctHashes(assets),
               (std::vector<std::string>{kHashA, kHashB, "../../x", "ffffffffffffffffffffffffffffffff"}));

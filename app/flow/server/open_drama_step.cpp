@@ -56,15 +56,16 @@ OpenDramaStep MakeOpenDramaStep(ServerClient& client, OpenDramaOptions options) 
                     onFailure(std::string(kInvalidPackageMessage));
                     return;
                 }
-                const fs::path cacheFolder = shared->cacheRoot.empty() ? fs::path() : shared->cacheRoot / drama->package;
+                const fs::path cacheFolder =
+                    shared->cacheRoot.empty() ? fs::path() : shared->cacheRoot / drama->package;
                 if (!cacheFolder.empty() && !shared->legacyCacheRoot.empty()) {
                     MoveLegacyCache(shared->legacyCacheRoot / drama->package, cacheFolder);
                 }
                 client.DownloadResourcesList(
                     [shared, drama, cacheFolder, onOpened](const std::vector<ResourceInfo>& list) {
                         EnsureSharedDownloads(shared->provider);
-                        auto provider = std::make_shared<WebResourceProvider>(ResourceEntriesOf(list), true, cacheFolder,
-                                                                              fs::path(), shared->provider);
+                        auto provider = std::make_shared<WebResourceProvider>(
+                            ResourceEntriesOf(list), true, cacheFolder, fs::path(), shared->provider);
                         provider->RemoveStaleFiles();
                         if (shared->installAsDefault) Resources::SetProvider(provider);
                         onOpened(OpenedDrama{drama, provider});

@@ -37,8 +37,8 @@ void RequestSender::Post(const Records::HeaderMap& headers, std::vector<uint8_t>
 void RequestSender::AfterDecode(const Records::HeaderMap& requestHeaders, const Records::IAnalyticsAck* ack,
                                 const Platform::HttpHeaders& responseHeaders) {
     Records::HeaderMap answer;
-    if (const std::string* flag = responseHeaders.Find(HeaderNames::Analytics)) {
-        answer.insert_or_assign(std::string(HeaderNames::Analytics), *flag);
+    if (const std::string* flag = responseHeaders.Find(HeaderNames::kAnalytics)) {
+        answer.insert_or_assign(std::string(HeaderNames::kAnalytics), *flag);
     }
     piggyback_.OnDecoded(requestHeaders, ack, &answer);
 }
@@ -49,14 +49,14 @@ void RequestSender::HandleFailure(ResponseStatus status, const std::string& mess
                                   const std::function<void(std::string)>& onFailure) {
     if (status == ResponseStatus::Maintenance && onMaintenance_) {
         MaintenanceInfo info;
-        const std::string* till = responseHeaders ? responseHeaders->Find(HeaderNames::MaintenanceTill) : nullptr;
+        const std::string* till = responseHeaders ? responseHeaders->Find(HeaderNames::kMaintenanceTill) : nullptr;
         int64_t value = 0;
         if (till) {
             auto [ptr, ec] = std::from_chars(till->data(), till->data() + till->size(), value);
             if (!till->empty() && ec == std::errc() && ptr == till->data() + till->size()) {
                 info.till = value;
-                if (const std::string* fb = responseHeaders->Find(HeaderNames::MaintenanceFb)) info.link = *fb;
-                if (const std::string* vk = responseHeaders->Find(HeaderNames::MaintenanceVk)) info.linkRu = *vk;
+                if (const std::string* fb = responseHeaders->Find(HeaderNames::kMaintenanceFb)) info.link = *fb;
+                if (const std::string* vk = responseHeaders->Find(HeaderNames::kMaintenanceVk)) info.linkRu = *vk;
             }
         }
         auto handler = onMaintenance_;
@@ -68,7 +68,7 @@ void RequestSender::HandleFailure(ResponseStatus status, const std::string& mess
         onFailure(message);
     }
     piggyback_.OnFailure(requestHeaders);
-    auto report = requestHeaders.find(std::string(HeaderNames::Report));
+    auto report = requestHeaders.find(std::string(HeaderNames::kReport));
     bool isReport = report != requestHeaders.end() && report->second == "1";
     if (status == ResponseStatus::Error && !isReport) PostReport(encodedRequest, message);
 }

@@ -38,8 +38,8 @@ protected:
         options.clock = std::make_shared<Platform::ManualClock>();
         world_ = std::make_unique<Platform::World>(options);
         RequestSender::Settings settings;
-        settings.transport = {"com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token",
-                              "2", "s", "u", "g", 0};
+        settings.transport = {
+            "com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         settings.version = "1.2.3";
         sender_ = std::make_unique<RequestSender>(settings, exchange_, &analytics_, world_->Log());
     }
@@ -78,15 +78,16 @@ TEST_F(SenderTest, LoginCarriesTheAnalyticsAndItsHeadersAndTheAnswerRemovesTheAc
     values.packageName = "com.example.app";
     values.countryCode = "DE";  // no device name: sent empty, logged
     bool ok = false;
-    sender_->Send<Records::LoginApi>(LoginRequest(), [&](Records::LoginResponse) { ok = true; }, nullptr, values);
+    sender_->Send<Records::LoginApi>(
+        LoginRequest(), [&](Records::LoginResponse) { ok = true; }, nullptr, values);
     Platform::HttpRequest login = NextPost();
     std::vector<std::string> names;
     for (const auto& h : login.headers) names.push_back(h.name + "=" + h.value);
-    EXPECT_EQ(names, (std::vector<std::string>{"X-versionCheck=1", "X-appVersion=1.2.3", "X-osType=2",
-                                               "X-countryCode=DE", "X-deviceName=", "X-referrer=", "X-appType=1",
-                                               "X-packagename=com.example.app", "X-analytics=1",
-                                               "Content-Type=application/x-msgpack", "Accept=application/json",
-                                               "Authorization=Bearer tok-1"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"X-versionCheck=1", "X-appVersion=1.2.3", "X-osType=2", "X-countryCode=DE",
+                                        "X-deviceName=", "X-referrer=", "X-appType=1", "X-packagename=com.example.app",
+                                        "X-analytics=1", "Content-Type=application/x-msgpack",
+                                        "Accept=application/json", "Authorization=Bearer tok-1"}));
     EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "Header X-deviceName was not set while was required"), 1u);
     auto decoded = Decoded<Records::LoginRequest>(login);
     ASSERT_TRUE(decoded && decoded->analytics_upload);
@@ -148,8 +149,9 @@ TEST_F(SenderTest, MaintenanceAndForceUpdateGoToTheirHandlersOnly) {
 
     sender_->Send<Records::UserStatusApi>(Records::UserStatusRequest{}, nullptr, fail);
     NextPost();
-    exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "100"}, {"X-MaintenanceTill", "1700003600"},
-                                           {"X-MaintenanceFb", "https://news.example/fb"}}));
+    exchange_.Answer(FakeExchange::Ok(
+        "",
+        {{"X-Status", "100"}, {"X-MaintenanceTill", "1700003600"}, {"X-MaintenanceFb", "https://news.example/fb"}}));
     sender_->Send<Records::UserStatusApi>(Records::UserStatusRequest{}, nullptr, fail);
     exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "100"}, {"X-MaintenanceTill", "soon"}}));
     sender_->Send<Records::UserStatusApi>(Records::UserStatusRequest{}, nullptr, fail);

@@ -29,12 +29,9 @@ TEST(SaveDataCompare, LetterCaseAndMissingValues) {
     SaveData withVars = base;
     withVars.variables = VariableMap{{"a", "1"}};
     const Case cases[] = {
-        {Save("ANN", "E1", "C1", "CMD7"), true},
-        {withVars, true},
-        {Save("Ann", "e1", "c1", std::nullopt), false},
-        {Save(std::nullopt, "e1", "c1", "cmd7"), false},
-        {Save("Ann", "e1", "c2", "cmd7"), false},
-        {Save("Ann", "e2", "c1", "cmd7"), false},
+        {Save("ANN", "E1", "C1", "CMD7"), true},        {withVars, true},
+        {Save("Ann", "e1", "c1", std::nullopt), false}, {Save(std::nullopt, "e1", "c1", "cmd7"), false},
+        {Save("Ann", "e1", "c2", "cmd7"), false},       {Save("Ann", "e2", "c1", "cmd7"), false},
         {Save("Ann", "e1", "c1", "cmd8"), false},
     };
     for (const auto& c : cases) EXPECT_EQ(base.Compare(&c.other), c.equal) << SaveDataToJson(c.other);
@@ -52,9 +49,8 @@ TEST(SaveDataJson, CompactWithFixedKeyOrderAndNulls) {
     s.variables = VariableMap{{"z", "1"}, {"a", "2"}};
     s.variablesInit = VariableMap{};
     const std::string json = SaveDataToJson(s);
-    EXPECT_EQ(json,
-              R"({"nickName":"Ré \"q\"","episodeId":"e1","chapterId":"c1","commandId":"7",)"
-              R"("variables":{"z":"1","a":"2"},"variablesInit":{}})");
+    EXPECT_EQ(json, R"({"nickName":"Ré \"q\"","episodeId":"e1","chapterId":"c1","commandId":"7",)"
+                    R"("variables":{"z":"1","a":"2"},"variablesInit":{}})");
     auto back = SaveDataFromJson(json);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, s);
@@ -73,9 +69,15 @@ TEST(SaveDataJson, ReaderIgnoresUnknownKeysAndRefusesWrongTypes) {
 
 TEST(LegacyVariables, FloatsAsGeneralSevenDigits) {
     const std::pair<float, const char*> cases[] = {
-        {1.5f, "1.5"},          {0.0f, "0"},          {-2.0f, "-2"},         {0.1f, "0.1"},
-        {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.0001f, "0.0001"},
-        {0.00001f, "1E-05"},    {3.14159274f, "3.141593"},
+        {1.5f, "1.5"},
+        {0.0f, "0"},
+        {-2.0f, "-2"},
+        {0.1f, "0.1"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {3.14159274f, "3.141593"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatFloatG7(value), text) << value;
 }

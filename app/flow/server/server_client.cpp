@@ -164,7 +164,8 @@ void ServerClient::Login(std::optional<std::string> userName, std::string packag
             episodeList_.reset();
             if (answer.drama->episode_list) {
                 episodeList_.emplace();
-                for (const auto& entry : *answer.drama->episode_list) episodeList_->push_back(entry.value_or(Records::EpisodeInfo{}));
+                for (const auto& entry : *answer.drama->episode_list)
+                    episodeList_->push_back(entry.value_or(Records::EpisodeInfo{}));
             }
             dramaSerial_ = answer.drama->serial;
             heroGender_ = static_cast<int32_t>(answer.drama->sex);
@@ -181,7 +182,8 @@ void ServerClient::Login(std::optional<std::string> userName, std::string packag
             }
             if (answer.constants) {
                 constantsMap_.emplace();
-                for (const auto& [key, value] : *answer.constants) constantsMap_->insert_or_assign(key, value.value_or(""));
+                for (const auto& [key, value] : *answer.constants)
+                    constantsMap_->insert_or_assign(key, value.value_or(""));
                 if (constantsMap_->contains(std::string(kConstantsVersionKey))) {
                     if (auto bytes = Serialized(*constantsMap_)) {
                         if (!Common::UserDataArchive::SaveBytes(kConstantsFile, *bytes)) {
@@ -345,7 +347,8 @@ void ServerClient::RequestI18N(const Records::LanguageInfo* entry, int32_t id,
             }
             i18n_ = data;
             if (auto bytes = Serialized(*i18n_)) {
-                if (!Common::UserDataArchive::SaveBytes(kLanguageFile, *bytes)) log_.Warning("The texts could not be stored");
+                if (!Common::UserDataArchive::SaveBytes(kLanguageFile, *bytes))
+                    log_.Warning("The texts could not be stored");
             }
             onSuccess(i18n_->data);
         },

@@ -16,9 +16,9 @@
 #include "app/flow/server/game_progress.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/save_data.h"
-#include "app/flow/server/user_status.h"
 #include "app/flow/server/shop_products.h"
 #include "app/flow/server/task_runner.h"
+#include "app/flow/server/user_status.h"
 #include "common/reflect/ordered_map.h"
 #include "common/reflect/reflect.h"
 #include "records/apis/login_api.h"
@@ -272,8 +272,8 @@ public:
         std::string twitterAppUrl;  // used by the set of hero gender 2 only
     };
     struct SocialPages {
-        SocialPageSet heroGender2;  // dramas whose hero gender is 2
-        SocialPageSet otherGender;  // every other drama
+        SocialPageSet heroGender2;   // dramas whose hero gender is 2
+        SocialPageSet otherGender;   // every other drama
         std::string vkCommunityUrl;  // for readers of language id 6
         std::string storeSite = "https://play.google.com";
     };

@@ -150,7 +150,8 @@ void ServerClient::LoadDramaData(const Records::ManifestInfo& manifest, DramaSuc
                             Data::DramaData record;
                             record.hash = hash;
                             record.assets.emplace();
-                            for (const auto& asset : parsed->GetAssets()) record.assets->insert_or_assign(asset.path, asset.hash);
+                            for (const auto& asset : parsed->GetAssets())
+                                record.assets->insert_or_assign(asset.path, asset.hash);
                             if (KeepsChoiceMetrics()) record.choiceMetrics.emplace();
                             dramaRecord_ = std::move(record);
                             if (parsed->data.empty()) {
@@ -173,32 +174,33 @@ void ServerClient::LoadDramaFile(const Manifest& manifest, DramaSuccess onSucces
                 return;
             }
             auto provider = OneOffProvider(ResourceEntriesOf({*found}));
-            provider->LoadData(manifest.data, [this, alive, provider, manifest, onSuccess, onFailure](
-                                                  const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
-                std::shared_ptr<Player::Drama::DramaData> drama;
-                std::string reason = "no data";
-                if (data && size >= 0) {
-                    Common::Result<std::shared_ptr<Player::Drama::DramaData>> decoded =
-                        DecodeDramaFile(std::span(data, static_cast<std::size_t>(size)));
-                    if (decoded) {
-                        drama = std::move(*decoded);
-                    } else {
-                        reason = decoded.error();
-                    }
-                }
-                if (release) release();
-                if (alive.expired()) return;
-                if (!data) {
-                    onFailure("CDN_ERROR");
-                    return;
-                }
-                if (!drama) {
-                    log_.Warning("The drama data could not be read: " + reason);
-                    onFailure("Unable to parse drama data");
-                    return;
-                }
-                FinishDramaData(manifest, std::move(drama), onSuccess);
-            });
+            provider->LoadData(manifest.data,
+                               [this, alive, provider, manifest, onSuccess, onFailure](
+                                   const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+                                   std::shared_ptr<Player::Drama::DramaData> drama;
+                                   std::string reason = "no data";
+                                   if (data && size >= 0) {
+                                       Common::Result<std::shared_ptr<Player::Drama::DramaData>> decoded =
+                                           DecodeDramaFile(std::span(data, static_cast<std::size_t>(size)));
+                                       if (decoded) {
+                                           drama = std::move(*decoded);
+                                       } else {
+                                           reason = decoded.error();
+                                       }
+                                   }
+                                   if (release) release();
+                                   if (alive.expired()) return;
+                                   if (!data) {
+                                       onFailure("CDN_ERROR");
+                                       return;
+                                   }
+                                   if (!drama) {
+                                       log_.Warning("The drama data could not be read: " + reason);
+                                       onFailure("Unable to parse drama data");
+                                       return;
+                                   }
+                                   FinishDramaData(manifest, std::move(drama), onSuccess);
+                               });
         },
         onFailure);
 }
@@ -237,7 +239,8 @@ void ServerClient::FinishDramaData(const Manifest& manifest, std::shared_ptr<Pla
     } catch (const std::exception& e) {
         log_.Debug(std::string("The drama data is not encoded: ") + e.what());
     }
-    if (!bytes || !Common::UserDataArchive::SaveBytes(kDramaFile, *bytes)) log_.Warning("The drama data could not be stored");
+    if (!bytes || !Common::UserDataArchive::SaveBytes(kDramaFile, *bytes))
+        log_.Warning("The drama data could not be stored");
     SetDramaData(drama);
     if (!remapLoader_) remapLoader_ = ResourcesRemapLoader();
     if (onSuccess) onSuccess(GetDramaData());
@@ -290,8 +293,9 @@ RemapLoader ServerClient::ResourcesRemapLoader() {
             [this, alive, remapPath, onBytes](const std::vector<ResourceInfo>& list) {
                 if (alive.expired()) return;
                 auto provider = OneOffProvider(ResourceEntriesOf(list));
-                Resources::LoadData(provider.get(), remapPath,
-                                    OwnedBytesCallback([provider, onBytes](std::optional<Bytes> bytes) { onBytes(std::move(bytes)); }));
+                Resources::LoadData(
+                    provider.get(), remapPath,
+                    OwnedBytesCallback([provider, onBytes](std::optional<Bytes> bytes) { onBytes(std::move(bytes)); }));
             },
             [onListFailed](std::string) { onListFailed(); });
     };

@@ -45,10 +45,10 @@ protected:
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, test_.world->Log());
         client_ = std::make_unique<ServerClient>("com.tw.self", *sender_, DeviceValues{}, test_.world->Log());
         ServerClient::SocialPages pages;
-        pages.heroGender2 = {"https://fb.example/m", "fb://page/11", "https://ig.example/m", "instagram://m",
-                             "https://tw.example/m", "twitter://m"};
-        pages.otherGender = {"https://fb.example/f", "fb://page/22", "https://ig.example/f", "instagram://f",
-                             "https://tw.example/f", "twitter://f"};
+        pages.heroGender2 = {"https://fb.example/m", "fb://page/11",         "https://ig.example/m",
+                             "instagram://m",        "https://tw.example/m", "twitter://m"};
+        pages.otherGender = {"https://fb.example/f", "fb://page/22",         "https://ig.example/f",
+                             "instagram://f",        "https://tw.example/f", "twitter://f"};
         pages.vkCommunityUrl = "https://vk.example/club";
         client_->SetSocialPages(pages);
     }
@@ -67,7 +67,8 @@ protected:
         list.languages = std::vector<Records::Nullable<Records::LanguageInfo>>{de, ru};
         exchange_.Answer(FakeExchange::Record(list));
         bool set = false;
-        client_->SetLanguage(title, [&] { set = true; }, nullptr);
+        client_->SetLanguage(
+            title, [&] { set = true; }, nullptr);
         exchange_.Answer(FakeExchange::Record(Records::SetLanguageResponse{}));
         ASSERT_TRUE(set);
     }
@@ -89,7 +90,8 @@ protected:
     void Login(int32_t gender, std::optional<std::string> userId,
                Records::Nullable<Records::AdBannerList> banners = std::nullopt) {
         bool loggedIn = false;
-        client_->Login(std::nullopt, "com.tw.self", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, nullptr);
+        client_->Login(
+            std::nullopt, "com.tw.self", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, nullptr);
         Records::LoginResponse answer;
         answer.drama = Records::DramaInfo{};
         answer.drama->sex = static_cast<Records::DramaSex>(gender);

@@ -79,8 +79,8 @@ void ServerClient::GetShopProducts(const ShopProductsSuccess& onSuccess) const {
 }
 
 // The sku is not sent: the receipt names the product.
-void ServerClient::RequestPurchase(const std::string&, const std::string& receipt,
-                                   const std::string& currencyCode, Records::Decimal price,
+void ServerClient::RequestPurchase(const std::string&, const std::string& receipt, const std::string& currencyCode,
+                                   Records::Decimal price,
                                    std::function<void(std::vector<std::string>, const UserStatus&)> onSuccess,
                                    Failure onFailure) {
     Records::PurchaseReceiptRequest request;
@@ -160,8 +160,7 @@ std::optional<std::vector<LocalProduct>> ServerClient::ConvertLocalProducts(
     return std::vector<LocalProduct>(entries->begin(), entries->end());
 }
 
-void ServerClient::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onSuccess,
-                                    Failure onFailure) const {
+void ServerClient::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onSuccess, Failure onFailure) const {
     if (!localProducts_) {
         if (onFailure) onFailure("Unable to get local products");
         return;
@@ -202,7 +201,8 @@ void ServerClient::RequestLocalPurchase(const std::optional<std::string>& id, in
             if (alive.expired()) return;
             localProducts_ = ConvertLocalProducts(answer.products);
             const UserStatus status = answer.user_status ? ConvertUserStatus(*answer.user_status) : UserStatus{};
-            if (onSuccess) onSuccess(ConvertLocalProducts(localProducts_).value_or(std::vector<LocalProduct>{}), status);
+            if (onSuccess)
+                onSuccess(ConvertLocalProducts(localProducts_).value_or(std::vector<LocalProduct>{}), status);
         },
         std::move(onFailure));
 }
@@ -248,7 +248,8 @@ void ServerClient::RequestMinigameStart(std::function<void(const MinigameResult&
             result.adNetwork = spin.adnetwork;
             result.available = spin.is_available;
             result.availableAt = spin.available_at;
-            if (onSuccess) onSuccess(result, answer.user_status ? ConvertUserStatus(*answer.user_status) : UserStatus{});
+            if (onSuccess)
+                onSuccess(result, answer.user_status ? ConvertUserStatus(*answer.user_status) : UserStatus{});
         },
         onFailure);
 }

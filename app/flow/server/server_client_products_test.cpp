@@ -84,10 +84,12 @@ protected:
         info.title = "English";
         list.languages = std::vector<Records::Nullable<Records::LanguageInfo>>{info};
         exchange_.Answer(FakeExchange::Record(list));
-        client_->SetLanguage("English", [] {}, nullptr);
+        client_->SetLanguage(
+            "English", [] {}, nullptr);
         exchange_.Answer(FakeExchange::Record(Records::SetLanguageResponse{}));
         bool loggedIn = false;
-        client_->Login(std::nullopt, "pkg", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, fail_);
+        client_->Login(
+            std::nullopt, "pkg", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, fail_);
         if (!answer.drama) answer.drama = Records::DramaInfo{};
         answer.drama->drama_id = 7;
         answer.drama->manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{Records::ManifestInfo{}};
@@ -166,7 +168,8 @@ TEST_F(ProductsTest, AnExchangeSendsTheOfferOfItsPositionAndBadIdsFailWithoutARe
     EXPECT_TRUE(exchange_.pending.empty());
 
     std::optional<UserStatus> status;
-    client_->RequestExchange("2", [&](const UserStatus& s) { status = s; }, fail_);
+    client_->RequestExchange(
+        "2", [&](const UserStatus& s) { status = s; }, fail_);
     auto request = Sent<Records::ExchangeRequest>();
     ASSERT_TRUE(request && request->params);
     EXPECT_EQ(request->params->asset_id, "33");
@@ -251,10 +254,11 @@ TEST_F(ProductsTest, ALocalPurchaseNamesItsPlaceAndReplacesTheList) {
     LogIn(login);
     client_->SetDramaData(std::make_shared<DramaData>(Testing::TwoEpisodeDrama()));
 
-    client_->LoadGameProgress("e1", [](Data::SaveData) {}, fail_);
+    client_->LoadGameProgress(
+        "e1", [](Data::SaveData) {}, fail_);
     Records::ProgressLoadResponse loaded;
-    loaded.products = std::vector<Records::Nullable<Records::LocalProduct>>{Choice("gown", 101, 2, 0),
-                                                                            Choice("ring", 101, 3, 0)};
+    loaded.products =
+        std::vector<Records::Nullable<Records::LocalProduct>>{Choice("gown", 101, 2, 0), Choice("ring", 101, 3, 0)};
     exchange_.Answer(FakeExchange::Record(loaded));
     std::vector<LocalProduct> listed;
     client_->GetLocalProducts([&](std::vector<LocalProduct> p) { listed = std::move(p); }, fail_);
@@ -300,7 +304,7 @@ TEST_F(ProductsTest, ASpinShowsTheSymbolOfItsPrizeAndNeverNegativePoints) {
         int32_t points;
     };
     const Case cases[] = {{3, -5, false, "vantor", 0}, {9, 40, false, std::nullopt, 40}, {1, 10, false, "cherry", 10},
-                          {1, 10, true, "heart", 10},  {4, 1, true, "chan", 1},           {5, 7, true, "seven", 7}};
+                          {1, 10, true, "heart", 10},  {4, 1, true, "chan", 1},          {5, 7, true, "seven", 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prize);
         client_->SetSymbolCoin([second = c.second] { return second; });

@@ -72,8 +72,13 @@ ServerClient::Position ServerClient::ConvertSaveData(const Data::SaveData& save)
     const DramaPositions positions = Positions();
     const ChapterIndex numbers = positions.GetChapterNumbers(save.chapterId);
     ++uploadCounter_;
-    return {dramaId_, positions.GetEpisodeServerId(save.chapterId), numbers.episode, numbers.chapter,
-            uploadCounter_, kSaveSlot, SaveDataToJson(save)};
+    return {dramaId_,
+            positions.GetEpisodeServerId(save.chapterId),
+            numbers.episode,
+            numbers.chapter,
+            uploadCounter_,
+            kSaveSlot,
+            SaveDataToJson(save)};
 }
 
 Data::SaveData ServerClient::NewChapterSave(const Data::SaveData& from, std::string chapterId,
@@ -171,7 +176,8 @@ void ServerClient::SaveGameProgress(const std::optional<Data::SaveData>& data, S
     request.SetSystemVolume(1.0f);
     request.SetAppVolume(1.0f);
     sender_.Send<Records::SaveProgressApi>(
-        std::move(request), [saved = *data, onSuccess](Records::SaveProgressResponse) {
+        std::move(request),
+        [saved = *data, onSuccess](Records::SaveProgressResponse) {
             if (onSuccess) onSuccess(saved);
         },
         onFailure);
@@ -236,13 +242,14 @@ void ServerClient::NextChapter(const Data::SaveData& data, ChapterSuccess onSucc
         std::move(request),
         [this, alive, data, nextId, onSuccess, onFailure](Records::ProgressLoadResponse answer) {
             if (alive.expired()) return;
-            UploadChapterChange(NewChapterSave(data, nextId, data.variables.value_or(VariableMap{})), StatusOf(answer.user_status), onSuccess, onFailure);
+            UploadChapterChange(NewChapterSave(data, nextId, data.variables.value_or(VariableMap{})),
+                                StatusOf(answer.user_status), onSuccess, onFailure);
         },
         onFailure);
 }
 
-void ServerClient::JumpToChapter(const std::string& nextChapterId, const Data::SaveData& data,
-                                 ChapterSuccess onSuccess, Failure onFailure) {
+void ServerClient::JumpToChapter(const std::string& nextChapterId, const Data::SaveData& data, ChapterSuccess onSuccess,
+                                 Failure onFailure) {
     const DramaPositions positions = Positions();
     if (!positions.FindChapterIndex(nextChapterId).Found()) {
         onFailure("Chapter " + nextChapterId + " not found");
@@ -255,7 +262,8 @@ void ServerClient::JumpToChapter(const std::string& nextChapterId, const Data::S
         std::move(request),
         [this, alive, data, nextChapterId, onSuccess, onFailure](Records::ChapterJumpResponse answer) {
             if (alive.expired()) return;
-            UploadChapterChange(NewChapterSave(data, nextChapterId, data.variablesInit), StatusOf(answer.user_status), onSuccess, onFailure);
+            UploadChapterChange(NewChapterSave(data, nextChapterId, data.variablesInit), StatusOf(answer.user_status),
+                                onSuccess, onFailure);
         },
         onFailure);
 }
@@ -269,7 +277,8 @@ void ServerClient::RestartChapter(const Data::SaveData& data, ChapterSuccess onS
         std::move(request),
         [this, alive, data, onSuccess, onFailure](Records::RestartChapterResponse answer) {
             if (alive.expired()) return;
-            UploadChapterChange(NewChapterSave(data, data.chapterId, data.variablesInit), StatusOf(answer.user_status), onSuccess, onFailure);
+            UploadChapterChange(NewChapterSave(data, data.chapterId, data.variablesInit), StatusOf(answer.user_status),
+                                onSuccess, onFailure);
         },
         [this, alive, data, onSuccess, onFailure](std::string message) {
             if (alive.expired()) return;
@@ -281,9 +290,11 @@ void ServerClient::RestartChapter(const Data::SaveData& data, ChapterSuccess onS
                 return;
             }
             ResetGameProgress(
-                data, [onSuccess](Data::SaveData reset) {
+                data,
+                [onSuccess](Data::SaveData reset) {
                     if (onSuccess) onSuccess(std::move(reset), std::nullopt);
-                }, onFailure);
+                },
+                onFailure);
         });
 }
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/flow/server/fake_exchange.h"
-#include "common/binary_serializer.h"
-#include "common/user_data_archive.h"
 #include "app/flow/server/test_world.h"
 #include "app/flow/server/testing_drama.h"
+#include "common/binary_serializer.h"
+#include "common/user_data_archive.h"
 
 namespace Taleweave::App {
 namespace {
@@ -18,8 +18,11 @@ namespace {
 using Testing::FakeExchange;
 
 TEST(ServerConstantsTest, KeysAreReadInTheInvariantFormAndBadTextKeepsTheDefault) {
-    TextMap map{{"max_name_size", "12"}, {"app_open_timeout", "2.5"}, {"download_limit", "x"},
-                {"required_free_space", "1,5"}, {"unknown_key", "7"}};
+    TextMap map{{"max_name_size", "12"},
+                {"app_open_timeout", "2.5"},
+                {"download_limit", "x"},
+                {"required_free_space", "1,5"},
+                {"unknown_key", "7"}};
     ServerConstants c = ServerConstants::From(&map);
     EXPECT_EQ(c.maxNameSize, 12);
     EXPECT_EQ(c.openAppFallbackDelay, 2.5f);
@@ -59,7 +62,8 @@ protected:
         exchange_.Answer(FakeExchange::Record(list));
         ASSERT_TRUE(listed);
         bool set = false;
-        client_->SetLanguage("Deutsch", [&] { set = true; }, nullptr);
+        client_->SetLanguage(
+            "Deutsch", [&] { set = true; }, nullptr);
         exchange_.Answer(FakeExchange::Record(Records::SetLanguageResponse{}));
         ASSERT_TRUE(set);
     }
@@ -111,7 +115,8 @@ TEST_F(ClientTest, ALoginAnswerWithoutAManifestFailsAndVersionedConstantsAreKept
     client_->Login(std::nullopt, "pkg", std::nullopt, nullptr, [&](std::string m) { failures.push_back(m); });
     Records::LoginResponse answer;
     answer.drama = Records::DramaInfo{};
-    answer.constants = Common::OrderedMap<std::string, Records::String>{{"constants_version", "4"}, {"max_name_size", "9"}};
+    answer.constants =
+        Common::OrderedMap<std::string, Records::String>{{"constants_version", "4"}, {"max_name_size", "9"}};
     exchange_.Answer(FakeExchange::Record(answer));
     EXPECT_EQ(failures, (std::vector<std::string>{"CDN_ERROR"}));
 
@@ -130,7 +135,8 @@ protected:
     void SetUp() override {
         ChooseLanguage("1");
         bool loggedIn = false;
-        client_->Login(std::nullopt, "pkg", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, nullptr);
+        client_->Login(
+            std::nullopt, "pkg", std::nullopt, [&](const LoginResult&) { loggedIn = true; }, nullptr);
         Records::LoginResponse answer;
         answer.drama = Records::DramaInfo{};
         answer.drama->drama_id = 7;
@@ -189,7 +195,8 @@ public:
 
 TEST_F(ProgressTest, LoadPicksTheSlotOfTheLanguageAndUploadsCountOn) {
     std::optional<Data::SaveData> loaded;
-    client_->LoadGameProgress("unknown", [&](Data::SaveData s) { loaded = s; }, fail_);
+    client_->LoadGameProgress(
+        "unknown", [&](Data::SaveData s) { loaded = s; }, fail_);
     auto request = Sent<Records::ProgressLoadRequest>();
     ASSERT_TRUE(request && request->chapter_open_params);
     EXPECT_EQ(request->chapter_open_params->episode_id, "101");
@@ -197,8 +204,8 @@ TEST_F(ProgressTest, LoadPicksTheSlotOfTheLanguageAndUploadsCountOn) {
     Records::ProgressLoadResponse answer;
     answer.nicknames = std::vector<Records::Nullable<Records::NicknameEntry>>{Records::NicknameEntry{7, "Ann", {}}};
     const std::string json = R"({"episodeId":"e1","chapterId":"c2","commandId":"k9","variables":{"v":"1"}})";
-    answer.save_slots = std::vector<Records::Nullable<Records::SaveSlot>>{Slot(4, 50, R"({"svar":{"x":"y"}})"),
-                                                                          Slot(3, 4, json)};
+    answer.save_slots =
+        std::vector<Records::Nullable<Records::SaveSlot>>{Slot(4, 50, R"({"svar":{"x":"y"}})"), Slot(3, 4, json)};
     exchange_.Answer(FakeExchange::Record(answer));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->chapterId, "c2");
@@ -217,7 +224,8 @@ TEST_F(ProgressTest, LoadPicksTheSlotOfTheLanguageAndUploadsCountOn) {
 
     // Only a slot of another language: the episode starts over and the counter is 0.
     loaded.reset();
-    client_->LoadGameProgress("e1", [&](Data::SaveData s) { loaded = s; }, fail_);
+    client_->LoadGameProgress(
+        "e1", [&](Data::SaveData s) { loaded = s; }, fail_);
     answer.save_slots = std::vector<Records::Nullable<Records::SaveSlot>>{Slot(4, 50, json)};
     exchange_.Answer(FakeExchange::Record(answer));
     ASSERT_TRUE(loaded);
@@ -273,7 +281,8 @@ TEST_F(ProgressTest, EveryChapterChangeGivesTheAnalyticsItsPositionAndChoiceMetr
     Records::ManifestInfo manifest;
     manifest.hash = "h1";
     bool loaded = false;
-    client_->LoadDramaData(manifest, [&](std::shared_ptr<const DramaData>) { loaded = true; }, fail_);
+    client_->LoadDramaData(
+        manifest, [&](std::shared_ptr<const DramaData>) { loaded = true; }, fail_);
     ASSERT_TRUE(loaded);
 
     RecordingContext analytics;
@@ -332,10 +341,13 @@ TEST_F(ProgressTest, EveryChapterChangeGivesTheAnalyticsItsPositionAndChoiceMetr
 TEST_F(ProgressTest, ARefusedRestartOfTheFirstChapterResetsTheProgress) {
     std::optional<Data::SaveData> result;
     bool withStatus = true;
-    client_->RestartChapter(Save("c1"), [&](Data::SaveData s, std::optional<UserStatus> status) {
-        result = s;
-        withStatus = status.has_value();
-    }, fail_);
+    client_->RestartChapter(
+        Save("c1"),
+        [&](Data::SaveData s, std::optional<UserStatus> status) {
+            result = s;
+            withStatus = status.has_value();
+        },
+        fail_);
     exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "2"}}));
     while (!exchange_.pending.empty() && !Sent<Records::ResetGameProgressRequest>()) {
         exchange_.Answer(FakeExchange::Ok("", {{"X-Status", "2"}}));  // the error report

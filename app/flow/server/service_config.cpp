@@ -24,7 +24,7 @@ constexpr std::string_view kDevelopmentSecret = "dev-secret";
 
 struct Field {
     const char* key;
-    std::string ServiceConfig::* member;
+    std::string ServiceConfig::*member;
 };
 
 constexpr std::array<Field, 11> kFields = {{
@@ -123,7 +123,8 @@ std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir) 
 
 bool CheckServiceHosts(const ServiceConfig& config, std::string* error) {
     if (!IsAllowedHostUrl(config.apiHost)) {
-        return Fail(error, "the API host is not an https address (plain http is allowed on the loopback interface only)");
+        return Fail(error,
+                    "the API host is not an https address (plain http is allowed on the loopback interface only)");
     }
     if (!IsAllowedHostUrl(config.oauthHost)) {
         return Fail(error,

@@ -41,11 +41,13 @@ struct ServiceConfig {
     // The pages of dramas whose hero is male ("male_...") and of every other drama
     // ("female_..."): each network's web page and the same page in its app; the community
     // page for readers of Russian; the store's web site.
-    static constexpr const char* kSocialPageKeys[] = {
-        "male_facebook_url",   "male_facebook_app_url",   "male_instagram_url",   "male_instagram_app_url",
-        "male_twitter_url",    "male_twitter_app_url",    "female_facebook_url",  "female_facebook_app_url",
-        "female_instagram_url", "female_instagram_app_url", "female_twitter_url", "female_twitter_app_url",
-        "vk_community_url",    "store_site"};
+    static constexpr const char* kSocialPageKeys[] = {"male_facebook_url",    "male_facebook_app_url",
+                                                      "male_instagram_url",   "male_instagram_app_url",
+                                                      "male_twitter_url",     "male_twitter_app_url",
+                                                      "female_facebook_url",  "female_facebook_app_url",
+                                                      "female_instagram_url", "female_instagram_app_url",
+                                                      "female_twitter_url",   "female_twitter_app_url",
+                                                      "vk_community_url",     "store_site"};
 
     // The loopback server on port 8080 with the shared endpoint paths, the development
     // secret, the desktop's stand-ins of the video and offer-wall networks, and the store's
@@ -69,8 +71,7 @@ std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir);
 // Fails, with `error` naming the file and the reason but no value, when the file is not the
 // user's own, is open to others, is no JSON object of texts, or names a host that is not
 // allowed.
-std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required,
-                                               std::string* error);
+std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required, std::string* error);
 // The server client's social pages of a configuration.
 ServerClient::SocialPages SocialPagesOf(const ServiceConfig& config);
 

@@ -103,11 +103,16 @@ TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
         bool allowed;
     };
     const Case cases[] = {
-        {"https://api.example/api", true},     {"HTTPS://api.example", true},
-        {"http://127.0.0.1:8080/api", true},   {"http://localhost/api", true},
-        {"http://[::1]:9/api", true},          {"http://api.example/api", false},
-        {"http://127.0.0.1.evil.example/", false}, {"http://user@127.0.0.1/", false},
-        {"ftp://127.0.0.1/", false},           {"", false},
+        {"https://api.example/api", true},
+        {"HTTPS://api.example", true},
+        {"http://127.0.0.1:8080/api", true},
+        {"http://localhost/api", true},
+        {"http://[::1]:9/api", true},
+        {"http://api.example/api", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http://user@127.0.0.1/", false},
+        {"ftp://127.0.0.1/", false},
+        {"", false},
         {"http://localhost.evil/", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsAllowedHostUrl(c.url), c.allowed) << c.url;

@@ -36,8 +36,8 @@ class FlowFixture : public ::testing::Test {
 protected:
     FlowFixture() {
         RequestSender::Settings settings;
-        settings.transport = {"com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2",
-                              "s", "u", "g", 0};
+        settings.transport = {
+            "com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         settings.version = "1.0";
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
         client_ = std::make_unique<ServerClient>("com.example.app", *sender_, DeviceValues{}, world_->Log());

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "common/digest.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "common/digest.h"
 
 namespace Taleweave::App::testing {
 
@@ -53,21 +53,21 @@ inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
 
 class DeliveryTest : public ::testing::Test {
 protected:
-    LoopbackContentServer server;
-    TempFolder dir;
-    DownloadWorker worker{ShortLimits()};
-    std::int32_t freeSpaceMb = 10'000;
+    LoopbackContentServer server_;
+    TempFolder dir_;
+    DownloadWorker worker_{ShortLimits()};
+    std::int32_t freeSpaceMb_ = 10'000;
 
-    std::filesystem::path Cache() const { return dir.path() / "data" / "com.example.drama"; }
+    std::filesystem::path Cache() const { return dir_.Path() / "data" / "com.example.drama"; }
 
     // An entry named `name` whose file the server serves under `id`.
     ResourceEntry Entry(const std::string& id, const std::string& name, const std::string& body, std::int32_t sizeKb,
                         bool customHash = true) {
-        server.Put(id, body, customHash);
+        server_.Put(id, body, customHash);
         ResourceEntry entry;
         entry.name = name;
         entry.hash = Common::Md5Hex(body);
-        entry.url = server.Url(id);
+        entry.url = server_.Url(id);
         entry.sizeKb = sizeKb;
         return entry;
     }
@@ -75,19 +75,23 @@ protected:
     std::unique_ptr<WebResourceProvider> Provider(std::vector<ResourceEntry> entries, bool withCache = true,
                                                   std::filesystem::path root = {}) {
         WebResourceProviderOptions options;
-        options.worker = &worker;
-        options.freeSpaceMb = [this](const std::filesystem::path&) { return freeSpaceMb; };
-        return std::make_unique<WebResourceProvider>(std::move(entries), true, withCache ? Cache() : std::filesystem::path(),
-                                                     std::move(root), std::move(options));
+        options.worker = &worker_;
+        options.freeSpaceMb = [this](const std::filesystem::path&) { return freeSpaceMb_; };
+        return std::make_unique<WebResourceProvider>(std::move(entries), true,
+                                                     withCache ? Cache() : std::filesystem::path(), std::move(root),
+                                                     std::move(options));
     }
 
     std::vector<Progress> RunDownload(WebResourceProvider& provider, const std::vector<std::string>& names,
                                       std::int32_t preserveMb = 0) {
         std::vector<Progress> calls;
         provider.Download(
-            names, [&](std::int32_t size, std::int32_t total, bool oos, bool fin) { calls.push_back({size, total, oos, fin}); },
+            names,
+            [&](std::int32_t size, std::int32_t total, bool oos, bool fin) {
+                calls.push_back({size, total, oos, fin});
+            },
             preserveMb);
-        PumpUntil(worker, [&] { return !calls.empty() && calls.back().finished; });
+        PumpUntil(worker_, [&] { return !calls.empty() && calls.back().finished; });
         return calls;
     }
 

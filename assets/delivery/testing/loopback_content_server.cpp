@@ -30,7 +30,8 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
             file.lastHeaders.clear();
             for (const auto& [key, value] : req.headers) {
                 std::string lower = key;
-                std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
                 file.lastHeaders[lower] = value;
             }
             body = file.body;
@@ -45,18 +46,16 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
             res.set_header("X-Amz-Meta-Customhash", md5);
         }
         switch (fault) {
-            case Fault::None:
-                break;
+            case Fault::None: break;
             case Fault::WrongBody:
                 for (char& c : body) c = static_cast<char>(c ^ 0x20);
                 if (body.empty()) body = "x";
                 break;
-            case Fault::WrongHeaderHash:
-                res.set_header("X-Amz-Meta-Customhash", Common::Md5Hex(body + "other"));
-                break;
+            case Fault::WrongHeaderHash: res.set_header("X-Amz-Meta-Customhash", Common::Md5Hex(body + "other")); break;
             case Fault::UpperHeaderHash: {
                 std::string upper = md5;
-                std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+                std::transform(upper.begin(), upper.end(), upper.begin(),
+                               [](unsigned char c) { return std::toupper(c); });
                 res.set_header("X-Amz-Meta-Customhash", upper);
                 break;
             }
@@ -64,9 +63,7 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
                 res.status = 500;
                 res.set_content("server error", "text/plain");
                 return;
-            case Fault::Truncated:
-                body.resize(body.size() / 2);
-                break;
+            case Fault::Truncated: body.resize(body.size() / 2); break;
             case Fault::Stalled:
                 for (int i = 0; i < 100 && !stopped_; ++i) std::this_thread::sleep_for(10ms);
                 break;
@@ -74,21 +71,22 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
             case Fault::Slow:
             case Fault::Hold: {
                 auto shared = std::make_shared<std::string>(std::move(body));
-                res.set_content_provider(shared->size(), "application/octet-stream",
-                                         [this, shared, fault](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                             const std::size_t half = shared->size() / 2;
-                                             if (fault == Fault::Slow) {
-                                                 std::this_thread::sleep_for(5ms);
-                                                 const std::size_t n = std::min<std::size_t>(1024, shared->size() - offset);
-                                                 return sink.write(shared->data() + offset, n);
-                                             }
-                                             if (offset < half) return sink.write(shared->data() + offset, half - offset);
-                                             if (fault == Fault::Hold) {
-                                                 holding_ = true;
-                                                 while (!released_ && !stopped_) std::this_thread::sleep_for(5ms);
-                                             }
-                                             return false;  // the connection closes mid-body
-                                         });
+                res.set_content_provider(
+                    shared->size(), "application/octet-stream",
+                    [this, shared, fault](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                        const std::size_t half = shared->size() / 2;
+                        if (fault == Fault::Slow) {
+                            std::this_thread::sleep_for(5ms);
+                            const std::size_t n = std::min<std::size_t>(1024, shared->size() - offset);
+                            return sink.write(shared->data() + offset, n);
+                        }
+                        if (offset < half) return sink.write(shared->data() + offset, half - offset);
+                        if (fault == Fault::Hold) {
+                            holding_ = true;
+                            while (!released_ && !stopped_) std::this_thread::sleep_for(5ms);
+                        }
+                        return false;  // the connection closes mid-body
+                    });
                 return;
             }
         }

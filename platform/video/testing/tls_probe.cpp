@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
     kept.push_back(std::malloc(kBlock));
     kept.push_back(std::malloc(kBlock));
     const auto step = reinterpret_cast<std::uintptr_t>(kept[1]) - reinterpret_cast<std::uintptr_t>(kept[0]);
-    while (kept.size() < kept.capacity() &&
-           (reinterpret_cast<std::uintptr_t>(kept.back()) + step) % 4096 != 16) {
+    while (kept.size() < kept.capacity() && (reinterpret_cast<std::uintptr_t>(kept.back()) + step) % 4096 != 16) {
         kept.push_back(std::malloc(kBlock));
     }
     const auto block = reinterpret_cast<std::uintptr_t>(touch());

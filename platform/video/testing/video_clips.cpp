@@ -51,7 +51,8 @@ std::vector<uint8_t> FrameRgba(const ClipOptions& o, int i) {
                 const int v = (x - o.width / 2) * 255 / std::max(1, o.width / 2 - 1);
                 c = {v, v, v};
             }
-            uint8_t* p = rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(o.width) + static_cast<size_t>(x)) * 4;
+            uint8_t* p =
+                rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(o.width) + static_cast<size_t>(x)) * 4;
             p[0] = static_cast<uint8_t>(c[0]);
             p[1] = static_cast<uint8_t>(c[1]);
             p[2] = static_cast<uint8_t>(c[2]);
@@ -68,7 +69,8 @@ ClipRgb BottomColor(int frame) { return kPalette[(frame + 1) % 3]; }
 
 std::string WriteClip(const std::string& path, const ClipOptions& o) {
     Writer w;
-    if (avformat_alloc_output_context2(&w.out, nullptr, "matroska", path.c_str()) < 0 || w.out == nullptr) return "no muxer";
+    if (avformat_alloc_output_context2(&w.out, nullptr, "matroska", path.c_str()) < 0 || w.out == nullptr)
+        return "no muxer";
     const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
     if (vcodec == nullptr) return "no FFV1 encoder";
     w.videoStream = avformat_new_stream(w.out, nullptr);
@@ -136,7 +138,8 @@ std::string WriteClip(const std::string& path, const ClipOptions& o) {
             av_frame_make_writable(samples);
             auto* data = reinterpret_cast<float*>(samples->data[0]);
             for (int k = 0; k < kChunk; ++k) {
-                data[k] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(at + k) / 44100.0));
+                data[k] =
+                    0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(at + k) / 44100.0));
             }
             samples->pts = at;
             if (avcodec_send_frame(w.audio, samples) < 0) error = "cannot encode audio";

@@ -19,7 +19,9 @@ void Describe(Common::ClassBuilder<PlayBGM>& b) {
 void Describe(Common::ClassBuilder<StopBGM>& b) {
     b.Name("Taleweave.Player.Commands.Audio.StopBGM").Base<Command>().Field("fadeTime", &StopBGM::fadeTime);
 }
-void Describe(Common::ClassBuilder<PlaySFX>& b) { b.Name("Taleweave.Player.Commands.Audio.PlaySFX").Base<PlayCommand>(); }
+void Describe(Common::ClassBuilder<PlaySFX>& b) {
+    b.Name("Taleweave.Player.Commands.Audio.PlaySFX").Base<PlayCommand>();
+}
 void Describe(Common::ClassBuilder<StopAllSFX>& b) {
     b.Name("Taleweave.Player.Commands.Audio.StopAllSFX").Base<PlayCommand>();
 }

@@ -23,9 +23,7 @@ void Describe(Common::ClassBuilder<AddObject>& b) {
         .Field("condition", &AddObject::condition);
 }
 void Describe(Common::ClassBuilder<RemoveObject>& b) {
-    b.Name("Taleweave.Player.Commands.Scene2D.RemoveObject")
-        .Base<Command>()
-        .Field("objectID", &RemoveObject::objectID);
+    b.Name("Taleweave.Player.Commands.Scene2D.RemoveObject").Base<Command>().Field("objectID", &RemoveObject::objectID);
 }
 void Describe(Common::ClassBuilder<MoveObject>& b) {
     b.Name("Taleweave.Player.Commands.Scene2D.MoveObject")

@@ -18,8 +18,8 @@ void Describe(Common::ClassBuilder<Choice>& b) {
         .Base<BlockingCommand>()
         .Field("condition", &Choice::condition)
         .Field("nextID", &Choice::nextID)
-        .Property("text", &Choice::text, &Choice::SetText)
-        .Property("purchaseID", &Choice::purchaseID, &Choice::SetPurchaseID);
+        .Property("text", &Choice::Text, &Choice::SetText)
+        .Property("purchaseID", &Choice::PurchaseId, &Choice::SetPurchaseID);
 }
 void Describe(Common::ClassBuilder<PremiumChoice>& b) {
     b.Name("Taleweave.Player.Commands.UI.PremiumChoice").Base<Choice>();

@@ -33,9 +33,9 @@ public:
     OptionalId nextID;
 
     // Reading one that was never set gives none.
-    const std::optional<std::string>& text() const { return text_; }
+    const std::optional<std::string>& Text() const { return text_; }
     void SetText(std::optional<std::string> value) { text_ = std::move(value); }
-    const std::optional<std::string>& purchaseID() const { return purchaseID_; }
+    const std::optional<std::string>& PurchaseId() const { return purchaseID_; }
     void SetPurchaseID(std::optional<std::string> value) { purchaseID_ = std::move(value); }
 
 private:

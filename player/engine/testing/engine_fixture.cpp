@@ -181,26 +181,27 @@ void EngineTest::SetUp() {
     TestLoader::deferred = false;
     TestLoader::Pending().clear();
     Platform::WorldOptions options;
-    logged->Clear();
-    options.logSink = logged;
+    logged_->Clear();
+    options.logSink = logged_;
     options.guids = std::make_shared<Platform::SeededGuidSource>(11);
-    world = std::make_unique<Platform::World>(std::move(options));
-    Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(100, 100); }, [this] { return overUI; }});
-    engine = &world->CreateObject("engine").AddComponent<Engine>();
-    ASSERT_EQ(Engine::Instance(), engine);
-    general = &world->CreateObject("general").AddComponent<General>();
-    moduleA = &world->CreateObject("moduleA").AddComponent<ModuleA>("A", &journal, 0);
+    world_ = std::make_unique<Platform::World>(std::move(options));
+    Engine::SetInputSurface(
+        {[] { return std::pair<std::int32_t, std::int32_t>(100, 100); }, [this] { return overUi_; }});
+    engine_ = &world_->CreateObject("engine").AddComponent<Engine>();
+    ASSERT_EQ(Engine::Instance(), engine_);
+    general_ = &world_->CreateObject("general").AddComponent<General>();
+    moduleA_ = &world_->CreateObject("moduleA").AddComponent<ModuleA>("A", &journal_, 0);
 }
 
 void EngineTest::TearDown() {
     TestLoader::deferred = false;
     TestLoader::Pending().clear();
-    world.reset();
+    world_.reset();
 }
 
 void EngineTest::Frame(float seconds) {
-    world->SetInput({});
-    world->Tick(seconds);
+    world_->SetInput({});
+    world_->Tick(seconds);
 }
 
 void EngineTest::Tap(float x, float y, float seconds) {
@@ -211,9 +212,9 @@ void EngineTest::Tap(float x, float y, float seconds) {
     input.pointerX = x;
     input.pointerY = y;
     input.pointerPresent = true;
-    world->SetInput(input);
-    world->Tick(seconds);
-    world->SetInput({});
+    world_->SetInput(input);
+    world_->Tick(seconds);
+    world_->SetInput({});
 }
 
 }  // namespace Taleweave::Player::Testing

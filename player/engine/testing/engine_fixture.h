@@ -64,7 +64,8 @@ class FakeModule : public Platform::Component,
                    public Engine::IVariablesListener,
                    public Engine::IInputHandler {
 public:
-    FakeModule(std::string name, Journal* journal, std::int32_t order) : name_(std::move(name)), journal_(journal), order_(order) {}
+    FakeModule(std::string name, Journal* journal, std::int32_t order)
+        : name_(std::move(name)), journal_(journal), order_(order) {}
 
     void SetEnabled(bool enabled) override;
     void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;
@@ -86,7 +87,7 @@ public:
     std::int32_t retention = 0;  // a SetRetention limit for TestLoader when nonzero
     OptionalId waiting;          // the next id of the WaitInput reached
     bool waitingSet = false;
-    std::vector<float> deltas;   // what UpdateModule received
+    std::vector<float> deltas;  // what UpdateModule received
     // Run at the end of the per-frame step and of PrepareResources, to act on other modules.
     std::function<void()> onUpdate;
     std::function<void()> onPrepare;
@@ -134,17 +135,17 @@ protected:
     void Frame(float seconds = 0.1f);
     void Tap(float x = 10.0f, float y = 10.0f, float seconds = 0.1f);
     // The "show:" lines of the journal from `from` on.
-    std::vector<std::string> Shown(std::size_t from = 0) const { return journal.Matching("show:", from); }
+    std::vector<std::string> Shown(std::size_t from = 0) const { return journal_.Matching("show:", from); }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story;
-    Journal journal;
-    std::shared_ptr<Platform::CaptureSink> logged = std::make_shared<Platform::CaptureSink>();  // the world's log
-    std::unique_ptr<Platform::World> world;
-    Engine* engine = nullptr;
-    General* general = nullptr;
-    ModuleA* moduleA = nullptr;
-    bool overUI = false;
+    StoryContext::Scope story_;
+    Journal journal_;
+    std::shared_ptr<Platform::CaptureSink> logged_ = std::make_shared<Platform::CaptureSink>();  // the world's log
+    std::unique_ptr<Platform::World> world_;
+    Engine* engine_ = nullptr;
+    General* general_ = nullptr;
+    ModuleA* moduleA_ = nullptr;
+    bool overUi_ = false;
 };
 
 }  // namespace Taleweave::Player::Testing

@@ -40,7 +40,7 @@ std::optional<std::string> ImageText(const T& record) {
 
 // The atlas the bundles run on: a frame "a" and an animation "a" of two frames.
 std::shared_ptr<const AtlasData> RunAtlas() {
-    static const std::shared_ptr<const AtlasData> atlas = [] {
+    static const std::shared_ptr<const AtlasData> kAtlas = [] {
         AtlasData data;
         AtlasData::Frame frame = Testing::SquareFrame(4.0f);
         data.frames["a"] = frame;
@@ -49,7 +49,7 @@ std::shared_ptr<const AtlasData> RunAtlas() {
         data.frames["mc_a_02"] = frame;
         return std::make_shared<const AtlasData>(data);
     }();
-    return atlas;
+    return kAtlas;
 }
 
 void ReadBundle(std::span<const std::uint8_t> input) {
@@ -163,7 +163,7 @@ BundleData SampleBundle() {
 // By Reader, in its order.
 constexpr Common::Fuzzing::ReaderEntry kTable[] = {
     {"particle_bundle", ReadBundle},  // Reader::Bundle
-    {"particle_atlas", ReadAtlas},  // Reader::Atlas
+    {"particle_atlas", ReadAtlas},    // Reader::Atlas
 };
 static_assert(std::size(kTable) == std::size(kReaders));
 
@@ -171,7 +171,9 @@ static_assert(std::size(kTable) == std::size(kReaders));
 
 std::string_view Name(Reader reader) { return kTable[static_cast<std::size_t>(reader)].name; }
 
-void ReadOnce(Reader reader, std::span<const std::uint8_t> input) { kTable[static_cast<std::size_t>(reader)].read(input); }
+void ReadOnce(Reader reader, std::span<const std::uint8_t> input) {
+    kTable[static_cast<std::size_t>(reader)].read(input);
+}
 
 std::vector<Bytes> Seeds(Reader reader) {
     std::vector<Bytes> seeds;

@@ -1,8 +1,9 @@
 // The particle readers' seeds and random mutations of them (see common/fuzz/seed_rounds.h).
+#include "player/particles/fuzz/particle_fuzz.h"
+
 #include <gtest/gtest.h>
 
 #include "common/fuzz/seed_rounds.h"
-#include "player/particles/fuzz/particle_fuzz.h"
 
 namespace Taleweave::Player::Particles::Fuzzing {
 namespace {

@@ -14,7 +14,8 @@ std::optional<Scene2D::DescriptionList> DragonbonesAnchorNode::Expand(const Scen
 
 void DragonbonesAnchorNode::Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) {}
 
-std::shared_ptr<Scene2D::Node> DragonbonesAnchorNode::Create(IResourceSource*, const Scene2D::DescriptionPtr& description,
+std::shared_ptr<Scene2D::Node> DragonbonesAnchorNode::Create(IResourceSource*,
+                                                             const Scene2D::DescriptionPtr& description,
                                                              const std::shared_ptr<TransformNodeInstance>& parent) {
     const auto* desc = dynamic_cast<const Description*>(description.get());
     if (desc == nullptr) return nullptr;
@@ -27,29 +28,29 @@ DragonbonesAnchorNodeInstance::DragonbonesAnchorNodeInstance(std::string_view id
                                                              const std::shared_ptr<TransformNodeInstance>& parent,
                                                              std::optional<std::string> dragonbonesID,
                                                              std::optional<std::string> bone)
-    : AnchorNode::Node(id, parent, std::string()), _bone(std::move(bone)), _dragonbonesID(std::move(dragonbonesID)) {}
+    : AnchorNode::Node(id, parent, std::string()), bone_(std::move(bone)), dragonbonesId_(std::move(dragonbonesID)) {}
 
 std::shared_ptr<DragonbonesAnchorNodeInstance> DragonbonesAnchorNodeInstance::Create(
     std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent, std::optional<std::string> dragonbonesID,
     std::optional<std::string> bone) {
-    return Attach(std::make_shared<DragonbonesAnchorNodeInstance>(id, parent, std::move(dragonbonesID), std::move(bone)),
-                  parent);
+    return Attach(
+        std::make_shared<DragonbonesAnchorNodeInstance>(id, parent, std::move(dragonbonesID), std::move(bone)), parent);
 }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesAnchorNodeInstance::FindTarget() {
-    return DragonbonesNodeInstance::FindLive(_target, Root(), _dragonbonesID);
+    return DragonbonesNodeInstance::FindLive(target_, Root(), dragonbonesId_);
 }
 
 Platform::Vector2 DragonbonesAnchorNodeInstance::AnchorPosition() {
     const auto target = FindTarget();
-    if (!target || !_bone) return {0.0f, 0.0f};
-    return target->GetBoneWorldPoint(*_bone);
+    if (!target || !bone_) return {0.0f, 0.0f};
+    return target->GetBoneWorldPoint(*bone_);
 }
 
 std::string DragonbonesAnchorNodeInstance::AnchorLayer() {
     const auto target = FindTarget();
-    if (!target || !target->layerName()) return std::string();
-    return *target->layerName();
+    if (!target || !target->LayerName()) return std::string();
+    return *target->LayerName();
 }
 
 void Describe(Common::ClassBuilder<DragonbonesAnchorNode::Description>& b) {

@@ -59,9 +59,9 @@ public:
     std::shared_ptr<DragonbonesNodeInstance> FindTarget();
 
 private:
-    std::weak_ptr<DragonbonesNodeInstance> _target;
-    std::optional<std::string> _bone;
-    std::optional<std::string> _dragonbonesID;
+    std::weak_ptr<DragonbonesNodeInstance> target_;
+    std::optional<std::string> bone_;
+    std::optional<std::string> dragonbonesId_;
 };
 
 void Describe(Common::ClassBuilder<DragonbonesAnchorNode::Description>& b);

@@ -81,7 +81,8 @@ void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o,
                 const auto id = static_cast<std::int32_t>(touch.id);
                 const Platform::Vector2 pos{touch.x, touch.y};
                 if (touch.phase == Platform::TouchPhase::Began) TouchStart(states, o, id, pos);
-                auto state = std::find_if(states.begin(), states.end(), [id](const auto& s) { return s.pointerId == id; });
+                auto state =
+                    std::find_if(states.begin(), states.end(), [id](const auto& s) { return s.pointerId == id; });
                 if (state == states.end()) continue;
                 if (touch.phase == Platform::TouchPhase::Ended || touch.phase == Platform::TouchPhase::Canceled) {
                     state->pointerId = -1;
@@ -95,8 +96,8 @@ void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o,
             if (button.down) {
                 bool inside = true;
                 if (const Platform::RenderDevice* device = Platform::RenderDevice::Current()) {
-                    inside = mouse.x >= 0.0f && mouse.x < static_cast<float>(device->ScreenWidth()) && mouse.y >= 0.0f &&
-                             mouse.y < static_cast<float>(device->ScreenHeight());
+                    inside = mouse.x >= 0.0f && mouse.x < static_cast<float>(device->ScreenWidth()) &&
+                             mouse.y >= 0.0f && mouse.y < static_cast<float>(device->ScreenHeight());
                 }
                 if (inside) TouchStart(states, o, 0, mouse);
             }
@@ -123,7 +124,7 @@ void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o,
 }
 
 void DragonbonesInteraction::TouchStart(std::vector<State>& states, const SceneTransform* o, std::int32_t pointerId,
-                                       Platform::Vector2 pointerPos) {
+                                        Platform::Vector2 pointerPos) {
     const Platform::Vector2 p = ToArmatureSpace(o, pointerPos);
     for (auto& s : states) {
         if (s.pointerId >= 0) continue;

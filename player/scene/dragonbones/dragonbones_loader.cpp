@@ -33,14 +33,16 @@ void LoadText(const std::shared_ptr<Common::IResourceSource>& source, const std:
         source.get(), path,
         [onText = std::move(onText)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
             std::optional<std::string> text;
-            if (data != nullptr && size >= 0) text.emplace(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+            if (data != nullptr && size >= 0)
+                text.emplace(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
             if (release) release();
             onText(std::move(text));
         });
 }
 
 bool Blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 std::shared_ptr<Platform::Texture2D> Placeholder() {
@@ -143,7 +145,8 @@ JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text
     if (!text || text->empty()) return nullptr;
     Common::Result<Common::JsonValue> value = Common::JsonReader::Parse(*text);
     if (!value) {
-        if (!Blank(*text)) Platform::ProcessLog().Info("JSON parse exception the text is no readable JSON: " + value.error());
+        if (!Blank(*text))
+            Platform::ProcessLog().Info("JSON parse exception the text is no readable JSON: " + value.error());
         return nullptr;
     }
     Common::JsonObject* object = value->AsObject();

@@ -2,6 +2,8 @@
 // when the resource source changes), sources that answer at once or later, bad documents and
 // refused paths.
 
+#include "player/scene/dragonbones/dragonbones_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -14,7 +16,6 @@
 #include "assets/texture_loader.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
-#include "player/scene/dragonbones/dragonbones_loader.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -59,8 +60,10 @@ public:
 
 std::string PngBytes(int w, int h) {
     const auto path = std::filesystem::temp_directory_path() / "tw_dragonbones_loader_test.png";
-    EXPECT_EQ(Platform::WritePng(path.string(),
-                                 Testing::MakeImage(w, h, [](int, int) { return Testing::Rgba{255, 0, 0, 255}; })),
+    EXPECT_EQ(Platform::WritePng(path.string(), Testing::MakeImage(w, h,
+                                                                   [](int, int) {
+                                                                       return Testing::Rgba{255, 0, 0, 255};
+                                                                   })),
               "");
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -73,9 +76,9 @@ class LoaderTest : public Testing::NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
-        source = std::make_shared<MemorySource>();
-        App::SetDefaultResourceSource(source);
-        png = PngBytes(4, 2);
+        source_ = std::make_shared<MemorySource>();
+        App::SetDefaultResourceSource(source_);
+        png_ = PngBytes(4, 2);
     }
     void TearDown() override {
         App::SetDefaultResourceSource(nullptr);
@@ -91,13 +94,13 @@ protected:
             out = std::move(data);
             ++count;
         });
-        source->Flush();
+        source_->Flush();
         if (calls != nullptr) *calls = count;
         EXPECT_EQ(count, 1);
         return out;
     }
-    std::shared_ptr<MemorySource> source;
-    std::string png;
+    std::shared_ptr<MemorySource> source_;
+    std::string png_;
 };
 
 TEST(DragonbonesImagePathTest, AtlasPathRules) {
@@ -109,7 +112,7 @@ TEST(DragonbonesImagePathTest, AtlasPathRules) {
     const Case cases[] = {
         {"chars/hero/hero_tex.json", "hero_tex.png", "chars/hero/hero_tex"},
         {"hero_tex.json", "hero_tex.png", "hero_tex"},
-        {"/hero_tex.json", "a.png", "a"},                     // a "/" at 0 keeps no folder
+        {"/hero_tex.json", "a.png", "a"},                      // a "/" at 0 keeps no folder
         {"x/Resources/chars/h_tex.json", "h.png", "chars/h"},  // up to the word and one more go
         {"x/Resources", "h.png", "h"},                         // the cut stops at the end
         {"x/Resourcesy", "h.png", "h"},
@@ -145,12 +148,12 @@ TEST(DragonbonesLruCacheTest, LimitsOrderAndReplacement) {
 }
 
 TEST_F(LoaderTest, DerivedAndListedAtlasPaths) {
-    source->files["x/hero_ske.json"] = R"({"version": "5.5"})";
-    source->files["x/hero_tex.json"] = R"({"imagePath": "hero_tex.png"})";
-    source->files["x/hero_tex.png"] = png;
-    source->files["a_tex.json"] = R"({"imagePath": "pics/a.png"})";
-    source->files["pics/a.png"] = png;
-    source->files["b_tex.json"] = R"({"imagePath": "b.png"})";
+    source_->files["x/hero_ske.json"] = R"({"version": "5.5"})";
+    source_->files["x/hero_tex.json"] = R"({"imagePath": "hero_tex.png"})";
+    source_->files["x/hero_tex.png"] = png_;
+    source_->files["a_tex.json"] = R"({"imagePath": "pics/a.png"})";
+    source_->files["pics/a.png"] = png_;
+    source_->files["b_tex.json"] = R"({"imagePath": "b.png"})";
 
     auto derived = Load({"x/hero_ske.json"});
     ASSERT_TRUE(derived);
@@ -162,21 +165,21 @@ TEST_F(LoaderTest, DerivedAndListedAtlasPaths) {
     auto emptyFirst = Load({"x/hero_ske.json", "", "b_tex.json"});
     ASSERT_TRUE(emptyFirst);
     EXPECT_EQ(emptyFirst->atlases.size(), 1u);
-    EXPECT_EQ(source->ReadsOf("b_tex.json"), 0);
+    EXPECT_EQ(source_->ReadsOf("b_tex.json"), 0);
 
     // Listed atlases: "imagePath" taken as it stands; a missing picture gets a 2 x 2 stand-in.
     auto listed = Load({"x/hero_ske.json", "a_tex.json", "b_tex.json"});
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->atlases.size(), 2u);
-    EXPECT_EQ(source->ReadsOf("pics/a.png"), 1);
-    EXPECT_EQ(source->ReadsOf("b.png"), 1);
+    EXPECT_EQ(source_->ReadsOf("pics/a.png"), 1);
+    EXPECT_EQ(source_->ReadsOf("b.png"), 1);
     int sizes[2] = {listed->atlases[0].second->Width(), listed->atlases[1].second->Width()};
     std::sort(sizes, sizes + 2);
     EXPECT_EQ(sizes[0], 2);
     EXPECT_EQ(sizes[1], 4);
 
     // The skeleton document was read and parsed once for all three loads.
-    EXPECT_EQ(source->ReadsOf("x/hero_ske.json"), 1);
+    EXPECT_EQ(source_->ReadsOf("x/hero_ske.json"), 1);
     EXPECT_EQ(listed->armature, derived->armature);
 
     // No "_ske.json" and no atlas path: nothing.
@@ -185,12 +188,12 @@ TEST_F(LoaderTest, DerivedAndListedAtlasPaths) {
 }
 
 TEST_F(LoaderTest, LaterAnswersInAnyOrder) {
-    source->later = true;
-    source->files["c_ske.json"] = R"({"version": "5.5"})";
-    source->files["1_tex.json"] = R"({"imagePath": "1.png"})";
-    source->files["2_tex.json"] = R"({"imagePath": "2.png"})";
-    source->files["1.png"] = png;
-    source->files["2.png"] = PngBytes(8, 8);
+    source_->later = true;
+    source_->files["c_ske.json"] = R"({"version": "5.5"})";
+    source_->files["1_tex.json"] = R"({"imagePath": "1.png"})";
+    source_->files["2_tex.json"] = R"({"imagePath": "2.png"})";
+    source_->files["1.png"] = png_;
+    source_->files["2.png"] = PngBytes(8, 8);
     int calls = 0;
     auto data = Load({"c_ske.json", "1_tex.json", "2_tex.json"}, &calls);
     ASSERT_TRUE(data);
@@ -201,39 +204,39 @@ TEST_F(LoaderTest, LaterAnswersInAnyOrder) {
 }
 
 TEST_F(LoaderTest, BadDocumentsAndRefusedPaths) {
-    source->files["bad_ske.json"] = "{ not json";
-    source->files["list_ske.json"] = "[1, 2]";
-    source->files["blank_ske.json"] = "   ";
+    source_->files["bad_ske.json"] = "{ not json";
+    source_->files["list_ske.json"] = "[1, 2]";
+    source_->files["blank_ske.json"] = "   ";
     EXPECT_FALSE(Load({"bad_ske.json"}));
     EXPECT_FALSE(Load({"list_ske.json"}));
     EXPECT_FALSE(Load({"blank_ske.json"}));
     EXPECT_FALSE(Load({"missing_ske.json"}));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Info, "JSON parse exception "), 2u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Info, "JSON parse exception "), 2u);
 
     // Every atlas fails in its own way: the data still comes, without atlases.
-    source->files["ok_ske.json"] = R"({"version": "5.5"})";
-    source->files["noimage_tex.json"] = R"({"width": 4})";
-    source->files["escape_tex.json"] = R"({"imagePath": "../../etc/passwd"})";
+    source_->files["ok_ske.json"] = R"({"version": "5.5"})";
+    source_->files["noimage_tex.json"] = R"({"width": 4})";
+    source_->files["escape_tex.json"] = R"({"imagePath": "../../etc/passwd"})";
     auto data = Load({"ok_ske.json", "noimage_tex.json", "absent_tex.json", "/abs_tex.json", "escape_tex.json"});
     ASSERT_TRUE(data);
     ASSERT_EQ(data->atlases.size(), 1u);  // the escaping picture path gets the stand-in
     EXPECT_EQ(data->atlases[0].second->Width(), 2);
-    EXPECT_EQ(source->ReadsOf("/abs_tex.json"), 0);
-    EXPECT_EQ(source->ReadsOf("../../etc/passwd"), 0);
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "Refused resource path: "), 2u);
+    EXPECT_EQ(source_->ReadsOf("/abs_tex.json"), 0);
+    EXPECT_EQ(source_->ReadsOf("../../etc/passwd"), 0);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "Refused resource path: "), 2u);
 }
 
 TEST_F(LoaderTest, CachesBelongToOneSourceAndFillOnlyWhileRetaining) {
-    source->files["p_ske.json"] = R"({"version": "5.5"})";
-    source->files["p_tex.json"] = R"({"imagePath": "p.png"})";
-    source->files["p.png"] = png;
+    source_->files["p_ske.json"] = R"({"version": "5.5"})";
+    source_->files["p_tex.json"] = R"({"imagePath": "p.png"})";
+    source_->files["p.png"] = png_;
     ASSERT_TRUE(Load({"p_ske.json"}));
     ASSERT_TRUE(Load({"p_ske.json"}));
-    EXPECT_EQ(source->ReadsOf("p_ske.json"), 1);
-    EXPECT_EQ(source->ReadsOf("p_tex.json"), 1);
-    EXPECT_EQ(source->ReadsOf("p.png"), 2);  // pictures are read on every load
+    EXPECT_EQ(source_->ReadsOf("p_ske.json"), 1);
+    EXPECT_EQ(source_->ReadsOf("p_tex.json"), 1);
+    EXPECT_EQ(source_->ReadsOf("p.png"), 2);  // pictures are read on every load
 
-    auto other = std::make_shared<MemorySource>(*source);
+    auto other = std::make_shared<MemorySource>(*source_);
     other->reads.clear();
     App::SetDefaultResourceSource(other);
     ASSERT_TRUE([&] {
@@ -254,9 +257,9 @@ TEST_F(LoaderTest, CachesBelongToOneSourceAndFillOnlyWhileRetaining) {
 }
 
 TEST_F(LoaderTest, TheResourceCacheLoadsAndReleases) {
-    source->files["r_ske.json"] = R"({"version": "5.5"})";
-    source->files["r_tex.json"] = R"({"imagePath": "r.png"})";
-    source->files["r.png"] = png;
+    source_->files["r_ske.json"] = R"({"version": "5.5"})";
+    source_->files["r_tex.json"] = R"({"imagePath": "r.png"})";
+    source_->files["r.png"] = png_;
     std::weak_ptr<Platform::Texture2D> texture;
     {
         ResourceCache cache;

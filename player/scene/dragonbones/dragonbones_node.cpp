@@ -77,9 +77,12 @@ DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {
 void DragonbonesNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
-std::vector<std::string> DragonbonesNode::Description::ResourcePaths() const { return CharacterPaths(path, atlasPaths); }
+std::vector<std::string> DragonbonesNode::Description::ResourcePaths() const {
+    return CharacterPaths(path, atlasPaths);
+}
 
-std::optional<Scene2D::DescriptionList> DragonbonesNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+std::optional<Scene2D::DescriptionList> DragonbonesNode::Expand(const Scene2D::DescriptionPtr&,
+                                                                const Scene2D::Variables*) {
     return std::nullopt;
 }
 
@@ -171,13 +174,13 @@ DragonbonesNodeInstance::DragonbonesNodeInstance(SceneTransform& armatureObject,
                                                  MaterialList materials,
                                                  std::shared_ptr<const DragonbonesNode::Description> desc)
     : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
-      _materials(std::move(materials)),
-      _armatureObject(&armatureObject),
-      _armature(std::move(armature)),
-      _desc(std::move(desc)) {
-    if (!_desc || !_armature) throw std::invalid_argument("a DragonBones node needs its description and armature");
-    _layerName = _desc->layer;
-    if (_desc->interaction) _interactionStates = DragonbonesInteraction::MakeStates(*_armature, *_desc->interaction);
+      materials_(std::move(materials)),
+      armatureObject_(&armatureObject),
+      armature_(std::move(armature)),
+      desc_(std::move(desc)) {
+    if (!desc_ || !armature_) throw std::invalid_argument("a DragonBones node needs its description and armature");
+    layerName_ = desc_->layer;
+    if (desc_->interaction) interactionStates_ = DragonbonesInteraction::MakeStates(*armature_, *desc_->interaction);
     Redraw();
 }
 
@@ -188,12 +191,13 @@ std::shared_ptr<DragonbonesNodeInstance> DragonbonesNodeInstance::Create(
     std::unique_ptr<DB::Armature> armature, MaterialList materials,
     std::shared_ptr<const DragonbonesNode::Description> desc) {
     return TransformNodeInstance::Attach(
-        std::make_shared<DragonbonesNodeInstance>(armatureObject, std::move(armature), std::move(materials), std::move(desc)),
+        std::make_shared<DragonbonesNodeInstance>(armatureObject, std::move(armature), std::move(materials),
+                                                  std::move(desc)),
         parent);
 }
 
 void DragonbonesNodeInstance::SetZ(float z) {
-    if (SceneTransform* o = _armatureObject.Get()) {
+    if (SceneTransform* o = armatureObject_.Get()) {
         Platform::Vector3 p = o->LocalPosition();
         p.z = z;
         o->SetLocalPosition(p);
@@ -201,54 +205,54 @@ void DragonbonesNodeInstance::SetZ(float z) {
 }
 
 void DragonbonesNodeInstance::SetActive(bool active) {
-    if (SceneTransform* o = _armatureObject.Get()) o->SetActive(active);
+    if (SceneTransform* o = armatureObject_.Get()) o->SetActive(active);
 }
 
 void DragonbonesNodeInstance::SetLayerColor(const std::string& layer, Platform::Color color, float saturation) {
-    if (!_layerName || *_layerName != layer || !_materials) return;
-    if (std::fabs(saturation - 1.0f) > 0.001f && !_saturationEnabled) {
-        for (const auto& m : *_materials) m->EnableKeyword("SATURATION");
-        _saturationEnabled = true;
+    if (!layerName_ || *layerName_ != layer || !materials_) return;
+    if (std::fabs(saturation - 1.0f) > 0.001f && !saturationEnabled_) {
+        for (const auto& m : *materials_) m->EnableKeyword("SATURATION");
+        saturationEnabled_ = true;
     }
-    for (const auto& m : *_materials) {
+    for (const auto& m : *materials_) {
         m->SetMainColor({color.r, color.g, color.b, m->MainColor().a});
         m->SetFloat("_Saturation", saturation);
     }
-    _tint = color;
-    _saturation = saturation;
+    tint_ = color;
+    saturation_ = saturation;
 }
 
 void DragonbonesNodeInstance::AddMaterials(MaterialList added) {
-    if (!_materials) return;
+    if (!materials_) return;
     for (auto& m : added) {
-        if (_saturationEnabled) m->EnableKeyword("SATURATION");
-        if (_tint) {
-            m->SetMainColor({_tint->r, _tint->g, _tint->b, m->MainColor().a});
-            m->SetFloat("_Saturation", _saturation);
+        if (saturationEnabled_) m->EnableKeyword("SATURATION");
+        if (tint_) {
+            m->SetMainColor({tint_->r, tint_->g, tint_->b, m->MainColor().a});
+            m->SetFloat("_Saturation", saturation_);
         }
-        _materials->push_back(std::move(m));
+        materials_->push_back(std::move(m));
     }
 }
 
 void DragonbonesNodeInstance::Animate(const std::string& animation, float t) {
-    if (!_armature) return;
+    if (!armature_) return;
     if (animation.empty()) {
-        _armature->StopAll();
+        armature_->StopAll();
         return;
     }
-    if (!_armature->HasAnimation(animation)) return;
+    if (!armature_->HasAnimation(animation)) return;
     if (t < 0.0f) {
-        _animationState = _armature->Play(animation, -1);
+        animationState_ = armature_->Play(animation, -1);
         AdvanceArmature(0.0f);  // shows its first frame at once
         return;
     }
-    if (!_animationState || _animationState->Name() != animation || _animationState->PlayTimes() <= 0) {
-        _animationState = _armature->Play(animation, 1);
+    if (!animationState_ || animationState_->Name() != animation || animationState_->PlayTimes() <= 0) {
+        animationState_ = armature_->Play(animation, 1);
     }
-    const float target = _animationState->Duration() * t;
-    const float current = _animationState->CurrentTime();
+    const float target = animationState_->Duration() * t;
+    const float current = animationState_->CurrentTime();
     if (target < current) {
-        _animationState->SetCurrentTime(target);
+        animationState_->SetCurrentTime(target);
         AdvanceArmature(0.0f);
     } else {
         AdvanceArmature(target - current);
@@ -257,10 +261,10 @@ void DragonbonesNodeInstance::Animate(const std::string& animation, float t) {
 
 bool DragonbonesNodeInstance::GetBounds(Platform::Bounds& bounds) {
     bounds = Platform::Bounds{};
-    SceneTransform* o = _armatureObject.Get();
+    SceneTransform* o = armatureObject_.Get();
     if (o == nullptr || !o->ActiveInHierarchy()) return false;
     bool any = false;
-    for (const DrawPart& part : _parts) {
+    for (const DrawPart& part : parts_) {
         SceneTransform* p = part.object.Get();
         if (p == nullptr || !p->ActiveSelf() || !part.mesh) continue;
         const Platform::Bounds b = part.mesh->GetBounds().Transformed(p->LocalToWorld());
@@ -278,12 +282,12 @@ bool DragonbonesNodeInstance::HitTest(Platform::Vector2 point) {
     Platform::Bounds box;
     if (!GetBounds(box) || !box.Contains({point.x, point.y, box.center.z})) return false;
     UpdateStep(0.0f, false);
-    SceneTransform* o = _armatureObject.Get();
+    SceneTransform* o = armatureObject_.Get();
     if (o == nullptr) return false;
     const Platform::Vector3 p = o->InverseTransformPoint({point.x, point.y, 0.0f});
     // The texel under the point: from the page's CPU copy, else from the alpha mask the page
     // keeps once uploaded, so the tap is as exact as the drawing without a read-back.
-    return _geometry.HitTest(p.x, p.y, [](const DB::TextureAtlasData* atlas, float u, float v) {
+    return geometry_.HitTest(p.x, p.y, [](const DB::TextureAtlasData* atlas, float u, float v) {
         if (atlas == nullptr || !atlas->material) return 0.0f;
         const auto material = std::static_pointer_cast<Platform::Material>(atlas->material);
         const auto texture = std::dynamic_pointer_cast<Platform::Texture2D>(material->MainTexture());
@@ -298,24 +302,24 @@ bool DragonbonesNodeInstance::HitTest(Platform::Vector2 point) {
 }
 
 std::optional<std::vector<std::string>> DragonbonesNodeInstance::GetLayers() {
-    if (!_layerName) return std::nullopt;
-    return std::vector<std::string>{*_layerName};
+    if (!layerName_) return std::nullopt;
+    return std::vector<std::string>{*layerName_};
 }
 
 void DragonbonesNodeInstance::Update(float dt) { UpdateStep(dt, true); }
 
 void DragonbonesNodeInstance::UpdateStep(float dt, bool pointer) {
-    if (!_armature) return;
-    if (_displaysDirty) ApplyPendingDisplays();
-    if (_animationState && _animationState->PlayTimes() < 1) AdvanceArmature(dt);
-    if (_interactionStates) DragonbonesInteraction::Step(*_interactionStates, _armatureObject.Get(), dt, pointer);
+    if (!armature_) return;
+    if (displaysDirty_) ApplyPendingDisplays();
+    if (animationState_ && animationState_->PlayTimes() < 1) AdvanceArmature(dt);
+    if (interactionStates_) DragonbonesInteraction::Step(*interactionStates_, armatureObject_.Get(), dt, pointer);
 }
 
 void DragonbonesNodeInstance::ApplyPendingDisplays() {
     bool changed = false;
     const SlotDisplayMap* map = GetSlotDisplays();
-    for (const auto& [slotName, display] : _pendingDisplays) {
-        DB::Slot* slot = _armature->FindSlot(slotName);
+    for (const auto& [slotName, display] : pendingDisplays_) {
+        DB::Slot* slot = armature_->FindSlot(slotName);
         if (slot == nullptr) continue;
         int index = -1;
         // A slot without a list in the default skin (or no default skin) shows nothing.
@@ -328,83 +332,83 @@ void DragonbonesNodeInstance::ApplyPendingDisplays() {
         slot->SetDisplayIndex(index);
         changed = true;
     }
-    _pendingDisplays.clear();
-    _displaysDirty = false;
+    pendingDisplays_.clear();
+    displaysDirty_ = false;
     if (!changed) return;
     // The refresh moves the time to and fro: what it passes on the way is not played.
-    ++_eventsMuted;
-    if (!_animationState) {
+    ++eventsMuted_;
+    if (!animationState_) {
         AdvanceArmature(1.0f);
-        --_eventsMuted;
+        --eventsMuted_;
         return;
     }
-    const float t = _animationState->CurrentTime();
+    const float t = animationState_->CurrentTime();
     if (t > 0.01f) {
-        _animationState->SetCurrentTime(0.0f);
+        animationState_->SetCurrentTime(0.0f);
         AdvanceArmature(0.0f);
     } else {
-        AdvanceArmature(_animationState->Duration() * 0.5f);
+        AdvanceArmature(animationState_->Duration() * 0.5f);
     }
-    _animationState->SetCurrentTime(t);
-    if (_animationState->PlayTimes() >= 1) AdvanceArmature(0.0f);
-    --_eventsMuted;
+    animationState_->SetCurrentTime(t);
+    if (animationState_->PlayTimes() >= 1) AdvanceArmature(0.0f);
+    --eventsMuted_;
 }
 
 void DragonbonesNodeInstance::Destroy() {
-    if (SceneTransform* o = _armatureObject.Get()) {
+    if (SceneTransform* o = armatureObject_.Get()) {
         o->SetActive(false);
         o->DestroyObject();
     }
-    _armatureObject.Reset();
-    _parts.clear();
-    _armature.reset();
-    _interactionStates.reset();
-    _additive.clear();
-    _additiveAtlases.clear();
-    _keepAlive.clear();
-    _listeners.clear();
-    if (_materials) DragonbonesNode::ReleaseMaterials(&*_materials);
-    _materials.reset();
+    armatureObject_.Reset();
+    parts_.clear();
+    armature_.reset();
+    interactionStates_.reset();
+    additive_.clear();
+    additiveAtlases_.clear();
+    keepAlive_.clear();
+    listeners_.clear();
+    if (materials_) DragonbonesNode::ReleaseMaterials(&*materials_);
+    materials_.reset();
 }
 
 Platform::Vector2 DragonbonesNodeInstance::GetBoneWorldPoint(std::string_view boneName) const {
-    if (!_armature) return {0.0f, 0.0f};
-    const DB::Bone* bone = _armature->FindBone(boneName);
-    const SceneTransform* o = _armatureObject.Get();
+    if (!armature_) return {0.0f, 0.0f};
+    const DB::Bone* bone = armature_->FindBone(boneName);
+    const SceneTransform* o = armatureObject_.Get();
     if (bone == nullptr || o == nullptr) return {0.0f, 0.0f};
     const Platform::Vector3 w = o->TransformPoint({bone->Global().x, bone->Global().y, 0.0f});
     return {w.x, w.y};
 }
 
 void DragonbonesNodeInstance::SetLayer(int renderLayer) {
-    if (SceneTransform* o = _armatureObject.Get()) o->SetRenderLayerRecursively(renderLayer);
+    if (SceneTransform* o = armatureObject_.Get()) o->SetRenderLayerRecursively(renderLayer);
 }
 
 const DragonbonesNodeInstance::SlotDisplayMap* DragonbonesNodeInstance::GetSlotDisplays() {
-    if (_slotDisplays) return &*_slotDisplays;
-    if (!_armature) return nullptr;
-    const DB::SkinData* skin = _armature->Data().DefaultSkin();
+    if (slotDisplays_) return &*slotDisplays_;
+    if (!armature_) return nullptr;
+    const DB::SkinData* skin = armature_->Data().DefaultSkin();
     if (skin == nullptr) return nullptr;
-    _slotDisplays.emplace();
-    for (const DB::Slot& slot : _armature->Slots()) {
+    slotDisplays_.emplace();
+    for (const DB::Slot& slot : armature_->Slots()) {
         const std::vector<DB::DisplayData>* displays = skin->Displays(slot.Name());
         if (displays == nullptr) continue;
         std::vector<std::string> names;
         names.reserve(displays->size());
         for (const DB::DisplayData& d : *displays) names.push_back(d.name);
-        (*_slotDisplays)[slot.Name()] = std::move(names);
+        (*slotDisplays_)[slot.Name()] = std::move(names);
     }
-    return &*_slotDisplays;
+    return &*slotDisplays_;
 }
 
 void DragonbonesNodeInstance::SetSlotDisplay(const std::string& slot, std::optional<std::string> display) {
-    _pendingDisplays[slot] = std::move(display);
-    _displaysDirty = true;
+    pendingDisplays_[slot] = std::move(display);
+    displaysDirty_ = true;
 }
 
 void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>& data) {
-    if (!_materials || _materials->empty() || !_armature) return;
-    const std::shared_ptr<Platform::Shader> shader = _materials->front()->GetShader();
+    if (!materials_ || materials_->empty() || !armature_) return;
+    const std::shared_ptr<Platform::Shader> shader = materials_->front()->GetShader();
     if (!data || !shader) return;
     UpdateStep(0.0f, false);
 
@@ -429,33 +433,33 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     const auto& first = skeleton->armatures.front();
     const DB::SkinData* skin = first->DefaultSkin();
     if (skin == nullptr) return;
-    factory.ReplaceSkin(*_armature, skeleton, *first, *skin, DragonbonesNode::kTmpSkinID);
-    ++_skinGeneration;
+    factory.ReplaceSkin(*armature_, skeleton, *first, *skin, DragonbonesNode::kTmpSkinID);
+    ++skinGeneration_;
     // The new displays draw with these materials: tinted and released with the node's own.
     AddMaterials(std::move(added));
     AdvanceArmature(0.0f);
 }
 
 void DragonbonesNodeInstance::AdvanceArmature(float seconds) {
-    if (!_armature) return;
-    _armature->Advance(seconds);
+    if (!armature_) return;
+    armature_->Advance(seconds);
     Redraw();
-    if (_eventsMuted > 0 || _listeners.empty() || _armature->Events().empty()) {
-        _armature->ClearEvents();
+    if (eventsMuted_ > 0 || listeners_.empty() || armature_->Events().empty()) {
+        armature_->ClearEvents();
         return;
     }
     // A listener may animate, re-skin or destroy this node: the events and the listeners are
     // taken first, and the node is kept alive through the calls.
-    const std::vector<DB::AnimationEvent> events = _armature->Events();
-    _armature->ClearEvents();
-    const auto listeners = _listeners;
+    const std::vector<DB::AnimationEvent> events = armature_->Events();
+    armature_->ClearEvents();
+    const auto listeners = listeners_;
     const std::shared_ptr<DragonbonesNodeInstance> keep =
         std::static_pointer_cast<DragonbonesNodeInstance>(shared_from_this());
-    const unsigned generation = _skinGeneration;
+    const unsigned generation = skinGeneration_;
     for (const DB::AnimationEvent& e : events) {
         for (const auto& [id, listener] : listeners) {
             // Gone with a new skin or the node: the events left may name what went with it.
-            if (!_armature || _skinGeneration != generation) return;
+            if (!armature_ || skinGeneration_ != generation) return;
             (*listener)(*this, e);
         }
     }
@@ -463,22 +467,22 @@ void DragonbonesNodeInstance::AdvanceArmature(float seconds) {
 
 int DragonbonesNodeInstance::AddEventListener(EventListener listener) {
     if (!listener) return 0;
-    _listeners.emplace_back(++_lastListenerId, std::make_shared<EventListener>(std::move(listener)));
-    return _lastListenerId;
+    listeners_.emplace_back(++lastListenerId_, std::make_shared<EventListener>(std::move(listener)));
+    return lastListenerId_;
 }
 
 void DragonbonesNodeInstance::RemoveEventListener(int id) {
-    std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void DragonbonesNodeInstance::Redraw() {
-    SceneTransform* o = _armatureObject.Get();
-    if (!_armature || o == nullptr) return;
-    _armature->BuildGeometry(_geometry);
-    const std::size_t batches = _geometry.batches.size();
+    SceneTransform* o = armatureObject_.Get();
+    if (!armature_ || o == nullptr) return;
+    armature_->BuildGeometry(geometry_);
+    const std::size_t batches = geometry_.batches.size();
     for (std::size_t i = 0; i < batches; ++i) {
-        const DB::Geometry::Batch& batch = _geometry.batches[i];
-        if (i >= _parts.size()) {
+        const DB::Geometry::Batch& batch = geometry_.batches[i];
+        if (i >= parts_.size()) {
             DrawPart part;
             SceneTransform& t = SceneTransform::Create(o->GetWorld(), o->Name() + "_part", o);
             t.SetRenderLayer(o->RenderLayer());
@@ -488,9 +492,9 @@ void DragonbonesNodeInstance::Redraw() {
             part.renderer = std::make_shared<Platform::MeshRenderer>();
             part.renderer->SetMesh(part.mesh);
             t.GetObject().AddComponent<RenderBinding>(part.renderer);
-            _parts.push_back(std::move(part));
+            parts_.push_back(std::move(part));
         }
-        DrawPart& part = _parts[i];
+        DrawPart& part = parts_[i];
         SceneTransform* t = part.object.Get();
         if (t == nullptr) continue;
         const std::size_t first = static_cast<std::size_t>(batch.vertexStart);
@@ -500,13 +504,13 @@ void DragonbonesNodeInstance::Redraw() {
         std::vector<Platform::Color> colors(count);
         for (std::size_t v = 0; v < count; ++v) {
             const std::size_t at = first + v;
-            positions[v] = {_geometry.positions[at * 2], _geometry.positions[at * 2 + 1], 0.0f};
-            uvs[v] = {_geometry.uvs[at * 2], _geometry.uvs[at * 2 + 1]};
-            colors[v] = {_geometry.colors[at * 4], _geometry.colors[at * 4 + 1], _geometry.colors[at * 4 + 2],
-                         _geometry.colors[at * 4 + 3]};
+            positions[v] = {geometry_.positions[at * 2], geometry_.positions[at * 2 + 1], 0.0f};
+            uvs[v] = {geometry_.uvs[at * 2], geometry_.uvs[at * 2 + 1]};
+            colors[v] = {geometry_.colors[at * 4], geometry_.colors[at * 4 + 1], geometry_.colors[at * 4 + 2],
+                         geometry_.colors[at * 4 + 3]};
         }
-        std::vector<std::uint16_t> indices(_geometry.indices.begin() + batch.indexStart,
-                                           _geometry.indices.begin() + batch.indexStart + batch.indexCount);
+        std::vector<std::uint16_t> indices(geometry_.indices.begin() + batch.indexStart,
+                                           geometry_.indices.begin() + batch.indexStart + batch.indexCount);
         part.mesh->Clear();
         part.mesh->SetVertices(std::move(positions));
         part.mesh->SetUVs(std::move(uvs));
@@ -517,15 +521,15 @@ void DragonbonesNodeInstance::Redraw() {
             batch.atlas != nullptr ? std::static_pointer_cast<Platform::Material>(batch.atlas->material) : nullptr;
         if (material && batch.blend == DB::BlendMode::Add) {
             // Additive slots draw with a copy of the page's material that adds.
-            const auto found = std::find(_additiveAtlases.begin(), _additiveAtlases.end(), batch.atlas);
-            if (found != _additiveAtlases.end()) {
-                material = _additive[static_cast<std::size_t>(found - _additiveAtlases.begin())];
+            const auto found = std::find(additiveAtlases_.begin(), additiveAtlases_.end(), batch.atlas);
+            if (found != additiveAtlases_.end()) {
+                material = additive_[static_cast<std::size_t>(found - additiveAtlases_.begin())];
             } else {
                 auto copy = NewMaterial(material->GetShader(), 1);
                 copy->SetMainTexture(material->MainTexture());
                 copy->SetMainColor(material->MainColor());
-                _additiveAtlases.push_back(batch.atlas);
-                _additive.push_back(copy);
+                additiveAtlases_.push_back(batch.atlas);
+                additive_.push_back(copy);
                 AddMaterials({copy});
                 material = copy;
             }
@@ -533,8 +537,8 @@ void DragonbonesNodeInstance::Redraw() {
         if (part.renderer->SharedMaterial() != material) part.renderer->SetSharedMaterial(material);
         if (!t->ActiveSelf()) t->SetActive(true);
     }
-    for (std::size_t i = batches; i < _parts.size(); ++i) {
-        if (SceneTransform* t = _parts[i].object.Get(); t != nullptr && t->ActiveSelf()) t->SetActive(false);
+    for (std::size_t i = batches; i < parts_.size(); ++i) {
+        if (SceneTransform* t = parts_[i].object.Get(); t != nullptr && t->ActiveSelf()) t->SetActive(false);
     }
 }
 

@@ -78,8 +78,9 @@ public:
     // One material per atlas of `atlases`, each atlas registered with the runtime under `name`.
     // Throws std::runtime_error for an atlas document the runtime cannot read (the caller
     // removes the registrations).
-    static MaterialList BuildAtlasMaterials(std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
-                                            const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases);
+    static MaterialList BuildAtlasMaterials(
+        std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
+        const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases);
     static void ReleaseMaterials(MaterialList* materials);
 
 protected:
@@ -186,18 +187,18 @@ public:
     int AddEventListener(EventListener listener);
     void RemoveEventListener(int id);
 
-    const std::optional<std::string>& layerName() const { return _layerName; }
-    Skeletal::DragonBones::Armature* GetArmature() const { return _armature.get(); }
-    SceneTransform* ArmatureObject() const { return _armatureObject.Get(); }
-    const std::shared_ptr<Skeletal::DragonBones::AnimationState>& AnimationState() const { return _animationState; }
-    const MaterialList* Materials() const { return _materials ? &*_materials : nullptr; }
+    const std::optional<std::string>& LayerName() const { return layerName_; }
+    Skeletal::DragonBones::Armature* GetArmature() const { return armature_.get(); }
+    SceneTransform* ArmatureObject() const { return armatureObject_.Get(); }
+    const std::shared_ptr<Skeletal::DragonBones::AnimationState>& AnimationState() const { return animationState_; }
+    const MaterialList* Materials() const { return materials_ ? &*materials_ : nullptr; }
     const std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() const {
-        return _interactionStates;
+        return interactionStates_;
     }
-    std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() { return _interactionStates; }
+    std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() { return interactionStates_; }
     // What is drawn now, in the armature object's space.
-    const Skeletal::DragonBones::Geometry& DrawnGeometry() const { return _geometry; }
-    bool SaturationEnabled() const { return _saturationEnabled; }
+    const Skeletal::DragonBones::Geometry& DrawnGeometry() const { return geometry_; }
+    bool SaturationEnabled() const { return saturationEnabled_; }
 
     // The live character with `id` in `root`'s subtree (FindNode), keeping it in `cache` so
     // that later calls search no more; a character destroyed since is let go and searched
@@ -222,31 +223,31 @@ private:
         std::shared_ptr<Platform::MeshRenderer> renderer;
     };
 
-    std::optional<MaterialList> _materials;
-    Platform::Handle<SceneTransform> _armatureObject;
-    std::unique_ptr<Skeletal::DragonBones::Armature> _armature;
-    std::shared_ptr<Skeletal::DragonBones::AnimationState> _animationState;
-    std::optional<std::string> _layerName;
-    std::optional<SlotDisplayMap> _slotDisplays;
-    bool _saturationEnabled = false;
-    bool _displaysDirty = false;
-    Common::OrderedMap<std::string, std::optional<std::string>> _pendingDisplays;
-    std::optional<std::vector<DragonbonesNode::InteractionState>> _interactionStates;
+    std::optional<MaterialList> materials_;
+    Platform::Handle<SceneTransform> armatureObject_;
+    std::unique_ptr<Skeletal::DragonBones::Armature> armature_;
+    std::shared_ptr<Skeletal::DragonBones::AnimationState> animationState_;
+    std::optional<std::string> layerName_;
+    std::optional<SlotDisplayMap> slotDisplays_;
+    bool saturationEnabled_ = false;
+    bool displaysDirty_ = false;
+    Common::OrderedMap<std::string, std::optional<std::string>> pendingDisplays_;
+    std::optional<std::vector<DragonbonesNode::InteractionState>> interactionStates_;
 
-    std::shared_ptr<const DragonbonesNode::Description> _desc;
-    Skeletal::DragonBones::Geometry _geometry;
-    std::vector<DrawPart> _parts;
-    std::vector<std::shared_ptr<Platform::Material>> _additive;  // by atlas order of first use
-    std::vector<const Skeletal::DragonBones::TextureAtlasData*> _additiveAtlases;
+    std::shared_ptr<const DragonbonesNode::Description> desc_;
+    Skeletal::DragonBones::Geometry geometry_;
+    std::vector<DrawPart> parts_;
+    std::vector<std::shared_ptr<Platform::Material>> additive_;  // by atlas order of first use
+    std::vector<const Skeletal::DragonBones::TextureAtlasData*> additiveAtlases_;
     // The last tint, given to materials made later (skins, additive copies).
-    std::optional<Platform::Color> _tint;
-    float _saturation = 1.0f;
+    std::optional<Platform::Color> tint_;
+    float saturation_ = 1.0f;
     // Skin data whose atlases our displays draw from.
-    std::vector<std::shared_ptr<const void>> _keepAlive;
-    std::vector<std::pair<int, std::shared_ptr<EventListener>>> _listeners;
-    int _lastListenerId = 0;
-    int _eventsMuted = 0;
-    unsigned _skinGeneration = 0;
+    std::vector<std::shared_ptr<const void>> keepAlive_;
+    std::vector<std::pair<int, std::shared_ptr<EventListener>>> listeners_;
+    int lastListenerId_ = 0;
+    int eventsMuted_ = 0;
+    unsigned skinGeneration_ = 0;
 };
 
 void Describe(Common::ClassBuilder<DragonbonesNode::Description>& b);

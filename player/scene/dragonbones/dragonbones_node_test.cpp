@@ -23,10 +23,10 @@
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
 
+using Legacy::DragonbonesTagsNode;
 using Testing::Near;
 using Testing::PixelFromBottom;
 using Testing::Rgba;
-using Legacy::DragonbonesTagsNode;
 
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
@@ -43,7 +43,7 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     EXPECT_EQ(node->Materials()->size(), 1u);
     EXPECT_FALSE(node->AnimationState());
     EXPECT_EQ(node->ArmatureObject()->Name(), "face");
-    EXPECT_EQ(object->root->Children().back(), node);
+    EXPECT_EQ(object_->root->Children().back(), node);
     EXPECT_EQ(node->GetLayers(), (std::vector<std::string>{"fg"}));
 
     struct Case {
@@ -61,7 +61,7 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     for (const Case& c : failures) {
         auto desc = FaceDescription("x");
         c.change(*desc);
-        EXPECT_FALSE(dbTypes.character->Create(&data, desc, object->root)) << c.why;
+        EXPECT_FALSE(dbTypes_.character->Create(&data_, desc, object_->root)) << c.why;
         EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpID)) << c.why;
     }
 
@@ -70,21 +70,21 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     auto doc = std::make_shared<Common::JsonObject>(*old->armature);
     doc->Set("version", "4.5");
     old->armature = doc;
-    data.Add({"old_ske.json"}, old);
+    data_.Add({"old_ske.json"}, old);
     auto desc = FaceDescription("old");
     desc->path = "old_ske.json";
-    EXPECT_FALSE(dbTypes.character->Create(&data, desc, object->root));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error, "4.5 is not supported"), 1u);
+    EXPECT_FALSE(dbTypes_.character->Create(&data_, desc, object_->root));
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "4.5 is not supported"), 1u);
 
     // A bad atlas document fails the creation and leaves no registration either.
     auto broken = MakeData("face_ske.json", "face_tex.json");
     auto atlas = std::make_shared<Common::JsonObject>(*broken->atlases[0].first);
     atlas->Set("SubTexture", "none");
     broken->atlases.insert(broken->atlases.begin(), {atlas, broken->atlases[0].second});
-    data.Add({"broken_ske.json"}, broken);
+    data_.Add({"broken_ske.json"}, broken);
     desc = FaceDescription("broken");
     desc->path = "broken_ske.json";
-    EXPECT_THROW(dbTypes.character->Create(&data, desc, object->root), std::runtime_error);
+    EXPECT_THROW(dbTypes_.character->Create(&data_, desc, object_->root), std::runtime_error);
 
     // An atlas of width 1 takes the picture's width; no atlas at all still builds.
     auto narrow = MakeData("face_ske.json", "face_tex.json");
@@ -92,21 +92,23 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     narrowDoc->Set("width", 1);
     narrow->atlases[0].first = narrowDoc;
     narrow->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), nullptr);
-    data.Add({"narrow_ske.json"}, narrow);
+    data_.Add({"narrow_ske.json"}, narrow);
     desc = FaceDescription("narrow");
     desc->path = "narrow_ske.json";
-    auto narrowNode = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto narrowNode =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&data_, desc, object_->root));
     ASSERT_TRUE(narrowNode);
     EXPECT_EQ(narrowNode->Materials()->size(), 2u);
     EXPECT_NEAR(narrowNode->DrawnGeometry().uvs[2], 16.0f / 64.0f, 1e-6f);
 
     auto bare = std::make_shared<DragonBonesData>();
     bare->armature = Testing::LoadDocument("face_ske.json");
-    data.Add({"bare_ske.json"}, bare);
+    data_.Add({"bare_ske.json"}, bare);
     desc = FaceDescription("bare");
     desc->path = "bare_ske.json";
     desc->animation = "idle";
-    auto bareNode = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto bareNode =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&data_, desc, object_->root));
     ASSERT_TRUE(bareNode);
     EXPECT_TRUE(bareNode->Materials()->empty());
     ASSERT_TRUE(bareNode->AnimationState());
@@ -117,11 +119,11 @@ TEST_F(DragonbonesNodeTest, PreloadAsksForTheCharacterAndKeepsThree) {
     Testing::RecordingPreloader preloader;
     auto desc = FaceDescription();
     desc->atlasPaths = std::vector<std::string>{"a_tex.json", "b_tex.json"};
-    dbTypes.character->Preload(preloader, desc);
+    dbTypes_.character->Preload(preloader, desc);
     EXPECT_EQ(preloader.requested, (std::vector<std::string>{"face_ske.json@a_tex.json@b_tex.json"}));
     ASSERT_EQ(preloader.retention.size(), 1u);
     EXPECT_EQ(preloader.retention[0].second, 3);
-    EXPECT_FALSE(dbTypes.character->Expand(desc, nullptr));
+    EXPECT_FALSE(dbTypes_.character->Expand(desc, nullptr));
 }
 
 TEST_F(DragonbonesNodeTest, AnimateRequests) {
@@ -223,7 +225,7 @@ TEST_F(DragonbonesNodeTest, TagsChooseDisplaysAndTheLastMatchingGroupWins) {
     auto node = MakeFace();
     auto tags = std::make_shared<DragonbonesTagsNode::Description>();
     tags->tags = "closed,sad,hair:red,hairband:dark";
-    auto tagsNode = dbTypes.tags->Create(nullptr, tags, object->root);
+    auto tagsNode = dbTypes_.tags->Create(nullptr, tags, object_->root);
     ASSERT_TRUE(tagsNode);
     node->Update(0.0f);
     EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_closed");
@@ -249,7 +251,7 @@ TEST_F(DragonbonesNodeTest, TagsChooseDisplaysAndTheLastMatchingGroupWins) {
     auto byId = std::make_shared<DragonbonesTagsNode::Description>();
     byId->dragonbonesID = "later";
     byId->tags = "open";
-    auto byIdNode = dbTypes.tags->Create(nullptr, byId, object->root);
+    auto byIdNode = dbTypes_.tags->Create(nullptr, byId, object_->root);
     auto later = MakeFace("later");
     later->Update(0.0f);
     EXPECT_EQ(Shown(*later, "tag_eyes"), "eyes_open");
@@ -271,9 +273,9 @@ TEST(DragonbonesVariantsTest, ConditionTruthTable) {
         bool expected;
     };
     const Case cases[] = {
-        {"mood", {"happy"}, false, true},  {"mood", {"happy"}, true, false}, {"mood", {"sad"}, false, false},
-        {"mood", {"sad"}, true, true},     {"unset", {"x"}, false, false},   {"unset", {"x"}, true, true},
-        {"mood", {}, false, false},        {"mood", {}, true, true},         {"mood", {"Happy"}, false, false},
+        {"mood", {"happy"}, false, true}, {"mood", {"happy"}, true, false}, {"mood", {"sad"}, false, false},
+        {"mood", {"sad"}, true, true},    {"unset", {"x"}, false, false},   {"unset", {"x"}, true, true},
+        {"mood", {}, false, false},       {"mood", {}, true, true},         {"mood", {"Happy"}, false, false},
     };
     for (const Case& c : cases) {
         Condition condition;
@@ -362,7 +364,7 @@ TEST_F(DragonbonesNodeTest, VariantsPickTheFirstDisplayAndAnimationThatHold) {
     (*desc->animations)["nod"] = when("mood", "sad");
     (*desc->animations)["idle"] = when("mood", "sad", true);
 
-    auto variants = dbTypes.variants->Create(nullptr, desc, object->root);
+    auto variants = dbTypes_.variants->Create(nullptr, desc, object_->root);
     Scene2D::Variables vars;
     variants->SetVariables(vars);  // no target yet: nothing happens, the search is kept for later
     auto node = MakeFace();
@@ -386,16 +388,17 @@ TEST_F(DragonbonesNodeTest, VariantsPickTheFirstDisplayAndAnimationThatHold) {
 
 TEST_F(DragonbonesNodeTest, SkinsReplaceTheListedSlotsWhenShown) {
     auto alt = MakeData("face_alt_ske.json", "face_alt_tex.json");
-    data.Add({"face_alt_ske.json"}, alt);
+    data_.Add({"face_alt_ske.json"}, alt);
     auto skinDesc = std::make_shared<DragonbonesSkinNode::Description>();
     skinDesc->dragonbonesID = "face";
     skinDesc->path = "face_alt_ske.json";
     Testing::RecordingPreloader preloader;
-    dbTypes.skin->Preload(preloader, skinDesc);
+    dbTypes_.skin->Preload(preloader, skinDesc);
     EXPECT_EQ(preloader.requested, (std::vector<std::string>{"face_alt_ske.json"}));
 
     // Made before its target: nothing applied until it is shown anew.
-    auto early = std::dynamic_pointer_cast<DragonbonesSkinNodeInstance>(dbTypes.skin->Create(&data, skinDesc, object->root));
+    auto early =
+        std::dynamic_pointer_cast<DragonbonesSkinNodeInstance>(dbTypes_.skin->Create(&data_, skinDesc, object_->root));
     ASSERT_TRUE(early);
     EXPECT_TRUE(early->Visible());
     auto node = MakeFace();
@@ -412,11 +415,14 @@ TEST_F(DragonbonesNodeTest, SkinsReplaceTheListedSlotsWhenShown) {
     EXPECT_FLOAT_EQ(node->Materials()->at(1)->MainColor().r, 0.5f);
     EXPECT_FLOAT_EQ(node->Materials()->at(1)->MainColor().a, 1.0f);
 
-    EXPECT_FALSE(dbTypes.skin->Create(&data, [] {
-        auto d = std::make_shared<DragonbonesSkinNode::Description>();
-        d->path = "not_loaded_ske.json";
-        return d;
-    }(), object->root));
+    EXPECT_FALSE(dbTypes_.skin->Create(
+        &data_,
+        [] {
+            auto d = std::make_shared<DragonbonesSkinNode::Description>();
+            d->path = "not_loaded_ske.json";
+            return d;
+        }(),
+        object_->root));
     node->ReplaceSkin(nullptr);
     EXPECT_EQ(node->Materials()->size(), 2u);
 }
@@ -444,10 +450,11 @@ TEST_F(DragonbonesNodeTest, AdditiveSlotsDrawWithAnAddingCopyOfTheirPagesMateria
         *doc->Find("armature")->AsList()->at(0).AsObject()->Find("slot")->AsList()->at(1).AsObject();
     mouth.Set("blendMode", "add");
     added->armature = doc;
-    data.Add({"add_ske.json"}, added);
+    data_.Add({"add_ske.json"}, added);
     auto desc = FaceDescription("add");
     desc->path = "add_ske.json";
-    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto node =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&data_, desc, object_->root));
     ASSERT_TRUE(node);
     ASSERT_EQ(node->DrawnGeometry().batches.size(), 2u);
     ASSERT_EQ(node->Materials()->size(), 2u);  // the page's, then its adding copy
@@ -465,7 +472,8 @@ TEST_F(DragonbonesNodeTest, TheSpringSettlesInFixedSteps) {
     DragonbonesNode::Description::Interaction nose;
     nose.bone = "nose";
     desc->interaction = std::vector<DragonbonesNode::Description::Interaction>{nose};
-    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto node =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&data_, desc, object_->root));
     ASSERT_TRUE(node);
     auto& state = node->InteractionStates()->at(0);
     auto& offset = state.bone->offset;
@@ -514,7 +522,8 @@ TEST_F(DragonbonesNodeTest, APressClaimsOneBoneAndDragsItWithinItsLimits) {
     DragonbonesNode::Description::Interaction missing;
     missing.bone = "no_such_bone";
     desc->interaction = std::vector<DragonbonesNode::Description::Interaction>{head, missing, nose};
-    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto node =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&data_, desc, object_->root));
     ASSERT_TRUE(node);
     auto& states = *node->InteractionStates();
     ASSERT_EQ(states.size(), 2u);
@@ -530,12 +539,12 @@ TEST_F(DragonbonesNodeTest, APressClaimsOneBoneAndDragsItWithinItsLimits) {
         input.buttons[0].up = up;
         input.pointerX = x;
         input.pointerY = y;
-        world->SetInput(input);
+        world_->SetInput(input);
     };
     press(37.0f, 32.0f, true, false);  // on the area's left edge, within the head's circle too
     node->Update(0.0f);
     EXPECT_EQ(states[0].pointerId, 0);
-    EXPECT_EQ(states[1].pointerId, -1);  // one press, one bone
+    EXPECT_EQ(states[1].pointerId, -1);               // one press, one bone
     EXPECT_TRUE(node->HitTest(World(24.0f, 40.0f)));  // a hit test claims nothing more
     EXPECT_EQ(states[1].pointerId, -1);
 
@@ -570,7 +579,7 @@ TEST_F(DragonbonesNodeTest, APressClaimsOneBoneAndDragsItWithinItsLimits) {
     node->Update(0.0f);
     EXPECT_FLOAT_EQ(states[1].bone->offset.x, 0.0f);
     EXPECT_FLOAT_EQ(std::fabs(states[1].bone->offset.y), 0.5f);
-    world->SetInput({});
+    world_->SetInput({});
 }
 
 TEST_F(DragonbonesNodeTest, TouchesUseTheirFingerIds) {
@@ -581,22 +590,23 @@ TEST_F(DragonbonesNodeTest, TouchesUseTheirFingerIds) {
     head.interactRadius = 5.0f;
     head.limitX = 10.0f;
     desc->interaction = std::vector<DragonbonesNode::Description::Interaction>{head};
-    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&data, desc, object->root));
+    auto node =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&data_, desc, object_->root));
     auto& state = node->InteractionStates()->at(0);
     Platform::InputSnapshot input;
     input.touches = {{7, Platform::TouchPhase::Began, 50.0f, 50.0f}, {9, Platform::TouchPhase::Began, 32.0f, 32.0f}};
-    world->SetInput(input);
+    world_->SetInput(input);
     node->Update(0.0f);
     EXPECT_EQ(state.pointerId, 9);
     input.touches = {{9, Platform::TouchPhase::Moved, 42.0f, 32.0f}};
-    world->SetInput(input);
+    world_->SetInput(input);
     node->Update(0.0f);
     EXPECT_NEAR(state.bone->offset.x, 3.0f, 1e-4f);
     input.touches = {{9, Platform::TouchPhase::Ended, 42.0f, 32.0f}};
-    world->SetInput(input);
+    world_->SetInput(input);
     node->Update(0.0f);
     EXPECT_EQ(state.pointerId, -1);
-    world->SetInput({});
+    world_->SetInput({});
     DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Mouse;
 }
 
@@ -606,7 +616,7 @@ TEST_F(DragonbonesNodeTest, TheAnchorFollowsItsBone) {
     anchorDesc->bone = "head";
     anchorDesc->scale = 2.0f;
     auto anchor = std::dynamic_pointer_cast<DragonbonesAnchorNodeInstance>(
-        dbTypes.anchor->Create(nullptr, anchorDesc, object->root));
+        dbTypes_.anchor->Create(nullptr, anchorDesc, object_->root));
     ASSERT_TRUE(anchor);
     EXPECT_FLOAT_EQ(anchor->Scale(), 2.0f);
     EXPECT_FLOAT_EQ(anchor->AnchorScale(), 1.0f);
@@ -629,14 +639,15 @@ TEST_F(DragonbonesNodeTest, TheAnchorFollowsItsBone) {
     EXPECT_NEAR(moved.y, head.y, 1e-5f);
 
     anchorDesc->bone = "no_such_bone";
-    auto lost = std::dynamic_pointer_cast<DragonbonesAnchorNodeInstance>(dbTypes.anchor->Create(nullptr, anchorDesc, object->root));
+    auto lost = std::dynamic_pointer_cast<DragonbonesAnchorNodeInstance>(
+        dbTypes_.anchor->Create(nullptr, anchorDesc, object_->root));
     EXPECT_FLOAT_EQ(lost->AnchorPosition().x, 0.0f);
     EXPECT_EQ(lost->AnchorLayer(), "fg");
 
     // A destroyed target is let go.
     node->Destroy();
     EXPECT_EQ(anchor->AnchorLayer(), "");
-    EXPECT_FALSE(dbTypes.anchor->Expand(nullptr, nullptr));
+    EXPECT_FALSE(dbTypes_.anchor->Expand(nullptr, nullptr));
 }
 
 TEST_F(DragonbonesNodeTest, DrawnPixelsBoundsAndHitTests) {
@@ -685,7 +696,8 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
     std::filesystem::create_directories(folder / "chars");
     const char* dir = std::getenv("TW_TEST_DATA");
     for (const char* file : {"face_ske.json", "face_tex.json"}) {
-        std::filesystem::copy_file(std::filesystem::path(dir != nullptr ? dir : "testdata") / file, folder / "chars" / file);
+        std::filesystem::copy_file(std::filesystem::path(dir != nullptr ? dir : "testdata") / file,
+                                   folder / "chars" / file);
     }
     ASSERT_EQ(Platform::WritePng((folder / "chars" / "face_tex.png").string(), Testing::SquaresImage()), "");
     App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
@@ -696,11 +708,12 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
     std::weak_ptr<Platform::Texture2D> texture;
     {
         auto cache = std::make_unique<ResourceCache>();
-        dbTypes.character->Preload(*cache, desc);
+        dbTypes_.character->Preload(*cache, desc);
         bool loaded = false;
         cache->Load([&] { loaded = true; });
         ASSERT_TRUE(loaded);
-        auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(cache.get(), desc, object->root));
+        auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
+            dbTypes_.character->Create(cache.get(), desc, object_->root));
         ASSERT_TRUE(node);
         texture = cache->Get<DragonBonesData>({"chars/face_ske.json"})->atlases.at(0).second;
         node->Update(0.1f);
@@ -712,7 +725,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
         EXPECT_TRUE(Near(PixelFromBottom(Draw(), 24, 40), kRed, 2));
         EXPECT_FALSE(texture.expired());
         node->Destroy();
-        object->root->RemoveChild(node);
+        object_->root->RemoveChild(node);
         EndFrame();
     }
     EXPECT_TRUE(texture.expired());
@@ -748,15 +761,16 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     winter->path = "hero_winter_ske.json";
 
     ResourceCache cache;
-    dbTypes.character->Preload(cache, hero);
-    dbTypes.skin->Preload(cache, winter);
+    dbTypes_.character->Preload(cache, hero);
+    dbTypes_.skin->Preload(cache, winter);
     bool loaded = false;
     cache.Load([&] { loaded = true; });
     ASSERT_TRUE(loaded);
-    object->root->SetPosition({32.0f, 0.0f});
-    auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&cache, hero, object->root));
+    object_->root->SetPosition({32.0f, 0.0f});
+    auto node =
+        std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes_.character->Create(&cache, hero, object_->root));
     ASSERT_TRUE(node);
-    auto variantsNode = dbTypes.variants->Create(&cache, variants, object->root);
+    auto variantsNode = dbTypes_.variants->Create(&cache, variants, object_->root);
 
     const Rgba blue{48, 96, 192, 255};
     const Rgba green{32, 96, 48, 255};
@@ -774,7 +788,7 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     node->Update(0.1f);
     EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");
 
-    ASSERT_TRUE(dbTypes.skin->Create(&cache, winter, object->root));
+    ASSERT_TRUE(dbTypes_.skin->Create(&cache, winter, object_->root));
     node->Update(0.1f);
     EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 10), green, 2));
     EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");  // the skin leaves the face alone
@@ -805,26 +819,27 @@ protected:
         const char* dir = std::getenv("TW_TEST_DATA");
         App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(
             std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
-        desc = std::make_shared<DragonbonesNode::Description>();
-        desc->id = "signal";
-        desc->path = "signal_ske.json";
-        desc->layer = "fg";
-        desc->animation = "wave";
-        dbTypes.character->Preload(cache, desc);
+        desc_ = std::make_shared<DragonbonesNode::Description>();
+        desc_->id = "signal";
+        desc_->path = "signal_ske.json";
+        desc_->layer = "fg";
+        desc_->animation = "wave";
+        dbTypes_.character->Preload(cache_, desc_);
         bool loaded = false;
-        cache.Load([&] { loaded = true; });
+        cache_.Load([&] { loaded = true; });
         ASSERT_TRUE(loaded);
-        object->root->SetPosition({32.0f, 16.0f});
-        node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&cache, desc, object->root));
-        ASSERT_TRUE(node);
-        armature = node->GetArmature();
-        spinner = armature->FindSlot("lamp")->ChildArmature();
-        ASSERT_TRUE(spinner);
+        object_->root->SetPosition({32.0f, 16.0f});
+        node_ = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
+            dbTypes_.character->Create(&cache_, desc_, object_->root));
+        ASSERT_TRUE(node_);
+        armature_ = node_->GetArmature();
+        spinner_ = armature_->FindSlot("lamp")->ChildArmature();
+        ASSERT_TRUE(spinner_);
     }
     void TearDown() override {
-        if (node) node->Destroy();
-        node.reset();
-        cache.Release();
+        if (node_) node_->Destroy();
+        node_.reset();
+        cache_.Release();
         App::SetDefaultResourceSource(nullptr);
         DragonbonesLoader::ArmatureCache().Clear();
         DragonbonesLoader::AtlasCache().Clear();
@@ -832,20 +847,20 @@ protected:
     }
     // A point of the armature's frame in the world.
     Platform::Vector2 WorldOf(float x, float y) const {
-        const Platform::Vector3 w = node->ArmatureObject()->TransformPoint({x, y, 0.0f});
+        const Platform::Vector3 w = node_->ArmatureObject()->TransformPoint({x, y, 0.0f});
         return {w.x, w.y};
     }
     // Vertex v of the flag (drawn second, after the post's four).
     Platform::Vector2 FlagVertex(int v) const {
-        const auto& p = node->DrawnGeometry().positions;
+        const auto& p = node_->DrawnGeometry().positions;
         return {p[static_cast<std::size_t>(4 + v) * 2], p[static_cast<std::size_t>(4 + v) * 2 + 1]};
     }
 
-    ResourceCache cache;
-    std::shared_ptr<DragonbonesNode::Description> desc;
-    std::shared_ptr<DragonbonesNodeInstance> node;
-    DB::Armature* armature = nullptr;
-    DB::Armature* spinner = nullptr;
+    ResourceCache cache_;
+    std::shared_ptr<DragonbonesNode::Description> desc_;
+    std::shared_ptr<DragonbonesNodeInstance> node_;
+    DB::Armature* armature_ = nullptr;
+    DB::Armature* spinner_ = nullptr;
 };
 
 // The arm: the shoulder at (-8, -80), two bones of 40, bending the negative way; the goal at
@@ -856,9 +871,9 @@ TEST_F(SignalTest, TheArmReachesTheGoalAsWorkedOut) {
     const float dist = std::hypot(tx - px, ty - py);
     const float upper = std::atan2(ty - py, tx - px) + std::acos(dist / 80.0f);
     const float ex = px + 40.0f * std::cos(upper), ey = py + 40.0f * std::sin(upper);
-    const DB::Bone& upperBone = *armature->FindBone("upper");
-    const DB::Bone& foreBone = *armature->FindBone("fore");
-    const DB::Bone& hand = *armature->FindBone("hand");
+    const DB::Bone& upperBone = *armature_->FindBone("upper");
+    const DB::Bone& foreBone = *armature_->FindBone("fore");
+    const DB::Bone& hand = *armature_->FindBone("hand");
     EXPECT_NEAR(std::remainder(upperBone.Global().rotation - upper, 2.0f * 3.14159265f), 0.0f, 1e-4f);
     EXPECT_NEAR(foreBone.Global().x, ex, 1e-3f);
     EXPECT_NEAR(foreBone.Global().y, ey, 1e-3f);
@@ -867,11 +882,11 @@ TEST_F(SignalTest, TheArmReachesTheGoalAsWorkedOut) {
     EXPECT_NEAR(hand.Global().y, ty, 1e-3f);
 
     // A quarter of the loop on (six frames of 24): the goal at (-50, -36); still in reach.
-    node->Update(0.25f);
+    node_->Update(0.25f);
     EXPECT_NEAR(hand.Global().x, -50.0f, 1e-3f);
     EXPECT_NEAR(hand.Global().y, -36.0f, 1e-3f);
-    const Platform::Vector2 handWorld = node->GetBoneWorldPoint("hand");
-    const Platform::Vector2 goalWorld = node->GetBoneWorldPoint("goal");
+    const Platform::Vector2 handWorld = node_->GetBoneWorldPoint("hand");
+    const Platform::Vector2 goalWorld = node_->GetBoneWorldPoint("goal");
     EXPECT_NEAR(handWorld.x, goalWorld.x, 1e-3f);
     EXPECT_NEAR(handWorld.y, goalWorld.y, 1e-3f);
 }
@@ -886,18 +901,17 @@ TEST_F(SignalTest, TheFlagIsDeformedAsKeyed) {
         float x, y;
     };
     const Case cases[] = {
-        {0.0f, 3, 8 + 48, -96 - 6},           // frame 0, column 3 of the top row
-        {0.0f, 4, 8 + 64 - 3, -96},           // the free end
-        {0.125f, 8, 8 + 48, -96 + 16 - 3},    // frame 3: a quarter of the way from -6 to 6
-        {0.125f, 6, 8 + 16, -96 + 16 + 2},
-        {0.125f, 14, 8 + 64 - 3.75f, -96 + 32},
-        {0.5f, 3, 8 + 48, -96 + 6},           // frame 12
-        {0.75f, 3, 8 + 48, -96},              // frame 18: half way back
+        {0.0f, 3, 8 + 48, -96 - 6},         // frame 0, column 3 of the top row
+        {0.0f, 4, 8 + 64 - 3, -96},         // the free end
+        {0.125f, 8, 8 + 48, -96 + 16 - 3},  // frame 3: a quarter of the way from -6 to 6
+        {0.125f, 6, 8 + 16, -96 + 16 + 2}, {0.125f, 14, 8 + 64 - 3.75f, -96 + 32},
+        {0.5f, 3, 8 + 48, -96 + 6},  // frame 12
+        {0.75f, 3, 8 + 48, -96},     // frame 18: half way back
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.time) + " s, vertex " + std::to_string(c.vertex));
-        node->Animate("wave", -1.0f);
-        node->Update(c.time);
+        node_->Animate("wave", -1.0f);
+        node_->Update(c.time);
         EXPECT_NEAR(FlagVertex(c.vertex).x, c.x, 1e-3f);
         EXPECT_NEAR(FlagVertex(c.vertex).y, c.y, 1e-3f);
     }
@@ -905,10 +919,10 @@ TEST_F(SignalTest, TheFlagIsDeformedAsKeyed) {
 
 // The ring turns a third every 8 frames in the hand's frame, 14 along it.
 TEST_F(SignalTest, TheNestedRingSpinsInTheHand) {
-    node->Update(0.25f);
-    EXPECT_NEAR(spinner->FindBone("hub")->Global().rotation, 90.0f * kDeg, 1e-4f);
-    const DB::Bone& hand = *armature->FindBone("hand");
-    const auto& p = node->DrawnGeometry().positions;
+    node_->Update(0.25f);
+    EXPECT_NEAR(spinner_->FindBone("hub")->Global().rotation, 90.0f * kDeg, 1e-4f);
+    const DB::Bone& hand = *armature_->FindBone("hand");
+    const auto& p = node_->DrawnGeometry().positions;
     const std::size_t ring = p.size() - 8;  // drawn last
     const float cx = (p[ring] + p[ring + 2] + p[ring + 4] + p[ring + 6]) / 4.0f;
     const float cy = (p[ring + 1] + p[ring + 3] + p[ring + 5] + p[ring + 7]) / 4.0f;
@@ -924,37 +938,39 @@ TEST_F(SignalTest, TheNestedRingSpinsInTheHand) {
 // frame 0, the ring's sound at its frame 0 and its tick at frame 12 (half a second).
 TEST_F(SignalTest, EventsReachTheListenersAtTheirFrames) {
     std::vector<std::string> heard;
-    const int id = node->AddEventListener([&heard](DragonbonesNodeInstance&, const DB::AnimationEvent& e) {
+    const int id = node_->AddEventListener([&heard](DragonbonesNodeInstance&, const DB::AnimationEvent& e) {
         static const char* kinds[] = {"start", "loop", "complete", "frame", "sound"};
-        heard.push_back(e.armature->Name() + " " + kinds[static_cast<int>(e.kind)] + (e.Name().empty() ? "" : " " + e.Name()));
+        heard.push_back(e.armature->Name() + " " + kinds[static_cast<int>(e.kind)] +
+                        (e.Name().empty() ? "" : " " + e.Name()));
     });
-    EXPECT_EQ(node->AddEventListener(nullptr), 0);
-    node->Animate("wave", -1.0f);
+    EXPECT_EQ(node_->AddEventListener(nullptr), 0);
+    node_->Animate("wave", -1.0f);
     EXPECT_EQ(heard, (std::vector<std::string>{"signal start", "signal frame gust"}));
     heard.clear();
-    node->Update(0.25f);
+    node_->Update(0.25f);
     EXPECT_TRUE(heard.empty());
-    node->Update(0.25f);
+    node_->Update(0.25f);
     EXPECT_EQ(heard, (std::vector<std::string>{"spinner frame tick"}));
     heard.clear();
-    node->Update(0.5f);
-    EXPECT_EQ(heard, (std::vector<std::string>{"signal loop", "signal frame gust", "spinner loop", "spinner sound tock"}));
+    node_->Update(0.5f);
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"signal loop", "signal frame gust", "spinner loop", "spinner sound tock"}));
     heard.clear();
 
     // Choosing a display refreshes the pose by moving the time to and fro: nothing is heard.
-    node->Animate("wave", -1.0f);
+    node_->Animate("wave", -1.0f);
     heard.clear();
-    node->SetSlotDisplay("post", "post");
-    node->Update(0.0f);
+    node_->SetSlotDisplay("post", "post");
+    node_->Update(0.0f);
     EXPECT_TRUE(heard.empty());
 
     // A listener may destroy the node; the rest of the step is dropped.
-    node->Update(0.25f);
-    node->AddEventListener([](DragonbonesNodeInstance& n, const DB::AnimationEvent&) { n.Destroy(); });
-    node->RemoveEventListener(id);
-    node->Update(1.0f);
-    EXPECT_EQ(node->GetArmature(), nullptr);
-    node.reset();
+    node_->Update(0.25f);
+    node_->AddEventListener([](DragonbonesNodeInstance& n, const DB::AnimationEvent&) { n.Destroy(); });
+    node_->RemoveEventListener(id);
+    node_->Update(1.0f);
+    EXPECT_EQ(node_->GetArmature(), nullptr);
+    node_.reset();
 }
 
 // A character asking for what is not drawn as asked says so once for each of its armatures
@@ -971,42 +987,47 @@ TEST_F(DragonbonesNodeTest, WhatIsNotDrawnAsAskedIsLoggedOncePerArmature) {
     // A file is warned about once for the whole process: each run of the test has a file of its own.
     static int runs = 0;
     const std::string path = "odd" + std::to_string(++runs) + "_ske.json";
-    this->data.Add({path}, data);
+    this->data_.Add({path}, data);
     auto desc = FaceDescription("odd");
     desc->path = path;
     for (int i = 0; i < 2; ++i) {
-        auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(dbTypes.character->Create(&this->data, desc, object->root));
+        auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
+            dbTypes_.character->Create(&this->data_, desc, object_->root));
         ASSERT_TRUE(node);
         node->Destroy();
     }
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, path + ": armature \"outer\" is drawn without bones that do not inherit"), 1u);
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, path + ": armature \"inner\" is drawn without displays of type \"path\""), 1u);
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "face_ske.json"), 0u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          path + ": armature \"outer\" is drawn without bones that do not inherit"),
+              1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          path + ": armature \"inner\" is drawn without displays of type \"path\""),
+              1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "face_ske.json"), 0u);
     MakeFace();
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning), 2u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning), 2u);
 }
 
 // The ring's middle is transparent in its page, which the app holds on the GPU only: a tap
 // there misses, a tap on the ring hits.
 TEST_F(SignalTest, TheHitTestIsExactToThePixel) {
-    const auto& atlases = cache.Get<DragonBonesData>({"signal_ske.json"})->atlases;
+    const auto& atlases = cache_.Get<DragonBonesData>({"signal_ske.json"})->atlases;
     ASSERT_EQ(atlases.size(), 1u);
     ASSERT_TRUE(atlases[0].second);
     EXPECT_FALSE(atlases[0].second->IsReadable());
     EXPECT_GT(atlases[0].second->AlphaMaskBytes(), 0u);
 
-    const DB::Bone& hand = *armature->FindBone("hand");
+    const DB::Bone& hand = *armature_->FindBone("hand");
     const float c = std::cos(hand.Global().rotation), s = std::sin(hand.Global().rotation);
     const float cx = hand.Global().x + 14.0f * c, cy = hand.Global().y + 14.0f * s;
     Platform::Bounds box;
-    ASSERT_TRUE(node->GetBounds(box));
+    ASSERT_TRUE(node_->GetBounds(box));
     const Platform::Vector2 middle = WorldOf(cx, cy);
     ASSERT_TRUE(box.Contains({middle.x, middle.y, box.center.z}));
-    EXPECT_FALSE(node->HitTest(middle));
-    EXPECT_FALSE(node->HitTest(WorldOf(cx + 4.0f * c, cy + 4.0f * s)));   // inside the hole (radius 8)
-    EXPECT_TRUE(node->HitTest(WorldOf(cx + 10.0f * c, cy + 10.0f * s)));  // on the ring (8 to 12)
-    EXPECT_TRUE(node->HitTest(WorldOf(0.0f, -40.0f)));                    // the post
-    EXPECT_FALSE(node->HitTest(WorldOf(40.0f, -40.0f)));                  // below the flag, in the box
+    EXPECT_FALSE(node_->HitTest(middle));
+    EXPECT_FALSE(node_->HitTest(WorldOf(cx + 4.0f * c, cy + 4.0f * s)));   // inside the hole (radius 8)
+    EXPECT_TRUE(node_->HitTest(WorldOf(cx + 10.0f * c, cy + 10.0f * s)));  // on the ring (8 to 12)
+    EXPECT_TRUE(node_->HitTest(WorldOf(0.0f, -40.0f)));                    // the post
+    EXPECT_FALSE(node_->HitTest(WorldOf(40.0f, -40.0f)));                  // below the flag, in the box
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace Taleweave::Player::Scene2DNodes {
 void DragonbonesSkinNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesSkinNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
-std::vector<std::string> DragonbonesSkinNode::Description::ResourcePaths() const { return CharacterPaths(path, atlasPaths); }
+std::vector<std::string> DragonbonesSkinNode::Description::ResourcePaths() const {
+    return CharacterPaths(path, atlasPaths);
+}
 
 std::optional<Scene2D::DescriptionList> DragonbonesSkinNode::Expand(const Scene2D::DescriptionPtr&,
                                                                     const Scene2D::Variables*) {
@@ -35,9 +37,11 @@ std::shared_ptr<Scene2D::Node> DragonbonesSkinNode::Create(IResourceSource* reso
 DragonbonesSkinNodeInstance::DragonbonesSkinNodeInstance(std::shared_ptr<const DragonbonesSkinNode::Description> desc,
                                                          std::shared_ptr<DragonBonesData> data,
                                                          const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _desc(std::move(desc)), _data(std::move(data)) {
-    if (!_desc || !parent) throw std::invalid_argument("a skin node needs its description and a parent");
-    _root = parent->Root();
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
+      desc_(std::move(desc)),
+      data_(std::move(data)) {
+    if (!desc_ || !parent) throw std::invalid_argument("a skin node needs its description and a parent");
+    root_ = parent->Root();
 }
 
 std::shared_ptr<DragonbonesSkinNodeInstance> DragonbonesSkinNodeInstance::Create(
@@ -50,16 +54,16 @@ std::shared_ptr<DragonbonesSkinNodeInstance> DragonbonesSkinNodeInstance::Create
 void DragonbonesSkinNodeInstance::OnAttached() { SetActive(true); }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesSkinNodeInstance::FindTarget() const {
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
-    if (!root || !_desc->dragonbonesID) return nullptr;
-    return std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*_desc->dragonbonesID));
+    const std::shared_ptr<TransformNodeInstance> root = root_.lock();
+    if (!root || !desc_->dragonbonesID) return nullptr;
+    return std::dynamic_pointer_cast<DragonbonesNodeInstance>(root->FindNode(*desc_->dragonbonesID));
 }
 
 void DragonbonesSkinNodeInstance::SetActive(bool active) {
-    if (active == _visible) return;
-    _visible = active;
+    if (active == visible_) return;
+    visible_ = active;
     if (!active) return;
-    if (const std::shared_ptr<DragonbonesNodeInstance> target = FindTarget()) target->ReplaceSkin(_data);
+    if (const std::shared_ptr<DragonbonesNodeInstance> target = FindTarget()) target->ReplaceSkin(data_);
 }
 
 void Describe(Common::ClassBuilder<DragonbonesSkinNode::Description>& b) {

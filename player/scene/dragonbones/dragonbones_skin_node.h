@@ -49,20 +49,20 @@ public:
     DragonbonesSkinNodeInstance(std::shared_ptr<const DragonbonesSkinNode::Description> desc,
                                 std::shared_ptr<DragonBonesData> data,
                                 const std::shared_ptr<TransformNodeInstance>& parent);
-    static std::shared_ptr<DragonbonesSkinNodeInstance> Create(std::shared_ptr<const DragonbonesSkinNode::Description> desc,
-                                                               std::shared_ptr<DragonBonesData> data,
-                                                               const std::shared_ptr<TransformNodeInstance>& parent);
+    static std::shared_ptr<DragonbonesSkinNodeInstance> Create(
+        std::shared_ptr<const DragonbonesSkinNode::Description> desc, std::shared_ptr<DragonBonesData> data,
+        const std::shared_ptr<TransformNodeInstance>& parent);
 
     void SetActive(bool active) override;
     void OnAttached() override;
-    bool Visible() const { return _visible; }
+    bool Visible() const { return visible_; }
     std::shared_ptr<DragonbonesNodeInstance> FindTarget() const;
 
 private:
-    std::shared_ptr<const DragonbonesSkinNode::Description> _desc;
-    std::shared_ptr<DragonBonesData> _data;
-    std::weak_ptr<TransformNodeInstance> _root;
-    bool _visible = false;
+    std::shared_ptr<const DragonbonesSkinNode::Description> desc_;
+    std::shared_ptr<DragonBonesData> data_;
+    std::weak_ptr<TransformNodeInstance> root_;
+    bool visible_ = false;
 };
 
 void Describe(Common::ClassBuilder<DragonbonesSkinNode::Description>& b);

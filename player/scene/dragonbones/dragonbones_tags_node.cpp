@@ -50,14 +50,16 @@ DragonbonesTagsNode::Groups DragonbonesTagsNode::ParseTags(std::string_view tags
 
 DragonbonesTagsNodeInstance::DragonbonesTagsNodeInstance(const std::shared_ptr<TransformNodeInstance>& parent,
                                                          std::shared_ptr<const DragonbonesTagsNode::Description> desc)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _desc(std::move(desc)) {
-    if (!_desc) throw std::invalid_argument("a tags node needs its description");
-    if (parent) _root = parent->Root();
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), desc_(std::move(desc)) {
+    if (!desc_) throw std::invalid_argument("a tags node needs its description");
+    if (parent) root_ = parent->Root();
 }
 
 std::shared_ptr<DragonbonesTagsNodeInstance> DragonbonesTagsNodeInstance::Create(
-    const std::shared_ptr<TransformNodeInstance>& parent, std::shared_ptr<const DragonbonesTagsNode::Description> desc) {
-    return TransformNodeInstance::Attach(std::make_shared<DragonbonesTagsNodeInstance>(parent, std::move(desc)), parent);
+    const std::shared_ptr<TransformNodeInstance>& parent,
+    std::shared_ptr<const DragonbonesTagsNode::Description> desc) {
+    return TransformNodeInstance::Attach(std::make_shared<DragonbonesTagsNodeInstance>(parent, std::move(desc)),
+                                         parent);
 }
 
 void DragonbonesTagsNodeInstance::OnAttached() { SetActive(true); }
@@ -73,22 +75,22 @@ std::shared_ptr<DragonbonesNodeInstance> DragonbonesTagsNodeInstance::FindAnyDB(
 }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesTagsNodeInstance::FindTarget() {
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
+    const std::shared_ptr<TransformNodeInstance> root = root_.lock();
     // Without an id the first character of the object is taken, searched anew each time.
-    if (!_desc->dragonbonesID) return root ? FindAnyDB(*root) : nullptr;
-    return DragonbonesNodeInstance::FindLive(_target, root, _desc->dragonbonesID);
+    if (!desc_->dragonbonesID) return root ? FindAnyDB(*root) : nullptr;
+    return DragonbonesNodeInstance::FindLive(target_, root, desc_->dragonbonesID);
 }
 
 void DragonbonesTagsNodeInstance::SetActive(bool active) {
     if (!active) return;
     const std::shared_ptr<DragonbonesNodeInstance> target = FindTarget();
-    if (!target || !_desc->tags) return;
-    const DragonbonesTagsNode::Groups groups = DragonbonesTagsNode::ParseTags(*_desc->tags);
+    if (!target || !desc_->tags) return;
+    const DragonbonesTagsNode::Groups groups = DragonbonesTagsNode::ParseTags(*desc_->tags);
     const DragonbonesNodeInstance::SlotDisplayMap* slots = target->GetSlotDisplays();
     if (slots == nullptr) return;
     for (const auto& [slot, displays] : *slots) {
-        if (_desc->ignoreSlots &&
-            std::find(_desc->ignoreSlots->begin(), _desc->ignoreSlots->end(), slot) != _desc->ignoreSlots->end()) {
+        if (desc_->ignoreSlots &&
+            std::find(desc_->ignoreSlots->begin(), desc_->ignoreSlots->end(), slot) != desc_->ignoreSlots->end()) {
             continue;
         }
         for (const auto& [group, tags] : groups) {

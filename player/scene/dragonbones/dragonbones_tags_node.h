@@ -57,8 +57,9 @@ class DragonbonesTagsNodeInstance : public Scene2D::Node {
 public:
     DragonbonesTagsNodeInstance(const std::shared_ptr<TransformNodeInstance>& parent,
                                 std::shared_ptr<const DragonbonesTagsNode::Description> desc);
-    static std::shared_ptr<DragonbonesTagsNodeInstance> Create(const std::shared_ptr<TransformNodeInstance>& parent,
-                                                               std::shared_ptr<const DragonbonesTagsNode::Description> desc);
+    static std::shared_ptr<DragonbonesTagsNodeInstance> Create(
+        const std::shared_ptr<TransformNodeInstance>& parent,
+        std::shared_ptr<const DragonbonesTagsNode::Description> desc);
 
     // Showing applies the tags; hiding changes nothing.
     void SetActive(bool active) override;
@@ -69,9 +70,9 @@ public:
     static std::shared_ptr<DragonbonesNodeInstance> FindAnyDB(const TransformNodeInstance& node);
 
 private:
-    std::weak_ptr<DragonbonesNodeInstance> _target;
-    std::shared_ptr<const DragonbonesTagsNode::Description> _desc;
-    std::weak_ptr<TransformNodeInstance> _root;
+    std::weak_ptr<DragonbonesNodeInstance> target_;
+    std::shared_ptr<const DragonbonesTagsNode::Description> desc_;
+    std::weak_ptr<TransformNodeInstance> root_;
 };
 
 void Describe(Common::ClassBuilder<DragonbonesTagsNode::Description>& b);

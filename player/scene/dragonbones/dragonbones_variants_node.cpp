@@ -43,10 +43,11 @@ bool DragonbonesVariantsNode::Conditions::Check(const Scene2D::Variables& variab
 }
 
 DragonbonesVariantsNodeInstance::DragonbonesVariantsNodeInstance(
-    const std::shared_ptr<TransformNodeInstance>& parent, std::shared_ptr<const DragonbonesVariantsNode::Description> desc)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _desc(std::move(desc)) {
-    if (!_desc) throw std::invalid_argument("a variants node needs its description");
-    if (parent) _root = parent->Root();
+    const std::shared_ptr<TransformNodeInstance>& parent,
+    std::shared_ptr<const DragonbonesVariantsNode::Description> desc)
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), desc_(std::move(desc)) {
+    if (!desc_) throw std::invalid_argument("a variants node needs its description");
+    if (parent) root_ = parent->Root();
 }
 
 std::shared_ptr<DragonbonesVariantsNodeInstance> DragonbonesVariantsNodeInstance::Create(
@@ -57,14 +58,14 @@ std::shared_ptr<DragonbonesVariantsNodeInstance> DragonbonesVariantsNodeInstance
 }
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesVariantsNodeInstance::FindTarget() {
-    return DragonbonesNodeInstance::FindLive(_target, _root.lock(), _desc->dragonbonesID);
+    return DragonbonesNodeInstance::FindLive(target_, root_.lock(), desc_->dragonbonesID);
 }
 
 void DragonbonesVariantsNodeInstance::SetVariables(const Scene2D::Variables& variables) {
     const std::shared_ptr<DragonbonesNodeInstance> target = FindTarget();
     if (!target) return;
-    if (_desc->slots) {
-        for (const auto& [slot, displays] : *_desc->slots) {
+    if (desc_->slots) {
+        for (const auto& [slot, displays] : *desc_->slots) {
             std::optional<std::string> chosen;
             for (const auto& [display, conditions] : displays) {
                 if (conditions.Check(variables)) {
@@ -75,8 +76,8 @@ void DragonbonesVariantsNodeInstance::SetVariables(const Scene2D::Variables& var
             target->SetSlotDisplay(slot, std::move(chosen));
         }
     }
-    if (_desc->animations) {
-        for (const auto& [animation, conditions] : *_desc->animations) {
+    if (desc_->animations) {
+        for (const auto& [animation, conditions] : *desc_->animations) {
             if (conditions.Check(variables)) {
                 target->Animate(animation, -1.0f);
                 break;

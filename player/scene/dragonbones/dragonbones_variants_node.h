@@ -73,9 +73,9 @@ public:
     std::shared_ptr<DragonbonesNodeInstance> FindTarget();
 
 private:
-    std::weak_ptr<DragonbonesNodeInstance> _target;
-    std::shared_ptr<const DragonbonesVariantsNode::Description> _desc;
-    std::weak_ptr<TransformNodeInstance> _root;
+    std::weak_ptr<DragonbonesNodeInstance> target_;
+    std::shared_ptr<const DragonbonesVariantsNode::Description> desc_;
+    std::weak_ptr<TransformNodeInstance> root_;
 };
 
 void Describe(Common::ClassBuilder<DragonbonesVariantsNode::Condition>& b);

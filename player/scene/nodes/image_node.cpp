@@ -24,19 +24,19 @@ using BlendSetup = ImageNode::BlendSetup;
 
 // By blend mode number: the first pass, then the second pass of the five two-pass modes.
 const std::array<BlendSetup, 14> kBlendSetups{{
-    {{"", 5, 10, 0}, std::nullopt},                                             // Normal
-    {{"BLEND_DARKEN", 1, 1, 3}, std::nullopt},                                  // Darken
-    {{"BLEND_MULTIPLY", 2, 10, 0}, std::nullopt},                               // Multiply
-    {{"BLEND_COLOR_BURN", 1, 6, 0}, std::nullopt},                              // ColorBurn
-    {{"BLEND_LINEAR_BURN", 1, 1, 0}, std::nullopt},                             // LinearBurn
-    {{"BLEND_LIGHTEN", 1, 1, 4}, std::nullopt},                                 // Lighten
-    {{"BLEND_MULTIPLY", 1, 6, 0}, std::nullopt},                                // Screen
-    {{"BLEND_COLOR_DODGE", 2, 0, 0}, std::nullopt},                             // ColorDodge
-    {{"", 5, 1, 0}, std::nullopt},                                              // LinearDodge
-    {{"BLEND_OVERLAY", 2, 2, 0}, BlendPass{"BLEND_OVERLAY2", 2, 0, 0}},         // Overlay
-    {{"BLEND_SOFT_LIGHT", 2, 2, 0}, BlendPass{"BLEND_SOFT_LIGHT2", 2, 0, 0}},   // SoftLight
-    {{"BLEND_HARD_LIGHT", 1, 1, 0}, BlendPass{"BLEND_HARD_LIGHT2", 2, 0, 0}},   // HardLight
-    {{"BLEND_VIVID_LIGHT", 2, 0, 0}, BlendPass{"BLEND_VIVID_LIGHT2", 1, 6, 0}}, // VividLight
+    {{"", 5, 10, 0}, std::nullopt},                                                // Normal
+    {{"BLEND_DARKEN", 1, 1, 3}, std::nullopt},                                     // Darken
+    {{"BLEND_MULTIPLY", 2, 10, 0}, std::nullopt},                                  // Multiply
+    {{"BLEND_COLOR_BURN", 1, 6, 0}, std::nullopt},                                 // ColorBurn
+    {{"BLEND_LINEAR_BURN", 1, 1, 0}, std::nullopt},                                // LinearBurn
+    {{"BLEND_LIGHTEN", 1, 1, 4}, std::nullopt},                                    // Lighten
+    {{"BLEND_MULTIPLY", 1, 6, 0}, std::nullopt},                                   // Screen
+    {{"BLEND_COLOR_DODGE", 2, 0, 0}, std::nullopt},                                // ColorDodge
+    {{"", 5, 1, 0}, std::nullopt},                                                 // LinearDodge
+    {{"BLEND_OVERLAY", 2, 2, 0}, BlendPass{"BLEND_OVERLAY2", 2, 0, 0}},            // Overlay
+    {{"BLEND_SOFT_LIGHT", 2, 2, 0}, BlendPass{"BLEND_SOFT_LIGHT2", 2, 0, 0}},      // SoftLight
+    {{"BLEND_HARD_LIGHT", 1, 1, 0}, BlendPass{"BLEND_HARD_LIGHT2", 2, 0, 0}},      // HardLight
+    {{"BLEND_VIVID_LIGHT", 2, 0, 0}, BlendPass{"BLEND_VIVID_LIGHT2", 1, 6, 0}},    // VividLight
     {{"BLEND_LINEAR_LIGHT", 1, 1, 0}, BlendPass{"BLEND_LINEAR_LIGHT2", 1, 1, 2}},  // LinearLight
 }};
 
@@ -82,7 +82,8 @@ float TexelAlpha(const std::shared_ptr<Platform::Texture>& texture, float u, flo
     const int h = texture->Height();
     const int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(w))), 0, w - 1);
     const int y = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(h))), 0, h - 1);
-    if (const auto* t2d = dynamic_cast<const Platform::Texture2D*>(texture.get()); t2d != nullptr && t2d->IsReadable()) {
+    if (const auto* t2d = dynamic_cast<const Platform::Texture2D*>(texture.get());
+        t2d != nullptr && t2d->IsReadable()) {
         return t2d->GetPixel(x, y).a;
     }
     Platform::RenderDevice* device = Platform::RenderDevice::Current();
@@ -92,7 +93,8 @@ float TexelAlpha(const std::shared_ptr<Platform::Texture>& texture, float u, flo
     float alpha = 0.0f;
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
-    if (device->Blit(texture, target, {1.0f / fw, 1.0f / fh}, {static_cast<float>(x) / fw, static_cast<float>(y) / fh})) {
+    if (device->Blit(texture, target, {1.0f / fw, 1.0f / fh},
+                     {static_cast<float>(x) / fw, static_cast<float>(y) / fh})) {
         const Platform::PixelImage pixel = device->ReadPixels(target.get());
         if (!pixel.Empty()) alpha = static_cast<float>(pixel.At(0, 0)[3]) / 255.0f;
     }
@@ -150,8 +152,8 @@ std::shared_ptr<Scene2D::Node> ImageNode::Create(IResourceSource* resources, con
     if (setup != nullptr && setup->second) second = PassMaterial(_shader, &*setup->second);
 
     const std::shared_ptr<Platform::Sprite> sprite = Platform::Sprite::Create(
-        texture, {0.0f, 0.0f, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())}, {0.0f, 0.0f},
-        1.0f);
+        texture, {0.0f, 0.0f, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())},
+        {0.0f, 0.0f}, 1.0f);
     if (!sprite) return nullptr;
     const Platform::Color color{desc->r, desc->g, desc->b, desc->a};
     SceneTransform& go = MakeDrawing(*layer, desc->id, sprite, color, std::move(first));
@@ -159,7 +161,8 @@ std::shared_ptr<Scene2D::Node> ImageNode::Create(IResourceSource* resources, con
     go.SetLocalScale({desc->w / drawn.x, desc->h / drawn.y, 1.0f});
     go.SetLocalPosition({desc->x, desc->y, 0.0f});
     if (second) {
-        SceneTransform& pass = MakeDrawing(go, desc->id + std::string(kSecondPassSuffix), sprite, color, std::move(second));
+        SceneTransform& pass =
+            MakeDrawing(go, desc->id + std::string(kSecondPassSuffix), sprite, color, std::move(second));
         pass.SetLocalPosition({0.0f, 0.0f, -_blendZOffset});
     }
     return ImageNodeInstance::Create(parent, go, std::move(desc));
@@ -173,8 +176,8 @@ std::shared_ptr<Platform::SpriteRenderer> SpriteRendererOf(const SceneTransform&
 }
 
 ImageNodeInstance::ImageNodeInstance(SceneTransform& go, std::shared_ptr<const ImageNode::Description> desc)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _go(&go), _desc(std::move(desc)) {
-    if (!_desc) throw std::invalid_argument("an image node needs its description");
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), go_(&go), desc_(std::move(desc)) {
+    if (!desc_) throw std::invalid_argument("an image node needs its description");
 }
 
 std::shared_ptr<ImageNodeInstance> ImageNodeInstance::Create(const std::shared_ptr<TransformNodeInstance>& parent,
@@ -184,7 +187,7 @@ std::shared_ptr<ImageNodeInstance> ImageNodeInstance::Create(const std::shared_p
 }
 
 void ImageNodeInstance::SetZ(float z) {
-    if (SceneTransform* go = _go.Get()) {
+    if (SceneTransform* go = go_.Get()) {
         Platform::Vector3 p = go->LocalPosition();
         p.z = z;
         go->SetLocalPosition(p);
@@ -192,17 +195,17 @@ void ImageNodeInstance::SetZ(float z) {
 }
 
 void ImageNodeInstance::SetActive(bool active) {
-    if (SceneTransform* go = _go.Get()) go->SetActive(active);
+    if (SceneTransform* go = go_.Get()) go->SetActive(active);
 }
 
 void ImageNodeInstance::SetLayerColor(const std::string& layer, Platform::Color color, float saturation) {
-    if (layer != _desc->layer) return;
-    const Platform::Color saturated = Scene2D::Saturate({_desc->r, _desc->g, _desc->b, 1.0f}, saturation);
+    if (layer != desc_->layer) return;
+    const Platform::Color saturated = Scene2D::Saturate({desc_->r, desc_->g, desc_->b, 1.0f}, saturation);
     const Platform::Color target = color * saturated;
     const std::shared_ptr<MaterialList>& materials = GetMaterials();
-    if (std::fabs(saturation - 1.0f) > 0.001f && !_saturationEnabled) {
+    if (std::fabs(saturation - 1.0f) > 0.001f && !saturationEnabled_) {
         for (const auto& material : *materials) material->EnableKeyword("SATURATION");
-        _saturationEnabled = true;
+        saturationEnabled_ = true;
     }
     for (const auto& material : *materials) {
         material->SetMainColor({target.r, target.g, target.b, material->MainColor().a});
@@ -210,7 +213,7 @@ void ImageNodeInstance::SetLayerColor(const std::string& layer, Platform::Color 
     }
     // The materials' colour now carries the description's tint; the sprites keep only its
     // alpha, so that the tint is not applied twice.
-    if (SceneTransform* go = _go.Get()) {
+    if (SceneTransform* go = go_.Get()) {
         auto untint = [](const SceneTransform& object) {
             if (auto renderer = SpriteRendererOf(object)) {
                 renderer->SetColor({1.0f, 1.0f, 1.0f, renderer->GetColor().a});
@@ -225,14 +228,14 @@ void ImageNodeInstance::SetLayerColor(const std::string& layer, Platform::Color 
 
 bool ImageNodeInstance::GetBounds(Platform::Bounds& bounds) {
     bounds = Platform::Bounds{};
-    SceneTransform* go = _go.Get();
+    SceneTransform* go = go_.Get();
     if (go == nullptr) return false;
     if (auto renderer = SpriteRendererOf(*go)) bounds = renderer->LocalBounds().Transformed(go->LocalToWorld());
     return go->ActiveInHierarchy();
 }
 
 bool ImageNodeInstance::HitTest(Platform::Vector2 point) {
-    SceneTransform* go = _go.Get();
+    SceneTransform* go = go_.Get();
     if (go == nullptr) return false;
     const auto renderer = SpriteRendererOf(*go);
     if (!renderer || !renderer->GetSprite()) return false;
@@ -252,39 +255,39 @@ bool ImageNodeInstance::HitTest(Platform::Vector2 point) {
 }
 
 std::optional<std::vector<std::string>> ImageNodeInstance::GetLayers() {
-    return std::vector<std::string>{_desc->layer};
+    return std::vector<std::string>{desc_->layer};
 }
 
 void ImageNodeInstance::Destroy() {
-    if (SceneTransform* go = _go.Get()) {
+    if (SceneTransform* go = go_.Get()) {
         go->SetActive(false);
         for (Platform::Object* child : go->GetObject().Children()) go->GetWorld().Destroy(child);
         go->DestroyObject();
     }
-    _go.Reset();
-    _materials.reset();
+    go_.Reset();
+    materials_.reset();
 }
 
 const std::shared_ptr<ImageNodeInstance::MaterialList>& ImageNodeInstance::GetMaterials() {
-    if (_materials) return _materials;
-    _materials = std::make_shared<MaterialList>();
-    SceneTransform* go = _go.Get();
-    if (go == nullptr) return _materials;
+    if (materials_) return materials_;
+    materials_ = std::make_shared<MaterialList>();
+    SceneTransform* go = go_.Get();
+    if (go == nullptr) return materials_;
     auto add = [this](const SceneTransform& object) {
         if (auto renderer = SpriteRendererOf(object)) {
-            if (auto material = renderer->SharedMaterial()) _materials->push_back(std::move(material));
+            if (auto material = renderer->SharedMaterial()) materials_->push_back(std::move(material));
         }
     };
     add(*go);
     for (Platform::Object* child : go->GetObject().Children()) {
         if (const auto* t = child->GetComponent<SceneTransform>()) add(*t);
     }
-    return _materials;
+    return materials_;
 }
 
 void ImageNodeInstance::ReplaceShader(const std::shared_ptr<Platform::Shader>& shader) {
-    _materials.reset();
-    SceneTransform* go = _go.Get();
+    materials_.reset();
+    SceneTransform* go = go_.Get();
     if (go == nullptr) return;
     auto setShader = [&shader](const SceneTransform& object) {
         const auto renderer = SpriteRendererOf(object);

@@ -150,15 +150,15 @@ public:
     void ReplaceShader(const std::shared_ptr<Platform::Shader>& shader);
 
     // The drawing object; none once destroyed.
-    SceneTransform* Drawing() const { return _go.Get(); }
-    const ImageNode::Description& Desc() const { return *_desc; }
-    bool SaturationEnabled() const { return _saturationEnabled; }
+    SceneTransform* Drawing() const { return go_.Get(); }
+    const ImageNode::Description& Desc() const { return *desc_; }
+    bool SaturationEnabled() const { return saturationEnabled_; }
 
 private:
-    Platform::Handle<SceneTransform> _go;
-    std::shared_ptr<const ImageNode::Description> _desc;
-    std::shared_ptr<MaterialList> _materials;
-    bool _saturationEnabled = false;
+    Platform::Handle<SceneTransform> go_;
+    std::shared_ptr<const ImageNode::Description> desc_;
+    std::shared_ptr<MaterialList> materials_;
+    bool saturationEnabled_ = false;
 };
 
 // The sprite renderer drawn for an engine object of the scene (through its RenderBinding);

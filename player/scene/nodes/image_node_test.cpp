@@ -1,6 +1,8 @@
 // The image node on the headless renderer: what each blend mode builds and draws, tint and
 // saturation, hit tests on the texture's pixels, materials and shader replacement.
 
+#include "player/scene/nodes/image_node.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +10,9 @@
 #include <optional>
 
 #include "platform/render/renderer.h"
-#include "platform/render/sprite.h"
 #include "platform/render/shader.h"
+#include "platform/render/sprite.h"
 #include "player/scene/nodes/blend_approximation.h"
-#include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/nodes/texture_loader.h"
@@ -42,7 +43,7 @@ std::shared_ptr<ImageNode::Description> Image(std::string id, std::string layer,
 class ImageNodeTest : public Testing::NodeTest {
 protected:
     std::shared_ptr<ImageNodeInstance> Build(const std::shared_ptr<ImageNode::Description>& d) {
-        return std::dynamic_pointer_cast<ImageNodeInstance>(types.image->Create(&resources, d, object->root));
+        return std::dynamic_pointer_cast<ImageNodeInstance>(types_.image->Create(&resources_, d, object_->root));
     }
 };
 
@@ -117,7 +118,7 @@ TEST_F(ImageNodeTest, EveryBlendModeBuildsItsPassesWithTheirKeywordsAndNumbers) 
 }
 
 TEST_F(ImageNodeTest, TheFactoryPlacesSizesAndSharesTextures) {
-    resources.Add("pics/a.png", MakeTexture(MakeImage(400, 400, [](int, int) { return Rgba{255, 0, 0, 255}; })));
+    resources_.Add("pics/a.png", MakeTexture(MakeImage(400, 400, [](int, int) { return Rgba{255, 0, 0, 255}; })));
     auto first = Image("first", "bg", "pics/a.png", 10, 20, 200, 100);
     first->r = 0.5f;
     first->a = 0.25f;
@@ -126,14 +127,14 @@ TEST_F(ImageNodeTest, TheFactoryPlacesSizesAndSharesTextures) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Drawing()->LocalScale(), (Platform::Vector3{0.5f, 0.25f, 1.0f}));
     EXPECT_EQ(a->Drawing()->LocalPosition(), (Platform::Vector3{10, 20, 0}));
-    EXPECT_EQ(a->Drawing()->Parent(), object->root->FindLayerTransform("bg"));
+    EXPECT_EQ(a->Drawing()->Parent(), object_->root->FindLayerTransform("bg"));
     const auto ra = SpriteRendererOf(*a->Drawing());
     const auto rb = SpriteRendererOf(*b->Drawing());
     EXPECT_EQ(ra->GetSprite()->GetTexture(), rb->GetSprite()->GetTexture());
     EXPECT_EQ(ra->GetSprite()->GetTexture()->WrapU(), Platform::TextureWrapMode::Clamp);
     EXPECT_NE(a->GetMaterials()->front(), b->GetMaterials()->front());
     EXPECT_EQ(ra->GetColor(), (Platform::Color{0.5f, 1, 1, 0.25f}));
-    EXPECT_EQ(object->root->Children().size(), 2u);
+    EXPECT_EQ(object_->root->Children().size(), 2u);
 
     // The box covers w x h from the lower-left corner, in world units.
     Platform::Bounds bounds;
@@ -154,24 +155,24 @@ TEST_F(ImageNodeTest, TheFactoryPlacesSizesAndSharesTextures) {
 TEST_F(ImageNodeTest, WhatCannotBeBuiltGivesNoNode) {
     EXPECT_FALSE(Build(Image("nolayer", "missing", "", 0, 0, 1, 1)));
     EXPECT_FALSE(Build(Image("notexture", "bg", "never/requested.png", 0, 0, 1, 1)));
-    types.image->_shader = nullptr;
+    types_.image->_shader = nullptr;
     EXPECT_FALSE(Build(Image("noshader", "bg", "", 0, 0, 1, 1)));
-    EXPECT_TRUE(object->root->Children().empty());
+    EXPECT_TRUE(object_->root->Children().empty());
     // Caller errors raise.
     auto other = std::make_shared<Scene2D::PlaceholderDescription>("x");
-    EXPECT_THROW(types.image->Create(&resources, other, object->root), std::invalid_argument);
-    EXPECT_THROW(types.image->Create(nullptr, Image("p", "bg", "a.png", 0, 0, 1, 1), object->root),
+    EXPECT_THROW(types_.image->Create(&resources_, other, object_->root), std::invalid_argument);
+    EXPECT_THROW(types_.image->Create(nullptr, Image("p", "bg", "a.png", 0, 0, 1, 1), object_->root),
                  std::invalid_argument);
-    EXPECT_THROW(types.image->Create(&resources, Image("q", "bg", "", 0, 0, 1, 1), nullptr), std::invalid_argument);
-    EXPECT_FALSE(types.image->Expand(Image("r", "bg", "", 0, 0, 1, 1), nullptr));
+    EXPECT_THROW(types_.image->Create(&resources_, Image("q", "bg", "", 0, 0, 1, 1), nullptr), std::invalid_argument);
+    EXPECT_FALSE(types_.image->Expand(Image("r", "bg", "", 0, 0, 1, 1), nullptr));
 }
 
 TEST_F(ImageNodeTest, PreloadSetsTheKeepCountAlwaysAndRequestsOnlyTexturePaths) {
     Testing::RecordingPreloader preloader;
-    types.image->Preload(preloader, Image("a", "bg", "one.png", 0, 0, 1, 1));
-    types.image->Preload(preloader, Image("b", "bg", "", 0, 0, 1, 1));
-    types.image->Preload(preloader, std::make_shared<Scene2D::PlaceholderDescription>("c"));
-    types.image->Preload(preloader, Image("d", "bg", "one.png", 0, 0, 1, 1));
+    types_.image->Preload(preloader, Image("a", "bg", "one.png", 0, 0, 1, 1));
+    types_.image->Preload(preloader, Image("b", "bg", "", 0, 0, 1, 1));
+    types_.image->Preload(preloader, std::make_shared<Scene2D::PlaceholderDescription>("c"));
+    types_.image->Preload(preloader, Image("d", "bg", "one.png", 0, 0, 1, 1));
     EXPECT_EQ(preloader.requested, (std::vector<std::string>{"one.png", "one.png"}));
     ASSERT_EQ(preloader.retention.size(), 4u);
     for (const auto& [loader, limit] : preloader.retention) {
@@ -182,13 +183,13 @@ TEST_F(ImageNodeTest, PreloadSetsTheKeepCountAlwaysAndRequestsOnlyTexturePaths) 
 
 TEST_F(ImageNodeTest, AFirstRegisteredFactoryStaysUntilItIsDisabled) {
     auto d = Image("x", "bg", "", 0, 0, 1, 1);
-    EXPECT_EQ(Scene2D::FindNodeType(d.get()), types.image);
-    ImageNode& second = world->CreateObject("second").AddComponent<ImageNode>();
-    EXPECT_EQ(Scene2D::FindNodeType(d.get()), types.image);
+    EXPECT_EQ(Scene2D::FindNodeType(d.get()), types_.image);
+    ImageNode& second = world_->CreateObject("second").AddComponent<ImageNode>();
+    EXPECT_EQ(Scene2D::FindNodeType(d.get()), types_.image);
     second.SetEnabled(false);
-    EXPECT_EQ(Scene2D::FindNodeType(d.get()), types.image);
+    EXPECT_EQ(Scene2D::FindNodeType(d.get()), types_.image);
     second.SetEnabled(true);
-    types.image->SetEnabled(false);
+    types_.image->SetEnabled(false);
     EXPECT_EQ(Scene2D::FindNodeType(d.get()), nullptr);
 }
 
@@ -218,8 +219,12 @@ float BlendChannel(float src, float srcAlpha, float dst, const ImageNode::BlendP
     srcAlpha = std::clamp(srcAlpha, 0.0f, 1.0f);
     float v = 0.0f;
     switch (pass.operation) {
-        case 0: v = src * Factor(pass.source, src, srcAlpha, dst) + dst * Factor(pass.destination, src, srcAlpha, dst); break;
-        case 2: v = dst * Factor(pass.destination, src, srcAlpha, dst) - src * Factor(pass.source, src, srcAlpha, dst); break;
+        case 0:
+            v = src * Factor(pass.source, src, srcAlpha, dst) + dst * Factor(pass.destination, src, srcAlpha, dst);
+            break;
+        case 2:
+            v = dst * Factor(pass.destination, src, srcAlpha, dst) - src * Factor(pass.source, src, srcAlpha, dst);
+            break;
         case 3: v = std::min(src, dst); break;
         case 4: v = std::max(src, dst); break;
         default: ADD_FAILURE() << "operation " << pass.operation;
@@ -231,8 +236,8 @@ float BlendChannel(float src, float srcAlpha, float dst, const ImageNode::BlendP
 // fragment it discards.
 std::optional<Colour> Shade(std::string_view keyword, std::array<float, 3> s, float a) {
     Colour out{};
-    const bool twoPass = keyword.find("OVERLAY") != std::string_view::npos ||
-                         keyword.find("LIGHT") != std::string_view::npos;
+    const bool twoPass =
+        keyword.find("OVERLAY") != std::string_view::npos || keyword.find("LIGHT") != std::string_view::npos;
     if (twoPass && keyword != "BLEND_LIGHTEN" && a < 0.5f / 255.0f) return std::nullopt;
     for (size_t i = 0; i < 3; ++i) {
         const float c = s[i];
@@ -310,18 +315,19 @@ TEST_F(ImageNodeTest, EveryBlendModeDrawsItsTableOfSourcesOverBackdrops) {
                                             {255, 0, 128, 255},
                                             {200, 60, 128, 128},
                                             {255, 255, 255, 0}}};
-    resources.Add("backdrop", MakeTexture(MakeImage(8, 1, [&](int x, int) {
-                      return Rgba{kLevels[static_cast<size_t>(x)], kLevels[static_cast<size_t>(7 - x)],
-                                  kLevels[static_cast<size_t>((x + 3) % 8)], 255};
-                  })));
-    resources.Add("sources", MakeTexture(MakeImage(1, 8, [&](int, int y) { return kSources[static_cast<size_t>(7 - y)]; })));
+    resources_.Add("backdrop", MakeTexture(MakeImage(8, 1, [&](int x, int) {
+                       return Rgba{kLevels[static_cast<size_t>(x)], kLevels[static_cast<size_t>(7 - x)],
+                                   kLevels[static_cast<size_t>((x + 3) % 8)], 255};
+                   })));
+    resources_.Add("sources",
+                   MakeTexture(MakeImage(1, 8, [&](int, int y) { return kSources[static_cast<size_t>(7 - y)]; })));
     auto backdrop = Build(Image("backdrop", "bg", "backdrop", 0, 0, kWidth, kHeight));
     ASSERT_TRUE(backdrop);
 
     for (int mode = 0; mode <= 13; ++mode) {
         SCOPED_TRACE("blend mode " + std::to_string(mode));
-        auto top = Build(Image("top" + std::to_string(mode), "fg", "sources", 0, 0, kWidth, kHeight,
-                               static_cast<BlendMode>(mode)));
+        auto top = Build(
+            Image("top" + std::to_string(mode), "fg", "sources", 0, 0, kWidth, kHeight, static_cast<BlendMode>(mode)));
         ASSERT_TRUE(top);
         const Platform::PixelImage frame = Draw();
         for (int row = 0; row < 8; ++row) {
@@ -353,9 +359,9 @@ TEST_F(ImageNodeTest, EveryBlendModeDrawsItsTableOfSourcesOverBackdrops) {
 }
 
 TEST_F(ImageNodeTest, TransparentPixelsOfATwoPassImageLeaveTheBackdrop) {
-    resources.Add("half", MakeTexture(MakeImage(2, 1, [](int x, int) {
-                      return x == 0 ? Rgba{255, 255, 255, 0} : Rgba{0, 0, 0, 0};
-                  })));
+    resources_.Add("half", MakeTexture(MakeImage(2, 1, [](int x, int) {
+                       return x == 0 ? Rgba{255, 255, 255, 0} : Rgba{0, 0, 0, 0};
+                   })));
     ASSERT_TRUE(Build(Image("backdrop", "bg", "", 0, 0, kWidth, kHeight)));
     for (BlendMode mode : {BlendMode::Overlay, BlendMode::SoftLight, BlendMode::HardLight, BlendMode::VividLight,
                            BlendMode::LinearLight}) {
@@ -416,7 +422,7 @@ TEST_F(ImageNodeTest, LayerColoursTintTheMaterialsAndTheDrawnImage) {
 }
 
 TEST_F(ImageNodeTest, SaturationGreysTheTextureAsWell) {
-    resources.Add("green", MakeTexture(MakeImage(1, 1, [](int, int) { return Rgba{0, 255, 0, 255}; })));
+    resources_.Add("green", MakeTexture(MakeImage(1, 1, [](int, int) { return Rgba{0, 255, 0, 255}; })));
     auto node = Build(Image("green", "fg", "green", 0, 0, kWidth, kHeight));
     ASSERT_TRUE(node);
     const std::pair<float, Rgba> cases[] = {
@@ -437,8 +443,8 @@ TEST_F(ImageNodeTest, SaturationGreysTheTextureAsWell) {
 TEST_F(ImageNodeTest, HitTestsFollowTheTexturesAlpha) {
     // Left half transparent, right half opaque (one texel a quarter of the image).
     auto halves = MakeImage(4, 4, [](int x, int) { return x < 2 ? Rgba{255, 0, 0, 0} : Rgba{0, 0, 255, 255}; });
-    resources.Add("readable", MakeTexture(halves, true));
-    resources.Add("gpu-only", MakeTexture(halves, false));
+    resources_.Add("readable", MakeTexture(halves, true));
+    resources_.Add("gpu-only", MakeTexture(halves, false));
     auto readable = Build(Image("readable", "bg", "readable", 10, 10, 40, 40));
     auto gpuOnly = Build(Image("gpu", "fg", "gpu-only", 10, 10, 40, 40));
     auto white = Build(Image("white", "fg", "", 0, 0, 8, 8));
@@ -449,10 +455,10 @@ TEST_F(ImageNodeTest, HitTestsFollowTheTexturesAlpha) {
         bool hit;
     };
     const Case cases[] = {
-        {15, 15, false}, {29.5f, 40, false},  // transparent texels
-        {30.5f, 40, true}, {45, 15, true},    // opaque texels
-        {49.9f, 49.9f, true},                 // next to the upper-right corner
-        {9, 30, false}, {51, 30, false}, {30, 51, false},  // outside
+        {15, 15, false},      {29.5f, 40, false},                   // transparent texels
+        {30.5f, 40, true},    {45, 15, true},                       // opaque texels
+        {49.9f, 49.9f, true},                                       // next to the upper-right corner
+        {9, 30, false},       {51, 30, false},    {30, 51, false},  // outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
@@ -463,7 +469,7 @@ TEST_F(ImageNodeTest, HitTestsFollowTheTexturesAlpha) {
     EXPECT_FALSE(white->HitTest(World(9, 4)));
 
     // Moving the parent moves what is hit; a hidden image is still tested by its pixels.
-    object->root->SetPosition({100, 0});
+    object_->root->SetPosition({100, 0});
     EXPECT_FALSE(readable->HitTest(World(45, 15)));
     EXPECT_TRUE(readable->HitTest(World(145, 15)));
     readable->Destroy();

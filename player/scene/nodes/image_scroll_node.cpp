@@ -61,10 +61,10 @@ std::shared_ptr<Scene2D::Node> ImageScrollNode::Create(IResourceSource* resource
 ImageScrollNodeInstance::ImageScrollNodeInstance(std::string_view id, std::shared_ptr<ImageNodeInstance> node,
                                                  std::shared_ptr<MaterialList> materials, float speedX, float speedY)
     : Scene2D::Node(id),
-      _node(std::move(node)),
-      _materials(materials ? std::move(materials) : std::make_shared<MaterialList>()),
-      _speed{speedX, speedY},
-      _offsetId(Platform::ShaderPropertyId("_Offset")) {}
+      node_(std::move(node)),
+      materials_(materials ? std::move(materials) : std::make_shared<MaterialList>()),
+      speed_{speedX, speedY},
+      offsetId_(Platform::ShaderPropertyId("_Offset")) {}
 
 std::shared_ptr<ImageScrollNodeInstance> ImageScrollNodeInstance::Create(
     std::string_view id, std::shared_ptr<ImageNodeInstance> node, const std::shared_ptr<TransformNodeInstance>& parent,
@@ -79,33 +79,33 @@ float ImageScrollNodeInstance::Wrap(float v) {
 }
 
 void ImageScrollNodeInstance::SetZ(float z) {
-    if (_node) _node->SetZ(z);
+    if (node_) node_->SetZ(z);
 }
 
 void ImageScrollNodeInstance::SetActive(bool active) {
-    if (_node) _node->SetActive(active);
+    if (node_) node_->SetActive(active);
 }
 
 bool ImageScrollNodeInstance::GetBounds(Platform::Bounds& bounds) {
-    if (_node) return _node->GetBounds(bounds);
+    if (node_) return node_->GetBounds(bounds);
     bounds = Platform::Bounds{};
     return false;
 }
 
-bool ImageScrollNodeInstance::HitTest(Platform::Vector2 point) { return _node && _node->HitTest(point); }
+bool ImageScrollNodeInstance::HitTest(Platform::Vector2 point) { return node_ && node_->HitTest(point); }
 
 std::optional<std::vector<std::string>> ImageScrollNodeInstance::GetLayers() {
-    return _node ? _node->GetLayers() : std::nullopt;
+    return node_ ? node_->GetLayers() : std::nullopt;
 }
 
 void ImageScrollNodeInstance::Update(float dt) {
-    _time += dt;
-    const Platform::Vector4 offset{Wrap(_time * _speed.x), Wrap(_time * _speed.y), 0.0f, 0.0f};
-    for (const auto& material : *_materials) material->SetVector(_offsetId, offset);
+    time_ += dt;
+    const Platform::Vector4 offset{Wrap(time_ * speed_.x), Wrap(time_ * speed_.y), 0.0f, 0.0f};
+    for (const auto& material : *materials_) material->SetVector(offsetId_, offset);
 }
 
 void ImageScrollNodeInstance::Destroy() {
-    if (_node) _node->Destroy();
+    if (node_) node_->Destroy();
 }
 
 void Describe(Common::ClassBuilder<ImageScrollNode::Description>& b) {

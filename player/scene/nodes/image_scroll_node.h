@@ -81,17 +81,17 @@ public:
     void Update(float dt) override;
     void Destroy() override;
 
-    const std::shared_ptr<ImageNodeInstance>& Image() const { return _node; }
-    float Time() const { return _time; }
+    const std::shared_ptr<ImageNodeInstance>& Image() const { return node_; }
+    float Time() const { return time_; }
     // v - floor(v), kept within 0 to 1.
     static float Wrap(float v);
 
 private:
-    std::shared_ptr<ImageNodeInstance> _node;
-    std::shared_ptr<MaterialList> _materials;
-    Platform::Vector2 _speed;
-    int _offsetId;
-    float _time = 0.0f;
+    std::shared_ptr<ImageNodeInstance> node_;
+    std::shared_ptr<MaterialList> materials_;
+    Platform::Vector2 speed_;
+    int offsetId_;
+    float time_ = 0.0f;
 };
 
 void Describe(Common::ClassBuilder<ImageScrollNode::Description>& b);

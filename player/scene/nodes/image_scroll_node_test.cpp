@@ -1,10 +1,11 @@
 // The image scroll node on the headless renderer: it stands in its image's place, gives it the
 // scroll shader with the fixed taper and scale, and scrolls it over time.
 
+#include "player/scene/nodes/image_scroll_node.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/render/renderer.h"
-#include "player/scene/nodes/image_scroll_node.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 
@@ -33,13 +34,13 @@ protected:
     void SetUp() override {
         NodeTest::SetUp();
         // Red on the left half, blue on the right.
-        resources.Add("stripes", MakeTexture(MakeImage(2, 1, [](int x, int) {
-                          return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
-                      })));
+        resources_.Add("stripes", MakeTexture(MakeImage(2, 1, [](int x, int) {
+                           return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+                       })));
     }
     std::shared_ptr<ImageScrollNodeInstance> Build(const std::shared_ptr<ImageScrollNode::Description>& d) {
         return std::dynamic_pointer_cast<ImageScrollNodeInstance>(
-            types.imageScroll->Create(&resources, d, object->root));
+            types_.imageScroll->Create(&resources_, d, object_->root));
     }
 };
 
@@ -52,9 +53,9 @@ TEST_F(ImageScrollNodeTest, TheScrollNodeTakesTheImagesPlaceWithTheScrollShader)
     d->blendMode = ImageNode::BlendMode::Overlay;
     auto node = Build(d);
     ASSERT_TRUE(node);
-    ASSERT_EQ(object->root->Children().size(), 1u);
-    EXPECT_EQ(object->root->Children()[0], node);
-    EXPECT_EQ(object->root->FindNode("sea"), node);
+    ASSERT_EQ(object_->root->Children().size(), 1u);
+    EXPECT_EQ(object_->root->Children()[0], node);
+    EXPECT_EQ(object_->root->FindNode("sea"), node);
     EXPECT_EQ(node->rid, node->Image()->rid);
 
     const auto& materials = *node->Image()->GetMaterials();
@@ -131,13 +132,13 @@ TEST_F(ImageScrollNodeTest, NoImageNoScrollNode) {
     auto missing = Scroll("y", 1, 1);
     missing->path = "missing";
     EXPECT_FALSE(Build(missing));
-    types.imageScroll->_imageNode = nullptr;
+    types_.imageScroll->_imageNode = nullptr;
     EXPECT_FALSE(Build(Scroll("z", 1, 1)));
     Testing::RecordingPreloader preloader;
-    types.imageScroll->Preload(preloader, Scroll("w", 1, 1));
+    types_.imageScroll->Preload(preloader, Scroll("w", 1, 1));
     EXPECT_TRUE(preloader.requested.empty());
-    types.imageScroll->_imageNode = types.image;
-    types.imageScroll->Preload(preloader, Scroll("w", 1, 1));
+    types_.imageScroll->_imageNode = types_.image;
+    types_.imageScroll->Preload(preloader, Scroll("w", 1, 1));
     EXPECT_EQ(preloader.requested, std::vector<std::string>{"stripes"});
 }
 

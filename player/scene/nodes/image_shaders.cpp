@@ -72,13 +72,13 @@ ShaderDefinition BaseDefinition(std::string_view name, std::string_view fragment
 }  // namespace
 
 const std::vector<std::string_view>& ImageShaderKeywords() {
-    static const std::vector<std::string_view> keywords{
-        "SATURATION",         "BLEND_DARKEN",      "BLEND_MULTIPLY",     "BLEND_COLOR_BURN",   "BLEND_LINEAR_BURN",
-        "BLEND_LIGHTEN",      "BLEND_COLOR_DODGE", "BLEND_OVERLAY",      "BLEND_OVERLAY2",     "BLEND_SOFT_LIGHT",
-        "BLEND_SOFT_LIGHT2",  "BLEND_HARD_LIGHT",  "BLEND_HARD_LIGHT2",  "BLEND_VIVID_LIGHT",  "BLEND_VIVID_LIGHT2",
+    static const std::vector<std::string_view> kEywords{
+        "SATURATION",         "BLEND_DARKEN",        "BLEND_MULTIPLY",    "BLEND_COLOR_BURN",  "BLEND_LINEAR_BURN",
+        "BLEND_LIGHTEN",      "BLEND_COLOR_DODGE",   "BLEND_OVERLAY",     "BLEND_OVERLAY2",    "BLEND_SOFT_LIGHT",
+        "BLEND_SOFT_LIGHT2",  "BLEND_HARD_LIGHT",    "BLEND_HARD_LIGHT2", "BLEND_VIVID_LIGHT", "BLEND_VIVID_LIGHT2",
         "BLEND_LINEAR_LIGHT", "BLEND_LINEAR_LIGHT2",
     };
-    return keywords;
+    return kEywords;
 }
 
 void RegisterImageShaders() {

@@ -27,15 +27,24 @@ TEST(CameraAlphaMappingTest, ScalesMapLinearlyAndClampAtBothEnds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {1, 1, 2, 0, 1.5f, 0.5f},  {1, 1, 2, 0, 0.8f, 1.0f}, {1, 1, 2, 0, 2.5f, 0.0f},
-        {1, 1, 2, 0, 1.0f, 1.0f},  {1, 1, 2, 0, 2.0f, 0.0f},
+        {1, 1, 2, 0, 1.5f, 0.5f},
+        {1, 1, 2, 0, 0.8f, 1.0f},
+        {1, 1, 2, 0, 2.5f, 0.0f},
+        {1, 1, 2, 0, 1.0f, 1.0f},
+        {1, 1, 2, 0, 2.0f, 0.0f},
         // reversed ends
-        {2, 0, 1, 1, 1.5f, 0.5f},  {2, 0, 1, 1, 3.0f, 0.0f}, {2, 0, 1, 1, 0.5f, 1.0f},
+        {2, 0, 1, 1, 1.5f, 0.5f},
+        {2, 0, 1, 1, 3.0f, 0.0f},
+        {2, 0, 1, 1, 0.5f, 1.0f},
         // equal ends: a step, never a NaN
-        {1, 0.2f, 1, 0.8f, 0.5f, 0.2f}, {1, 0.2f, 1, 0.8f, 1.0f, 0.8f}, {1, 0.2f, 1, 0.8f, 1.5f, 0.8f},
+        {1, 0.2f, 1, 0.8f, 0.5f, 0.2f},
+        {1, 0.2f, 1, 0.8f, 1.0f, 0.8f},
+        {1, 0.2f, 1, 0.8f, 1.5f, 0.8f},
         {0, 0, 0, 0, 1.0f, 0.0f},
         // scales that are no number or endless
-        {1, 0.3f, 2, 0.9f, nan, 0.3f}, {1, 0.3f, 1, 0.9f, nan, 0.3f}, {1, 0.3f, 2, 0.9f, inf, 0.9f},
+        {1, 0.3f, 2, 0.9f, nan, 0.3f},
+        {1, 0.3f, 1, 0.9f, nan, 0.3f},
+        {1, 0.3f, 2, 0.9f, inf, 0.9f},
         {1, 0.3f, 2, 0.9f, -inf, 0.3f},
     };
     for (const Case& c : cases) {
@@ -59,9 +68,8 @@ TEST(ImageScrollValuesTest, TaperScaleAndWrap) {
     EXPECT_EQ(ImageScrollNode::Perspective(0, -0.5f), (P{0.5f, 1, 1, 1}));
     EXPECT_EQ(ImageScrollNode::Perspective(0, 0), (P{1, 1, 1, 1}));
 
-    const std::pair<float, float> scales[] = {{0.0f, 0.001f},     {-0.0f, 0.001f},   {-0.0004f, -0.001f},
-                                              {0.0004f, 0.001f},  {0.5f, 0.5f},      {0.001f, 0.001f},
-                                              {-0.001f, -0.001f}, {-3.0f, -3.0f}};
+    const std::pair<float, float> scales[] = {{0.0f, 0.001f}, {-0.0f, 0.001f},  {-0.0004f, -0.001f}, {0.0004f, 0.001f},
+                                              {0.5f, 0.5f},   {0.001f, 0.001f}, {-0.001f, -0.001f},  {-3.0f, -3.0f}};
     for (const auto& [in, out] : scales) EXPECT_EQ(ImageScrollNode::TextureScale(in), out) << in;
 
     EXPECT_FLOAT_EQ(ImageScrollNodeInstance::Wrap(0.75f), 0.75f);
@@ -129,7 +137,8 @@ TEST(BlendApproximationTest, ThePassTablesComeAsNearTheirModesAsThePassesAllow) 
         float (*mode)(float, float);
         double meanRms;  // over the source values
     };
-    const Mode modes[] = {{"overlay", &kOverlayPasses, Overlay, 0.066}, {"soft light", &kSoftLightPasses, SoftLight, 0.063}};
+    const Mode modes[] = {{"overlay", &kOverlayPasses, Overlay, 0.066},
+                          {"soft light", &kSoftLightPasses, SoftLight, 0.063}};
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.name);
         double sum = 0;

@@ -42,31 +42,47 @@ using Platform::Testing::Rgba;
 
 void WritePictures(const std::filesystem::path& folder) {
     // A sky from blue at the top to a warm glow at the bottom.
-    ASSERT_EQ(Platform::WritePng((folder / "sky.png").string(), MakeImage(9, 16, [](int, int y) {
-                  const float t = static_cast<float>(y) / 15.0f;
-                  return Rgba{static_cast<int>(70 + 180 * t), static_cast<int>(120 + 80 * t),
-                              static_cast<int>(220 - 70 * t), 255};
-              })), "");
-    ASSERT_EQ(Platform::WritePng((folder / "sun.png").string(), MakeImage(16, 16, [](int x, int y) {
-                  const float dx = static_cast<float>(x) - 7.5f;
-                  const float dy = static_cast<float>(y) - 7.5f;
-                  return dx * dx + dy * dy < 56.0f ? Rgba{255, 230, 120, 255} : Rgba{0, 0, 0, 0};
-              })), "");
-    ASSERT_EQ(Platform::WritePng((folder / "clouds.png").string(), MakeImage(8, 2, [](int x, int y) {
-                  return (x + y) % 3 == 0 ? Rgba{200, 200, 210, 255} : Rgba{0, 0, 0, 0};
-              })), "");
+    ASSERT_EQ(Platform::WritePng((folder / "sky.png").string(),
+                                 MakeImage(9, 16,
+                                           [](int, int y) {
+                                               const float t = static_cast<float>(y) / 15.0f;
+                                               return Rgba{static_cast<int>(70 + 180 * t),
+                                                           static_cast<int>(120 + 80 * t),
+                                                           static_cast<int>(220 - 70 * t), 255};
+                                           })),
+              "");
+    ASSERT_EQ(
+        Platform::WritePng((folder / "sun.png").string(),
+                           MakeImage(16, 16,
+                                     [](int x, int y) {
+                                         const float dx = static_cast<float>(x) - 7.5f;
+                                         const float dy = static_cast<float>(y) - 7.5f;
+                                         return dx * dx + dy * dy < 56.0f ? Rgba{255, 230, 120, 255} : Rgba{0, 0, 0, 0};
+                                     })),
+        "");
+    ASSERT_EQ(Platform::WritePng((folder / "clouds.png").string(),
+                                 MakeImage(8, 2,
+                                           [](int x, int y) {
+                                               return (x + y) % 3 == 0 ? Rgba{200, 200, 210, 255} : Rgba{0, 0, 0, 0};
+                                           })),
+              "");
     // A figure: a round head over a body, transparent around them.
-    ASSERT_EQ(Platform::WritePng((folder / "hero.png").string(), MakeImage(20, 40, [](int x, int y) {
-                  const float dx = static_cast<float>(x) - 9.5f;
-                  const float dy = static_cast<float>(y) - 7.5f;
-                  if (dx * dx + dy * dy < 36.0f) return Rgba{240, 200, 170, 255};
-                  if (y >= 14 && y < 38 && x >= 3 && x < 17) return Rgba{60, 90, 160, 255};
-                  return Rgba{0, 0, 0, 0};
-              })), "");
+    ASSERT_EQ(
+        Platform::WritePng((folder / "hero.png").string(), MakeImage(20, 40,
+                                                                     [](int x, int y) {
+                                                                         const float dx = static_cast<float>(x) - 9.5f;
+                                                                         const float dy = static_cast<float>(y) - 7.5f;
+                                                                         if (dx * dx + dy * dy < 36.0f)
+                                                                             return Rgba{240, 200, 170, 255};
+                                                                         if (y >= 14 && y < 38 && x >= 3 && x < 17)
+                                                                             return Rgba{60, 90, 160, 255};
+                                                                         return Rgba{0, 0, 0, 0};
+                                                                     })),
+        "");
 }
 
-std::shared_ptr<ImageNode::Description> ImageDesc(std::string id, std::string layer, std::string path, float x,
-                                                  float y, float w, float h,
+std::shared_ptr<ImageNode::Description> ImageDesc(std::string id, std::string layer, std::string path, float x, float y,
+                                                  float w, float h,
                                                   ImageNode::BlendMode mode = ImageNode::BlendMode::Normal) {
     auto d = std::make_shared<ImageNode::Description>();
     d->id = std::move(id);
@@ -219,7 +235,7 @@ TEST_F(SceneNodesEndToEndTest, AStoredSceneIsDrawnByItsNodesAsTheChapterPlays) {
     const auto glow = std::dynamic_pointer_cast<ImageNodeInstance>(hero->root->FindNode("hero.glow"));
     ASSERT_TRUE(glow);
     EXPECT_EQ(glow->GetMaterials()->size(), 2u);
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error), 0u);
 
     const Platform::PixelImage frame = Screenshot();
     ASSERT_EQ(frame.width, kScreenWidth);

@@ -38,7 +38,8 @@ Platform::Vector2 AnchorFraction(TextLabel::Anchor anchor) {
 
 TextLabel::TextLabel() : renderer_(std::make_shared<Platform::SpriteRenderer>()) {
     font_ = Platform::FontLibrary::Default(&Platform::ProcessLog());
-    if (auto shader = Platform::Shader::Find("Taleweave/Sprite")) material_ = std::make_shared<Platform::Material>(shader);
+    if (auto shader = Platform::Shader::Find("Taleweave/Sprite"))
+        material_ = std::make_shared<Platform::Material>(shader);
     renderer_->SetSharedMaterial(material_);
     renderer_->SetColor(color_);
 }

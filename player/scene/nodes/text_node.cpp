@@ -55,8 +55,8 @@ std::shared_ptr<Scene2D::Node> TextNode::Create(IResourceSource*, const Scene2D:
 // ---- the live node ----
 
 TextNodeInstance::TextNodeInstance(TextLabel& label, std::shared_ptr<const TextNode::Description> desc)
-    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), _label(&label), _desc(std::move(desc)) {
-    if (!_desc) throw std::invalid_argument("a text node needs its description");
+    : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()), label_(&label), desc_(std::move(desc)) {
+    if (!desc_) throw std::invalid_argument("a text node needs its description");
 }
 
 std::shared_ptr<TextNodeInstance> TextNodeInstance::Create(const std::shared_ptr<TransformNodeInstance>& parent,
@@ -66,7 +66,7 @@ std::shared_ptr<TextNodeInstance> TextNodeInstance::Create(const std::shared_ptr
 }
 
 void TextNodeInstance::SetZ(float z) {
-    if (TextLabel* label = _label.Get()) {
+    if (TextLabel* label = label_.Get()) {
         if (auto* t = label->GetComponent<SceneTransform>()) {
             Platform::Vector3 p = t->LocalPosition();
             p.z = z;
@@ -76,27 +76,27 @@ void TextNodeInstance::SetZ(float z) {
 }
 
 void TextNodeInstance::SetActive(bool active) {
-    if (TextLabel* label = _label.Get()) label->GetObject().SetActive(active);
+    if (TextLabel* label = label_.Get()) label->GetObject().SetActive(active);
 }
 
 void TextNodeInstance::SetLayerColor(const std::string& layer, Platform::Color color, float saturation) {
-    if (layer != _desc->layer) return;
-    TextLabel* label = _label.Get();
+    if (layer != desc_->layer) return;
+    TextLabel* label = label_.Get();
     if (label == nullptr) return;
-    label->SetColor(color * Scene2D::Saturate({_desc->r, _desc->g, _desc->b, 1.0f}, saturation));
+    label->SetColor(color * Scene2D::Saturate({desc_->r, desc_->g, desc_->b, 1.0f}, saturation));
 }
 
 void TextNodeInstance::SetVariables(const Scene2D::Variables& variables) {
-    if (_desc->variable.empty()) return;
-    TextLabel* label = _label.Get();
+    if (desc_->variable.empty()) return;
+    TextLabel* label = label_.Get();
     if (label == nullptr) return;
-    const auto found = variables.find(_desc->variable);
+    const auto found = variables.find(desc_->variable);
     label->SetText(found != variables.end() ? found->second : std::string());
 }
 
 bool TextNodeInstance::GetBounds(Platform::Bounds& bounds) {
     bounds = Platform::Bounds{};
-    TextLabel* label = _label.Get();
+    TextLabel* label = label_.Get();
     if (label == nullptr) return false;
     bounds = label->WorldBounds();
     return label->GetObject().ActiveInHierarchy();
@@ -109,11 +109,11 @@ bool TextNodeInstance::HitTest(Platform::Vector2 point) {
 }
 
 void TextNodeInstance::Destroy() {
-    if (TextLabel* label = _label.Get()) {
+    if (TextLabel* label = label_.Get()) {
         label->GetObject().SetActive(false);
         label->GetWorld().Destroy(&label->GetObject());
     }
-    _label.Reset();
+    label_.Reset();
 }
 
 void Describe(Common::EnumBuilder<TextNode::TextAlignment>& b) {

@@ -77,11 +77,11 @@ public:
     void Destroy() override;
 
     // None once destroyed.
-    TextLabel* Label() const { return _label.Get(); }
+    TextLabel* Label() const { return label_.Get(); }
 
 private:
-    Platform::Handle<TextLabel> _label;
-    std::shared_ptr<const TextNode::Description> _desc;
+    Platform::Handle<TextLabel> label_;
+    std::shared_ptr<const TextNode::Description> desc_;
 };
 
 void Describe(Common::EnumBuilder<TextNode::TextAlignment>& b);

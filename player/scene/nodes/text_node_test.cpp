@@ -1,13 +1,14 @@
 // The text node on the headless renderer: font size, anchor and scale as built, text from
 // variables, colours, bounds and hits, and the text drawn at its size and anchor.
 
+#include "player/scene/nodes/text_node.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/render/renderer.h"
 #include "platform/text/font.h"
 #include "platform/text/font_library.h"
 #include "player/scene/nodes/testing/node_test_support.h"
-#include "player/scene/nodes/text_node.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -49,13 +50,13 @@ protected:
     void SetUp() override {
         NodeTest::SetUp();
         // The text sits on a group in the middle of the canvas.
-        group = TransformNodeInstance::Create("group", object->root);
-        group->SetPosition({32, 32});
+        group_ = TransformNodeInstance::Create("group", object_->root);
+        group_->SetPosition({32, 32});
     }
     std::shared_ptr<TextNodeInstance> Build(const std::shared_ptr<TextNode::Description>& d) {
-        return std::dynamic_pointer_cast<TextNodeInstance>(types.text->Create(nullptr, d, group));
+        return std::dynamic_pointer_cast<TextNodeInstance>(types_.text->Create(nullptr, d, group_));
     }
-    std::shared_ptr<TransformNodeInstance> group;
+    std::shared_ptr<TransformNodeInstance> group_;
 };
 
 TEST_F(TextNodeTest, FontSizeAnchorAndScaleAreSetAsBuilt) {
@@ -91,7 +92,7 @@ TEST_F(TextNodeTest, FontSizeAnchorAndScaleAreSetAsBuilt) {
     ASSERT_TRUE(node);
     const auto* t = node->Label()->GetComponent<SceneTransform>();
     EXPECT_EQ(t->Name(), "plain");
-    EXPECT_EQ(t->Parent(), group->FindLayerTransform("fg"));
+    EXPECT_EQ(t->Parent(), group_->FindLayerTransform("fg"));
     EXPECT_EQ(t->LocalPosition(), (Platform::Vector3{0, 0, 0}));
     // The layer root has scale 0.01 (64 canvas units over 0.64 world units).
     EXPECT_NEAR(t->LocalScale().x, 12.5f, 1e-4f);
@@ -100,11 +101,11 @@ TEST_F(TextNodeTest, FontSizeAnchorAndScaleAreSetAsBuilt) {
     EXPECT_EQ(node->Label()->Text(), "");
 
     // Another layer root scale gives another text scale.
-    (*layers)[1]->Root()->SetLocalScale({2, 4, 1});
+    (*layers_)[1]->Root()->SetLocalScale({2, 4, 1});
     auto scaled = Build(Text("scaled", "a"));
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->Label()->GetComponent<SceneTransform>()->LocalScale(), (Platform::Vector3{0.0625f, 0.03125f, 1}));
-    (*layers)[1]->Root()->SetLocalScale({0, 1, 1});
+    (*layers_)[1]->Root()->SetLocalScale({0, 1, 1});
     EXPECT_FALSE(Build(Text("flat", "a")));
 }
 

@@ -1,6 +1,8 @@
 // The texture resource kind in a batch's resource cache: loaded through the content layer's
 // texture loader, fetched as textures, freed with the cache.
 
+#include "player/scene/nodes/texture_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
-#include "player/scene/nodes/texture_loader.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -19,20 +20,23 @@ class TextureLoaderTest : public Testing::NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
-        folder = std::filesystem::temp_directory_path() / "tw_texture_loader_test";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        ASSERT_EQ(Platform::WritePng((folder / "a.png").string(),
-                                     Testing::MakeImage(3, 2, [](int, int) { return Testing::Rgba{9, 8, 7, 255}; })),
-                  "");
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
+        folder_ = std::filesystem::temp_directory_path() / "tw_texture_loader_test";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        ASSERT_EQ(
+            Platform::WritePng((folder_ / "a.png").string(), Testing::MakeImage(3, 2,
+                                                                                [](int, int) {
+                                                                                    return Testing::Rgba{9, 8, 7, 255};
+                                                                                })),
+            "");
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder_));
     }
     void TearDown() override {
         App::SetDefaultResourceSource(nullptr);
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(folder_);
         NodeTest::TearDown();
     }
-    std::filesystem::path folder;
+    std::filesystem::path folder_;
 };
 
 TEST_F(TextureLoaderTest, TexturesLoadThroughTheCacheAndGoWithIt) {

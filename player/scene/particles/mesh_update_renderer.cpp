@@ -57,7 +57,7 @@ void UploadKeepingCopy(Platform::Mesh& mesh) {
 // ---- mesh update ----
 
 void MeshUpdateRenderer::Init(std::shared_ptr<Platform::Texture> texture) {
-    binding_ = AddMeshRenderer(GetObject(), kMeshUpdateShaderName, std::move(texture), mesh);
+    binding_ = AddMeshRenderer(GetObject(), kMeshUpdateShaderName, std::move(texture), mesh_);
 }
 
 std::shared_ptr<Platform::MeshRenderer> MeshUpdateRenderer::GetMeshRenderer() const {
@@ -67,18 +67,18 @@ std::shared_ptr<Platform::MeshRenderer> MeshUpdateRenderer::GetMeshRenderer() co
 bool MeshUpdateRenderer::RendererEnabled() const { return binding_ != nullptr && binding_->Enabled(); }
 
 void MeshUpdateRenderer::UpdateParticles(const ParticleList& particles) {
-    if (binding_ == nullptr || !mesh) return;
+    if (binding_ == nullptr || !mesh_) return;
     const std::size_t n = std::min(particles.size(), kMaxParticles);
     if (n == 0) {
         binding_->SetEnabled(false);
         return;
     }
-    if (!positions || positions->size() < 4 * n) {
-        positions.emplace(4 * n);
-        uvs.emplace(4 * n);
-        colors.emplace(4 * n);
-        indices.emplace();
-        WriteQuadIndices(*indices, n);
+    if (!positions_ || positions_->size() < 4 * n) {
+        positions_.emplace(4 * n);
+        uvs_.emplace(4 * n);
+        colors_.emplace(4 * n);
+        indices_.emplace();
+        WriteQuadIndices(*indices_, n);
     }
     for (std::size_t k = 0; k < n; ++k) {
         const Particle& p = particles[k];
@@ -88,25 +88,25 @@ void MeshUpdateRenderer::UpdateParticles(const ParticleList& particles) {
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t at = 4 * k + i;
             if (!p.sprite) {
-                (*positions)[at] = {p.position.x, p.position.y, z};
-                (*uvs)[at] = {};
+                (*positions_)[at] = {p.position.x, p.position.y, z};
+                (*uvs_)[at] = {};
             } else {
                 const Platform::Vector2 corner = p.sprite->GetCorners()[i];
                 const float x = corner.x * p.scale.x;
                 const float y = corner.y * p.scale.y;
-                (*positions)[at] = {p.position.x + (cs * x - sn * y), sn * x + cs * y + p.position.y, z};
-                (*uvs)[at] = p.sprite->GetUVs(p.age)[i];
+                (*positions_)[at] = {p.position.x + (cs * x - sn * y), sn * x + cs * y + p.position.y, z};
+                (*uvs_)[at] = p.sprite->GetUVs(p.age)[i];
             }
-            (*colors)[at] = p.color;
+            (*colors_)[at] = p.color;
         }
     }
-    mesh->SetVertices(*positions);
-    mesh->SetUVs(*uvs);
-    mesh->SetColors(*colors);
-    mesh->SetIndices(*indices, 0, false);
-    UploadKeepingCopy(*mesh);
-    mesh->SetSubMesh(0, {0, static_cast<int>(6 * n)});
-    mesh->SetBounds(kHugeBounds);
+    mesh_->SetVertices(*positions_);
+    mesh_->SetUVs(*uvs_);
+    mesh_->SetColors(*colors_);
+    mesh_->SetIndices(*indices_, 0, false);
+    UploadKeepingCopy(*mesh_);
+    mesh_->SetSubMesh(0, {0, static_cast<int>(6 * n)});
+    mesh_->SetBounds(kHugeBounds);
     binding_->SetEnabled(true);
 }
 
@@ -114,33 +114,33 @@ void MeshUpdateRenderer::SetColor(Platform::Color tint, float saturation) {
     const std::shared_ptr<Platform::MeshRenderer> renderer = GetMeshRenderer();
     if (!renderer) return;
     for (const std::shared_ptr<Platform::Material>& material : renderer->SharedMaterials()) {
-        if (material) ApplyParticleColor(*material, tint, saturation, saturationKeywordOn);
+        if (material) ApplyParticleColor(*material, tint, saturation, saturationKeywordOn_);
     }
 }
 
 void MeshUpdateRenderer::OnDestroy() {
     binding_ = nullptr;
-    mesh.reset();
+    mesh_.reset();
 }
 
 // ---- debug points ----
 
-void DebugPointRenderer::Init() { binding_ = AddMeshRenderer(GetObject(), kDebugShaderName, nullptr, mesh); }
+void DebugPointRenderer::Init() { binding_ = AddMeshRenderer(GetObject(), kDebugShaderName, nullptr, mesh_); }
 
 bool DebugPointRenderer::RendererEnabled() const { return binding_ != nullptr && binding_->Enabled(); }
 
 void DebugPointRenderer::UpdateParticles(const ParticleList& particles) {
-    if (binding_ == nullptr || !mesh) return;
+    if (binding_ == nullptr || !mesh_) return;
     const std::size_t n = std::min(particles.size(), kMaxParticles);
     if (n == 0) {
         binding_->SetEnabled(false);
         return;
     }
-    if (!positions || positions->size() < n) {
-        positions.emplace(n);
-        colors.emplace(n);
-        indices.emplace(n);
-        for (std::size_t i = 0; i < n; ++i) (*indices)[i] = static_cast<std::uint16_t>(i);
+    if (!positions_ || positions_->size() < n) {
+        positions_.emplace(n);
+        colors_.emplace(n);
+        indices_.emplace(n);
+        for (std::size_t i = 0; i < n; ++i) (*indices_)[i] = static_cast<std::uint16_t>(i);
         quadPositions_.assign(4 * n, {});
         quadColors_.assign(4 * n, {});
         WriteQuadIndices(quadIndices_, n);
@@ -148,27 +148,27 @@ void DebugPointRenderer::UpdateParticles(const ParticleList& particles) {
     const float h = kPointHalfSize;
     for (std::size_t i = 0; i < n; ++i) {
         const Particle& p = particles[i];
-        (*positions)[i] = {p.position.x, p.position.y, 0.0f};
-        (*colors)[i] = p.color;
-        const Platform::Vector3 c = (*positions)[i];
+        (*positions_)[i] = {p.position.x, p.position.y, 0.0f};
+        (*colors_)[i] = p.color;
+        const Platform::Vector3 c = (*positions_)[i];
         quadPositions_[4 * i + 0] = {c.x - h, c.y + h, 0.0f};
         quadPositions_[4 * i + 1] = {c.x + h, c.y + h, 0.0f};
         quadPositions_[4 * i + 2] = {c.x + h, c.y - h, 0.0f};
         quadPositions_[4 * i + 3] = {c.x - h, c.y - h, 0.0f};
-        for (std::size_t k = 0; k < 4; ++k) quadColors_[4 * i + k] = (*colors)[i];
+        for (std::size_t k = 0; k < 4; ++k) quadColors_[4 * i + k] = (*colors_)[i];
     }
-    mesh->SetVertices(quadPositions_);
-    mesh->SetColors(quadColors_);
-    mesh->SetIndices(quadIndices_, 0, false);
-    mesh->SetSubMesh(0, {0, static_cast<int>(6 * n)});
-    mesh->RecalculateBounds();
-    UploadKeepingCopy(*mesh);
+    mesh_->SetVertices(quadPositions_);
+    mesh_->SetColors(quadColors_);
+    mesh_->SetIndices(quadIndices_, 0, false);
+    mesh_->SetSubMesh(0, {0, static_cast<int>(6 * n)});
+    mesh_->RecalculateBounds();
+    UploadKeepingCopy(*mesh_);
     binding_->SetEnabled(true);
 }
 
 void DebugPointRenderer::OnDestroy() {
     binding_ = nullptr;
-    mesh.reset();
+    mesh_.reset();
 }
 
 }  // namespace Taleweave::Player::Particles

@@ -46,27 +46,27 @@ public:
     void UpdateParticles(const ParticleList& particles) override;
     void SetColor(Platform::Color tint, float saturation) override;
 
-    const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh; }
+    const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh_; }
     std::shared_ptr<Platform::MeshRenderer> GetMeshRenderer() const;
     bool RendererEnabled() const;
-    const std::optional<std::vector<Platform::Vector3>>& Positions() const { return positions; }
-    const std::optional<std::vector<Platform::Vector2>>& UVs() const { return uvs; }
-    const std::optional<std::vector<Platform::Color>>& Colors() const { return colors; }
-    const std::optional<std::vector<std::uint16_t>>& Indices() const { return indices; }
-    bool SaturationKeywordOn() const { return saturationKeywordOn; }
+    const std::optional<std::vector<Platform::Vector3>>& Positions() const { return positions_; }
+    const std::optional<std::vector<Platform::Vector2>>& UVs() const { return uvs_; }
+    const std::optional<std::vector<Platform::Color>>& Colors() const { return colors_; }
+    const std::optional<std::vector<std::uint16_t>>& Indices() const { return indices_; }
+    bool SaturationKeywordOn() const { return saturationKeywordOn_; }
 
 protected:
     void OnDestroy() override;
     std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<MeshUpdateRenderer>(); }
 
 private:
-    std::shared_ptr<Platform::Mesh> mesh;
+    std::shared_ptr<Platform::Mesh> mesh_;
     RenderBinding* binding_ = nullptr;
-    std::optional<std::vector<Platform::Vector3>> positions;
-    std::optional<std::vector<Platform::Vector2>> uvs;
-    std::optional<std::vector<Platform::Color>> colors;
-    std::optional<std::vector<std::uint16_t>> indices;
-    bool saturationKeywordOn = false;
+    std::optional<std::vector<Platform::Vector3>> positions_;
+    std::optional<std::vector<Platform::Vector2>> uvs_;
+    std::optional<std::vector<Platform::Color>> colors_;
+    std::optional<std::vector<std::uint16_t>> indices_;
+    bool saturationKeywordOn_ = false;
 };
 
 class DebugPointRenderer final : public ParticleRendererComponent {
@@ -83,23 +83,23 @@ public:
     void UpdateParticles(const ParticleList& particles) override;
     void SetColor(Platform::Color, float) override {}
 
-    const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh; }
+    const std::shared_ptr<Platform::Mesh>& GetMesh() const { return mesh_; }
     bool RendererEnabled() const;
     // One entry per point: position (z 0), colour, and the index i at i.
-    const std::optional<std::vector<Platform::Vector3>>& Positions() const { return positions; }
-    const std::optional<std::vector<Platform::Color>>& Colors() const { return colors; }
-    const std::optional<std::vector<std::uint16_t>>& Indices() const { return indices; }
+    const std::optional<std::vector<Platform::Vector3>>& Positions() const { return positions_; }
+    const std::optional<std::vector<Platform::Color>>& Colors() const { return colors_; }
+    const std::optional<std::vector<std::uint16_t>>& Indices() const { return indices_; }
 
 protected:
     void OnDestroy() override;
     std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<DebugPointRenderer>(); }
 
 private:
-    std::shared_ptr<Platform::Mesh> mesh;
+    std::shared_ptr<Platform::Mesh> mesh_;
     RenderBinding* binding_ = nullptr;
-    std::optional<std::vector<Platform::Vector3>> positions;
-    std::optional<std::vector<Platform::Color>> colors;
-    std::optional<std::vector<std::uint16_t>> indices;
+    std::optional<std::vector<Platform::Vector3>> positions_;
+    std::optional<std::vector<Platform::Color>> colors_;
+    std::optional<std::vector<std::uint16_t>> indices_;
     // The squares drawn for the points (the mesh has no point primitive).
     std::vector<Platform::Vector3> quadPositions_;
     std::vector<Platform::Color> quadColors_;

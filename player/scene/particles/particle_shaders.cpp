@@ -52,7 +52,7 @@ ShaderDefinition Debug() {
 }  // namespace
 
 bool RegisterParticleShaders() {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         for (ShaderDefinition d : {ShaderUniform(), MeshUpdate(), Debug()}) {
             if (!Platform::ShaderRegistry::Contains(d.name)) Platform::ShaderRegistry::Register(std::move(d));
         }
@@ -60,7 +60,7 @@ bool RegisterParticleShaders() {
                Platform::ShaderRegistry::Contains(kMeshUpdateShaderName) &&
                Platform::ShaderRegistry::Contains(kDebugShaderName);
     }();
-    return registered;
+    return kRegistered;
 }
 
 }  // namespace Taleweave::Player::Particles

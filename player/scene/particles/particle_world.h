@@ -31,9 +31,9 @@ class ParticleWorld final : public Player::ParticleWorld {
 public:
     // Starts the emitter with id `emitterId` under `root`. Draws come from `random` when given,
     // else from the engine's shared generator.
-    ParticleWorld(std::int32_t emitterId, std::shared_ptr<const BundleData> bundle, std::shared_ptr<const AtlasData> atlas,
-                  std::shared_ptr<Platform::Texture> texture, SceneTransform& root,
-                  std::shared_ptr<ParticleRandom> random = nullptr);
+    ParticleWorld(std::int32_t emitterId, std::shared_ptr<const BundleData> bundle,
+                  std::shared_ptr<const AtlasData> atlas, std::shared_ptr<Platform::Texture> texture,
+                  SceneTransform& root, std::shared_ptr<ParticleRandom> random = nullptr);
     ~ParticleWorld() override;
     ParticleWorld(const ParticleWorld&) = delete;
     ParticleWorld& operator=(const ParticleWorld&) = delete;

@@ -14,9 +14,9 @@
 
 namespace Taleweave::Player::Particles {
 
-ParticleBundle::ParticleBundle(std::shared_ptr<const BundleData> bundle_, std::shared_ptr<const AtlasData> atlas_,
-                               std::shared_ptr<Platform::Texture> texture_)
-    : bundle(std::move(bundle_)), atlas(std::move(atlas_)), texture(std::move(texture_)) {}
+ParticleBundle::ParticleBundle(std::shared_ptr<const BundleData> bundle, std::shared_ptr<const AtlasData> atlas,
+                               std::shared_ptr<Platform::Texture> texture)
+    : bundle(std::move(bundle)), atlas(std::move(atlas)), texture(std::move(texture)) {}
 
 std::shared_ptr<ParticleWorld> ParticleBundle::SpawnWorld(const std::string& emitter, SceneTransform& root) {
     const BundleData::Emitter* record = bundle ? bundle->FindEmitterByName(emitter) : nullptr;
@@ -40,7 +40,8 @@ using Particles::ParticleBundle;
 void LoadText(Common::IResourceSource* source, const std::string& name,
               std::function<void(std::optional<std::string>)> onText) {
     Common::IResourceSource::LoadData(
-        source, name, [onText = std::move(onText)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+        source, name,
+        [onText = std::move(onText)](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
             std::optional<std::string> text;
             if (data != nullptr && size > 0) {
                 text = Common::DecodeResourceText(data, static_cast<std::size_t>(size));
@@ -75,40 +76,44 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
     }
     const std::string bundleName = names[0];
     const std::string atlasName = names[1];
-    LoadText(source, bundleName, [source, keep, bundleName, atlasName,
-                                  onLoaded = std::move(onLoaded)](std::optional<std::string> json) {
-        if (!json) return onLoaded(nullptr);
-        Particles::ReadResult<Particles::BundleData> bundle = Particles::ReadBundleData(*json);
-        if (!bundle) {
-            Platform::ProcessLog().Warning("particles: " + bundleName + (bundle.refused ? " is refused: " : " does not read: ") +
-                                           bundle.error());
-            return onLoaded(nullptr);
-        }
-        auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle));
-        LoadText(source, atlasName, [keep, atlasName, bundleRecord, onLoaded](std::optional<std::string> atlasJson) {
-            std::optional<Particles::AtlasData> atlas;
-            if (atlasJson) {
-                Particles::ReadResult<Particles::AtlasData> read = Particles::ReadAtlasData(*atlasJson);
-                if (read) {
-                    atlas = std::move(*read);
-                } else {
-                    Platform::ProcessLog().Warning("particles: " + atlasName + " does not read: " + read.error());
-                }
-            }
-            if (!atlas || !atlas->meta || atlas->meta->image.empty()) return onLoaded(nullptr);
-            const std::optional<std::string> picture = PictureName(atlasName, atlas->meta->image);
-            if (!picture) return onLoaded(nullptr);
-            auto atlasRecord = std::make_shared<const Particles::AtlasData>(std::move(*atlas));
-            auto textures = std::make_shared<TextureLoader>();
-            textures->Load({*picture}, [textures, bundleRecord, atlasRecord, onLoaded]() mutable {
-                std::shared_ptr<Platform::Texture2D> texture = std::move(textures->asset);
-                textures.reset();
-                if (!texture) return onLoaded(nullptr);
-                texture->SetWrapMode(Platform::TextureWrapMode::Clamp);
-                onLoaded(std::make_shared<ParticleBundle>(bundleRecord, atlasRecord, std::move(texture)));
-            });
-        });
-    });
+    LoadText(source, bundleName,
+             [source, keep, bundleName, atlasName, onLoaded = std::move(onLoaded)](std::optional<std::string> json) {
+                 if (!json) return onLoaded(nullptr);
+                 Particles::ReadResult<Particles::BundleData> bundle = Particles::ReadBundleData(*json);
+                 if (!bundle) {
+                     Platform::ProcessLog().Warning("particles: " + bundleName +
+                                                    (bundle.refused ? " is refused: " : " does not read: ") +
+                                                    bundle.error());
+                     return onLoaded(nullptr);
+                 }
+                 auto bundleRecord = std::make_shared<const Particles::BundleData>(std::move(*bundle));
+                 LoadText(
+                     source, atlasName,
+                     [keep, atlasName, bundleRecord, onLoaded](std::optional<std::string> atlasJson) {
+                         std::optional<Particles::AtlasData> atlas;
+                         if (atlasJson) {
+                             Particles::ReadResult<Particles::AtlasData> read = Particles::ReadAtlasData(*atlasJson);
+                             if (read) {
+                                 atlas = std::move(*read);
+                             } else {
+                                 Platform::ProcessLog().Warning("particles: " + atlasName +
+                                                                " does not read: " + read.error());
+                             }
+                         }
+                         if (!atlas || !atlas->meta || atlas->meta->image.empty()) return onLoaded(nullptr);
+                         const std::optional<std::string> picture = PictureName(atlasName, atlas->meta->image);
+                         if (!picture) return onLoaded(nullptr);
+                         auto atlasRecord = std::make_shared<const Particles::AtlasData>(std::move(*atlas));
+                         auto textures = std::make_shared<TextureLoader>();
+                         textures->Load({*picture}, [textures, bundleRecord, atlasRecord, onLoaded]() mutable {
+                             std::shared_ptr<Platform::Texture2D> texture = std::move(textures->asset);
+                             textures.reset();
+                             if (!texture) return onLoaded(nullptr);
+                             texture->SetWrapMode(Platform::TextureWrapMode::Clamp);
+                             onLoaded(std::make_shared<ParticleBundle>(bundleRecord, atlasRecord, std::move(texture)));
+                         });
+                     });
+             });
 }
 
 void ParticleBundleLoader::Load(const std::vector<std::string>& names, std::function<void()> onComplete) {
@@ -131,12 +136,11 @@ ParticlesNodeInstance::ParticlesNodeInstance(std::string_view id, std::shared_pt
                                              std::string layer)
     : Scene2D::Node(id), effect_(std::move(effect)), layer_(std::move(layer)) {}
 
-std::shared_ptr<ParticlesNodeInstance> ParticlesNodeInstance::Create(std::string_view id,
-                                                                     const std::shared_ptr<TransformNodeInstance>& parent,
-                                                                     std::shared_ptr<Particles::ParticleWorld> effect,
-                                                                     std::string layer) {
-    return TransformNodeInstance::Attach(std::make_shared<ParticlesNodeInstance>(id, std::move(effect), std::move(layer)),
-                                         parent);
+std::shared_ptr<ParticlesNodeInstance> ParticlesNodeInstance::Create(
+    std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent,
+    std::shared_ptr<Particles::ParticleWorld> effect, std::string layer) {
+    return TransformNodeInstance::Attach(
+        std::make_shared<ParticlesNodeInstance>(id, std::move(effect), std::move(layer)), parent);
 }
 
 void ParticlesNodeInstance::SetZ(float z) {
@@ -171,7 +175,8 @@ void ParticlesNode::OnDisable() {
     if (Scene2D::ParticleSupport() == this) Scene2D::SetParticleSupport(nullptr);
 }
 
-std::optional<Scene2D::DescriptionList> ParticlesNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+std::optional<Scene2D::DescriptionList> ParticlesNode::Expand(const Scene2D::DescriptionPtr&,
+                                                              const Scene2D::Variables*) {
     return std::nullopt;
 }
 
@@ -181,7 +186,8 @@ void ParticlesNode::Preload(IResourcePreloader& preloader, const Scene2D::Descri
     Request(preloader, particles->path, particles->atlasPath);
 }
 
-std::shared_ptr<Scene2D::Node> ParticlesNode::Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
+std::shared_ptr<Scene2D::Node> ParticlesNode::Create(IResourceSource* resources,
+                                                     const Scene2D::DescriptionPtr& description,
                                                      const std::shared_ptr<TransformNodeInstance>& parent) {
     const auto* desc = dynamic_cast<const Description*>(description.get());
     if (desc == nullptr || !parent) return nullptr;

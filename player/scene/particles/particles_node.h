@@ -28,9 +28,9 @@
 #include "player/scene/effect_support.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
+#include "player/scene/particles/particle_world.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/transform_node.h"
-#include "player/scene/particles/particle_world.h"
 
 namespace Taleweave::Platform {
 class Texture;

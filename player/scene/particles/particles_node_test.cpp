@@ -52,7 +52,8 @@ protected:
         root_ = fs::temp_directory_path() / ("tw_particles_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "fx");
-        Write("fx/sparks.json", "{\"emitters\": [" + Emitter(1, "reds", "red") + "," + Emitter(2, "greens", "green") + "]}");
+        Write("fx/sparks.json",
+              "{\"emitters\": [" + Emitter(1, "reds", "red") + "," + Emitter(2, "greens", "green") + "]}");
         Write("fx/atlas.json", kAtlas);
         Platform::PixelImage picture = Platform::Testing::MakeImage(8, 4, [](int x, int) {
             return x < 4 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
@@ -87,7 +88,8 @@ protected:
         return d;
     }
     // Preloads the descriptions, then builds their nodes.
-    std::vector<std::shared_ptr<Scene2D::Node>> Build(const std::vector<std::shared_ptr<ParticlesNode::Description>>& descs) {
+    std::vector<std::shared_ptr<Scene2D::Node>> Build(
+        const std::vector<std::shared_ptr<ParticlesNode::Description>>& descs) {
         for (const auto& d : descs) node_->Preload(cache_, d);
         bool loaded = false;
         cache_.Load([&] { loaded = true; });
@@ -171,14 +173,10 @@ TEST_F(ParticlesNodeTest, PicturesOutsideTheResourcesAreNotLoaded) {
         std::optional<std::string> name;
     };
     const std::vector<Case> cases{
-        {"fx/stars.json", "stars.png", "fx/stars.png"},
-        {"fx/stars.json", "other/stars.png", "other/stars.png"},
-        {"stars.json", "stars.png", "stars.png"},
-        {"fx/stars.json", "../stars.png", std::nullopt},
-        {"fx/stars.json", "/etc/stars.png", std::nullopt},
-        {"fx/stars.json", "a/../../stars.png", std::nullopt},
-        {"fx/stars.json", "a\\b.png", std::nullopt},
-        {"../fx/stars.json", "stars.png", std::nullopt},
+        {"fx/stars.json", "stars.png", "fx/stars.png"},    {"fx/stars.json", "other/stars.png", "other/stars.png"},
+        {"stars.json", "stars.png", "stars.png"},          {"fx/stars.json", "../stars.png", std::nullopt},
+        {"fx/stars.json", "/etc/stars.png", std::nullopt}, {"fx/stars.json", "a/../../stars.png", std::nullopt},
+        {"fx/stars.json", "a\\b.png", std::nullopt},       {"../fx/stars.json", "stars.png", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ParticleBundleLoader::PictureName(c.atlas, c.image), c.name) << c.image;
     EXPECT_EQ(ParticleBundleLoader::PictureName("fx/a.json", std::string("x\0y.png", 7)), std::nullopt);
@@ -197,10 +195,13 @@ TEST_F(ParticlesNodeTest, PicturesOutsideTheResourcesAreNotLoaded) {
 TEST_F(ParticlesNodeTest, TheLoaderReportsEveryFailureOnce) {
     Write("fx/broken.json", R"({"emitters": [{"id": "one"}]})");
     Write("fx/noimage.json", R"({"frames": {}})");
-    const std::vector<std::vector<std::string>> names{
-        {}, {"fx/sparks.json"}, {"", "fx/atlas.json"}, {"fx/missing.json", "fx/atlas.json"},
-        {"fx/broken.json", "fx/atlas.json"}, {"fx/sparks.json", "fx/noimage.json"},
-        {"fx/sparks.json", "fx/missing.json"}};
+    const std::vector<std::vector<std::string>> names{{},
+                                                      {"fx/sparks.json"},
+                                                      {"", "fx/atlas.json"},
+                                                      {"fx/missing.json", "fx/atlas.json"},
+                                                      {"fx/broken.json", "fx/atlas.json"},
+                                                      {"fx/sparks.json", "fx/noimage.json"},
+                                                      {"fx/sparks.json", "fx/missing.json"}};
     for (const auto& n : names) {
         int calls = 0;
         ParticleBundleLoader::Load(n, [&](std::shared_ptr<Particles::ParticleBundle> b) {

@@ -1,3 +1,5 @@
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,12 +7,11 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/render/renderer.h"
+#include "player/particles/record_json.h"
 #include "player/particles/testing/particle_fixtures.h"
 #include "player/particles/testing/scripted_random.h"
 #include "player/scene/particles/mesh_update_renderer.h"
 #include "player/scene/particles/particle_world.h"
-#include "player/particles/record_json.h"
 #include "player/scene/particles/shader_uniform_renderer.h"
 #include "player/scene/scene_transform.h"
 
@@ -178,8 +179,8 @@ TEST(PackColor, RoundsHalfToEvenAndClamps) {
         float packed;
     };
     const std::vector<Case> cases{
-        {{1, 1, 1, 1}, 16777215.0f},      {{1, 0, 0, 1}, 255.0f},      {{0, 0, 1, 1}, 16711680.0f},
-        {{0.5f, 0, 0, 1}, 128.0f},        {{2, -1, 0, 1}, 255.0f},     {{NAN, 0, 0, 1}, 0.0f},
+        {{1, 1, 1, 1}, 16777215.0f},      {{1, 0, 0, 1}, 255.0f},           {{0, 0, 1, 1}, 16711680.0f},
+        {{0.5f, 0, 0, 1}, 128.0f},        {{2, -1, 0, 1}, 255.0f},          {{NAN, 0, 0, 1}, 0.0f},
         {{1.5f / 255.0f, 0, 0, 1}, 2.0f}, {{2.5f / 255.0f, 0, 0, 1}, 2.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(ShaderUniformRendrer::PackColor(c.color), c.packed) << c.color.r;

@@ -91,20 +91,20 @@ void ShaderUniformRendrer::Init(std::shared_ptr<Platform::Texture> texture) {
     RegisterParticleShaders();
     std::shared_ptr<Platform::Shader> shader = Platform::Shader::Find(kShaderUniformShaderName);
     if (!shader) return;
-    material = std::make_shared<Platform::Material>(std::move(shader));
-    batchSize = kBatchSize;
-    material->SetMainTexture(std::move(texture));
-    fullMesh = MakeSlotQuadMesh(batchSize);
-    partialMesh = MakeSlotQuadMesh(batchSize);
-    buffers = std::make_unique<UniformBuffers>(batchSize);
+    material_ = std::make_shared<Platform::Material>(std::move(shader));
+    batchSize_ = kBatchSize;
+    material_->SetMainTexture(std::move(texture));
+    fullMesh_ = MakeSlotQuadMesh(batchSize_);
+    partialMesh_ = MakeSlotQuadMesh(batchSize_);
+    buffers_ = std::make_unique<UniformBuffers>(batchSize_);
 }
 
 void ShaderUniformRendrer::FillSlot(int slot, const Particle& p) {
     const auto i = static_cast<std::size_t>(slot);
     if (!p.sprite) {
-        buffers->bufferA[i] = {};
-        buffers->bufferB[i] = {};
-        buffers->bufferC[i] = {};
+        buffers_->bufferA[i] = {};
+        buffers_->bufferB[i] = {};
+        buffers_->bufferC[i] = {};
         return;
     }
     const Platform::Vector4 g = p.sprite->GetQuad();
@@ -118,19 +118,19 @@ void ShaderUniformRendrer::FillSlot(int slot, const Particle& p) {
     const float cx = p.position.x + cs * ox - sn * oy;
     const float cy = p.position.y + sn * ox + cs * oy;
     bool rotated = false;
-    buffers->bufferB[i] = p.sprite->GetFrame(p.age, rotated);
+    buffers_->bufferB[i] = p.sprite->GetFrame(p.age, rotated);
     float angle = theta;
     if (rotated) {
-        buffers->bufferA[i] = {g.y * sy, g.x * sx, cx, cy};
+        buffers_->bufferA[i] = {g.y * sy, g.x * sx, cx, cy};
         angle = theta + Platform::kHalfPiF;
     } else {
-        buffers->bufferA[i] = {g.x * sx, g.y * sy, cx, cy};
+        buffers_->bufferA[i] = {g.x * sx, g.y * sy, cx, cy};
     }
-    buffers->bufferC[i] = {angle, p.BlendWeight(), PackColor(p.color), p.color.a};
+    buffers_->bufferC[i] = {angle, p.BlendWeight(), PackColor(p.color), p.color.a};
 }
 
 void ShaderUniformRendrer::Submit(const std::shared_ptr<Platform::Mesh>& mesh, Platform::Vector3& position, bool full) {
-    buffers->Apply();
+    buffers_->Apply();
     const auto* transform = GetComponent<SceneTransform>();
     const float rotation = transform != nullptr ? transform->WorldRotationZ() : 0.0f;
     const Platform::Vector3 scale = transform != nullptr ? transform->LossyScale() : Platform::Vector3{1, 1, 1};
@@ -138,32 +138,31 @@ void ShaderUniformRendrer::Submit(const std::shared_ptr<Platform::Mesh>& mesh, P
     const Platform::Matrix4x4 matrix = Platform::Matrix4x4::TRS(position, rotation, scale);
     if (full) position.z = position.z - kGroupDepthStep;
     IParticleDrawSink& sink = sink_ != nullptr ? *sink_ : DeviceDrawSink::Instance();
-    sink.DrawMesh(mesh, matrix, material, layer, 0, buffers->propertyBlock);
+    sink.DrawMesh(mesh, matrix, material_, layer, 0, buffers_->propertyBlock);
 }
 
 void ShaderUniformRendrer::UpdateParticles(const ParticleList& particles) {
-    if (!buffers || !material || particles.empty()) return;
+    if (!buffers_ || !material_ || particles.empty()) return;
     const auto* transform = GetComponent<SceneTransform>();
     Platform::Vector3 position = transform != nullptr ? transform->Position() : Platform::Vector3{};
     int n = 0;
     for (const Particle& particle : particles) {
         FillSlot(n, particle);
         ++n;
-        if (n == batchSize) {
-            Submit(fullMesh, position, true);
+        if (n == batchSize_) {
+            Submit(fullMesh_, position, true);
             n = 0;
         }
     }
     if (n >= 1) {
-        partialMesh->SetSubMesh(0, {0, 6 * n});
-        Submit(partialMesh, position, false);
+        partialMesh_->SetSubMesh(0, {0, 6 * n});
+        Submit(partialMesh_, position, false);
     }
 }
 
-
 void ShaderUniformRendrer::SetColor(Platform::Color tint, float saturation) {
-    if (!material) return;
-    ApplyParticleColor(*material, tint, saturation, saturationKeywordOn);
+    if (!material_) return;
+    ApplyParticleColor(*material_, tint, saturation, saturationKeywordOn_);
 }
 
 void ParticleRendererComponent::SetVisible(bool visible) { GetObject().SetActive(visible); }
@@ -174,9 +173,9 @@ void ParticleRendererComponent::Destroy() {
 }
 
 void ShaderUniformRendrer::OnDestroy() {
-    material.reset();
-    fullMesh.reset();
-    partialMesh.reset();
+    material_.reset();
+    fullMesh_.reset();
+    partialMesh_.reset();
 }
 
 }  // namespace Taleweave::Player::Particles

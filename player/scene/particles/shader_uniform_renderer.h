@@ -84,11 +84,11 @@ public:
     // Where draws go; the render device unless set. The sink must outlive the renderer.
     void SetDrawSink(IParticleDrawSink* sink) { sink_ = sink; }
 
-    const std::shared_ptr<Platform::Material>& GetMaterial() const { return material; }
-    const std::shared_ptr<Platform::Mesh>& FullMesh() const { return fullMesh; }
-    const std::shared_ptr<Platform::Mesh>& PartialMesh() const { return partialMesh; }
-    const UniformBuffers* Buffers() const { return buffers.get(); }
-    bool SaturationKeywordOn() const { return saturationKeywordOn; }
+    const std::shared_ptr<Platform::Material>& GetMaterial() const { return material_; }
+    const std::shared_ptr<Platform::Mesh>& FullMesh() const { return fullMesh_; }
+    const std::shared_ptr<Platform::Mesh>& PartialMesh() const { return partialMesh_; }
+    const UniformBuffers* Buffers() const { return buffers_.get(); }
+    bool SaturationKeywordOn() const { return saturationKeywordOn_; }
 
 protected:
     void OnDestroy() override;
@@ -98,12 +98,12 @@ private:
     void FillSlot(int slot, const Particle& particle);
     void Submit(const std::shared_ptr<Platform::Mesh>& mesh, Platform::Vector3& position, bool full);
 
-    std::shared_ptr<Platform::Mesh> fullMesh;
-    std::shared_ptr<Platform::Mesh> partialMesh;
-    std::shared_ptr<Platform::Material> material;
-    int batchSize = kBatchSize;
-    bool saturationKeywordOn = false;
-    std::unique_ptr<UniformBuffers> buffers;
+    std::shared_ptr<Platform::Mesh> fullMesh_;
+    std::shared_ptr<Platform::Mesh> partialMesh_;
+    std::shared_ptr<Platform::Material> material_;
+    int batchSize_ = kBatchSize;
+    bool saturationKeywordOn_ = false;
+    std::unique_ptr<UniformBuffers> buffers_;
     IParticleDrawSink* sink_ = nullptr;
 };
 

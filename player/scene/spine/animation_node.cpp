@@ -9,7 +9,8 @@ namespace Taleweave::Player::Scene2DNodes {
 void AnimationNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void AnimationNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
-std::optional<Scene2D::DescriptionList> AnimationNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+std::optional<Scene2D::DescriptionList> AnimationNode::Expand(const Scene2D::DescriptionPtr&,
+                                                              const Scene2D::Variables*) {
     return std::nullopt;
 }
 
@@ -24,8 +25,8 @@ std::shared_ptr<Scene2D::Node> AnimationNode::Create(IResourceSource*, const Sce
 
 AnimationNodeInstance::AnimationNodeInstance(std::shared_ptr<const AnimationNode::Description> desc,
                                              const std::shared_ptr<TransformNodeInstance>& parent)
-    : SpineModifierInstance(desc ? std::string_view(desc->id) : std::string_view(), parent), _desc(std::move(desc)) {
-    if (!_desc) throw std::invalid_argument("an animation node needs its description");
+    : SpineModifierInstance(desc ? std::string_view(desc->id) : std::string_view(), parent), desc_(std::move(desc)) {
+    if (!desc_) throw std::invalid_argument("an animation node needs its description");
 }
 
 std::shared_ptr<AnimationNodeInstance> AnimationNodeInstance::Create(
@@ -36,7 +37,7 @@ std::shared_ptr<AnimationNodeInstance> AnimationNodeInstance::Create(
 void AnimationNodeInstance::OnShown() {
     const auto target = std::dynamic_pointer_cast<SpineNodeInstance>(FindTarget());
     if (!target) return;
-    target->Animate(_desc->animation, _desc->track, _desc->weight, _desc->speed, _desc->mix, _desc->loop);
+    target->Animate(desc_->animation, desc_->track, desc_->weight, desc_->speed, desc_->mix, desc_->loop);
 }
 
 void Describe(Common::ClassBuilder<AnimationNode::Description>& b) {

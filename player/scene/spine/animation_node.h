@@ -60,14 +60,14 @@ public:
                                                          const std::shared_ptr<TransformNodeInstance>& parent);
 
     // The node with the description's `targetID` below the root, searched anew.
-    std::shared_ptr<Scene2D::Node> FindTarget() const { return FindBelowRoot(_desc->targetID); }
+    std::shared_ptr<Scene2D::Node> FindTarget() const { return FindBelowRoot(desc_->targetID); }
 
 protected:
     // The track form of the target's Animate, when the target is a Spine node.
     void OnShown() override;
 
 private:
-    std::shared_ptr<const AnimationNode::Description> _desc;
+    std::shared_ptr<const AnimationNode::Description> desc_;
 };
 
 void Describe(Common::ClassBuilder<AnimationNode::Description>& b);

@@ -26,8 +26,8 @@ void SkeletonAnimation::RebuildMesh() {
     built_.Build(skeleton_);
     if (const std::uint32_t fresh = built_.Problems() & ~loggedProblems_; fresh != 0) {
         loggedProblems_ |= fresh;
-        Platform::ProcessLog().Info("Spine skeleton " + data_->Name() + " cannot be drawn as made: " +
-                                    Spine::SkeletonMesh::DescribeProblems(fresh));
+        Platform::ProcessLog().Info("Spine skeleton " + data_->Name() +
+                                    " cannot be drawn as made: " + Spine::SkeletonMesh::DescribeProblems(fresh));
     }
     mesh_->Clear();
     mesh_->SetVertices(built_.Positions());

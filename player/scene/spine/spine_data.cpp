@@ -18,7 +18,8 @@ namespace {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -57,7 +58,8 @@ Common::Result<std::shared_ptr<SpineData>> SpineData::Create(std::string_view at
         if (atlas.pages[page].pma) material->SetInt("_SrcBlend", 1);
         data->materials_.push_back(std::move(material));
     }
-    Common::Result<std::shared_ptr<Spine::SkeletonData>> skeleton = Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
+    Common::Result<std::shared_ptr<Spine::SkeletonData>> skeleton =
+        Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
     if (!skeleton) return Common::Fail(skeleton.error());
     data->skeleton_ = std::move(*skeleton);
 
@@ -71,8 +73,8 @@ Common::Result<std::shared_ptr<SpineData>> SpineData::Create(std::string_view at
         data->blendMaterials_[page][static_cast<size_t>(Spine::BlendMode::Normal)] = data->materials_[page];
         const bool pma = atlas.pages[page].pma;
         for (const auto& [blend, mode] : {std::pair{Spine::BlendMode::Additive, ImageNode::BlendMode::LinearDodge},
-                                         std::pair{Spine::BlendMode::Multiply, ImageNode::BlendMode::Multiply},
-                                         std::pair{Spine::BlendMode::Screen, ImageNode::BlendMode::Screen}}) {
+                                          std::pair{Spine::BlendMode::Multiply, ImageNode::BlendMode::Multiply},
+                                          std::pair{Spine::BlendMode::Screen, ImageNode::BlendMode::Screen}}) {
             if (!used[static_cast<size_t>(blend)]) continue;
             const ImageNode::BlendSetup* setup = ImageNode::FindBlendSetup(static_cast<std::int32_t>(mode));
             auto material = std::make_shared<Platform::Material>(*data->materials_[page]);

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "player/skeletal/spine/atlas.h"
-#include "common/result.h"
 #include "player/skeletal/spine/skeleton_data.h"
 
 namespace Taleweave::Player::Scene2DNodes {

@@ -49,12 +49,12 @@ Platform::PixelImage PagePicture() {
             Rgba c{0, 0, 0, 0};
             const float hx = static_cast<float>(x) - 37.5f;
             const float hy = static_cast<float>(y) - 5.5f;
-            if (y < 4 && x < 16) c = {40, 50, 110, 255};                      // leg
-            if (y >= 8 && y < 18 && x < 16) c = {235, 140, 40, 255};          // torso, day
-            if (y >= 8 && y < 18 && x >= 16 && x < 32) c = {120, 60, 170, 255};  // torso, night
+            if (y < 4 && x < 16) c = {40, 50, 110, 255};                                             // leg
+            if (y >= 8 && y < 18 && x < 16) c = {235, 140, 40, 255};                                 // torso, day
+            if (y >= 8 && y < 18 && x >= 16 && x < 32) c = {120, 60, 170, 255};                      // torso, night
             if (x >= 32 && x < 44 && y < 12 && hx * hx + hy * hy < 36.0f) c = {245, 205, 175, 255};  // head
-            if (y >= 20 && y < 24 && x < 16) c = {220, 180, 140, 255};        // arm
-            if (y < 4 && x >= 48) c = {60, 170, 110, 255};                    // sleeve
+            if (y >= 20 && y < 24 && x < 16) c = {220, 180, 140, 255};                               // arm
+            if (y < 4 && x >= 48) c = {60, 170, 110, 255};                                           // sleeve
             for (int v : c) image.rgba.push_back(static_cast<uint8_t>(v));
         }
     }
@@ -163,8 +163,8 @@ TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
     EXPECT_EQ(state.GetCurrent(0)->GetAnimation().Name(), "idle");
     EXPECT_EQ(state.GetCurrent(1)->GetAnimation().Name(), "wave");
     EXPECT_GT(state.GetCurrent(1)->trackTime, 0.5f);  // it has been playing by itself
-    EXPECT_EQ(log->Count(Platform::LogLevel::Error), 0u);
-    EXPECT_EQ(log->Count("Unable"), 0u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Error), 0u);
+    EXPECT_EQ(log_->Count("Unable"), 0u);
 
     const Platform::PixelImage frame = Screenshot();
     ASSERT_EQ(frame.width, kScreenWidth);
@@ -174,7 +174,8 @@ TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {
     // The night torso shows in the frame: some pixels of its purple.
     int night = 0;
     for (size_t i = 0; i < frame.rgba.size(); i += 4) {
-        if (std::abs(frame.rgba[i] - 120) < 8 && std::abs(frame.rgba[i + 1] - 60) < 8 && std::abs(frame.rgba[i + 2] - 170) < 8) {
+        if (std::abs(frame.rgba[i] - 120) < 8 && std::abs(frame.rgba[i + 1] - 60) < 8 &&
+            std::abs(frame.rgba[i + 2] - 170) < 8) {
             ++night;
         }
     }

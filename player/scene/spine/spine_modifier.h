@@ -21,12 +21,13 @@ public:
 
     // Only a change does something; a change to visible runs OnShown.
     void SetActive(bool active) final;
-    bool Visible() const { return _visible; }
+    bool Visible() const { return visible_; }
 
 protected:
     // Appends the finished node to `parent`, then shows it.
     template <class T>
-    static std::shared_ptr<T> AttachAndShow(std::shared_ptr<T> node, const std::shared_ptr<TransformNodeInstance>& parent) {
+    static std::shared_ptr<T> AttachAndShow(std::shared_ptr<T> node,
+                                            const std::shared_ptr<TransformNodeInstance>& parent) {
         TransformNodeInstance::Attach(node, parent);
         node->SetActive(true);
         return node;
@@ -36,8 +37,8 @@ protected:
     virtual void OnShown() = 0;
 
 private:
-    std::weak_ptr<TransformNodeInstance> _root;
-    bool _visible = false;
+    std::weak_ptr<TransformNodeInstance> root_;
+    bool visible_ = false;
 };
 
 }  // namespace Taleweave::Player::Scene2DNodes

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "assets/default_source.h"
-#include "common/utf8.h"
 #include "assets/texture_loader.h"
 #include "common/resource_source.h"
 #include "common/safe_path.h"
+#include "common/utf8.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
@@ -121,7 +121,7 @@ std::optional<Scene2D::DescriptionList> SpineNode::Expand(const Scene2D::Descrip
 }
 
 void SpineNode::Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) {
-    preloader.SetRetention<Loader>(CacheLimit);
+    preloader.SetRetention<Loader>(kCacheLimit);
     Loader::shader = _shader;
     const auto* spine = dynamic_cast<const Description*>(description.get());
     if (spine == nullptr || !spine->path) return;
@@ -164,7 +164,8 @@ std::vector<std::string> SpineNode::Loader::TexturePaths(std::string_view atlasT
         if (c != '\r') text.push_back(c);
     }
     const size_t slash = atlasPath.find_last_of('/');
-    const std::string directory = slash == std::string_view::npos ? std::string() : std::string(atlasPath.substr(0, slash));
+    const std::string directory =
+        slash == std::string_view::npos ? std::string() : std::string(atlasPath.substr(0, slash));
     std::vector<std::string> paths;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -241,12 +242,12 @@ void SpineNode::Loader::Load(const std::vector<std::string>& paths, Callback onL
 SpineNodeInstance::SpineNodeInstance(SceneTransform& go, SkeletonAnimation& armature, std::shared_ptr<SpineData> data,
                                      std::shared_ptr<const SpineNode::Description> desc)
     : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
-      _go(&go),
-      _armature(&armature),
-      _data(std::move(data)),
-      _desc(std::move(desc)) {
-    if (!_desc || !_data) throw std::invalid_argument("a Spine node needs its description and data");
-    _materials = _data->AllMaterials();
+      go_(&go),
+      armature_(&armature),
+      data_(std::move(data)),
+      desc_(std::move(desc)) {
+    if (!desc_ || !data_) throw std::invalid_argument("a Spine node needs its description and data");
+    materials_ = data_->AllMaterials();
 }
 
 std::shared_ptr<SpineNodeInstance> SpineNodeInstance::Create(const std::shared_ptr<TransformNodeInstance>& parent,
@@ -258,7 +259,7 @@ std::shared_ptr<SpineNodeInstance> SpineNodeInstance::Create(const std::shared_p
 }
 
 void SpineNodeInstance::SetZ(float z) {
-    if (SceneTransform* go = _go.Get()) {
+    if (SceneTransform* go = go_.Get()) {
         Platform::Vector3 p = go->LocalPosition();
         p.z = z;
         go->SetLocalPosition(p);
@@ -266,59 +267,59 @@ void SpineNodeInstance::SetZ(float z) {
 }
 
 void SpineNodeInstance::SetActive(bool active) {
-    if (SceneTransform* go = _go.Get()) go->SetActive(active);
+    if (SceneTransform* go = go_.Get()) go->SetActive(active);
 }
 
 void SpineNodeInstance::SetLayerColor(const std::string& layer, Platform::Color color, float saturation) {
-    if (!_desc->layer || *_desc->layer != layer) return;
-    if (std::fabs(saturation - 1.0f) > 0.001f && !_saturationEnabled) {
-        for (const auto& material : _materials) material->EnableKeyword("SATURATION");
-        _saturationEnabled = true;
+    if (!desc_->layer || *desc_->layer != layer) return;
+    if (std::fabs(saturation - 1.0f) > 0.001f && !saturationEnabled_) {
+        for (const auto& material : materials_) material->EnableKeyword("SATURATION");
+        saturationEnabled_ = true;
     }
-    for (const auto& material : _materials) {
+    for (const auto& material : materials_) {
         material->SetMainColor({color.r, color.g, color.b, material->MainColor().a});
         material->SetFloat("_Saturation", saturation);
     }
 }
 
 void SpineNodeInstance::Animate(const std::string& animation, float t) {
-    SkeletonAnimation* armature = _armature.Get();
+    SkeletonAnimation* armature = armature_.Get();
     if (armature == nullptr) return;
     Spine::AnimationState& state = armature->State();
     if (animation.empty()) {
         state.ClearTracks();
-        _trackEntry.reset();
+        trackEntry_.reset();
         return;
     }
     const Spine::Animation* found = armature->Skeleton().Data().FindAnimation(animation);
     if (found == nullptr) return;
     if (t < 0.0f) {
         try {
-            _trackEntry = state.SetAnimation(0, found, true);
+            trackEntry_ = state.SetAnimation(0, found, true);
         } catch (const std::exception& e) {
             Platform::ProcessLog().Info(std::string("Unable to set spine animation: ") + e.what());
         }
         return;
     }
-    const bool reuse = _trackEntry && _trackEntry->GetAnimation().Name() == animation && !_trackEntry->loop;
+    const bool reuse = trackEntry_ && trackEntry_->GetAnimation().Name() == animation && !trackEntry_->loop;
     if (!reuse) {
         try {
             std::shared_ptr<Spine::TrackEntry> entry = state.SetAnimation(0, found, false);
             entry->timeScale = 0.0f;
-            _trackEntry = std::move(entry);
+            trackEntry_ = std::move(entry);
         } catch (const std::exception& e) {
             Platform::ProcessLog().Info(std::string("Unable to set spine animation: ") + e.what());
         }
     }
-    if (_trackEntry) {
-        _trackEntry->trackTime = _trackEntry->GetAnimation().Duration() * t;
+    if (trackEntry_) {
+        trackEntry_->trackTime = trackEntry_->GetAnimation().Duration() * t;
         armature->Advance(0.0f);
     }
 }
 
 void SpineNodeInstance::Animate(const std::optional<std::string>& animation, std::int32_t track, float /*weight*/,
                                 float speed, float mix, bool loop) {
-    SkeletonAnimation* armature = _armature.Get();
+    SkeletonAnimation* armature = armature_.Get();
     if (armature == nullptr || !animation || animation->empty()) return;
     const Spine::Animation* found = armature->Skeleton().Data().FindAnimation(*animation);
     if (found == nullptr) return;
@@ -344,7 +345,7 @@ void SpineNodeInstance::Animate(const std::optional<std::string>& animation, std
 }
 
 void SpineNodeInstance::SetSkin(const std::optional<std::string>& skin) {
-    SkeletonAnimation* armature = _armature.Get();
+    SkeletonAnimation* armature = armature_.Get();
     if (armature == nullptr) return;
     try {
         if (!skin) throw Spine::SpineArgumentError("no skin name given");
@@ -360,8 +361,8 @@ void SpineNodeInstance::SetSkin(const std::optional<std::string>& skin) {
 
 bool SpineNodeInstance::GetBounds(Platform::Bounds& bounds) {
     bounds = Platform::Bounds{};
-    SceneTransform* go = _go.Get();
-    SkeletonAnimation* armature = _armature.Get();
+    SceneTransform* go = go_.Get();
+    SkeletonAnimation* armature = armature_.Get();
     if (go == nullptr || armature == nullptr || !go->ActiveInHierarchy()) return false;
     bounds = armature->Renderer()->LocalBounds().Transformed(go->LocalToWorld());
     return true;
@@ -374,20 +375,20 @@ bool SpineNodeInstance::HitTest(Platform::Vector2 point) {
 }
 
 std::optional<std::vector<std::string>> SpineNodeInstance::GetLayers() {
-    if (!_desc->layer) return std::nullopt;
-    return std::vector<std::string>{*_desc->layer};
+    if (!desc_->layer) return std::nullopt;
+    return std::vector<std::string>{*desc_->layer};
 }
 
 void SpineNodeInstance::Destroy() {
-    if (SceneTransform* go = _go.Get()) {
+    if (SceneTransform* go = go_.Get()) {
         go->SetActive(false);
         go->DestroyObject();
     }
-    _go.Reset();
-    _armature.Reset();
-    _trackEntry.reset();
-    _materials.clear();
-    _data.reset();
+    go_.Reset();
+    armature_.Reset();
+    trackEntry_.reset();
+    materials_.clear();
+    data_.reset();
 }
 
 void Describe(Common::ClassBuilder<SpineNode::Description>& b) {

@@ -45,7 +45,7 @@ public:
     using Instance = SpineNodeInstance;
 
     // How many Spine data sets stay loaded from one batch to the next.
-    static constexpr std::int32_t CacheLimit = 3;
+    static constexpr std::int32_t kCacheLimit = 3;
 
     SpineNode();
 
@@ -145,22 +145,22 @@ public:
                  bool loop);
 
     // None once destroyed.
-    SkeletonAnimation* Armature() const { return _armature.Get(); }
-    SceneTransform* Drawing() const { return _go.Get(); }
-    const std::shared_ptr<Spine::TrackEntry>& TrackEntry() const { return _trackEntry; }
+    SkeletonAnimation* Armature() const { return armature_.Get(); }
+    SceneTransform* Drawing() const { return go_.Get(); }
+    const std::shared_ptr<Spine::TrackEntry>& TrackEntry() const { return trackEntry_; }
     // The data's materials, the page materials first (SpineData::AllMaterials).
-    const MaterialList& Materials() const { return _materials; }
-    bool SaturationEnabled() const { return _saturationEnabled; }
-    const SpineNode::Description& Desc() const { return *_desc; }
+    const MaterialList& Materials() const { return materials_; }
+    bool SaturationEnabled() const { return saturationEnabled_; }
+    const SpineNode::Description& Desc() const { return *desc_; }
 
 private:
-    Platform::Handle<SceneTransform> _go;
-    Platform::Handle<SkeletonAnimation> _armature;
-    std::shared_ptr<SpineData> _data;  // keeps the materials and textures alive
-    std::shared_ptr<const SpineNode::Description> _desc;
-    std::shared_ptr<Spine::TrackEntry> _trackEntry;
-    MaterialList _materials;
-    bool _saturationEnabled = false;
+    Platform::Handle<SceneTransform> go_;
+    Platform::Handle<SkeletonAnimation> armature_;
+    std::shared_ptr<SpineData> data_;  // keeps the materials and textures alive
+    std::shared_ptr<const SpineNode::Description> desc_;
+    std::shared_ptr<Spine::TrackEntry> trackEntry_;
+    MaterialList materials_;
+    bool saturationEnabled_ = false;
 };
 
 void Describe(Common::ClassBuilder<SpineNode::Description>& b);

@@ -60,7 +60,7 @@ TEST_F(SpineNodeTest, BothSyntaxesLoadOncePerPairAndShareMaterials) {
         const auto first = Build(a);
         const auto second = Build(b);
         ASSERT_TRUE(first && second);
-        EXPECT_EQ(source->reads["chars/" + std::string(syntax) + ".json"], 1);
+        EXPECT_EQ(source_->reads["chars/" + std::string(syntax) + ".json"], 1);
         EXPECT_EQ(first->Materials().size(), 2u);
         EXPECT_EQ(first->Materials(), second->Materials());
         EXPECT_EQ(first->Materials()[0]->MainTexture()->Name(), "arm");
@@ -69,7 +69,7 @@ TEST_F(SpineNodeTest, BothSyntaxesLoadOncePerPairAndShareMaterials) {
         first->SetLayerColor("fg", {0.5f, 0.25f, 1.0f, 0.0f}, 1.0f);
         EXPECT_EQ(second->Materials()[1]->MainColor(), (Platform::Color{0.5f, 0.25f, 1.0f, 1.0f}));
     }
-    EXPECT_EQ(source->reads["chars/arm.png"], 2);  // once per atlas
+    EXPECT_EQ(source_->reads["chars/arm.png"], 2);  // once per atlas
     EXPECT_EQ(LogCount("Unable"), 0);
 }
 
@@ -81,8 +81,9 @@ TEST_F(SpineNodeTest, PagesTakeTheTextureOfTheirNameIgnoringCase) {
     };
     const std::string atlas = "Arm.PNG\nr\nbounds: 0, 0, 2, 2\n\nsub/arm2.png\nq\nbounds: 0, 0, 2, 2\n";
     const std::string skeleton = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}]})";
-    const Platform::Material base(spineTypes.spine->_shader);
-    const std::shared_ptr<SpineData> data = SpineData::Create(atlas, {texture("ARM2"), texture("arm")}, base, skeleton).value();
+    const Platform::Material base(spineTypes_.spine->_shader);
+    const std::shared_ptr<SpineData> data =
+        SpineData::Create(atlas, {texture("ARM2"), texture("arm")}, base, skeleton).value();
     ASSERT_EQ(data->Materials().size(), 2u);
     EXPECT_EQ(data->Materials()[0]->MainTexture()->Name(), "arm");
     EXPECT_EQ(data->Materials()[1]->MainTexture()->Name(), "ARM2");
@@ -97,8 +98,7 @@ TEST_F(SpineNodeTest, PagesTakeTheTextureOfTheirNameIgnoringCase) {
 }
 
 TEST_F(SpineNodeTest, MissingOrRefusedPicturesArePlaceholders) {
-    WriteFile("chars/odd.atlas",
-              "../secret.png\nr\nbounds: 0, 0, 1, 1\n\nmissing.png\nq\nbounds: 0, 0, 1, 1\n");
+    WriteFile("chars/odd.atlas", "../secret.png\nr\nbounds: 0, 0, 1, 1\n\nmissing.png\nq\nbounds: 0, 0, 1, 1\n");
     WriteFile("chars/odd.json", R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}]})");
     auto d = Arm("odd");
     d->path = "chars/odd.json";
@@ -106,8 +106,8 @@ TEST_F(SpineNodeTest, MissingOrRefusedPicturesArePlaceholders) {
     LoadBatch({d});
     const auto node = Build(d);
     ASSERT_TRUE(node);
-    EXPECT_EQ(source->reads.count("secret.png"), 0u);
-    EXPECT_EQ(source->reads["chars/missing.png"], 1);
+    EXPECT_EQ(source_->reads.count("secret.png"), 0u);
+    EXPECT_EQ(source_->reads["chars/missing.png"], 1);
     EXPECT_EQ(LogCount("Refused atlas page path: chars/../secret.png"), 1);
     ASSERT_EQ(node->Materials().size(), 2u);
     EXPECT_EQ(node->Materials()[0]->MainTexture()->Width(), 2);
@@ -141,7 +141,7 @@ TEST_F(SpineNodeTest, FailedLoadsGiveNoNode) {
         }
     }
     // Releasing loaders whose load failed does nothing.
-    cache->Release();
+    cache_->Release();
 }
 
 TEST_F(SpineNodeTest, CreateNeedsALayerAndPreloadedData) {
@@ -155,16 +155,16 @@ TEST_F(SpineNodeTest, CreateNeedsALayerAndPreloadedData) {
     EXPECT_FALSE(Build(emptyLayer));
     auto notLoaded = Arm("other", "arm-3");
     EXPECT_FALSE(Build(notLoaded));
-    EXPECT_TRUE(object->root->Children().empty());
+    EXPECT_TRUE(object_->root->Children().empty());
 
     // Retention of three data sets, the shader handed to the loader, the pair's key.
     Testing::RecordingPreloader preloader;
-    spineTypes.spine->Preload(preloader, d);
+    spineTypes_.spine->Preload(preloader, d);
     ASSERT_EQ(preloader.requested.size(), 1u);
     EXPECT_EQ(preloader.requested[0], "chars/arm-4.json@chars/arm-4.atlas");
     ASSERT_EQ(preloader.retention.size(), 1u);
     EXPECT_EQ(preloader.retention[0].second, 3);
-    EXPECT_EQ(SpineNode::Loader::shader, spineTypes.spine->_shader);
+    EXPECT_EQ(SpineNode::Loader::shader, spineTypes_.spine->_shader);
 }
 
 TEST_F(SpineNodeTest, CreateSetsSkinAndLoopingAnimation) {
@@ -181,8 +181,8 @@ TEST_F(SpineNodeTest, CreateSetsSkinAndLoopingAnimation) {
     ASSERT_TRUE(node->TrackEntry());
     EXPECT_TRUE(node->TrackEntry()->loop);
     EXPECT_EQ(node->TrackEntry()->GetAnimation().Name(), "raise");
-    EXPECT_EQ(node->Drawing()->Parent(), object->root->FindLayerTransform("fg"));
-    EXPECT_EQ(node->Drawing()->RenderLayer(), object->root->FindLayerTransform("fg")->RenderLayer());
+    EXPECT_EQ(node->Drawing()->Parent(), object_->root->FindLayerTransform("fg"));
+    EXPECT_EQ(node->Drawing()->RenderLayer(), object_->root->FindLayerTransform("fg")->RenderLayer());
 
     const auto other = Build(wrongSkin);
     ASSERT_TRUE(other);
@@ -192,12 +192,12 @@ TEST_F(SpineNodeTest, CreateSetsSkinAndLoopingAnimation) {
     EXPECT_EQ(LogCount("spine animation"), 0);
 
     // The component advances itself every frame while shown.
-    world->Tick(0.0f);
-    world->Tick(0.25f);
+    world_->Tick(0.0f);
+    world_->Tick(0.25f);
     const float shown = UpperRotation(*node);
     EXPECT_GT(shown, 0.0f);
     node->SetActive(false);
-    world->Tick(0.25f);
+    world_->Tick(0.25f);
     EXPECT_FLOAT_EQ(UpperRotation(*node), shown);
     EXPECT_EQ(node->TrackEntry()->GetAnimation().Name(), "raise");
 }
@@ -245,8 +245,8 @@ TEST_F(SpineNodeTest, AnimateStillPoseLoopAndClear) {
     EXPECT_EQ(node->TrackEntry(), frozen);
     EXPECT_NEAR(frozen->trackTime, 0.5f, kTolerance);
     EXPECT_NEAR(UpperRotation(*node), 45.0f, kTolerance);
-    world->Tick(0.0f);
-    world->Tick(0.25f);  // frozen: time does not move it
+    world_->Tick(0.0f);
+    world_->Tick(0.25f);  // frozen: time does not move it
     EXPECT_NEAR(UpperRotation(*node), 45.0f, kTolerance);
 
     node->Animate("raise", -1.0f);
@@ -306,7 +306,7 @@ TEST_F(SpineNodeTest, BoundsAndHitTest) {
     LoadBatch({d});
     const auto node = Build(d);
     ASSERT_TRUE(node);
-    object->root->SetPosition({10.0f, 20.0f});
+    object_->root->SetPosition({10.0f, 20.0f});
     Platform::Bounds bounds;
     ASSERT_TRUE(node->GetBounds(bounds));
     // The setup pose spans x 0..115 and y -10..50 in canvas units from (10, 20).
@@ -335,9 +335,10 @@ TEST_F(SpineNodeTest, SkinNodeSetsItsSkinWhenShown) {
     early->id = "early";
     early->spineID = "arm";
     early->skin = "red";
-    auto early_node = std::dynamic_pointer_cast<SpineSkinNodeInstance>(spineTypes.skin->Create(nullptr, early, object->root));
-    ASSERT_TRUE(early_node);
-    EXPECT_TRUE(early_node->Visible());
+    auto earlyNode =
+        std::dynamic_pointer_cast<SpineSkinNodeInstance>(spineTypes_.skin->Create(nullptr, early, object_->root));
+    ASSERT_TRUE(earlyNode);
+    EXPECT_TRUE(earlyNode->Visible());
     const auto node = Build(d);
     ASSERT_TRUE(node);
     EXPECT_EQ(node->Armature()->Skeleton().CurrentSkin(), nullptr);
@@ -346,25 +347,25 @@ TEST_F(SpineNodeTest, SkinNodeSetsItsSkinWhenShown) {
     blue->id = "blue";
     blue->spineID = "arm";
     blue->skin = "blue";
-    auto blue_node = spineTypes.skin->Create(nullptr, blue, object->root);
+    auto blueNode = spineTypes_.skin->Create(nullptr, blue, object_->root);
     EXPECT_EQ(node->Armature()->Skeleton().CurrentSkin()->Name(), "blue");
-    early_node->SetActive(true);  // already shown: nothing
+    earlyNode->SetActive(true);  // already shown: nothing
     EXPECT_EQ(node->Armature()->Skeleton().CurrentSkin()->Name(), "blue");
-    early_node->SetActive(false);
+    earlyNode->SetActive(false);
     EXPECT_EQ(node->Armature()->Skeleton().CurrentSkin()->Name(), "blue");
-    early_node->SetActive(true);  // the one shown last wins
+    earlyNode->SetActive(true);  // the one shown last wins
     EXPECT_EQ(node->Armature()->Skeleton().CurrentSkin()->Name(), "red");
 
     auto missing = std::make_shared<SpineSkinNode::Description>();
     missing->id = "missing";
     missing->spineID = "arm";
-    spineTypes.skin->Create(nullptr, missing, object->root);
+    spineTypes_.skin->Create(nullptr, missing, object_->root);
     EXPECT_EQ(LogCount("Unable to set spine skin "), 1);
     auto stranger = std::make_shared<SpineSkinNode::Description>();
     stranger->id = "stranger";
     stranger->spineID = "blue";  // a node that is no Spine node
     stranger->skin = "blue";
-    spineTypes.skin->Create(nullptr, stranger, object->root);
+    spineTypes_.skin->Create(nullptr, stranger, object_->root);
     EXPECT_EQ(node->Armature()->Skeleton().CurrentSkin()->Name(), "red");
 }
 
@@ -379,7 +380,8 @@ TEST_F(SpineNodeTest, AnimationNodeHandsItsTrackOver) {
     bend->animation = "bend";
     EXPECT_EQ(bend->track, 0);
     EXPECT_TRUE(bend->loop);
-    auto bendNode = std::dynamic_pointer_cast<AnimationNodeInstance>(spineTypes.animation->Create(nullptr, bend, object->root));
+    auto bendNode =
+        std::dynamic_pointer_cast<AnimationNodeInstance>(spineTypes_.animation->Create(nullptr, bend, object_->root));
     ASSERT_TRUE(bendNode);
     Spine::AnimationState& state = node->Armature()->State();
     const auto entry = state.GetCurrent(0);
@@ -401,7 +403,7 @@ TEST_F(SpineNodeTest, AnimationNodeHandsItsTrackOver) {
     raise->track = 1;
     raise->loop = false;
     raise->speed = 0.5f;
-    auto raiseNode = spineTypes.animation->Create(nullptr, raise, object->root);
+    auto raiseNode = spineTypes_.animation->Create(nullptr, raise, object_->root);
     const auto onTrack1 = state.GetCurrent(1);
     ASSERT_TRUE(onTrack1);
     EXPECT_FLOAT_EQ(onTrack1->timeScale, 0.5f);
@@ -414,7 +416,7 @@ TEST_F(SpineNodeTest, AnimationNodeHandsItsTrackOver) {
     stray->id = "stray";
     stray->targetID = "bend";  // an animation node, not a Spine node
     stray->animation = "raise";
-    spineTypes.animation->Create(nullptr, stray, object->root);
+    spineTypes_.animation->Create(nullptr, stray, object_->root);
     EXPECT_EQ(state.GetCurrent(0), entry);
 }
 
@@ -427,18 +429,18 @@ TEST_F(SpineNodeTest, ReleasedBatchWhileAnimatingTouchesNothingFreed) {
     const auto node = Build(d);
     ASSERT_TRUE(node);
     const std::shared_ptr<Platform::Texture> page = node->Materials()[0]->MainTexture();
-    world->Tick(0.0f);
-    world->Tick(0.1f);
+    world_->Tick(0.0f);
+    world_->Tick(0.1f);
     // The chapter changes: the old batch goes first, the node after.
-    cache->Release();
+    cache_->Release();
     EXPECT_FALSE(page->IsDestroyed());
-    world->Tick(0.1f);
+    world_->Tick(0.1f);
     node->SetLayerColor("fg", {1, 0, 0, 1}, 0.5f);
     (void)Draw();
     node->Destroy();
     EndFrame();
     EXPECT_TRUE(page->IsDestroyed());
-    world->Tick(0.1f);
+    world_->Tick(0.1f);
 }
 
 // ---- drawing ----
@@ -448,9 +450,9 @@ TEST_F(SpineNodeTest, PosedCharacterDrawn) {
     LoadBatch({d});
     const auto node = Build(d);
     ASSERT_TRUE(node);
-    object->root->SetPosition({10.0f, 20.0f});
-    object->root->SetScale(0.4f);
-    world->Tick(0.0f);
+    object_->root->SetPosition({10.0f, 20.0f});
+    object_->root->SetScale(0.4f);
+    world_->Tick(0.0f);
     // Setup pose: the upper arm along x (10..50, 16..24), the lower arm up from the elbow
     // (48..52, 20..40); no badge without a skin.
     Platform::PixelImage frame = Draw();
@@ -462,14 +464,14 @@ TEST_F(SpineNodeTest, PosedCharacterDrawn) {
 
     // The blue skin: a blue badge on the upper arm and the cyan lower arm.
     node->SetSkin("blue");
-    world->Tick(0.0f);
+    world_->Tick(0.0f);
     frame = Draw();
     EXPECT_TRUE(Near(PixelFromBottom(frame, 18, 20), Testing::kBlueBadge, 8));
     EXPECT_TRUE(Near(PixelFromBottom(frame, 50, 30), Testing::kBlueLower, 8));
 
     // Raised by half: the upper arm at 45 degrees from (10, 20).
     node->Animate("raise", 0.5f);
-    world->Tick(0.0f);
+    world_->Tick(0.0f);
     frame = Draw();
     EXPECT_TRUE(Near(PixelFromBottom(frame, 10 + 10, 20 + 10), Testing::kUpper, 8));
     EXPECT_TRUE(Near(PixelFromBottom(frame, 40, 20), Rgba{0, 0, 0, 0}, 0));
@@ -498,9 +500,9 @@ TEST_F(SpineNodeTest, BlendingSlotsDrawWithTheirPagesBlendCopies) {
     EXPECT_EQ(drawn[1]->MainTexture(), drawn[0]->MainTexture());
     EXPECT_EQ(node->Materials()[3]->GetInt("_SrcBlend"), 1);  // the premultiplied page
 
-    object->root->SetPosition({10.0f, 20.0f});
-    object->root->SetScale(0.4f);
-    world->Tick(0.0f);
+    object_->root->SetPosition({10.0f, 20.0f});
+    object_->root->SetScale(0.4f);
+    world_->Tick(0.0f);
     const Platform::PixelImage frame = Draw();
     EXPECT_TRUE(Near(PixelFromBottom(frame, 18, 20), Rgba{255, 0, 255, 255}, 8));  // red + blue
     EXPECT_TRUE(Near(PixelFromBottom(frame, 30, 20), Testing::kUpper, 8));
@@ -512,7 +514,7 @@ TEST_F(SpineNodeTest, TwoColourTintAndClippingDrawn) {
     const Platform::PixelImage page = Testing::MakeImage(8, 4, [](int x, int) -> Rgba {
         return x < 4 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
     });
-    ASSERT_EQ(Platform::WritePng((folder / "chars/shade.png").string(), page), "");
+    ASSERT_EQ(Platform::WritePng((folder_ / "chars/shade.png").string(), page), "");
     WriteFile("chars/shade.atlas", "shade.png\nsize: 8, 4\nfilter: Nearest, Nearest\nshade\nbounds: 0, 0, 8, 4\n");
     WriteFile("chars/shade.json", R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}],
         "slots": [{"name": "clip", "bone": "root", "attachment": "clip"},
@@ -536,13 +538,13 @@ TEST_F(SpineNodeTest, TwoColourTintAndClippingDrawn) {
     EXPECT_EQ(drawn[0]->GetShader()->Name(), kSpineTwoColorShaderName);
     EXPECT_EQ(drawn[1], node->Materials()[0]);
 
-    object->root->SetPosition({10.0f, 10.0f});
-    world->Tick(0.0f);
+    object_->root->SetPosition({10.0f, 10.0f});
+    world_->Tick(0.0f);
     Platform::PixelImage frame = Draw();
-    EXPECT_TRUE(Near(PixelFromBottom(frame, 20, 20), Rgba{0, 0, 255, 255}, 8));     // black turned dark
-    EXPECT_TRUE(Near(PixelFromBottom(frame, 40, 15), Rgba{255, 0, 0, 255}, 8));     // white turned light
-    EXPECT_TRUE(Near(PixelFromBottom(frame, 45, 25), Rgba{0, 0, 0, 0}, 0));         // outside the triangle
-    EXPECT_TRUE(Near(PixelFromBottom(frame, 45, 40), Rgba{255, 255, 255, 255}, 8)); // the plain slot, whole
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 20, 20), Rgba{0, 0, 255, 255}, 8));      // black turned dark
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 40, 15), Rgba{255, 0, 0, 255}, 8));      // white turned light
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 45, 25), Rgba{0, 0, 0, 0}, 0));          // outside the triangle
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 45, 40), Rgba{255, 255, 255, 255}, 8));  // the plain slot, whole
     EXPECT_TRUE(Near(PixelFromBottom(frame, 15, 40), Rgba{0, 0, 0, 255}, 8));
 
     // A layer colour reaches the two-colour copy, dark colour included.
@@ -569,10 +571,12 @@ TEST_F(SpineNodeTest, WhatCannotBeDrawnIsLoggedOnce) {
     LoadBatch({d});
     const auto node = Build(d);
     ASSERT_TRUE(node);
-    for (int frame = 0; frame < 3; ++frame) world->Tick(1.0f / 60.0f);
-    EXPECT_EQ(LogCount("Spine skeleton chars/odd.json holds what this player does not play or draw: physics constraints"), 1);
-    EXPECT_EQ(LogCount("Spine skeleton chars/odd.json cannot be drawn as made: a clipping attachment inside another's range"),
-              1);
+    for (int frame = 0; frame < 3; ++frame) world_->Tick(1.0f / 60.0f);
+    EXPECT_EQ(
+        LogCount("Spine skeleton chars/odd.json holds what this player does not play or draw: physics constraints"), 1);
+    EXPECT_EQ(
+        LogCount("Spine skeleton chars/odd.json cannot be drawn as made: a clipping attachment inside another's range"),
+        1);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace Taleweave::Player::Scene2DNodes {
 void SpineSkinNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void SpineSkinNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
-std::optional<Scene2D::DescriptionList> SpineSkinNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
+std::optional<Scene2D::DescriptionList> SpineSkinNode::Expand(const Scene2D::DescriptionPtr&,
+                                                              const Scene2D::Variables*) {
     return std::nullopt;
 }
 
@@ -24,8 +25,8 @@ std::shared_ptr<Scene2D::Node> SpineSkinNode::Create(IResourceSource*, const Sce
 
 SpineSkinNodeInstance::SpineSkinNodeInstance(std::shared_ptr<const SpineSkinNode::Description> desc,
                                              const std::shared_ptr<TransformNodeInstance>& parent)
-    : SpineModifierInstance(desc ? std::string_view(desc->id) : std::string_view(), parent), _desc(std::move(desc)) {
-    if (!_desc) throw std::invalid_argument("a Spine skin node needs its description");
+    : SpineModifierInstance(desc ? std::string_view(desc->id) : std::string_view(), parent), desc_(std::move(desc)) {
+    if (!desc_) throw std::invalid_argument("a Spine skin node needs its description");
 }
 
 std::shared_ptr<SpineSkinNodeInstance> SpineSkinNodeInstance::Create(
@@ -34,11 +35,11 @@ std::shared_ptr<SpineSkinNodeInstance> SpineSkinNodeInstance::Create(
 }
 
 std::shared_ptr<SpineNodeInstance> SpineSkinNodeInstance::FindTarget() const {
-    return std::dynamic_pointer_cast<SpineNodeInstance>(FindBelowRoot(_desc->spineID));
+    return std::dynamic_pointer_cast<SpineNodeInstance>(FindBelowRoot(desc_->spineID));
 }
 
 void SpineSkinNodeInstance::OnShown() {
-    if (const std::shared_ptr<SpineNodeInstance> target = FindTarget()) target->SetSkin(_desc->skin);
+    if (const std::shared_ptr<SpineNodeInstance> target = FindTarget()) target->SetSkin(desc_->skin);
 }
 
 void Describe(Common::ClassBuilder<SpineSkinNode::Description>& b) {

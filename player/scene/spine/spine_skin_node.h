@@ -62,7 +62,7 @@ protected:
     void OnShown() override;
 
 private:
-    std::shared_ptr<const SpineSkinNode::Description> _desc;
+    std::shared_ptr<const SpineSkinNode::Description> desc_;
 };
 
 void Describe(Common::ClassBuilder<SpineSkinNode::Description>& b);

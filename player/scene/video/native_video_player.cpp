@@ -70,9 +70,7 @@ bool NativeVideoPlayer::StaticInit() {
     return s.isSupported;
 }
 
-std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create() {
-    return State().factory ? State().factory() : nullptr;
-}
+std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create() { return State().factory ? State().factory() : nullptr; }
 
 void NativeVideoPlayer::ResetForTesting(BackendFactory factory) {
     StaticState& s = State();
@@ -104,7 +102,7 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoad
         backend_ = Create();
         if (!backend_ || !backend_->LoadUrl(path, loop)) {
             Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadUrl is not implemented by ") +
-                    (backend_ ? backend_->KindName() : "none") + ", using fallback");
+                                        (backend_ ? backend_->KindName() : "none") + ", using fallback");
             backend_.reset();
             if (onLoaded) onLoaded();
             return false;
@@ -134,7 +132,7 @@ bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, C
     backend_ = Create();
     if (backend_ && backend_->LoadData(data, loop)) return Succeed(std::move(onLoaded));
     Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadData is not implemented by ") +
-            (backend_ ? backend_->KindName() : "none") + ", using fallback");
+                                (backend_ ? backend_->KindName() : "none") + ", using fallback");
     std::string error;
     const std::optional<std::string> file = EnsureVideoCacheFile(data, error);
     if (!file) {

@@ -14,9 +14,9 @@
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
 #include "platform/render/texture.h"
+#include "platform/video/testing/video_clips.h"
 #include "platform/video/video_player.h"
 #include "player/scene/video/native_video_player.h"
-#include "platform/video/testing/video_clips.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -29,9 +29,9 @@ using Platform::Testing::TopColor;
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     for (size_t k = 0; k < 3; ++k) {
         if (std::abs(static_cast<int>(rgba[at + k]) - expected[k]) > 4) {
-            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(rgba[at]) << ","
-                                                 << int(rgba[at + 1]) << "," << int(rgba[at + 2]) << ", expected "
-                                                 << expected[0] << "," << expected[1] << "," << expected[2];
+            return ::testing::AssertionFailure()
+                   << "pixel (" << x << ", " << y << ") is " << int(rgba[at]) << "," << int(rgba[at + 1]) << ","
+                   << int(rgba[at + 2]) << ", expected " << expected[0] << "," << expected[1] << "," << expected[2];
         }
     }
     return ::testing::AssertionSuccess();

@@ -139,7 +139,8 @@ TEST_F(NativeVideoPlayerTest, PauseBeforeThePictureAndReleaseWhileLoading) {
     ASSERT_TRUE(player.Load(clip_, true, [&] { ++calls; }));
     player.Play();
     player.Release();  // while loading: Stop first, then the callback
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Release", "LoadLocal " + clip_, "SetVolume 1.000000", "Stop", "Release"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Release", "LoadLocal " + clip_, "SetVolume 1.000000", "Stop", "Release"}));
     EXPECT_EQ(calls, 2);
 }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/file_io.h"
 #include "common/digest.h"
+#include "common/file_io.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::Player::Scene2DNodes {

@@ -23,23 +23,22 @@ void VideoDataLoader::Load(const std::vector<std::string>& names, std::function<
     const std::string name = names.empty() ? std::string() : names.front();
     std::weak_ptr<VideoDataLoader*> self = self_;
     auto called = std::make_shared<bool>(false);
-    Common::IResourceSource::LoadData(
-        source.get(), name,
-        [self, called, onComplete = std::move(onComplete)](const std::uint8_t* data, std::int32_t size,
-                                                           std::function<void()> release) {
-            if (*called) return;
-            *called = true;
-            std::shared_ptr<VideoResource> resource;
-            if (data != nullptr && size >= 0) {
-                resource = std::make_shared<VideoResource>();
-                resource->data.emplace(data, data + size);
-            }
-            if (release) release();
-            const auto alive = self.lock();
-            if (!alive) return;
-            (*alive)->asset = std::move(resource);
-            if (onComplete) onComplete();
-        });
+    Common::IResourceSource::LoadData(source.get(), name,
+                                      [self, called, onComplete = std::move(onComplete)](
+                                          const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+                                          if (*called) return;
+                                          *called = true;
+                                          std::shared_ptr<VideoResource> resource;
+                                          if (data != nullptr && size >= 0) {
+                                              resource = std::make_shared<VideoResource>();
+                                              resource->data.emplace(data, data + size);
+                                          }
+                                          if (release) release();
+                                          const auto alive = self.lock();
+                                          if (!alive) return;
+                                          (*alive)->asset = std::move(resource);
+                                          if (onComplete) onComplete();
+                                      });
 }
 
 void VideoFileLoader::Load(const std::vector<std::string>& names, std::function<void()> onComplete) {

@@ -11,10 +11,10 @@
 
 #include "common/resource_source.h"
 #include "platform/render/material.h"
+#include "platform/video/testing/video_clips.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/video/native_video_player.h"
-#include "platform/video/testing/video_clips.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -34,7 +34,7 @@ protected:
         NodeTest::SetUp();
         NativeVideoPlayer::ResetForTesting();
         Common::IResourceSource::SetCurrent(std::make_shared<Common::FolderResourceSource>(dir_ / "content"));
-        node_ = &world->CreateObject("video node type").AddComponent<VideoNode>();
+        node_ = &world_->CreateObject("video node type").AddComponent<VideoNode>();
         ASSERT_EQ(Platform::Testing::WriteClip((dir_ / "content" / "clip.mp4").string(),
                                                {.width = 32, .height = 16, .frames = 4}),
                   "");
@@ -64,10 +64,10 @@ protected:
         bool loaded = false;
         cache_.Load([&] { loaded = true; });
         EXPECT_TRUE(loaded);
-        return node_->Create(&cache_, d, object->root);
+        return node_->Create(&cache_, d, object_->root);
     }
     void Frames(int n, float seconds = 0.0f) {
-        for (int i = 0; i < n; ++i) world->Tick(seconds);
+        for (int i = 0; i < n; ++i) world_->Tick(seconds);
     }
 
     std::filesystem::path dir_;

@@ -57,7 +57,8 @@ Sample SampleAt(const std::vector<K>& keys, float frame, bool loopsAgain) {
     } else {
         return s;
     }
-    const float p = std::clamp((frame - static_cast<float>(key.position)) / static_cast<float>(key.duration), 0.0f, 1.0f);
+    const float p =
+        std::clamp((frame - static_cast<float>(key.position)) / static_cast<float>(key.duration), 0.0f, 1.0f);
     s.progress = key.tween.Apply(p);
     if (s.progress == 0.0f) s.next = -1;
     return s;
@@ -171,8 +172,8 @@ bool AnimationState::LoopsAgain() const {
 }
 
 const std::string& AnimationEvent::Name() const {
-    static const std::string none;
-    return data != nullptr ? data->name : none;
+    static const std::string kNone;
+    return data != nullptr ? data->name : kNone;
 }
 
 void Geometry::Clear() {
@@ -264,11 +265,12 @@ void Armature::ResolveDisplays(Slot& slot, const std::vector<DisplayData>& displ
         }
         if (display.type == DisplayType::Armature && skeleton && scope.nestedLeft > 0) {
             std::shared_ptr<const ArmatureData> nested = skeleton->FindArmature(display.path);
-            const bool inside = nested && std::find(scope.chain.begin(), scope.chain.end(), nested.get()) != scope.chain.end();
+            const bool inside =
+                nested && std::find(scope.chain.begin(), scope.chain.end(), nested.get()) != scope.chain.end();
             if (nested && !inside) {
                 --scope.nestedLeft;
                 e.child = Build(skeleton, nested, atlases, nullptr, scope);
-                const std::string& play = !display.childAnimation.empty()      ? display.childAnimation
+                const std::string& play = !display.childAnimation.empty()       ? display.childAnimation
                                           : !slot.data_->childAnimation.empty() ? slot.data_->childAnimation
                                                                                 : nested->NestedAnimation();
                 if (e.child && !play.empty()) {
@@ -548,8 +550,9 @@ void Armature::ApplySlotTimelines() {
         }
         if (const Sample s = SampleAt(t.color, frame, again); s.key >= 0) {
             const ColorKey& key = t.color[static_cast<std::size_t>(s.key)];
-            slot.color_ = s.next >= 0 ? LerpColor(key.color, t.color[static_cast<std::size_t>(s.next)].color, s.progress)
-                                      : key.color;
+            slot.color_ = s.next >= 0
+                              ? LerpColor(key.color, t.color[static_cast<std::size_t>(s.next)].color, s.progress)
+                              : key.color;
         }
     }
     for (const DeformTimeline& t : anim.deforms) {
@@ -696,8 +699,7 @@ void Armature::AppendGeometry(Geometry& out, const Matrix* outer, const float ti
         // A new batch for another atlas or blend mode, or when 16-bit indices would overflow.
         const int vertexBase = static_cast<int>(out.positions.size() / 2);
         if (out.batches.empty() || out.batches.back().atlas != e->atlas.get() ||
-            out.batches.back().blend != slot.data_->blendMode ||
-            out.batches.back().vertexCount + vertexCount > 65535) {
+            out.batches.back().blend != slot.data_->blendMode || out.batches.back().vertexCount + vertexCount > 65535) {
             Geometry::Batch b;
             b.atlas = e->atlas.get();
             b.blend = slot.data_->blendMode;

@@ -52,7 +52,7 @@ private:
     Bone* parent_ = nullptr;
     Transform pose_;
     Transform global_;
-    Matrix local_;        // the pose with the offset, as last posed
+    Matrix local_;  // the pose with the offset, as last posed
     Matrix globalMatrix_;
     float ikTurn_ = 0.0f;  // the turn IK gave it in this pose, kept when a chain above re-poses it
 };

@@ -17,9 +17,9 @@ const AnimationData* ArmatureData::FindAnimation(std::string_view n) const {
 }
 
 const std::string& ArmatureData::NestedAnimation() const {
-    static const std::string none;
+    static const std::string kNone;
     if (!defaultAnimation.empty()) return defaultAnimation;
-    return animations.empty() ? none : animations.front().name;
+    return animations.empty() ? kNone : animations.front().name;
 }
 
 const SkinData* ArmatureData::DefaultSkin() const {

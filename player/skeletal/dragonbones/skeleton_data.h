@@ -71,15 +71,15 @@ enum class DisplayType : std::uint8_t { Image, Mesh, Armature, BoundingBox };
 
 // A weighted vertex: its influences in the skin's weight list.
 struct MeshData {
-    std::vector<float> vertices;     // x, y per vertex (bone-free meshes: in the slot's space)
-    std::vector<float> uvs;          // u, v per vertex, 0..1 across the region
+    std::vector<float> vertices;  // x, y per vertex (bone-free meshes: in the slot's space)
+    std::vector<float> uvs;       // u, v per vertex, 0..1 across the region
     std::vector<std::uint16_t> triangles;
     // Weighted meshes: per vertex, the influence count, then per influence the bone index (in
     // the armature), the weight and the vertex in that bone's setup space (x, y).
     bool weighted = false;
-    std::vector<int> influenceCounts;   // one per vertex
-    std::vector<int> influenceBones;    // one per influence
-    std::vector<float> influenceData;   // weight, x, y per influence
+    std::vector<int> influenceCounts;  // one per vertex
+    std::vector<int> influenceBones;   // one per influence
+    std::vector<float> influenceData;  // weight, x, y per influence
     int InfluenceTotal() const { return static_cast<int>(influenceBones.size()); }
     int VertexCount() const { return static_cast<int>(vertices.size() / 2); }
 };
@@ -115,9 +115,16 @@ struct KeyFrame {
     Tween tween;
 };
 
-struct BoneTranslateKey : KeyFrame { float x = 0.0f, y = 0.0f; };
-struct BoneRotateKey : KeyFrame { float rotation = 0.0f, skew = 0.0f; int clockwise = 0; };
-struct BoneScaleKey : KeyFrame { float x = 1.0f, y = 1.0f; };
+struct BoneTranslateKey : KeyFrame {
+    float x = 0.0f, y = 0.0f;
+};
+struct BoneRotateKey : KeyFrame {
+    float rotation = 0.0f, skew = 0.0f;
+    int clockwise = 0;
+};
+struct BoneScaleKey : KeyFrame {
+    float x = 1.0f, y = 1.0f;
+};
 
 struct BoneTimeline {
     int bone = 0;
@@ -130,7 +137,9 @@ struct DisplayKey : KeyFrame {
     int displayIndex = 0;
     std::string childAnimation;  // a nested armature shown from this key plays it
 };
-struct ColorKey : KeyFrame { ColorTransform color; };
+struct ColorKey : KeyFrame {
+    ColorTransform color;
+};
 
 struct SlotTimeline {
     int slot = 0;
@@ -139,7 +148,9 @@ struct SlotTimeline {
 };
 
 // Offsets added to a mesh's vertices (or, for a weighted mesh, to each influence's vertex).
-struct DeformKey : KeyFrame { std::vector<float> offsets; };
+struct DeformKey : KeyFrame {
+    std::vector<float> offsets;
+};
 
 struct DeformTimeline {
     int slot = 0;
@@ -149,7 +160,9 @@ struct DeformTimeline {
 };
 
 // Draw order keys: per key, pairs of (slot index, move) as the document lists them.
-struct ZOrderKey : KeyFrame { std::vector<int> offsets; };
+struct ZOrderKey : KeyFrame {
+    std::vector<int> offsets;
+};
 
 // The weight and bend of an IK constraint; the weight tweens, the bend holds.
 struct IKKey : KeyFrame {
@@ -191,7 +204,9 @@ struct AnimationData {
     std::vector<ZOrderKey> zOrder;
     std::vector<IKTimeline> ik;
     std::vector<EventKey> events;  // by position; keys of one position in document order
-    float Duration() const { return frameRate > 0 ? static_cast<float>(durationFrames) / static_cast<float>(frameRate) : 0.0f; }
+    float Duration() const {
+        return frameRate > 0 ? static_cast<float>(durationFrames) / static_cast<float>(frameRate) : 0.0f;
+    }
 };
 
 struct ArmatureData {

@@ -1,11 +1,12 @@
 // Reading documents: the version check, and bad members as load errors (never a crash).
 
+#include "player/skeletal/dragonbones/skeleton_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "player/skeletal/dragonbones/skeleton_data.h"
 #include "player/skeletal/dragonbones/skeleton_json.h"
 #include "player/skeletal/dragonbones/texture_atlas.h"
 

@@ -193,8 +193,7 @@ struct MeshPoses {
     std::vector<Matrix> influenceInverses;
 };
 
-std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureContext& context, float scale,
-                                   MeshPoses& poses) {
+std::shared_ptr<MeshData> ReadMesh(const JsonObject& o, const ArmatureContext& context, float scale, MeshPoses& poses) {
     auto mesh = std::make_shared<MeshData>();
     mesh->vertices = Numbers(o, "vertices");
     for (float& v : mesh->vertices) v *= scale;
@@ -340,7 +339,8 @@ ArmatureContext ReadBones(const JsonObject& a, ArmatureData& armature, float sca
             }
             if (!Bool(o, "inheritTranslation", true) || !Bool(o, "inheritRotation", true) ||
                 !Bool(o, "inheritScale", true) || !Bool(o, "inheritReflection", true)) {
-                Note(armature, "bones that do not inherit their parent's translation, rotation or scale (posed as if they did)");
+                Note(armature,
+                     "bones that do not inherit their parent's translation, rotation or scale (posed as if they did)");
             }
             if (String(o, "type", "bone") != "bone") Note(armature, "surface bones (posed as plain bones)");
             raw.push_back(std::move(r));
@@ -425,7 +425,8 @@ void ReadIK(const JsonObject& a, ArmatureData& armature) {
     std::stable_sort(armature.ik.begin(), armature.ik.end(), [](const IKConstraintData& l, const IKConstraintData& r) {
         return (l.root >= 0 ? l.root : l.bone) < (r.root >= 0 ? r.root : r.bone);
     });
-    for (std::size_t i = 0; i < armature.ik.size(); ++i) armature.ikIndex.try_emplace(armature.ik[i].name, static_cast<int>(i));
+    for (std::size_t i = 0; i < armature.ik.size(); ++i)
+        armature.ikIndex.try_emplace(armature.ik[i].name, static_cast<int>(i));
 }
 
 void ReadSkins(const JsonObject& a, ArmatureData& armature, const ArmatureContext& context, float scale,
@@ -450,11 +451,14 @@ void ReadSkins(const JsonObject& a, ArmatureData& armature, const ArmatureContex
                         MeshPoses poses;
                         std::string share;
                         bool inherit = true;
-                        displays.push_back(ReadDisplay(ItemObject(d, "display"), armature, context, scale, poses, share, inherit));
+                        displays.push_back(
+                            ReadDisplay(ItemObject(d, "display"), armature, context, scale, poses, share, inherit));
                         if (!share.empty()) {
-                            slotShares.push_back({armature.skins.size(), slotName, displays.size() - 1, share, inherit});
+                            slotShares.push_back(
+                                {armature.skins.size(), slotName, displays.size() - 1, share, inherit});
                         } else if (displays.back().mesh) {
-                            meshes.push_back({skin.name, slotName, displays.back().name, displays.back().mesh, std::move(poses)});
+                            meshes.push_back(
+                                {skin.name, slotName, displays.back().name, displays.back().mesh, std::move(poses)});
                         }
                     }
                 }
@@ -529,7 +533,8 @@ void ReadBoneTimelines(const JsonObject& anim, ArmatureData& armature, Animation
                 sk.x = k.transform.scaleX;
                 sk.y = k.transform.scaleY;
                 t.scale.push_back(sk);
-                for (const auto& [kind, name] : {std::pair{EventKind::Frame, &k.event}, std::pair{EventKind::Sound, &k.sound}}) {
+                for (const auto& [kind, name] :
+                     {std::pair{EventKind::Frame, &k.event}, std::pair{EventKind::Sound, &k.sound}}) {
                     if (name->empty()) continue;
                     EventKey e;
                     e.position = k.position;
@@ -542,10 +547,11 @@ void ReadBoneTimelines(const JsonObject& anim, ArmatureData& armature, Animation
         }
         // The split layout of 5.5 and later.
         if (const JsonValue::List* frames = List(o, "translateFrame")) {
-            t.translate = ReadKeys<BoneTranslateKey>(frames, "translateFrame", [scale](const JsonObject& f, BoneTranslateKey& k) {
-                k.x = Number(f, "x", 0.0f) * scale;
-                k.y = Number(f, "y", 0.0f) * scale;
-            });
+            t.translate =
+                ReadKeys<BoneTranslateKey>(frames, "translateFrame", [scale](const JsonObject& f, BoneTranslateKey& k) {
+                    k.x = Number(f, "x", 0.0f) * scale;
+                    k.y = Number(f, "y", 0.0f) * scale;
+                });
         }
         if (const JsonValue::List* frames = List(o, "rotateFrame")) {
             t.rotate = ReadKeys<BoneRotateKey>(frames, "rotateFrame", [](const JsonObject& f, BoneRotateKey& k) {
@@ -589,9 +595,8 @@ void ReadSlotTimelines(const JsonObject& anim, ArmatureData& armature, Animation
                 });
             }
             if (anyColor) {
-                t.color = ReadKeys<ColorKey>(frames, "frame", [](const JsonObject& f, ColorKey& k) {
-                    k.color = ReadColor(Object(f, "color"));
-                });
+                t.color = ReadKeys<ColorKey>(
+                    frames, "frame", [](const JsonObject& f, ColorKey& k) { k.color = ReadColor(Object(f, "color")); });
             }
         }
         if (const JsonValue::List* frames = List(o, "displayFrame")) {
@@ -727,8 +732,10 @@ void ReadEvents(const JsonObject& anim, ArmatureData& armature, AnimationData& o
     bool plays = false;
     const auto keys = ReadKeys<ActionKey>(List(anim, "frame"), "frame", [&](const JsonObject& f, ActionKey& k) {
         k.tween = Tween{};
-        if (const std::string name = String(f, "event"); !name.empty()) k.events.push_back({EventKind::Frame, name, -1, -1, {}, {}, {}});
-        if (const std::string name = String(f, "sound"); !name.empty()) k.events.push_back({EventKind::Sound, name, -1, -1, {}, {}, {}});
+        if (const std::string name = String(f, "event"); !name.empty())
+            k.events.push_back({EventKind::Frame, name, -1, -1, {}, {}, {}});
+        if (const std::string name = String(f, "sound"); !name.empty())
+            k.events.push_back({EventKind::Sound, name, -1, -1, {}, {}, {}});
         if (const JsonValue::List* events = List(f, "events")) {
             for (const JsonValue& item : *events) {
                 const JsonObject& e = ItemObject(item, "events");
@@ -781,7 +788,8 @@ void ReadAnimations(const JsonObject& a, ArmatureData& armature, const std::vect
         ReadIKTimelines(o, armature, anim);
         ReadEvents(o, armature, anim);
         // The first of a name stays.
-        if (!armature.animationIndex.try_emplace(anim.name, static_cast<int>(armature.animations.size())).second) continue;
+        if (!armature.animationIndex.try_emplace(anim.name, static_cast<int>(armature.animations.size())).second)
+            continue;
         armature.animations.push_back(std::move(anim));
     }
 }
@@ -881,7 +889,8 @@ ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, floa
             for (const JsonValue& item : *list) {
                 auto armature = ReadArmature(ItemObject(item, "armature"), data->frameRate, scale);
                 // The first of a name stays.
-                if (!data->armatureIndex.try_emplace(armature->name, static_cast<int>(armatures.size())).second) continue;
+                if (!data->armatureIndex.try_emplace(armature->name, static_cast<int>(armatures.size())).second)
+                    continue;
                 armatures.push_back(std::move(armature));
             }
         }

@@ -7,16 +7,11 @@ namespace Taleweave::Skeletal::DragonBones {
 
 float Tween::Apply(float p) const {
     switch (kind) {
-        case Kind::None:
-            return 0.0f;
-        case Kind::Linear:
-            return p;
-        case Kind::QuadIn:
-            return (p * p - p) * easing + p;
-        case Kind::QuadOut:
-            return ((1.0f - (1.0f - p) * (1.0f - p)) - p) * easing + p;
-        case Kind::QuadInOut:
-            return ((0.5f * (1.0f - std::cos(p * 3.14159265358979f))) - p) * easing + p;
+        case Kind::None: return 0.0f;
+        case Kind::Linear: return p;
+        case Kind::QuadIn: return (p * p - p) * easing + p;
+        case Kind::QuadOut: return ((1.0f - (1.0f - p) * (1.0f - p)) - p) * easing + p;
+        case Kind::QuadInOut: return ((0.5f * (1.0f - std::cos(p * 3.14159265358979f))) - p) * easing + p;
         case Kind::Curve: {
             // The segment holding x = p, then its parameter for x = p (x grows along it),
             // then y there.
@@ -38,7 +33,8 @@ float Tween::Apply(float p) const {
             float lo = 0.0f, hi = 1.0f, s = p;
             for (int i = 0; i < 30; ++i) {
                 s = 0.5f * (lo + hi);
-                if (bez(s, x0, x1, x2, x3) < p) lo = s; else hi = s;
+                if (bez(s, x0, x1, x2, x3) < p) lo = s;
+                else hi = s;
             }
             return bez(s, y0, y1, y2, y3);
         }

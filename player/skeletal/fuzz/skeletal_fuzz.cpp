@@ -33,13 +33,13 @@ namespace DB = Skeletal::DragonBones;
 constexpr std::size_t kTried = 3;
 
 const std::filesystem::path& Demo() {
-    static const std::filesystem::path demo = TW_FUZZ_DEMO_CONTENT;
-    return demo;
+    static const std::filesystem::path kDemo = TW_FUZZ_DEMO_CONTENT;
+    return kDemo;
 }
 
 const std::filesystem::path& Source() {
-    static const std::filesystem::path source = TW_FUZZ_SOURCE_DIR;
-    return source;
+    static const std::filesystem::path kSource = TW_FUZZ_SOURCE_DIR;
+    return kSource;
 }
 
 std::optional<Common::JsonValue> Document(std::span<const std::uint8_t> input) {
@@ -50,7 +50,7 @@ std::optional<Common::JsonValue> Document(std::span<const std::uint8_t> input) {
 
 // The demo character's atlas, so that fuzzed skeletons also resolve their displays.
 const std::vector<std::shared_ptr<const DB::TextureAtlasData>>& DemoAtlases() {
-    static const std::vector<std::shared_ptr<const DB::TextureAtlasData>> atlases = [] {
+    static const std::vector<std::shared_ptr<const DB::TextureAtlasData>> kAtlases = [] {
         std::vector<std::shared_ptr<const DB::TextureAtlasData>> list;
         const Bytes bytes = FileBytes(Demo() / "hero_tex.json");
         if (const std::optional<Common::JsonValue> json = Document(bytes)) {
@@ -60,7 +60,7 @@ const std::vector<std::shared_ptr<const DB::TextureAtlasData>>& DemoAtlases() {
         }
         return list;
     }();
-    return atlases;
+    return kAtlases;
 }
 
 void ReadDragonBonesSkeleton(std::span<const std::uint8_t> input) {
@@ -139,9 +139,9 @@ void ReadSpineAtlas(std::span<const std::uint8_t> input) {
 // By Reader, in its order.
 constexpr Common::Fuzzing::ReaderEntry kTable[] = {
     {"dragonbones_skeleton", ReadDragonBonesSkeleton},  // Reader::DragonBonesSkeleton
-    {"dragonbones_atlas", ReadDragonBonesAtlas},  // Reader::DragonBonesAtlas
-    {"spine_skeleton", ReadSpineSkeleton},  // Reader::SpineSkeleton
-    {"spine_atlas", ReadSpineAtlas},  // Reader::SpineAtlas
+    {"dragonbones_atlas", ReadDragonBonesAtlas},        // Reader::DragonBonesAtlas
+    {"spine_skeleton", ReadSpineSkeleton},              // Reader::SpineSkeleton
+    {"spine_atlas", ReadSpineAtlas},                    // Reader::SpineAtlas
 };
 static_assert(std::size(kTable) == std::size(kReaders));
 
@@ -149,7 +149,9 @@ static_assert(std::size(kTable) == std::size(kReaders));
 
 std::string_view Name(Reader reader) { return kTable[static_cast<std::size_t>(reader)].name; }
 
-void ReadOnce(Reader reader, std::span<const std::uint8_t> input) { kTable[static_cast<std::size_t>(reader)].read(input); }
+void ReadOnce(Reader reader, std::span<const std::uint8_t> input) {
+    kTable[static_cast<std::size_t>(reader)].read(input);
+}
 
 std::vector<Bytes> Seeds(Reader reader) {
     std::vector<Bytes> seeds;

@@ -1,8 +1,9 @@
 // The skeletal readers' seeds and random mutations of them (see common/fuzz/seed_rounds.h).
+#include "player/skeletal/fuzz/skeletal_fuzz.h"
+
 #include <gtest/gtest.h>
 
 #include "common/fuzz/seed_rounds.h"
-#include "player/skeletal/fuzz/skeletal_fuzz.h"
 
 namespace Taleweave::Player::SkeletalFuzzing {
 namespace {

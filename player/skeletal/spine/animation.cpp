@@ -63,13 +63,13 @@ void CurveFrames::AddFrame(float time, const float* values) {
     times_.push_back(time);
     for (int i = 0; i < valueCount_; ++i) {
         values_.push_back(values[i]);
-        curves_.push_back(kLinear);
+        curves_.push_back(KLinear);
     }
 }
 
 void CurveFrames::SetStepped(int frame) {
     if (frame < 0 || frame >= FrameCount()) return;
-    for (int i = 0; i < valueCount_; ++i) curves_[static_cast<size_t>(frame * valueCount_ + i)] = kStepped;
+    for (int i = 0; i < valueCount_; ++i) curves_[static_cast<size_t>(frame * valueCount_ + i)] = KStepped;
 }
 
 void CurveFrames::SetBezier(int frame, int value, float cx1, float cy1, float cx2, float cy2) {
@@ -81,7 +81,8 @@ void CurveFrames::SetBezier(int frame, int value, float cx1, float cy1, float cx
     // Control times outside the segment would make the curve run back in time.
     cx1 = std::clamp(cx1, t0, t1);
     cx2 = std::clamp(cx2, t0, t1);
-    curves_[static_cast<size_t>(frame * valueCount_ + value)] = static_cast<std::int32_t>(bezier_.size() / (2 * kBezierSamples));
+    curves_[static_cast<size_t>(frame * valueCount_ + value)] =
+        static_cast<std::int32_t>(bezier_.size() / (2 * kBezierSamples));
     for (int k = 1; k <= kBezierSamples; ++k) {
         const float s = static_cast<float>(k) / static_cast<float>(kBezierSamples);
         const float r = 1.0f - s;
@@ -100,11 +101,11 @@ float CurveFrames::Sample(int frame, int value, float time) const {
     const float v0 = KeyValue(frame, value);
     if (frame + 1 >= FrameCount()) return v0;
     const std::int32_t curve = curves_[static_cast<size_t>(frame * valueCount_ + value)];
-    if (curve == kStepped) return v0;
+    if (curve == KStepped) return v0;
     const float t0 = Time(frame);
     const float t1 = Time(frame + 1);
     const float v1 = KeyValue(frame + 1, value);
-    if (curve == kLinear) {
+    if (curve == KLinear) {
         if (t1 <= t0) return v1;
         return v0 + (v1 - v0) * ((time - t0) / (t1 - t0));
     }
@@ -199,7 +200,8 @@ void ColorTimeline::Apply(Skeleton& skeleton, float time, float weight, const Po
         case Channels::Rgba2: targets = kRgba2; break;
         case Channels::Rgb2: targets = kRgb2; break;
     }
-    float* channels[7] = {&slot.color.r, &slot.color.g, &slot.color.b, &slot.color.a, &slot.dark.r, &slot.dark.g, &slot.dark.b};
+    float* channels[7] = {&slot.color.r, &slot.color.g, &slot.color.b, &slot.color.a,
+                          &slot.dark.r,  &slot.dark.g,  &slot.dark.b};
     const float origins[7] = {from.r, from.g, from.b, from.a, darkFrom.r, darkFrom.g, darkFrom.b};
     const bool hasDark = slot.data->dark.has_value();
     for (int i = 0; i < frames_.ValueCount(); ++i) {
@@ -278,7 +280,8 @@ void IkTimeline::Apply(Skeleton& skeleton, float time, float weight, const PoseB
     if (frame < 0 || weight <= 0.0f) return;
     IkState& state = skeleton.IkStates()[static_cast<size_t>(constraint_)];
     state.mix += (frames_.Sample(frame, 0, time) - base.ikMixes[static_cast<size_t>(constraint_)]) * weight;
-    if (weight >= 0.5f && static_cast<size_t>(frame) < bends_.size()) state.bendPositive = bends_[static_cast<size_t>(frame)];
+    if (weight >= 0.5f && static_cast<size_t>(frame) < bends_.size())
+        state.bendPositive = bends_[static_cast<size_t>(frame)];
 }
 
 // ---- ConstraintTimeline ----

@@ -62,7 +62,7 @@ public:
     float Sample(int frame, int value, float time) const;
 
 private:
-    enum : std::int32_t { kLinear = -1, kStepped = -2 };
+    enum : std::int32_t { KLinear = -1, KStepped = -2 };
     int valueCount_;
     std::vector<float> times_;
     std::vector<float> values_;

@@ -107,4 +107,3 @@ void AnimationState::Apply(Skeleton& skeleton) {
 }
 
 }  // namespace Taleweave::Player::Spine
-

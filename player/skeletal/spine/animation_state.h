@@ -20,7 +20,8 @@ class SkeletonData;
 
 class TrackEntry {
 public:
-    TrackEntry(const Animation* animation, int track, bool looping) : loop(looping), animation_(animation), track_(track) {}
+    TrackEntry(const Animation* animation, int track, bool looping)
+        : loop(looping), animation_(animation), track_(track) {}
 
     const Animation& GetAnimation() const { return *animation_; }
     int TrackIndex() const { return track_; }

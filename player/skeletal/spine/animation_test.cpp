@@ -19,10 +19,12 @@ constexpr float kTolerance = 1e-3f;
 
 // One bone whose rotation the keys move; `keys` is the "rotate" list.
 std::shared_ptr<SkeletonData> RotateKeys(const std::string& version, const std::string& keys) {
-    return SkeletonJson::Read(R"({"skeleton": {"spine": ")" + version +
-                                  R"("}, "bones": [{"name": "root"}], "animations": {"a": {"bones": {"root": {"rotate": )" +
-                                  keys + "}}}}}",
-                              nullptr).value();
+    return SkeletonJson::Read(
+               R"({"skeleton": {"spine": ")" + version +
+                   R"("}, "bones": [{"name": "root"}], "animations": {"a": {"bones": {"root": {"rotate": )" + keys +
+                   "}}}}}",
+               nullptr)
+        .value();
 }
 
 float RotationAt(const std::shared_ptr<SkeletonData>& data, float time) {
@@ -42,12 +44,16 @@ TEST(TimelineTest, SampledAtKeysAndBetween) {
     };
     const auto linear = RotateKeys("4.1.0", R"([{"value": 10}, {"time": 1, "value": 110}, {"time": 2, "value": 10}])");
     const auto stepped = RotateKeys("4.1.0", R"([{"value": 10, "curve": "stepped"}, {"time": 1, "value": 110}])");
-    const auto stepped3 = RotateKeys("3.8.99", R"([{"time": 0, "angle": 10, "curve": "stepped"}, {"time": 1, "angle": 110}])");
+    const auto stepped3 =
+        RotateKeys("3.8.99", R"([{"time": 0, "angle": 10, "curve": "stepped"}, {"time": 1, "angle": 110}])");
     // The same ease-in-out segment in both syntaxes: normalised control points in 3.x,
     // absolute (time, value) ones in 4.x.
-    const auto bezier4 = RotateKeys("4.1.0", R"([{"value": 0, "curve": [0.25, 0, 0.75, 100]}, {"time": 1, "value": 100}])");
-    const auto bezier3 = RotateKeys("3.8.99", R"([{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 1, "angle": 100}])");
-    const auto bezier38 = RotateKeys("3.8.99", R"([{"time": 0, "angle": 0, "curve": 0.25, "c3": 0.75}, {"time": 1, "angle": 100}])");
+    const auto bezier4 =
+        RotateKeys("4.1.0", R"([{"value": 0, "curve": [0.25, 0, 0.75, 100]}, {"time": 1, "value": 100}])");
+    const auto bezier3 =
+        RotateKeys("3.8.99", R"([{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 1, "angle": 100}])");
+    const auto bezier38 =
+        RotateKeys("3.8.99", R"([{"time": 0, "angle": 0, "curve": 0.25, "c3": 0.75}, {"time": 1, "angle": 100}])");
     const auto late = RotateKeys("4.1.0", R"([{"time": 0.5, "value": 40}])");
     const Case cases[] = {
         {"linear at first key", linear, 0.0f, 10.0f},
@@ -107,55 +113,55 @@ TEST(CurveFramesTest, BezierFollowsTheCurve) {
 class ArmAnimationTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        arm = Testing::LoadArm(GetParam());
-        skeleton = std::make_unique<Skeleton>(arm.data);
-        state = std::make_unique<AnimationState>(arm.data);
+        arm_ = Testing::LoadArm(GetParam());
+        skeleton_ = std::make_unique<Skeleton>(arm_.data);
+        state_ = std::make_unique<AnimationState>(arm_.data);
     }
     void Pose(float dt) {
-        state->Update(dt);
-        state->Apply(*skeleton);
-        skeleton->UpdateWorldTransform();
+        state_->Update(dt);
+        state_->Apply(*skeleton_);
+        skeleton_->UpdateWorldTransform();
     }
-    float Rotation(const char* bone) { return skeleton->FindBone(bone)->rotation; }
+    float Rotation(const char* bone) { return skeleton_->FindBone(bone)->rotation; }
 
-    Testing::SkeletonFixture arm;
-    std::unique_ptr<Skeleton> skeleton;
-    std::unique_ptr<AnimationState> state;
+    Testing::SkeletonFixture arm_;
+    std::unique_ptr<Skeleton> skeleton_;
+    std::unique_ptr<AnimationState> state_;
 };
 
 TEST_P(ArmAnimationTest, TrackTimeLoopAndHold) {
-    state->SetAnimation(0, "raise", true);
+    state_->SetAnimation(0, "raise", true);
     Pose(0.25f);
     EXPECT_NEAR(Rotation("upper"), 22.5f, kTolerance);
-    const Bone& lower = *skeleton->FindBone("lower");
+    const Bone& lower = *skeleton_->FindBone("lower");
     EXPECT_NEAR(lower.worldX, 100.0f * std::cos(22.5f * 3.14159265f / 180.0f), kTolerance);
     EXPECT_NEAR(lower.worldY, 100.0f * std::sin(22.5f * 3.14159265f / 180.0f), kTolerance);
     Pose(1.0f);  // looping: 1.25 s shows 0.25 s
     EXPECT_NEAR(Rotation("upper"), 22.5f, kTolerance);
 
-    auto entry = state->SetAnimation(0, "raise", false);
+    auto entry = state_->SetAnimation(0, "raise", false);
     entry->timeScale = 2.0f;
     Pose(0.25f);
     EXPECT_NEAR(entry->trackTime, 0.5f, kTolerance);
     EXPECT_NEAR(Rotation("upper"), 45.0f, kTolerance);
     Pose(3.0f);  // not looping: the end holds
     EXPECT_NEAR(Rotation("upper"), 90.0f, kTolerance);
-    EXPECT_NEAR(std::fabs(skeleton->FindBone("lower")->WorldRotationX()), 180.0f, kTolerance);
+    EXPECT_NEAR(std::fabs(skeleton_->FindBone("lower")->WorldRotationX()), 180.0f, kTolerance);
 
-    state->ClearTracks();
+    state_->ClearTracks();
     Pose(0.0f);
     EXPECT_NEAR(Rotation("upper"), 0.0f, kTolerance);
-    EXPECT_EQ(state->GetCurrent(0), nullptr);
+    EXPECT_EQ(state_->GetCurrent(0), nullptr);
 }
 
 TEST_P(ArmAnimationTest, CrossFadeWeightsOverTheMixDuration) {
-    state->SetAnimation(0, "raise", true);
+    state_->SetAnimation(0, "raise", true);
     Pose(0.5f);
-    auto bend = state->SetAnimation(0, "bend", true);
+    auto bend = state_->SetAnimation(0, "bend", true);
     bend->mixDuration = 1.0f;
     ASSERT_NE(bend->MixingFrom(), nullptr);
     EXPECT_FLOAT_EQ(bend->MixWeight(), 0.0f);
-    state->Apply(*skeleton);
+    state_->Apply(*skeleton_);
     EXPECT_NEAR(Rotation("upper"), 45.0f, kTolerance);  // still all "raise"
 
     Pose(0.25f);
@@ -175,49 +181,49 @@ TEST_P(ArmAnimationTest, CrossFadeWeightsOverTheMixDuration) {
 }
 
 TEST_P(ArmAnimationTest, ZeroMixSwitchesAtOnceAndHigherTracksOverride) {
-    state->SetAnimation(0, "raise", true);
+    state_->SetAnimation(0, "raise", true);
     Pose(0.5f);
-    state->SetAnimation(0, "bend", true);
-    state->Apply(*skeleton);
+    state_->SetAnimation(0, "bend", true);
+    state_->Apply(*skeleton_);
     EXPECT_NEAR(Rotation("upper"), -30.0f, kTolerance);
 
-    state->SetAnimation(0, "raise", true);
-    state->SetAnimation(1, "bend", true);
+    state_->SetAnimation(0, "raise", true);
+    state_->SetAnimation(1, "bend", true);
     Pose(0.5f);
     // Track 1 keys both arm bones, so it decides them; nothing of track 0 shows.
     EXPECT_NEAR(Rotation("upper"), -30.0f, kTolerance);
     EXPECT_NEAR(Rotation("lower"), 90.0f - 22.5f, kTolerance);
     // Colour is keyed only on track 0: it shows through.
-    EXPECT_NEAR(skeleton->FindSlot("flag")->color.g, 1.0f - 0.5f, kTolerance);
-    state->ClearTrack(1);
+    EXPECT_NEAR(skeleton_->FindSlot("flag")->color.g, 1.0f - 0.5f, kTolerance);
+    state_->ClearTrack(1);
     Pose(0.0f);
     EXPECT_NEAR(Rotation("upper"), 45.0f, kTolerance);
-    EXPECT_THROW(state->SetAnimation(0, "missing", true), SpineArgumentError);
-    EXPECT_THROW(state->SetAnimation(-1, "raise", true), SpineError);
-    EXPECT_THROW(state->SetAnimation(AnimationState::kMaxTracks, "raise", true), SpineError);
+    EXPECT_THROW(state_->SetAnimation(0, "missing", true), SpineArgumentError);
+    EXPECT_THROW(state_->SetAnimation(-1, "raise", true), SpineError);
+    EXPECT_THROW(state_->SetAnimation(AnimationState::kMaxTracks, "raise", true), SpineError);
 }
 
 TEST_P(ArmAnimationTest, SlotTimelines) {
-    state->SetAnimation(0, "raise", false);
+    state_->SetAnimation(0, "raise", false);
     Pose(1.0f);
-    const Slot& flag = *skeleton->FindSlot("flag");
+    const Slot& flag = *skeleton_->FindSlot("flag");
     EXPECT_NEAR(flag.color.r, 1.0f, kTolerance);
     EXPECT_NEAR(flag.color.g, 0.0f, kTolerance);
     EXPECT_NEAR(flag.color.a, 64.0f / 255.0f, kTolerance);
     // The deform lifts the flag's second vertex by 10, carried round with the upper arm.
     SkeletonMesh mesh;
-    mesh.Build(*skeleton);
+    mesh.Build(*skeleton_);
     const Platform::Vector3 second = mesh.Positions()[9];
     EXPECT_NEAR(second.x, 0.0f, kTolerance);  // (110, -10) + (0, 10), turned a quarter
     EXPECT_NEAR(second.y, 110.0f, kTolerance);
 
-    state->SetAnimation(0, "swap", false);
+    state_->SetAnimation(0, "swap", false);
     Pose(0.4f);
-    EXPECT_NE(skeleton->FindSlot("lower")->attachment, nullptr);
-    EXPECT_EQ(skeleton->DrawOrder(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_NE(skeleton_->FindSlot("lower")->attachment, nullptr);
+    EXPECT_EQ(skeleton_->DrawOrder(), (std::vector<int>{0, 1, 2, 3}));
     Pose(0.2f);
-    EXPECT_EQ(skeleton->FindSlot("lower")->attachment, nullptr);
-    EXPECT_EQ(skeleton->DrawOrder(), (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ(skeleton_->FindSlot("lower")->attachment, nullptr);
+    EXPECT_EQ(skeleton_->DrawOrder(), (std::vector<int>{2, 0, 1, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSyntaxes, ArmAnimationTest, ::testing::Values("arm-4", "arm-3"));

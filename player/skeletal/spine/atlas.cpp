@@ -103,7 +103,8 @@ Atlas Atlas::Read(std::string_view text) {
     size_t pos = 0;
     while (pos <= text.size()) {
         const size_t end = text.find('\n', pos);
-        const std::string_view raw = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        const std::string_view raw =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++lineNumber;
         const std::string_view line = Trim(raw);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
 #include "common/result.h"
 
 namespace Taleweave::Player::Spine {
@@ -21,7 +22,7 @@ struct AtlasPage {
     std::string name;  // the page line as written ("hero.png")
     int width = 0;     // from "size"; 0 when the atlas does not say
     int height = 0;
-    bool pma = false;  // the picture's colours are premultiplied by its alpha
+    bool pma = false;          // the picture's colours are premultiplied by its alpha
     bool linearFilter = true;  // "filter" names Linear (or a mipmap filter) for magnification
     bool repeat = false;       // "repeat" other than "none"
 

@@ -50,25 +50,89 @@ TEST_P(AtlasRegionTest, ReadsRegionValues) {
 INSTANTIATE_TEST_SUITE_P(
     BothSyntaxes, AtlasRegionTest,
     ::testing::Values(
-        RegionCase{"new_plain", "p.png\nsize: 100, 50\nr\nbounds: 2, 3, 20, 10\n", 2, 3, 20, 10, 0, 0, 20, 10, 0, -1, {}},
-        RegionCase{"new_rotated", "p.png\nsize: 100,50\nr\nbounds: 2, 3, 20, 10\nrotate: 90\n", 2, 3, 20, 10, 0, 0, 20, 10,
-                   90, -1, {}},
-        RegionCase{"new_rotate_true", "p.png\nsize: 100,50\nr\nrotate: true\nbounds: 0, 0, 4, 8\n", 0, 0, 4, 8, 0, 0, 4, 8,
-                   90, -1, {}},
+        RegionCase{
+            "new_plain", "p.png\nsize: 100, 50\nr\nbounds: 2, 3, 20, 10\n", 2, 3, 20, 10, 0, 0, 20, 10, 0, -1, {}},
+        RegionCase{"new_rotated",
+                   "p.png\nsize: 100,50\nr\nbounds: 2, 3, 20, 10\nrotate: 90\n",
+                   2,
+                   3,
+                   20,
+                   10,
+                   0,
+                   0,
+                   20,
+                   10,
+                   90,
+                   -1,
+                   {}},
+        RegionCase{"new_rotate_true",
+                   "p.png\nsize: 100,50\nr\nrotate: true\nbounds: 0, 0, 4, 8\n",
+                   0,
+                   0,
+                   4,
+                   8,
+                   0,
+                   0,
+                   4,
+                   8,
+                   90,
+                   -1,
+                   {}},
         RegionCase{"new_offsets_index_pad",
                    "p.png\nsize: 100, 50\npma: true\nr\nindex: 3\nbounds: 1, 1, 8, 6\noffsets: 1, 2, 12, 10\n"
                    "split: 1, 1, 1, 1\npad: 2, 3, 4, 5\ncustom: 7\n",
-                   1, 1, 8, 6, 1, 2, 12, 10, 0, 3, {2, 3, 4, 5}},
+                   1,
+                   1,
+                   8,
+                   6,
+                   1,
+                   2,
+                   12,
+                   10,
+                   0,
+                   3,
+                   {2, 3, 4, 5}},
         RegionCase{"old_plain",
                    "\np.png\nsize: 100,50\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr\n  rotate: false\n"
                    "  xy: 5, 6\n  size: 30, 20\n  orig: 30, 20\n  offset: 0, 0\n  index: -1\n",
-                   5, 6, 30, 20, 0, 0, 30, 20, 0, -1, {}},
+                   5,
+                   6,
+                   30,
+                   20,
+                   0,
+                   0,
+                   30,
+                   20,
+                   0,
+                   -1,
+                   {}},
         RegionCase{"old_rotated_stripped",
                    "\np.png\nsize: 100,50\nr\n  rotate: true\n  xy: 5, 6\n  size: 30, 20\n  orig: 34, 25\n"
                    "  offset: 1, 2\n  index: 7\n  pad: -1, -1, 28, 10\n",
-                   5, 6, 30, 20, 1, 2, 34, 25, 90, 7, {-1, -1, 28, 10}},
-        RegionCase{"crlf_and_tabs", "p.png\r\nsize: 100, 50\r\nr\r\n\tbounds: 1, 2, 3, 4\r\n", 1, 2, 3, 4, 0, 0, 3, 4, 0,
-                   -1, {}}),
+                   5,
+                   6,
+                   30,
+                   20,
+                   1,
+                   2,
+                   34,
+                   25,
+                   90,
+                   7,
+                   {-1, -1, 28, 10}},
+        RegionCase{"crlf_and_tabs",
+                   "p.png\r\nsize: 100, 50\r\nr\r\n\tbounds: 1, 2, 3, 4\r\n",
+                   1,
+                   2,
+                   3,
+                   4,
+                   0,
+                   0,
+                   3,
+                   4,
+                   0,
+                   -1,
+                   {}}),
     [](const ::testing::TestParamInfo<RegionCase>& p) { return p.param.label; });
 
 TEST(AtlasTest, FixturesOfBothSyntaxesGiveTheSamePagesAndRegions) {
@@ -114,11 +178,11 @@ TEST(AtlasTest, PageNamesAndSizes) {
 
 TEST(AtlasTest, MalformedTextIsRefusedWithItsLine) {
     const char* cases[] = {
-        "size: 1, 2\n",                              // a value before any page
-        "p.png\nr\nbounds: 1, 2, 3\n",               // too few values
-        "p.png\nr\nxy: a, 2\n",                      // not a number
-        "p.png\npma: maybe\n",                       // not a flag
-        "p.png\nr\nbounds: 0, 0, -1, 4\n",           // negative size
+        "size: 1, 2\n",                     // a value before any page
+        "p.png\nr\nbounds: 1, 2, 3\n",      // too few values
+        "p.png\nr\nxy: a, 2\n",             // not a number
+        "p.png\npma: maybe\n",              // not a flag
+        "p.png\nr\nbounds: 0, 0, -1, 4\n",  // negative size
     };
     for (const char* text : cases) {
         EXPECT_FALSE(Atlas::Parse(text)) << text;

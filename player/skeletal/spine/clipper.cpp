@@ -112,8 +112,9 @@ bool Clipper::Begin(const float* polygon, int pointCount) {
                 bool empty = true;
                 for (int q : left_) {
                     if (q == a || q == b || q == c) continue;
-                    const bool same = (polygon_[2 * q] == polygon_[2 * a] && polygon_[2 * q + 1] == polygon_[2 * a + 1]) ||
-                                      (polygon_[2 * q] == polygon_[2 * c] && polygon_[2 * q + 1] == polygon_[2 * c + 1]);
+                    const bool same =
+                        (polygon_[2 * q] == polygon_[2 * a] && polygon_[2 * q + 1] == polygon_[2 * a + 1]) ||
+                        (polygon_[2 * q] == polygon_[2 * c] && polygon_[2 * q + 1] == polygon_[2 * c + 1]);
                     if (!same && InTriangle(polygon_, a, b, c, q)) {
                         empty = false;
                         break;

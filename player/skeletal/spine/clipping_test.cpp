@@ -104,18 +104,20 @@ TEST(ClipperTest, ConvexAndConcavePolygons) {
             EXPECT_TRUE(Inside(c.polygon, p.x, p.y)) << c.label << " (" << p.x << ", " << p.y << ")";
             // The weights give the point back from the triangle's corners.
             EXPECT_NEAR(p.w[0] + p.w[1] + p.w[2], 1.0f, 1e-5f) << c.label;
-            EXPECT_NEAR(p.w[0] * c.triangle[0] + p.w[1] * c.triangle[2] + p.w[2] * c.triangle[4], p.x, kTolerance) << c.label;
-            EXPECT_NEAR(p.w[0] * c.triangle[1] + p.w[1] * c.triangle[3] + p.w[2] * c.triangle[5], p.y, kTolerance) << c.label;
+            EXPECT_NEAR(p.w[0] * c.triangle[0] + p.w[1] * c.triangle[2] + p.w[2] * c.triangle[4], p.x, kTolerance)
+                << c.label;
+            EXPECT_NEAR(p.w[0] * c.triangle[1] + p.w[1] * c.triangle[3] + p.w[2] * c.triangle[5], p.y, kTolerance)
+                << c.label;
         }
     }
 }
 
 TEST(ClipperTest, PolygonsWithoutAreaClipNothing) {
     const std::vector<std::vector<float>> refused = {
-        {0, 0, 10, 0},                          // two points
-        {0, 0, 10, 0, 20, 0},                   // one line
-        {0, 0, 10, 10, 10, 10, 0, 0},           // repeats on a line
-        {0, 0, 10, 10, 10, 0, 0, 10},           // a bow tie: its halves cancel out
+        {0, 0, 10, 0},                 // two points
+        {0, 0, 10, 0, 20, 0},          // one line
+        {0, 0, 10, 10, 10, 10, 0, 0},  // repeats on a line
+        {0, 0, 10, 10, 10, 0, 0, 10},  // a bow tie: its halves cancel out
     };
     for (const std::vector<float>& polygon : refused) {
         Clipper clipper;
@@ -126,11 +128,11 @@ TEST(ClipperTest, PolygonsWithoutAreaClipNothing) {
 
 class EmblemMeshTest : public ::testing::Test {
 protected:
-    Testing::SkeletonFixture emblem = Testing::LoadFixture("emblem");
+    Testing::SkeletonFixture emblem_ = Testing::LoadFixture("emblem");
 };
 
 TEST_F(EmblemMeshTest, StripesAreCutToTheWindow) {
-    Skeleton skeleton(emblem.data);
+    Skeleton skeleton(emblem_.data);
     SkeletonMesh mesh;
     mesh.Build(skeleton);
     EXPECT_EQ(mesh.Problems(), 0u);
@@ -143,7 +145,7 @@ TEST_F(EmblemMeshTest, StripesAreCutToTheWindow) {
 
     // The plus (bars 60 wide, 180 long, round (0, 200)) over the square from (-80, 120) to
     // (80, 280): both bars cut to 160, less their crossing: 2 x 60 x 160 - 60 x 60.
-    const std::vector<float> window = {30, 110, 30, 170, 90, 170, 90, 230, 30, 230, 30, 290,
+    const std::vector<float> window = {30,  110, 30,  170, 90,  170, 90,  230, 30,  230, 30,  290,
                                        -30, 290, -30, 230, -90, 230, -90, 170, -30, 170, -30, 110};
     const std::vector<float> square = {-80, 120, 80, 120, 80, 280, -80, 280};
     float area = 0.0f;
@@ -190,7 +192,7 @@ TEST_F(EmblemMeshTest, StripesAreCutToTheWindow) {
 }
 
 TEST_F(EmblemMeshTest, TintColoursGivenToDrawing) {
-    Skeleton skeleton(emblem.data);
+    Skeleton skeleton(emblem_.data);
     SkeletonMesh mesh;
     auto expectPanel = [&](Platform::Color light, Platform::Color dark, const char* when) {
         mesh.Build(skeleton);
@@ -216,7 +218,7 @@ TEST_F(EmblemMeshTest, TintColoursGivenToDrawing) {
     const float u = 1.0f / 255.0f;
     expectPanel({1.0f, 0xcc * u, 0x33 * u, 1.0f}, {0x1a * u, 0x2a * u, 0x6c * u, 0.0f}, "setup");
     // Half way to 66ffcc and 4a0a2a.
-    AnimationState state(emblem.data);
+    AnimationState state(emblem_.data);
     state.SetAnimation(0, "idle", true);
     state.Update(1.0f);
     state.Apply(skeleton);
@@ -228,14 +230,16 @@ TEST_F(EmblemMeshTest, TintColoursGivenToDrawing) {
 // The older document form keys both colours as "twoColor"; on a premultiplied page the dark
 // colour is premultiplied by the light alpha and marked with alpha 1.
 TEST(TwoColorTest, OlderNameAndPremultipliedPages) {
-    const auto atlas = std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\npma: true\nr\nbounds: 0, 0, 4, 4\n").value());
+    const auto atlas =
+        std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\npma: true\nr\nbounds: 0, 0, 4, 4\n").value());
     const auto data = SkeletonJson::Read(
-        R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"}],
+                          R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"}],
             "slots": [{"name": "s", "bone": "root", "attachment": "r", "color": "ffffff80", "dark": "204060"}],
             "skins": {"default": {"s": {"r": {"width": 4, "height": 4}}}},
             "animations": {"a": {"slots": {"s": {"twoColor": [{"light": "ffffff80", "dark": "204060"},
               {"time": 1, "light": "ffffff80", "dark": "6080a0"}]}}}}})",
-        atlas).value();
+                          atlas)
+                          .value();
     Skeleton skeleton(data);
     AnimationState state(data);
     state.SetAnimation(0, "a", false);
@@ -286,16 +290,24 @@ TEST(ClippingTest, RangeDeformAndProblems) {
     const Case cases[] = {
         {"to the end slot",
          {WindowSlot("clip", "clip"), WindowSlot("a", "square"), WindowSlot("b", "square"), WindowSlot("flat", "")},
-         R"(, "end": "a")", 100 + 1600, 0},
+         R"(, "end": "a")",
+         100 + 1600,
+         0},
         {"without an end slot: to the end",
-         {WindowSlot("clip", "clip"), WindowSlot("a", "square"), WindowSlot("b", "square"), WindowSlot("flat", "")}, "",
-         100 + 100, 0},
+         {WindowSlot("clip", "clip"), WindowSlot("a", "square"), WindowSlot("b", "square"), WindowSlot("flat", "")},
+         "",
+         100 + 100,
+         0},
         {"a second window inside the first",
          {WindowSlot("clip", "clip"), WindowSlot("a", "square"), WindowSlot("flat", "flat"), WindowSlot("b", "square")},
-         "", 100 + 100, SkeletonMesh::kNestedClipping},
+         "",
+         100 + 100,
+         SkeletonMesh::KNestedClipping},
         {"a window without area",
-         {WindowSlot("flat", "flat"), WindowSlot("a", "square"), WindowSlot("clip", ""), WindowSlot("b", "")}, "", 1600,
-         SkeletonMesh::kBadClipPolygon},
+         {WindowSlot("flat", "flat"), WindowSlot("a", "square"), WindowSlot("clip", ""), WindowSlot("b", "")},
+         "",
+         1600,
+         SkeletonMesh::KBadClipPolygon},
     };
     for (const Case& c : cases) {
         std::string slots;
@@ -309,18 +321,19 @@ TEST(ClippingTest, RangeDeformAndProblems) {
         const auto& p = mesh.Positions();
         const auto& ix = mesh.Indices();
         for (size_t i = 0; i + 2 < ix.size(); i += 3) {
-            area += TriangleArea(p[ix[i]].x, p[ix[i]].y, p[ix[i + 1]].x, p[ix[i + 1]].y, p[ix[i + 2]].x, p[ix[i + 2]].y);
+            area +=
+                TriangleArea(p[ix[i]].x, p[ix[i]].y, p[ix[i + 1]].x, p[ix[i + 1]].y, p[ix[i + 2]].x, p[ix[i + 2]].y);
         }
         EXPECT_NEAR(area, c.area, 1e-2f) << c.label;
     }
 
     // The window's vertices keyed 5 to the right: the cut moves with them, also for a builder
     // that cut with the window where it was.
-    const auto data = SkeletonJson::Read(
-        WindowSkeleton(WindowSlot("clip", "clip") + ", " + WindowSlot("a", "square") + ", " + WindowSlot("b", "") + ", " +
-                           WindowSlot("flat", ""),
-                       ""),
-        nullptr).value();
+    const auto data = SkeletonJson::Read(WindowSkeleton(WindowSlot("clip", "clip") + ", " + WindowSlot("a", "square") +
+                                                            ", " + WindowSlot("b", "") + ", " + WindowSlot("flat", ""),
+                                                        ""),
+                                         nullptr)
+                          .value();
     Skeleton skeleton(data);
     SkeletonMesh mesh;
     mesh.Build(skeleton);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "player/skeletal/spine/animation_state.h"
@@ -86,14 +86,17 @@ TEST(TransformConstraintTest, ModesAndOffsets) {
         {"world, half the turn", R"("mixRotate": 0.5, "mixX": 0, "mixScaleX": 0, "mixShearY": 0)", {10, 0, 50, 1}},
         {"world, moved", R"("mixRotate": 0, "mixX": 1, "mixY": 0.5, "mixScaleX": 0, "mixShearY": 0)", {100, 25, 10, 1}},
         {"world, offsets", R"("rotation": 30, "x": 10, "mixScaleX": 0, "mixShearY": 0)", {100, 70, 120, 1}},
-        {"world, half the scale", R"("mixRotate": 0, "mixX": 0, "mixScaleX": 0.5, "mixScaleY": 0, "mixShearY": 0)",
+        {"world, half the scale",
+         R"("mixRotate": 0, "mixX": 0, "mixScaleX": 0.5, "mixScaleY": 0, "mixShearY": 0)",
          {10, 0, 10, 1.5f}},
         {"world relative", R"("relative": true, "mixScaleX": 0, "mixShearY": 0)", {110, 50, 100, 1}},
-        {"world relative scale", R"("relative": true, "mixRotate": 0, "mixX": 0, "mixScaleY": 0, "mixShearY": 0)",
+        {"world relative scale",
+         R"("relative": true, "mixRotate": 0, "mixX": 0, "mixScaleY": 0, "mixShearY": 0)",
          {10, 0, 10, 2}},
         {"local", R"("local": true, "mixRotate": 0.5, "mixY": 0, "mixScaleX": 0, "mixShearY": 0)", {100, 0, 50, 1}},
         {"local relative", R"("local": true, "relative": true, "mixScaleY": 0, "mixShearY": 0)", {110, 50, 100, 2}},
-        {"local, scale offset", R"("local": true, "scaleX": 0.5, "mixRotate": 0, "mixX": 0, "mixScaleY": 0, "mixShearY": 0)",
+        {"local, scale offset",
+         R"("local": true, "scaleX": 0.5, "mixRotate": 0, "mixX": 0, "mixScaleY": 0, "mixShearY": 0)",
          {10, 0, 10, 2.5f}},
     };
     for (const Case& k : cases) {
@@ -130,7 +133,8 @@ TEST(TransformConstraintTest, ModesAndOffsets) {
 // A world-space constraint leaves local values behind that give the same world transform
 // again, whatever the bone takes from its parent.
 TEST(TransformConstraintTest, AppliedValuesGiveTheWorldTransformBack) {
-    for (const char* inherit : {"normal", "onlyTranslation", "noRotationOrReflection", "noScale", "noScaleOrReflection"}) {
+    for (const char* inherit :
+         {"normal", "onlyTranslation", "noRotationOrReflection", "noScale", "noScaleOrReflection"}) {
         const std::string json = std::string(R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"},
             {"name": "p", "parent": "root", "x": 7, "rotation": 30, "scaleX": 2, "scaleY": -1.5, "shearY": 10},
             {"name": "b", "parent": "p", "x": 5, "y": 3, "inherit": ")") +
@@ -159,13 +163,16 @@ TEST(TransformConstraintTest, AppliedValuesGiveTheWorldTransformBack) {
 // only when the IK comes first.
 TEST(TransformConstraintTest, OrderAcrossKinds) {
     for (const auto& [ikOrder, copyOrder, expected] : {std::tuple{0, 1, 90.0f}, std::tuple{1, 0, 0.0f}}) {
-        const std::string json = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"},
+        const std::string json =
+            R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"},
             {"name": "arm", "parent": "root", "length": 100}, {"name": "copy", "parent": "root", "y": 50, "length": 100},
             {"name": "goal", "parent": "root", "y": 100}],
-            "ik": [{"name": "reach", "order": )" + std::to_string(ikOrder) +
-                                 R"(, "bones": ["arm"], "target": "goal"}],
-            "transform": [{"name": "turn", "order": )" + std::to_string(copyOrder) +
-                                 R"(, "bones": ["copy"], "target": "arm", "mixX": 0, "mixScaleX": 0, "mixShearY": 0}]})";
+            "ik": [{"name": "reach", "order": )" +
+            std::to_string(ikOrder) +
+            R"(, "bones": ["arm"], "target": "goal"}],
+            "transform": [{"name": "turn", "order": )" +
+            std::to_string(copyOrder) +
+            R"(, "bones": ["copy"], "target": "arm", "mixX": 0, "mixScaleX": 0, "mixShearY": 0}]})";
         Skeleton skeleton(SkeletonJson::Read(json, nullptr).value());
         EXPECT_NEAR(skeleton.FindBone("arm")->WorldRotationX(), 90.0f, kTolerance);
         EXPECT_NEAR(skeleton.FindBone("copy")->WorldRotationX(), expected, kTolerance) << "IK order " << ikOrder;
@@ -195,27 +202,38 @@ TEST(PathConstraintTest, BonesAlongThePath) {
     const float down = -kSlope;
     const float up = kSlope;
     const Case cases[] = {
-        {"fixed position, length spacing", R"("positionMode": "fixed", "position": 30, "spacing": 10)",
+        {"fixed position, length spacing",
+         R"("positionMode": "fixed", "position": 30, "spacing": 10)",
          {{-96, -18, down, 1}, {-72, -36, down, 1}, {-32, -66, down, 1}}},
-        {"percent position, fixed spacing", R"("position": 0.1, "spacingMode": "fixed", "spacing": 40)",
+        {"percent position, fixed spacing",
+         R"("position": 0.1, "spacingMode": "fixed", "spacing": 40)",
          {{-96, -18, down, 1}, {-64, -42, down, 1}, {-32, -66, down, 1}}},
-        {"percent spacing", R"("position": 0.1, "spacingMode": "percent", "spacing": 0.1)",
+        {"percent spacing",
+         R"("position": 0.1, "spacingMode": "percent", "spacing": 0.1)",
          {{-96, -18, down, 1}, {-72, -36, down, 1}, {-48, -54, down, 1}}},
-        {"proportional spacing", R"("positionMode": "fixed", "position": 100, "spacingMode": "proportional", "spacing": 0.1)",
+        {"proportional spacing",
+         R"("positionMode": "fixed", "position": 100, "spacingMode": "proportional", "spacing": 0.1)",
          {{-40, -60, down, 1}, {-28, -69, down, 1}, {-4, -87, down, 1}}},
-        {"round the corner", R"("positionMode": "fixed", "position": 140, "spacingMode": "fixed", "spacing": 20)",
+        {"round the corner",
+         R"("positionMode": "fixed", "position": 140, "spacingMode": "fixed", "spacing": 20)",
          {{-8, -84, down, 1}, {8, -84, up, 1}, {24, -72, up, 1}}},
-        {"past the end", R"("positionMode": "fixed", "position": 290, "spacingMode": "fixed", "spacing": 20)",
+        {"past the end",
+         R"("positionMode": "fixed", "position": 290, "spacingMode": "fixed", "spacing": 20)",
          {{112, -6, up, 1}, {128, 6, up, 1}, {144, 18, up, 1}}},
-        {"before the start", R"("positionMode": "fixed", "position": -20, "spacingMode": "fixed", "spacing": 10)",
+        {"before the start",
+         R"("positionMode": "fixed", "position": -20, "spacingMode": "fixed", "spacing": 10)",
          {{-136, 12, down, 1}, {-128, 6, down, 1}, {-120, 0, down, 1}}},
-        {"rotation offset", R"("positionMode": "fixed", "position": 30, "spacing": 10, "rotation": 90)",
+        {"rotation offset",
+         R"("positionMode": "fixed", "position": 30, "spacing": 10, "rotation": 90)",
          {{-96, -18, 90 + down, 1}, {-72, -36, 90 + down, 1}, {-32, -66, 90 + down, 1}}},
-        {"half mixed", R"("positionMode": "fixed", "position": 30, "spacing": 10, "mixRotate": 0.5, "mixX": 0.5)",
+        {"half mixed",
+         R"("positionMode": "fixed", "position": 30, "spacing": 10, "mixRotate": 0.5, "mixX": 0.5)",
          {{-48, -9, down / 2, 1}, {-36, -18, down / 2, 1}, {-16, -33, down / 2, 1}}},
-        {"chain", R"("positionMode": "fixed", "position": 140, "rotateMode": "chain")",
+        {"chain",
+         R"("positionMode": "fixed", "position": 140, "rotateMode": "chain")",
          {{-8, -84, 0, 1}, {8, -84, up, 1}, {40, -60, up, 1}}},
-        {"chain scale", R"("positionMode": "fixed", "position": 140, "rotateMode": "chainScale")",
+        {"chain scale",
+         R"("positionMode": "fixed", "position": 140, "rotateMode": "chainScale")",
          {{-8, -84, 0, 0.8f}, {8, -84, up, 1}, {40, -60, up, 1}}},
     };
     for (const Case& c : cases) {
@@ -229,7 +247,8 @@ TEST(PathConstraintTest, EmblemBeadsFollowTheKeyedPosition) {
     const Testing::SkeletonFixture emblem = Testing::LoadFixture("emblem");
     Skeleton skeleton(emblem.data);
     // 10 % of 300, then 50 apart.
-    const Pose setup[4] = {{-96, -18, -kSlope, 1}, {-56, -48, -kSlope, 1}, {-16, -78, -kSlope, 1}, {24, -72, kSlope, 1}};
+    const Pose setup[4] = {
+        {-96, -18, -kSlope, 1}, {-56, -48, -kSlope, 1}, {-16, -78, -kSlope, 1}, {24, -72, kSlope, 1}};
     for (int i = 0; i < 4; ++i) ExpectPose(*skeleton.FindBone("bead" + std::to_string(i + 1)), setup[i], "setup");
 
     AnimationState state(emblem.data);
@@ -270,8 +289,8 @@ TEST(PathGeometryTest, SpeedClosingAndEnds) {
     EXPECT_NEAR(geometry.At(-5).x, -5.0f, kTolerance);
 
     // A closed square of side 100, handles at thirds, counter-clockwise from (0, 0).
-    const float square[] = {0, 33.333333f, 0, 0, 33.333333f, 0, 66.666667f, 0, 100, 0, 100, 33.333333f,
-                            100, 66.666667f, 100, 100, 66.666667f, 100, 33.333333f, 100, 0, 100, 0, 66.666667f};
+    const float square[] = {0,   33.333333f, 0,   0,   33.333333f, 0,   66.666667f, 0,   100, 0,   100, 33.333333f,
+                            100, 66.666667f, 100, 100, 66.666667f, 100, 33.333333f, 100, 0,   100, 0,   66.666667f};
     geometry.Set(square, 12, true, true, {});
     ASSERT_EQ(geometry.CurveCount(), 4);
     EXPECT_NEAR(geometry.Length(), 400.0f, 1e-2f);
@@ -291,7 +310,8 @@ TEST(PathGeometryTest, SpeedClosingAndEnds) {
 }
 
 TEST(ConstraintJsonTest, BrokenConstraintsAreRefused) {
-    const std::string head = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}, {"name": "a", "parent": "root"}],
+    const std::string head =
+        R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}, {"name": "a", "parent": "root"}],
         "slots": [{"name": "s", "bone": "root"}], )";
     const std::string cases[] = {
         R"("transform": [{"name": "t", "bones": ["a"], "target": "nope"}]})",

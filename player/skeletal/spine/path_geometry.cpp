@@ -120,8 +120,8 @@ PathPoint PathGeometry::At(float distance) const {
         if (distance > length_) return Extend(true, distance - length_);
     }
     // The first curve that reaches the distance.
-    const auto it = std::lower_bound(curves_.begin(), curves_.end(), distance,
-                                     [](const Curve& c, float d) { return c.end < d; });
+    const auto it =
+        std::lower_bound(curves_.begin(), curves_.end(), distance, [](const Curve& c, float d) { return c.end < d; });
     const Curve& curve = it == curves_.end() ? curves_.back() : *it;
     const float into = distance - curve.start;
     const float span = curve.end - curve.start;

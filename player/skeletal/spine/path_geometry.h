@@ -33,7 +33,7 @@ private:
     static constexpr int kSegments = 32;  // measured pieces per curve at constant speed
 
     struct Curve {
-        float p[8] = {};  // start, first handle, second handle, end (x, y each)
+        float p[8] = {};     // start, first handle, second handle, end (x, y each)
         float start = 0.0f;  // distance along the path where it begins and ends
         float end = 0.0f;
         int firstSample = 0;  // into samples_ (kSegments + 1 lengths from `start`)

@@ -131,8 +131,7 @@ void Skeleton::BuildUpdateOrder() {
                 moved = &c.bones;
                 break;
             }
-            case StepKind::Bone:
-                break;
+            case StepKind::Bone: break;
         }
         updateOrder_.push_back({entry.kind, entry.index});
         if (moved != nullptr) resetBelow(*moved);
@@ -260,7 +259,8 @@ void Skeleton::TurnBone(int index, float degrees) {
     if (bone.data->parent >= 0) {
         const Bone& p = bones_[static_cast<size_t>(bone.data->parent)];
         if (p.a * p.d - p.b * p.c < 0.0f && bone.data->inherit != Inherit::OnlyTranslation &&
-            bone.data->inherit != Inherit::NoRotationOrReflection && bone.data->inherit != Inherit::NoScaleOrReflection) {
+            bone.data->inherit != Inherit::NoRotationOrReflection &&
+            bone.data->inherit != Inherit::NoScaleOrReflection) {
             turn = -turn;
         }
     }
@@ -321,8 +321,7 @@ void Skeleton::ParentBasis(const Bone& bone, float& ma, float& mb, float& mc, fl
             mc = p.c;
             md = p.d;
             break;
-        case Inherit::OnlyTranslation:
-            break;
+        case Inherit::OnlyTranslation: break;
         case Inherit::NoRotationOrReflection: {
             // The parent's scale along the world axes: the length of its x axis, and the
             // area it scales by divided by that.
@@ -408,7 +407,8 @@ void Skeleton::UpdateAppliedTransform(int index) {
     l.rotation = l.scaleX > 1e-12f ? std::atan2(lc, la) * kRadiansToDegrees : 0.0f;
     const float sign = la * ld - lb * lc < 0.0f ? -1.0f : 1.0f;
     l.scaleY = sign * std::hypot(lb, ld);
-    const float yAngle = std::fabs(l.scaleY) > 1e-12f ? std::atan2(sign * ld, sign * lb) * kRadiansToDegrees : l.rotation + 90.0f;
+    const float yAngle =
+        std::fabs(l.scaleY) > 1e-12f ? std::atan2(sign * ld, sign * lb) * kRadiansToDegrees : l.rotation + 90.0f;
     l.shearY = ShortestTurn(yAngle - l.rotation - 90.0f);
 }
 
@@ -454,7 +454,8 @@ void Skeleton::ApplyTransform(const TransformConstraintData& c, const TransformM
         Bone& bone = bones_[static_cast<size_t>(index)];
         if (mix.rotate != 0.0f) {
             const float current = std::atan2(bone.c, bone.a) * kRadiansToDegrees;
-            const float turn = c.relative ? ShortestTurn(targetX + offsetRotation) : ShortestTurn(targetX - current + offsetRotation);
+            const float turn =
+                c.relative ? ShortestTurn(targetX + offsetRotation) : ShortestTurn(targetX - current + offsetRotation);
             TurnWorld(bone, turn * mix.rotate);
         }
         if (translate) {
@@ -468,15 +469,17 @@ void Skeleton::ApplyTransform(const TransformConstraintData& c, const TransformM
         }
         if (mix.scaleX != 0.0f) {
             const float s = std::hypot(bone.a, bone.c);
-            const float k = c.relative ? (targetScaleX - 1.0f + c.offsetScaleX) * mix.scaleX + 1.0f
-                                       : (s > 1e-12f ? (s + (targetScaleX - s + c.offsetScaleX) * mix.scaleX) / s : 1.0f);
+            const float k = c.relative
+                                ? (targetScaleX - 1.0f + c.offsetScaleX) * mix.scaleX + 1.0f
+                                : (s > 1e-12f ? (s + (targetScaleX - s + c.offsetScaleX) * mix.scaleX) / s : 1.0f);
             bone.a *= k;
             bone.c *= k;
         }
         if (mix.scaleY != 0.0f) {
             const float s = std::hypot(bone.b, bone.d);
-            const float k = c.relative ? (targetScaleY - 1.0f + c.offsetScaleY) * mix.scaleY + 1.0f
-                                       : (s > 1e-12f ? (s + (targetScaleY - s + c.offsetScaleY) * mix.scaleY) / s : 1.0f);
+            const float k = c.relative
+                                ? (targetScaleY - 1.0f + c.offsetScaleY) * mix.scaleY + 1.0f
+                                : (s > 1e-12f ? (s + (targetScaleY - s + c.offsetScaleY) * mix.scaleY) / s : 1.0f);
             bone.b *= k;
             bone.d *= k;
         }
@@ -484,7 +487,8 @@ void Skeleton::ApplyTransform(const TransformConstraintData& c, const TransformM
             // The angle of the y axis from the x axis, 90 degrees without shear.
             const float xAngle = std::atan2(bone.c, bone.a) * kRadiansToDegrees;
             const float yAngle = std::atan2(bone.d, bone.b) * kRadiansToDegrees;
-            const float shear = c.relative ? ShortestTurn(targetShear - 90.0f) : ShortestTurn(targetShear - (yAngle - xAngle));
+            const float shear =
+                c.relative ? ShortestTurn(targetShear - 90.0f) : ShortestTurn(targetShear - (yAngle - xAngle));
             const float angle = yAngle + (shear + offsetShearY) * mix.shearY;
             const float length = std::hypot(bone.b, bone.d);
             bone.b = CosDeg(angle) * length;
@@ -559,7 +563,8 @@ void Skeleton::ApplyPath(const PathConstraintData& c, const PathState& state) {
     }
 }
 
-void Skeleton::ComputeWorldVertices(const VertexAttachment& attachment, const Slot& slot, std::vector<float>& out) const {
+void Skeleton::ComputeWorldVertices(const VertexAttachment& attachment, const Slot& slot,
+                                    std::vector<float>& out) const {
     const size_t count = static_cast<size_t>(attachment.vertexCount);
     out.resize(count * 2);
     const bool deformed = !slot.deform.empty() && slot.deform.size() == attachment.DeformLength();

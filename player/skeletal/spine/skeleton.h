@@ -36,7 +36,9 @@ struct Bone : BoneLocal {
 
     void SetToSetupPose();
     // A point of the bone's space in skeleton space.
-    Platform::Vector2 LocalToWorld(float lx, float ly) const { return {a * lx + b * ly + worldX, c * lx + d * ly + worldY}; }
+    Platform::Vector2 LocalToWorld(float lx, float ly) const {
+        return {a * lx + b * ly + worldX, c * lx + d * ly + worldY};
+    }
     // The world rotation of the bone's x axis, degrees.
     float WorldRotationX() const;
     float WorldScaleX() const;

@@ -1,6 +1,7 @@
 #pragma once
 // The skeleton data read from a skeleton JSON document: bones, slots, constraints (IK,
-// transform, path), skins with their attachments, and animations. Immutable once read; any number of skeletons share it.
+// transform, path), skins with their attachments, and animations. Immutable once read; any number of skeletons share
+// it.
 
 #include <array>
 #include <cstdint>
@@ -231,11 +232,9 @@ inline const VertexAttachment* AsVertexAttachment(const Attachment* attachment) 
         case AttachmentType::Mesh:
         case AttachmentType::Clipping:
         case AttachmentType::Path:
-        case AttachmentType::BoundingBox:
-            return static_cast<const VertexAttachment*>(attachment);
+        case AttachmentType::BoundingBox: return static_cast<const VertexAttachment*>(attachment);
         case AttachmentType::Region:
-        case AttachmentType::Point:
-            break;
+        case AttachmentType::Point: break;
     }
     return nullptr;
 }
@@ -266,7 +265,7 @@ public:
 
     std::string version;  // "skeleton" -> "spine"
     int majorVersion = 0;
-    float x = 0.0f;       // the setup pose's bounds, as exported
+    float x = 0.0f;  // the setup pose's bounds, as exported
     float y = 0.0f;
     float width = 0.0f;
     float height = 0.0f;

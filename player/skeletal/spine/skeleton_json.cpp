@@ -77,7 +77,8 @@ std::vector<float> Floats(const JsonObject& o, std::string_view key) {
         out.reserve(list->size());
         for (const JsonValue& v : *list) {
             const std::optional<double> n = v.AsNumber();
-            if (!n || !std::isfinite(static_cast<float>(*n))) Fail("\"" + std::string(key) + "\" holds a value that is no number");
+            if (!n || !std::isfinite(static_cast<float>(*n)))
+                Fail("\"" + std::string(key) + "\" holds a value that is no number");
             out.push_back(static_cast<float>(*n));
         }
     }
@@ -120,7 +121,8 @@ Inherit ParseInherit(std::string_view name) {
 
 // The value `key` names among `names`; the first entry when the key is absent.
 template <class E, size_t N>
-E Mode(const JsonObject& o, std::string_view key, const std::pair<std::string_view, E> (&names)[N], const std::string& what) {
+E Mode(const JsonObject& o, std::string_view key, const std::pair<std::string_view, E> (&names)[N],
+       const std::string& what) {
     const std::string name = String(o, key).value_or(std::string(names[0].first));
     for (const auto& [text, value] : names) {
         if (text == name) return value;
@@ -164,7 +166,8 @@ private:
     std::vector<int> ReadBoneList(const JsonObject& o, const std::string& what);
     void ReadSkins(const JsonObject& root);
     void ReadSkin(std::string name, const JsonObject& slots);
-    std::shared_ptr<Attachment> ReadAttachment(const JsonObject& o, const std::string& key, int slot, const std::string& skin);
+    std::shared_ptr<Attachment> ReadAttachment(const JsonObject& o, const std::string& key, int slot,
+                                               const std::string& skin);
     // The vertices of `count` points: x, y pairs, or the weighted form.
     void ReadVertices(const JsonObject& o, VertexAttachment& attachment, int count);
     void ResolveLinkedMeshes();
@@ -208,7 +211,8 @@ std::shared_ptr<SkeletonData> Reader::Read(std::string_view text) {
     ReadSkins(root);
     if (root.Contains("physics")) Note("physics constraints");
     if (const JsonObject* animations = Object(root, "animations")) {
-        for (const auto& [name, value] : *animations) ReadAnimation(name, AsObject(value, "animation \"" + name + "\""));
+        for (const auto& [name, value] : *animations)
+            ReadAnimation(name, AsObject(value, "animation \"" + name + "\""));
     }
     return data_;
 }
@@ -378,7 +382,8 @@ void Reader::ReadTransformConstraints(const JsonObject& root) {
         const std::optional<std::string> target = String(o, "target");
         c.target = target ? data_->BoneIndex(*target) : -1;
         if (c.target < 0) Fail("target bone not found in " + what);
-        if (std::find(c.bones.begin(), c.bones.end(), c.target) != c.bones.end()) Fail(what + " constrains its own target");
+        if (std::find(c.bones.begin(), c.bones.end(), c.target) != c.bones.end())
+            Fail(what + " constrains its own target");
         c.local = Bool(o, "local", false);
         c.relative = Bool(o, "relative", false);
         c.offsetRotation = Number(o, "rotation", 0.0f);
@@ -403,8 +408,9 @@ void Reader::ReadTransformConstraints(const JsonObject& root) {
         if (Bool(o, "skin", false)) Note("constraints bound to skins (always applied)");
         data_->transformConstraints.push_back(std::move(c));
     }
-    std::stable_sort(data_->transformConstraints.begin(), data_->transformConstraints.end(),
-                     [](const TransformConstraintData& a, const TransformConstraintData& b) { return a.order < b.order; });
+    std::stable_sort(
+        data_->transformConstraints.begin(), data_->transformConstraints.end(),
+        [](const TransformConstraintData& a, const TransformConstraintData& b) { return a.order < b.order; });
 }
 
 void Reader::ReadPathConstraints(const JsonObject& root) {
@@ -429,13 +435,16 @@ void Reader::ReadPathConstraints(const JsonObject& root) {
             {"percent", PathSpacingMode::Percent},
             {"proportional", PathSpacingMode::Proportional}};
         static constexpr std::pair<std::string_view, PathRotateMode> kRotates[] = {
-            {"tangent", PathRotateMode::Tangent}, {"chain", PathRotateMode::Chain}, {"chainScale", PathRotateMode::ChainScale}};
+            {"tangent", PathRotateMode::Tangent},
+            {"chain", PathRotateMode::Chain},
+            {"chainScale", PathRotateMode::ChainScale}};
         c.positionMode = Mode(o, "positionMode", kPositions, what);
         c.spacingMode = Mode(o, "spacingMode", kSpacings, what);
         c.rotateMode = Mode(o, "rotateMode", kRotates, what);
         c.offsetRotation = Number(o, "rotation", 0.0f);
         c.setup.position = Number(o, "position", 0.0f) * (c.positionMode == PathPositionMode::Fixed ? scale_ : 1.0f);
-        const bool spacingIsLength = c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
+        const bool spacingIsLength =
+            c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
         c.setup.spacing = Number(o, "spacing", 0.0f) * (spacingIsLength ? scale_ : 1.0f);
         if (v4) {
             c.setup.mixRotate = Number(o, "mixRotate", 1.0f);
@@ -480,7 +489,8 @@ void Reader::ReadSkin(std::string name, const JsonObject& slots) {
         const int slot = data_->SlotIndex(slotName);
         if (slot < 0) Fail("skin slot not found: " + slotName);
         for (const auto& [key, value] : AsObject(attachments, "the attachments of slot \"" + slotName + "\"")) {
-            std::shared_ptr<Attachment> attachment = ReadAttachment(AsObject(value, "attachment \"" + key + "\""), key, slot, name);
+            std::shared_ptr<Attachment> attachment =
+                ReadAttachment(AsObject(value, "attachment \"" + key + "\""), key, slot, name);
             skin->Add(slot, key, std::move(attachment));
         }
     }
@@ -538,7 +548,8 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
         }
         mesh->regionUVs = Floats(o, "uvs");
         if (mesh->regionUVs.size() % 2 != 0) Fail("mesh \"" + name + "\" has an odd number of texture coordinates");
-        if (mesh->regionUVs.size() / 2 > std::numeric_limits<std::uint16_t>::max()) Fail("mesh \"" + name + "\" has too many vertices");
+        if (mesh->regionUVs.size() / 2 > std::numeric_limits<std::uint16_t>::max())
+            Fail("mesh \"" + name + "\" has too many vertices");
         ReadVertices(o, *mesh, static_cast<int>(mesh->regionUVs.size() / 2));
         for (float t : Floats(o, "triangles")) {
             if (t < 0.0f || t >= static_cast<float>(mesh->vertexCount) || t != std::floor(t)) {
@@ -548,7 +559,8 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
         }
         if (mesh->triangles.size() % 3 != 0) Fail("mesh \"" + name + "\" has an incomplete triangle");
         const float hull = Number(o, "hull", 0.0f);
-        mesh->hullLength = hull > 0.0f && hull <= static_cast<float>(mesh->vertexCount) ? static_cast<int>(hull) * 2 : 0;
+        mesh->hullLength =
+            hull > 0.0f && hull <= static_cast<float>(mesh->vertexCount) ? static_cast<int>(hull) * 2 : 0;
         SetMeshUVs(*mesh, FindRegion(mesh->path));
         return mesh;
     }
@@ -556,7 +568,8 @@ std::shared_ptr<Attachment> Reader::ReadAttachment(const JsonObject& o, const st
     auto readCount = [&](VertexAttachment& attachment) {
         attachment.name = name;
         const float count = Number(o, "vertexCount", 0.0f);
-        if (count < 0.0f || count != std::floor(count) || count > static_cast<float>(std::numeric_limits<std::uint16_t>::max())) {
+        if (count < 0.0f || count != std::floor(count) ||
+            count > static_cast<float>(std::numeric_limits<std::uint16_t>::max())) {
             Fail(type + " \"" + name + "\" has a bad vertex count");
         }
         ReadVertices(o, attachment, static_cast<int>(count));
@@ -603,7 +616,8 @@ void Reader::ReadVertices(const JsonObject& o, VertexAttachment& mesh, int verte
     mesh.weighted = true;
     size_t i = 0;
     for (size_t vertex = 0; vertex < count; ++vertex) {
-        if (i >= vertices.size()) Fail("mesh \"" + mesh.name + "\" has fewer weighted vertices than texture coordinates");
+        if (i >= vertices.size())
+            Fail("mesh \"" + mesh.name + "\" has fewer weighted vertices than texture coordinates");
         const float n = vertices[i++];
         if (n < 1.0f || n != std::floor(n) || n > static_cast<float>(vertices.size()) ||
             i + static_cast<size_t>(n) * 4 > vertices.size()) {
@@ -630,7 +644,8 @@ void Reader::ResolveLinkedMeshes() {
         const Skin* skin = data_->FindSkin(link.skin);
         if (skin == nullptr) Fail("linked mesh skin not found: " + link.skin);
         const Attachment* parent = skin->Find(link.slot, link.parent);
-        if (parent == nullptr || parent->type != AttachmentType::Mesh) Fail("linked mesh parent not found: " + link.parent);
+        if (parent == nullptr || parent->type != AttachmentType::Mesh)
+            Fail("linked mesh parent not found: " + link.parent);
         const auto* source = static_cast<const MeshAttachment*>(parent);
         if (source->vertexCount == 0 && !source->regionUVs.empty()) Fail("linked mesh parent is itself unresolved");
         MeshAttachment& mesh = *link.mesh;
@@ -761,7 +776,8 @@ void Reader::ReadCurve(const JsonObject& key, CurveFrames& frames, int frame, fl
     for (int i = 0; i < values; ++i) {
         const float v0 = frames.KeyValue(frame, i);
         const float v1 = frames.KeyValue(frame + 1, i);
-        frames.SetBezier(frame, i, t0 + cx1 * (t1 - t0), v0 + cy1 * (v1 - v0), t0 + cx2 * (t1 - t0), v0 + cy2 * (v1 - v0));
+        frames.SetBezier(frame, i, t0 + cx1 * (t1 - t0), v0 + cy1 * (v1 - v0), t0 + cx2 * (t1 - t0),
+                         v0 + cy2 * (v1 - v0));
     }
 }
 
@@ -814,9 +830,9 @@ void Reader::ReadBoneTimelines(const JsonObject& bones, std::vector<std::unique_
                     bool length;
                 };
                 static constexpr Single kSingles[] = {
-                    {"translatex", BoneProperty::X, 0.0f, true},      {"translatey", BoneProperty::Y, 0.0f, true},
-                    {"scalex", BoneProperty::ScaleX, 1.0f, false},    {"scaley", BoneProperty::ScaleY, 1.0f, false},
-                    {"shearx", BoneProperty::ShearX, 0.0f, false},    {"sheary", BoneProperty::ShearY, 0.0f, false},
+                    {"translatex", BoneProperty::X, 0.0f, true},   {"translatey", BoneProperty::Y, 0.0f, true},
+                    {"scalex", BoneProperty::ScaleX, 1.0f, false}, {"scaley", BoneProperty::ScaleY, 1.0f, false},
+                    {"shearx", BoneProperty::ShearX, 0.0f, false}, {"sheary", BoneProperty::ShearY, 0.0f, false},
                 };
                 for (const Single& single : kSingles) {
                     if (type != single.name) continue;
@@ -873,7 +889,8 @@ void Reader::ReadSlotTimelines(const JsonObject& slots, std::vector<std::unique_
                 if (channels == ColorTimeline::Channels::Alpha) {
                     values[count++] = Number(key, "value", 1.0f);
                 } else {
-                    const bool two = channels == ColorTimeline::Channels::Rgba2 || channels == ColorTimeline::Channels::Rgb2;
+                    const bool two =
+                        channels == ColorTimeline::Channels::Rgba2 || channels == ColorTimeline::Channels::Rgb2;
                     const Platform::Color c = ColorOf(key, two ? "light" : "color", Platform::Color::White());
                     values[count++] = c.r;
                     values[count++] = c.g;
@@ -928,7 +945,8 @@ void Reader::ReadDeform(const JsonObject& skins, bool nested, std::vector<std::u
                         static_cast<size_t>(start) + given.size() > length) {
                         Fail("deform key of \"" + attachmentName + "\" runs past its vertices");
                     }
-                    for (size_t i = 0; i < given.size(); ++i) offsets[static_cast<size_t>(start) + i] = given[i] * scale_;
+                    for (size_t i = 0; i < given.size(); ++i)
+                        offsets[static_cast<size_t>(start) + i] = given[i] * scale_;
                     timeline->AddFrame(Number(key, "time", 0.0f), std::move(offsets));
                 }
                 for (size_t i = 0; i + 1 < keys->size(); ++i) {
@@ -944,7 +962,8 @@ void Reader::ReadDeform(const JsonObject& skins, bool nested, std::vector<std::u
                     const float t1 = Number(*(*keys)[i + 1].AsObject(), "time", 0.0f);
                     float c[4] = {0.0f, 0.0f, 1.0f, 1.0f};
                     if (const JsonValue::List* list = curve->AsList()) {
-                        for (size_t j = 0; j < 4 && j < list->size(); ++j) c[j] = static_cast<float>((*list)[j].AsNumber().value_or(0.0));
+                        for (size_t j = 0; j < 4 && j < list->size(); ++j)
+                            c[j] = static_cast<float>((*list)[j].AsNumber().value_or(0.0));
                     } else if (const std::optional<double> n = curve->AsNumber()) {
                         c[0] = static_cast<float>(*n);
                         c[1] = Number(key, "c2", 0.0f);
@@ -1063,16 +1082,20 @@ void Reader::ReadPathTimelines(const JsonObject& constraints, std::vector<std::u
         }
         if (index < 0) Fail("animated path constraint not found: " + name);
         const PathConstraintData& c = data_->pathConstraints[static_cast<size_t>(index)];
-        for (const auto& [kind, keysValue] : AsObject(kindsValue, "the timelines of path constraint \"" + name + "\"")) {
+        for (const auto& [kind, keysValue] :
+             AsObject(kindsValue, "the timelines of path constraint \"" + name + "\"")) {
             const JsonValue::List* keys = keysValue.AsList();
             if (keys == nullptr) Fail("path timeline \"" + kind + "\" is not a list");
             if (kind == "position" || kind == "spacing") {
                 const bool position = kind == "position";
-                const bool length = position ? c.positionMode == PathPositionMode::Fixed
-                                             : c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
+                const bool length =
+                    position ? c.positionMode == PathPositionMode::Fixed
+                             : c.spacingMode == PathSpacingMode::Length || c.spacingMode == PathSpacingMode::Fixed;
                 auto timeline = std::make_unique<ConstraintTimeline>(
-                    position ? ConstraintTimeline::Property::PathPosition : ConstraintTimeline::Property::PathSpacing, index);
-                ReadCurveKeys(*keys, timeline->Frames(), {v4 ? "value" : std::string_view(kind)}, 0.0f, length ? scale_ : 1.0f);
+                    position ? ConstraintTimeline::Property::PathPosition : ConstraintTimeline::Property::PathSpacing,
+                    index);
+                ReadCurveKeys(*keys, timeline->Frames(), {v4 ? "value" : std::string_view(kind)}, 0.0f,
+                              length ? scale_ : 1.0f);
                 out.push_back(std::move(timeline));
             } else if (kind == "mix") {
                 auto timeline = std::make_unique<ConstraintTimeline>(ConstraintTimeline::Property::PathMix, index);
@@ -1090,7 +1113,8 @@ void Reader::ReadPathTimelines(const JsonObject& constraints, std::vector<std::u
                     }
                     frames.AddFrame(Number(key, "time", 0.0f), values);
                 }
-                for (size_t i = 0; i < keys->size(); ++i) ReadCurve(*(*keys)[i].AsObject(), frames, static_cast<int>(i));
+                for (size_t i = 0; i < keys->size(); ++i)
+                    ReadCurve(*(*keys)[i].AsObject(), frames, static_cast<int>(i));
                 out.push_back(std::move(timeline));
             } else {
                 Note("path constraint timeline \"" + kind + "\"");

@@ -34,8 +34,8 @@ public:
     // reference to a missing bone, slot, skin or parent mesh, or an attachment whose region
     // the atlas lacks. Without an atlas, attachments keep texture coordinates of 0..1 over
     // their own rectangle. `scale` multiplies every length.
-    static Common::Result<std::shared_ptr<SkeletonData>> Read(std::string_view json,
-                                                              std::shared_ptr<const Atlas> atlas, float scale = 1.0f);
+    static Common::Result<std::shared_ptr<SkeletonData>> Read(std::string_view json, std::shared_ptr<const Atlas> atlas,
+                                                              float scale = 1.0f);
 };
 
 }  // namespace Taleweave::Player::Spine

@@ -18,9 +18,9 @@ std::string SkeletonMesh::DescribeProblems(std::uint32_t problems) {
         if (!text.empty()) text += "; ";
         text += what;
     };
-    if ((problems & kNestedClipping) != 0) add("a clipping attachment inside another's range (not clipped by it)");
-    if ((problems & kBadClipPolygon) != 0) add("a clipping polygon without area or crossing itself (clips nothing)");
-    if ((problems & kVertexLimit) != 0) add("more than 65535 vertices (the slots past them are left out)");
+    if ((problems & KNestedClipping) != 0) add("a clipping attachment inside another's range (not clipped by it)");
+    if ((problems & KBadClipPolygon) != 0) add("a clipping polygon without area or crossing itself (clips nothing)");
+    if ((problems & KVertexLimit) != 0) add("more than 65535 vertices (the slots past them are left out)");
     return text;
 }
 
@@ -128,13 +128,13 @@ void SkeletonMesh::Build(const Skeleton& skeleton) {
         } else if (attachment->type == AttachmentType::Clipping) {
             const auto& clip = static_cast<const ClippingAttachment&>(*attachment);
             if (clipper_.Active()) {
-                problems_ |= kNestedClipping;
+                problems_ |= KNestedClipping;
             } else {
                 skeleton.ComputeWorldVertices(clip, slot, scratch_);
                 if (clipper_.Begin(scratch_.data(), clip.vertexCount)) {
                     clipEnd = clip.endSlot;
                 } else {
-                    problems_ |= kBadClipPolygon;
+                    problems_ |= KBadClipPolygon;
                 }
             }
         } else if (attachment->type == AttachmentType::Region) {
@@ -180,7 +180,7 @@ void SkeletonMesh::Build(const Skeleton& skeleton) {
             const int added = static_cast<int>(indices_.size()) - indexStart;
             if (added > 0) AddBatch({page, slot.data->blend, premultiplied, tintBlack, indexStart, added});
             if (!fitted) {
-                problems_ |= kVertexLimit;
+                problems_ |= KVertexLimit;
                 break;
             }
         }

@@ -44,9 +44,9 @@ public:
 
     // What a build met that it could not draw as the data asks; a set of bits.
     enum Problem : std::uint32_t {
-        kNestedClipping = 1u << 0,    // a clipping attachment inside another's range (ignored)
-        kBadClipPolygon = 1u << 1,    // a polygon without area or crossing itself (clips nothing)
-        kVertexLimit = 1u << 2,       // more vertices than 16-bit indices reach (the rest left out)
+        KNestedClipping = 1u << 0,  // a clipping attachment inside another's range (ignored)
+        KBadClipPolygon = 1u << 1,  // a polygon without area or crossing itself (clips nothing)
+        KVertexLimit = 1u << 2,     // more vertices than 16-bit indices reach (the rest left out)
     };
     // The problems as a sentence ("a clipping attachment inside another's range; ...").
     static std::string DescribeProblems(std::uint32_t problems);
@@ -64,7 +64,7 @@ public:
     const std::vector<std::uint16_t>& Indices() const { return indices_; }
     const std::vector<Batch>& Batches() const { return batches_; }
     bool Empty() const { return indices_.empty(); }
-    bool Truncated() const { return (problems_ & kVertexLimit) != 0; }
+    bool Truncated() const { return (problems_ & KVertexLimit) != 0; }
     // Whether any slot of the skeleton has two-colour tint.
     bool TintBlack() const { return tintBlack_; }
     std::uint32_t Problems() const { return problems_; }

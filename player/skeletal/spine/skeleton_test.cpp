@@ -53,11 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         InheritCase{"normal", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "normal", 0, -2, 2, 0, 0, 20},
         InheritCase{"only_translation", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "onlyTranslation", 1, 0, 0, 1, 0,
                     20},
-        InheritCase{"no_rotation", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noRotationOrReflection", 2, 0, 0, 2, 0,
-                    20},
+        InheritCase{"no_rotation", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noRotationOrReflection", 2, 0, 0, 2,
+                    0, 20},
         InheritCase{"no_scale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noScale", 0, -1, 1, 0, 0, 20},
-        InheritCase{"no_scale_or_reflection", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noScaleOrReflection", 0, -1,
-                    1, 0, 0, 20},
+        InheritCase{"no_scale_or_reflection", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", "noScaleOrReflection", 0,
+                    -1, 1, 0, 0, 20},
         InheritCase{"flags_no_rotation_or_scale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)",
                     R"("inheritRotation": false, "inheritScale": false)", 1, 0, 0, 1, 0, 20},
         InheritCase{"flags_no_scale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)", R"("inheritScale": false)", 0, -1,
@@ -70,8 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SkeletonTest, LocalShearAndScale) {
     // Shear turns the y axis alone: shearY 45 with scale (1, 2) gives the y axis 2 (cos 135, sin 135).
-    Skeleton skeleton(SkeletonJson::Read(
-        R"({"skeleton": {"spine": "4.0.1"}, "bones": [{"name": "p", "x": 3, "y": 4, "scaleY": 2, "shearY": 45}]})", nullptr).value());
+    Skeleton skeleton(
+        SkeletonJson::Read(
+            R"({"skeleton": {"spine": "4.0.1"}, "bones": [{"name": "p", "x": 3, "y": 4, "scaleY": 2, "shearY": 45}]})",
+            nullptr)
+            .value());
     const Bone& bone = skeleton.Bones()[0];
     EXPECT_NEAR(bone.a, 1.0f, kTolerance);
     EXPECT_NEAR(bone.c, 0.0f, kTolerance);
@@ -104,9 +107,10 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
         const std::string json = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"},
             {"name": "upper", "parent": "root", "length": 100, "rotation": 30},
             {"name": "lower", "parent": "upper", "length": 50, "x": 100, "rotation": 30},
-            {"name": "target", "parent": "root", "x": )" + std::to_string(c.tx) + R"(, "y": )" + std::to_string(c.ty) +
-                                 R"(}], "ik": [{"name": "reach", "bones": )" + c.bones + R"(, "target": "target")" + c.extra +
-                                 "}]}";
+            {"name": "target", "parent": "root", "x": )" +
+                                 std::to_string(c.tx) + R"(, "y": )" + std::to_string(c.ty) +
+                                 R"(}], "ik": [{"name": "reach", "bones": )" + c.bones + R"(, "target": "target")" +
+                                 c.extra + "}]}";
         Skeleton skeleton(SkeletonJson::Read(json, nullptr).value());
         skeleton.UpdateWorldTransform();
         skeleton.UpdateWorldTransform();  // the same pose again: the turn is not added twice
@@ -121,7 +125,8 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
         {"name": "target", "parent": "root", "x": 100, "y": 50}],
         "ik": [{"name": "reach", "bones": ["upper", "lower"], "target": "target"}],
         "animations": {"a": {"ik": {"reach": [{"mix": 0}, {"time": 1, "bendPositive": false}]}}}})",
-                                          nullptr).value();
+                                          nullptr)
+                           .value();
     Skeleton skeleton(keyed);
     AnimationState state(keyed);
     state.SetAnimation(0, "a", false);
@@ -139,7 +144,8 @@ TEST(SkeletonTest, IkConstraintsReachTheirTarget) {
     state.Apply(skeleton);
     EXPECT_TRUE(skeleton.IkStates()[0].bendPositive);  // back to the setup values
 
-    const std::string head = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}, {"name": "a", "parent": "root"},
+    const std::string head =
+        R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}, {"name": "a", "parent": "root"},
         {"name": "b", "parent": "root"}], "ik": [)";
     for (const char* broken : {R"({"bones": ["a", "b"], "target": "root"})", R"({"bones": ["a"], "target": "nope"})",
                                R"({"bones": [], "target": "root"})"}) {
@@ -161,9 +167,9 @@ TEST_P(ArmTest, SetupPoseMeshAndBounds) {
     mesh.Build(skeleton);
     // Upper arm, lower arm and flag; the badge has no picture without a skin.
     ASSERT_EQ(mesh.Positions().size(), 12u);
-    const float expected[12][2] = {{0, -10},  {0, 10},  {100, 10}, {100, -10},  // upper, page 0
-                                   {105, 0},  {95, 0},  {95, 50},  {105, 50},   // lower, page 1
-                                   {90, -10}, {110, -10}, {115, 10}, {90, 10}};  // flag, weighted
+    const float expected[12][2] = {{0, -10},  {0, 10},    {100, 10}, {100, -10},  // upper, page 0
+                                   {105, 0},  {95, 0},    {95, 50},  {105, 50},   // lower, page 1
+                                   {90, -10}, {110, -10}, {115, 10}, {90, 10}};   // flag, weighted
     for (size_t i = 0; i < 12; ++i) {
         EXPECT_NEAR(mesh.Positions()[i].x, expected[i][0], kTolerance) << i;
         EXPECT_NEAR(mesh.Positions()[i].y, expected[i][1], kTolerance) << i;
@@ -235,15 +241,19 @@ TEST(SkeletonJsonTest, VersionCheck) {
 }
 
 TEST(SkeletonJsonTest, BrokenDocumentsAreRefused) {
-    const std::shared_ptr<const Atlas> atlas = std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n").value());
+    const std::shared_ptr<const Atlas> atlas =
+        std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n").value());
     const std::string head = R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}], )";
     const std::string cases[] = {
         "not json",
         "[1, 2]",
         head + R"("slots": [{"name": "s", "bone": "missing"}]})",
-        head + R"("slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments": {"s": {"a": {"path": "nope"}}}}]})",
-        head + R"("slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 1, 1]}}}}]})",
-        head + R"("slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments": {"s": {"l": {"type": "linkedmesh", "parent": "none", "path": "r"}}}}]})",
+        head +
+            R"("slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments": {"s": {"a": {"path": "nope"}}}}]})",
+        head +
+            R"("slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 1, 1]}}}}]})",
+        head +
+            R"("slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments": {"s": {"l": {"type": "linkedmesh", "parent": "none", "path": "r"}}}}]})",
         head + R"("animations": {"a": {"bones": {"root": {"rotate": [{"time": 1}, {"time": 0.5}]}}}}})",
         head + R"("animations": {"a": {"bones": {"ghost": {"rotate": [{"time": 1}]}}}}})",
     };
@@ -255,8 +265,9 @@ TEST(SkeletonJsonTest, BrokenDocumentsAreRefused) {
 // What a document holds that the runtime neither plays nor draws is named, each kind once,
 // in the order first met; the rest of the document is read as usual.
 TEST(SkeletonJsonTest, WhatCannotBePlayedIsNamed) {
-    const auto data = SkeletonJson::Read(
-        R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}, {"name": "cape", "parent": "root", "skin": true}],
+    const auto data =
+        SkeletonJson::Read(
+            R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}, {"name": "cape", "parent": "root", "skin": true}],
             "slots": [{"name": "s", "bone": "root", "attachment": "m"}],
             "physics": [{"name": "sway", "bone": "cape"}],
             "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1],
@@ -266,25 +277,32 @@ TEST(SkeletonJsonTest, WhatCannotBePlayedIsNamed) {
               "slots": {"s": {"glow": [{}]}},
               "attachments": {"default": {"s": {"m": {"sequence": [{}], "deform": [{}]}}}},
               "physics": {"sway": {"mix": [{}]}}}}})",
-        nullptr).value();
-    const std::vector<std::string> expected = {
-        "bones bound to skins (always shown)", "sequence attachments (the first picture is shown)", "physics constraints",
-        "physics timelines", "bone timeline \"inherit\"", "slot timeline \"glow\"", "attachment timeline \"sequence\""};
+            nullptr)
+            .value();
+    const std::vector<std::string> expected = {"bones bound to skins (always shown)",
+                                               "sequence attachments (the first picture is shown)",
+                                               "physics constraints",
+                                               "physics timelines",
+                                               "bone timeline \"inherit\"",
+                                               "slot timeline \"glow\"",
+                                               "attachment timeline \"sequence\""};
     EXPECT_EQ(data->unsupported, expected);
     ASSERT_EQ(data->animations.size(), 1u);
     EXPECT_EQ(data->animations[0]->Timelines().size(), 2u);  // the rotation and the deform
 }
 
 TEST(SkeletonJsonTest, LinkedMeshSharesItsParentsGeometry) {
-    const std::shared_ptr<const Atlas> atlas =
-        std::make_shared<Atlas>(Atlas::Parse("p.png\nsize: 8, 8\na\nbounds: 0, 0, 4, 4\nb\nbounds: 4, 4, 4, 4\n").value());
-    const auto data = SkeletonJson::Read(
-        R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+    const std::shared_ptr<const Atlas> atlas = std::make_shared<Atlas>(
+        Atlas::Parse("p.png\nsize: 8, 8\na\nbounds: 0, 0, 4, 4\nb\nbounds: 4, 4, 4, 4\n").value());
+    const auto data =
+        SkeletonJson::Read(
+            R"({"skeleton": {"spine": "4.1.0"}, "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
             "skins": [{"name": "default", "attachments": {"s": {
               "m": {"type": "mesh", "path": "a", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 4, 0, 4, 4]},
               "l": {"type": "linkedmesh", "parent": "m", "path": "b"},
               "own": {"type": "linkedmesh", "parent": "m", "path": "b", "timelines": false}}}}]})",
-        atlas).value();
+            atlas)
+            .value();
     const auto* mesh = static_cast<const MeshAttachment*>(data->defaultSkin->Find(0, "m"));
     const auto* linked = static_cast<const MeshAttachment*>(data->defaultSkin->Find(0, "l"));
     const auto* own = static_cast<const MeshAttachment*>(data->defaultSkin->Find(0, "own"));

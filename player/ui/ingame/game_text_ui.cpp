@@ -35,7 +35,7 @@ float GameTextUI::SpeakerMinWidth() { return SpeakerMinWidthSlot(); }
 
 std::unique_ptr<Platform::Component> GameTextUI::Clone() const {
     auto copy = std::make_unique<GameTextUI>(*this);
-    copy->_typing.reset();
+    copy->typing_.reset();
     return copy;
 }
 
@@ -49,8 +49,8 @@ void GameTextUI::RemapReferences(const Platform::ReferenceMap& map) {
     _autoOnBtn.Remap(map);
     _autoOffBtn.Remap(map);
     _readyIcon.Remap(map);
-    _speakerFitter.Reset();
-    _speakerLayout.Reset();
+    speakerFitter_.Reset();
+    speakerLayout_.Reset();
 }
 
 Text* GameTextUI::GetActiveText() const {
@@ -75,7 +75,7 @@ void GameTextUI::SetSpeaker(const std::string& speaker) {
 }
 
 void GameTextUI::SetText(const std::string& text) {
-    _typing.reset();
+    typing_.reset();
     Text* active = GetActiveText();
     if (text.empty()) {
         if (active != nullptr) active->SetText("");
@@ -88,18 +88,18 @@ void GameTextUI::SetText(const std::string& text) {
         formatter = RichText(shown);
         Text* jp = _textJp.Get();
         if (jp != nullptr && _jpCharsPerLine >= 1) {
-            if (_jpLineWidth < 0.001f) {
+            if (jpLineWidth_ < 0.001f) {
                 jp->SetText16(std::u16string(static_cast<std::size_t>(_jpCharsPerLine), u'\u3042'));
                 jp->SetFontSize(16);
-                _jpLineWidth = jp->PreferredWidth();
+                jpLineWidth_ = jp->PreferredWidth();
             }
             RectTransform& rect = RectTransform::Of(jp->GetObject());
             Platform::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
-            if (_jpLineWidth >= 0.001f) {
-                jp->SetFontSize(static_cast<int>(rect.GetRect().width * 16.0f / _jpLineWidth));
-            } else if (!_jpWidthWarned) {
+            if (jpLineWidth_ >= 0.001f) {
+                jp->SetFontSize(static_cast<int>(rect.GetRect().width * 16.0f / jpLineWidth_));
+            } else if (!jpWidthWarned_) {
                 // A font without the full-width letter measures nothing: keep the size.
-                _jpWidthWarned = true;
+                jpWidthWarned_ = true;
                 GetWorld().Log().Warning("Japanese text: the font has no width for a line; keeping its size");
             }
         }
@@ -110,24 +110,24 @@ void GameTextUI::SetText(const std::string& text) {
         return;
     }
     active->SetText("");
-    _typing = std::make_shared<RichText>(std::move(formatter));
-    _typeTime = 0.0f;
+    typing_ = std::make_shared<RichText>(std::move(formatter));
+    typeTime_ = 0.0f;
 }
 
 void GameTextUI::Update() {
-    if (!_typing) return;
-    _typeTime += GetWorld().UnscaledDeltaTime();
-    const double count = static_cast<double>(_typeTime) * static_cast<double>(_charsPerSecond);
+    if (!typing_) return;
+    typeTime_ += GetWorld().UnscaledDeltaTime();
+    const double count = static_cast<double>(typeTime_) * static_cast<double>(_charsPerSecond);
     const auto typed = static_cast<std::int32_t>(std::min(count, 2147483647.0));
     Text* target = ActiveSelf(_textJp.Get()) ? _textJp.Get() : _text.Get();
-    if (target != nullptr) target->SetText(_typing->Reveal(typed));
-    if (typed >= _typing->VisibleLength()) _typing.reset();
+    if (target != nullptr) target->SetText(typing_->Reveal(typed));
+    if (typed >= typing_->VisibleLength()) typing_.reset();
 }
 
 bool GameTextUI::FinishTyping() {
-    if (!_typing) return false;
-    if (Text* active = GetActiveText()) active->SetText(_typing->Reveal(_typing->VisibleLength()));
-    _typing.reset();
+    if (!typing_) return false;
+    if (Text* active = GetActiveText()) active->SetText(typing_->Reveal(typing_->VisibleLength()));
+    typing_.reset();
     return true;
 }
 
@@ -146,12 +146,12 @@ void GameTextUI::SetAutoButtons(bool on) {
 }
 
 void GameTextUI::SetBackgroundAlpha(float alpha) {
-    _backgroundAlpha = std::clamp(alpha, 0.0f, 1.0f);
-    if (!(_backgroundAlpha == _backgroundAlpha)) _backgroundAlpha = 0.0f;  // NaN
+    backgroundAlpha_ = std::clamp(alpha, 0.0f, 1.0f);
+    if (!(backgroundAlpha_ == backgroundAlpha_)) backgroundAlpha_ = 0.0f;  // NaN
     for (Platform::UI::Image* bg : {_textBg.Get(), _speakerBg.Get()}) {
         if (bg == nullptr) continue;
         Platform::Color c = bg->GetColor();
-        c.a = _backgroundAlpha;
+        c.a = backgroundAlpha_;
         bg->SetColor(c);
     }
 }
@@ -168,8 +168,8 @@ void GameTextUI::FitSpeakerBox() {
     Text* name = _speaker.Get();
     RectTransform* box = _speakerBox.Get();
     if (bg == nullptr || name == nullptr || box == nullptr) return;
-    if (!_speakerFitter) _speakerFitter = bg->GetComponent<Platform::UI::ContentSizeFitter>();
-    if (!_speakerLayout) _speakerLayout = bg->GetComponent<Platform::UI::HorizontalLayoutGroup>();
+    if (!speakerFitter_) speakerFitter_ = bg->GetComponent<Platform::UI::ContentSizeFitter>();
+    if (!speakerLayout_) speakerLayout_ = bg->GetComponent<Platform::UI::HorizontalLayoutGroup>();
     RectTransform& bgRect = RectTransform::Of(bg->GetObject());
     float& minWidth = SpeakerMinWidthSlot();
     if (minWidth <= 0.0f) minWidth = bgRect.SizeDelta().x;
@@ -177,10 +177,10 @@ void GameTextUI::FitSpeakerBox() {
     name->SetFontSize(name->ResizeTextMaxSize());
     const float height = bgRect.SizeDelta().y;
     float width = name->PreferredWidth();
-    if (auto* layout = _speakerLayout.Get()) {
+    if (auto* layout = speakerLayout_.Get()) {
         width += static_cast<float>(layout->Padding().left + layout->Padding().right);
     }
-    auto* fitter = _speakerFitter.Get();
+    auto* fitter = speakerFitter_.Get();
     std::optional<float> target;
     if (width > box->GetRect().width) {
         target = box->GetRect().width;

@@ -46,14 +46,14 @@ public:
     void SetText(const std::string& text);
     // Shows the whole text of a running animation; false (and nothing changed) when none runs.
     bool FinishTyping();
-    bool IsTypingDone() const { return _typing == nullptr; }
+    bool IsTypingDone() const { return typing_ == nullptr; }
     bool IsJapanese() const;
     void SetJapanese(bool japanese);
     void SetReadyIcon(bool shown);
     void SetAutoButtons(bool on);
     // Clamped to 0..1; the alpha of both backgrounds.
     void SetBackgroundAlpha(float alpha);
-    float BackgroundAlpha() const { return _backgroundAlpha; }
+    float BackgroundAlpha() const { return backgroundAlpha_; }
 
     // Handlers of the buttons.
     void OnAutoBtn();
@@ -71,13 +71,13 @@ private:
     Platform::UI::Text* GetActiveText() const;
     void FitSpeakerBox();
 
-    float _jpLineWidth = 0.0f;
-    bool _jpWidthWarned = false;
-    float _backgroundAlpha = 1.0f;
-    float _typeTime = 0.0f;
-    std::shared_ptr<RichText> _typing;  // none when no animation runs
-    Platform::Handle<Platform::UI::ContentSizeFitter> _speakerFitter;
-    Platform::Handle<Platform::UI::HorizontalLayoutGroup> _speakerLayout;
+    float jpLineWidth_ = 0.0f;
+    bool jpWidthWarned_ = false;
+    float backgroundAlpha_ = 1.0f;
+    float typeTime_ = 0.0f;
+    std::shared_ptr<RichText> typing_;  // none when no animation runs
+    Platform::Handle<Platform::UI::ContentSizeFitter> speakerFitter_;
+    Platform::Handle<Platform::UI::HorizontalLayoutGroup> speakerLayout_;
 };
 
 }  // namespace Taleweave::Player::UI

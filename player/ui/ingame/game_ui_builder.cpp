@@ -36,7 +36,7 @@ Text& PlainLabel(Object& parent, std::string name, std::string_view text, int si
 
 // A button whose label is a localization key, calling `action` when clicked.
 Platform::UI::Button& KeyButton(Object& parent, std::string name, std::string_view key, Color color,
-                               std::function<void()> action, const GameUIOptions& options) {
+                                std::function<void()> action, const GameUIOptions& options) {
     Platform::UI::Button& button = Build::MakeButton(parent, std::move(name), key, 18);
     button.GetComponent<Platform::UI::Image>()->SetColor(color);
     Text* label = button.GetObject().FindChild("Text")->GetComponent<Text>();
@@ -72,9 +72,9 @@ QuestionChoiceUI& ChoiceTemplate(Object& parent, std::string name, Color color, 
 }  // namespace
 
 GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
-    Platform::UI::Canvas& canvas = Build::MakeCanvas(world, "GameUI", options.referenceResolution,
-                                                     Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize,
-                                                     options.sortingOrder);
+    Platform::UI::Canvas& canvas =
+        Build::MakeCanvas(world, "GameUI", options.referenceResolution,
+                          Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, options.sortingOrder);
     Object& root = canvas.GetObject();
     GameUIView& view = root.AddComponent<GameUIView>();
     view._canvas = &canvas;
@@ -153,7 +153,8 @@ GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
     };
     Platform::UI::Button& autoOff = KeyButton(boxObject, "BtnAutoOff", "INGAME_AUTO", kLight, onAuto, options);
     box._autoOffBtn = &Pin(autoOff.GetObject(), {1.0f, 1.0f}, {-150.0f, 20.0f}, {110.0f, 36.0f});
-    Platform::UI::Button& autoOn = KeyButton(boxObject, "BtnAutoOn", "INGAME_AUTO_ON", Build::kAccentColor, onAuto, options);
+    Platform::UI::Button& autoOn =
+        KeyButton(boxObject, "BtnAutoOn", "INGAME_AUTO_ON", Build::kAccentColor, onAuto, options);
     box._autoOnBtn = &Pin(autoOn.GetObject(), {1.0f, 1.0f}, {-150.0f, 20.0f}, {110.0f, 36.0f});
     autoOn.GetObject().SetActive(false);
     Platform::UI::Button& close = KeyButton(

@@ -59,9 +59,7 @@ void GameUIView::SetJapanese(bool japanese) {
 
 void GameUIView::SetVisible(bool visible) { GetObject().SetActive(visible); }
 
-std::int32_t GameUIView::CameraDepth() const {
-    return _camera ? static_cast<std::int32_t>(_camera->Depth()) : 0;
-}
+std::int32_t GameUIView::CameraDepth() const { return _camera ? static_cast<std::int32_t>(_camera->Depth()) : 0; }
 
 void GameUIView::RenderToTexture(std::shared_ptr<Platform::RenderTexture> target) {
     if (GameTextUI* box = _textBox.Get()) box->FinishTyping();

@@ -174,7 +174,8 @@ std::int32_t GameViewAdapter::CameraDepth() {
 
 void GameViewAdapter::RenderTo(Platform::RenderTexture& target) {
     // The engine keeps the target; the view only borrows it until the end of the frame.
-    if (GameUIView* view = view_.Get()) view->RenderToTexture(std::shared_ptr<Platform::RenderTexture>(std::shared_ptr<void>(), &target));
+    if (GameUIView* view = view_.Get())
+        view->RenderToTexture(std::shared_ptr<Platform::RenderTexture>(std::shared_ptr<void>(), &target));
 }
 
 void GameViewAdapter::SetVisible(bool visible) {

@@ -40,7 +40,7 @@ void QuestionChoiceUI::OnClick() {
 
 std::unique_ptr<Platform::Component> QuestionUI::Clone() const {
     auto copy = std::make_unique<QuestionUI>(*this);
-    copy->_choices.clear();
+    copy->choices_.clear();
     return copy;
 }
 
@@ -65,22 +65,22 @@ void QuestionUI::AddChoice(const std::string& text, std::int32_t price, std::fun
     Platform::Object* copy = GetWorld().Instantiate(templ->GetObject(), &content->GetObject());
     QuestionChoiceUI* choice = copy != nullptr ? copy->GetComponent<QuestionChoiceUI>() : nullptr;
     if (choice == nullptr) return;
-    copy->SetName(templ->GetObject().Name() + " " + std::to_string(_choices.size()));
+    copy->SetName(templ->GetObject().Name() + " " + std::to_string(choices_.size()));
     Platform::UI::MarkUiStructureChanged();
     choice->SetText(shown);
     choice->Callback = std::move(onChoice);
-    _choices.emplace_back(choice);
+    choices_.emplace_back(choice);
     choice->SetPrice(std::to_string(price));
 }
 
 void QuestionUI::Clear() {
-    for (const auto& handle : _choices) {
+    for (const auto& handle : choices_) {
         if (QuestionChoiceUI* choice = handle.Get()) {
             choice->GetObject().SetActive(false);
             GetWorld().Destroy(&choice->GetObject());
         }
     }
-    _choices.clear();
+    choices_.clear();
     SetVisible(false);
 }
 

@@ -49,14 +49,14 @@ public:
     // Deactivates and destroys every button, then hides the list.
     void Clear();
     void SetVisible(bool visible);
-    const std::vector<Platform::Handle<QuestionChoiceUI>>& Choices() const { return _choices; }
+    const std::vector<Platform::Handle<QuestionChoiceUI>>& Choices() const { return choices_; }
 
 protected:
     std::unique_ptr<Component> Clone() const override;
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:
-    std::vector<Platform::Handle<QuestionChoiceUI>> _choices;
+    std::vector<Platform::Handle<QuestionChoiceUI>> choices_;
 };
 
 }  // namespace Taleweave::Player::UI

@@ -27,14 +27,14 @@ int32_t SaturateToInt32(int64_t value) {
 }
 
 void CountdownLabelUI::SetTimer(int32_t secondsFromNow) {
-    _endTime = MenuClock::NowSeconds() + secondsFromNow;
+    endTime_ = MenuClock::NowSeconds() + secondsFromNow;
     written_ = true;
     UpdateTimer();
 }
 
 int32_t CountdownLabelUI::Timer() const {
     if (!written_) return std::numeric_limits<int32_t>::max();
-    return SaturateToInt32(_endTime - MenuClock::NowSeconds());
+    return SaturateToInt32(endTime_ - MenuClock::NowSeconds());
 }
 
 void CountdownLabelUI::ShowText(bool shown) {
@@ -49,14 +49,14 @@ void CountdownLabelUI::UpdateTimer() {
         ShowText(false);
         return;
     }
-    const int64_t left = _endTime - MenuClock::NowSeconds();
+    const int64_t left = endTime_ - MenuClock::NowSeconds();
     ShowText(left > 0);
     if (left >= 1) routine_ = StartRoutine(Countdown(left));
 }
 
 Platform::Routine CountdownLabelUI::Countdown(int64_t left) {
     while (left > 0) {
-        left = _endTime - MenuClock::NowSeconds();
+        left = endTime_ - MenuClock::NowSeconds();
         if (auto* text = _text.Get()) text->SetText(FormatCountdown(left));
         co_await Platform::WaitRealSeconds(0.5f);
     }

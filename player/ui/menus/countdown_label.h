@@ -50,7 +50,7 @@ private:
     Platform::Routine Countdown(int64_t left);
     void ShowText(bool shown);
 
-    int64_t _endTime = 0;
+    int64_t endTime_ = 0;
     bool written_ = false;
     Platform::RoutineHandle routine_;
 };

@@ -1,9 +1,9 @@
 #include "player/ui/menus/crash_report_metadata.h"
 
+#include <mutex>
+
 #include "platform/core/log.h"
 #include "player/engine/story_context.h"
-
-#include <mutex>
 
 namespace Taleweave::Player::UI {
 namespace {

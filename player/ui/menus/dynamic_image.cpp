@@ -10,37 +10,42 @@ struct PackagedResources {
     std::shared_ptr<Common::IResourceSource> source;
 };
 // The running story's.
-std::shared_ptr<Common::IResourceSource>& Packaged() { return StoryContext::Current().Part<PackagedResources>().source; }
+std::shared_ptr<Common::IResourceSource>& Packaged() {
+    return StoryContext::Current().Part<PackagedResources>().source;
+}
 }  // namespace
 
-void DynamicImage::SetPackagedResources(std::shared_ptr<Common::IResourceSource> source) { Packaged() = std::move(source); }
+void DynamicImage::SetPackagedResources(std::shared_ptr<Common::IResourceSource> source) {
+    Packaged() = std::move(source);
+}
 
 void DynamicImage::OnEnable() {
-    if (_texture) return;
+    if (texture_) return;
     const auto source = Packaged();
     if (source && !_path.empty()) {
         // Packaged resources answer at once: the texture is here when Load returns.
-        App::TextureLoader::Load(_path, [this](std::shared_ptr<Platform::Texture2D> texture) { _texture = std::move(texture); },
-                                 source.get());
+        App::TextureLoader::Load(
+            _path, [this](std::shared_ptr<Platform::Texture2D> texture) { texture_ = std::move(texture); },
+            source.get());
     }
-    SetTexture(_texture);
+    SetTexture(texture_);
 }
 
 void DynamicImage::OnDisable() {
-    if (!_texture) return;
+    if (!texture_) return;
     SetTexture(nullptr);
-    _texture->Destroy();
-    _texture.reset();
+    texture_->Destroy();
+    texture_.reset();
 }
 
 void DynamicImage::SetTexture(const std::shared_ptr<Platform::Texture>& texture) {
     std::shared_ptr<Platform::Texture> shown = texture ? texture : Platform::UI::BlackTexture();
-    if (!_image) {
+    if (!image_) {
         auto* image = GetComponent<Platform::UI::Image>();
         if (image == nullptr) image = &GetObject().AddComponent<Platform::UI::Image>();
-        _image = Platform::Handle<Platform::UI::Image>(image);
+        image_ = Platform::Handle<Platform::UI::Image>(image);
     }
-    auto* image = _image.Get();
+    auto* image = image_.Get();
     if (image == nullptr) return;
     image->SetSprite(Platform::UI::CreateSprite(shown));
     image->SetPreserveAspect(_keepAspect);

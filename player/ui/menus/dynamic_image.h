@@ -22,7 +22,7 @@ public:
     // The app's packaged resources for the running story (answering at once); none: nothing
     // loads.
     static void SetPackagedResources(std::shared_ptr<Common::IResourceSource> source);
-    const std::shared_ptr<Platform::Texture2D>& Texture() const { return _texture; }
+    const std::shared_ptr<Platform::Texture2D>& Texture() const { return texture_; }
 
 protected:
     std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
@@ -32,8 +32,8 @@ protected:
 private:
     void SetTexture(const std::shared_ptr<Platform::Texture>& texture);
 
-    Platform::Handle<Platform::UI::Image> _image;
-    std::shared_ptr<Platform::Texture2D> _texture;
+    Platform::Handle<Platform::UI::Image> image_;
+    std::shared_ptr<Platform::Texture2D> texture_;
 };
 
 }  // namespace Taleweave::Player::UI

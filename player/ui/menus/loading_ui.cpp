@@ -68,7 +68,7 @@ void LoadingUI::Awake() {
 }
 
 void LoadingUI::Start() {
-    _started = true;
+    started_ = true;
     if (State().instance.Get() != this) return;
     SetVersion(State().version);
     SetVisible(true);
@@ -91,13 +91,14 @@ void LoadingUI::SetHUDVisible(bool visible) {
 
 void LoadingUI::UpdateVisible() {
     LoadingUI* self = Instance();
-    if (self == nullptr || !self->_started) return;
+    if (self == nullptr || !self->started_) return;
     if (auto* screen = self->_loadingScreen.Get()) screen->SetVisible(State().visible);
     if (auto* hud = self->_loadingHUD.Get()) hud->SetActive(State().hudVisible && !State().visible);
 }
 
 void LoadingUI::SetProgress(float progress) {
-    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen) self->_loadingScreen->SetProgress(progress);
+    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen)
+        self->_loadingScreen->SetProgress(progress);
 }
 
 void LoadingUI::SetDataSize(int32_t downloadedKb, int32_t totalSizeKb) {
@@ -107,7 +108,8 @@ void LoadingUI::SetDataSize(int32_t downloadedKb, int32_t totalSizeKb) {
 }
 
 void LoadingUI::SetVersion(const std::optional<std::string>& version) {
-    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen) self->_loadingScreen->SetVersion(version);
+    if (LoadingUI* self = Instance(); self != nullptr && self->_loadingScreen)
+        self->_loadingScreen->SetVersion(version);
 }
 
 void LoadingUI::ShowMessage(std::optional<std::string> caption, std::string text, Action onOK) {

@@ -63,7 +63,7 @@ protected:
 
 private:
     static void UpdateVisible();
-    bool _started = false;
+    bool started_ = false;
 };
 
 }  // namespace Taleweave::Player::UI

@@ -55,7 +55,8 @@ Object& Screen(Object& parent, const char* name) {
 }
 
 // A label that only shows: presses go through it to what lies under it.
-Platform::UI::Text& Label(Object& parent, std::string name, std::string_view text, int size, Color color = B::kTextColor) {
+Platform::UI::Text& Label(Object& parent, std::string name, std::string_view text, int size,
+                          Color color = B::kTextColor) {
     auto& label = B::Label(parent, std::move(name), text, size, color);
     label.SetRaycastTarget(false);
     return label;
@@ -98,8 +99,8 @@ Object& Column(Object& parent, const char* name, float top, Vector2 size) {
 
 Platform::UI::Button& CornerButton(Object& screen, const char* name, const char* label, float x) {
     auto& b = B::MakeButton(screen, name, label, 16);
-    RectTransform::Of(b.GetObject()).Place({x < 0 ? 0.0f : 1.0f, 1.0f}, {x < 0 ? 8.0f : -8.0f, -14.0f},
-                                           {kCornerButtonWidth, 34});
+    RectTransform::Of(b.GetObject())
+        .Place({x < 0 ? 0.0f : 1.0f, 1.0f}, {x < 0 ? 8.0f : -8.0f, -14.0f}, {kCornerButtonWidth, 34});
     return b;
 }
 
@@ -112,11 +113,12 @@ MainMenuUI& BuildMainMenu(Object& root, MenuUI& menuRoot) {
     I18NString::Register(&Caption(screen, "MENU_TITLE"));
     Object& content = Column(screen, "Content", kContentTop, {260, 540});
     // Text keys: the main menu registers every label with an underscore when it wakes.
-    const char* labels[] = {"MENU_RESTART",   "MENU_SEASONS",      "MENU_SHOP",     "MENU_PROFILE",
-                            "MENU_SETTINGS",  "MENU_MINIGAME",     "MENU_MORE_STORIES", "MENU_FACEBOOK",
-                            "MENU_TWITTER",   "MENU_INSTAGRAM",    "MENU_VK"};
+    const char* labels[] = {"MENU_RESTART",  "MENU_SEASONS",      "MENU_SHOP",     "MENU_PROFILE", "MENU_SETTINGS",
+                            "MENU_MINIGAME", "MENU_MORE_STORIES", "MENU_FACEBOOK", "MENU_TWITTER", "MENU_INSTAGRAM",
+                            "MENU_VK"};
     for (int i = 0; i < 11; ++i) {
-        auto& button = B::MakeButton(content, MainMenuUI::ButtonName(static_cast<MainMenuUI::ButtonID>(i)), labels[i], 18);
+        auto& button =
+            B::MakeButton(content, MainMenuUI::ButtonName(static_cast<MainMenuUI::ButtonID>(i)), labels[i], 18);
         RectTransform::Of(button.GetObject()).SetSizeDelta({240, 40});
         auto& badge = B::Panel(button.GetObject(), "Badge", kRuby);
         RectTransform::Of(badge.GetObject()).Place({1, 1}, {-4, -4}, {14, 14});
@@ -243,7 +245,8 @@ ShopUI& BuildShop(Object& root, ShopHeaderUI& header, MenuUI& menu) {
     RectTransform::Of(points.GetObject()).Place({0, 0.5f}, {10, 0}, {80, 30});
     auto& earn = earnButton.GetObject().AddComponent<ShopEarnPointsUI>();
     earn._points = Platform::Handle<Platform::UI::Text>(&points);
-    earn._buttonText = Platform::Handle<Platform::UI::Text>(earnButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
+    earn._buttonText = Platform::Handle<Platform::UI::Text>(
+        earnButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
     Object& content = Column(screen, "Content", kShopTop + 128, {320, 400});
     auto& rubyItem = ShopTile(screen, "RubyItem", "SHOP_RUBIES_FORMAT", kRuby);
     auto& ticketItem = ShopTile(screen, "TicketItem", "SHOP_TICKETS_FORMAT", kTicket);
@@ -328,7 +331,8 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     popup.GetObject().SetActive(false);
     auto& s = AddAsleep<T>(screen);
     s._title = title;
-    s._userID = Platform::Handle<Platform::UI::Text>(idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
+    s._userID = Platform::Handle<Platform::UI::Text>(
+        idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
     s._content = Platform::Handle<Object>(&content);
     s._popup = Platform::Handle<Object>(&popup.GetObject());
     screen.SetActive(true);
@@ -420,8 +424,8 @@ MenuUI& BuildMenu(Platform::World& world) {
     auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", kContentTop + 50);
     BackButton(user.GetObject(), menu);
     auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", kContentTop + 50);
-    general._gameSettings =
-        Platform::Handle<GameSettingsUI>(&GameSettingsPanel(general.GetObject(), "GameSettings", kContentTop + 160, false));
+    general._gameSettings = Platform::Handle<GameSettingsUI>(
+        &GameSettingsPanel(general.GetObject(), "GameSettings", kContentTop + 160, false));
     // The notice comes over the embedded panel too.
     if (Object* popup = general.GetObject().FindChild("Popup")) {
         Platform::UI::SetUiSiblingIndex(*popup, static_cast<int>(general.GetObject().ChildCount()) - 1);
@@ -501,7 +505,8 @@ LoadingUI& BuildLoading(Platform::World& world) {
     auto& progress = Top(B::MakeSlider(screen, "Progress", 0.0f, 1.0f), 360, {280, 32});
     // Shows progress only: the reader's presses go through it.
     progress.SetInteractable(false);
-    for (auto* graphic : progress.GetObject().GetComponentsInChildren<Platform::UI::Graphic>(true)) graphic->SetRaycastTarget(false);
+    for (auto* graphic : progress.GetObject().GetComponentsInChildren<Platform::UI::Graphic>(true))
+        graphic->SetRaycastTarget(false);
     auto& version = B::Label(screen, "Version", "", 14, {0.8f, 0.8f, 0.8f, 1.0f});
     RectTransform::Of(version.GetObject()).Place({1, 0}, {-8, 8}, {120, 24});
     version.SetAlignment(Platform::UI::TextAnchor::LowerRight);

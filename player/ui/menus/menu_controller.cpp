@@ -17,92 +17,114 @@ std::string Tr(const char* key) { return I18NString::Translate(I18NString(std::s
 
 int32_t MenuController::UnixNow() { return MenuClock::UnixNow(); }
 
-MenuController::MenuController(MenuServices services) : _services(std::move(services)) {
+MenuController::MenuController(MenuServices services) : services_(std::move(services)) {
     OnLanguageSelected = [this](const std::optional<std::string>&) { NotImplemented(); };
     OnNameEntered = [this](const std::optional<std::string>&) { NotImplemented(); };
     OnSettingsChanged = [this](LocalUserSettings&) { NotImplemented(); };
     OnEarnPoints = [this] { NotImplemented(); };
     OnRestart = [this] { NotImplemented(); };
-    if (!_services.random) _services.random = std::make_shared<Platform::SystemRandom>();
-    _menu = Platform::Handle<MenuUI>(MenuUI::Instance());
+    if (!services_.random) services_.random = std::make_shared<Platform::SystemRandom>();
+    menu_ = Platform::Handle<MenuUI>(MenuUI::Instance());
     UpdateMainMenu();
 }
 
 void MenuController::NotImplemented() const {
-    if (auto* menu = _menu.Get()) menu->GetWorld().Log().Error("Not implemented");
+    if (auto* menu = menu_.Get()) menu->GetWorld().Log().Error("Not implemented");
 }
 
 IMenuModalHost* MenuController::Modal() const {
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     return menu != nullptr ? menu->_modal.get() : nullptr;
 }
 
 void MenuController::LogMetric(const std::string& key, std::vector<std::string> values) const {
-    if (_services.analytics) _services.analytics->LogMetric(key, values);
+    if (services_.analytics) services_.analytics->LogMetric(key, values);
 }
 
 void MenuController::UpdateMainMenu() {
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr) return;
     using B = MainMenuUI::ButtonID;
-    menu->SetMainMenuButton(B::Restart, [this] {
-        ShowConfirm(Tr("BUTTON_RESTART_GAME"), Tr("EPISODE_DATA_RESET"), [this](bool confirmed) {
-            if (!confirmed) return;
-            const Action restart = OnRestart;
-            if (restart) restart();
-        });
-    }, false);
-    if (_multipleSeasons) {
-        menu->SetMainMenuButton(B::Seasons, [this] {
-            if (auto* m = _menu.Get()) m->ShowSeasons(true);
-        }, false);
-        menu->SetMainMenuButton(B::Settings, [this] {
-            SetupSettings();
-            SetupProfile();
-            if (auto* m = _menu.Get()) m->ShowGeneralSettings();
-        }, false);
+    menu->SetMainMenuButton(
+        B::Restart,
+        [this] {
+            ShowConfirm(Tr("BUTTON_RESTART_GAME"), Tr("EPISODE_DATA_RESET"), [this](bool confirmed) {
+                if (!confirmed) return;
+                const Action restart = OnRestart;
+                if (restart) restart();
+            });
+        },
+        false);
+    if (multipleSeasons_) {
+        menu->SetMainMenuButton(
+            B::Seasons,
+            [this] {
+                if (auto* m = menu_.Get()) m->ShowSeasons(true);
+            },
+            false);
+        menu->SetMainMenuButton(
+            B::Settings,
+            [this] {
+                SetupSettings();
+                SetupProfile();
+                if (auto* m = menu_.Get()) m->ShowGeneralSettings();
+            },
+            false);
         menu->SetMainMenuButton(B::Profile, nullptr, false);
     } else {
         menu->SetMainMenuButton(B::Seasons, nullptr, false);
-        menu->SetMainMenuButton(B::Settings, [this] {
-            SetupSettings();
-            if (auto* m = _menu.Get()) m->ShowGameSettings();
-        }, false);
-        menu->SetMainMenuButton(B::Profile, [this] {
-            SetupProfile();
-            if (auto* m = _menu.Get()) m->ShowUserSettings();
-        }, false);
+        menu->SetMainMenuButton(
+            B::Settings,
+            [this] {
+                SetupSettings();
+                if (auto* m = menu_.Get()) m->ShowGameSettings();
+            },
+            false);
+        menu->SetMainMenuButton(
+            B::Profile,
+            [this] {
+                SetupProfile();
+                if (auto* m = menu_.Get()) m->ShowUserSettings();
+            },
+            false);
     }
-    menu->SetMainMenuButton(B::Shop, [this] { ShowShop(ShopTab::Rubies); }, false);
-    menu->SetMainMenuButton(B::Minigame, _minigameAction, _newMinigames > 0);
-    menu->SetMainMenuButton(B::MoreStories, [this] {
-        LogMetric(MetricKeys::Click, {MetricKeys::MoreStories});
-        OpenMoreStories();
-    }, false);
+    menu->SetMainMenuButton(
+        B::Shop, [this] { ShowShop(ShopTab::Rubies); }, false);
+    menu->SetMainMenuButton(B::Minigame, minigameAction_, newMinigames_ > 0);
+    menu->SetMainMenuButton(
+        B::MoreStories,
+        [this] {
+            LogMetric(MetricKeys::kClick, {MetricKeys::kMoreStories});
+            OpenMoreStories();
+        },
+        false);
     const SocialUrls none;
-    const SocialUrls& urls = _socialUrls ? *_socialUrls : none;
-    SetSocialBtn(B::Facebook, MetricKeys::Facebook, urls.facebookUrl, urls.facebookAppUrl);
-    SetSocialBtn(B::VKGroup, MetricKeys::VKGroup, urls.vkUrl, "");
-    SetSocialBtn(B::Twitter, MetricKeys::Twitter, urls.twitterUrl, urls.twitterAppUrl);
-    SetSocialBtn(B::Instagram, MetricKeys::Instagram, urls.instagramUrl, urls.instagramAppUrl);
+    const SocialUrls& urls = socialUrls_ ? *socialUrls_ : none;
+    SetSocialBtn(B::Facebook, MetricKeys::kFacebook, urls.facebookUrl, urls.facebookAppUrl);
+    SetSocialBtn(B::VKGroup, MetricKeys::kVkGroup, urls.vkUrl, "");
+    SetSocialBtn(B::Twitter, MetricKeys::kTwitter, urls.twitterUrl, urls.twitterAppUrl);
+    SetSocialBtn(B::Instagram, MetricKeys::kInstagram, urls.instagramUrl, urls.instagramAppUrl);
 }
 
 void MenuController::SetSocialBtn(MainMenuUI::ButtonID btn, const char* metrics, const std::string& url,
                                   const std::string& appUrl) {
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr) return;
     if (url.empty()) {
         menu->SetMainMenuButton(btn, nullptr, false);
         return;
     }
-    menu->SetMainMenuButton(btn, [this, metrics = std::string(metrics), url, appUrl] {
-        LogMetric(MetricKeys::Click, {metrics});
-        OpenApp(appUrl, url);
-    }, false);
+    menu->SetMainMenuButton(
+        btn,
+        [this, metrics = std::string(metrics), url, appUrl] {
+            LogMetric(MetricKeys::kClick, {metrics});
+            OpenApp(appUrl, url);
+        },
+        false);
 }
 
 void MenuController::SetupSettings() {
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr) return;
     if (!LocalSettings) {
         menu->GetWorld().Log().Error("Menu settings opened before the reader's settings were set");
@@ -130,9 +152,9 @@ void MenuController::SetupSettings() {
 }
 
 void MenuController::SetupProfile() {
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr) return;
-    if (_user && _user->userId) menu->SetUserID(_user->userId);
+    if (user_ && user_->userId) menu->SetUserID(user_->userId);
     menu->SetSettingsButton(UserSettingsUI::ButtonID::ChangeName, [this] { EditUserName(true); });
     menu->SetSettingsButton(UserSettingsUI::ButtonID::Language, [this] { ShowLanguageList(); });
 }
@@ -146,8 +168,8 @@ void MenuController::ShowLanguageList() {
 }
 
 void MenuController::SetOnMenuClosed(std::function<void(bool)> value) {
-    _onMenuClosed = value;
-    auto* menu = _menu.Get();
+    onMenuClosed_ = value;
+    auto* menu = menu_.Get();
     if (menu == nullptr) return;
     if (value) {
         menu->OnClose = [value] { value(true); };
@@ -157,24 +179,24 @@ void MenuController::SetOnMenuClosed(std::function<void(bool)> value) {
 }
 
 void MenuController::SetOnMenuOpened(Action value) {
-    if (auto* menu = _menu.Get()) menu->OnOpen = std::move(value);
+    if (auto* menu = menu_.Get()) menu->OnOpen = std::move(value);
 }
 
 void MenuController::HideMenuNotUser() {
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr) return;
-    if (!_onMenuClosed) {
+    if (!onMenuClosed_) {
         menu->Hide();
         return;
     }
     menu->OnClose = [this] {
-        const auto closed = _onMenuClosed;
+        const auto closed = onMenuClosed_;
         if (closed) closed(false);
     };
     menu->Hide();
-    if (auto* m = _menu.Get()) {
+    if (auto* m = menu_.Get()) {
         m->OnClose = [this] {
-            const auto closed = _onMenuClosed;
+            const auto closed = onMenuClosed_;
             if (closed) closed(true);
         };
     }
@@ -186,10 +208,10 @@ void MenuController::CloseAll() {
 }
 
 void MenuController::SetMinigames(int32_t count, Action onMinigames) {
-    _newMinigames = count;
-    _minigameAction = [this, onMinigames] {
-        if (_newMinigames > 0) {
-            _newMinigames = 0;
+    newMinigames_ = count;
+    minigameAction_ = [this, onMinigames] {
+        if (newMinigames_ > 0) {
+            newMinigames_ = 0;
             UpdateMainMenu();
         }
         if (onMinigames) onMinigames();
@@ -198,38 +220,38 @@ void MenuController::SetMinigames(int32_t count, Action onMinigames) {
 }
 
 void MenuController::SetSeasons(const std::optional<std::vector<SeasonInfo>>& seasons) {
-    if (auto* menu = _menu.Get()) menu->SetSeasons(seasons);
+    if (auto* menu = menu_.Get()) menu->SetSeasons(seasons);
     const bool multiple = seasons && seasons->size() > 1;
-    if (multiple != _multipleSeasons) {
-        _multipleSeasons = multiple;
+    if (multiple != multipleSeasons_) {
+        multipleSeasons_ = multiple;
         UpdateMainMenu();
     }
 }
 
 void MenuController::SetCurrentSeason(const std::optional<std::string>& id) {
-    if (auto* menu = _menu.Get()) menu->SetCurrentSeason(id);
+    if (auto* menu = menu_.Get()) menu->SetCurrentSeason(id);
 }
 void MenuController::ShowSeasons(bool closable) {
-    if (auto* menu = _menu.Get()) menu->ShowSeasons(closable);
+    if (auto* menu = menu_.Get()) menu->ShowSeasons(closable);
 }
 void MenuController::ShowButtons(bool visible) {
-    if (auto* menu = _menu.Get()) menu->ShowButtons(visible);
+    if (auto* menu = menu_.Get()) menu->ShowButtons(visible);
 }
 void MenuController::SetMenuLayerVisible(bool visible) {
-    if (auto* menu = _menu.Get()) menu->SetLayerVisible(visible);
+    if (auto* menu = menu_.Get()) menu->SetLayerVisible(visible);
 }
 void MenuController::ShowRubyCounter(bool shown) {
-    if (auto* menu = _menu.Get()) menu->ShowRubyCounter(shown);
+    if (auto* menu = menu_.Get()) menu->ShowRubyCounter(shown);
 }
 void MenuController::ShowTicketCounter(bool shown) {
-    if (auto* menu = _menu.Get()) menu->ShowTicketCounter(shown);
+    if (auto* menu = menu_.Get()) menu->ShowTicketCounter(shown);
 }
 void MenuController::EnableVideoButton(Action onPressed) {
-    if (auto* menu = _menu.Get()) menu->EnableVideoButton(std::move(onPressed));
+    if (auto* menu = menu_.Get()) menu->EnableVideoButton(std::move(onPressed));
 }
 
 void MenuController::SetSocialUrls(std::optional<SocialUrls> urls) {
-    _socialUrls = std::move(urls);
+    socialUrls_ = std::move(urls);
     UpdateMainMenu();
 }
 
@@ -237,34 +259,37 @@ void MenuController::ShowMessage(std::optional<std::string> caption, std::string
     if (auto* modal = Modal()) modal->ShowMessage(std::move(caption), std::move(text), std::move(onOK));
 }
 
-void MenuController::ShowConfirm(std::optional<std::string> caption, std::string text, std::function<void(bool)> onResult) {
+void MenuController::ShowConfirm(std::optional<std::string> caption, std::string text,
+                                 std::function<void(bool)> onResult) {
     if (auto* modal = Modal()) modal->ShowConfirm(std::move(caption), std::move(text), std::move(onResult));
 }
 
 // ---- Shop, balances, bonuses and review ----
 
-void MenuController::SetShopProducts(std::optional<std::vector<ProductInfo>> products, std::function<void(Action)> retry) {
-    if (auto* menu = _menu.Get()) menu->SetShopProducts(std::move(products), OnEarnPoints);
-    _retryProducts = std::move(retry);
+void MenuController::SetShopProducts(std::optional<std::vector<ProductInfo>> products,
+                                     std::function<void(Action)> retry) {
+    if (auto* menu = menu_.Get()) menu->SetShopProducts(std::move(products), OnEarnPoints);
+    retryProducts_ = std::move(retry);
 }
 
 void MenuController::ShowShop(ShopTab tab) {
-    if (!_retryProducts) {
-        if (auto* menu = _menu.Get()) menu->ShowShop(tab);
+    if (!retryProducts_) {
+        if (auto* menu = menu_.Get()) menu->ShowShop(tab);
         return;
     }
-    const auto retry = _retryProducts;
+    const auto retry = retryProducts_;
     retry([this, tab] {
-        if (!_retryProducts) {
-            if (auto* menu = _menu.Get()) menu->ShowShop(tab);
+        if (!retryProducts_) {
+            if (auto* menu = menu_.Get()) menu->ShowShop(tab);
         } else {
             ShowMessage(std::nullopt, Tr("NETWORK_DEFAULT_ERROR"), nullptr);
         }
     });
 }
 
-bool MenuController::CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_t points, std::optional<std::string> messageKey) {
-    if (!_user) {
+bool MenuController::CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_t points,
+                                         std::optional<std::string> messageKey) {
+    if (!user_) {
         // The app flow sets the status before any priced action; if it did not, refuse safely.
         NotImplemented();
         ShowMessage(std::nullopt, Tr("NETWORK_DEFAULT_ERROR"), nullptr);
@@ -273,19 +298,21 @@ bool MenuController::CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_
     std::optional<std::string> message;
     if (messageKey) message = I18NString::Translate(I18NString(*messageKey));
     auto* modal = Modal();
-    if (_user->rubies < rubies) {
-        if (modal != nullptr) modal->ShowNotEnoughRuby(message, [this](bool ok) {
-            if (ok) ShowShop(ShopTab::Rubies);
-        });
+    if (user_->rubies < rubies) {
+        if (modal != nullptr)
+            modal->ShowNotEnoughRuby(message, [this](bool ok) {
+                if (ok) ShowShop(ShopTab::Rubies);
+            });
         return false;
     }
-    if (_user->tickets < tickets) {
-        if (modal != nullptr) modal->ShowNotEnoughTicket(message, [this](bool ok) {
-            if (ok) ShowShop(ShopTab::Tickets);
-        });
+    if (user_->tickets < tickets) {
+        if (modal != nullptr)
+            modal->ShowNotEnoughTicket(message, [this](bool ok) {
+                if (ok) ShowShop(ShopTab::Tickets);
+            });
         return false;
     }
-    if (_user->points < points) {
+    if (user_->points < points) {
         ShowMessage(std::nullopt, Tr("MS_NOT_ENOUGH_POINT"), nullptr);
         return false;
     }
@@ -294,7 +321,7 @@ bool MenuController::CheckRequiredAssets(int32_t rubies, int32_t tickets, int32_
 
 void MenuController::ShowBonus(bool login, int32_t tickets, int32_t rubies, Action onOK) {
     if (tickets > 0) {
-        if (auto* menu = _menu.Get()) {
+        if (auto* menu = menu_.Get()) {
             menu->GetWorld().Log().Error(login ? "Login bonus: tickets bonus not implemented"
                                                : "Episode bonus: tickets bonus not implemented");
         }
@@ -312,23 +339,25 @@ void MenuController::ShowBonus(bool login, int32_t tickets, int32_t rubies, Acti
     if (onOK) onOK();
 }
 
-void MenuController::ShowLoginBonus(int32_t tickets, int32_t rubies, Action onOK) { ShowBonus(true, tickets, rubies, std::move(onOK)); }
+void MenuController::ShowLoginBonus(int32_t tickets, int32_t rubies, Action onOK) {
+    ShowBonus(true, tickets, rubies, std::move(onOK));
+}
 void MenuController::ShowEpisodeBonus(int32_t tickets, int32_t rubies, Action onOK) {
     ShowBonus(false, tickets, rubies, std::move(onOK));
 }
 
 void MenuController::UpdateUserStatus(std::optional<UserStatus> status, Action onDone) {
     int64_t gained = 0;
-    if (status && _user) gained = static_cast<int64_t>(status->points) - _user->points;
-    _user = std::move(status);
-    auto* menu = _menu.Get();
-    if (menu == nullptr || !_user) return;
+    if (status && user_) gained = static_cast<int64_t>(status->points) - user_->points;
+    user_ = std::move(status);
+    auto* menu = menu_.Get();
+    if (menu == nullptr || !user_) return;
     const int64_t now = MenuClock::NowSeconds();
-    menu->SetRubies(_user->rubies);
-    menu->SetTickets(_user->tickets);
-    menu->SetFreeTicketTimer(SaturateToInt32(_user->freeTicketTime - now));
-    menu->SetPoints(_user->points);
-    menu->SetVideoTimer(SaturateToInt32(_user->videoAdTime - now));
+    menu->SetRubies(user_->rubies);
+    menu->SetTickets(user_->tickets);
+    menu->SetFreeTicketTimer(SaturateToInt32(user_->freeTicketTime - now));
+    menu->SetPoints(user_->points);
+    menu->SetVideoTimer(SaturateToInt32(user_->videoAdTime - now));
     if (!onDone) return;
     if (gained < 1) {
         onDone();
@@ -353,13 +382,13 @@ void MenuController::ShowReview(std::function<void(int32_t)> onReview) {
             const auto finish = [onReview, score] {
                 if (onReview) onReview(score);
             };
-            if (score > 0 && _services.analytics) _services.analytics->LogReview(score);
+            if (score > 0 && services_.analytics) services_.analytics->LogReview(score);
             if (score == 5) {
                 if (LocalSettings) {
                     LocalSettings->userReviewedAsPerfect = true;
                     if (const auto changed = OnSettingsChanged) changed(*LocalSettings);
                 }
-                if (_socialUrls) OpenUrl(_socialUrls->storeUrl);
+                if (socialUrls_) OpenUrl(socialUrls_->storeUrl);
                 finish();
             } else if (score >= 1 && score <= 4) {
                 ShowMessage(std::nullopt, Tr("REVIEW_THANK_YOU_MESSAGE"), finish);
@@ -378,7 +407,7 @@ void MenuController::ShowAd(AdPlacement at, std::function<void(bool)> onOK) {
     const auto answer = [onOK](bool v) {
         if (onOK) onOK(v);
     };
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr || menu->RubyCounterShown() || menu->TicketCounterShown() || !AdBanners) {
         answer(false);
         return;
@@ -401,11 +430,11 @@ void MenuController::ShowAd(AdPlacement at, std::function<void(bool)> onOK) {
     uint64_t draw = 0;
     if (span <= (uint64_t{1} << 32)) {
         do {
-            draw = _services.random->NextUInt32();
+            draw = services_.random->NextUInt32();
         } while (draw >= limit);
         draw %= span;
     } else {
-        draw = ((static_cast<uint64_t>(_services.random->NextUInt32()) << 32) | _services.random->NextUInt32()) % span;
+        draw = ((static_cast<uint64_t>(services_.random->NextUInt32()) << 32) | services_.random->NextUInt32()) % span;
     }
     const int64_t r = static_cast<int64_t>(draw) + 1;
     const AdBanner* chosen = nullptr;
@@ -422,36 +451,37 @@ void MenuController::ShowAd(AdPlacement at, std::function<void(bool)> onOK) {
         answer(false);
         return;
     }
-    if (!_bannerCache) {
-        if (!_services.makeBannerCache) {
+    if (!bannerCache_) {
+        if (!services_.makeBannerCache) {
             answer(false);
             return;
         }
-        _bannerCache = _services.makeBannerCache();
+        bannerCache_ = services_.makeBannerCache();
     }
-    if (!*_bannerCache) {
+    if (!*bannerCache_) {
         answer(false);
         return;
     }
     LoadingUI::SetHUDVisible(true);
-    const PictureLoader load = *_bannerCache;
-    load(chosen->imageUrl, [this, at, url = chosen->url, package = chosen->package, onOK](std::shared_ptr<Platform::Texture> tex) {
-        LoadingUI::SetHUDVisible(false);
-        ShowBanner(std::move(tex), at, url, package, onOK);
-    });
+    const PictureLoader load = *bannerCache_;
+    load(chosen->imageUrl,
+         [this, at, url = chosen->url, package = chosen->package, onOK](std::shared_ptr<Platform::Texture> tex) {
+             LoadingUI::SetHUDVisible(false);
+             ShowBanner(std::move(tex), at, url, package, onOK);
+         });
 }
 
-void MenuController::ShowBanner(std::shared_ptr<Platform::Texture> texture, AdPlacement at, std::string url, std::string package,
-                                std::function<void(bool)> onOK) {
+void MenuController::ShowBanner(std::shared_ptr<Platform::Texture> texture, AdPlacement at, std::string url,
+                                std::string package, std::function<void(bool)> onOK) {
     auto* modal = Modal();
     if (!texture || texture->IsDestroyed() || modal == nullptr) {
         if (onOK) onOK(false);
         return;
     }
     modal->ShowAd(std::move(texture), [this, at, url, package, onOK](bool clicked) {
-        LogMetric(MetricKeys::Ad, {package, MetricKeys::Display, ConvertAt(at)});
+        LogMetric(MetricKeys::kAd, {package, MetricKeys::kDisplay, ConvertAt(at)});
         if (clicked) {
-            LogMetric(MetricKeys::Ad, {package, MetricKeys::Jump, ConvertAt(at)});
+            LogMetric(MetricKeys::kAd, {package, MetricKeys::kJump, ConvertAt(at)});
             OpenUrl(url);
         }
         if (onOK) onOK(clicked);
@@ -459,12 +489,12 @@ void MenuController::ShowBanner(std::shared_ptr<Platform::Texture> texture, AdPl
 }
 
 void MenuController::OpenUrl(const std::string& url) {
-    if (url.empty() || !_services.links) return;
-    _services.links->Open(url);
+    if (url.empty() || !services_.links) return;
+    services_.links->Open(url);
 }
 
 void MenuController::OpenMoreStories() {
-    if (_socialUrls) OpenUrl(_socialUrls->moreStoriesUrl);
+    if (socialUrls_) OpenUrl(socialUrls_->moreStoriesUrl);
 }
 
 void MenuController::OpenApp(const std::string& appUrl, const std::string& fallbackUrl) {
@@ -472,10 +502,10 @@ void MenuController::OpenApp(const std::string& appUrl, const std::string& fallb
         OpenUrl(fallbackUrl);
         return;
     }
-    if (_openAppTask.Running()) return;
+    if (openAppTask_.Running()) return;
     const float product = OpenAppWait * 1000.0f;
     const int waitMs = std::isfinite(product) ? static_cast<int>(std::fmax(std::fmin(product, 2.0e9f), -2.0e9f)) : 0;
-    auto* menu = _menu.Get();
+    auto* menu = menu_.Get();
     if (menu == nullptr || !menu->GetObject().ActiveInHierarchy() || waitMs <= 0) {
         // No wait possible (or none asked): open the app link, then the web link unless the
         // app went to the background.
@@ -483,7 +513,7 @@ void MenuController::OpenApp(const std::string& appUrl, const std::string& fallb
         if (!IsPaused) OpenUrl(fallbackUrl);
         return;
     }
-    _openAppTask = menu->StartRoutine(AsyncOpenApp(appUrl, fallbackUrl, waitMs));
+    openAppTask_ = menu->StartRoutine(AsyncOpenApp(appUrl, fallbackUrl, waitMs));
 }
 
 Platform::Routine MenuController::AsyncOpenApp(std::string appUrl, std::string fallbackUrl, int waitMs) {

@@ -27,8 +27,8 @@ using PictureLoader =
 
 // What the controller uses of the platform and the app, bound by the app.
 struct MenuServices {
-    std::shared_ptr<IAppAnalytics> analytics;      // none: no analytics events
-    std::shared_ptr<Platform::ILinkOpener> links;  // none: links are not opened
+    std::shared_ptr<IAppAnalytics> analytics;        // none: no analytics events
+    std::shared_ptr<Platform::ILinkOpener> links;    // none: links are not opened
     std::shared_ptr<Platform::RandomSource> random;  // none: a system-seeded source
     // Makes the banner picture cache (the disk cache under the per-user cache folder's
     // "adbanners"); called when the first banner is chosen.
@@ -38,15 +38,15 @@ struct MenuServices {
 class MenuController {
 public:
     struct MetricKeys {
-        static constexpr const char* Ad = "ad";
-        static constexpr const char* Click = "click";
-        static constexpr const char* Display = "disp";
-        static constexpr const char* Jump = "jump";
-        static constexpr const char* MoreStories = "gl_url";
-        static constexpr const char* Facebook = "fb";
-        static constexpr const char* Twitter = "twitter";
-        static constexpr const char* VKGroup = "vk";
-        static constexpr const char* Instagram = "newsvk";
+        static constexpr const char* kAd = "ad";
+        static constexpr const char* kClick = "click";
+        static constexpr const char* kDisplay = "disp";
+        static constexpr const char* kJump = "jump";
+        static constexpr const char* kMoreStories = "gl_url";
+        static constexpr const char* kFacebook = "fb";
+        static constexpr const char* kTwitter = "twitter";
+        static constexpr const char* kVkGroup = "vk";
+        static constexpr const char* kInstagram = "newsvk";
     };
 
     explicit MenuController(MenuServices services);
@@ -100,7 +100,7 @@ public:
 
     // Seconds since 1970-01-01 UTC from the menu clock, saturated to 32 bits.
     static int32_t UnixNow();
-    bool OpenAppRunning() const { return _openAppTask.Running(); }
+    bool OpenAppRunning() const { return openAppTask_.Running(); }
 
 private:
     void UpdateMainMenu();
@@ -117,17 +117,17 @@ private:
                     std::function<void(bool)> onOK);
     Platform::Routine AsyncOpenApp(std::string appUrl, std::string fallbackUrl, int waitMs);
 
-    MenuServices _services;
-    Platform::Handle<MenuUI> _menu;
-    Platform::RoutineHandle _openAppTask;
-    bool _multipleSeasons = false;
-    std::optional<UserStatus> _user;
-    std::optional<PictureLoader> _bannerCache;
-    std::optional<SocialUrls> _socialUrls;
-    std::function<void(bool)> _onMenuClosed;
-    Action _minigameAction;
-    int32_t _newMinigames = 0;
-    std::function<void(Action)> _retryProducts;
+    MenuServices services_;
+    Platform::Handle<MenuUI> menu_;
+    Platform::RoutineHandle openAppTask_;
+    bool multipleSeasons_ = false;
+    std::optional<UserStatus> user_;
+    std::optional<PictureLoader> bannerCache_;
+    std::optional<SocialUrls> socialUrls_;
+    std::function<void(bool)> onMenuClosed_;
+    Action minigameAction_;
+    int32_t newMinigames_ = 0;
+    std::function<void(Action)> retryProducts_;
 };
 
 }  // namespace Taleweave::Player::UI

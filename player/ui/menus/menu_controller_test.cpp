@@ -2,10 +2,11 @@
 // recording fakes of the modal host, analytics and the link opener, a manual clock and a
 // seeded random source.
 
+#include "player/ui/menus/menu_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/random.h"
-#include "player/ui/menus/menu_controller.h"
 #include "player/ui/menus/testing/menu_fixture.h"
 
 namespace Taleweave::Player::UI {
@@ -51,7 +52,8 @@ protected:
 };
 
 TEST_F(ControllerTest, MainMenuLayoutFollowsSeasonsMinigamesAndLinks) {
-    for (B id : {B::Restart, B::Settings, B::Profile, B::Shop, B::MoreStories}) EXPECT_TRUE(Shown(id)) << static_cast<int>(id);
+    for (B id : {B::Restart, B::Settings, B::Profile, B::Shop, B::MoreStories})
+        EXPECT_TRUE(Shown(id)) << static_cast<int>(id);
     for (B id : {B::Seasons, B::Minigame, B::Facebook, B::Twitter, B::Instagram, B::VKGroup}) {
         EXPECT_FALSE(Shown(id)) << static_cast<int>(id);
     }
@@ -94,7 +96,8 @@ TEST_F(ControllerTest, SettingsSliderStoresTheValueAndReportsOncePerChange) {
     controller_->OnSettingsChanged = [&](LocalUserSettings& s) { volumes.push_back(s.mainVolume); };
     ASSERT_TRUE(Press(B::Settings)) << driver_.LastError();
     EXPECT_TRUE(volumes.empty());  // showing the stored values reports nothing
-    auto* slider = menu_->_gameSettings->_content->FindChild("RowVolume/SliderMainVolume")->GetComponent<Platform::UI::Slider>();
+    auto* slider =
+        menu_->_gameSettings->_content->FindChild("RowVolume/SliderMainVolume")->GetComponent<Platform::UI::Slider>();
     EXPECT_FLOAT_EQ(slider->Value(), 1.0f);
     slider->SetValue(0.4f);
     EXPECT_FLOAT_EQ(controller_->LocalSettings->mainVolume, 0.4f);
@@ -226,7 +229,8 @@ TEST_F(ControllerTest, ShopReloadsMissingProducts) {
     modal_->AnswerOK();
     controller_->SetShopProducts(std::nullopt, [&](Action next) {
         ++retries;
-        controller_->SetShopProducts(std::vector<ProductInfo>{{ShopTab::Rubies, CurrencyKind::Ruby, "$1", 10, false, nullptr}}, nullptr);
+        controller_->SetShopProducts(
+            std::vector<ProductInfo>{{ShopTab::Rubies, CurrencyKind::Ruby, "$1", 10, false, nullptr}}, nullptr);
         next();
     });
     ASSERT_TRUE(Press(B::Shop)) << driver_.LastError();
@@ -245,15 +249,15 @@ TEST_F(ControllerTest, ReviewTimingTable) {
     struct Row {
         double advance;  // seconds since the previous call
         bool asked;
-        int stars;       // the reader's answer when asked
+        int stars;  // the reader's answer when asked
     };
     const Row rows[] = {
-        {0, true, 3},               // new settings: asked
-        {60, false, 0},             // within a minute
-        {604'800, true, 5},         // a week later: asked, five stars
-        {604'800, false, 0},        // five stars: not asked again...
-        {5'443'201, true, 0},       // ...until a gap of more than 63 days
-        {604'799, false, 0},        // calls more often than weekly never ask
+        {0, true, 3},          // new settings: asked
+        {60, false, 0},        // within a minute
+        {604'800, true, 5},    // a week later: asked, five stars
+        {604'800, false, 0},   // five stars: not asked again...
+        {5'443'201, true, 0},  // ...until a gap of more than 63 days
+        {604'799, false, 0},   // calls more often than weekly never ask
         {604'799, false, 0},
     };
     int row = 0;
@@ -283,9 +287,10 @@ TEST_F(ControllerTest, HouseBannersAreChosenByWeightAndFollowed) {
     const auto answer = [&](bool v) { answers.push_back(v); };
     // No banners, none for the placement, or the counters shown outside the shop: false at once.
     controller_->ShowAd(AdPlacement::Menu, answer);
-    controller_->AdBanners = std::vector<AdBanner>{{"https://a.example", "a.png", "pkg.a", 3, {AdPlacement::Menu}},
-                                                   {"https://b.example", "b.png", "pkg.b", 1, {AdPlacement::Menu, AdPlacement::Back}},
-                                                   {"https://c.example", "c.png", "pkg.c", -5, {AdPlacement::Menu}}};
+    controller_->AdBanners =
+        std::vector<AdBanner>{{"https://a.example", "a.png", "pkg.a", 3, {AdPlacement::Menu}},
+                              {"https://b.example", "b.png", "pkg.b", 1, {AdPlacement::Menu, AdPlacement::Back}},
+                              {"https://c.example", "c.png", "pkg.c", -5, {AdPlacement::Menu}}};
     controller_->ShowAd(AdPlacement::Launch, answer);
     menu_->ShowRubyCounter(true);
     controller_->ShowAd(AdPlacement::Menu, answer);

@@ -94,8 +94,8 @@ std::string FormatCountdown(int64_t seconds) {
     // Negative times (possible for one tick after a pause across the end) show as zero.
     const int64_t s = seconds < 0 ? 0 : seconds;
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>((s / 3600) % 24), static_cast<int>((s / 60) % 60),
-                  static_cast<int>(s % 60));
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>((s / 3600) % 24),
+                  static_cast<int>((s / 60) % 60), static_cast<int>(s % 60));
     return buffer;
 }
 

@@ -102,7 +102,8 @@ class IMenuModalHost {
 public:
     virtual ~IMenuModalHost() = default;
     virtual void ShowMessage(std::optional<std::string> caption, std::string text, Action onOK) = 0;
-    virtual void ShowConfirm(std::optional<std::string> caption, std::string text, std::function<void(bool)> onResult) = 0;
+    virtual void ShowConfirm(std::optional<std::string> caption, std::string text,
+                             std::function<void(bool)> onResult) = 0;
     virtual void ShowList(std::string message, std::vector<std::string> options,
                           std::function<void(std::optional<std::string>)> onResult) = 0;
     virtual void ShowNameInput(std::string message, std::string value, int maxLength, bool allowClose,

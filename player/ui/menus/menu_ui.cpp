@@ -13,7 +13,7 @@ namespace Taleweave::Player::UI {
 using Platform::Object;
 
 namespace {
-constexpr const char* kButtonNames[] = {"Restart",  "Seasons",     "Shop",     "Profile", "Settings", "Minigame",
+constexpr const char* kButtonNames[] = {"Restart",     "Seasons",  "Shop",    "Profile",   "Settings", "Minigame",
                                         "MoreStories", "Facebook", "Twitter", "Instagram", "VKGroup"};
 struct MenuUIInstance {
     Platform::Handle<MenuUI> instance;
@@ -84,16 +84,17 @@ void MenuUI::HideScreens(bool opening) {
     }
     if (Object* fade = _fade.Get()) fade->SetActive(opening);
     if (auto* header = _shopHeader.Get()) {
-        header->SetRubiesVisible(_rubyCounterShown);
-        header->SetTicketsVisible(_ticketCounterShown);
+        header->SetRubiesVisible(rubyCounterShown_);
+        header->SetTicketsVisible(ticketCounterShown_);
     }
 }
 
 bool MenuUI::IsOpen() const {
-    if (_returnToMainMenu) return true;
+    if (returnToMainMenu_) return true;
     if (auto* shop = _shop.Get(); shop != nullptr && shop->IsVisible()) return true;
     if (auto* main = _mainMenu.Get(); main != nullptr && main->IsVisible()) return true;
-    if (auto* seasons = _seasonSelection.Get(); seasons != nullptr && seasons->IsVisible() && seasons->IsCloseButtonVisible()) {
+    if (auto* seasons = _seasonSelection.Get();
+        seasons != nullptr && seasons->IsVisible() && seasons->IsCloseButtonVisible()) {
         return true;
     }
     return false;
@@ -103,7 +104,7 @@ void MenuUI::ShowMainMenu() {
     CrashReportMetadata::SetUI("mm");
     HideScreens(true);
     if (auto* m = _mainMenu.Get()) m->SetVisible(true);
-    _returnToMainMenu = false;
+    returnToMainMenu_ = false;
 }
 
 void MenuUI::ShowSeasons(bool closable) {
@@ -111,7 +112,7 @@ void MenuUI::ShowSeasons(bool closable) {
     const bool fromMain = _mainMenu.Get() != nullptr && _mainMenu->IsVisible();
     HideScreens(true);
     if (auto* s = _seasonSelection.Get()) s->SetVisible(true);
-    _returnToMainMenu = fromMain;
+    returnToMainMenu_ = fromMain;
     if (auto* s = _seasonSelection.Get()) {
         s->SetBackButtonVisible(fromMain);
         s->SetCloseButtonVisible(closable);
@@ -122,21 +123,21 @@ void MenuUI::ShowGameSettings() {
     CrashReportMetadata::SetUI("gs");
     HideScreens(true);
     if (auto* s = _gameSettings.Get()) s->SetVisible(true);
-    _returnToMainMenu = true;
+    returnToMainMenu_ = true;
 }
 
 void MenuUI::ShowUserSettings() {
     CrashReportMetadata::SetUI("us");
     HideScreens(true);
     if (auto* s = _userSettings.Get()) s->SetVisible(true);
-    _returnToMainMenu = true;
+    returnToMainMenu_ = true;
 }
 
 void MenuUI::ShowGeneralSettings() {
     CrashReportMetadata::SetUI("gns");
     HideScreens(true);
     if (auto* s = _generalSettings.Get()) s->SetVisible(true);
-    _returnToMainMenu = true;
+    returnToMainMenu_ = true;
 }
 
 void MenuUI::ShowShop(ShopTab tab) {
@@ -153,7 +154,7 @@ void MenuUI::ShowShop(ShopTab tab) {
         shop->SetVisible(true);
         shop->SelectTab(tab);
     }
-    _returnToMainMenu = fromMain;
+    returnToMainMenu_ = fromMain;
 }
 
 void MenuUI::ShowButtons(bool visible) {
@@ -174,17 +175,17 @@ void MenuUI::UpdateHeaderVisible() {
     auto* header = _shopHeader.Get();
     if (header == nullptr) return;
     const bool shopVisible = _shop.Get() != nullptr && _shop->IsVisible();
-    header->SetVisible(shopVisible || _rubyCounterShown || _ticketCounterShown);
+    header->SetVisible(shopVisible || rubyCounterShown_ || ticketCounterShown_);
 }
 
 void MenuUI::ShowRubyCounter(bool shown) {
-    _rubyCounterShown = shown;
+    rubyCounterShown_ = shown;
     UpdateHeaderVisible();
     if (auto* h = _shopHeader.Get()) h->SetRubiesVisible(shown);
 }
 
 void MenuUI::ShowTicketCounter(bool shown) {
-    _ticketCounterShown = shown;
+    ticketCounterShown_ = shown;
     UpdateHeaderVisible();
     if (auto* h = _shopHeader.Get()) h->SetTicketsVisible(shown);
 }
@@ -236,7 +237,7 @@ void MenuUI::SetSettingsTextAnimation(bool value, std::function<void(bool)> onCa
 }
 
 void MenuUI::OnCloseBtn() {
-    if (_returnToMainMenu) {
+    if (returnToMainMenu_) {
         ShowMainMenu();
     } else if (IsOpen()) {
         HideScreens(false);

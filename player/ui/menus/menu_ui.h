@@ -85,8 +85,8 @@ public:
     void SetFreeTicketTimer(int32_t seconds);
     void ShowRubyCounter(bool shown);
     void ShowTicketCounter(bool shown);
-    bool RubyCounterShown() const { return _rubyCounterShown; }
-    bool TicketCounterShown() const { return _ticketCounterShown; }
+    bool RubyCounterShown() const { return rubyCounterShown_; }
+    bool TicketCounterShown() const { return ticketCounterShown_; }
     void EnableVideoButton(Action onPressed);
     void SetVideoTimer(int32_t seconds);
 
@@ -107,7 +107,7 @@ public:
     void OnShopRuby() { ShowShop(ShopTab::Rubies); }
     void OnShopTicket() { ShowShop(ShopTab::Tickets); }
 
-    bool ReturnToMainMenu() const { return _returnToMainMenu; }
+    bool ReturnToMainMenu() const { return returnToMainMenu_; }
 
 protected:
     std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
@@ -119,9 +119,9 @@ private:
     void HideScreens(bool opening);
     void UpdateHeaderVisible();
 
-    bool _returnToMainMenu = false;
-    bool _rubyCounterShown = false;
-    bool _ticketCounterShown = false;
+    bool returnToMainMenu_ = false;
+    bool rubyCounterShown_ = false;
+    bool ticketCounterShown_ = false;
 };
 
 }  // namespace Taleweave::Player::UI

@@ -14,13 +14,13 @@
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/menu_controller.h"
 #include "player/ui/menus/rounded_corners.h"
 #include "player/ui/menus/testing/menu_fakes.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -226,12 +226,12 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
     EXPECT_FALSE(image.Texture());
     EXPECT_EQ(control->GetSprite()->GetTexture(), Platform::UI::BlackTexture());
     // Any picture the texture loader reads: a 3 x 2 BMP of 24-bit rows, bottom row first.
-    std::vector<std::uint8_t> bmp = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0,
-                                     0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0,   0,   0,  0, 0,  0};
+    std::vector<std::uint8_t> bmp = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                     3,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 24, 0,
+                                     0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
     for (int row = 0; row < 2; ++row) {
         for (int x = 0; x < 3; ++x) bmp.insert(bmp.end(), {30, 200, 40});  // blue, green, red
-        bmp.insert(bmp.end(), {0, 0, 0});  // rows are padded to four bytes
+        bmp.insert(bmp.end(), {0, 0, 0});                                  // rows are padded to four bytes
     }
     source->files["pictures/green.bmp"] = bmp;
     holder.SetActive(false);

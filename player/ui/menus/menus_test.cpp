@@ -4,9 +4,9 @@
 
 #include "platform/render/shader.h"
 #include "platform/ui/ui_builder.h"
+#include "player/engine/story_context.h"
 #include "player/ui/menus/menu_text.h"
 #include "player/ui/menus/rounded_corners.h"
-#include "player/engine/story_context.h"
 #include "player/ui/menus/testing/menu_fixture.h"
 
 namespace Taleweave::Player::UI {
@@ -20,8 +20,9 @@ TEST(MenuText, DataSizesRoundTiesToEvenInTheInvariantCulture) {
         int32_t d, t;
         const char* text;
     };
-    const Case cases[] = {{1536, 10240, "1.5MB / 10MB"}, {0, 512, "0MB / 0.5MB"},   {1152, 1408, "1.12MB / 1.38MB"},
-                          {256, 1, "0.25MB / 0MB"},     {10, 1034, "0.01MB / 1.01MB"}, {1048576, 2097152, "1024MB / 2048MB"}};
+    const Case cases[] = {{1536, 10240, "1.5MB / 10MB"},   {0, 512, "0MB / 0.5MB"},
+                          {1152, 1408, "1.12MB / 1.38MB"}, {256, 1, "0.25MB / 0MB"},
+                          {10, 1034, "0.01MB / 1.01MB"},   {1048576, 2097152, "1024MB / 2048MB"}};
     for (const Case& c : cases) EXPECT_EQ(FormatDataSize(c.d, c.t), c.text) << c.d << " " << c.t;
 }
 
@@ -33,7 +34,9 @@ TEST(MenuText, CountdownsAndCompositeFormats) {
     EXPECT_EQ(FormatComposite("{0} rubies", {"5"}), "5 rubies");
     // Malformed items from a server table stay as they are instead of failing.
     EXPECT_EQ(FormatComposite("{1} {0} {x} {0:D2} {{0}} {", {"a"}), "{1} a {x} {0:D2} {0} {");
-    EXPECT_EQ(ToNoBreakSpaces("a b"), "a\xC2\xA0" "b");
+    EXPECT_EQ(ToNoBreakSpaces("a b"),
+              "a\xC2\xA0"
+              "b");
 }
 
 TEST(CrashReportMetadata, NullEmptyCutAndFailingReporter) {
@@ -123,7 +126,8 @@ std::vector<SeasonInfo> Seasons(int n, std::vector<std::string>* taps) {
     std::vector<SeasonInfo> list;
     for (int i = 0; i < n; ++i) {
         const std::string id = "ep" + std::to_string(i + 1);
-        list.push_back({id, i == 1 ? "" : "Season " + std::to_string(i + 1), nullptr, [taps, id] { taps->push_back(id); }});
+        list.push_back(
+            {id, i == 1 ? "" : "Season " + std::to_string(i + 1), nullptr, [taps, id] { taps->push_back(id); }});
     }
     return list;
 }
@@ -139,7 +143,9 @@ TEST_F(ScreensTest, SeasonTilesSitInTheContainerOrTheScrollViewAndKeepTheMark) {
     EXPECT_FALSE(seasons.Tiles()[0]->Selected());
     EXPECT_TRUE(seasons.Tiles()[1]->Selected());
     EXPECT_FALSE(seasons.Tiles()[1]->_titleRect->ActiveSelf());  // empty title: no title area
-    EXPECT_EQ(seasons.Tiles()[0]->_title->GetText(), "Season\xC2\xA0" "1");
+    EXPECT_EQ(seasons.Tiles()[0]->_title->GetText(),
+              "Season\xC2\xA0"
+              "1");
     // The marked tile does nothing; another runs its callback once and does not move the mark.
     seasons.Tiles()[1]->OnClick();
     seasons.Tiles()[2]->OnClick();
@@ -169,10 +175,14 @@ std::vector<ProductInfo> Products(std::vector<std::string>* taps) {
     const auto p = [taps](ShopTab tab, CurrencyKind kind, std::string price, int amount, bool hot) {
         return ProductInfo{tab, kind, price, amount, hot, [taps, price] { taps->push_back(price); }};
     };
-    return {p(ShopTab::Rubies, CurrencyKind::Ruby, "A", 1, false),       p(ShopTab::Rubies, CurrencyKind::Ruby, "B", 2, true),
-            p(ShopTab::Rubies, CurrencyKind::Ruby, "C", 3, false),       p(ShopTab::Rubies, CurrencyKind::Ruby, "D", 4, true),
-            p(ShopTab::Rubies, CurrencyKind::Ruby, "E", 5, false),       p(ShopTab::Tickets, CurrencyKind::Ticket, "T1", 1, false),
-            p(ShopTab::Tickets, CurrencyKind::Ticket, "T2", 3, false),   p(ShopTab::Exchange, CurrencyKind::Ruby, "10 pt", 1, false),
+    return {p(ShopTab::Rubies, CurrencyKind::Ruby, "A", 1, false),
+            p(ShopTab::Rubies, CurrencyKind::Ruby, "B", 2, true),
+            p(ShopTab::Rubies, CurrencyKind::Ruby, "C", 3, false),
+            p(ShopTab::Rubies, CurrencyKind::Ruby, "D", 4, true),
+            p(ShopTab::Rubies, CurrencyKind::Ruby, "E", 5, false),
+            p(ShopTab::Tickets, CurrencyKind::Ticket, "T1", 1, false),
+            p(ShopTab::Tickets, CurrencyKind::Ticket, "T2", 3, false),
+            p(ShopTab::Exchange, CurrencyKind::Ruby, "10 pt", 1, false),
             p(ShopTab::Exchange, CurrencyKind::Ticket, "2 ruby", 1, false)};
 }
 
@@ -298,9 +308,9 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
     struct Step {
         std::function<void()> open;
         const char* code;
-        const char* action;   // "back", "closeAll", "home"
-        const char* after;    // the screen visible afterwards, or "closed", or "same"
-        int closes;           // OnClose calls
+        const char* action;  // "back", "closeAll", "home"
+        const char* after;   // the screen visible afterwards, or "closed", or "same"
+        int closes;          // OnClose calls
     };
     auto& main = *menu_->_mainMenu;
     auto& seasons = *menu_->_seasonSelection;
@@ -313,14 +323,39 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
     const std::vector<Step> steps = {
         {[&] { menu_->ShowMainMenu(); }, "mm", "back", "closed", 1},
         {[&] { menu_->ShowMainMenu(); }, "mm", "closeAll", "closed", 1},
-        {[&] { menu_->ShowMainMenu(); menu_->ShowSeasons(true); }, "ss", "back", "MainMenu", 0},
-        {[&] { menu_->ShowMainMenu(); menu_->ShowSeasons(false); }, "ss", "closeAll", "closed", 1},
-        {[&] { menu_->Hide(); menu_->ShowSeasons(true); }, "ss", "back", "closed", 1},
+        {[&] {
+             menu_->ShowMainMenu();
+             menu_->ShowSeasons(true);
+         },
+         "ss", "back", "MainMenu", 0},
+        {[&] {
+             menu_->ShowMainMenu();
+             menu_->ShowSeasons(false);
+         },
+         "ss", "closeAll", "closed", 1},
+        {[&] {
+             menu_->Hide();
+             menu_->ShowSeasons(true);
+         },
+         "ss", "back", "closed", 1},
         {[&] { menu_->ShowSeasons(false); }, "ss", "back", "Seasons", 0},
         {[&] { menu_->ShowSeasons(false); }, "ss", "closeAll", "Seasons", 0},
-        {[&] { menu_->ShowMainMenu(); menu_->ShowShop(ShopTab::Rubies); }, "sh", "back", "MainMenu", 0},
-        {[&] { menu_->ShowMainMenu(); menu_->ShowShop(ShopTab::Rubies); }, "sh", "closeAll", "closed", 1},
-        {[&] { menu_->Hide(); menu_->ShowSeasons(false); menu_->ShowShop(ShopTab::Tickets); }, "sh", "back", "closed", 1},
+        {[&] {
+             menu_->ShowMainMenu();
+             menu_->ShowShop(ShopTab::Rubies);
+         },
+         "sh", "back", "MainMenu", 0},
+        {[&] {
+             menu_->ShowMainMenu();
+             menu_->ShowShop(ShopTab::Rubies);
+         },
+         "sh", "closeAll", "closed", 1},
+        {[&] {
+             menu_->Hide();
+             menu_->ShowSeasons(false);
+             menu_->ShowShop(ShopTab::Tickets);
+         },
+         "sh", "back", "closed", 1},
         {[&] { menu_->ShowGameSettings(); }, "gs", "back", "MainMenu", 0},
         {[&] { menu_->ShowUserSettings(); }, "us", "closeAll", "closed", 1},
         {[&] { menu_->ShowGeneralSettings(); }, "gns", "home", "MainMenu", 0},
@@ -335,7 +370,7 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
         closed = 0;
         const std::string action = s.action;
         if (action == "back") {
-            driver_.PressKey(Platform::Key::Escape);
+            driver_.PressKey(Platform::Key::kEscape);
         } else if (action == "closeAll") {
             menu_->OnCloseAllBtn();
         } else {
@@ -357,7 +392,7 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
     menu_->Hide();
     EXPECT_FALSE(menu_->IsOpen());
     closed = 0;
-    driver_.PressKey(Platform::Key::Escape);
+    driver_.PressKey(Platform::Key::kEscape);
     EXPECT_EQ(closed, 0);
     // Seasons without a close button while no menu is open do not count as open.
     menu_->ShowMainMenu();
@@ -368,7 +403,7 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
     menu_->ShowGameSettings();
     menu_->Hide();
     EXPECT_TRUE(menu_->IsOpen());
-    driver_.PressKey(Platform::Key::Escape);
+    driver_.PressKey(Platform::Key::kEscape);
     EXPECT_TRUE(main.IsVisible());
     // Hide on a closed menu with the flag clear clears the code and reports nothing.
     menu_->Hide();
@@ -380,12 +415,12 @@ TEST_F(ScreensTest, MenuRootNavigationTable) {
     menu_->ShowMainMenu();
     bool answer = true;
     modal_->ShowConfirm(std::nullopt, "sure?", [&](bool ok) { answer = ok; });
-    driver_.PressKey(Platform::Key::Escape);
+    driver_.PressKey(Platform::Key::kEscape);
     EXPECT_FALSE(answer);
     EXPECT_TRUE(main.IsVisible());
     // A hidden menu layer does not handle the back key.
     menu_->SetLayerVisible(false);
-    driver_.PressKey(Platform::Key::Escape);
+    driver_.PressKey(Platform::Key::kEscape);
     menu_->SetLayerVisible(true);
     EXPECT_TRUE(main.IsVisible());
 }
@@ -416,8 +451,10 @@ TEST_F(ScreensTest, MainMenuButtonsBadgesAndMissingNames) {
     MainMenuUI& main = *menu_->_mainMenu;
     int a = 0;
     int b = 0;
-    menu_->SetMainMenuButton(MainMenuUI::ButtonID::Minigame, [&] { ++a; }, true);
-    menu_->SetMainMenuButton(MainMenuUI::ButtonID::Minigame, [&] { ++b; }, true);
+    menu_->SetMainMenuButton(
+        MainMenuUI::ButtonID::Minigame, [&] { ++a; }, true);
+    menu_->SetMainMenuButton(
+        MainMenuUI::ButtonID::Minigame, [&] { ++b; }, true);
     menu_->ShowMainMenu();
     driver_.Step();
     ASSERT_TRUE(driver_.Click("MenuCanvas/Menu/Screens/MainMenu/Content/BtnMinigame")) << driver_.LastError();
@@ -428,7 +465,8 @@ TEST_F(ScreensTest, MainMenuButtonsBadgesAndMissingNames) {
     menu_->SetMainMenuButton(MainMenuUI::ButtonID::Minigame, nullptr, false);
     EXPECT_FALSE(button->ActiveSelf());
     EXPECT_TRUE(button->FindChild("Badge")->ActiveSelf());  // the badge keeps its state
-    menu_->SetMainMenuButton(static_cast<MainMenuUI::ButtonID>(11), [] {}, false);
+    menu_->SetMainMenuButton(
+        static_cast<MainMenuUI::ButtonID>(11), [] {}, false);
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Button Btn11 not found"), 1u);
 }
 

@@ -34,48 +34,49 @@ void RegisterRoundedCornersShader() {
 
 void RoundedCorners::Awake() {
     RegisterRoundedCornersShader();
-    _widthId = Platform::ShaderPropertyId("_Width");
-    _heightId = Platform::ShaderPropertyId("_Height");
-    _radiusId = Platform::ShaderPropertyId("_Radius");
+    widthId_ = Platform::ShaderPropertyId("_Width");
+    heightId_ = Platform::ShaderPropertyId("_Height");
+    radiusId_ = Platform::ShaderPropertyId("_Radius");
     Refresh();
 }
 
 void RoundedCorners::Refresh() {
     auto* image = GetComponent<Platform::UI::Image>();
-    if (!_material && image != nullptr) {
+    if (!material_ && image != nullptr) {
         if (!_shader) _shader = Platform::Shader::Find(kRoundedCornersShaderName);
         if (!_shader) return;
-        _material = std::make_shared<Platform::Material>(_shader);
+        material_ = std::make_shared<Platform::Material>(_shader);
         std::shared_ptr<Platform::Texture> texture = image->MainTexture();
         if (!texture) texture = Platform::UI::WhiteTexture();
-        _material->SetTexture("_MainTex", texture);
-        image->SetMaterial(_material);
+        material_->SetTexture("_MainTex", texture);
+        image->SetMaterial(material_);
     }
-    if (!_rectTransform) _rectTransform = Platform::Handle<Platform::UI::RectTransform>(GetComponent<Platform::UI::RectTransform>());
-    if (!_material || !_rectTransform) return;
-    const Platform::Rect rect = _rectTransform->GetRect();
-    _material->SetFloat(_radiusId, _radius);
-    _material->SetFloat(_widthId, rect.width);
-    _material->SetFloat(_heightId, rect.height);
+    if (!rectTransform_)
+        rectTransform_ = Platform::Handle<Platform::UI::RectTransform>(GetComponent<Platform::UI::RectTransform>());
+    if (!material_ || !rectTransform_) return;
+    const Platform::Rect rect = rectTransform_->GetRect();
+    material_->SetFloat(radiusId_, _radius);
+    material_->SetFloat(widthId_, rect.width);
+    material_->SetFloat(heightId_, rect.height);
     ++refreshes_;
     Platform::UI::MarkUiChanged();
 }
 
 void RoundedCorners::Update() {
-    auto* rect = _rectTransform.Get();
+    auto* rect = rectTransform_.Get();
     if (rect == nullptr) rect = GetComponent<Platform::UI::RectTransform>();
     if (rect == nullptr) return;
     const Platform::Rect r = rect->GetRect();
     const int width = static_cast<int>(std::trunc(r.width));
     const int height = static_cast<int>(std::trunc(r.height));
-    const bool changed = (rect->HasChanged() && width != _lastWidth) || height != _lastHeight;
-    if (_shader == _lastShader && _radius == _lastRadius && !changed) return;
-    if (_shader != _lastShader) _material.reset();
+    const bool changed = (rect->HasChanged() && width != lastWidth_) || height != lastHeight_;
+    if (_shader == lastShader_ && _radius == lastRadius_ && !changed) return;
+    if (_shader != lastShader_) material_.reset();
     Refresh();
-    _lastShader = _shader;
-    _lastRadius = _radius;
-    _lastWidth = width;
-    _lastHeight = height;
+    lastShader_ = _shader;
+    lastRadius_ = _radius;
+    lastWidth_ = width;
+    lastHeight_ = height;
 }
 
 }  // namespace Taleweave::Player::UI

@@ -22,7 +22,7 @@ public:
     float _radius = 0.0f;
     std::shared_ptr<Platform::Shader> _shader;  // none: found by name
 
-    const std::shared_ptr<Platform::Material>& GetMaterial() const { return _material; }
+    const std::shared_ptr<Platform::Material>& GetMaterial() const { return material_; }
     // How many times the three properties were written (tests).
     int RefreshCount() const { return refreshes_; }
 
@@ -34,15 +34,15 @@ protected:
 private:
     void Refresh();
 
-    float _lastRadius = 0.0f;
-    std::shared_ptr<Platform::Shader> _lastShader;
-    int _lastWidth = 0;
-    int _lastHeight = 0;
-    std::shared_ptr<Platform::Material> _material;
-    int _widthId = 0;
-    int _heightId = 0;
-    int _radiusId = 0;
-    Platform::Handle<Platform::UI::RectTransform> _rectTransform;
+    float lastRadius_ = 0.0f;
+    std::shared_ptr<Platform::Shader> lastShader_;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+    std::shared_ptr<Platform::Material> material_;
+    int widthId_ = 0;
+    int heightId_ = 0;
+    int radiusId_ = 0;
+    Platform::Handle<Platform::UI::RectTransform> rectTransform_;
     int refreshes_ = 0;
 };
 

@@ -29,6 +29,7 @@ std::string ControlName(std::string_view prefix, const char* const* names, int c
 // The first direct child of `content` named `name`: shown and bound to `action` alone, or
 // hidden when `action` is empty. A missing child is logged as the warning "Button <name> not
 // found" and null is returned.
-Platform::Object* SetNamedButton(Platform::Object& screen, Platform::Object* content, const std::string& name, Action action);
+Platform::Object* SetNamedButton(Platform::Object& screen, Platform::Object* content, const std::string& name,
+                                 Action action);
 
 }  // namespace Taleweave::Player::UI

@@ -43,11 +43,11 @@ void SeasonItemUI::SetImage(std::shared_ptr<Platform::Texture> texture) {
 
 void SeasonItemUI::SetSelected(bool selected) {
     if (auto* s = _selectionRect.Get()) s->SetActive(selected);
-    _selected = selected;
+    selected_ = selected;
 }
 
 void SeasonItemUI::OnClick() {
-    if (_selected) return;
+    if (selected_) return;
     const Action run = _onClick;
     if (run) run();
 }
@@ -67,9 +67,9 @@ void SeasonSelectionUI::Start() {
 }
 
 void SeasonSelectionUI::EnsurePrototypeRoot() {
-    if (_prototypeRoot) return;
+    if (prototypeRoot_) return;
     Object& root = MakePrototypeRoot(GetObject());
-    _prototypeRoot = Platform::Handle<Object>(&root);
+    prototypeRoot_ = Platform::Handle<Object>(&root);
     if (auto* item = _item.Get()) {
         Platform::UI::SetUiParent(item->GetObject(), &root);
         item->GetObject().SetActive(true);
@@ -77,7 +77,7 @@ void SeasonSelectionUI::EnsurePrototypeRoot() {
 }
 
 void SeasonSelectionUI::SetSeasons(const std::optional<std::vector<SeasonInfo>>& seasons) {
-    _entries.emplace();
+    entries_.emplace();
     EnsurePrototypeRoot();
     Object* scrollContent = nullptr;
     if (auto* scroll = _scroll.Get(); scroll != nullptr && scroll->Content() != nullptr) {
@@ -104,23 +104,23 @@ void SeasonSelectionUI::SetSeasons(const std::optional<std::vector<SeasonInfo>>&
         view->SetTitle(info.title);
         view->SetImage(info.image);
         view->_onClick = info.callback;
-        _entries->push_back({info.id, Platform::Handle<SeasonItemUI>(view)});
+        entries_->push_back({info.id, Platform::Handle<SeasonItemUI>(view)});
     }
-    SetCurrentSeason(_selectedId);
+    SetCurrentSeason(selectedId_);
 }
 
 void SeasonSelectionUI::SetCurrentSeason(const std::optional<std::string>& id) {
-    _selectedId = id;
-    if (!_entries) return;
-    for (auto& entry : *_entries) {
+    selectedId_ = id;
+    if (!entries_) return;
+    for (auto& entry : *entries_) {
         if (auto* view = entry.view.Get()) view->SetSelected(id.has_value() && entry.id == *id);
     }
 }
 
 std::vector<SeasonItemUI*> SeasonSelectionUI::Tiles() const {
     std::vector<SeasonItemUI*> out;
-    if (!_entries) return out;
-    for (const auto& entry : *_entries) {
+    if (!entries_) return out;
+    for (const auto& entry : *entries_) {
         if (auto* view = entry.view.Get()) out.push_back(view);
     }
     return out;
@@ -128,7 +128,7 @@ std::vector<SeasonItemUI*> SeasonSelectionUI::Tiles() const {
 
 void SeasonSelectionUI::SetVisible(bool visible) {
     GetObject().SetActive(visible);
-    _visible = visible;
+    visible_ = visible;
 }
 
 void SeasonSelectionUI::SetBackButtonVisible(bool visible) {
@@ -137,7 +137,7 @@ void SeasonSelectionUI::SetBackButtonVisible(bool visible) {
 
 void SeasonSelectionUI::SetCloseButtonVisible(bool visible) {
     if (auto* b = _closeBtn.Get()) b->SetActive(visible);
-    _closeButtonVisible = visible;
+    closeButtonVisible_ = visible;
 }
 
 void SeasonSelectionUI::ScrollTo() {

@@ -26,7 +26,7 @@ public:
     void SetTitle(const std::string& title);
     void SetImage(std::shared_ptr<Platform::Texture> texture);
     void SetSelected(bool selected);
-    bool Selected() const { return _selected; }
+    bool Selected() const { return selected_; }
     void OnClick();
 
 protected:
@@ -35,7 +35,7 @@ protected:
     void Awake() override;
 
 private:
-    bool _selected = false;
+    bool selected_ = false;
 };
 
 class SeasonSelectionUI final : public Platform::Component {
@@ -53,10 +53,10 @@ public:
     // The last value given to SetVisible, and only while the screen's object is still active:
     // the menu root hides its screens by deactivating them, which must not leave this screen
     // counting as open.
-    bool IsVisible() const { return _visible && GetObject().ActiveSelf(); }
+    bool IsVisible() const { return visible_ && GetObject().ActiveSelf(); }
     void SetBackButtonVisible(bool visible);
     void SetCloseButtonVisible(bool visible);
-    bool IsCloseButtonVisible() const { return _closeButtonVisible; }
+    bool IsCloseButtonVisible() const { return closeButtonVisible_; }
 
     // The tiles shown, in list order.
     std::vector<SeasonItemUI*> Tiles() const;
@@ -76,11 +76,11 @@ private:
     void ScrollTo();
     Platform::Routine ScrollRoutine();
 
-    Platform::Handle<Platform::Object> _prototypeRoot;
-    std::optional<std::vector<SeasonEntry>> _entries;
-    std::optional<std::string> _selectedId;
-    bool _visible = false;
-    bool _closeButtonVisible = false;
+    Platform::Handle<Platform::Object> prototypeRoot_;
+    std::optional<std::vector<SeasonEntry>> entries_;
+    std::optional<std::string> selectedId_;
+    bool visible_ = false;
+    bool closeButtonVisible_ = false;
 };
 
 }  // namespace Taleweave::Player::UI

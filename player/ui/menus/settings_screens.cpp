@@ -38,7 +38,8 @@ void GameSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
 
 void GameSettingsUI::Awake() {
     LocalizeLabels(_title, _content.Get());
-    if (auto* toggle = _textAnimation.Get()) toggle->OnValueChanged().AddPersistentListener([this](bool on) { OnAnimationToggle(on); });
+    if (auto* toggle = _textAnimation.Get())
+        toggle->OnValueChanged().AddPersistentListener([this](bool on) { OnAnimationToggle(on); });
 }
 
 void GameSettingsUI::SetSlider(SliderID id, float value, std::function<void(float)> onCallback) {
@@ -59,14 +60,14 @@ void GameSettingsUI::SetSlider(SliderID id, float value, std::function<void(floa
 }
 
 void GameSettingsUI::SetTextAnimation(bool value, std::function<void(bool)> onCallback) {
-    _onTextAnimation = nullptr;
+    onTextAnimation_ = nullptr;
     if (auto* toggle = _textAnimation.Get()) toggle->SetIsOn(value);
-    _onTextAnimation = std::move(onCallback);
+    onTextAnimation_ = std::move(onCallback);
 }
 
 void GameSettingsUI::OnAnimationToggle(bool value) {
-    if (!GetObject().ActiveInHierarchy() || !_onTextAnimation) return;
-    const auto run = _onTextAnimation;
+    if (!GetObject().ActiveInHierarchy() || !onTextAnimation_) return;
+    const auto run = onTextAnimation_;
     run(value);
 }
 
@@ -82,7 +83,7 @@ void UserSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
 void UserSettingsUI::Awake() { LocalizeLabels(_title, _content.Get()); }
 
 void UserSettingsUI::SetUserID(const std::optional<std::string>& id) {
-    _rawUserID = id;
+    rawUserId_ = id;
     if (auto* t = _userID.Get()) t->SetText("UserID: " + id.value_or(""));
 }
 
@@ -94,21 +95,21 @@ void UserSettingsUI::SetButton(ButtonID id, Action onCallback) {
 void UserSettingsUI::OnProfile() {
     // The notice says the id was copied: without an id, or when the copy failed, it stays away.
     const auto& clipboard = ClipboardSlot();
-    if (!_rawUserID || _rawUserID->empty() || !clipboard || !clipboard->SetText(*_rawUserID)) {
+    if (!rawUserId_ || rawUserId_->empty() || !clipboard || !clipboard->SetText(*rawUserId_)) {
         GetWorld().Log().Warning("The user id could not be copied");
         return;
     }
-    _popupTime = 1.5f;
+    popupTime_ = 1.5f;
     if (auto* p = _popup.Get()) p->SetActive(true);
 }
 
 void UserSettingsUI::Update() {
-    if (_popupTime <= 0.0f) return;
-    _popupTime -= GetWorld().DeltaTime();
+    if (popupTime_ <= 0.0f) return;
+    popupTime_ -= GetWorld().DeltaTime();
     Object* popup = _popup.Get();
     if (popup == nullptr) return;
-    if (_popupTime <= 0.0f) popup->SetActive(false);
-    const float alpha = _popupTime;
+    if (popupTime_ <= 0.0f) popup->SetActive(false);
+    const float alpha = popupTime_;
     if (auto* image = popup->GetComponent<Platform::UI::Image>()) SetAlpha(*image, alpha);
     if (auto* text = FirstActiveText(*popup)) SetAlpha(*text, alpha);
 }

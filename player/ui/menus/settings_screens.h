@@ -35,7 +35,7 @@ protected:
     void Awake() override;
 
 private:
-    std::function<void(bool)> _onTextAnimation;
+    std::function<void(bool)> onTextAnimation_;
 };
 
 class UserSettingsUI : public Platform::Component {
@@ -54,7 +54,7 @@ public:
     void SetUserID(const std::optional<std::string>& id);
     void SetButton(ButtonID id, Action onCallback);
     void OnProfile();
-    float PopupTime() const { return _popupTime; }
+    float PopupTime() const { return popupTime_; }
 
 protected:
     std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
@@ -63,8 +63,8 @@ protected:
     void Update() override;
 
 private:
-    std::optional<std::string> _rawUserID;
-    float _popupTime = 0.0f;
+    std::optional<std::string> rawUserId_;
+    float popupTime_ = 0.0f;
 };
 
 class GeneralSettingsUI final : public UserSettingsUI {

@@ -98,40 +98,40 @@ void ShopUI::Awake() {
 }
 
 void ShopUI::OnEnable() {
-    if (!_localizedTexts) CollectLocalization();
+    if (!localizedTexts_) CollectLocalization();
 }
 
 void ShopUI::Start() {
     EnsurePrototypeRoot();
-    const ShopTab requested = _tab;
+    const ShopTab requested = tab_;
     for (auto* toggle : {_exchangeTab.Get(), _ticketsTab.Get(), _rubiesTab.Get()}) {
         if (toggle != nullptr) toggle->SetIsOn(true);
     }
-    if (requested != _tab) SelectTab(requested);
+    if (requested != tab_) SelectTab(requested);
     I18NString::Register(_title.Get());
 }
 
 void ShopUI::CollectLocalization() {
-    _localizedTexts.emplace();
+    localizedTexts_.emplace();
     for (Text* text : GetObject().GetComponentsInChildren<Text>(true)) {
         if (I18NString::HasKey(text->GetText())) {
-            _localizedTexts->emplace_back(Platform::Handle<Text>(text), I18NString(text->GetText()));
+            localizedTexts_->emplace_back(Platform::Handle<Text>(text), I18NString(text->GetText()));
         }
     }
 }
 
 void ShopUI::SetVisible(bool visible) {
     GetObject().SetActive(visible);
-    if (!visible || !_localizedTexts) return;
-    for (const auto& [text, key] : *_localizedTexts) {
+    if (!visible || !localizedTexts_) return;
+    for (const auto& [text, key] : *localizedTexts_) {
         if (auto* t = text.Get()) t->SetText(I18NString::Translate(key));
     }
 }
 
 void ShopUI::EnsurePrototypeRoot() {
-    if (_prototypeRoot) return;
+    if (prototypeRoot_) return;
     Object& root = MakePrototypeRoot(GetObject());
-    _prototypeRoot = Platform::Handle<Object>(&root);
+    prototypeRoot_ = Platform::Handle<Object>(&root);
     for (auto* item : {_rubyItem.Get(), _ticketItem.Get(), _rubyExchangeItem.Get(), _ticketExchangeItem.Get()}) {
         if (item == nullptr) continue;
         Platform::UI::SetUiParent(item->GetObject(), &root);
@@ -140,21 +140,21 @@ void ShopUI::EnsurePrototypeRoot() {
 }
 
 void ShopUI::SetProducts(std::optional<std::vector<ProductInfo>> products) {
-    _products = std::move(products);
-    UpdateProducts(_tab);
+    products_ = std::move(products);
+    UpdateProducts(tab_);
 }
 
 void ShopUI::SelectTab(ShopTab tab) {
-    if (!_prototypeRoot) {
-        _tab = tab;
+    if (!prototypeRoot_) {
+        tab_ = tab;
         return;
     }
-    Platform::UI::Toggle* toggle = tab == ShopTab::Exchange ? _exchangeTab.Get()
+    Platform::UI::Toggle* toggle = tab == ShopTab::Exchange  ? _exchangeTab.Get()
                                    : tab == ShopTab::Tickets ? _ticketsTab.Get()
                                    : tab == ShopTab::Rubies  ? _rubiesTab.Get()
                                                              : nullptr;
     if (toggle != nullptr) toggle->SetIsOn(true);
-    _tab = tab;
+    tab_ = tab;
     UpdateHeader(tab);
 }
 
@@ -188,19 +188,20 @@ void ShopUI::UpdateHeader(ShopTab tab) {
 void ShopUI::UpdateProducts(ShopTab tab) {
     EnsurePrototypeRoot();
     UpdateHeader(tab);
-    _tab = tab;
+    tab_ = tab;
     DestroyChildren(_content.Get());
-    if (!_products) return;
+    if (!products_) return;
     const ProductInfo* candidate = nullptr;
     size_t rubyIndex = 0;
     size_t ticketIndex = 0;
-    const std::vector<ProductInfo> products = *_products;  // a callback may replace the list
+    const std::vector<ProductInfo> products = *products_;  // a callback may replace the list
     for (const ProductInfo& product : products) {
         if (product.tab != tab) continue;
         if (candidate == nullptr || product.hotDeal) candidate = &product;
         const bool ruby = product.kind == CurrencyKind::Ruby;
-        ShopItemUI* itemTemplate = tab == ShopTab::Exchange ? (ruby ? _rubyExchangeItem.Get() : _ticketExchangeItem.Get())
-                                                            : (ruby ? _rubyItem.Get() : _ticketItem.Get());
+        ShopItemUI* itemTemplate = tab == ShopTab::Exchange
+                                       ? (ruby ? _rubyExchangeItem.Get() : _ticketExchangeItem.Get())
+                                       : (ruby ? _rubyItem.Get() : _ticketItem.Get());
         if (itemTemplate == nullptr || _content.Get() == nullptr) continue;
         Object* copy = GetWorld().Instantiate(itemTemplate->GetObject(), _content.Get());
         auto* tile = copy != nullptr ? copy->GetComponent<ShopItemUI>() : nullptr;

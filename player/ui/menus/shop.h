@@ -123,7 +123,7 @@ public:
     void OnTabTickets() { UpdateProducts(ShopTab::Tickets); }
     void OnTabExchange() { UpdateProducts(ShopTab::Exchange); }
 
-    ShopTab CurrentTab() const { return _tab; }
+    ShopTab CurrentTab() const { return tab_; }
     // The tiles of the current tab, in order.
     std::vector<ShopItemUI*> Tiles() const;
 
@@ -140,10 +140,10 @@ private:
     void UpdateHeader(ShopTab tab);
     void CollectLocalization();
 
-    std::optional<std::vector<std::pair<Platform::Handle<Platform::UI::Text>, I18NString>>> _localizedTexts;
-    std::optional<std::vector<ProductInfo>> _products;
-    ShopTab _tab = ShopTab::Rubies;
-    Platform::Handle<Platform::Object> _prototypeRoot;
+    std::optional<std::vector<std::pair<Platform::Handle<Platform::UI::Text>, I18NString>>> localizedTexts_;
+    std::optional<std::vector<ProductInfo>> products_;
+    ShopTab tab_ = ShopTab::Rubies;
+    Platform::Handle<Platform::Object> prototypeRoot_;
 };
 
 }  // namespace Taleweave::Player::UI

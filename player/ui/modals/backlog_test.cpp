@@ -99,9 +99,28 @@ std::string ErasedStyleTags(std::string s) {
 }
 
 TEST(BacklogStripStyleTags, RemovesWhatErasingEachTagRemoved) {
-    const std::vector<std::string> pieces = {"<", ">", "/", " ", "\n", "i", "b", "size", "color", "=#fff", "x",
-                                             "<i>", "</b>", "< /i>", "</ i >", "<b >", "<color=#ff0000>",
-                                             "</color>", "<sizeable>", "<bold>", "<Color>", "\xE3\x81\x82"};
+    const std::vector<std::string> pieces = {"<",
+                                             ">",
+                                             "/",
+                                             " ",
+                                             "\n",
+                                             "i",
+                                             "b",
+                                             "size",
+                                             "color",
+                                             "=#fff",
+                                             "x",
+                                             "<i>",
+                                             "</b>",
+                                             "< /i>",
+                                             "</ i >",
+                                             "<b >",
+                                             "<color=#ff0000>",
+                                             "</color>",
+                                             "<sizeable>",
+                                             "<bold>",
+                                             "<Color>",
+                                             "\xE3\x81\x82"};
     std::uint32_t state = 99;
     for (int sample = 0; sample < 2000; ++sample) {
         std::string text;

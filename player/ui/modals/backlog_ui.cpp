@@ -25,10 +25,8 @@ bool IsSpace(char16_t c) {
         case u'\v':
         case u'\f':
         case u'\r':
-        case u'\u0085':
-            return true;
-        default:
-            break;
+        case u'\u0085': return true;
+        default: break;
     }
     const int8_t type = u_charType(static_cast<UChar32>(c));
     return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
@@ -103,7 +101,7 @@ int DynamicVScrollText::GetLineWidth() const {
 }
 
 int DynamicVScrollText::GetCharWidth() {
-    if (_charWidth >= 0) return _charWidth;
+    if (charWidth_ >= 0) return charWidth_;
     Platform::Object* rowTemplate = RowTemplate();
     Text* label = rowTemplate != nullptr ? rowTemplate->GetComponentInChildren<Text>(false) : nullptr;
     if (label == nullptr) return 0;  // not measured: tried again at the next Load
@@ -114,8 +112,8 @@ int DynamicVScrollText::GetCharWidth() {
         Platform::UI::CharacterInfo info;
         if (font->GetCharacterInfo(U'T', info, label->FontSize())) advance = info.advance;
     }
-    _charWidth = advance;
-    return _charWidth;
+    charWidth_ = advance;
+    return charWidth_;
 }
 
 int DynamicVScrollText::CharsPerRow() {
@@ -129,7 +127,7 @@ int DynamicVScrollText::CharsPerRow() {
 }
 
 void DynamicVScrollText::Load(const std::string& text) {
-    _text = text;
+    text_ = text;
     // The list's width is its laid-out one (what is drawn is made at the frame's end).
     Platform::UI::Canvas::ForceUpdateLayouts(GetWorld());
     const std::u16string wide = ToUtf16(text);
@@ -149,15 +147,15 @@ void DynamicVScrollText::Load(const std::string& text) {
         lines.reserve(rows.size());
         for (const auto& row : rows) lines.push_back(ToUtf8(row));
     }
-    _lines = std::move(lines);
-    SetRowCount(static_cast<int>(_lines->size()));
+    lines_ = std::move(lines);
+    SetRowCount(static_cast<int>(lines_->size()));
     Rebuild();
 }
 
 const std::string& DynamicVScrollText::Row(int index) const {
-    static const std::string empty;
-    if (!_lines || index < 0 || index >= static_cast<int>(_lines->size())) return empty;
-    return (*_lines)[static_cast<size_t>(index)];
+    static const std::string kEmpty;
+    if (!lines_ || index < 0 || index >= static_cast<int>(lines_->size())) return kEmpty;
+    return (*lines_)[static_cast<size_t>(index)];
 }
 
 void DynamicScrollTextItem::UpdateItem(int index, Platform::UI::RecyclingList& list) {
@@ -173,10 +171,10 @@ void BacklogUI::RemapReferences(const Platform::ReferenceMap& map) {
 }
 
 void BacklogUI::Start() {
-    _started = true;
-    if (_pendingText) {
-        std::string text = std::move(*_pendingText);
-        _pendingText.reset();
+    started_ = true;
+    if (pendingText_) {
+        std::string text = std::move(*pendingText_);
+        pendingText_.reset();
         SetText(text);
     }
 }
@@ -199,8 +197,8 @@ void BacklogUI::SetVisible(bool visible) {
 }
 
 void BacklogUI::SetText(const std::string& text) {
-    if (!_started) {
-        _pendingText = text;
+    if (!started_) {
+        pendingText_ = text;
         return;
     }
     if (DynamicVScrollText* list = _scrollView.Get()) list->Load(StripStyleTags(text));

@@ -41,8 +41,8 @@ public:
     // The characters a row holds for the current width (at least 1).
     int CharsPerRow();
 
-    const std::optional<std::vector<std::string>>& Lines() const { return _lines; }
-    const std::string& LoadedText() const { return _text; }
+    const std::optional<std::vector<std::string>>& Lines() const { return lines_; }
+    const std::string& LoadedText() const { return text_; }
     // Row i's text (empty outside the rows).
     const std::string& Row(int index) const;
 
@@ -50,9 +50,9 @@ protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
-    std::optional<std::vector<std::string>> _lines;
-    std::string _text;
-    int _charWidth = -1;
+    std::optional<std::vector<std::string>> lines_;
+    std::string text_;
+    int charWidth_ = -1;
 };
 
 class DynamicScrollTextItem final : public Platform::Component, public Platform::UI::IDynamicListItem {
@@ -96,8 +96,8 @@ private:
     Platform::Routine ScrollNextFrame();
     void ApplyCommonFontSize();
 
-    bool _started = false;
-    std::optional<std::string> _pendingText;
+    bool started_ = false;
+    std::optional<std::string> pendingText_;
 };
 
 }  // namespace Taleweave::Player::UI

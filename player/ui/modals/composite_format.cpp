@@ -33,10 +33,12 @@ bool FormatOne(const FormatArgument& argument, std::string_view itemFormat, std:
     }
     if (itemFormat.front() == 'D' || itemFormat.front() == 'd') {
         int digits = 0;
-        if (itemFormat.size() > 1 && (!ParseInt(itemFormat.substr(1), digits) || digits < 0 || digits > 99)) return false;
+        if (itemFormat.size() > 1 && (!ParseInt(itemFormat.substr(1), digits) || digits < 0 || digits > 99))
+            return false;
         const bool negative = value < 0;
         // The magnitude of the smallest value does not fit in int64: go through unsigned.
-        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        const std::uint64_t magnitude =
+            negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         std::string body = std::to_string(magnitude);
         if (static_cast<int>(body.size()) < digits) body.insert(0, static_cast<size_t>(digits) - body.size(), '0');
         out = negative ? "-" + body : body;
@@ -76,13 +78,15 @@ std::string FormatComposite(std::string_view format, const std::vector<FormatArg
         const std::string_view item = format.substr(i + 1, close - i - 1);
         const size_t colon = item.find(':');
         const std::string_view head = item.substr(0, colon);
-        const std::string_view itemFormat = colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
+        const std::string_view itemFormat =
+            colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
         const size_t comma = head.find(',');
         int index = -1;
         int align = 0;
-        bool ok = ParseInt(Trim(head.substr(0, comma)), index) && index >= 0 &&
-                  static_cast<size_t>(index) < arguments.size();
-        if (ok && comma != std::string_view::npos) ok = ParseInt(Trim(head.substr(comma + 1)), align) && std::abs(align) <= 1000;
+        bool ok =
+            ParseInt(Trim(head.substr(0, comma)), index) && index >= 0 && static_cast<size_t>(index) < arguments.size();
+        if (ok && comma != std::string_view::npos)
+            ok = ParseInt(Trim(head.substr(comma + 1)), align) && std::abs(align) <= 1000;
         std::string text;
         if (ok) ok = FormatOne(arguments[static_cast<size_t>(index)], itemFormat, text);
         if (!ok) {

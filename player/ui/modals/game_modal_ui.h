@@ -86,7 +86,10 @@ class ModalChapterEndEntry : public PanelEntry<ModalChapterEnd> {
 public:
     ModalChapterEndEntry(ModalChapterEnd* view, bool freeRestart, std::function<void()> onRestart,
                          std::function<void()> onContinue, std::function<void()> onDramaList)
-        : PanelEntry(view), freeRestart_(freeRestart), onRestart_(std::move(onRestart)), onContinue_(std::move(onContinue)),
+        : PanelEntry(view),
+          freeRestart_(freeRestart),
+          onRestart_(std::move(onRestart)),
+          onContinue_(std::move(onContinue)),
           onDramaList_(std::move(onDramaList)) {}
     void Show() override;
     void Cancel() override {}
@@ -100,10 +103,14 @@ private:
 
 class ModalGameEndEntry : public PanelEntry<ModalGameEnd> {
 public:
-    ModalGameEndEntry(ModalGameEnd* view, std::function<void()> onRestartChapter, std::function<void()> onRestartEpisode,
-                      std::function<void()> onSelectSeason, std::function<void()> onDramaList)
-        : PanelEntry(view), onRestartChapter_(std::move(onRestartChapter)), onRestartEpisode_(std::move(onRestartEpisode)),
-          onSelectSeason_(std::move(onSelectSeason)), onDramaList_(std::move(onDramaList)) {}
+    ModalGameEndEntry(ModalGameEnd* view, std::function<void()> onRestartChapter,
+                      std::function<void()> onRestartEpisode, std::function<void()> onSelectSeason,
+                      std::function<void()> onDramaList)
+        : PanelEntry(view),
+          onRestartChapter_(std::move(onRestartChapter)),
+          onRestartEpisode_(std::move(onRestartEpisode)),
+          onSelectSeason_(std::move(onSelectSeason)),
+          onDramaList_(std::move(onDramaList)) {}
     void Show() override;
     void Cancel() override {}
 

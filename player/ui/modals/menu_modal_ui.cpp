@@ -53,7 +53,8 @@ void MenuModalUI::ShowEpisodeBonus(int rubies, std::function<void()> onOK) {
 }
 
 void MenuModalUI::ShowNotEnoughRuby(const std::optional<std::string>& message, std::function<void(bool)> onResult) {
-    OpenWithCallback<ModalNotEnoughRubyEntry>(std::move(onResult), static_cast<ModalNotEnoughRuby*>(_notEnoughRuby.Get()),
+    OpenWithCallback<ModalNotEnoughRubyEntry>(std::move(onResult),
+                                              static_cast<ModalNotEnoughRuby*>(_notEnoughRuby.Get()),
                                               message ? *message : I18NString::Translate("MS_NOT_ENOUGH_RUBY"));
 }
 

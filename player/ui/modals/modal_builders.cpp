@@ -101,7 +101,8 @@ Text* ButtonText(Button& button) { return button.GetObject().FindChild("Text")->
 template <class View, class Press>
 Button& CornerButton(Object& panel, std::string name, std::string_view label, bool right, View& view, Press press) {
     Button& button = BoundButton(panel, std::move(name), label, {0.0f, 0.0f}, {40.0f, 40.0f}, view, press);
-    RectTransform::Of(button.GetObject()).Place({right ? 1.0f : 0.0f, 1.0f}, {right ? -26.0f : 26.0f, -26.0f}, {40.0f, 40.0f});
+    RectTransform::Of(button.GetObject())
+        .Place({right ? 1.0f : 0.0f, 1.0f}, {right ? -26.0f : 26.0f, -26.0f}, {40.0f, 40.0f});
     return button;
 }
 
@@ -114,7 +115,8 @@ protected:
     void LateUpdate() override {
         if (done_) return;
         done_ = true;
-        if (auto* host = GetComponent<ModalUI>(); host != nullptr && !host->HasOpenModals()) host->SetLayerVisible(false);
+        if (auto* host = GetComponent<ModalUI>(); host != nullptr && !host->HasOpenModals())
+            host->SetLayerVisible(false);
     }
 
 private:
@@ -148,7 +150,8 @@ View& GrowingPanel(Object& layer, std::string name) {
     column.SetChildAlignment({0.5f, 1.0f});
     column.SetChildControlSize(false, true);
     column.SetChildForceExpand(false, false);
-    o.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
+    o.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(
+        Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
     return view;
 }
 
@@ -169,7 +172,8 @@ void ButtonRoom(Object& panel) {
 
 // A button on a growing panel's bottom edge, `x` from its middle.
 template <class View, class Press>
-Button& BottomButton(Object& panel, std::string name, std::string_view key, float x, float width, View& view, Press press) {
+Button& BottomButton(Object& panel, std::string name, std::string_view key, float x, float width, View& view,
+                     Press press) {
     Button& button = BoundButton(panel, std::move(name), key, {0.0f, 0.0f}, {width, kButtonHeight}, view, press);
     RectTransform::Of(button.GetObject()).Place({0.5f, 0.0f}, {x, kPanelPadding}, {width, kButtonHeight});
     button.GetObject().AddComponent<Platform::UI::LayoutElement>().SetIgnoreLayout(true);
@@ -199,7 +203,8 @@ ModalConfirm& ConfirmPanel(Object& layer) {
     view._message = &FlowLabel(o, "Message", "", 20);
     ButtonRoom(o);
     view._confirmText = ButtonText(BottomButton(o, "BtnOK", "BUTTON_YES", -100.0f, 170.0f, view, &ModalConfirm::OnOK));
-    view._cancelText = ButtonText(BottomButton(o, "BtnCancel", "BUTTON_NO", 100.0f, 170.0f, view, &ModalConfirm::OnCancel));
+    view._cancelText =
+        ButtonText(BottomButton(o, "BtnCancel", "BUTTON_NO", 100.0f, 170.0f, view, &ModalConfirm::OnCancel));
     return view;
 }
 
@@ -212,8 +217,8 @@ View& ShortagePanel(Object& layer, std::string name, std::string_view messageKey
     Object& o = view.GetObject();
     view._message = &FlowLabel(o, "Message", messageKey, 20);
     ButtonRoom(o);
-    view._buttonText = ButtonText(BottomButton(o, "BtnOK", buttonKey, 0.0f, 220.0f, static_cast<ModalNotEnoughRuby&>(view),
-                                               &ModalNotEnoughRuby::OnOK));
+    view._buttonText = ButtonText(BottomButton(o, "BtnOK", buttonKey, 0.0f, 220.0f,
+                                               static_cast<ModalNotEnoughRuby&>(view), &ModalNotEnoughRuby::OnOK));
     return view;
 }
 }  // namespace
@@ -239,7 +244,8 @@ ModalAd& AdPanel(Object& layer) {
     view._rect = &frameRect;
     view._image = &image.AddComponent<Platform::UI::RawImage>();
     // The view registers no text of its own: the button's key follows the language from here.
-    I18NString::Register(ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -170.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK)));
+    I18NString::Register(
+        ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -170.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK)));
     CornerButton(o, "BtnClose", "X", true, view, &ModalAd::OnClose);
     return view;
 }
@@ -251,7 +257,8 @@ ModalInput& InputPanel(Object& layer) {
     Platform::UI::InputField& field = UiBuild::MakeInputField(o, "InputField", "");
     RectTransform::Of(field.GetObject()).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 44.0f});
     view._inputField = &field;
-    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalInput::OnOK));
+    view._buttonText =
+        ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalInput::OnOK));
     view._closeBtn = &RectTransform::Of(CornerButton(o, "BtnClose", "X", true, view, &ModalInput::OnClose).GetObject());
     view._backBtn = &RectTransform::Of(CornerButton(o, "BtnBack", "<", false, view, &ModalInput::OnClose).GetObject());
     return view;
@@ -264,7 +271,8 @@ ModalList& ListPanel(Object& layer) {
     Platform::UI::Dropdown& dropDown = UiBuild::MakeDropdown(o, "Dropdown", {});
     RectTransform::Of(dropDown.GetObject()).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 44.0f});
     view._dropDown = &dropDown;
-    view._buttonText = ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalList::OnOK));
+    view._buttonText =
+        ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -90.0f}, {180.0f, 50.0f}, view, &ModalList::OnOK));
     view._closeBtn = &RectTransform::Of(CornerButton(o, "BtnClose", "X", true, view, &ModalList::OnClose).GetObject());
     view._backBtn = &RectTransform::Of(CornerButton(o, "BtnBack", "<", false, view, &ModalList::OnClose).GetObject());
     return view;
@@ -279,13 +287,14 @@ ModalReview& ReviewPanel(Object& layer, int stars) {
     RectTransform::Of(row).Place({0.5f, 0.5f}, {0.0f, 10.0f}, {60.0f * static_cast<float>(stars), 50.0f});
     for (int i = 0; i < stars; ++i) {
         Platform::UI::Toggle& star = UiBuild::MakeToggle(row, "Star" + std::to_string(i), "");
-        RectTransform::Of(star.GetObject()).Place({0.0f, 0.5f}, {30.0f + 60.0f * static_cast<float>(i), 0.0f}, {50.0f, 50.0f});
+        RectTransform::Of(star.GetObject())
+            .Place({0.0f, 0.5f}, {30.0f + 60.0f * static_cast<float>(i), 0.0f}, {50.0f, 50.0f});
         view._stars.emplace_back(&star);
     }
-    view._submitText =
-        ButtonText(BoundButton(o, "BtnSubmit", "BUTTON_SUBMIT", {-100.0f, -110.0f}, {170.0f, 50.0f}, view, &ModalReview::OnOK));
-    view._cancelText =
-        ButtonText(BoundButton(o, "BtnCancel", "BUTTON_LATER", {100.0f, -110.0f}, {170.0f, 50.0f}, view, &ModalReview::OnClose));
+    view._submitText = ButtonText(
+        BoundButton(o, "BtnSubmit", "BUTTON_SUBMIT", {-100.0f, -110.0f}, {170.0f, 50.0f}, view, &ModalReview::OnOK));
+    view._cancelText = ButtonText(
+        BoundButton(o, "BtnCancel", "BUTTON_LATER", {100.0f, -110.0f}, {170.0f, 50.0f}, view, &ModalReview::OnClose));
     return view;
 }
 
@@ -294,12 +303,14 @@ ModalChapterEnd& ChapterEndPanel(Object& layer) {
     Object& o = view.GetObject();
     view._message = &PlacedLabel(o, "Message", "CHAPTER_END_MESSAGE", 24, 80, 24);
     const Vector2 size{300.0f, 56.0f};
-    view._restartFree = &BoundButton(o, "BtnRestartFree", "BUTTON_RESTART", {0.0f, 40.0f}, size, view, &ModalChapterEnd::OnRestart);
-    view._restartTicket =
-        &BoundButton(o, "BtnRestartTicket", "BUTTON_RESTART_TICKET", {0.0f, 40.0f}, size, view, &ModalChapterEnd::OnRestart);
-    view._continue = &BoundButton(o, "BtnContinue", "BUTTON_CONTINUE", {0.0f, -30.0f}, size, view, &ModalChapterEnd::OnContinue);
-    view._dramaList =
-        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -100.0f}, size, view, &ModalChapterEnd::OnDramaList);
+    view._restartFree =
+        &BoundButton(o, "BtnRestartFree", "BUTTON_RESTART", {0.0f, 40.0f}, size, view, &ModalChapterEnd::OnRestart);
+    view._restartTicket = &BoundButton(o, "BtnRestartTicket", "BUTTON_RESTART_TICKET", {0.0f, 40.0f}, size, view,
+                                       &ModalChapterEnd::OnRestart);
+    view._continue =
+        &BoundButton(o, "BtnContinue", "BUTTON_CONTINUE", {0.0f, -30.0f}, size, view, &ModalChapterEnd::OnContinue);
+    view._dramaList = &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -100.0f}, size, view,
+                                   &ModalChapterEnd::OnDramaList);
     return view;
 }
 
@@ -308,13 +319,14 @@ ModalGameEnd& GameEndPanel(Object& layer) {
     Object& o = view.GetObject();
     view._message = &PlacedLabel(o, "Message", "GAME_END_MESSAGE", 24, 80, 24);
     const Vector2 size{300.0f, 56.0f};
-    view._restartChapter =
-        &BoundButton(o, "BtnRestartChapter", "BUTTON_RESTART_CHAPTER", {0.0f, 70.0f}, size, view, &ModalGameEnd::OnRestartChapter);
-    view._restartEpisode =
-        &BoundButton(o, "BtnRestartEpisode", "BUTTON_RESTART_EPISODE", {0.0f, 0.0f}, size, view, &ModalGameEnd::OnRestartEpisode);
-    view._selectSeason =
-        &BoundButton(o, "BtnSelectSeason", "BUTTON_SELECT_SEASON", {0.0f, -70.0f}, size, view, &ModalGameEnd::OnSelectSeason);
-    view._dramaList = &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -140.0f}, size, view, &ModalGameEnd::OnDramaList);
+    view._restartChapter = &BoundButton(o, "BtnRestartChapter", "BUTTON_RESTART_CHAPTER", {0.0f, 70.0f}, size, view,
+                                        &ModalGameEnd::OnRestartChapter);
+    view._restartEpisode = &BoundButton(o, "BtnRestartEpisode", "BUTTON_RESTART_EPISODE", {0.0f, 0.0f}, size, view,
+                                        &ModalGameEnd::OnRestartEpisode);
+    view._selectSeason = &BoundButton(o, "BtnSelectSeason", "BUTTON_SELECT_SEASON", {0.0f, -70.0f}, size, view,
+                                      &ModalGameEnd::OnSelectSeason);
+    view._dramaList =
+        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -140.0f}, size, view, &ModalGameEnd::OnDramaList);
     return view;
 }
 

@@ -13,16 +13,16 @@ namespace Taleweave::Player::UI {
 
 void ModalUI::ModalHandle::SetVisible(bool visible) {
     Visible = visible;
-    if (!_modal) return;
+    if (!modal_) return;
     if (visible) {
-        _modal->Show();
+        modal_->Show();
     } else {
-        _modal->Hide();
+        modal_->Hide();
     }
 }
 
 void ModalUI::ModalHandle::Cancel() {
-    if (_modal) _modal->Cancel();
+    if (modal_) modal_->Cancel();
 }
 
 void ModalUI::RemapReferences(const Platform::ReferenceMap& map) { map.Remap(_messageView); }

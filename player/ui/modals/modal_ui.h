@@ -39,16 +39,16 @@ public:
     // One entry of the stack.
     class ModalHandle {
     public:
-        explicit ModalHandle(std::shared_ptr<IModalView> modal) : _modal(std::move(modal)) {}
+        explicit ModalHandle(std::shared_ptr<IModalView> modal) : modal_(std::move(modal)) {}
         // Stores the value, then shows or hides the entry.
         void SetVisible(bool visible);
         void Cancel();
-        const std::shared_ptr<IModalView>& Modal() const { return _modal; }
+        const std::shared_ptr<IModalView>& Modal() const { return modal_; }
 
         bool Visible = false;
 
     private:
-        std::shared_ptr<IModalView> _modal;
+        std::shared_ptr<IModalView> modal_;
     };
 
     ModalUI() = default;

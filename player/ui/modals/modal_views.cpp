@@ -48,7 +48,8 @@ void ModalNotEnoughRuby::RemapReferences(const ReferenceMap& map) {
 void ModalNotEnoughRuby::RegisterTexts() {
     Register(_buttonText);
     // A key placed in the scene is translated; a sentence an entry already wrote is left.
-    if (Text* message = _message.Get(); message != nullptr && I18NString::HasKey(message->GetText())) Register(_message);
+    if (Text* message = _message.Get(); message != nullptr && I18NString::HasKey(message->GetText()))
+        Register(_message);
 }
 
 void ModalAd::RemapReferences(const ReferenceMap& map) {

@@ -175,7 +175,8 @@ protected:
 template <class View, class... Args>
 class AnsweringEntry : public PanelEntry<View> {
 protected:
-    AnsweringEntry(View* view, std::function<void(Args...)> action) : PanelEntry<View>(view), action_(std::move(action)) {}
+    AnsweringEntry(View* view, std::function<void(Args...)> action)
+        : PanelEntry<View>(view), action_(std::move(action)) {}
     // The last steps of Show: the callback into the view, then the view shown.
     void ShowWithCallback(View& view) const {
         view.Callback = action_;
@@ -196,7 +197,9 @@ template <class View, class... Args>
 class CaptionedEntry : public AnsweringEntry<View, Args...> {
 public:
     CaptionedEntry(View* view, std::string caption, std::string text, std::function<void(Args...)> action)
-        : AnsweringEntry<View, Args...>(view, std::move(action)), caption_(std::move(caption)), text_(std::move(text)) {}
+        : AnsweringEntry<View, Args...>(view, std::move(action)),
+          caption_(std::move(caption)),
+          text_(std::move(text)) {}
     void Show() override {
         View* view = this->view_.Get();
         if (view == nullptr) return;

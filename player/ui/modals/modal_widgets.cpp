@@ -15,10 +15,8 @@ char16_t NameCharacterFilter(const std::u16string& /*text*/, int /*charIndex*/, 
         case U_TITLECASE_LETTER:
         case U_MODIFIER_LETTER:
         case U_OTHER_LETTER:
-        case U_DECIMAL_DIGIT_NUMBER:
-            return added;
-        default:
-            return 0;
+        case U_DECIMAL_DIGIT_NUMBER: return added;
+        default: return 0;
     }
 }
 
@@ -32,13 +30,13 @@ void ClosableModalView::RemapReferences(const ReferenceMap& map) {
 }
 
 void ClosableModalView::SetAllowClose(bool allowed) {
-    _allowClose = allowed;
+    allowClose_ = allowed;
     if (auto* c = _closeBtn.Get()) c->GetObject().SetActive(allowed);
     if (auto* b = _backBtn.Get()) b->GetObject().SetActive(allowed);
 }
 
 void ClosableModalView::OnClose() {
-    if (_allowClose) Answer(std::nullopt);
+    if (allowClose_) Answer(std::nullopt);
 }
 
 void ModalInput::RemapReferences(const ReferenceMap& map) {
@@ -71,7 +69,7 @@ void ModalList::RemapReferences(const ReferenceMap& map) {
 }
 
 void ModalList::SetOptions(std::vector<std::string> options) {
-    _options = options;
+    options_ = options;
     if (auto* dropDown = _dropDown.Get()) dropDown->SetOptions(std::move(options));
 }
 
@@ -79,8 +77,8 @@ void ModalList::OnOK() {
     if (!Callback) return;
     const auto* dropDown = _dropDown.Get();
     const int i = dropDown != nullptr ? dropDown->Value() : -1;
-    if (i >= 0 && _options && i < static_cast<int>(_options->size())) {
-        Answer((*_options)[static_cast<size_t>(i)]);
+    if (i >= 0 && options_ && i < static_cast<int>(options_->size())) {
+        Answer((*options_)[static_cast<size_t>(i)]);
     } else {
         Answer(std::nullopt);
     }

@@ -32,7 +32,7 @@ class ClosableModalView : public ModalAnswerView<std::optional<std::string>> {
 public:
     void SetMessage(const std::string& text) { SetText(_message, text); }
     void SetAllowClose(bool allowed);
-    bool AllowClose() const { return _allowClose; }
+    bool AllowClose() const { return allowClose_; }
     // The close and back buttons: answers none, only while closing is allowed.
     void OnClose();
 
@@ -46,7 +46,7 @@ protected:
     void RegisterTexts() override { Register(_buttonText); }
 
 private:
-    bool _allowClose = true;
+    bool allowClose_ = true;
 };
 
 class ModalInput final : public ClosableModalView {
@@ -78,7 +78,7 @@ protected:
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:
-    std::optional<std::vector<std::string>> _options;
+    std::optional<std::vector<std::string>> options_;
 };
 
 class ModalReview final : public ModalAnswerView<int> {
@@ -110,8 +110,11 @@ class ModalInputEntry : public AnsweringEntry<ModalInput, std::optional<std::str
 public:
     ModalInputEntry(ModalInput* view, std::string message, std::string value, int maxLength, bool allowClose,
                     TextAnswer action)
-        : AnsweringEntry(view, std::move(action)), message_(std::move(message)), value_(std::move(value)),
-          maxLength_(maxLength), allowClose_(allowClose) {}
+        : AnsweringEntry(view, std::move(action)),
+          message_(std::move(message)),
+          value_(std::move(value)),
+          maxLength_(maxLength),
+          allowClose_(allowClose) {}
     void Show() override;
     void Cancel() override {
         if (allowClose_) Answer(std::nullopt);
@@ -128,7 +131,9 @@ class ModalListEntry : public AnsweringEntry<ModalList, std::optional<std::strin
 public:
     ModalListEntry(ModalList* view, std::string message, std::vector<std::string> options, bool allowClose,
                    TextAnswer action)
-        : AnsweringEntry(view, std::move(action)), message_(std::move(message)), options_(std::move(options)),
+        : AnsweringEntry(view, std::move(action)),
+          message_(std::move(message)),
+          options_(std::move(options)),
           allowClose_(allowClose) {}
     void Show() override;
     void Cancel() override {

@@ -127,7 +127,9 @@ protected:
         world_ = std::make_unique<Platform::World>(std::move(options));
         driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
         driver_->SetTarget(Target(kWidth, kHeight));
-        Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>{kWidth, kHeight}; },
+        Engine::SetInputSurface({[] {
+                                     return std::pair<std::int32_t, std::int32_t>{kWidth, kHeight};
+                                 },
                                  &Platform::UI::EventSystem::PointerOverUI});
         world_->CreateObject("engine").AddComponent<Engine>();
         world_->CreateObject("general").AddComponent<General>();
@@ -157,7 +159,8 @@ protected:
         Platform::UI::RectTransform::Of(line.GetObject()).SetOffsetMax({-20.0f, -20.0f});
         line.SetRaycastTarget(false);
         Platform::UI::Button& backlogButton = UiBuild::MakeButton(root, "BtnBacklog", "Log", 22);
-        Platform::UI::RectTransform::Of(backlogButton.GetObject()).Place({1.0f, 1.0f}, {-70.0f, -40.0f}, {120.0f, 50.0f});
+        Platform::UI::RectTransform::Of(backlogButton.GetObject())
+            .Place({1.0f, 1.0f}, {-70.0f, -40.0f}, {120.0f, 50.0f});
         backlogButton.OnClick().AddPersistentListener([this] { screen_->OnBacklogBtn(); });
 
         screen_->line = &line;
@@ -229,7 +232,7 @@ TEST_F(ModalsEndToEndTest, QuestionChapterEndAndBacklogByClicks) {
     EXPECT_EQ(driver_->Find("Game/GameModals/ModalChapterEnd/BtnContinue/Text")->GetComponent<Text>()->GetText(),
               "Next chapter");
     ExpectPicture(driver_->Screenshot(), "chapter_end_modal.png");
-    driver_->PressKey(Platform::Key::Back);  // the end modal stays
+    driver_->PressKey(Platform::Key::kBack);  // the end modal stays
     EXPECT_TRUE(modals.HasOpenModals());
     ASSERT_TRUE(driver_->Click("Game/GameModals/ModalChapterEnd/BtnContinue")) << driver_->LastError();
     EXPECT_EQ(screen_->heard.back(), "continue");
@@ -261,7 +264,7 @@ TEST_F(ModalsEndToEndTest, QuestionChapterEndAndBacklogByClicks) {
     ExpectPicture(driver_->Screenshot(), "backlog_scrolled.png");
 
     // The back key closes it.
-    driver_->PressKey(Platform::Key::Back);
+    driver_->PressKey(Platform::Key::kBack);
     driver_->Step();
     EXPECT_FALSE(backlog.IsVisible());
     EXPECT_EQ(screen_->heard.back(), "backlogClosed");

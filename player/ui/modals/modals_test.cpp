@@ -105,10 +105,13 @@ TEST_F(ModalsTest, CallbackRunsAtMostOnceAndMayOpenTheNextModalOnTop) {
     int yes = 0;
     int no = 0;
     host.ShowMessage("Below", "stays", nullptr);
-    host.ShowYesNoModal("Q", "Go on?", [&] {
-        ++yes;
-        host.ShowMessage("Next", "opened by the answer", nullptr);
-    }, [&] { ++no; });
+    host.ShowYesNoModal(
+        "Q", "Go on?",
+        [&] {
+            ++yes;
+            host.ShowMessage("Next", "opened by the answer", nullptr);
+        },
+        [&] { ++no; });
     const auto stale = confirm.Callback;  // what the panel held while the question was shown
     ASSERT_TRUE(Press("GameModals/ModalConfirm/BtnOK"));
     EXPECT_EQ(yes, 1);
@@ -192,7 +195,11 @@ TEST_F(ModalsTest, BackKeyAnswersPerPanel) {
         {"review", [&] { host.ShowReview([&](int n) { answers.push_back(std::to_string(n)); }); }, "0"},
         {"input closable", [&] { host.ShowNameInput("m", "v", 10, true, text); }, "null"},
         {"input not closable", [&] { host.ShowNameInput("m", "v", 10, false, text); }, ""},
-        {"list", [&] { host.ShowList("m", {"a", "b"}, text); }, "null"},
+        {"list",
+         [&] {
+             host.ShowList("m", {"a", "b"}, text);
+         },
+         "null"},
     };
     for (const Case& c : cases) {
         host.CloseAll();
@@ -249,14 +256,12 @@ TEST_F(ModalsTest, NameFilterKeepsLettersAndDigitsOnTypingAndPaste) {
         std::u16string kept;
     };
     const Case cases[] = {
-        {u"a b-1", u"ab1"},
-        {u"かなカナ漢字", u"かなカナ漢字"},
-        {u"１２３", u"１２３"},             // full-width digits
-        {u"Ǆǅ", u"Ǆǅ"},                    // titlecase
-        {u"ʰー", u"ʰー"},                  // modifier letters
-        {u"x😀y", u"xy"},                  // both halves of the emoji are dropped
-        {u"\n\t.,!?_@", u""},
-        {u"Ⅻ²", u""},                      // letter-like numbers and superscripts are not Nd
+        {u"a b-1", u"ab1"},     {u"かなカナ漢字", u"かなカナ漢字"},
+        {u"１２３", u"１２３"},                // full-width digits
+        {u"Ǆǅ", u"Ǆǅ"},                        // titlecase
+        {u"ʰー", u"ʰー"},                      // modifier letters
+        {u"x😀y", u"xy"},                       // both halves of the emoji are dropped
+        {u"\n\t.,!?_@", u""},   {u"Ⅻ²", u""},  // letter-like numbers and superscripts are not Nd
     };
     for (const Case& c : cases) {
         std::u16string kept;
@@ -384,8 +389,8 @@ TEST_F(ModalsTest, BonusAndShortageTexts) {
         std::string text;
     };
     const Case cases[] = {
-        {true, 1, "Daily bonus", "You got {0} ruby"}, {true, 2, "Daily bonus", "You got 2 rubies"},
-        {true, 0, "Daily bonus", "You got 0 rubies"}, {true, -3, "Daily bonus", "You got -3 rubies"},
+        {true, 1, "Daily bonus", "You got {0} ruby"},   {true, 2, "Daily bonus", "You got 2 rubies"},
+        {true, 0, "Daily bonus", "You got 0 rubies"},   {true, -3, "Daily bonus", "You got -3 rubies"},
         {false, 1, "Chapter done", "One ruby for you"}, {false, 5, "Chapter done", "05 rubies for you"},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "common/fuzz/fuzz_support.h"
 #include "app/flow/server/manifest.h"
+#include "common/fuzz/fuzz_support.h"
 #include "common/safe_path.h"
 #include "records/formatting/record_codec.h"
 
@@ -35,13 +35,13 @@ Platform::Logger& QuietLog() {
 }
 
 const std::filesystem::path& DramaFolder() {
-    static const std::filesystem::path folder = TW_FUZZ_DRAMA_CONTENT;
-    return folder;
+    static const std::filesystem::path kFolder = TW_FUZZ_DRAMA_CONTENT;
+    return kFolder;
 }
 
 // The demo drama's asset table, as the drama record holds it after its manifest is read.
 const AssetTable& DemoAssets() {
-    static const AssetTable table = [] {
+    static const AssetTable kTable = [] {
         AssetTable assets;
         const Bytes text = FileBytes(DramaFolder() / "manifest.xml");
         if (const std::optional<Manifest> manifest = Manifest::Parse(Text(text), QuietLog())) {
@@ -49,7 +49,7 @@ const AssetTable& DemoAssets() {
         }
         return assets;
     }();
-    return table;
+    return kTable;
 }
 
 void ReadManifest(std::span<const std::uint8_t> input) {
@@ -63,7 +63,8 @@ void ReadManifest(std::span<const std::uint8_t> input) {
 }
 
 void ReadResourcesList(std::span<const std::uint8_t> input) {
-    const Common::Result<Records::ResourceListResponse> answer = Records::DecodeRecord<Records::ResourceListResponse>(input);
+    const Common::Result<Records::ResourceListResponse> answer =
+        Records::DecodeRecord<Records::ResourceListResponse>(input);
     if (!answer) return;
     // The demo's table, and a path for every hash the answer names, so that entries match.
     AssetTable table = DemoAssets();
@@ -102,7 +103,7 @@ Records::ResourceEntry Entry(std::string hash, std::string path, std::int32_t si
 
 // By Reader, in its order.
 constexpr Common::Fuzzing::ReaderEntry kTable[] = {
-    {"drama_manifest", ReadManifest},  // Reader::Manifest
+    {"drama_manifest", ReadManifest},       // Reader::Manifest
     {"resources_list", ReadResourcesList},  // Reader::ResourcesList
 };
 static_assert(std::size(kTable) == std::size(kReaders));
@@ -111,7 +112,9 @@ static_assert(std::size(kTable) == std::size(kReaders));
 
 std::string_view Name(Reader reader) { return kTable[static_cast<std::size_t>(reader)].name; }
 
-void ReadOnce(Reader reader, std::span<const std::uint8_t> input) { kTable[static_cast<std::size_t>(reader)].read(input); }
+void ReadOnce(Reader reader, std::span<const std::uint8_t> input) {
+    kTable[static_cast<std::size_t>(reader)].read(input);
+}
 
 std::vector<Bytes> Seeds(Reader reader) {
     std::vector<Bytes> seeds;
@@ -132,8 +135,8 @@ path="a.png"/></assets><metrics><m k="k" v="v"/><m k="k" v="w"/></metrics></chap
             Records::ResourceListResponse answer;
             answer.resources.emplace(demo.begin(), demo.end());
             seeds.push_back(Records::EncodeRecord(answer));
-            seeds.push_back(Answer({Entry("0123456789ABCDEF0123456789abcdef", "a.png", 1),
-                                    Entry("not a hash", "b.png", -1)}));
+            seeds.push_back(
+                Answer({Entry("0123456789ABCDEF0123456789abcdef", "a.png", 1), Entry("not a hash", "b.png", -1)}));
             break;
         }
     }

@@ -72,7 +72,8 @@ void Audio::PrepareResources(const Engine::CommandList& commands, IResourcePrelo
     for (const auto& command : commands) {
         auto play = std::dynamic_pointer_cast<PlayCommand>(command);
         if (!play) continue;
-        const bool looping = std::dynamic_pointer_cast<PlayBGM>(command) || std::dynamic_pointer_cast<PlayAmbient>(command);
+        const bool looping =
+            std::dynamic_pointer_cast<PlayBGM>(command) || std::dynamic_pointer_cast<PlayAmbient>(command);
         RequestClip(looping ? requests.streamed : requests.decoded, preloader, play->name);
     }
     // The clips on the looping sources, so that music that goes on is held by the new batch.
@@ -120,18 +121,18 @@ bool Audio::Apply(Animator& animator, const std::shared_ptr<Command>& command, I
     if (sfx || std::dynamic_pointer_cast<PlayVoice>(command)) {
         auto clip = FetchClip(resources, std::static_pointer_cast<PlayCommand>(command)->name);
         animator.AddEvent(id, at, Event([clip, command, sfx](Audio& a, float timeSinceEvent) {
-            a.Once(command, [&a, &clip, sfx, timeSinceEvent] {
-                // A clip that would already have ended is not played at all.
-                if (clip && timeSinceEvent < clip->Length()) (sfx ? a.sfx_ : a.voice_).Play(clip);
-            });
-        }));
+                              a.Once(command, [&a, &clip, sfx, timeSinceEvent] {
+                                  // A clip that would already have ended is not played at all.
+                                  if (clip && timeSinceEvent < clip->Length()) (sfx ? a.sfx_ : a.voice_).Play(clip);
+                              });
+                          }));
         return true;
     }
     const bool stopSfx = static_cast<bool>(std::dynamic_pointer_cast<StopAllSFX>(command));
     if (stopSfx || std::dynamic_pointer_cast<StopAllVoices>(command)) {
         animator.AddEvent(id, at, Event([command, stopSfx](Audio& a, float) {
-            a.Once(command, [&a, stopSfx] { (stopSfx ? a.sfx_ : a.voice_).Stop(); });
-        }));
+                              a.Once(command, [&a, stopSfx] { (stopSfx ? a.sfx_ : a.voice_).Stop(); });
+                          }));
         return true;
     }
     return false;

@@ -56,12 +56,8 @@ public:
     template <class StreamedLoader, class DecodedLoader>
     static void UseLoaders() {
         SetClipRequests(
-            [](IResourcePreloader& preloader, std::string_view name) {
-                preloader.Request<StreamedLoader>(name, {});
-            },
-            [](IResourcePreloader& preloader, std::string_view name) {
-                preloader.Request<DecodedLoader>(name, {});
-            });
+            [](IResourcePreloader& preloader, std::string_view name) { preloader.Request<StreamedLoader>(name, {}); },
+            [](IResourcePreloader& preloader, std::string_view name) { preloader.Request<DecodedLoader>(name, {}); });
     }
     static void SetClipRequests(ClipRequest streamed, ClipRequest decoded);
     // Receives the reader's linear volume for the video players (their master volume).

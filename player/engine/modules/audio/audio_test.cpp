@@ -68,19 +68,20 @@ protected:
         Bank() = {{"theme", 60.0f}, {"rain", 60.0f}, {"boom", 2.0f}, {"hello", 1.0f}, {"bye", 1.0f}};
         LoadLog().clear();
         Audio::UseLoaders<StreamedLoader, DecodedLoader>();
-        Audio::SetVideoVolumeSink([this](float v) { videoVolume = v; });
-        mixer.ExposeMasterLevel("Master");
-        audio = &world->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient, bgm, sfx, voice, &mixer, "Master"});
+        Audio::SetVideoVolumeSink([this](float v) { videoVolume_ = v; });
+        mixer_.ExposeMasterLevel("Master");
+        audio_ = &world_->CreateObject("audio").AddComponent<Audio>(
+            Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master"});
     }
     void TearDown() override { StoryWorld::TearDown(); }
 
-    std::shared_ptr<RecordingAudioSource> ambient = std::make_shared<RecordingAudioSource>();
-    std::shared_ptr<RecordingAudioSource> bgm = std::make_shared<RecordingAudioSource>();
-    std::shared_ptr<RecordingAudioSource> sfx = std::make_shared<RecordingAudioSource>();
-    std::shared_ptr<RecordingAudioSource> voice = std::make_shared<RecordingAudioSource>();
-    Platform::AudioMixer mixer;
-    Audio* audio = nullptr;
-    float videoVolume = -1.0f;
+    std::shared_ptr<RecordingAudioSource> ambient_ = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> bgm_ = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> sfx_ = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> voice_ = std::make_shared<RecordingAudioSource>();
+    Platform::AudioMixer mixer_;
+    Audio* audio_ = nullptr;
+    float videoVolume_ = -1.0f;
 };
 
 TEST_F(AudioTest, RequestsMusicStreamedAndEffectsDecoded) {
@@ -93,7 +94,7 @@ TEST_F(AudioTest, RequestsMusicStreamedAndEffectsDecoded) {
     LoadLog().clear();
     Engine::Jump("s2", true, nullptr);
     EXPECT_TRUE(LoadLog().empty());  // taken over, not loaded again
-    EXPECT_EQ(bgm->Clip()->Name(), "theme");
+    EXPECT_EQ(bgm_->Clip()->Name(), "theme");
 }
 
 TEST_F(AudioTest, EffectsPlayOnceAndNotWhenAlreadyTooLate) {
@@ -101,15 +102,15 @@ TEST_F(AudioTest, EffectsPlayOnceAndNotWhenAlreadyTooLate) {
     jumpOn->nextID = "m";
     // Resuming at m, in the section after the break at 3 s, replays the first section late:
     // "boom" (2 s) would have ended, "hello" (1 s) at 2.5 s would still sound.
-    Engine::SetChapter(MakeChapter("ch", {State("s1", {Sound<PlaySFX>("early", 0.0f, "boom"),
-                                                       Sound<PlayVoice>("recent", 2.5f, "hello"), jumpOn,
-                                                       Expr("m", 3.0f, "at++")})}),
-                       nullptr);
+    Engine::SetChapter(
+        MakeChapter("ch", {State("s1", {Sound<PlaySFX>("early", 0.0f, "boom"),
+                                        Sound<PlayVoice>("recent", 2.5f, "hello"), jumpOn, Expr("m", 3.0f, "at++")})}),
+        nullptr);
     Engine::Load("m", nullptr);
     Frames(2);
     EXPECT_EQ(Engine::Variables().at("at"), "1");
-    EXPECT_EQ(CountOf(sfx->calls, "OneShot(boom)"), 0);
-    EXPECT_EQ(CountOf(voice->calls, "OneShot(hello)"), 1);
+    EXPECT_EQ(CountOf(sfx_->calls, "OneShot(boom)"), 0);
+    EXPECT_EQ(CountOf(voice_->calls, "OneShot(hello)"), 1);
 }
 
 // Counts the passes of the timeline over its time (a command without an id runs every time).
@@ -123,63 +124,65 @@ TEST_F(AudioTest, VoicePassedAgainPlaysOncePerPreparation) {
     Engine::SetSpan(0.0f, 0.5f, true, nullptr);  // the timeline loops: v's event runs every 0.5 s
     RunFor(2.0f);
     EXPECT_GE(passes, 3);
-    EXPECT_EQ(CountOf(voice->calls, "OneShot(hello)"), 1);
-    audio->StopAll();
+    EXPECT_EQ(CountOf(voice_->calls, "OneShot(hello)"), 1);
+    audio_->StopAll();
     RunFor(0.6f);
-    EXPECT_EQ(CountOf(voice->calls, "OneShot(hello)"), 2);
+    EXPECT_EQ(CountOf(voice_->calls, "OneShot(hello)"), 2);
     RegisterExtraCommand<Probe>(nullptr, nullptr);
 }
 
 TEST_F(AudioTest, VoicesOverlapUntilStopAllVoices) {
-    Play(MakeChapter("ch", {State("s1", {Sound<PlayVoice>("v1", 0.0f, "hello"), Sound<PlayVoice>("v2", 0.0f, "bye"),
-                                         Sound<StopAllVoices>("stop", 0.5f, ""), Sound<StopAllSFX>("stopFx", 0.5f, "")})}));
-    EXPECT_EQ(voice->OneShotCount(), 2u);
-    sfx->Take();
+    Play(MakeChapter("ch",
+                     {State("s1", {Sound<PlayVoice>("v1", 0.0f, "hello"), Sound<PlayVoice>("v2", 0.0f, "bye"),
+                                   Sound<StopAllVoices>("stop", 0.5f, ""), Sound<StopAllSFX>("stopFx", 0.5f, "")})}));
+    EXPECT_EQ(voice_->OneShotCount(), 2u);
+    sfx_->Take();
     RunFor(0.6f);
-    EXPECT_EQ(voice->OneShotCount(), 0u);
-    EXPECT_EQ(CountOf(sfx->calls, "Stop"), 1);  // a stop-all without a name still stops
+    EXPECT_EQ(voice_->OneShotCount(), 0u);
+    EXPECT_EQ(CountOf(sfx_->calls, "Stop"), 1);  // a stop-all without a name still stops
     EXPECT_EQ(CountOf(LoadLog(), "decoded:"), 0);
 }
 
 TEST_F(AudioTest, MusicGoesOnOnlyWhenTheNextBatchPlaysItAgain) {
     Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m1", 0.0f, "theme")}),
                             State("s2", {Sound<PlayBGM>("m2", 0.0f, "theme", 1.0f)}), State("s3", {})}));
-    EXPECT_TRUE(bgm->IsPlaying());
+    EXPECT_TRUE(bgm_->IsPlaying());
     Frames(2);
-    bgm->Take();
+    bgm_->Take();
     Engine::Jump("s2", true, nullptr);
     Frames(3);
-    EXPECT_TRUE(bgm->Take().empty());  // no gap, no restart
-    EXPECT_TRUE(bgm->IsPlaying());
+    EXPECT_TRUE(bgm_->Take().empty());  // no gap, no restart
+    EXPECT_TRUE(bgm_->IsPlaying());
 
     Engine::Jump("s3", true, nullptr);
-    EXPECT_TRUE(bgm->IsPlaying());  // until the first update after time 0
+    EXPECT_TRUE(bgm_->IsPlaying());  // until the first update after time 0
     Frame();
-    EXPECT_FALSE(bgm->IsPlaying());
-    EXPECT_EQ(audio->Bgm().ClipName(), std::optional<std::string>("theme"));
+    EXPECT_FALSE(bgm_->IsPlaying());
+    EXPECT_EQ(audio_->Bgm().ClipName(), std::optional<std::string>("theme"));
 }
 
 TEST_F(AudioTest, MissingClipFadesTheMusicOutOverHalfTheFadeTime) {
-    Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m1", 0.0f, "theme"), Sound<PlayBGM>("m2", 0.5f, "lost", 2.0f)})}));
-    RunUntil([&] { return audio->Bgm().FadingOut(); });
-    ASSERT_TRUE(audio->Bgm().FadingOut());
-    const float start = elapsed;
-    RunUntil([&] { return !audio->Bgm().Playing(); });
-    EXPECT_NEAR(elapsed - start, 1.0f, 3 * kFrame);
-    EXPECT_EQ(audio->Bgm().ClipName(), std::nullopt);
+    Play(MakeChapter("ch",
+                     {State("s1", {Sound<PlayBGM>("m1", 0.0f, "theme"), Sound<PlayBGM>("m2", 0.5f, "lost", 2.0f)})}));
+    RunUntil([&] { return audio_->Bgm().FadingOut(); });
+    ASSERT_TRUE(audio_->Bgm().FadingOut());
+    const float start = elapsed_;
+    RunUntil([&] { return !audio_->Bgm().Playing(); });
+    EXPECT_NEAR(elapsed_ - start, 1.0f, 3 * kFrame);
+    EXPECT_EQ(audio_->Bgm().ClipName(), std::nullopt);
 }
 
 TEST_F(AudioTest, StopAllCutsMusicAndAmbienceAtOnce) {
-    Play(MakeChapter("ch", {State("s1", {Sound<PlayBGM>("m", 0.0f, "theme", 2.0f),
-                                         Sound<PlayAmbient>("a", 0.0f, "rain", 2.0f),
-                                         Sound<PlaySFX>("s", 0.0f, "boom")})}));
+    Play(MakeChapter(
+        "ch", {State("s1", {Sound<PlayBGM>("m", 0.0f, "theme", 2.0f), Sound<PlayAmbient>("a", 0.0f, "rain", 2.0f),
+                            Sound<PlaySFX>("s", 0.0f, "boom")})}));
     Frames(5);
-    audio->StopAll();
-    EXPECT_FALSE(bgm->IsPlaying());
-    EXPECT_EQ(bgm->Clip(), nullptr);
-    EXPECT_EQ(ambient->Clip(), nullptr);
-    EXPECT_EQ(sfx->OneShotCount(), 0u);
-    EXPECT_FALSE(audio->Bgm().HoldsFade());
+    audio_->StopAll();
+    EXPECT_FALSE(bgm_->IsPlaying());
+    EXPECT_EQ(bgm_->Clip(), nullptr);
+    EXPECT_EQ(ambient_->Clip(), nullptr);
+    EXPECT_EQ(sfx_->OneShotCount(), 0u);
+    EXPECT_FALSE(audio_->Bgm().HoldsFade());
 }
 
 TEST_F(AudioTest, VolumeSettingSetsTheMasterLevelAndTheVideoVolume) {
@@ -187,21 +190,21 @@ TEST_F(AudioTest, VolumeSettingSetsTheMasterLevelAndTheVideoVolume) {
     settings.mainVolume = 0.0f;
     Engine::ApplySettings(&settings);
     float level = 0.0f;
-    ASSERT_TRUE(mixer.GetFloat("Master", level));
+    ASSERT_TRUE(mixer_.GetFloat("Master", level));
     EXPECT_NEAR(level, 20.0f * std::log10(std::numeric_limits<float>::denorm_min()), 0.01f);
     EXPECT_NEAR(level, -897.0f, 0.5f);
-    EXPECT_EQ(videoVolume, 0.0f);
+    EXPECT_EQ(videoVolume_, 0.0f);
 
     settings.mainVolume = 0.5f;
     Engine::ApplySettings(&settings);
-    ASSERT_TRUE(mixer.GetFloat("Master", level));
+    ASSERT_TRUE(mixer_.GetFloat("Master", level));
     EXPECT_NEAR(level, -6.0206f, 1e-3f);
 
     settings.mainVolume = 1.0f;
     Engine::ApplySettings(&settings);
-    ASSERT_TRUE(mixer.GetFloat("Master", level));
+    ASSERT_TRUE(mixer_.GetFloat("Master", level));
     EXPECT_EQ(level, 0.0f);
-    EXPECT_EQ(videoVolume, 1.0f);
+    EXPECT_EQ(videoVolume_, 1.0f);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ protected:
             Platform::World world(std::make_shared<Platform::CaptureSink>());
             world.CreateObject("engine").AddComponent<Engine>();
             Audio::Setup setup{device->CreateSource(), device->CreateSource(), device->CreateSource(),
-                               device->CreateSource(), &device->Mixer(), "Master"};
+                               device->CreateSource(), &device->Mixer(),       "Master"};
             auto sfx = setup.sfx;
             world.CreateObject("audio").AddComponent<Audio>(std::move(setup));
             EngineSettings settings;

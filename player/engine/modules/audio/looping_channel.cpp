@@ -66,14 +66,14 @@ void LoopingChannel::Play(std::shared_ptr<Platform::AudioClip> clip, float fadeT
             playing_ = true;
         }
         if (level_ >= 1.0f) return;
-        if (fadeTime < MinFadeTime) {
+        if (fadeTime < kMinFadeTime) {
             SetLevel(1.0f);
             return;
         }
         StartFade(FadeInRoutine(fadeTime));
         return;
     }
-    if (fadeTime < MinFadeTime) {
+    if (fadeTime < kMinFadeTime) {
         source_->Stop();
         source_->SetClip(clip);
         source_->Play();
@@ -97,7 +97,7 @@ void LoopingChannel::Stop(float fadeTime) {
     stopPending_ = false;
     fadingOut_ = false;
     CancelFade();
-    if (fadeTime < MinFadeTime) {
+    if (fadeTime < kMinFadeTime) {
         if (source_) {
             source_->Stop();
             source_->SetClip(nullptr);

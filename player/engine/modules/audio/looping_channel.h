@@ -23,7 +23,7 @@ namespace Taleweave::Player {
 class LoopingChannel {
 public:
     // A fade time below this acts at once.
-    static constexpr float MinFadeTime = 0.05f;
+    static constexpr float kMinFadeTime = 0.05f;
 
     // Keeps both and switches the source's looping on.
     LoopingChannel(Platform::Component& parent, std::shared_ptr<Platform::AudioSource> source);

@@ -25,228 +25,228 @@ constexpr float kFrame = 0.1f;
 class LoopingChannelTest : public ::testing::Test {
 protected:
     LoopingChannelTest() {
-        world.Tick(kFrame);  // so that a fade started between frames steps by kFrame
+        world_.Tick(kFrame);  // so that a fade started between frames steps by kFrame
     }
 
     void Frame(int count = 1) {
-        for (int i = 0; i < count; ++i) world.Tick(kFrame);
+        for (int i = 0; i < count; ++i) world_.Tick(kFrame);
     }
     // Frames until the running fade ends (at most `limit`).
     int FramesUntilFadeEnds(int limit = 100) {
         int frames = 0;
-        while (channel.FadeRunning() && frames < limit) {
+        while (channel_.FadeRunning() && frames < limit) {
             Frame();
             ++frames;
-            EXPECT_FLOAT_EQ(source->rawVolume, channel.Level() * channel.Level() * channel.Level());
+            EXPECT_FLOAT_EQ(source_->rawVolume, channel_.Level() * channel_.Level() * channel_.Level());
         }
         return frames;
     }
 
-    Platform::World world{std::make_shared<Platform::CaptureSink>()};
-    Platform::Object& object = world.CreateObject("audio");
-    Host& host = object.AddComponent<Host>();
-    std::shared_ptr<RecordingAudioSource> source = std::make_shared<RecordingAudioSource>();
-    LoopingChannel channel{host, source};
-    std::shared_ptr<Platform::AudioClip> a = MakeClip("a", 10.0f);
-    std::shared_ptr<Platform::AudioClip> b = MakeClip("b", 10.0f);
+    Platform::World world_{std::make_shared<Platform::CaptureSink>()};
+    Platform::Object& object_ = world_.CreateObject("audio");
+    Host& host_ = object_.AddComponent<Host>();
+    std::shared_ptr<RecordingAudioSource> source_ = std::make_shared<RecordingAudioSource>();
+    LoopingChannel channel_{host_, source_};
+    std::shared_ptr<Platform::AudioClip> a_ = MakeClip("a", 10.0f);
+    std::shared_ptr<Platform::AudioClip> b_ = MakeClip("b", 10.0f);
 };
 
-TEST_F(LoopingChannelTest, SwitchesItsSourceToLooping) { EXPECT_TRUE(source->Loop()); }
+TEST_F(LoopingChannelTest, SwitchesItsSourceToLooping) { EXPECT_TRUE(source_->Loop()); }
 
 TEST_F(LoopingChannelTest, SilentChannelFadesInOverHalfTheFadeTime) {
-    channel.Play(a, 2.0f);
-    EXPECT_EQ(source->Take(), (std::vector<std::string>{"SetClip(a)", "Volume(0)", "Play", "Volume(0.001)"}));
-    EXPECT_FLOAT_EQ(channel.Level(), 0.1f);  // the first step is taken at once
-    EXPECT_TRUE(channel.Playing());
+    channel_.Play(a_, 2.0f);
+    EXPECT_EQ(source_->Take(), (std::vector<std::string>{"SetClip(a)", "Volume(0)", "Play", "Volume(0.001)"}));
+    EXPECT_FLOAT_EQ(channel_.Level(), 0.1f);  // the first step is taken at once
+    EXPECT_TRUE(channel_.Playing());
     const int frames = FramesUntilFadeEnds();
     EXPECT_GE(frames, 9);
     EXPECT_LE(frames, 11);
-    EXPECT_EQ(channel.Level(), 1.0f);
-    EXPECT_EQ(source->rawVolume, 1.0f);
-    EXPECT_TRUE(channel.HoldsFade());  // kept until Play, Stop or BeginBatch
+    EXPECT_EQ(channel_.Level(), 1.0f);
+    EXPECT_EQ(source_->rawVolume, 1.0f);
+    EXPECT_TRUE(channel_.HoldsFade());  // kept until Play, Stop or BeginBatch
 }
 
 TEST_F(LoopingChannelTest, SameClipAtFullLevelChangesNothing) {
-    channel.Play(a, 0.0f);
-    EXPECT_EQ(source->Take(), (std::vector<std::string>{"Stop", "SetClip(a)", "Play", "Volume(1)"}));
-    source->Advance(500);
-    channel.Play(a, 2.0f);
-    channel.Play(a, 0.0f);
-    EXPECT_TRUE(source->Take().empty());
-    EXPECT_EQ(source->TimeSamples(), 500u);
-    EXPECT_EQ(source->plays, 1);
+    channel_.Play(a_, 0.0f);
+    EXPECT_EQ(source_->Take(), (std::vector<std::string>{"Stop", "SetClip(a)", "Play", "Volume(1)"}));
+    source_->Advance(500);
+    channel_.Play(a_, 2.0f);
+    channel_.Play(a_, 0.0f);
+    EXPECT_TRUE(source_->Take().empty());
+    EXPECT_EQ(source_->TimeSamples(), 500u);
+    EXPECT_EQ(source_->plays, 1);
 }
 
 TEST_F(LoopingChannelTest, SameNameNewObjectGoesOnAtTheSamePosition) {
-    channel.Play(a, 0.0f);
-    source->Advance(1234);
-    source->Take();
+    channel_.Play(a_, 0.0f);
+    source_->Advance(1234);
+    source_->Take();
     auto again = MakeClip("a", 10.0f);
-    channel.Play(again, 2.0f);
-    EXPECT_EQ(source->Take(), (std::vector<std::string>{"Stop", "SetClip(a)", "Seek(1234)", "Play"}));
-    EXPECT_EQ(source->Clip(), again);
-    EXPECT_EQ(source->TimeSamples(), 1234u);
-    EXPECT_TRUE(source->IsPlaying());
-    EXPECT_FALSE(channel.HoldsFade());
+    channel_.Play(again, 2.0f);
+    EXPECT_EQ(source_->Take(), (std::vector<std::string>{"Stop", "SetClip(a)", "Seek(1234)", "Play"}));
+    EXPECT_EQ(source_->Clip(), again);
+    EXPECT_EQ(source_->TimeSamples(), 1234u);
+    EXPECT_TRUE(source_->IsPlaying());
+    EXPECT_FALSE(channel_.HoldsFade());
 }
 
 TEST_F(LoopingChannelTest, CrossFadeFadesOutThenInOverHalvesWithCubedVolume) {
-    channel.Play(a, 0.0f);
-    source->Take();
-    channel.Play(b, 2.0f);
-    EXPECT_FLOAT_EQ(channel.Level(), 0.9f);
-    EXPECT_FLOAT_EQ(source->rawVolume, 0.9f * 0.9f * 0.9f);
+    channel_.Play(a_, 0.0f);
+    source_->Take();
+    channel_.Play(b_, 2.0f);
+    EXPECT_FLOAT_EQ(channel_.Level(), 0.9f);
+    EXPECT_FLOAT_EQ(source_->rawVolume, 0.9f * 0.9f * 0.9f);
     int outFrames = 0;
-    while (source->Clip() == a && outFrames < 100) {
-        EXPECT_FLOAT_EQ(source->rawVolume, channel.Level() * channel.Level() * channel.Level());
+    while (source_->Clip() == a_ && outFrames < 100) {
+        EXPECT_FLOAT_EQ(source_->rawVolume, channel_.Level() * channel_.Level() * channel_.Level());
         Frame();
         ++outFrames;
     }
     EXPECT_GE(outFrames, 9);
     EXPECT_LE(outFrames, 11);
     // The new clip starts from its beginning at level 0 and is one step in already.
-    EXPECT_EQ(source->Clip(), b);
-    EXPECT_TRUE(source->IsPlaying());
-    EXPECT_LT(channel.Level(), 0.2f);
+    EXPECT_EQ(source_->Clip(), b_);
+    EXPECT_TRUE(source_->IsPlaying());
+    EXPECT_LT(channel_.Level(), 0.2f);
     const int inFrames = FramesUntilFadeEnds();
     EXPECT_GE(inFrames, 9);
     EXPECT_LE(inFrames, 11);
-    EXPECT_EQ(channel.Level(), 1.0f);
+    EXPECT_EQ(channel_.Level(), 1.0f);
 }
 
 TEST_F(LoopingChannelTest, FadeTimesBelowTheMinimumCut) {
-    channel.Play(a, 0.0f);
-    channel.Play(b, 0.04f);
-    EXPECT_EQ(source->Clip(), b);
-    EXPECT_EQ(channel.Level(), 1.0f);
-    EXPECT_FALSE(channel.HoldsFade());
-    channel.Play(a, LoopingChannel::MinFadeTime);
-    EXPECT_TRUE(channel.FadeRunning());
-    EXPECT_EQ(source->Clip(), b);  // fading out first
+    channel_.Play(a_, 0.0f);
+    channel_.Play(b_, 0.04f);
+    EXPECT_EQ(source_->Clip(), b_);
+    EXPECT_EQ(channel_.Level(), 1.0f);
+    EXPECT_FALSE(channel_.HoldsFade());
+    channel_.Play(a_, LoopingChannel::kMinFadeTime);
+    EXPECT_TRUE(channel_.FadeRunning());
+    EXPECT_EQ(source_->Clip(), b_);  // fading out first
 }
 
 TEST_F(LoopingChannelTest, MissingClipStopsWithHalfTheFadeTime) {
-    channel.Play(a, 0.0f);
-    channel.Play(nullptr, 1.0f);
-    EXPECT_TRUE(channel.FadingOut());
-    EXPECT_FLOAT_EQ(channel.Level(), 0.8f);
+    channel_.Play(a_, 0.0f);
+    channel_.Play(nullptr, 1.0f);
+    EXPECT_TRUE(channel_.FadingOut());
+    EXPECT_FLOAT_EQ(channel_.Level(), 0.8f);
     const int frames = FramesUntilFadeEnds();
     EXPECT_GE(frames, 4);
     EXPECT_LE(frames, 6);
-    EXPECT_FALSE(channel.Playing());
-    EXPECT_EQ(channel.ClipName(), std::nullopt);
+    EXPECT_FALSE(channel_.Playing());
+    EXPECT_EQ(channel_.ClipName(), std::nullopt);
 
-    channel.Play(a, 0.0f);
-    channel.Play(nullptr, 0.08f);  // half of it is below the minimum
-    EXPECT_FALSE(channel.Playing());
-    EXPECT_FALSE(channel.HoldsFade());
-    EXPECT_EQ(channel.ClipName(), std::nullopt);
+    channel_.Play(a_, 0.0f);
+    channel_.Play(nullptr, 0.08f);  // half of it is below the minimum
+    EXPECT_FALSE(channel_.Playing());
+    EXPECT_FALSE(channel_.HoldsFade());
+    EXPECT_EQ(channel_.ClipName(), std::nullopt);
 }
 
 TEST_F(LoopingChannelTest, SameClipDuringAFadeOutRisesAgainFromItsLevel) {
-    channel.Play(a, 0.0f);
-    channel.Stop(2.0f);
+    channel_.Play(a_, 0.0f);
+    channel_.Stop(2.0f);
     Frame(5);
-    const float reached = channel.Level();
+    const float reached = channel_.Level();
     EXPECT_NEAR(reached, 0.7f, 1e-5f);
-    channel.Play(a, 2.0f);
-    EXPECT_FALSE(channel.FadingOut());
-    EXPECT_NEAR(channel.Level(), reached + 0.05f, 1e-5f);
+    channel_.Play(a_, 2.0f);
+    EXPECT_FALSE(channel_.FadingOut());
+    EXPECT_NEAR(channel_.Level(), reached + 0.05f, 1e-5f);
     const int frames = FramesUntilFadeEnds();
     // (1 - 0.7) x 2 s = 0.6 s.
     EXPECT_GE(frames, 5);
     EXPECT_LE(frames, 7);
-    EXPECT_EQ(source->Clip(), a);
-    EXPECT_EQ(source->plays, 1);  // never restarted
+    EXPECT_EQ(source_->Clip(), a_);
+    EXPECT_EQ(source_->plays, 1);  // never restarted
 
-    channel.Stop(2.0f);
+    channel_.Stop(2.0f);
     Frame(3);
-    channel.Play(a, 0.01f);
-    EXPECT_EQ(channel.Level(), 1.0f);
-    EXPECT_FALSE(channel.HoldsFade());
+    channel_.Play(a_, 0.01f);
+    EXPECT_EQ(channel_.Level(), 1.0f);
+    EXPECT_FALSE(channel_.HoldsFade());
 }
 
 TEST_F(LoopingChannelTest, StopNowTakesTheClipOffButTheBatchMarkKeepsIt) {
-    channel.Play(a, 0.0f);
-    channel.Stop(0.0f);
-    EXPECT_EQ(channel.ClipName(), std::nullopt);
-    EXPECT_FALSE(channel.Playing());
+    channel_.Play(a_, 0.0f);
+    channel_.Stop(0.0f);
+    EXPECT_EQ(channel_.ClipName(), std::nullopt);
+    EXPECT_FALSE(channel_.Playing());
 
-    channel.Play(a, 0.0f);
-    channel.BeginBatch();
-    EXPECT_TRUE(channel.StopPending());
-    channel.Tick(kFrame);
-    EXPECT_FALSE(channel.Playing());
-    EXPECT_FALSE(source->IsPlaying());
-    EXPECT_EQ(channel.ClipName(), std::optional<std::string>("a"));
+    channel_.Play(a_, 0.0f);
+    channel_.BeginBatch();
+    EXPECT_TRUE(channel_.StopPending());
+    channel_.Tick(kFrame);
+    EXPECT_FALSE(channel_.Playing());
+    EXPECT_FALSE(source_->IsPlaying());
+    EXPECT_EQ(channel_.ClipName(), std::optional<std::string>("a"));
 }
 
 TEST_F(LoopingChannelTest, PlayBeforeTheNextTickKeepsMarkedMusicWithoutAGap) {
-    channel.Play(a, 0.0f);
-    channel.BeginBatch();
-    channel.BeginBatch();
-    source->Take();
-    channel.Play(a, 1.0f);  // the new batch plays it again at time 0
-    channel.Tick(kFrame);
-    EXPECT_TRUE(channel.Playing());
-    EXPECT_TRUE(source->Take().empty());
+    channel_.Play(a_, 0.0f);
+    channel_.BeginBatch();
+    channel_.BeginBatch();
+    source_->Take();
+    channel_.Play(a_, 1.0f);  // the new batch plays it again at time 0
+    channel_.Tick(kFrame);
+    EXPECT_TRUE(channel_.Playing());
+    EXPECT_TRUE(source_->Take().empty());
 }
 
 TEST_F(LoopingChannelTest, FinishedFadeInIsMarkedByAStateStartButNotByAReset) {
-    channel.Play(a, 2.0f);
+    channel_.Play(a_, 2.0f);
     FramesUntilFadeEnds();
-    ASSERT_TRUE(channel.HoldsFade());
-    channel.BeginBatch();  // a reset runs it once: the finished fade is only cleared
-    EXPECT_FALSE(channel.HoldsFade());
-    EXPECT_FALSE(channel.StopPending());
-    channel.Tick(kFrame);
-    EXPECT_TRUE(channel.Playing());
+    ASSERT_TRUE(channel_.HoldsFade());
+    channel_.BeginBatch();  // a reset runs it once: the finished fade is only cleared
+    EXPECT_FALSE(channel_.HoldsFade());
+    EXPECT_FALSE(channel_.StopPending());
+    channel_.Tick(kFrame);
+    EXPECT_TRUE(channel_.Playing());
 
-    channel.Play(b, 2.0f);
+    channel_.Play(b_, 2.0f);
     FramesUntilFadeEnds();
     FramesUntilFadeEnds();
-    ASSERT_EQ(source->Clip(), b);
-    channel.BeginBatch();  // a state start runs it twice
-    channel.BeginBatch();
-    EXPECT_TRUE(channel.StopPending());
-    channel.Tick(kFrame);
-    EXPECT_FALSE(channel.Playing());
+    ASSERT_EQ(source_->Clip(), b_);
+    channel_.BeginBatch();  // a state start runs it twice
+    channel_.BeginBatch();
+    EXPECT_TRUE(channel_.StopPending());
+    channel_.Tick(kFrame);
+    EXPECT_FALSE(channel_.Playing());
 }
 
 TEST_F(LoopingChannelTest, StateStartDuringACrossFadeStopsItWhereItIs) {
     for (const int frames : {3, 13}) {
         SCOPED_TRACE(frames);
-        channel.Stop(0.0f);
-        channel.Play(a, 0.0f);
-        channel.Play(b, 2.0f);
+        channel_.Stop(0.0f);
+        channel_.Play(a_, 0.0f);
+        channel_.Play(b_, 2.0f);
         Frame(frames);
-        const auto clip = source->Clip();
-        const float level = channel.Level();
+        const auto clip = source_->Clip();
+        const float level = channel_.Level();
         ASSERT_GT(level, 0.0f);
         ASSERT_LT(level, 1.0f);
-        channel.BeginBatch();
-        EXPECT_FALSE(channel.HoldsFade());
-        EXPECT_FALSE(channel.StopPending());
+        channel_.BeginBatch();
+        EXPECT_FALSE(channel_.HoldsFade());
+        EXPECT_FALSE(channel_.StopPending());
         Frame(3);
-        EXPECT_EQ(channel.Level(), level);  // cancelled, level kept
-        EXPECT_EQ(source->Clip(), clip);
-        channel.BeginBatch();
-        EXPECT_TRUE(channel.StopPending());
-        channel.Tick(kFrame);
-        EXPECT_FALSE(channel.Playing());
+        EXPECT_EQ(channel_.Level(), level);  // cancelled, level kept
+        EXPECT_EQ(source_->Clip(), clip);
+        channel_.BeginBatch();
+        EXPECT_TRUE(channel_.StopPending());
+        channel_.Tick(kFrame);
+        EXPECT_FALSE(channel_.Playing());
     }
 }
 
 TEST_F(LoopingChannelTest, FadeOutRunsOnThroughABatchStart) {
-    channel.Play(a, 0.0f);
-    channel.Stop(1.0f);
-    channel.BeginBatch();
-    channel.BeginBatch();
-    EXPECT_TRUE(channel.FadeRunning());
-    EXPECT_FALSE(channel.StopPending());
+    channel_.Play(a_, 0.0f);
+    channel_.Stop(1.0f);
+    channel_.BeginBatch();
+    channel_.BeginBatch();
+    EXPECT_TRUE(channel_.FadeRunning());
+    EXPECT_FALSE(channel_.StopPending());
     FramesUntilFadeEnds();
-    EXPECT_FALSE(channel.Playing());
-    EXPECT_EQ(channel.ClipName(), std::nullopt);
+    EXPECT_FALSE(channel_.Playing());
+    EXPECT_EQ(channel_.ClipName(), std::nullopt);
 }
 
 // The state table: each state, left by each operation.
@@ -261,18 +261,18 @@ State Observe(const LoopingChannel& c) {
 
 TEST_F(LoopingChannelTest, StateTable) {
     auto enter = [this](State state) {
-        channel.Stop(0.0f);
+        channel_.Stop(0.0f);
         switch (state) {
             case State::Silent: break;
-            case State::Playing: channel.Play(a, 0.0f); break;
-            case State::Fading: channel.Play(a, 2.0f); break;
+            case State::Playing: channel_.Play(a_, 0.0f); break;
+            case State::Fading: channel_.Play(a_, 2.0f); break;
             case State::FadingOut:
-                channel.Play(a, 0.0f);
-                channel.Stop(2.0f);
+                channel_.Play(a_, 0.0f);
+                channel_.Stop(2.0f);
                 break;
             case State::Marked:
-                channel.Play(a, 0.0f);
-                channel.BeginBatch();
+                channel_.Play(a_, 0.0f);
+                channel_.BeginBatch();
                 break;
         }
     };
@@ -283,30 +283,30 @@ TEST_F(LoopingChannelTest, StateTable) {
         State to;
     };
     const std::vector<Row> rows = {
-        {"silent, play with a fade", State::Silent, [this] { channel.Play(a, 1.0f); }, State::Fading},
-        {"silent, play at once", State::Silent, [this] { channel.Play(a, 0.0f); }, State::Playing},
-        {"silent, batch start", State::Silent, [this] { channel.BeginBatch(); }, State::Silent},
-        {"playing, other clip with a fade", State::Playing, [this] { channel.Play(b, 1.0f); }, State::Fading},
-        {"playing, other clip at once", State::Playing, [this] { channel.Play(b, 0.0f); }, State::Playing},
-        {"playing, stop with a fade", State::Playing, [this] { channel.Stop(1.0f); }, State::FadingOut},
-        {"playing, stop at once", State::Playing, [this] { channel.Stop(0.0f); }, State::Silent},
-        {"playing, batch start", State::Playing, [this] { channel.BeginBatch(); }, State::Marked},
-        {"fading in, batch start", State::Fading, [this] { channel.BeginBatch(); }, State::Playing},
-        {"fading in, stop with a fade", State::Fading, [this] { channel.Stop(1.0f); }, State::FadingOut},
+        {"silent, play with a fade", State::Silent, [this] { channel_.Play(a_, 1.0f); }, State::Fading},
+        {"silent, play at once", State::Silent, [this] { channel_.Play(a_, 0.0f); }, State::Playing},
+        {"silent, batch start", State::Silent, [this] { channel_.BeginBatch(); }, State::Silent},
+        {"playing, other clip with a fade", State::Playing, [this] { channel_.Play(b_, 1.0f); }, State::Fading},
+        {"playing, other clip at once", State::Playing, [this] { channel_.Play(b_, 0.0f); }, State::Playing},
+        {"playing, stop with a fade", State::Playing, [this] { channel_.Stop(1.0f); }, State::FadingOut},
+        {"playing, stop at once", State::Playing, [this] { channel_.Stop(0.0f); }, State::Silent},
+        {"playing, batch start", State::Playing, [this] { channel_.BeginBatch(); }, State::Marked},
+        {"fading in, batch start", State::Fading, [this] { channel_.BeginBatch(); }, State::Playing},
+        {"fading in, stop with a fade", State::Fading, [this] { channel_.Stop(1.0f); }, State::FadingOut},
         {"fading in, its end", State::Fading, [this] { Frame(30); }, State::Playing},
-        {"fading out, batch start", State::FadingOut, [this] { channel.BeginBatch(); }, State::FadingOut},
-        {"fading out, same clip", State::FadingOut, [this] { channel.Play(a, 1.0f); }, State::Fading},
+        {"fading out, batch start", State::FadingOut, [this] { channel_.BeginBatch(); }, State::FadingOut},
+        {"fading out, same clip", State::FadingOut, [this] { channel_.Play(a_, 1.0f); }, State::Fading},
         {"fading out, its end", State::FadingOut, [this] { Frame(30); }, State::Silent},
-        {"marked, tick", State::Marked, [this] { channel.Tick(kFrame); }, State::Silent},
-        {"marked, play", State::Marked, [this] { channel.Play(a, 1.0f); }, State::Playing},
-        {"marked, stop with a fade", State::Marked, [this] { channel.Stop(1.0f); }, State::FadingOut},
+        {"marked, tick", State::Marked, [this] { channel_.Tick(kFrame); }, State::Silent},
+        {"marked, play", State::Marked, [this] { channel_.Play(a_, 1.0f); }, State::Playing},
+        {"marked, stop with a fade", State::Marked, [this] { channel_.Stop(1.0f); }, State::FadingOut},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         enter(row.from);
-        ASSERT_EQ(Observe(channel), row.from);
+        ASSERT_EQ(Observe(channel_), row.from);
         row.event();
-        EXPECT_EQ(Observe(channel), row.to);
+        EXPECT_EQ(Observe(channel_), row.to);
     }
 }
 

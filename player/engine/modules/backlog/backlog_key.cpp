@@ -5,7 +5,7 @@
 namespace Taleweave::Player {
 
 bool IsValidLanguageCode(std::string_view code) {
-    if (code.empty() || code.size() > MaxLanguageCodeLength) return false;
+    if (code.empty() || code.size() > kMaxLanguageCodeLength) return false;
     return std::all_of(code.begin(), code.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     });

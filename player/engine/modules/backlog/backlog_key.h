@@ -10,7 +10,7 @@
 namespace Taleweave::Player {
 
 // Longest language code accepted in a key.
-inline constexpr std::size_t MaxLanguageCodeLength = 32;
+inline constexpr std::size_t kMaxLanguageCodeLength = 32;
 
 // True for a code of 1 to MaxLanguageCodeLength ASCII letters, digits, "-" and "_": nothing
 // that could name another folder.

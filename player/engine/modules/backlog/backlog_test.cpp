@@ -32,67 +32,67 @@ TEST(BacklogKey, IsBuiltFromACheckedLanguageCode) {
     for (const char* bad : {"", "..", "../x", "en/../..", "/etc", "e n", "en\\x", "ja.", "\xE6\x97\xA5", "en\n"}) {
         EXPECT_EQ(BacklogStorageKey(bad, 1), std::nullopt) << bad;
     }
-    EXPECT_TRUE(BacklogStorageKey(std::string(MaxLanguageCodeLength, 'a'), 1).has_value());
-    EXPECT_EQ(BacklogStorageKey(std::string(MaxLanguageCodeLength + 1, 'a'), 1), std::nullopt);
+    EXPECT_TRUE(BacklogStorageKey(std::string(kMaxLanguageCodeLength, 'a'), 1).has_value());
+    EXPECT_EQ(BacklogStorageKey(std::string(kMaxLanguageCodeLength + 1, 'a'), 1), std::nullopt);
 }
 
 class BacklogTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        dir = fs::temp_directory_path() / ("tw_backlog_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Common::UserDataArchive::SetPersistentDataPath(dir);
-        backlog = std::make_unique<Backlog>();
-        Engine::RegisterModule<Backlog>(*backlog, true, 0);
+        dir_ = fs::temp_directory_path() / ("tw_backlog_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Common::UserDataArchive::SetPersistentDataPath(dir_);
+        backlog_ = std::make_unique<Backlog>();
+        Engine::RegisterModule<Backlog>(*backlog_, true, 0);
     }
     void TearDown() override {
         StoryWorld::TearDown();
         Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        fs::remove_all(dir_, ignored);
     }
 
-    fs::path dir;
-    std::unique_ptr<Backlog> backlog;
+    fs::path dir_;
+    std::unique_ptr<Backlog> backlog_;
 };
 
 TEST_F(BacklogTest, LinesOfABatchStayPendingUntilTheNextBatchIsPrepared) {
-    auto chapter = MakeChapter(
-        "ch", {State("s1", {Line("t1", 0.0f, "Ann", "Hello"), Line("t2", 0.5f, "", "Rain falls.")}),
-               State("s2", {Line("t3", 0.0f, "<variable player/>", "Hi <variable player/>!"),
-                            Line("t4", 0.0f, "<variable nobody/>", "No speaker")}),
-               State("s3", {})});
+    auto chapter =
+        MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "Ann", "Hello"), Line("t2", 0.5f, "", "Rain falls.")}),
+                           State("s2", {Line("t3", 0.0f, "<variable player/>", "Hi <variable player/>!"),
+                                        Line("t4", 0.0f, "<variable nobody/>", "No speaker")}),
+                           State("s3", {})});
     Engine::SetChapter(chapter, nullptr);
     Engine::Variables().insert_or_assign("player", "Bo");
-    backlog->Load(*BacklogStorageKey("en", 2));
+    backlog_->Load(*BacklogStorageKey("en", 2));
     Engine::Load(std::nullopt, nullptr);
-    EXPECT_EQ(backlog->GetText(), "Ann: Hello\n");
+    EXPECT_EQ(backlog_->GetText(), "Ann: Hello\n");
     RunFor(0.6f);
-    EXPECT_EQ(backlog->GetText(), "Ann: Hello\nRain falls.\n");
+    EXPECT_EQ(backlog_->GetText(), "Ann: Hello\nRain falls.\n");
 
     // Saved during the batch: only the lines of earlier batches are stored.
-    backlog->Save();
+    backlog_->Save();
     Backlog reader;
     reader.Load("en/backlog2");
     EXPECT_EQ(reader.GetText(), "");
 
     Engine::Jump("s2", true, nullptr);
     Frames(2);
-    EXPECT_EQ(backlog->GetText(), "Ann: Hello\nRain falls.\nBo: Hi Bo!\nNo speaker\n");
-    backlog->Save();
+    EXPECT_EQ(backlog_->GetText(), "Ann: Hello\nRain falls.\nBo: Hi Bo!\nNo speaker\n");
+    backlog_->Save();
     reader.Load("en/backlog2");
     EXPECT_EQ(reader.GetText(), "Ann: Hello\nRain falls.\n");
-    EXPECT_TRUE(fs::exists(dir / "usrdata" / "en" / "backlog2"));
+    EXPECT_TRUE(fs::exists(dir_ / "usrdata" / "en" / "backlog2"));
 
     // Another language or episode is another file.
     reader.Load("en/backlog");
     EXPECT_EQ(reader.GetText(), "");
 
     Engine::Jump("s3", true, nullptr);
-    backlog->Save();
+    backlog_->Save();
     reader.Load("en/backlog2");
     EXPECT_EQ(reader.GetText(), "Ann: Hello\nRain falls.\nBo: Hi Bo!\nNo speaker\n");
 }
@@ -101,15 +101,15 @@ TEST_F(BacklogTest, QuietRepeatOfTheSameTextIsRecordedOnce) {
     Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "", "Same", true), Line("t2", 0.1f, "", "Same", true),
                                          Line("t3", 0.2f, "", "Twice"), Line("t4", 0.3f, "", "Twice")})}));
     RunFor(0.5f);
-    EXPECT_EQ(backlog->GetText(), "Same\nTwice\nTwice\n");
+    EXPECT_EQ(backlog_->GetText(), "Same\nTwice\nTwice\n");
 }
 
 TEST_F(BacklogTest, LoadReplacesCommittedLinesButKeepsPendingOnes) {
     Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "", "now")})}));
-    backlog->Load("ja/backlog");
-    EXPECT_EQ(backlog->GetText(), "now\n");
-    backlog->Clear();
-    EXPECT_EQ(backlog->GetText(), "");
+    backlog_->Load("ja/backlog");
+    EXPECT_EQ(backlog_->GetText(), "now\n");
+    backlog_->Clear();
+    EXPECT_EQ(backlog_->GetText(), "");
     // A failed write (no key) keeps the text in memory.
     Backlog unsaved;
     unsaved.Save();
@@ -117,10 +117,11 @@ TEST_F(BacklogTest, LoadReplacesCommittedLinesButKeepsPendingOnes) {
 }
 
 TEST_F(BacklogTest, JapaneseLinesAreStoredPlainAndWrapped) {
-    backlog->japaneseWrap = true;
-    Play(MakeChapter(
-        "ch", {State("s1", {Line("t1", 0.0f, "ハナ", "<color=#ff0000>今日は</color>とても良い天気ですね。散歩に行きましょう！")})}));
-    const std::string text = backlog->GetText();
+    backlog_->japaneseWrap = true;
+    Play(MakeChapter("ch",
+                     {State("s1", {Line("t1", 0.0f, "ハナ",
+                                        "<color=#ff0000>今日は</color>とても良い天気ですね。散歩に行きましょう！")})}));
+    const std::string text = backlog_->GetText();
     EXPECT_EQ(text.find('<'), std::string::npos);
     const std::u16string wide = ToUtf16(text);
     ASSERT_FALSE(wide.empty());

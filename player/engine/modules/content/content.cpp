@@ -102,7 +102,7 @@ bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command,
         Platform::Handle<Content> self(this);
         auto onChoice = std::make_shared<std::function<void()>>([self, choice] {
             if (Content* c = self.Get()) {
-                c->OnChoiceMade(choice->id, choice->nextID, choice->purchaseID().value_or(std::string()));
+                c->OnChoiceMade(choice->id, choice->nextID, choice->PurchaseId().value_or(std::string()));
             }
         });
         animator.AddEvent(id, at, Event([choice, onChoice](Content& c) { c.OnChoiceEvent(*choice, *onChoice); }));
@@ -123,25 +123,25 @@ bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command,
     }
     if (std::dynamic_pointer_cast<ChapterEnd>(command)) {
         animator.AddEvent(id, at, Event([id](Content& c) {
-            c.SetAutoMode(false);
-            if (auto listener = Listener()) listener->OnChapterEnd(id);
-        }));
+                              c.SetAutoMode(false);
+                              if (auto listener = Listener()) listener->OnChapterEnd(id);
+                          }));
         animator.BeginSection();
         return true;
     }
     if (auto jump = std::dynamic_pointer_cast<JumpToChapter>(command)) {
         animator.AddEvent(id, at, Event([jump](Content& c) {
-            c.SetAutoMode(false);
-            if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
-        }));
+                              c.SetAutoMode(false);
+                              if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
+                          }));
         animator.BeginSection();
         return true;
     }
     if (std::dynamic_pointer_cast<EpisodeEnd>(command)) {
         animator.AddEvent(id, at, Event([id](Content& c) {
-            c.SetAutoMode(false);
-            if (auto listener = Listener()) listener->OnEpisodeEnd(id);
-        }));
+                              c.SetAutoMode(false);
+                              if (auto listener = Listener()) listener->OnEpisodeEnd(id);
+                          }));
         animator.BeginSection();
         return true;
     }
@@ -179,8 +179,8 @@ void Content::OnChoiceEvent(const Choice& choice, const std::function<void()>& o
     if (!view) return;
     if (!choice.condition.empty() && !Engine::EvaluateCondition(choice.condition)) return;
     InterruptAuto();
-    view->AddQuestion(Engine::SubstituteVariables(choice.text().value_or(std::string())),
-                      choice.purchaseID().value_or(std::string()), onChoice);
+    view->AddQuestion(Engine::SubstituteVariables(choice.Text().value_or(std::string())),
+                      choice.PurchaseId().value_or(std::string()), onChoice);
     choicesShown_ = true;
 }
 

@@ -39,79 +39,79 @@ class ContentTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        Content::SetView(view);
-        Content::SetListener(listener);
-        content = &world->CreateObject("content").AddComponent<Content>();
+        Content::SetView(view_);
+        Content::SetListener(listener_);
+        content_ = &world_->CreateObject("content").AddComponent<Content>();
     }
     void TearDown() override { StoryWorld::TearDown(); }
-    void BeforeFrame(float seconds) override { view->Type(seconds); }
+    void BeforeFrame(float seconds) override { view_->Type(seconds); }
 
     bool Heard(const std::string& call) const {
-        return std::find(listener->calls.begin(), listener->calls.end(), call) != listener->calls.end();
+        return std::find(listener_->calls.begin(), listener_->calls.end(), call) != listener_->calls.end();
     }
 
-    std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
-    Content* content = nullptr;
+    std::shared_ptr<RecordingView> view_ = std::make_shared<RecordingView>();
+    std::shared_ptr<RecordingListener> listener_ = std::make_shared<RecordingListener>();
+    Content* content_ = nullptr;
 };
 
 TEST_F(ContentTest, RegistersAtTheFrontAndSetViewHidesTheBox) {
     const auto modules = Engine::Modules();
     ASSERT_FALSE(modules.empty());
-    EXPECT_EQ(modules.front(), static_cast<Engine::IModule*>(content));
+    EXPECT_EQ(modules.front(), static_cast<Engine::IModule*>(content_));
     auto other = std::make_shared<RecordingView>();
     Content::SetView(other);
     EXPECT_EQ(other->calls, (Lines{"box(0)", "ready(0)"}));
-    Content::SetView(view);
+    Content::SetView(view_);
 }
 
 TEST_F(ContentTest, TextIsTypedFrameByFrameThenTapCompletesThenTapMovesOn) {
     Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "Hello there, <b>reader</b>"),
                                          Line("t2", 1.0f, "A second line"), Wait("w1", 1.0f, "s2")}),
                             State("s2", {Line("t3", 0.0f, "Next")})}));
-    EXPECT_EQ(view->Calls("text"), (Lines{"text(|Hello there, <b>reader</b>)"}));
-    EXPECT_TRUE(view->boxVisible);
+    EXPECT_EQ(view_->Calls("text"), (Lines{"text(|Hello there, <b>reader</b>)"}));
+    EXPECT_TRUE(view_->boxVisible);
     RunFor(0.3f);
     // Typed frame by frame, tags balanced, the rest laid out hidden, until the whole line.
-    ASSERT_GE(view->typed.size(), 8u);
-    EXPECT_EQ(view->typed[0], "H<color=#00000000>ello there, reader</color>");
-    const Lines& typed = view->typed;
+    ASSERT_GE(view_->typed.size(), 8u);
+    EXPECT_EQ(view_->typed[0], "H<color=#00000000>ello there, reader</color>");
+    const Lines& typed = view_->typed;
     EXPECT_NE(std::find(typed.begin(), typed.end(), "Hello there, <b>re</b><color=#00000000>ader</color>"),
               typed.end());
-    EXPECT_EQ(view->typed.back(), "Hello there, <b>reader</b>");
-    EXPECT_TRUE(view->Calls("text(|A second").empty());
+    EXPECT_EQ(view_->typed.back(), "Hello there, <b>reader</b>");
+    EXPECT_TRUE(view_->Calls("text(|A second").empty());
 
     // First tap: the beat's remaining events run at once and the typing ends.
     Tap();
-    EXPECT_EQ(view->Calls("text").back(), "text(|A second line)");
-    EXPECT_EQ(view->display, "A second line");
-    EXPECT_EQ(content->WaitNextID(), OptionalId("s2"));
-    EXPECT_TRUE(listener->calls.empty());
+    EXPECT_EQ(view_->Calls("text").back(), "text(|A second line)");
+    EXPECT_EQ(view_->display, "A second line");
+    EXPECT_EQ(content_->WaitNextID(), OptionalId("s2"));
+    EXPECT_TRUE(listener_->calls.empty());
     Frame();
-    EXPECT_TRUE(view->readyShown);
+    EXPECT_TRUE(view_->readyShown);
 
     // Second tap: the listener hears it, then the story goes on.
     Tap();
-    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
-    EXPECT_EQ(view->Calls("text").back(), "text(|Next)");
-    EXPECT_FALSE(content->WaitNextID().has_value());
+    EXPECT_EQ(listener_->calls, (Lines{"input(s2)"}));
+    EXPECT_EQ(view_->Calls("text").back(), "text(|Next)");
+    EXPECT_FALSE(content_->WaitNextID().has_value());
 }
 
 TEST_F(ContentTest, TapDuringTheLastTextCompletesItBeforeMovingOn) {
-    Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "One"), Line("t2", 1.0f, std::string(80, 'x')),
-                                         Wait("w1", 1.0f, "s2")}),
-                            State("s2", {Line("t3", 0.0f, "Two")})}));
+    Play(MakeChapter(
+        "ch", {State("s1", {Line("t1", 0.0f, "One"), Line("t2", 1.0f, std::string(80, 'x')), Wait("w1", 1.0f, "s2")}),
+               State("s2", {Line("t3", 0.0f, "Two")})}));
     RunFor(1.1f);
-    ASSERT_TRUE(view->typing);
+    ASSERT_TRUE(view_->typing);
     Tap();
-    EXPECT_FALSE(view->typing);
-    EXPECT_TRUE(listener->calls.empty());
+    EXPECT_FALSE(view_->typing);
+    EXPECT_TRUE(listener_->calls.empty());
     Tap();
-    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    EXPECT_EQ(listener_->calls, (Lines{"input(s2)"}));
     // A wait without a next id: the tap does nothing.
     Frames(3);
     Tap();
-    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    EXPECT_EQ(listener_->calls, (Lines{"input(s2)"}));
 }
 
 class ContentAutoMode : public ContentTest {
@@ -119,10 +119,10 @@ protected:
     // Seconds from the start until the listener hears each of `calls`.
     std::vector<float> TimesOf(const Lines& calls) {
         std::vector<float> times;
-        const float start = elapsed;
+        const float start = elapsed_;
         for (const auto& call : calls) {
             RunUntil([&] { return Heard(call); }, 1000);
-            times.push_back(elapsed - start);
+            times.push_back(elapsed_ - start);
         }
         return times;
     }
@@ -135,8 +135,8 @@ protected:
 
 TEST_F(ContentAutoMode, TextStaysForItsDelayAfterItIsShown) {
     Engine::SetTextOptions(true, true, true);
-    EXPECT_TRUE(content->AutoMode());
-    EXPECT_EQ(view->Calls("auto"), (Lines{"auto(1)"}));
+    EXPECT_TRUE(content_->AutoMode());
+    EXPECT_EQ(view_->Calls("auto"), (Lines{"auto(1)"}));
     Play(TwoLines());
     const auto times = TimesOf({"input(s2)", "input(s3)"});
     // max(2, 0.03 x 50) = 2 s, then max(2, 0.03 x 100) = 3 s.
@@ -145,7 +145,7 @@ TEST_F(ContentAutoMode, TextStaysForItsDelayAfterItIsShown) {
 }
 
 TEST_F(ContentAutoMode, WaitsForTheTypingToEnd) {
-    view->typingSpeed = 20.0f;  // 50 characters take 2.5 s
+    view_->typingSpeed = 20.0f;  // 50 characters take 2.5 s
     Engine::SetTextOptions(true, true, true);
     Play(TwoLines());
     const auto times = TimesOf({"input(s2)"});
@@ -156,8 +156,8 @@ TEST_F(ContentAutoMode, FasterSpeedSettingShortensTheDelay) {
     EngineSettings settings;
     settings.autoModeSpeed = 1.0f;
     Engine::ApplySettings(&settings);
-    EXPECT_FLOAT_EQ(content->autoMinDelay, 1.0f);
-    EXPECT_FLOAT_EQ(content->autoDelayPerChar, 0.01f);
+    EXPECT_FLOAT_EQ(content_->autoMinDelay, 1.0f);
+    EXPECT_FLOAT_EQ(content_->autoDelayPerChar, 0.01f);
     Engine::SetTextOptions(true, true, true);
     Play(TwoLines());
     const auto times = TimesOf({"input(s2)"});
@@ -169,86 +169,86 @@ TEST_F(ContentAutoMode, TapSwitchesAutoOffOrMovesOnAsInManualMode) {
     Play(TwoLines());
     RunFor(1.0f);
     Tap();
-    EXPECT_FALSE(content->AutoMode());
-    EXPECT_TRUE(listener->calls.empty());
+    EXPECT_FALSE(content_->AutoMode());
+    EXPECT_TRUE(listener_->calls.empty());
     RunFor(3.0f);
-    EXPECT_TRUE(listener->calls.empty());  // auto mode is off: the story waits
+    EXPECT_TRUE(listener_->calls.empty());  // auto mode is off: the story waits
 
     Engine::SetTextOptions(true, false, true);
     Tap();
-    EXPECT_TRUE(content->AutoMode());
-    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    EXPECT_TRUE(content_->AutoMode());
+    EXPECT_EQ(listener_->calls, (Lines{"input(s2)"}));
 }
 
 TEST_F(ContentTest, CloseButtonPausesAndTheNextTapOnlyResumes) {
     Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, std::string(300, 'z')), Wait("w1", 0.0f, "s2")}),
                             State("s2", {Line("t2", 0.0f, "later")})}));
     Frames(3);
-    content->OnPause();
+    content_->OnPause();
     EXPECT_TRUE(Engine::Paused());
-    EXPECT_TRUE(content->Paused());
-    EXPECT_EQ(listener->calls, (Lines{"pause(1)"}));
+    EXPECT_TRUE(content_->Paused());
+    EXPECT_EQ(listener_->calls, (Lines{"pause(1)"}));
     Frame();
-    EXPECT_FALSE(view->boxVisible);
-    const std::size_t completes = view->Calls("complete").size();
+    EXPECT_FALSE(view_->boxVisible);
+    const std::size_t completes = view_->Calls("complete").size();
 
     Tap();
     EXPECT_FALSE(Engine::Paused());
-    EXPECT_EQ(listener->calls, (Lines{"pause(1)", "pause(0)"}));
-    EXPECT_EQ(view->Calls("complete").size(), completes);  // the typing was not completed
-    EXPECT_TRUE(view->typing);
+    EXPECT_EQ(listener_->calls, (Lines{"pause(1)", "pause(0)"}));
+    EXPECT_EQ(view_->Calls("complete").size(), completes);  // the typing was not completed
+    EXPECT_TRUE(view_->typing);
     Frame();
-    EXPECT_TRUE(view->boxVisible);
+    EXPECT_TRUE(view_->boxVisible);
 
     // While not playing, the close button does nothing.
     Engine::SetPaused(true);
-    content->OnPause();
-    EXPECT_EQ(listener->calls.size(), 2u);
+    content_->OnPause();
+    EXPECT_EQ(listener_->calls.size(), 2u);
 }
 
 TEST_F(ContentTest, ChoicesAreFilteredByConditionAndBlockTaps) {
     Engine::Variables().insert_or_assign("player", "Ann");
-    auto chapter = MakeChapter(
-        "ch", {State("s1", {Line("t1", 0.0f, "Pick one"), Answer("c1", 0.0f, "Left", "s2"),
-                            Answer("c2", 0.0f, "Secret", "s2", "key == 1"),
-                            Answer("c3", 0.0f, "Right for <variable player/>", "s3")}),
-               State("s2", {Line("t2", 0.0f, "left")}), State("s3", {Line("t3", 0.0f, "right")})});
+    auto chapter =
+        MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "Pick one"), Answer("c1", 0.0f, "Left", "s2"),
+                                        Answer("c2", 0.0f, "Secret", "s2", "key == 1"),
+                                        Answer("c3", 0.0f, "Right for <variable player/>", "s3")}),
+                           State("s2", {Line("t2", 0.0f, "left")}), State("s3", {Line("t3", 0.0f, "right")})});
     Engine::SetChapter(chapter, nullptr);
     Engine::Variables().insert_or_assign("player", "Ann");
     Engine::Load(std::nullopt, nullptr);
     Frames(2);
-    ASSERT_EQ(view->questions.size(), 2u);
-    EXPECT_EQ(view->questions[0].text, "Left");
-    EXPECT_EQ(view->questions[1].text, "Right for Ann");
+    ASSERT_EQ(view_->questions.size(), 2u);
+    EXPECT_EQ(view_->questions[0].text, "Left");
+    EXPECT_EQ(view_->questions[1].text, "Right for Ann");
     // Every answer of the state got an id, the one not offered too.
-    EXPECT_EQ(view->questions[1].purchaseID, "choice_ch_0_2");
-    EXPECT_TRUE(content->IsBlockingInput());
+    EXPECT_EQ(view_->questions[1].purchaseID, "choice_ch_0_2");
+    EXPECT_TRUE(content_->IsBlockingInput());
     Tap();
     Tap();
-    EXPECT_TRUE(listener->calls.empty());
+    EXPECT_TRUE(listener_->calls.empty());
 
     // A refused pick (an unpaid premium answer) changes nothing.
-    listener->allowChoice = false;
-    view->questions[1].onChoice();
-    EXPECT_EQ(listener->calls, (Lines{"choice(c3,s3,choice_ch_0_2)"}));
-    EXPECT_EQ(view->questions.size(), 2u);
-    EXPECT_EQ(view->Calls("text").back(), "text(|Pick one)");
+    listener_->allowChoice = false;
+    view_->questions[1].onChoice();
+    EXPECT_EQ(listener_->calls, (Lines{"choice(c3,s3,choice_ch_0_2)"}));
+    EXPECT_EQ(view_->questions.size(), 2u);
+    EXPECT_EQ(view_->Calls("text").back(), "text(|Pick one)");
 
-    listener->allowChoice = true;
-    view->questions[1].onChoice();
-    EXPECT_EQ(view->Calls("text").back(), "text(|right)");
-    EXPECT_TRUE(view->questions.empty());  // cleared by the new batch
-    EXPECT_FALSE(content->ChoicesShown());
+    listener_->allowChoice = true;
+    view_->questions[1].onChoice();
+    EXPECT_EQ(view_->Calls("text").back(), "text(|right)");
+    EXPECT_TRUE(view_->questions.empty());  // cleared by the new batch
+    EXPECT_FALSE(content_->ChoicesShown());
 }
 
 TEST_F(ContentTest, ChoicesAllRefusedLeaveTapsFree) {
     Play(MakeChapter("ch", {State("s1", {Answer("c1", 0.0f, "Never", "s2", "0 == 1"), Wait("w1", 0.0f, "s2")}),
                             State("s2", {Line("t2", 0.0f, "on")})}));
     Frames(2);
-    EXPECT_TRUE(view->questions.empty());
-    EXPECT_FALSE(content->IsBlockingInput());
+    EXPECT_TRUE(view_->questions.empty());
+    EXPECT_FALSE(content_->IsBlockingInput());
     Tap();
-    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    EXPECT_EQ(listener_->calls, (Lines{"input(s2)"}));
 }
 
 TEST_F(ContentTest, PopupHoldsTheStoryUntilClosedThenGoesOnPastIt) {
@@ -257,19 +257,19 @@ TEST_F(ContentTest, PopupHoldsTheStoryUntilClosedThenGoesOnPastIt) {
     popup->text = "Read this";
     Play(MakeChapter("ch", {State("s1", {popup, Line("t1", 0.5f, "after"), Wait("w1", 0.5f, "s2")}),
                             State("s2", {Line("t2", 0.0f, "two")})}));
-    EXPECT_EQ(view->Calls("popup"), (Lines{"popup(Note|Read this)"}));
-    EXPECT_EQ(content->OpenPopups(), 1);
+    EXPECT_EQ(view_->Calls("popup"), (Lines{"popup(Note|Read this)"}));
+    EXPECT_EQ(content_->OpenPopups(), 1);
     RunFor(1.0f);
     Tap();
-    EXPECT_TRUE(view->Calls("text").empty());
-    EXPECT_TRUE(listener->calls.empty());
+    EXPECT_TRUE(view_->Calls("text").empty());
+    EXPECT_TRUE(listener_->calls.empty());
 
-    view->Answer();
-    EXPECT_EQ(content->OpenPopups(), 0);
+    view_->Answer();
+    EXPECT_EQ(content_->OpenPopups(), 0);
     RunFor(0.6f);
-    EXPECT_EQ(view->Calls("text"), (Lines{"text(|after)"}));
+    EXPECT_EQ(view_->Calls("text"), (Lines{"text(|after)"}));
     Tap();
-    EXPECT_EQ(listener->calls, (Lines{"input(s2)"}));
+    EXPECT_EQ(listener_->calls, (Lines{"input(s2)"}));
 }
 
 TEST_F(ContentTest, YesNoPopupJumpsToItsAnswerOrOnlyCloses) {
@@ -283,29 +283,29 @@ TEST_F(ContentTest, YesNoPopupJumpsToItsAnswerOrOnlyCloses) {
     };
     Play(MakeChapter("ch", {State("s1", {ask("y1", "s2", "")}), State("s2", {ask("y2", "s3", std::nullopt)}),
                             State("s3", {Line("t3", 0.0f, "yes")})}));
-    view->Answer();  // yes
-    EXPECT_EQ(view->Calls("yesNo").size(), 2u);
-    view->Answer(true);  // no, without an id: only closes
-    EXPECT_EQ(content->OpenPopups(), 0);
+    view_->Answer();  // yes
+    EXPECT_EQ(view_->Calls("yesNo").size(), 2u);
+    view_->Answer(true);  // no, without an id: only closes
+    EXPECT_EQ(content_->OpenPopups(), 0);
     RunFor(0.5f);
-    EXPECT_TRUE(view->Calls("text").empty());
-    EXPECT_FALSE(content->IsBlockingInput());
+    EXPECT_TRUE(view_->Calls("text").empty());
+    EXPECT_FALSE(content_->IsBlockingInput());
 }
 
 TEST_F(ContentTest, PopupSwitchesAutoOffWhenAppliedAndOnAgainAfterwards) {
     Engine::SetTextOptions(true, true, false);
-    view->calls.clear();
+    view_->calls.clear();
     auto popup = Cmd<Popup>("p1", 0.0f);
     Engine::SetChapter(MakeChapter("ch", {State("s1", {popup, Line("t1", 0.0f, "after")})}), nullptr);
     Engine::Load(std::nullopt, nullptr);
     // Auto mode went off while the batch was applied, before the popup showed.
-    const auto autoOff = std::find(view->calls.begin(), view->calls.end(), "auto(0)");
-    const auto shown = std::find(view->calls.begin(), view->calls.end(), "popup(|)");
-    ASSERT_NE(autoOff, view->calls.end());
+    const auto autoOff = std::find(view_->calls.begin(), view_->calls.end(), "auto(0)");
+    const auto shown = std::find(view_->calls.begin(), view_->calls.end(), "popup(|)");
+    ASSERT_NE(autoOff, view_->calls.end());
     EXPECT_LT(autoOff, shown);
-    EXPECT_FALSE(content->AutoMode());
-    view->Answer();
-    EXPECT_TRUE(content->AutoMode());
+    EXPECT_FALSE(content_->AutoMode());
+    view_->Answer();
+    EXPECT_TRUE(content_->AutoMode());
 }
 
 TEST_F(ContentTest, ChapterAndEpisodeEndsReachTheListener) {
@@ -318,13 +318,13 @@ TEST_F(ContentTest, ChapterAndEpisodeEndsReachTheListener) {
     };
     for (const auto& [command, heard] : cases) {
         SCOPED_TRACE(heard);
-        listener->calls.clear();
+        listener_->calls.clear();
         Engine::SetTextOptions(true, true, true);
         Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "last"), command, Line("t2", 0.0f, "never")})}));
         Frames(3);
-        EXPECT_EQ(listener->calls, (Lines{heard}));
-        EXPECT_FALSE(content->AutoMode());
-        EXPECT_EQ(view->Calls("text").back(), "text(|last)");
+        EXPECT_EQ(listener_->calls, (Lines{heard}));
+        EXPECT_FALSE(content_->AutoMode());
+        EXPECT_EQ(view_->Calls("text").back(), "text(|last)");
     }
 }
 
@@ -332,14 +332,14 @@ TEST_F(ContentTest, NewBatchRemovesAnswersAndPopupsWithoutCallingThem) {
     auto ask = Cmd<PopupYesNo>("y1", 0.0f);
     ask->nextYesID = "s2";
     Play(MakeChapter("ch", {State("s1", {Answer("c1", 0.0f, "A", "s2"), ask}), State("s2", {Line("t2", 0.0f, "b")})}));
-    EXPECT_EQ(view->questions.size(), 1u);
-    EXPECT_EQ(view->popups.size(), 1u);
+    EXPECT_EQ(view_->questions.size(), 1u);
+    EXPECT_EQ(view_->popups.size(), 1u);
     Engine::Load("s2", nullptr);
-    EXPECT_EQ(view->Calls("clearQuestions").size(), 1u);
-    EXPECT_EQ(view->Calls("closeModals").size(), 1u);
-    EXPECT_EQ(content->OpenPopups(), 0);
-    EXPECT_FALSE(content->IsBlockingInput());
-    EXPECT_TRUE(listener->calls.empty());
+    EXPECT_EQ(view_->Calls("clearQuestions").size(), 1u);
+    EXPECT_EQ(view_->Calls("closeModals").size(), 1u);
+    EXPECT_EQ(content_->OpenPopups(), 0);
+    EXPECT_FALSE(content_->IsBlockingInput());
+    EXPECT_TRUE(listener_->calls.empty());
 }
 
 TEST_F(ContentTest, ChangedVariablesShowTheLineAgainWhole) {
@@ -347,15 +347,15 @@ TEST_F(ContentTest, ChangedVariablesShowTheLineAgainWhole) {
                        nullptr);
     Engine::Variables().insert_or_assign("player", "Ann");
     Engine::Load(std::nullopt, nullptr);
-    EXPECT_EQ(view->Calls("text"), (Lines{"text(Guide|Hi Ann!)"}));
+    EXPECT_EQ(view_->Calls("text"), (Lines{"text(Guide|Hi Ann!)"}));
     Engine::Variables().insert_or_assign("score", "3");
     Frames(2);
-    EXPECT_EQ(view->Calls("text").size(), 1u);
-    const std::size_t from = view->calls.size();
+    EXPECT_EQ(view_->Calls("text").size(), 1u);
+    const std::size_t from = view_->calls.size();
     Engine::Variables().insert_or_assign("player", "Bo");
     Frames(2);
-    EXPECT_EQ(view->Calls("text", from), (Lines{"text(Guide|Hi Bo!)"}));
-    EXPECT_EQ(view->Calls("complete", from).size(), 1u);
+    EXPECT_EQ(view_->Calls("text", from), (Lines{"text(Guide|Hi Bo!)"}));
+    EXPECT_EQ(view_->Calls("complete", from).size(), 1u);
 }
 
 TEST_F(ContentTest, SettingsAndDisabledTypingShowTextsWhole) {
@@ -363,18 +363,18 @@ TEST_F(ContentTest, SettingsAndDisabledTypingShowTextsWhole) {
     settings.textBackgroundAlpha = 0.25f;
     settings.typingEffect = false;
     Engine::ApplySettings(&settings);
-    EXPECT_FLOAT_EQ(view->opacity, 0.25f);
+    EXPECT_FLOAT_EQ(view_->opacity, 0.25f);
     Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "whole at once"), Wait("w1", 0.0f, "s2")})}));
-    EXPECT_EQ(view->display, "whole at once");
-    EXPECT_FALSE(view->typing);
+    EXPECT_EQ(view_->display, "whole at once");
+    EXPECT_FALSE(view_->typing);
 
     settings.typingEffect = true;
     Engine::ApplySettings(&settings);
     auto quiet = Line("t1", 0.0f, "no typing");
     quiet->disableTyping = true;
     Play(MakeChapter("ch", {State("s1", {quiet})}));
-    EXPECT_FALSE(view->typing);
-    EXPECT_EQ(view->display, "no typing");
+    EXPECT_FALSE(view_->typing);
+    EXPECT_EQ(view_->display, "no typing");
 }
 
 class RenderableView final : public Content::IView, public Engine::IRenderable {
@@ -390,7 +390,8 @@ public:
     void AddQuestion(const std::string&, const std::string&, std::function<void()>) override {}
     void CloseModals() override {}
     void ShowPopup(const std::string&, const std::string&, std::function<void()>) override {}
-    void ShowYesNoModal(const std::string&, const std::string&, std::function<void()>, std::function<void()>) override {}
+    void ShowYesNoModal(const std::string&, const std::string&, std::function<void()>, std::function<void()>) override {
+    }
     std::int32_t CameraDepth() override { return 7; }
     void RenderTo(Platform::RenderTexture&) override {}
     void SetVisible(bool visible) override { shown = visible; }
@@ -398,19 +399,19 @@ public:
 };
 
 TEST_F(ContentTest, RenderingIsForwardedToARenderableViewAndCloneCarriesTheFields) {
-    EXPECT_EQ(content->CameraDepth(), 0);
+    EXPECT_EQ(content_->CameraDepth(), 0);
     auto renderable = std::make_shared<RenderableView>();
     Content::SetView(renderable);
-    EXPECT_EQ(content->CameraDepth(), 7);
-    content->SetVisible(false);
+    EXPECT_EQ(content_->CameraDepth(), 7);
+    content_->SetVisible(false);
     EXPECT_FALSE(renderable->shown);
-    Content::SetView(view);
+    Content::SetView(view_);
 
-    content->autoMinDelay = 4.5f;
-    auto& parent = world->CreateObject("copies");
-    auto* copy = dynamic_cast<Content*>(content->CloneInto(parent));
+    content_->autoMinDelay = 4.5f;
+    auto& parent = world_->CreateObject("copies");
+    auto* copy = dynamic_cast<Content*>(content_->CloneInto(parent));
     ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy, content);
+    EXPECT_NE(copy, content_);
     EXPECT_EQ(copy->GetObject().Parent(), &parent);
     EXPECT_FLOAT_EQ(copy->autoMinDelay, 4.5f);
     // The original stays the registered module.
@@ -423,8 +424,8 @@ TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {
     Play(MakeChapter("ch", {State("s1", {Line("t1", 0.0f, "hidden"), Wait("w1", 0.0f, "s2")}),
                             State("s2", {Line("t2", 0.0f, "x")})}));
     Frames(2);
-    EXPECT_FALSE(content->TextShown());
-    EXPECT_TRUE(view->Calls("text").empty());
+    EXPECT_FALSE(content_->TextShown());
+    EXPECT_TRUE(view_->Calls("text").empty());
 }
 
 // A module that moves as the scene does: a lerp under the command's id over its time, then a
@@ -463,16 +464,16 @@ TEST_F(ContentTest, AWaitThatStartsWhileAMoveRunsTakesTheTap) {
         Next next;
     };
     const Case cases[] = {
-        {0.3f, Next::AnswersInNextState}, {0.5f, Next::AnswersInNextState}, {0.6f, Next::AnswersInNextState},
-        {1.0f, Next::AnswersInNextState}, {0.0f, Next::AnswersAfterTheWait}, {0.3f, Next::AnswersAfterTheWait},
+        {0.3f, Next::AnswersInNextState},  {0.5f, Next::AnswersInNextState},  {0.6f, Next::AnswersInNextState},
+        {1.0f, Next::AnswersInNextState},  {0.0f, Next::AnswersAfterTheWait}, {0.3f, Next::AnswersAfterTheWait},
         {0.5f, Next::AnswersAfterTheWait}, {0.6f, Next::AnswersAfterTheWait}, {1.0f, Next::AnswersAfterTheWait},
         {2.5f, Next::AnswersAfterTheWait}, {0.3f, Next::PopupAfterTheWait},   {1.0f, Next::PopupAfterTheWait},
     };
-    auto* moves = &world->CreateObject("moves").AddComponent<TimedMoves>();
+    auto* moves = &world_->CreateObject("moves").AddComponent<TimedMoves>();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.move << " s, layout " << static_cast<int>(c.next));
-        view->calls.clear();
-        listener->calls.clear();
+        view_->calls.clear();
+        listener_->calls.clear();
         moves->settled = 0;
         auto walk = Cmd<Commands::Scene2D::MoveObjectXY>("walk", 0.0f);
         walk->objectID = "hero";
@@ -483,9 +484,7 @@ TEST_F(ContentTest, AWaitThatStartsWhileAMoveRunsTakesTheTap) {
         std::vector<std::shared_ptr<Command>> opening{walk, Line("t1", 0.5f, "Hello")};
         std::vector<std::shared_ptr<Command>> next{Answer("a1", 0.0f, "Left", "s3"), Answer("a2", 0.0f, "Right", "s3")};
         switch (c.next) {
-            case Next::AnswersInNextState:
-                opening.push_back(Wait("w1", 0.5f, "s2"));
-                break;
+            case Next::AnswersInNextState: opening.push_back(Wait("w1", 0.5f, "s2")); break;
             case Next::AnswersAfterTheWait:
                 opening.push_back(Wait("w1", 0.5f, "a1"));
                 opening.push_back(Answer("a1", 0.5f, "Left", "s3"));
@@ -502,21 +501,21 @@ TEST_F(ContentTest, AWaitThatStartsWhileAMoveRunsTakesTheTap) {
         RunFor(std::max(c.move, 0.5f) + 0.3f);  // typed, and the move has ended
         EXPECT_EQ(moves->settled, 1);
         EXPECT_GT(moves->progress, 0.99f);
-        EXPECT_TRUE(view->readyShown);
-        EXPECT_EQ(content->WaitNextID(), c.next == Next::AnswersInNextState ? OptionalId("s2")
-                                         : c.next == Next::AnswersAfterTheWait ? OptionalId("a1")
-                                                                               : OptionalId("note"));
+        EXPECT_TRUE(view_->readyShown);
+        EXPECT_EQ(content_->WaitNextID(), c.next == Next::AnswersInNextState    ? OptionalId("s2")
+                                          : c.next == Next::AnswersAfterTheWait ? OptionalId("a1")
+                                                                                : OptionalId("note"));
         RunFor(2.0f);  // long after the move
         Tap();
         Frames(3);
-        ASSERT_EQ(listener->calls.size(), 1u);
+        ASSERT_EQ(listener_->calls.size(), 1u);
         if (c.next == Next::PopupAfterTheWait) {
-            ASSERT_EQ(view->popups.size(), 1u);
-            view->Answer();
+            ASSERT_EQ(view_->popups.size(), 1u);
+            view_->Answer();
             Frames(3);
-            EXPECT_EQ(view->Calls("text").back(), "text(|After the note)");
+            EXPECT_EQ(view_->Calls("text").back(), "text(|After the note)");
         } else {
-            EXPECT_EQ(view->Calls("question"), (Lines{"question(Left)", "question(Right)"}));
+            EXPECT_EQ(view_->Calls("question"), (Lines{"question(Left)", "question(Right)"}));
         }
     }
 }

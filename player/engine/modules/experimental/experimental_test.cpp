@@ -20,7 +20,8 @@ class ExperimentalTest : public StoryWorld {};
 
 TEST_F(ExperimentalTest, MovesTheTextBoxAtEachCommandsTimeAndKeepsIt) {
     std::vector<float> moves;
-    auto& module = world->CreateObject("experimental").AddComponent<Experimental>([&](float x) { moves.push_back(x); });
+    auto& module =
+        world_->CreateObject("experimental").AddComponent<Experimental>([&](float x) { moves.push_back(x); });
     Play(MakeChapter("ch", {State("s1", {Margin("m1", 0.2f, 30.0f), Margin("m2", 0.5f, -10.0f)}), State("s2", {})}));
     EXPECT_TRUE(moves.empty());
     RunFor(0.35f);

@@ -45,9 +45,9 @@ TEST_F(ExtraCommandTest, RunsOncePerBatchUnlessTheCommandHasNoId) {
     Play(MakeChapter("ch", {State("s1", {jump, Mark("a", 0.1f, 1), Mark("", 0.2f, 2), Cmd<Other>("o", 0.0f)})}));
     EXPECT_EQ(loaded, (std::vector<int>{1, 2}));
     Frames(3);
-    ASSERT_EQ(engine->CurrentAnimator()->SectionIndex(), 1u);
+    ASSERT_EQ(engine_->CurrentAnimator()->SectionIndex(), 1u);
     // The second section loops: the timeline passes both markers again every 0.5 s.
-    engine->CurrentAnimator()->SetSpan(0.0f, 0.5f, true);
+    engine_->CurrentAnimator()->SetSpan(0.0f, 0.5f, true);
     RunFor(1.6f);
     EXPECT_EQ(std::count(executed.begin(), executed.end(), 1), 1);
     EXPECT_GE(std::count(executed.begin(), executed.end(), 2), 3);

@@ -34,8 +34,7 @@ void QTE::CountGame::Tick(float deltaTime, bool pressed) {
 void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
 
 QTE::QTE() = default;
-QTE::QTE(const QTE& other)
-    : Component(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
+QTE::QTE(const QTE& other) : Component(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
 QTE::~QTE() = default;
 
 void QTE::SetScreenSize(ScreenSize screenSize) { ScreenSizeSlot() = std::move(screenSize); }
@@ -105,7 +104,7 @@ bool QTE::WasPressed() const {
         WithinScreen(input.touches.front().x, input.touches.front().y)) {
         return true;
     }
-    return input.KeyDown(Platform::Key::Space);
+    return input.KeyDown(Platform::Key::kSpace);
 }
 
 void QTE::UpdateModule(Animator& /*animator*/, float deltaTime) {

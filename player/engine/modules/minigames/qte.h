@@ -71,9 +71,7 @@ public:
     // requested.
     template <class L>
     static void UseFrameLoader() {
-        SetFrameRequest([](IResourcePreloader& preloader, std::string_view name) {
-            preloader.Request<L>(name, {});
-        });
+        SetFrameRequest([](IResourcePreloader& preloader, std::string_view name) { preloader.Request<L>(name, {}); });
     }
     static void SetFrameRequest(FrameRequest request);
 

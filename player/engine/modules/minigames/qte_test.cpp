@@ -67,8 +67,8 @@ class QteTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        QTE::SetScreenSize([this] { return screen; });
-        qte = &world->CreateObject("qte").AddComponent<QTE>();
+        QTE::SetScreenSize([this] { return screen_; });
+        qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
     }
     void TearDown() override {
         StoryWorld::TearDown();
@@ -78,15 +78,16 @@ protected:
         auto& vars = Engine::Variables();
         return vars.contains(name) ? vars.at(name) : std::string();
     }
-    std::size_t Verdicts() const { return log->Count("finished!"); }
+    std::size_t Verdicts() const { return log_->Count("finished!"); }
 
     // s1 holds the game; passing enters "won", failing "lost", each counting its entries.
     std::shared_ptr<Chapter> Game(std::int32_t count, float seconds) {
-        return MakeChapter("ch", {State("s1", {CountCmd("g1", 0.0f, count, seconds, "won", "lost")}),
-                                  State("won", {Expr("w", 0.0f, "won++")}), State("lost", {Expr("l", 0.0f, "lost++")})});
+        return MakeChapter("ch",
+                           {State("s1", {CountCmd("g1", 0.0f, count, seconds, "won", "lost")}),
+                            State("won", {Expr("w", 0.0f, "won++")}), State("lost", {Expr("l", 0.0f, "lost++")})});
     }
 
-    QTE* qte = nullptr;
+    QTE* qte_ = nullptr;
 };
 
 TEST_F(QteTest, CountGamePassedWhenTheTimeIsUpWithOneJump) {
@@ -94,9 +95,9 @@ TEST_F(QteTest, CountGamePassedWhenTheTimeIsUpWithOneJump) {
     Frames(2);
     Tap();
     Tap(50.0f, 50.0f);
-    PressKey(Platform::Key::Space);
-    ASSERT_NE(qte->Game(), nullptr);
-    auto* game = dynamic_cast<QTE::CountGame*>(qte->Game());
+    PressKey(Platform::Key::kSpace);
+    ASSERT_NE(qte_->Game(), nullptr);
+    auto* game = dynamic_cast<QTE::CountGame*>(qte_->Game());
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->presses, 3);
     // Reaching the count early ends nothing.
@@ -105,7 +106,7 @@ TEST_F(QteTest, CountGamePassedWhenTheTimeIsUpWithOneJump) {
     RunFor(0.6f);
     EXPECT_EQ(Var("won"), "1");
     EXPECT_EQ(Var("lost"), "");
-    EXPECT_EQ(log->Count(Platform::LogLevel::Debug, "finished! True"), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Debug, "finished! True"), 1u);
     Frames(30);
     EXPECT_EQ(Var("won"), "1");
     EXPECT_EQ(Verdicts(), 1u);
@@ -120,7 +121,7 @@ TEST_F(QteTest, CountGameFailedWithOneJump) {
     RunFor(1.0f);
     EXPECT_EQ(Var("lost"), "1");
     EXPECT_EQ(Var("won"), "");
-    EXPECT_EQ(log->Count("finished! False"), 1u);
+    EXPECT_EQ(log_->Count("finished! False"), 1u);
     Frames(30);
     EXPECT_EQ(Verdicts(), 1u);
 }
@@ -132,17 +133,17 @@ TEST_F(QteTest, PressesCountOncePerFrame) {
     both.buttons[0].down = true;
     both.pointerX = 5.0f;
     both.pointerY = 5.0f;
-    both.keysDown.push_back(Platform::Key::Space);
-    world->SetInput(both);
-    world->Tick(kFrame);
-    world->SetInput({});
+    both.keysDown.push_back(Platform::Key::kSpace);
+    world_->SetInput(both);
+    world_->Tick(kFrame);
+    world_->SetInput({});
     // A held button is no new press.
     Platform::InputSnapshot held;
     held.buttons[0].held = true;
-    world->SetInput(held);
-    world->Tick(kFrame);
-    world->SetInput({});
-    auto* game = dynamic_cast<QTE::CountGame*>(qte->Game());
+    world_->SetInput(held);
+    world_->Tick(kFrame);
+    world_->SetInput({});
+    auto* game = dynamic_cast<QTE::CountGame*>(qte_->Game());
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->presses, 1);
 }
@@ -168,7 +169,7 @@ TEST_F(QteTest, JumpToACommandOfTheSameStateIsMadeOnceAndTheStoryGoesOn) {
     RunFor(1.5f);
     EXPECT_EQ(Var("later"), "1");
     EXPECT_EQ(Verdicts(), 1u);
-    EXPECT_EQ(engine->SettleFrames() < 0, true);
+    EXPECT_EQ(engine_->SettleFrames() < 0, true);
 }
 
 TEST_F(QteTest, MissingTargetRequestsNothingAndHoldsTheStory) {
@@ -179,7 +180,7 @@ TEST_F(QteTest, MissingTargetRequestsNothingAndHoldsTheStory) {
 }
 
 TEST_F(QteTest, JumpTurnedAwayWhilePreparingIsAskedAgain) {
-    auto& slow = world->CreateObject("slow").AddComponent<SlowModule>();
+    auto& slow = world_->CreateObject("slow").AddComponent<SlowModule>();
     (void)slow;
     Play(MakeChapter("ch", {State("s1", {CountCmd("g1", 0.0f, 0, 0.3f, "target", "target")})}));
     Frames(3);
@@ -212,27 +213,27 @@ TEST_F(QteTest, RythmEndsPassedAtItsFirstFrameAndPreloadsItsFrames) {
     EXPECT_EQ(rythm->frameColor.r, 1.0f);
     RunFor(0.2f);
     EXPECT_EQ(Var("won"), "1");
-    EXPECT_EQ(log->Count("finished! True"), 1u);
+    EXPECT_EQ(log_->Count("finished! True"), 1u);
 }
 
 TEST_F(QteTest, NextBatchDropsTheRunningGame) {
-    Play(MakeChapter("ch", {State("s1", {CountCmd("g1", 0.0f, 5, 10.0f, "x", "y")}),
-                            State("s2", {Cmd<Rythm>("r1", 0.5f)})}));
+    Play(MakeChapter("ch",
+                     {State("s1", {CountCmd("g1", 0.0f, 5, 10.0f, "x", "y")}), State("s2", {Cmd<Rythm>("r1", 0.5f)})}));
     Frames(3);
-    ASSERT_NE(dynamic_cast<QTE::CountGame*>(qte->Game()), nullptr);
+    ASSERT_NE(dynamic_cast<QTE::CountGame*>(qte_->Game()), nullptr);
     Engine::Jump("s2", true, nullptr);
     Frames(3);
-    EXPECT_EQ(qte->Game(), nullptr);
+    EXPECT_EQ(qte_->Game(), nullptr);
     RunFor(0.6f);
-    EXPECT_NE(dynamic_cast<QTE::RythmGame*>(qte->Game()), nullptr);
+    EXPECT_NE(dynamic_cast<QTE::RythmGame*>(qte_->Game()), nullptr);
     EXPECT_EQ(Verdicts(), 1u);  // the Rythm game; the dropped count game never ended
 }
 
 TEST_F(QteTest, OtherCommandsAreNotTaken) {
     Animator animator;
     ResourceCache cache;
-    EXPECT_FALSE(qte->Apply(animator, Expr("e", 0.0f, "x++"), cache));
-    EXPECT_FALSE(qte->Apply(animator, nullptr, cache));
+    EXPECT_FALSE(qte_->Apply(animator, Expr("e", 0.0f, "x++"), cache));
+    EXPECT_FALSE(qte_->Apply(animator, nullptr, cache));
     EXPECT_FALSE(animator.HasEvent("e"));
 }
 

@@ -1,8 +1,8 @@
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 #include "player/engine/modules/richtext/utf16.h"
 
@@ -19,10 +19,8 @@ bool IsPunctuation(char16_t c) {
         case U_END_PUNCTUATION:
         case U_INITIAL_PUNCTUATION:
         case U_FINAL_PUNCTUATION:
-        case U_OTHER_PUNCTUATION:
-            return true;
-        default:
-            return false;
+        case U_OTHER_PUNCTUATION: return true;
+        default: return false;
     }
 }
 
@@ -33,10 +31,8 @@ bool IsSeparatorOrNumber(char16_t c) {
         case U_PARAGRAPH_SEPARATOR:
         case U_DECIMAL_DIGIT_NUMBER:
         case U_LETTER_NUMBER:
-        case U_OTHER_NUMBER:
-            return true;
-        default:
-            return false;
+        case U_OTHER_NUMBER: return true;
+        default: return false;
     }
 }
 
@@ -58,7 +54,7 @@ bool JapaneseLineBreaker::IsJapaneseText(std::u16string_view text) {
     std::int64_t japanese = 0;
     std::int64_t other = 0;
     for (const char16_t c : text) {
-        if (c < 0x21 || c == ZeroWidthSpace || IsSeparatorOrNumber(c) || IsPunctuation(c)) continue;
+        if (c < 0x21 || c == kZeroWidthSpace || IsSeparatorOrNumber(c) || IsPunctuation(c)) continue;
         if (InJapaneseRange(c)) {
             ++japanese;
         } else {
@@ -72,7 +68,7 @@ bool JapaneseLineBreaker::IsJapaneseText(std::string_view text) { return IsJapan
 
 std::u16string JapaneseLineBreaker::BreakLines(std::u16string text, std::int32_t charsPerLine) {
     if (charsPerLine < 1 || text.empty()) return text;
-    RemoveAll(text, ZeroWidthSpace);
+    RemoveAll(text, kZeroWidthSpace);
     std::u16string ellipsized;
     ellipsized.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -12,7 +12,7 @@ namespace Taleweave::Player::UI {
 
 class JapaneseLineBreaker {
 public:
-    static constexpr char16_t ZeroWidthSpace = u'\u200B';
+    static constexpr char16_t kZeroWidthSpace = u'\u200B';
 
     // True when more than a third of the counted characters (not controls, spaces, U+200B,
     // separators, numbers or punctuation) lie in the Japanese ranges; false for empty text.

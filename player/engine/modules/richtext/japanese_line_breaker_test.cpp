@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, BreakLinesTable,
                                            BreakCase{"ab\r\ncdefgh", 3, "abc\ndef\ngh"},
                                            BreakCase{"あいうえおかき", 7, "あいうえおかき"},
                                            BreakCase{"あいう", 0, "あいう"}, BreakCase{"", 4, ""},
-                                           BreakCase{"a\xE2\x80\x8B" "bcd", 2, "ab\ncd"}));
+                                           BreakCase{"a\xE2\x80\x8B"
+                                                     "bcd",
+                                                     2, "ab\ncd"}));
 
 TEST(JapaneseLineBreaker, NeverBreaksInsideASurrogatePair) {
     // あ, U+20BB7 (a pair), い, う: a width of 2 units would cut the pair after あ and its
@@ -83,7 +85,7 @@ TEST(JapaneseLineBreaker, LinesKeepAtLeastHalfTheirWidth) {
 // The breaking as it was first written: a line feed inserted into the text at each break.
 std::u16string InsertedBreaks(std::u16string text, std::int32_t charsPerLine) {
     if (charsPerLine < 1 || text.empty()) return text;
-    std::erase(text, JapaneseLineBreaker::ZeroWidthSpace);
+    std::erase(text, JapaneseLineBreaker::kZeroWidthSpace);
     std::u16string ellipsized;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, 3, u"...") == 0) {
@@ -116,10 +118,10 @@ std::u16string InsertedBreaks(std::u16string text, std::int32_t charsPerLine) {
 TEST(JapaneseLineBreaker, BreaksAsInsertingEachBreakDid) {
     // Kana, kanji, the no-start characters, punctuation, Latin, digits, spaces, a surrogate
     // pair, full stops (ellipses), line breaks and zero-width spaces, mixed at random.
-    const std::vector<std::u16string> alphabet = {
-        u"\u3042", u"\u6F22", u"\u3063", u"\uFF1F", u"\uFF01", u"\u3002", u"\u3001", u"\u2026",
-        u"\uFF1A", u"\uFF1B", u"\uFF09", u"\u00B0", u"\u30FC", u"\u301C", u"(", u",", u"a",
-        u"7", u" ", u"\U00020BB7", u".", u"\r", u"\n", u"\u200B"};
+    const std::vector<std::u16string> alphabet = {u"\u3042", u"\u6F22",     u"\u3063", u"\uFF1F", u"\uFF01", u"\u3002",
+                                                  u"\u3001", u"\u2026",     u"\uFF1A", u"\uFF1B", u"\uFF09", u"\u00B0",
+                                                  u"\u30FC", u"\u301C",     u"(",      u",",      u"a",      u"7",
+                                                  u" ",      u"\U00020BB7", u".",      u"\r",     u"\n",     u"\u200B"};
     std::uint32_t state = 2024;
     for (int sample = 0; sample < 300; ++sample) {
         std::u16string text;

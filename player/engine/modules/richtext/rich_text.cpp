@@ -1,8 +1,8 @@
 #include "player/engine/modules/richtext/rich_text.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 #include "player/engine/modules/richtext/utf16.h"
 
@@ -155,15 +155,15 @@ std::u16string RichText::PlainText16() {
 std::string RichText::PlainText() { return ToUtf8(PlainText16()); }
 
 const std::u16string& RichText::Reveal16(std::int32_t count) {
-    static const std::u16string empty;
-    if (count < 1) return empty;
+    static const std::u16string kEmpty;
+    if (count < 1) return kEmpty;
     if (count >= visibleLength_ || !parsed_) return source_;
     return RevealAs(revealed16_, count, source_);
 }
 
 const std::string& RichText::Reveal(std::int32_t count) {
-    static const std::string empty;
-    if (count < 1) return empty;
+    static const std::string kEmpty;
+    if (count < 1) return kEmpty;
     if (count >= visibleLength_ || !parsed_) return sourceUtf8_;
     if (!wellFormed_) {
         // Halves of a surrogate pair that only the removed tags kept apart meet in the hidden
@@ -214,7 +214,7 @@ std::pair<std::size_t, std::size_t> RichText::Locate(std::int32_t count) const {
 template <class String>
 void RichText::AppendJunction(const Revealed<String>& revealed, String& out) const {
     for (std::size_t close : revealed.pending) AppendPiece(out, parts_[close]->text);
-    AppendPiece(out, HiddenOpen);
+    AppendPiece(out, kHiddenOpen);
 }
 
 template <class String>
@@ -238,7 +238,7 @@ void RichText::Rebuild(Revealed<String>& revealed, std::size_t run, std::size_t 
     revealed.junctionEnd = text.size();
     AppendPiece(text, typed.substr(shown));
     for (std::size_t k = run + 1; k < runs_.size(); ++k) AppendPiece(text, parts_[runs_[k]]->text);
-    AppendPiece(text, HiddenClose);
+    AppendPiece(text, kHiddenClose);
     revealed.run = run;
     revealed.shown = shown;
 }

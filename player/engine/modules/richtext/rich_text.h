@@ -66,8 +66,8 @@ public:
     };
 
     // Marks the hidden tail of a revealed text.
-    static constexpr std::u16string_view HiddenOpen = u"<color=#00000000>";
-    static constexpr std::u16string_view HiddenClose = u"</color>";
+    static constexpr std::u16string_view kHiddenOpen = u"<color=#00000000>";
+    static constexpr std::u16string_view kHiddenClose = u"</color>";
 
     explicit RichText(std::string_view source);
     explicit RichText(std::u16string source);
@@ -91,9 +91,9 @@ private:
     template <class String>
     struct Revealed {
         String text;
-        std::int32_t count = 0;    // 0: nothing kept
-        std::size_t run = 0;       // index in runs_ of the run being typed
-        std::size_t shown = 0;     // its units in the prefix
+        std::int32_t count = 0;  // 0: nothing kept
+        std::size_t run = 0;     // index in runs_ of the run being typed
+        std::size_t shown = 0;   // its units in the prefix
         std::size_t prefixEnd = 0;
         std::size_t junctionEnd = 0;
         std::vector<std::size_t> pending;  // parts of the close tags in the junction, in order
@@ -116,8 +116,8 @@ private:
     std::vector<std::unique_ptr<Part>> parts_;
     bool parsed_ = false;
     std::int32_t visibleLength_ = 0;
-    bool wellFormed_ = true;  // no surrogate without its other half
-    std::vector<std::size_t> runs_;      // the parts that are text runs, in order
+    bool wellFormed_ = true;               // no surrogate without its other half
+    std::vector<std::size_t> runs_;        // the parts that are text runs, in order
     std::vector<std::ptrdiff_t> closeOf_;  // for an open tag, the part of its close tag (-1: none)
     Revealed<std::u16string> revealed16_;
     Revealed<std::string> revealed8_;

@@ -61,23 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
         RevealCase{"<b>Hello</b> world", 11, "Hello world", 11, "<b>Hello</b> world"},
         RevealCase{"<b>Hello</b>", 5, "Hello", 0, ""},
         // Colour tag with a value matches its plain close tag.
-        RevealCase{"<color=#ff0000>red</color>!", 4, "red!", 2,
-                   "<color=#ff0000>re</color>" + kHide + "d!" + kEnd},
+        RevealCase{"<color=#ff0000>red</color>!", 4, "red!", 2, "<color=#ff0000>re</color>" + kHide + "d!" + kEnd},
         // An open tag b does not match a close tag bold.
         RevealCase{"<b>x</bold>y", 2, "xy", 1, "<b>x</bold>" + kHide + "y" + kEnd},
         // A further "<" inside a tag belongs to it; nothing is emitted twice.
-        RevealCase{"<<b>x</b>", 1, "x", 1, "<<b>x</b>"},
-        RevealCase{"<<b>xy", 2, "xy", 1, "<<b>x" + kHide + "y" + kEnd},
+        RevealCase{"<<b>x</b>", 1, "x", 1, "<<b>x</b>"}, RevealCase{"<<b>xy", 2, "xy", 1, "<<b>x" + kHide + "y" + kEnd},
         // Positions count UTF-16 units: あ is one unit, the emoji two.
         RevealCase{"あ<b>い</b>", 2, "あい", 1, "あ" + kHide + "い" + kEnd}));
 
 TEST(RichText, RevealNeverSplitsASurrogatePair) {
     // a, U+1F600 (two units), b: four visible units.
-    RichText text("a\xF0\x9F\x98\x80" "b");
+    RichText text(
+        "a\xF0\x9F\x98\x80"
+        "b");
     ASSERT_EQ(text.VisibleLength(), 4);
-    EXPECT_EQ(text.Reveal(1), "a" + kHide + "\xF0\x9F\x98\x80" "b" + kEnd);
+    EXPECT_EQ(text.Reveal(1), "a" + kHide +
+                                  "\xF0\x9F\x98\x80"
+                                  "b" +
+                                  kEnd);
     // Count 2 falls between the halves: the pair is held back whole.
-    EXPECT_EQ(text.Reveal(2), "a" + kHide + "\xF0\x9F\x98\x80" "b" + kEnd);
+    EXPECT_EQ(text.Reveal(2), "a" + kHide +
+                                  "\xF0\x9F\x98\x80"
+                                  "b" +
+                                  kEnd);
     EXPECT_EQ(text.Reveal(3), "a\xF0\x9F\x98\x80" + kHide + "b" + kEnd);
     // No replacement character appears at any count.
     for (std::int32_t n = 0; n <= 4; ++n) {
@@ -105,9 +111,9 @@ std::u16string RebuiltReveal(const RichText& text, const std::u16string& source,
     if (count >= text.VisibleLength() || text.Parts().empty()) return source;
     std::u16string out;
     for (const auto& part : text.Parts()) part->AppendVisible(out, count);
-    out += RichText::HiddenOpen;
+    out += RichText::kHiddenOpen;
     for (const auto& part : text.Parts()) part->AppendHidden(out, count);
-    out += RichText::HiddenClose;
+    out += RichText::kHiddenClose;
     return out;
 }
 
@@ -118,17 +124,17 @@ TEST(RichText, KeptRevealsMatchTheRebuiltOnesInAnyOrderOfCounts) {
     for (int i = 0; i < 40; ++i) periodic += (i % 3 == 0 ? u"<b>ab</b>" : i % 3 == 1 ? u"<i>cd" : u"ef</i>\U0001F600");
     const std::vector<std::u16string> sources = {
         u"<b>Hello</b> world",
-        u"<b>a<b>b</b>c</b>d",                            // nested, one name
-        u"<b>x<i>y</b>z</i>w",                            // crossing names
-        u"Hello</b> and </i>more",                        // close tags never opened
-        u"<b>never closed <i>twice",                      // open tags never closed
-        u"ab<i></i><b></b>cd<u>e</u>",                    // empty pairs between runs
+        u"<b>a<b>b</b>c</b>d",          // nested, one name
+        u"<b>x<i>y</b>z</i>w",          // crossing names
+        u"Hello</b> and </i>more",      // close tags never opened
+        u"<b>never closed <i>twice",    // open tags never closed
+        u"ab<i></i><b></b>cd<u>e</u>",  // empty pairs between runs
         u"<color=#ff0000>\u3042\u3044</color><size=20>\u3046</size>",
-        u"<b><i><u>deep</u></i></b>",                     // tags only at the ends
-        u"\U0001F600<b>\U0001F601</b>\U0001F602x",     // pairs at run edges
-        u"a < b > c <<b>d</b> x<y",                       // no tags, a "<" in a tag, a lone "<"
+        u"<b><i><u>deep</u></i></b>",               // tags only at the ends
+        u"\U0001F600<b>\U0001F601</b>\U0001F602x",  // pairs at run edges
+        u"a < b > c <<b>d</b> x<y",                 // no tags, a "<" in a tag, a lone "<"
         u"<>x</>y</b>",
-        lone,                                             // halves without their other half
+        lone,  // halves without their other half
         periodic,
     };
     for (const std::u16string& source : sources) {
@@ -138,14 +144,14 @@ TEST(RichText, KeptRevealsMatchTheRebuiltOnesInAnyOrderOfCounts) {
         RichText narrow(narrowSource);
         const std::int32_t n = text.VisibleLength();
         std::vector<std::int32_t> counts;
-        for (std::int32_t c = -1; c <= n + 1; ++c) counts.push_back(c);      // typing forward
-        for (std::int32_t c = n; c >= 0; --c) counts.push_back(c);           // and back
+        for (std::int32_t c = -1; c <= n + 1; ++c) counts.push_back(c);  // typing forward
+        for (std::int32_t c = n; c >= 0; --c) counts.push_back(c);       // and back
         std::uint32_t state = 12345;
-        for (int k = 0; k < 200; ++k) {                                      // and anywhere
+        for (int k = 0; k < 200; ++k) {  // and anywhere
             state = state * 1664525u + 1013904223u;
             counts.push_back(static_cast<std::int32_t>(state >> 8) % (n + 2));
         }
-        for (std::int32_t c = 1; c < n; c += 3) counts.push_back(c);         // forward in leaps
+        for (std::int32_t c = 1; c < n; c += 3) counts.push_back(c);  // forward in leaps
         for (std::int32_t count : counts) {
             const std::u16string expected = RebuiltReveal(text, source, count);
             ASSERT_EQ(text.Reveal16(count), expected) << count;

@@ -1,8 +1,8 @@
 #include "player/engine/modules/richtext/utf16.h"
 
-#include <limits>
-
 #include <unicode/ustring.h>
+
+#include <limits>
 
 namespace Taleweave::Player {
 namespace {

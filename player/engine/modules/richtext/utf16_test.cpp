@@ -18,7 +18,9 @@ TEST(Utf16, RoundTripsBmpAndAstralText) {
 }
 
 TEST(Utf16, IllFormedInputBecomesReplacementCharacters) {
-    EXPECT_EQ(ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(ToUtf16("a\xFF"
+                      "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(ToUtf16("\xE3\x81"), u"\uFFFD");
     const std::u16string lone = {u'x', static_cast<char16_t>(0xD800)};
     EXPECT_EQ(ToUtf8(lone), "x\xEF\xBF\xBD");
@@ -27,7 +29,9 @@ TEST(Utf16, IllFormedInputBecomesReplacementCharacters) {
 TEST(Utf16, AppendingGivesWhatConvertingGives) {
     const char16_t high = 0xD83D, low = 0xDE00;
     const std::u16string cases[] = {
-        u"", u"plain", u"\u00e9\u3042\uffff\U0001F600",
+        u"",
+        u"plain",
+        u"\u00e9\u3042\uffff\U0001F600",
         {high, low},                   // a pair
         {low, high},                   // the halves the wrong way round
         {u'a', high},                  // a high half at the end

@@ -74,8 +74,9 @@ std::vector<std::uint8_t> StoredChapter() {
     cheer->name = "cheer";
     auto chapter = MakeChapter(
         "tale",
-        {State("intro", {Music("m1", 0.0f, "theme", 0.0f), rain, Say("l1", 0.0f, "Guide", "Welcome, <variable player/>."),
-                         Say("l2", 0.5f, "Guide", "A stranger blocks the road.")}),
+        {State("intro",
+               {Music("m1", 0.0f, "theme", 0.0f), rain, Say("l1", 0.0f, "Guide", "Welcome, <variable player/>."),
+                Say("l2", 0.5f, "Guide", "A stranger blocks the road.")}),
          State("ask", {Music("m2", 0.0f, "theme", 1.0f), Pick("fight", "Fight", "duel"), Pick("run", "Run", "flee")}),
          State("duel", {Music("m3", 0.0f, "battle", 1.0f), text, game}),
          State("won", {cheer, Say("w1", 0.0f, "", "You won!"), Cmd<Commands::UI::ChapterEnd>("end", 0.0f)}),
@@ -90,38 +91,39 @@ class StoryEndToEnd : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        dir = fs::temp_directory_path() / ("tw_story_e2e_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        Common::UserDataArchive::SetPersistentDataPath(dir);
-        Content::SetView(view);
-        Content::SetListener(listener);
+        dir_ = fs::temp_directory_path() / ("tw_story_e2e_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        Common::UserDataArchive::SetPersistentDataPath(dir_);
+        Content::SetView(view_);
+        Content::SetListener(listener_);
         Audio::UseLoaders<ClipLoader, ClipLoader>();
-        QTE::SetScreenSize([this] { return screen; });
-        content = &world->CreateObject("content").AddComponent<Content>();
-        qte = &world->CreateObject("qte").AddComponent<QTE>();
-        audio = &world->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient, bgm, sfx, voice, nullptr, {}});
-        Engine::RegisterModule<Backlog>(backlog, true, 0);
-        backlog.Load(*BacklogStorageKey("en", 1));
+        QTE::SetScreenSize([this] { return screen_; });
+        content_ = &world_->CreateObject("content").AddComponent<Content>();
+        qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
+        audio_ =
+            &world_->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient_, bgm_, sfx_, voice_, nullptr, {}});
+        Engine::RegisterModule<Backlog>(backlog_, true, 0);
+        backlog_.Load(*BacklogStorageKey("en", 1));
     }
     void TearDown() override {
         StoryWorld::TearDown();
         Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        fs::remove_all(dir_, ignored);
     }
-    void BeforeFrame(float seconds) override { view->Type(seconds); }
+    void BeforeFrame(float seconds) override { view_->Type(seconds); }
 
-    fs::path dir;
-    std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
-    std::shared_ptr<RecordingAudioSource> ambient = std::make_shared<RecordingAudioSource>();
-    std::shared_ptr<RecordingAudioSource> bgm = std::make_shared<RecordingAudioSource>();
-    std::shared_ptr<RecordingAudioSource> sfx = std::make_shared<RecordingAudioSource>();
-    std::shared_ptr<RecordingAudioSource> voice = std::make_shared<RecordingAudioSource>();
-    Content* content = nullptr;
-    QTE* qte = nullptr;
-    Audio* audio = nullptr;
-    Backlog backlog;
+    fs::path dir_;
+    std::shared_ptr<RecordingView> view_ = std::make_shared<RecordingView>();
+    std::shared_ptr<RecordingListener> listener_ = std::make_shared<RecordingListener>();
+    std::shared_ptr<RecordingAudioSource> ambient_ = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> bgm_ = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> sfx_ = std::make_shared<RecordingAudioSource>();
+    std::shared_ptr<RecordingAudioSource> voice_ = std::make_shared<RecordingAudioSource>();
+    Content* content_ = nullptr;
+    QTE* qte_ = nullptr;
+    Audio* audio_ = nullptr;
+    Backlog backlog_;
 };
 
 TEST_F(StoryEndToEnd, ChapterWithTextChoicesMusicAndAMiniGame) {
@@ -136,52 +138,52 @@ TEST_F(StoryEndToEnd, ChapterWithTextChoicesMusicAndAMiniGame) {
     Engine::Load(std::nullopt, nullptr);
 
     // The first line types out, with the music and the rain playing.
-    EXPECT_EQ(view->Calls("text"), (Lines{"text(Guide|Welcome, Ann.)"}));
-    EXPECT_TRUE(bgm->IsPlaying());
-    EXPECT_TRUE(ambient->IsPlaying());
+    EXPECT_EQ(view_->Calls("text"), (Lines{"text(Guide|Welcome, Ann.)"}));
+    EXPECT_TRUE(bgm_->IsPlaying());
+    EXPECT_TRUE(ambient_->IsPlaying());
     RunFor(0.3f);
-    EXPECT_EQ(view->typed.back(), "Welcome, Ann.");
-    EXPECT_TRUE(view->readyShown);
+    EXPECT_EQ(view_->typed.back(), "Welcome, Ann.");
+    EXPECT_TRUE(view_->readyShown);
 
     // Tap: on to the second line, which types; tap completes it; tap goes on to the choice.
     Tap();
-    EXPECT_EQ(view->Calls("text").back(), "text(Guide|A stranger blocks the road.)");
+    EXPECT_EQ(view_->Calls("text").back(), "text(Guide|A stranger blocks the road.)");
     Frames(2);
-    EXPECT_TRUE(view->typing);
+    EXPECT_TRUE(view_->typing);
     Tap();
-    EXPECT_FALSE(view->typing);
+    EXPECT_FALSE(view_->typing);
     Tap();
-    EXPECT_EQ(listener->calls, (Lines{"input(l2)", "input(ask)"}));
+    EXPECT_EQ(listener_->calls, (Lines{"input(l2)", "input(ask)"}));
     Frames(2);
-    ASSERT_EQ(view->questions.size(), 2u);
-    EXPECT_EQ(view->questions[0].text, "Fight");
+    ASSERT_EQ(view_->questions.size(), 2u);
+    EXPECT_EQ(view_->questions[0].text, "Fight");
     // The music goes on without a restart; the rain, not played again, has stopped.
-    EXPECT_EQ(bgm->plays, 1);
-    EXPECT_TRUE(bgm->IsPlaying());
-    EXPECT_FALSE(ambient->IsPlaying());
+    EXPECT_EQ(bgm_->plays, 1);
+    EXPECT_TRUE(bgm_->IsPlaying());
+    EXPECT_FALSE(ambient_->IsPlaying());
 
     // Fight: the music changes with a cross-fade and the press game starts.
-    view->questions[0].onChoice();
-    EXPECT_EQ(listener->calls.back(), "choice(fight,duel,choice_tale_0_0)");
-    EXPECT_TRUE(view->questions.empty());
+    view_->questions[0].onChoice();
+    EXPECT_EQ(listener_->calls.back(), "choice(fight,duel,choice_tale_0_0)");
+    EXPECT_TRUE(view_->questions.empty());
     RunFor(0.6f);
-    ASSERT_NE(dynamic_cast<QTE::CountGame*>(qte->Game()), nullptr);
+    ASSERT_NE(dynamic_cast<QTE::CountGame*>(qte_->Game()), nullptr);
     Tap();
     Tap();
     Tap();
-    RunUntil([&] { return !view->Calls("text(|You won!)").empty(); }, 200);
-    EXPECT_EQ(view->Calls("text").back(), "text(|You won!)");
-    EXPECT_EQ(log->Count("finished! True"), 1u);
-    EXPECT_EQ(bgm->Clip()->Name(), "battle");
-    EXPECT_EQ(sfx->OneShotCount(), 1u);  // the cheer
+    RunUntil([&] { return !view_->Calls("text(|You won!)").empty(); }, 200);
+    EXPECT_EQ(view_->Calls("text").back(), "text(|You won!)");
+    EXPECT_EQ(log_->Count("finished! True"), 1u);
+    EXPECT_EQ(bgm_->Clip()->Name(), "battle");
+    EXPECT_EQ(sfx_->OneShotCount(), 1u);  // the cheer
     // The last line waits for a tap; then the chapter's end reaches the app flow.
     Frames(20);
     Tap();
-    EXPECT_EQ(listener->calls.back(), "chapterEnd(end)");
+    EXPECT_EQ(listener_->calls.back(), "chapterEnd(end)");
 
     // The backlog holds every line shown so far, and the finished batches are stored.
-    EXPECT_EQ(backlog.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\nYou won!\n");
-    backlog.Save();
+    EXPECT_EQ(backlog_.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\nYou won!\n");
+    backlog_.Save();
     Backlog reader;
     reader.Load("en/backlog");
     EXPECT_EQ(reader.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\n");

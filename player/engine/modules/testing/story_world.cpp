@@ -8,30 +8,28 @@ namespace Taleweave::Player::Testing {
 void StoryWorld::SetUp() {
     RegisterCommandTypes();
     Platform::WorldOptions options;
-    options.logSink = log;
+    options.logSink = log_;
     options.guids = std::make_shared<Platform::SeededGuidSource>(7);
-    world = std::make_unique<Platform::World>(std::move(options));
-    Engine::SetInputSurface({[this] { return screen; }, [this] { return overUI; }});
-    engine = &world->CreateObject("engine").AddComponent<Engine>();
-    ASSERT_EQ(Engine::Instance(), engine);
-    general = &world->CreateObject("general").AddComponent<General>();
+    world_ = std::make_unique<Platform::World>(std::move(options));
+    Engine::SetInputSurface({[this] { return screen_; }, [this] { return overUi_; }});
+    engine_ = &world_->CreateObject("engine").AddComponent<Engine>();
+    ASSERT_EQ(Engine::Instance(), engine_);
+    general_ = &world_->CreateObject("general").AddComponent<General>();
 }
 
-void StoryWorld::TearDown() {
-    world.reset();
-}
+void StoryWorld::TearDown() { world_.reset(); }
 
 void StoryWorld::RunFrame(Platform::InputSnapshot input, float seconds) {
     BeforeFrame(seconds);
-    world->SetInput(std::move(input));
-    world->Tick(seconds);
-    world->SetInput({});
-    elapsed += seconds;
+    world_->SetInput(std::move(input));
+    world_->Tick(seconds);
+    world_->SetInput({});
+    elapsed_ += seconds;
 }
 
 void StoryWorld::RunFor(float seconds, float step) {
-    const float end = elapsed + seconds;
-    while (elapsed + step * 0.5f < end) Frame(step);
+    const float end = elapsed_ + seconds;
+    while (elapsed_ + step * 0.5f < end) Frame(step);
 }
 
 int StoryWorld::RunUntil(const std::function<bool()>& done, int limit, float step) {

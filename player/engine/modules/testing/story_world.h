@@ -46,14 +46,14 @@ protected:
     void Play(std::shared_ptr<Chapter> chapter);
 
     // First, so that it is current while the fixture is made and outlives the world.
-    StoryContext::Scope story;
-    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
-    std::unique_ptr<Platform::World> world;
-    Engine* engine = nullptr;
-    General* general = nullptr;
-    std::pair<std::int32_t, std::int32_t> screen{100, 100};
-    bool overUI = false;
-    float elapsed = 0.0f;
+    StoryContext::Scope story_;
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    std::unique_ptr<Platform::World> world_;
+    Engine* engine_ = nullptr;
+    General* general_ = nullptr;
+    std::pair<std::int32_t, std::int32_t> screen_{100, 100};
+    bool overUi_ = false;
+    float elapsed_ = 0.0f;
 
 private:
     void RunFrame(Platform::InputSnapshot input, float seconds);

@@ -58,7 +58,8 @@ std::shared_ptr<Platform::RenderTexture> RenderTextureUtil::Create(int width, in
 
 void RenderTextureUtil::Release(const std::shared_ptr<Platform::RenderTexture>& texture) {
     if (!texture) return;
-    if (Platform::RenderDevice* device = Platform::RenderDevice::Current()) device->RenderTextures().ReleaseTemporary(texture);
+    if (Platform::RenderDevice* device = Platform::RenderDevice::Current())
+        device->RenderTextures().ReleaseTemporary(texture);
 }
 
 }  // namespace Taleweave::Player

@@ -32,13 +32,19 @@ TEST(RenderTextureUtil, SizesAndFormatsFollowTheDevice) {
         {"compact with alpha", 640, 480, true, true, true, big, {640, 480, Format::Argb4444}},
         {"16-bit not renderable: default stays", 640, 480, true, false, false, no16, {640, 480, Format::Default}},
         {"device maximum below 2048", 1000, 250, false, false, false, tiny, {512, 128, Format::Default}},
-        {"huge request does not overflow", 2000000000, 1000000000, false, false, false, big,
+        {"huge request does not overflow",
+         2000000000,
+         1000000000,
+         false,
+         false,
+         false,
+         big,
          {2048, 1024, Format::Default}},
     };
     for (const SizingCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Plan got = RenderTextureUtil::PlanFor(c.width, c.height, c.compact, c.keepFullQuality, c.withAlpha,
-                                                    c.limits);
+        const Plan got =
+            RenderTextureUtil::PlanFor(c.width, c.height, c.compact, c.keepFullQuality, c.withAlpha, c.limits);
         EXPECT_EQ(got.width, c.expected.width);
         EXPECT_EQ(got.height, c.expected.height);
         EXPECT_EQ(got.format, c.expected.format);

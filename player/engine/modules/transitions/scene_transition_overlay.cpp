@@ -35,38 +35,38 @@ std::string Underscored(std::string_view name, std::string_view suffix = {}) {
 }  // namespace
 
 SceneTransitionOverlay::SceneTransitionOverlay(std::shared_ptr<Platform::Shader> shader, int renderLayer)
-    : _shader(std::move(shader)) {
+    : shader_(std::move(shader)) {
     SetRenderLayer(renderLayer);
 }
 
 SceneTransitionOverlay::SceneTransitionOverlay(const SceneTransitionOverlay& other)
-    : Component(other), _shader(other._shader), renderLayer_(other.renderLayer_) {}
+    : Component(other), shader_(other.shader_), renderLayer_(other.renderLayer_) {}
 
 SceneTransitionOverlay::~SceneTransitionOverlay() = default;
 
 std::unique_ptr<Platform::Component> SceneTransitionOverlay::Clone() const { return CloneAs(*this); }
 
 void SceneTransitionOverlay::Awake() {
-    progressPropertyID = Platform::ShaderPropertyId("_k");
-    if (_shader) EnsureMaterial();
+    progressPropertyId_ = Platform::ShaderPropertyId("_k");
+    if (shader_) EnsureMaterial();
 }
 
 void SceneTransitionOverlay::OnEnable() {
-    if (meshRenderer) meshRenderer->SetEnabled(true);
+    if (meshRenderer_) meshRenderer_->SetEnabled(true);
 }
 
 void SceneTransitionOverlay::OnDisable() {
-    if (meshRenderer) meshRenderer->SetEnabled(false);
+    if (meshRenderer_) meshRenderer_->SetEnabled(false);
 }
 
 void SceneTransitionOverlay::OnDestroy() {
-    meshRenderer.reset();
-    material.reset();
+    meshRenderer_.reset();
+    material_.reset();
 }
 
 void SceneTransitionOverlay::SetRenderLayer(int layer) {
     renderLayer_ = std::clamp(layer, 0, 31);
-    if (meshRenderer) meshRenderer->SetLayer(renderLayer_);
+    if (meshRenderer_) meshRenderer_->SetLayer(renderLayer_);
 }
 
 std::shared_ptr<Platform::Mesh> SceneTransitionOverlay::BuildQuad() {
@@ -80,63 +80,64 @@ std::shared_ptr<Platform::Mesh> SceneTransitionOverlay::BuildQuad() {
 }
 
 void SceneTransitionOverlay::EnsureMaterial() {
-    if (!meshRenderer) {
-        meshRenderer = std::make_shared<Platform::MeshRenderer>();
-        meshRenderer->SetMesh(BuildQuad());
-        meshRenderer->SetLayer(renderLayer_);
-        meshRenderer->SetEnabled(IsActiveAndEnabled());
+    if (!meshRenderer_) {
+        meshRenderer_ = std::make_shared<Platform::MeshRenderer>();
+        meshRenderer_->SetMesh(BuildQuad());
+        meshRenderer_->SetLayer(renderLayer_);
+        meshRenderer_->SetEnabled(IsActiveAndEnabled());
     }
-    if (!material) {
-        material = std::make_shared<Platform::Material>(_shader);
-        meshRenderer->SetSharedMaterial(material);
+    if (!material_) {
+        material_ = std::make_shared<Platform::Material>(shader_);
+        meshRenderer_->SetSharedMaterial(material_);
     } else {
-        material->SetShader(_shader);
+        material_->SetShader(shader_);
     }
-    const std::vector<std::string> names = material->GetTexturePropertyNames();
-    usesToTexture = std::find(names.begin(), names.end(), "_ToTexture") != names.end();
+    const std::vector<std::string> names = material_->GetTexturePropertyNames();
+    usesToTexture_ = std::find(names.begin(), names.end(), "_ToTexture") != names.end();
 }
 
 void SceneTransitionOverlay::SetMainTexture(const std::shared_ptr<Platform::Texture>& texture) {
     EnsureMaterial();
     if (!texture) {
-        material->SetTexture(kMainTexId, Black());
+        material_->SetTexture(kMainTexId, Black());
         return;
     }
-    material->SetTexture(kMainTexId, texture);
-    material->SetFloat(kRatioId, static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()));
+    material_->SetTexture(kMainTexId, texture);
+    material_->SetFloat(kRatioId, static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()));
 }
 
 void SceneTransitionOverlay::SetToTexture(const std::shared_ptr<Platform::Texture>& texture) {
     EnsureMaterial();
-    material->SetTexture(kToTextureId, texture ? texture : Black());
+    material_->SetTexture(kToTextureId, texture ? texture : Black());
 }
 
 void SceneTransitionOverlay::SetProgress(float value) {
     EnsureMaterial();
-    material->SetFloat(progressPropertyID, std::clamp(value, 0.0f, 1.0f));
+    material_->SetFloat(progressPropertyId_, std::clamp(value, 0.0f, 1.0f));
 }
 
 void SceneTransitionOverlay::SetShown(bool shown) { GetObject().SetActive(shown); }
 
 void SceneTransitionOverlay::SetParameter(std::string_view name, float value) {
     EnsureMaterial();
-    material->SetFloat(Underscored(name), value);
+    material_->SetFloat(Underscored(name), value);
 }
 
 void SceneTransitionOverlay::SetParameter(std::string_view name, Platform::Vector4 value) {
     EnsureMaterial();
-    material->SetVector(Underscored(name), value);
+    material_->SetVector(Underscored(name), value);
 }
 
-void SceneTransitionOverlay::SetTextureParameter(std::string_view name, const std::shared_ptr<Platform::Texture>& texture) {
+void SceneTransitionOverlay::SetTextureParameter(std::string_view name,
+                                                 const std::shared_ptr<Platform::Texture>& texture) {
     EnsureMaterial();
-    material->SetTexture(Underscored(name, "Tex"), texture);
+    material_->SetTexture(Underscored(name, "Tex"), texture);
 }
 
 void SceneTransitionOverlay::SetShader(const std::shared_ptr<Platform::Shader>& shader, std::string_view progressName) {
-    progressPropertyID = Platform::ShaderPropertyId(progressName);
-    if (shader == _shader) return;
-    _shader = shader;
+    progressPropertyId_ = Platform::ShaderPropertyId(progressName);
+    if (shader == shader_) return;
+    shader_ = shader;
     EnsureMaterial();
 }
 

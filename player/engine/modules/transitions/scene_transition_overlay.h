@@ -48,12 +48,12 @@ public:
     // The progress goes to `progressName` from now on; another shader is given to the material.
     void SetShader(const std::shared_ptr<Platform::Shader>& shader, std::string_view progressName);
 
-    const std::shared_ptr<Platform::Shader>& GetShader() const { return _shader; }
-    int ProgressPropertyID() const { return progressPropertyID; }
-    bool UsesToTexture() const { return usesToTexture; }
+    const std::shared_ptr<Platform::Shader>& GetShader() const { return shader_; }
+    int ProgressPropertyID() const { return progressPropertyId_; }
+    bool UsesToTexture() const { return usesToTexture_; }
     // None until the first EnsureMaterial.
-    const std::shared_ptr<Platform::Material>& GetMaterial() const { return material; }
-    const std::shared_ptr<Platform::MeshRenderer>& GetMeshRenderer() const { return meshRenderer; }
+    const std::shared_ptr<Platform::Material>& GetMaterial() const { return material_; }
+    const std::shared_ptr<Platform::MeshRenderer>& GetMeshRenderer() const { return meshRenderer_; }
     int RenderLayer() const { return renderLayer_; }
     void SetRenderLayer(int layer);
     // The quad: positions (-1, -1), (1, -1), (-1, 1), (1, 1), texture coordinates 0..1,
@@ -68,11 +68,11 @@ protected:
     std::unique_ptr<Platform::Component> Clone() const override;
 
 private:
-    std::shared_ptr<Platform::Shader> _shader;
-    int progressPropertyID = 0;
-    std::shared_ptr<Platform::MeshRenderer> meshRenderer;
-    bool usesToTexture = true;
-    std::shared_ptr<Platform::Material> material;
+    std::shared_ptr<Platform::Shader> shader_;
+    int progressPropertyId_ = 0;
+    std::shared_ptr<Platform::MeshRenderer> meshRenderer_;
+    bool usesToTexture_ = true;
+    std::shared_ptr<Platform::Material> material_;
     int renderLayer_ = 0;
 };
 

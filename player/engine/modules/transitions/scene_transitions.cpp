@@ -23,29 +23,31 @@ struct TransitionsWiring {
     SceneTransitions::MaskRequest maskRequest = nullptr;
 };
 
-SceneTransitions::MaskRequest& MaskRequestSlot() { return StoryContext::Current().Part<TransitionsWiring>().maskRequest; }
+SceneTransitions::MaskRequest& MaskRequestSlot() {
+    return StoryContext::Current().Part<TransitionsWiring>().maskRequest;
+}
 
 }  // namespace
 
 SceneTransitions::SceneTransitions(const Setup& setup)
-    : _root(setup.root),
-      _fadeTransition(setup.fadeTransition),
-      _maskTransition(setup.maskTransition),
-      _blendTransition(setup.blendTransition),
-      _shaderTransition(setup.shaderTransition) {
+    : root_(setup.root),
+      fadeTransition_(setup.fadeTransition),
+      maskTransition_(setup.maskTransition),
+      blendTransition_(setup.blendTransition),
+      shaderTransition_(setup.shaderTransition) {
     SetScene(setup.scene);
 }
 
 SceneTransitions::SceneTransitions(const SceneTransitions& other)
     : Component(other),
       IModule(other),
-      _scene2D(other._scene2D),
-      _root(other._root),
-      _fadeTransition(other._fadeTransition),
-      _maskTransition(other._maskTransition),
-      _blendTransition(other._blendTransition),
-      _shaderTransition(other._shaderTransition),
-      shaderCache(other.shaderCache),
+      scene2D_(other.scene2D_),
+      root_(other.root_),
+      fadeTransition_(other.fadeTransition_),
+      maskTransition_(other.maskTransition_),
+      blendTransition_(other.blendTransition_),
+      shaderTransition_(other.shaderTransition_),
+      shaderCache_(other.shaderCache_),
       finder_(other.finder_) {}
 
 SceneTransitions::~SceneTransitions() = default;
@@ -53,16 +55,16 @@ SceneTransitions::~SceneTransitions() = default;
 std::unique_ptr<Platform::Component> SceneTransitions::Clone() const { return CloneAs(*this); }
 
 void SceneTransitions::RemapReferences(const Platform::ReferenceMap& map) {
-    _scene2D.Remap(map);
-    _root.Remap(map);
-    _fadeTransition.Remap(map);
-    _maskTransition.Remap(map);
-    _blendTransition.Remap(map);
-    _shaderTransition.Remap(map);
+    scene2D_.Remap(map);
+    root_.Remap(map);
+    fadeTransition_.Remap(map);
+    maskTransition_.Remap(map);
+    blendTransition_.Remap(map);
+    shaderTransition_.Remap(map);
 }
 
-SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Object* parent,
-                                           Platform::Component* scene, int overlayLayer) {
+SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Object* parent, Platform::Component* scene,
+                                           int overlayLayer) {
     RegisterTransitionShaders();
     Platform::Object& root = world.CreateObject("SceneTransitions", parent);
     auto overlay = [&](const char* name, std::string_view shader) {
@@ -83,7 +85,7 @@ SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Obj
 
 void SceneTransitions::SetMaskRequest(MaskRequest request) { MaskRequestSlot() = request; }
 
-void SceneTransitions::SetScene(Platform::Component* scene) { _scene2D = scene; }
+void SceneTransitions::SetScene(Platform::Component* scene) { scene2D_ = scene; }
 
 void SceneTransitions::OnEnable() { Engine::RegisterModule<SceneTransitions>(*this, false, 0); }
 
@@ -105,15 +107,15 @@ void SceneTransitions::UpdateModule(Animator& /*animator*/, float /*deltaTime*/)
 
 void SceneTransitions::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/,
                                   IResourceSource& /*resources*/) {
-    if (Platform::Object* root = _root.Get()) {
+    if (Platform::Object* root = root_.Get()) {
         for (Platform::Object* child : root->Children()) child->SetActive(false);
     }
     ReleaseAll();
 }
 
 void SceneTransitions::ReleaseAll() {
-    const auto textures = std::move(renderTextures);
-    renderTextures.clear();
+    const auto textures = std::move(renderTextures_);
+    renderTextures_.clear();
     for (const auto& texture : textures) RenderTextureUtil::Release(texture);
 }
 
@@ -122,8 +124,8 @@ std::shared_ptr<Platform::RenderTexture> SceneTransitions::RenderToTexture() {
     if (device == nullptr) return nullptr;
     auto texture = RenderTextureUtil::Create(device->ScreenWidth(), device->ScreenHeight(), true, false, false);
     if (!texture) return nullptr;
-    renderTextures.push_back(texture);
-    if (auto* scene = dynamic_cast<Engine::IRenderable*>(_scene2D.Get())) {
+    renderTextures_.push_back(texture);
+    if (auto* scene = dynamic_cast<Engine::IRenderable*>(scene2D_.Get())) {
         scene->RenderTo(*texture);
     } else {
         // A pooled texture keeps what it last held.
@@ -136,20 +138,20 @@ void SceneTransitions::ReleaseRT(std::shared_ptr<Platform::RenderTexture>& textu
     if (!texture) return;
     // Only a texture still listed is ours to give back: one a new batch already returned may
     // belong to another caller by now.
-    const auto found = std::find(renderTextures.begin(), renderTextures.end(), texture);
-    if (found != renderTextures.end()) {
-        renderTextures.erase(found);
+    const auto found = std::find(renderTextures_.begin(), renderTextures_.end(), texture);
+    if (found != renderTextures_.end()) {
+        renderTextures_.erase(found);
         RenderTextureUtil::Release(texture);
     }
     texture.reset();
 }
 
 std::shared_ptr<Platform::Shader> SceneTransitions::FindShader(const std::string& name) {
-    const auto cached = shaderCache.find(name);
-    if (cached != shaderCache.end()) return cached->second;
+    const auto cached = shaderCache_.find(name);
+    if (cached != shaderCache_.end()) return cached->second;
     RegisterTransitionShaders();
     std::shared_ptr<Platform::Shader> shader = finder_ ? finder_(name) : Platform::Shader::Find(name);
-    shaderCache.emplace(name, shader);
+    shaderCache_.emplace(name, shader);
     if (!shader) GetWorld().Log().Warning("no transition shader \"" + name + "\"; a blend plays in its place");
     return shader;
 }
@@ -173,17 +175,17 @@ void SceneTransitions::SetBlendTransition(Animator& animator, const std::shared_
     Schedule(
         animator, command,
         [](SceneTransitions& m, Snapshots& s, float) {
-            SceneTransitionOverlay* overlay = m._blendTransition.Get();
+            SceneTransitionOverlay* overlay = m.blendTransition_.Get();
             if (overlay == nullptr) return;
             s.rt = m.RenderToTexture();
             overlay->SetMainTexture(s.rt);
             overlay->SetShown(true);
         },
         [](SceneTransitions& m, Snapshots&, float k) {
-            if (SceneTransitionOverlay* overlay = m._blendTransition.Get()) overlay->SetProgress(k);
+            if (SceneTransitionOverlay* overlay = m.blendTransition_.Get()) overlay->SetProgress(k);
         },
         [](SceneTransitions& m, Snapshots& s, float) {
-            if (SceneTransitionOverlay* overlay = m._blendTransition.Get()) {
+            if (SceneTransitionOverlay* overlay = m.blendTransition_.Get()) {
                 overlay->SetShown(false);
                 overlay->SetMainTexture(nullptr);
             }
@@ -201,7 +203,7 @@ void SceneTransitions::SetTransitionLibraryTransition(Animator& animator, const 
     Schedule(
         animator, command,
         [shader](SceneTransitions& m, Snapshots& s, float) {
-            SceneTransitionOverlay* overlay = m._shaderTransition.Get();
+            SceneTransitionOverlay* overlay = m.shaderTransition_.Get();
             if (overlay == nullptr) return;
             overlay->SetShader(shader, "progress");
             s.prevRT = m.RenderToTexture();
@@ -209,7 +211,7 @@ void SceneTransitions::SetTransitionLibraryTransition(Animator& animator, const 
             overlay->SetShown(true);
         },
         [](SceneTransitions& m, Snapshots& s, float k) {
-            SceneTransitionOverlay* overlay = m._shaderTransition.Get();
+            SceneTransitionOverlay* overlay = m.shaderTransition_.Get();
             if (overlay == nullptr) return;
             if (overlay->UsesToTexture()) {
                 m.ReleaseRT(s.nextRT);
@@ -219,7 +221,7 @@ void SceneTransitions::SetTransitionLibraryTransition(Animator& animator, const 
             overlay->SetProgress(k);
         },
         [](SceneTransitions& m, Snapshots& s, float) {
-            if (SceneTransitionOverlay* overlay = m._shaderTransition.Get()) {
+            if (SceneTransitionOverlay* overlay = m.shaderTransition_.Get()) {
                 overlay->SetShown(false);
                 overlay->SetMainTexture(nullptr);
                 overlay->SetToTexture(nullptr);
@@ -236,7 +238,7 @@ bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>&
         Schedule(
             animator, command,
             [color](SceneTransitions& m, Snapshots& s, float) {
-                SceneTransitionOverlay* overlay = m._fadeTransition.Get();
+                SceneTransitionOverlay* overlay = m.fadeTransition_.Get();
                 if (overlay == nullptr) return;
                 s.rt = m.RenderToTexture();
                 overlay->SetMainTexture(s.rt);
@@ -244,10 +246,10 @@ bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>&
                 overlay->SetShown(true);
             },
             [](SceneTransitions& m, Snapshots&, float k) {
-                if (SceneTransitionOverlay* overlay = m._fadeTransition.Get()) overlay->SetProgress(k);
+                if (SceneTransitionOverlay* overlay = m.fadeTransition_.Get()) overlay->SetProgress(k);
             },
             [](SceneTransitions& m, Snapshots& s, float) {
-                if (SceneTransitionOverlay* overlay = m._fadeTransition.Get()) {
+                if (SceneTransitionOverlay* overlay = m.fadeTransition_.Get()) {
                     overlay->SetShown(false);
                     overlay->SetMainTexture(nullptr);
                 }
@@ -268,7 +270,7 @@ bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>&
         Schedule(
             animator, command,
             [texture, soft](SceneTransitions& m, Snapshots& s, float) {
-                SceneTransitionOverlay* overlay = m._maskTransition.Get();
+                SceneTransitionOverlay* overlay = m.maskTransition_.Get();
                 if (overlay == nullptr) return;
                 s.rt = m.RenderToTexture();
                 overlay->SetMainTexture(s.rt);
@@ -277,10 +279,10 @@ bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>&
                 overlay->SetShown(true);
             },
             [](SceneTransitions& m, Snapshots&, float k) {
-                if (SceneTransitionOverlay* overlay = m._maskTransition.Get()) overlay->SetProgress(k);
+                if (SceneTransitionOverlay* overlay = m.maskTransition_.Get()) overlay->SetProgress(k);
             },
             [](SceneTransitions& m, Snapshots& s, float) {
-                if (SceneTransitionOverlay* overlay = m._maskTransition.Get()) {
+                if (SceneTransitionOverlay* overlay = m.maskTransition_.Get()) {
                     overlay->SetShown(false);
                     overlay->SetMainTexture(nullptr);
                 }

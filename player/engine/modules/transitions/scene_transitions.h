@@ -70,9 +70,7 @@ public:
     static void UseMaskLoader() {
         static_assert(std::is_base_of_v<TypedAssetLoader<Platform::Texture2D>, L>,
                       "UseMaskLoader: the loader must produce Platform::Texture2D");
-        SetMaskRequest([](IResourcePreloader& preloader, std::string_view name) {
-            preloader.Request<L>(name, {});
-        });
+        SetMaskRequest([](IResourcePreloader& preloader, std::string_view name) { preloader.Request<L>(name, {}); });
     }
     static void SetMaskRequest(MaskRequest request);
 
@@ -87,12 +85,12 @@ public:
     void UpdateModule(Animator& animator, float deltaTime) override;
 
     // For tests and hosts.
-    SceneTransitionOverlay* FadeTransition() const { return _fadeTransition.Get(); }
-    SceneTransitionOverlay* MaskTransition() const { return _maskTransition.Get(); }
-    SceneTransitionOverlay* BlendTransition() const { return _blendTransition.Get(); }
-    SceneTransitionOverlay* ShaderTransition() const { return _shaderTransition.Get(); }
+    SceneTransitionOverlay* FadeTransition() const { return fadeTransition_.Get(); }
+    SceneTransitionOverlay* MaskTransition() const { return maskTransition_.Get(); }
+    SceneTransitionOverlay* BlendTransition() const { return blendTransition_.Get(); }
+    SceneTransitionOverlay* ShaderTransition() const { return shaderTransition_.Get(); }
     // Snapshots taken and not yet given back.
-    const std::vector<std::shared_ptr<Platform::RenderTexture>>& RenderTextures() const { return renderTextures; }
+    const std::vector<std::shared_ptr<Platform::RenderTexture>>& RenderTextures() const { return renderTextures_; }
 
 protected:
     void OnEnable() override;
@@ -121,14 +119,14 @@ private:
     void ReleaseRT(std::shared_ptr<Platform::RenderTexture>& texture);
     void ReleaseAll();
 
-    Platform::Handle<Platform::Component> _scene2D;
-    Platform::Handle<Platform::Object> _root;
-    Platform::Handle<SceneTransitionOverlay> _fadeTransition;
-    Platform::Handle<SceneTransitionOverlay> _maskTransition;
-    Platform::Handle<SceneTransitionOverlay> _blendTransition;
-    Platform::Handle<SceneTransitionOverlay> _shaderTransition;
-    std::unordered_map<std::string, std::shared_ptr<Platform::Shader>> shaderCache;
-    std::vector<std::shared_ptr<Platform::RenderTexture>> renderTextures;
+    Platform::Handle<Platform::Component> scene2D_;
+    Platform::Handle<Platform::Object> root_;
+    Platform::Handle<SceneTransitionOverlay> fadeTransition_;
+    Platform::Handle<SceneTransitionOverlay> maskTransition_;
+    Platform::Handle<SceneTransitionOverlay> blendTransition_;
+    Platform::Handle<SceneTransitionOverlay> shaderTransition_;
+    std::unordered_map<std::string, std::shared_ptr<Platform::Shader>> shaderCache_;
+    std::vector<std::shared_ptr<Platform::RenderTexture>> renderTextures_;
     ShaderFinder finder_;
 };
 

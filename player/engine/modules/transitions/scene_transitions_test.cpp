@@ -53,7 +53,9 @@ public:
     std::vector<std::string> keys;
 
 protected:
-    void RequestLoader(const std::vector<std::string>& paths, LoaderFactory) override { keys.push_back(JoinKey(paths)); }
+    void RequestLoader(const std::vector<std::string>& paths, LoaderFactory) override {
+        keys.push_back(JoinKey(paths));
+    }
     void SetLoaderRetention(std::type_index, std::int32_t) override {}
 };
 
@@ -67,9 +69,9 @@ class SceneTransitionsTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        transitions = &SceneTransitions::Create(*world, nullptr, nullptr, 30);
-        transitions->SetShaderFinder([this](std::string_view name) {
-            lookups.emplace_back(name);
+        transitions_ = &SceneTransitions::Create(*world_, nullptr, nullptr, 30);
+        transitions_->SetShaderFinder([this](std::string_view name) {
+            lookups_.emplace_back(name);
             return Platform::Shader::Find(name);
         });
     }
@@ -79,8 +81,8 @@ protected:
     }
     static bool Shown(const SceneTransitionOverlay* overlay) { return overlay->GetObject().ActiveSelf(); }
     std::vector<SceneTransitionOverlay*> Overlays() const {
-        return {transitions->FadeTransition(), transitions->MaskTransition(), transitions->BlendTransition(),
-                transitions->ShaderTransition()};
+        return {transitions_->FadeTransition(), transitions_->MaskTransition(), transitions_->BlendTransition(),
+                transitions_->ShaderTransition()};
     }
     // The overlays shown, by name.
     std::vector<std::string> ShownOverlays() const {
@@ -91,9 +93,9 @@ protected:
         return out;
     }
 
-    SceneTransitions* transitions = nullptr;
-    std::vector<std::string> lookups;
-    NoResources none;
+    SceneTransitions* transitions_ = nullptr;
+    std::vector<std::string> lookups_;
+    NoResources none_;
 };
 
 TEST_F(SceneTransitionsTest, EveryTransitionIsAStartEventALerpUnderItsIdAndAnEndEvent) {
@@ -119,8 +121,8 @@ TEST_F(SceneTransitionsTest, EveryTransitionIsAStartEventALerpUnderItsIdAndAnEnd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto animator = std::make_shared<Animator>();
-        transitions->BeginBatch(*animator, {}, none);
-        ASSERT_TRUE(transitions->Apply(*animator, c.command, none));
+        transitions_->BeginBatch(*animator, {}, none_);
+        ASSERT_TRUE(transitions_->Apply(*animator, c.command, none_));
         const auto& events = animator->SectionAt(0).events;
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0]->id, std::nullopt);
@@ -137,7 +139,8 @@ TEST_F(SceneTransitionsTest, EveryTransitionIsAStartEventALerpUnderItsIdAndAnEnd
         EXPECT_TRUE(ShownOverlays().empty());
         animator->Tick(0.5f);  // 0.75 s: a quarter of the way
         ASSERT_EQ(ShownOverlays(), std::vector<std::string>{c.overlay});
-        SceneTransitionOverlay* shown = transitions->GetObject().FindChild(c.overlay)->GetComponent<SceneTransitionOverlay>();
+        SceneTransitionOverlay* shown =
+            transitions_->GetObject().FindChild(c.overlay)->GetComponent<SceneTransitionOverlay>();
         EXPECT_NEAR(Progress(shown), 0.25f, 0.002f);
         if (c.shader != nullptr) {
             EXPECT_EQ(shown->GetShader()->Name(), c.shader);
@@ -156,8 +159,8 @@ TEST_F(SceneTransitionsTest, TimeZeroShowsAndHidesInOneStepWithProgressOne) {
     {
         const float time = 0.0f;
         auto animator = std::make_shared<Animator>();
-        transitions->BeginBatch(*animator, {}, none);
-        ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::Fade>("t", 0.2f, time), none));
+        transitions_->BeginBatch(*animator, {}, none_);
+        ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::Fade>("t", 0.2f, time), none_));
         const auto& events = animator->SectionAt(0).events;
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[1]->id, "t");
@@ -166,12 +169,12 @@ TEST_F(SceneTransitionsTest, TimeZeroShowsAndHidesInOneStepWithProgressOne) {
 
         // Watch the overlay through the frame: it is shown by the start and hidden by the end.
         std::vector<bool> seen;
-        animator->AddEvent(std::nullopt, 0.2f, [&](float) { seen.push_back(Shown(transitions->FadeTransition())); });
+        animator->AddEvent(std::nullopt, 0.2f, [&](float) { seen.push_back(Shown(transitions_->FadeTransition())); });
         animator->Tick(0.1f);
         EXPECT_TRUE(seen.empty());
         animator->Tick(0.2f);
         EXPECT_EQ(seen, std::vector<bool>{false});  // after the end event, in the same frame
-        EXPECT_FLOAT_EQ(Progress(transitions->FadeTransition()), 1.0f);
+        EXPECT_FLOAT_EQ(Progress(transitions_->FadeTransition()), 1.0f);
     }
 }
 
@@ -179,10 +182,10 @@ TEST_F(SceneTransitionsTest, EasingShapesTheProgressAndFadeSetsItsColour) {
     auto animator = std::make_shared<Animator>();
     auto fade = Transition<ST::Fade>("t", 0.0f, 1.0f, Easing::EaseInQuad);
     fade->r = 1.0f;
-    ASSERT_TRUE(transitions->Apply(*animator, fade, none));
+    ASSERT_TRUE(transitions_->Apply(*animator, fade, none_));
     animator->Tick(0.0f);
     animator->Tick(0.5f);
-    const SceneTransitionOverlay* overlay = transitions->FadeTransition();
+    const SceneTransitionOverlay* overlay = transitions_->FadeTransition();
     EXPECT_TRUE(Shown(overlay));
     EXPECT_NEAR(Progress(overlay), 0.25f, 0.002f);
     EXPECT_EQ(overlay->GetMaterial()->GetVector("_Color"), (Platform::Vector4{1.0f, 0.0f, 0.0f, 1.0f}));
@@ -191,12 +194,12 @@ TEST_F(SceneTransitionsTest, EasingShapesTheProgressAndFadeSetsItsColour) {
 
 TEST_F(SceneTransitionsTest, AMissingMaskPlaysABlendDecidedWhenApplied) {
     auto animator = std::make_shared<Animator>();
-    ASSERT_TRUE(transitions->Apply(*animator, MaskCmd("m", 0.0f, 1.0f, "masks/none"), none));
+    ASSERT_TRUE(transitions_->Apply(*animator, MaskCmd("m", 0.0f, 1.0f, "masks/none"), none_));
     const std::size_t scheduled = animator->SectionAt(0).events.size();
     animator->Tick(0.0f);
     animator->Tick(0.5f);
     EXPECT_EQ(ShownOverlays(), std::vector<std::string>{"Blend"});
-    EXPECT_NEAR(Progress(transitions->BlendTransition()), 0.5f, 0.002f);
+    EXPECT_NEAR(Progress(transitions_->BlendTransition()), 0.5f, 0.002f);
     EXPECT_EQ(animator->SectionAt(0).events.size(), scheduled);  // nothing added while playing
     animator->Tick(0.6f);
     EXPECT_TRUE(ShownOverlays().empty());
@@ -206,12 +209,12 @@ TEST_F(SceneTransitionsTest, AMissingMaskPlaysABlendDecidedWhenApplied) {
 
 TEST_F(SceneTransitionsTest, AMissingShaderIsLookedUpAndReportedOnce) {
     auto animator = std::make_shared<Animator>();
-    ASSERT_TRUE(transitions->Apply(*animator, NamedShader("a", 0.0f, 0.5f, "Custom/Missing"), none));
-    ASSERT_TRUE(transitions->Apply(*animator, NamedShader("b", 1.0f, 0.5f, "Custom/Missing"), none));
-    ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::Zoom>("c", 2.0f, 0.5f), none));
-    ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::Zoom>("d", 3.0f, 0.5f), none));
-    EXPECT_EQ(lookups, (std::vector<std::string>{"Custom/Missing", "GL-Transitions/SimpleZoom"}));
-    EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"Custom/Missing\""), 1u);
+    ASSERT_TRUE(transitions_->Apply(*animator, NamedShader("a", 0.0f, 0.5f, "Custom/Missing"), none_));
+    ASSERT_TRUE(transitions_->Apply(*animator, NamedShader("b", 1.0f, 0.5f, "Custom/Missing"), none_));
+    ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::Zoom>("c", 2.0f, 0.5f), none_));
+    ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::Zoom>("d", 3.0f, 0.5f), none_));
+    EXPECT_EQ(lookups_, (std::vector<std::string>{"Custom/Missing", "GL-Transitions/SimpleZoom"}));
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "\"Custom/Missing\""), 1u);
 
     // Both misses play as blends.
     std::vector<std::string> during;
@@ -228,8 +231,8 @@ TEST_F(SceneTransitionsTest, AMissingShaderIsLookedUpAndReportedOnce) {
 
 TEST_F(SceneTransitionsTest, OtherCommandsAreNotTaken) {
     auto animator = std::make_shared<Animator>();
-    EXPECT_FALSE(transitions->Apply(*animator, nullptr, none));
-    EXPECT_FALSE(transitions->Apply(*animator, Cmd<Commands::Jump>("j", 0.0f), none));
+    EXPECT_FALSE(transitions_->Apply(*animator, nullptr, none_));
+    EXPECT_FALSE(transitions_->Apply(*animator, Cmd<Commands::Jump>("j", 0.0f), none_));
     EXPECT_EQ(animator->SectionAt(0).events.size(), 0u);
 }
 
@@ -238,28 +241,28 @@ TEST_F(SceneTransitionsTest, MasksAreRequestedByNameOnceALoaderIsGiven) {
                                           MaskCmd("b", 1.0f, 1.0f, "masks/star")};
     RecordingPreloader before;
     SceneTransitions::SetMaskRequest(nullptr);
-    transitions->PrepareResources(commands, before);
+    transitions_->PrepareResources(commands, before);
     EXPECT_TRUE(before.keys.empty());
 
     SceneTransitions::UseMaskLoader<MaskLoader>();
     RecordingPreloader after;
-    transitions->PrepareResources(commands, after);
+    transitions_->PrepareResources(commands, after);
     EXPECT_EQ(after.keys, (std::vector<std::string>{"masks/wipe", "masks/star"}));
 }
 
 TEST_F(SceneTransitionsTest, ANewBatchHidesEveryOverlayAndTheEngineRegistersTheModule) {
     auto animator = std::make_shared<Animator>();
-    ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::Fade>("f", 0.0f, 2.0f), none));
-    ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::PageCurl>("p", 0.0f, 2.0f), none));
+    ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::Fade>("f", 0.0f, 2.0f), none_));
+    ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::PageCurl>("p", 0.0f, 2.0f), none_));
     animator->Tick(0.0f);
     animator->Tick(0.5f);
     EXPECT_EQ(ShownOverlays(), (std::vector<std::string>{"Fade", "Shader"}));
-    transitions->BeginBatch(*animator, {}, none);
+    transitions_->BeginBatch(*animator, {}, none_);
     EXPECT_TRUE(ShownOverlays().empty());
 
     const auto modules = Engine::Modules();
-    EXPECT_NE(std::find(modules.begin(), modules.end(), static_cast<Engine::IModule*>(transitions)), modules.end());
-    EXPECT_EQ(modules.back(), static_cast<Engine::IModule*>(transitions));
+    EXPECT_NE(std::find(modules.begin(), modules.end(), static_cast<Engine::IModule*>(transitions_)), modules.end());
+    EXPECT_EQ(modules.back(), static_cast<Engine::IModule*>(transitions_));
 }
 
 }  // namespace

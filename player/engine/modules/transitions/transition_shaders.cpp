@@ -78,7 +78,7 @@ ShaderDefinition DirectionalShader() {
 }  // namespace
 
 void RegisterTransitionShaders() {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         std::vector<ShaderDefinition> all;
         all.push_back(FadeShader());
         all.push_back(MaskShader());
@@ -93,7 +93,7 @@ void RegisterTransitionShaders() {
         }
         return true;
     }();
-    (void)registered;
+    (void)kRegistered;
 }
 
 }  // namespace Taleweave::Player

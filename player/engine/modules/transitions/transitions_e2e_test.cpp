@@ -28,8 +28,8 @@ using Platform::Testing::Rgba;
 constexpr int kOverlayLayer = 30;
 
 const std::map<std::string, Rgba> kPalette = {
-    {"", {0, 0, 0, 255}},       {"1", {255, 0, 0, 255}},     {"2", {0, 255, 0, 255}},
-    {"3", {0, 0, 255, 255}},    {"4", {255, 255, 255, 255}},
+    {"", {0, 0, 0, 255}},    {"1", {255, 0, 0, 255}},     {"2", {0, 255, 0, 255}},
+    {"3", {0, 0, 255, 255}}, {"4", {255, 255, 255, 255}},
 };
 
 class TransitionsE2E : public StoryWorld {
@@ -37,27 +37,27 @@ protected:
     void SetUp() override {
         StoryWorld::SetUp();
         Platform::Testing::TestHost();
-        auto created = Platform::RenderDevice::Create({}, &deviceLog);
+        auto created = Platform::RenderDevice::Create({}, &deviceLog_);
         ASSERT_TRUE(created.device) << created.error;
-        device = std::move(created.device);
-        device->SetScreenSize(64, 64);
-        scene = &world->CreateObject("scene").AddComponent<SolidScene>();
-        scene->colorOf = [] { return Live(); };
-        transitions = &SceneTransitions::Create(*world, nullptr, scene, kOverlayLayer);
-        auto target = Platform::RenderTexture::Create(device->ScreenWidth(), device->ScreenHeight());
+        device_ = std::move(created.device);
+        device_->SetScreenSize(64, 64);
+        scene_ = &world_->CreateObject("scene").AddComponent<SolidScene>();
+        scene_->colorOf = [] { return Live(); };
+        transitions_ = &SceneTransitions::Create(*world_, nullptr, scene_, kOverlayLayer);
+        auto target = Platform::RenderTexture::Create(device_->ScreenWidth(), device_->ScreenHeight());
         ASSERT_TRUE(target.texture) << target.error;
-        frame = target.texture;
-        overlayCamera = std::make_unique<Platform::Camera>();
-        overlayCamera->SetCullingMask(1u << kOverlayLayer);
-        overlayCamera->SetClearFlags(Platform::CameraClearFlags::Nothing);
-        overlayCamera->SetTargetTexture(frame);
-        overlayCamera->SetEnabled(false);
+        frame_ = target.texture;
+        overlayCamera_ = std::make_unique<Platform::Camera>();
+        overlayCamera_->SetCullingMask(1u << kOverlayLayer);
+        overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
+        overlayCamera_->SetTargetTexture(frame_);
+        overlayCamera_->SetEnabled(false);
     }
     void TearDown() override {
-        overlayCamera.reset();
-        frame.reset();
+        overlayCamera_.reset();
+        frame_.reset();
         StoryWorld::TearDown();
-        device.reset();
+        device_.reset();
     }
 
     static Rgba Live() {
@@ -68,19 +68,19 @@ protected:
     }
     // The centre pixel of this frame as the reader sees it.
     Rgba Composite() {
-        FillTexture(frame, Live());
-        overlayCamera->Render();
-        const auto picture = device->ReadPixels(frame.get());
+        FillTexture(frame_, Live());
+        overlayCamera_->Render();
+        const auto picture = device_->ReadPixels(frame_.get());
         return PixelAt(picture, picture.width / 2, picture.height / 2);
     }
 
-    std::shared_ptr<Platform::CaptureSink> deviceSink = std::make_shared<Platform::CaptureSink>();
-    Platform::Logger deviceLog{deviceSink};
-    std::unique_ptr<Platform::RenderDevice> device;
-    SolidScene* scene = nullptr;
-    SceneTransitions* transitions = nullptr;
-    std::shared_ptr<Platform::RenderTexture> frame;
-    std::unique_ptr<Platform::Camera> overlayCamera;
+    std::shared_ptr<Platform::CaptureSink> deviceSink_ = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger deviceLog_{deviceSink_};
+    std::unique_ptr<Platform::RenderDevice> device_;
+    SolidScene* scene_ = nullptr;
+    SceneTransitions* transitions_ = nullptr;
+    std::shared_ptr<Platform::RenderTexture> frame_;
+    std::unique_ptr<Platform::Camera> overlayCamera_;
 };
 
 TEST_F(TransitionsE2E, AChapterChangesStateThroughSeveralTransitions) {
@@ -91,12 +91,13 @@ TEST_F(TransitionsE2E, AChapterChangesStateThroughSeveralTransitions) {
     auto library = Transition<ST::Shader>("fadeTo", 0.0f, 0.5f);
     library->name = "GL-Transitions/Fade";
     Play(MakeChapter("ch", {
-        State("one", {Expr("e1", 0.0f, "bg = 1"), JumpTo("j1", 0.4f, "two")}),
-        State("two", {Transition<ST::Blend>("blend", 0.0f, 0.5f), Expr("e2", 0.0f, "bg = 2"), JumpTo("j2", 0.8f, "three")}),
-        State("three", {mask, Expr("e3", 0.0f, "bg = 3"), JumpTo("j3", 0.8f, "four")}),
-        State("four", {library, Expr("e4", 0.0f, "bg = 4"), JumpTo("j4", 0.8f, "five")}),
-        State("five", {fade, Expr("e5", 0.0f, "bg = 1")}),
-    }));
+                               State("one", {Expr("e1", 0.0f, "bg = 1"), JumpTo("j1", 0.4f, "two")}),
+                               State("two", {Transition<ST::Blend>("blend", 0.0f, 0.5f), Expr("e2", 0.0f, "bg = 2"),
+                                             JumpTo("j2", 0.8f, "three")}),
+                               State("three", {mask, Expr("e3", 0.0f, "bg = 3"), JumpTo("j3", 0.8f, "four")}),
+                               State("four", {library, Expr("e4", 0.0f, "bg = 4"), JumpTo("j4", 0.8f, "five")}),
+                               State("five", {fade, Expr("e5", 0.0f, "bg = 1")}),
+                           }));
 
     // Which overlay each state's transition must use, and what the frame must show for a
     // progress k between the colour of the state before and the live one.
@@ -112,11 +113,11 @@ TEST_F(TransitionsE2E, AChapterChangesStateThroughSeveralTransitions) {
         if (bg != lastSeen && !lastSeen.empty()) previous = lastSeen;
         lastSeen = bg;
         const Rgba got = Composite();
-        EXPECT_LE(device->RenderTextures().InUseCount(), 3u);
+        EXPECT_LE(device_->RenderTextures().InUseCount(), 3u);
 
         SceneTransitionOverlay* shown = nullptr;
-        for (auto* overlay : {transitions->FadeTransition(), transitions->MaskTransition(), transitions->BlendTransition(),
-                              transitions->ShaderTransition()}) {
+        for (auto* overlay : {transitions_->FadeTransition(), transitions_->MaskTransition(),
+                              transitions_->BlendTransition(), transitions_->ShaderTransition()}) {
             if (overlay->GetObject().ActiveSelf()) {
                 ASSERT_EQ(shown, nullptr) << "two overlays at once";
                 shown = overlay;
@@ -131,7 +132,7 @@ TEST_F(TransitionsE2E, AChapterChangesStateThroughSeveralTransitions) {
         if (bg == "1") {
             // White fade from the last state's colour to the new one.
             ++fadeFrames;
-            EXPECT_EQ(shown, transitions->FadeTransition());
+            EXPECT_EQ(shown, transitions_->FadeTransition());
             const Rgba white{255, 255, 255, 255};
             const Rgba want = k < 0.5f ? Mix(old, white, k * 2.0f) : Mix(white, live, (k - 0.5f) * 2.0f);
             EXPECT_TRUE(Near(got, want, 4)) << "fade frame " << i << " k=" << k;
@@ -145,9 +146,9 @@ TEST_F(TransitionsE2E, AChapterChangesStateThroughSeveralTransitions) {
     EXPECT_EQ(previous, "4");
     EXPECT_GT(fadeFrames, 5);
     for (const char* state : {"2", "3", "4"}) EXPECT_GT(checkedMidway[state], 3) << state;
-    EXPECT_FALSE(transitions->FadeTransition()->GetObject().ActiveSelf());
-    EXPECT_TRUE(transitions->RenderTextures().empty());
-    EXPECT_EQ(device->RenderTextures().InUseCount(), 0u);
+    EXPECT_FALSE(transitions_->FadeTransition()->GetObject().ActiveSelf());
+    EXPECT_TRUE(transitions_->RenderTextures().empty());
+    EXPECT_EQ(device_->RenderTextures().InUseCount(), 0u);
 }
 
 }  // namespace

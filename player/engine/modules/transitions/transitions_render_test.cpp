@@ -10,8 +10,8 @@
 #include "platform/core/world.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
-#include "platform/render/shader.h"
 #include "platform/render/render_test_support.h"
+#include "platform/render/shader.h"
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/transitions/render_texture_util.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
@@ -62,51 +62,51 @@ protected:
         RenderTest::SetUp();
         Platform::WorldOptions options;
         options.logSink = logSink_;
-        world = std::make_unique<Platform::World>(std::move(options));
-        scene = &world->CreateObject("scene").AddComponent<Testing::SolidScene>();
-        scene->color = kRed;
-        transitions = &SceneTransitions::Create(*world, nullptr, scene, kOverlayLayer);
-        frame = Target(kSize, kSize);
-        overlayCamera = std::make_unique<Platform::Camera>();
-        overlayCamera->SetCullingMask(1u << kOverlayLayer);
-        overlayCamera->SetClearFlags(Platform::CameraClearFlags::Nothing);
-        overlayCamera->SetTargetTexture(frame);
-        overlayCamera->SetEnabled(false);  // drawn by Composite only
+        world_ = std::make_unique<Platform::World>(std::move(options));
+        scene_ = &world_->CreateObject("scene").AddComponent<Testing::SolidScene>();
+        scene_->color = kRed;
+        transitions_ = &SceneTransitions::Create(*world_, nullptr, scene_, kOverlayLayer);
+        frame_ = Target(kSize, kSize);
+        overlayCamera_ = std::make_unique<Platform::Camera>();
+        overlayCamera_->SetCullingMask(1u << kOverlayLayer);
+        overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
+        overlayCamera_->SetTargetTexture(frame_);
+        overlayCamera_->SetEnabled(false);  // drawn by Composite only
     }
     void TearDown() override {
-        overlayCamera.reset();
-        world.reset();
+        overlayCamera_.reset();
+        world_.reset();
         RenderTest::TearDown();
     }
 
     // One frame as the reader sees it: the live scene, then the overlays above it.
     Platform::PixelImage Composite() {
-        Testing::FillTexture(frame, scene->color);
-        overlayCamera->Render();
-        return Device().ReadPixels(frame.get());
+        Testing::FillTexture(frame_, scene_->color);
+        overlayCamera_->Render();
+        return Device().ReadPixels(frame_.get());
     }
     // Starts `command` at time 0 over the red scene and turns the live scene blue beneath it.
     std::shared_ptr<Animator> Start(const std::shared_ptr<Command>& command, IResourceSource& resources) {
         auto animator = std::make_shared<Animator>();
-        transitions->BeginBatch(*animator, {}, resources);
-        EXPECT_TRUE(transitions->Apply(*animator, command, resources));
+        transitions_->BeginBatch(*animator, {}, resources);
+        EXPECT_TRUE(transitions_->Apply(*animator, command, resources));
         animator->Tick(0.0f);
-        scene->color = kBlue;
+        scene_->color = kBlue;
         return animator;
     }
 
-    std::unique_ptr<Platform::World> world;
-    Testing::SolidScene* scene = nullptr;
-    SceneTransitions* transitions = nullptr;
-    std::shared_ptr<Platform::RenderTexture> frame;
-    std::unique_ptr<Platform::Camera> overlayCamera;
-    OneTexture none;
+    std::unique_ptr<Platform::World> world_;
+    Testing::SolidScene* scene_ = nullptr;
+    SceneTransitions* transitions_ = nullptr;
+    std::shared_ptr<Platform::RenderTexture> frame_;
+    std::unique_ptr<Platform::Camera> overlayCamera_;
+    OneTexture none_;
 };
 
 TEST_F(TransitionsRenderTest, FadeGoesThroughItsColourToTheLiveScene) {
     auto fade = Transition<ST::Fade>("f", 0.0f, 1.0f);
     fade->g = 1.0f;
-    auto animator = Start(fade, none);
+    auto animator = Start(fade, none_);
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, kRed), 1));
     animator->Tick(0.25f);
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, {128, 128, 0, 255}), 3));
@@ -116,12 +116,12 @@ TEST_F(TransitionsRenderTest, FadeGoesThroughItsColourToTheLiveScene) {
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, {0, 128, 128, 255}), 3));
     animator->Tick(0.5f);
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, kBlue), 1));
-    EXPECT_EQ(scene->renders, 1);
+    EXPECT_EQ(scene_->renders, 1);
     EXPECT_EQ(Device().RenderTextures().InUseCount(), 0u);
 }
 
 TEST_F(TransitionsRenderTest, BlendAndMaskAtTheirMiddle) {
-    auto animator = Start(Transition<ST::Blend>("b", 0.0f, 1.0f), none);
+    auto animator = Start(Transition<ST::Blend>("b", 0.0f, 1.0f), none_);
     animator->Tick(0.5f);
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, {128, 0, 128, 255}), 3));
 
@@ -129,22 +129,24 @@ TEST_F(TransitionsRenderTest, BlendAndMaskAtTheirMiddle) {
     // gone to the live scene and the right half still shows the snapshot.
     OneTexture masks;
     masks.key = "masks/half";
-    masks.loader.asset =
-        MakeTexture(MakeImage(2, 1, [](int x, int) { return x == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255}; }));
+    masks.loader.asset = MakeTexture(MakeImage(2, 1, [](int x, int) {
+        return x == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+    }));
     masks.loader.asset->SetFilterMode(Platform::FilterMode::Point);
-    scene->color = kRed;
+    scene_->color = kRed;
     auto mask = Transition<ST::Mask>("m", 0.0f, 1.0f);
     mask->maskTexture = "masks/half";
     mask->soft = 0.0f;
     animator = Start(mask, masks);
     animator->Tick(0.5f);
-    EXPECT_TRUE(ImagesNear(Composite(), MakeImage(kSize, kSize, [](int x, int) { return x < kSize / 2 ? kBlue : kRed; }), 3));
+    EXPECT_TRUE(
+        ImagesNear(Composite(), MakeImage(kSize, kSize, [](int x, int) { return x < kSize / 2 ? kBlue : kRed; }), 3));
     animator->Tick(0.6f);
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, kBlue), 1));
 }
 
 TEST_F(TransitionsRenderTest, PageCurlHalfWayFoldsTheSnapshotAlongTheDiagonal) {
-    auto animator = Start(Transition<ST::PageCurl>("p", 0.0f, 1.0f), none);
+    auto animator = Start(Transition<ST::PageCurl>("p", 0.0f, 1.0f), none_);
     animator->Tick(0.5f);
     const Platform::PixelImage picture = Composite();
     // Above the anti-diagonal the page is gone; below it lies its pale back.
@@ -153,45 +155,47 @@ TEST_F(TransitionsRenderTest, PageCurlHalfWayFoldsTheSnapshotAlongTheDiagonal) {
         for (int x = 0; x < kSize; ++x) {
             if (std::abs(x - y) <= 2) continue;  // the fold itself
             const Rgba want = x > y ? kBlue : Rgba{255, 153, 153, 255};
-            for (int i = 0; i < 4; ++i) expected.rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(want[static_cast<size_t>(i)]);
+            for (int i = 0; i < 4; ++i)
+                expected.rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + static_cast<size_t>(i)] =
+                    static_cast<uint8_t>(want[static_cast<size_t>(i)]);
         }
     }
     EXPECT_TRUE(ImagesNear(picture, expected, 4));
-    EXPECT_EQ(scene->renders, 1);  // no "_ToTexture": one snapshot
+    EXPECT_EQ(scene_->renders, 1);  // no "_ToTexture": one snapshot
 }
 
 TEST_F(TransitionsRenderTest, ShadersWithToTextureGetTheLiveSceneAtEveryStep) {
     auto shader = Transition<ST::Shader>("s", 0.0f, 1.0f);
     shader->name = "GL-Transitions/Fade";
-    auto animator = Start(shader, none);
-    const int afterStart = scene->renders;
+    auto animator = Start(shader, none_);
+    const int afterStart = scene_->renders;
     for (int step = 1; step <= 3; ++step) {
         animator->Tick(0.25f);
-        EXPECT_LE(transitions->RenderTextures().size(), 2u);
+        EXPECT_LE(transitions_->RenderTextures().size(), 2u);
         EXPECT_LE(Device().RenderTextures().InUseCount(), 2u);
     }
-    EXPECT_EQ(scene->renders, afterStart + 3);
+    EXPECT_EQ(scene_->renders, afterStart + 3);
     // 0.75 of the way from the red snapshot to the blue live scene.
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, {64, 0, 191, 255}), 3));
     animator->Tick(0.5f);
-    EXPECT_TRUE(transitions->RenderTextures().empty());
+    EXPECT_TRUE(transitions_->RenderTextures().empty());
     EXPECT_EQ(Device().RenderTextures().InUseCount(), 0u);
 }
 
 TEST_F(TransitionsRenderTest, ANewBatchGivesEverySnapshotBackAndLateEndsReleaseNothing) {
     auto animator = std::make_shared<Animator>();
-    ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::Fade>("f", 0.0f, 1.0f), none));
-    ASSERT_TRUE(transitions->Apply(*animator, Transition<ST::WaterDrop>("w", 0.0f, 1.0f), none));
+    ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::Fade>("f", 0.0f, 1.0f), none_));
+    ASSERT_TRUE(transitions_->Apply(*animator, Transition<ST::WaterDrop>("w", 0.0f, 1.0f), none_));
     animator->Tick(0.0f);
     animator->Tick(0.5f);
-    EXPECT_EQ(transitions->RenderTextures().size(), 3u);  // fade, old scene, live scene
+    EXPECT_EQ(transitions_->RenderTextures().size(), 3u);  // fade, old scene, live scene
     EXPECT_EQ(Device().RenderTextures().InUseCount(), 3u);
 
     auto next = std::make_shared<Animator>();
-    transitions->BeginBatch(*next, {}, none);
-    EXPECT_TRUE(transitions->RenderTextures().empty());
+    transitions_->BeginBatch(*next, {}, none_);
+    EXPECT_TRUE(transitions_->RenderTextures().empty());
     EXPECT_EQ(Device().RenderTextures().InUseCount(), 0u);
-    for (auto* overlay : {transitions->FadeTransition(), transitions->ShaderTransition()}) {
+    for (auto* overlay : {transitions_->FadeTransition(), transitions_->ShaderTransition()}) {
         EXPECT_FALSE(overlay->GetObject().ActiveSelf());
     }
 
@@ -209,7 +213,7 @@ TEST_F(TransitionsRenderTest, TheOverlayWritesTheNamedProperties) {
     EXPECT_EQ(quad->UVs(), (std::vector<Platform::Vector2>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
     EXPECT_EQ(quad->Indices(), (std::vector<uint16_t>{0, 2, 1, 2, 3, 1}));
 
-    SceneTransitionOverlay& overlay = *transitions->ShaderTransition();
+    SceneTransitionOverlay& overlay = *transitions_->ShaderTransition();
     const auto& material = overlay.GetMaterial();
     ASSERT_TRUE(material);
     const auto wide = MakeTexture(SolidImage(4, 2, kRed));
@@ -258,7 +262,8 @@ TEST_F(SmallDeviceTest, CreateTakesCappedTexturesFromThePoolAndReusesThem) {
     EXPECT_EQ(texture->Height(), 921);
     EXPECT_EQ(texture->DepthBits(), 0);
     const bool rgb565 = Device().SupportsRenderTextureFormat(Platform::RenderTextureFormat::Rgb565);
-    EXPECT_EQ(texture->Format(), rgb565 ? Platform::RenderTextureFormat::Rgb565 : Platform::RenderTextureFormat::Default);
+    EXPECT_EQ(texture->Format(),
+              rgb565 ? Platform::RenderTextureFormat::Rgb565 : Platform::RenderTextureFormat::Default);
     RenderTextureUtil::Release(texture);
     EXPECT_EQ(RenderTextureUtil::Create(2400, 1080, true, false, false), texture);
     RenderTextureUtil::Release(texture);

@@ -51,17 +51,17 @@ AssetLoader* DataSource::FetchLoader(const std::vector<std::string>& paths) {
 void DragonbonesTest::SetUp() {
     NodeTest::SetUp();
     RegisterDragonbonesNodeTypes();
-    dbTypes = AddDragonbonesNodeTypes(world->CreateObject("dragonbones node types"));
+    dbTypes_ = AddDragonbonesNodeTypes(world_->CreateObject("dragonbones node types"));
     DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Mouse;
     // Pointer positions in these tests are canvas units.
     DragonbonesNode::screenToWorld = [this](Platform::Vector2 p) { return World(p.x, p.y); };
-    face = MakeData("face_ske.json", "face_tex.json");
-    data.Add({"face_ske.json"}, face);
+    face_ = MakeData("face_ske.json", "face_tex.json");
+    data_.Add({"face_ske.json"}, face_);
 }
 
 void DragonbonesTest::TearDown() {
     DragonbonesNode::screenToWorld = [](Platform::Vector2 p) { return Scene2D::ScreenToWorld(p); };
-    face.reset();
+    face_.reset();
     EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpID));
     EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpSkinID));
     NodeTest::TearDown();
@@ -84,7 +84,7 @@ std::shared_ptr<DragonbonesNode::Description> DragonbonesTest::FaceDescription(c
 
 std::shared_ptr<DragonbonesNodeInstance> DragonbonesTest::MakeFace(const std::string& id) {
     auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
-        dbTypes.character->Create(&data, FaceDescription(id), object->root));
+        dbTypes_.character->Create(&data_, FaceDescription(id), object_->root));
     EXPECT_TRUE(node);
     return node;
 }

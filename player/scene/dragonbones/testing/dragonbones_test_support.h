@@ -50,9 +50,9 @@ protected:
     // The shown display's name of a slot, or "" for none.
     std::string Shown(DragonbonesNodeInstance& node, const std::string& slot);
 
-    DragonbonesNodeTypes dbTypes;
-    DataSource data;
-    std::shared_ptr<DragonBonesData> face;
+    DragonbonesNodeTypes dbTypes_;
+    DataSource data_;
+    std::shared_ptr<DragonBonesData> face_;
 };
 
 }  // namespace Taleweave::Player::Scene2DNodes::Testing

@@ -39,7 +39,8 @@ void BreathNode::Preload(IResourcePreloader& preloader, const Scene2D::Descripti
     preloader.Request<TextureLoader>({desc->heightmap});
 }
 
-std::shared_ptr<Scene2D::Node> BreathNode::Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
+std::shared_ptr<Scene2D::Node> BreathNode::Create(IResourceSource* resources,
+                                                  const Scene2D::DescriptionPtr& description,
                                                   const std::shared_ptr<TransformNodeInstance>& parent) {
     auto desc = std::dynamic_pointer_cast<const Description>(description);
     if (!desc || !parent || resources == nullptr || desc->heightmap.empty()) return nullptr;
@@ -56,22 +57,22 @@ BreathNodeInstance::BreathNodeInstance(const std::shared_ptr<TransformNodeInstan
                                        std::shared_ptr<Platform::Texture> texture,
                                        std::shared_ptr<Platform::Shader> shader, Platform::RandomSource* random)
     : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
-      _desc(std::move(desc)),
-      _root(parent ? parent->Root() : nullptr),
-      _texture(std::move(texture)),
-      _breathShader(std::move(shader)),
-      _offsetRGId(Platform::ShaderPropertyId("_OffsetRG")),
-      _offsetBAId(Platform::ShaderPropertyId("_OffsetBA")) {
-    if (!_desc) throw std::invalid_argument("a breath node needs its description");
-    const BreathNode::Description& d = *_desc;
-    _weightsRG = {d.weightRX, d.weightRY, d.weightGX, d.weightGY};
-    _weightsBA = {d.weightBX, d.weightBY, d.weightAX, d.weightAY};
+      desc_(std::move(desc)),
+      root_(parent ? parent->Root() : nullptr),
+      texture_(std::move(texture)),
+      breathShader_(std::move(shader)),
+      offsetRgId_(Platform::ShaderPropertyId("_OffsetRG")),
+      offsetBaId_(Platform::ShaderPropertyId("_OffsetBA")) {
+    if (!desc_) throw std::invalid_argument("a breath node needs its description");
+    const BreathNode::Description& d = *desc_;
+    weightsRg_ = {d.weightRX, d.weightRY, d.weightGX, d.weightGY};
+    weightsBa_ = {d.weightBX, d.weightBY, d.weightAX, d.weightAY};
     Platform::RandomSource& source = random != nullptr ? *random : SharedRandom();
-    _phase.x = source.Range(0.0f, 10.0f);
-    _phase.y = source.Range(0.0f, 10.0f);
-    _phase.z = source.Range(0.0f, 10.0f);
-    _phase.w = source.Range(0.0f, 10.0f);
-    _speed = {d.speedR * 2.0f, d.speedG * 2.0f, d.speedB * 2.0f, d.speedA * 2.0f};
+    phase_.x = source.Range(0.0f, 10.0f);
+    phase_.y = source.Range(0.0f, 10.0f);
+    phase_.z = source.Range(0.0f, 10.0f);
+    phase_.w = source.Range(0.0f, 10.0f);
+    speed_ = {d.speedR * 2.0f, d.speedG * 2.0f, d.speedB * 2.0f, d.speedA * 2.0f};
 }
 
 std::shared_ptr<BreathNodeInstance> BreathNodeInstance::Create(const std::shared_ptr<TransformNodeInstance>& parent,
@@ -79,36 +80,35 @@ std::shared_ptr<BreathNodeInstance> BreathNodeInstance::Create(const std::shared
                                                                std::shared_ptr<Platform::Texture> texture,
                                                                std::shared_ptr<Platform::Shader> shader,
                                                                Platform::RandomSource* random) {
-    return TransformNodeInstance::Attach(std::make_shared<BreathNodeInstance>(parent, std::move(desc),
-                                                                              std::move(texture), std::move(shader),
-                                                                              random),
-                                         parent);
+    return TransformNodeInstance::Attach(
+        std::make_shared<BreathNodeInstance>(parent, std::move(desc), std::move(texture), std::move(shader), random),
+        parent);
 }
 
 void BreathNodeInstance::OnAttached() { SetActive(true); }
 
 void BreathNodeInstance::SetActive(bool active) {
-    if (!active || _materials) return;
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
+    if (!active || materials_) return;
+    const std::shared_ptr<TransformNodeInstance> root = root_.lock();
     if (!root) return;
-    const auto image = std::dynamic_pointer_cast<ImageNodeInstance>(root->FindNode(_desc->target));
+    const auto image = std::dynamic_pointer_cast<ImageNodeInstance>(root->FindNode(desc_->target));
     if (!image) return;
-    if (_breathShader) image->ReplaceShader(_breathShader);
-    _materials = image->GetMaterials();
-    if (!_materials) return;
-    for (const auto& material : *_materials) material->SetTexture("_HeightTex", _texture);
+    if (breathShader_) image->ReplaceShader(breathShader_);
+    materials_ = image->GetMaterials();
+    if (!materials_) return;
+    for (const auto& material : *materials_) material->SetTexture("_HeightTex", texture_);
 }
 
 void BreathNodeInstance::Update(float dt) {
-    if (!_materials) return;
-    _time += dt;
-    const Platform::Vector4 v{std::sin(_phase.x + _time * _speed.x), std::sin(_phase.y + _time * _speed.y),
-                              std::sin(_phase.z + _time * _speed.z), std::sin(_phase.w + _time * _speed.w)};
-    const Platform::Vector4 rg{_weightsRG.x * v.x, _weightsRG.y * v.y, _weightsRG.z * v.z, _weightsRG.w * v.w};
-    const Platform::Vector4 ba{_weightsBA.x * v.x, _weightsBA.y * v.y, _weightsBA.z * v.z, _weightsBA.w * v.w};
-    for (const auto& material : *_materials) {
-        material->SetVector(_offsetRGId, rg);
-        material->SetVector(_offsetBAId, ba);
+    if (!materials_) return;
+    time_ += dt;
+    const Platform::Vector4 v{std::sin(phase_.x + time_ * speed_.x), std::sin(phase_.y + time_ * speed_.y),
+                              std::sin(phase_.z + time_ * speed_.z), std::sin(phase_.w + time_ * speed_.w)};
+    const Platform::Vector4 rg{weightsRg_.x * v.x, weightsRg_.y * v.y, weightsRg_.z * v.z, weightsRg_.w * v.w};
+    const Platform::Vector4 ba{weightsBa_.x * v.x, weightsBa_.y * v.y, weightsBa_.z * v.z, weightsBa_.w * v.w};
+    for (const auto& material : *materials_) {
+        material->SetVector(offsetRgId_, rg);
+        material->SetVector(offsetBaId_, ba);
     }
 }
 

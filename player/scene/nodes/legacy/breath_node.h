@@ -92,24 +92,24 @@ public:
     void Update(float dt) override;
     void OnAttached() override;
 
-    bool Bound() const { return _materials != nullptr; }
-    float Time() const { return _time; }
-    Platform::Vector4 Phase() const { return _phase; }
-    Platform::Vector4 Speed() const { return _speed; }
+    bool Bound() const { return materials_ != nullptr; }
+    float Time() const { return time_; }
+    Platform::Vector4 Phase() const { return phase_; }
+    Platform::Vector4 Speed() const { return speed_; }
 
 private:
-    std::shared_ptr<const BreathNode::Description> _desc;
-    std::weak_ptr<TransformNodeInstance> _root;
-    std::shared_ptr<MaterialList> _materials;
-    std::shared_ptr<Platform::Texture> _texture;
-    std::shared_ptr<Platform::Shader> _breathShader;
-    Platform::Vector4 _weightsRG;
-    Platform::Vector4 _weightsBA;
-    Platform::Vector4 _phase;
-    Platform::Vector4 _speed;
-    int _offsetRGId;
-    int _offsetBAId;
-    float _time = 0.0f;
+    std::shared_ptr<const BreathNode::Description> desc_;
+    std::weak_ptr<TransformNodeInstance> root_;
+    std::shared_ptr<MaterialList> materials_;
+    std::shared_ptr<Platform::Texture> texture_;
+    std::shared_ptr<Platform::Shader> breathShader_;
+    Platform::Vector4 weightsRg_;
+    Platform::Vector4 weightsBa_;
+    Platform::Vector4 phase_;
+    Platform::Vector4 speed_;
+    int offsetRgId_;
+    int offsetBaId_;
+    float time_ = 0.0f;
 };
 
 void Describe(Common::ClassBuilder<BreathNode::Description>& b);

@@ -1,13 +1,14 @@
 // The breath node on the headless renderer: binding to its target image, the oscillators over
 // time, and the heightmap deformation on screen.
 
+#include "player/scene/nodes/legacy/breath_node.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/core/random.h"
 #include "player/scene/nodes/image_shaders.h"
-#include "player/scene/nodes/legacy/breath_node.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 
 namespace Taleweave::Player::Scene2DNodes::Legacy {
@@ -26,7 +27,8 @@ std::shared_ptr<BreathNode::Description> Breath(std::string id, std::string targ
     return d;
 }
 
-std::shared_ptr<ImageNode::Description> Image(std::string id, ImageNode::BlendMode mode = ImageNode::BlendMode::Normal) {
+std::shared_ptr<ImageNode::Description> Image(std::string id,
+                                              ImageNode::BlendMode mode = ImageNode::BlendMode::Normal) {
     auto d = std::make_shared<ImageNode::Description>();
     d->id = std::move(id);
     d->layer = "fg";
@@ -41,26 +43,26 @@ class BreathNodeTest : public Testing::NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
-        resources.Add("stripes", MakeTexture(MakeImage(2, 1, [](int x, int) {
-                          return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
-                      })));
-        heightmap = MakeTexture(MakeImage(1, 1, [](int, int) { return Rgba{255, 0, 0, 0}; }));
-        resources.Add("height", heightmap);
+        resources_.Add("stripes", MakeTexture(MakeImage(2, 1, [](int x, int) {
+                           return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+                       })));
+        heightmap_ = MakeTexture(MakeImage(1, 1, [](int, int) { return Rgba{255, 0, 0, 0}; }));
+        resources_.Add("height", heightmap_);
     }
     std::shared_ptr<ImageNodeInstance> BuildImage(const std::shared_ptr<ImageNode::Description>& d,
                                                   const std::shared_ptr<TransformNodeInstance>& parent) {
-        return std::dynamic_pointer_cast<ImageNodeInstance>(types.image->Create(&resources, d, parent));
+        return std::dynamic_pointer_cast<ImageNodeInstance>(types_.image->Create(&resources_, d, parent));
     }
     std::shared_ptr<BreathNodeInstance> BuildBreath(const std::shared_ptr<BreathNode::Description>& d,
                                                     const std::shared_ptr<TransformNodeInstance>& parent) {
-        return std::dynamic_pointer_cast<BreathNodeInstance>(types.breath->Create(&resources, d, parent));
+        return std::dynamic_pointer_cast<BreathNodeInstance>(types_.breath->Create(&resources_, d, parent));
     }
-    std::shared_ptr<Platform::Texture2D> heightmap;
+    std::shared_ptr<Platform::Texture2D> heightmap_;
 };
 
 TEST_F(BreathNodeTest, ItBindsToItsImageAndWritesTheOscillatorsEveryFrame) {
-    auto group = TransformNodeInstance::Create("group", object->root);
-    auto image = BuildImage(Image("body", ImageNode::BlendMode::Overlay), object->root);
+    auto group = TransformNodeInstance::Create("group", object_->root);
+    auto image = BuildImage(Image("body", ImageNode::BlendMode::Overlay), object_->root);
     ASSERT_TRUE(image);
     auto d = Breath("breath", "body");
     d->weightRX = 0.5f;
@@ -71,12 +73,12 @@ TEST_F(BreathNodeTest, ItBindsToItsImageAndWritesTheOscillatorsEveryFrame) {
     auto node = BuildBreath(d, group);  // deeper in the object: it searches from the root
     ASSERT_TRUE(node);
     EXPECT_TRUE(node->Bound());
-    EXPECT_EQ(heightmap->WrapU(), Platform::TextureWrapMode::Clamp);
+    EXPECT_EQ(heightmap_->WrapU(), Platform::TextureWrapMode::Clamp);
     const auto& materials = *image->GetMaterials();
     ASSERT_EQ(materials.size(), 2u);
     for (const auto& m : materials) {
         EXPECT_EQ(m->GetShader(), FindNodeShader(kBreathShaderName));
-        EXPECT_EQ(m->GetTexture("_HeightTex"), heightmap);
+        EXPECT_EQ(m->GetTexture("_HeightTex"), heightmap_);
     }
     EXPECT_EQ(materials[1]->ShaderKeywords(), std::vector<std::string>{"BLEND_OVERLAY2"});
 
@@ -105,7 +107,7 @@ TEST_F(BreathNodeTest, ItBindsToItsImageAndWritesTheOscillatorsEveryFrame) {
 }
 
 TEST_F(BreathNodeTest, ANodeWaitsUnboundForItsTargetAndStartsFromZero) {
-    auto node = BuildBreath(Breath("breath", "later"), object->root);
+    auto node = BuildBreath(Breath("breath", "later"), object_->root);
     ASSERT_TRUE(node);
     EXPECT_FALSE(node->Bound());
     node->Update(2.0f);
@@ -113,7 +115,7 @@ TEST_F(BreathNodeTest, ANodeWaitsUnboundForItsTargetAndStartsFromZero) {
     node->SetActive(true);
     EXPECT_FALSE(node->Bound());
 
-    auto later = BuildImage(Image("later"), object->root);
+    auto later = BuildImage(Image("later"), object_->root);
     ASSERT_TRUE(later);
     node->SetActive(false);
     EXPECT_FALSE(node->Bound());
@@ -130,24 +132,24 @@ TEST_F(BreathNodeTest, ANodeWaitsUnboundForItsTargetAndStartsFromZero) {
 }
 
 TEST_F(BreathNodeTest, WhatItCannotBindToOrLoadLeavesItAlone) {
-    auto group = TransformNodeInstance::Create("group", object->root);
-    auto groupNode = BuildBreath(Breath("on-group", "group"), object->root);
+    auto group = TransformNodeInstance::Create("group", object_->root);
+    auto groupNode = BuildBreath(Breath("on-group", "group"), object_->root);
     ASSERT_TRUE(groupNode);
     EXPECT_FALSE(groupNode->Bound());  // not an image
-    auto noTarget = BuildBreath(Breath("no-target", ""), object->root);
+    auto noTarget = BuildBreath(Breath("no-target", ""), object_->root);
     ASSERT_TRUE(noTarget);
     EXPECT_FALSE(noTarget->Bound());
 
     auto noMap = Breath("no-map", "x");
     noMap->heightmap = "";
-    EXPECT_FALSE(BuildBreath(noMap, object->root));
+    EXPECT_FALSE(BuildBreath(noMap, object_->root));
     auto missing = Breath("missing-map", "x");
     missing->heightmap = "nothing";
-    EXPECT_FALSE(BuildBreath(missing, object->root));
+    EXPECT_FALSE(BuildBreath(missing, object_->root));
 
     Testing::RecordingPreloader preloader;
-    types.breath->Preload(preloader, Breath("a", "x"));
-    types.breath->Preload(preloader, noMap);
+    types_.breath->Preload(preloader, Breath("a", "x"));
+    types_.breath->Preload(preloader, noMap);
     EXPECT_EQ(preloader.requested, std::vector<std::string>{"height"});
     EXPECT_TRUE(preloader.retention.empty());
 }
@@ -155,16 +157,16 @@ TEST_F(BreathNodeTest, WhatItCannotBindToOrLoadLeavesItAlone) {
 TEST_F(BreathNodeTest, TwoNodesDrawTheirPhasesApart) {
     Platform::SeededRandom random(3);
     auto d = Breath("b", "none");
-    auto a = BreathNodeInstance::Create(object->root, d, heightmap, nullptr, &random);
-    auto b = BreathNodeInstance::Create(object->root, d, heightmap, nullptr, &random);
+    auto a = BreathNodeInstance::Create(object_->root, d, heightmap_, nullptr, &random);
+    auto b = BreathNodeInstance::Create(object_->root, d, heightmap_, nullptr, &random);
     EXPECT_NE(a->Phase(), b->Phase());
 }
 
 TEST_F(BreathNodeTest, TheHeightmapMovesTheTextureOnScreen) {
-    auto image = BuildImage(Image("body"), object->root);
+    auto image = BuildImage(Image("body"), object_->root);
     auto d = Breath("breath", "body");
     d->weightRX = 0.5f;
-    auto node = BuildBreath(d, object->root);
+    auto node = BuildBreath(d, object_->root);
     ASSERT_TRUE(image && node);
     // Its sine at the phase alone decides the first offset; wait for a frame where it is near 1.
     const float phase = node->Phase().x;

@@ -46,8 +46,8 @@ float CameraAlphaNode::MapAlpha(const Description& d, float scale) {
 CameraAlphaNodeInstance::CameraAlphaNodeInstance(const std::shared_ptr<TransformNodeInstance>& parent,
                                                  std::shared_ptr<const CameraAlphaNode::Description> desc)
     : Scene2D::Node(desc ? std::string_view(desc->id) : std::string_view()),
-      _desc(std::move(desc)),
-      _root(parent ? parent->Root() : nullptr) {}
+      desc_(std::move(desc)),
+      root_(parent ? parent->Root() : nullptr) {}
 
 std::shared_ptr<CameraAlphaNodeInstance> CameraAlphaNodeInstance::Create(
     const std::shared_ptr<TransformNodeInstance>& parent, std::shared_ptr<const CameraAlphaNode::Description> desc) {
@@ -57,34 +57,34 @@ std::shared_ptr<CameraAlphaNodeInstance> CameraAlphaNodeInstance::Create(
 void CameraAlphaNodeInstance::OnAttached() { SetActive(true); }
 
 void CameraAlphaNodeInstance::SetActive(bool) {
-    _targetImages.reset();
+    targetImages_.reset();
     Update(0.0f);
 }
 
 void CameraAlphaNodeInstance::SetVariables(const Scene2D::Variables&) {
-    _targetImages.reset();
+    targetImages_.reset();
     Update(0.0f);
 }
 
 const std::vector<std::weak_ptr<ImageNodeInstance>>& CameraAlphaNodeInstance::ResolvedTargets() {
-    if (_targetImages) return *_targetImages;
-    _targetImages.emplace();
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
-    if (!root || !_desc || !_desc->targets) return *_targetImages;
-    for (const std::string& id : *_desc->targets) {
+    if (targetImages_) return *targetImages_;
+    targetImages_.emplace();
+    const std::shared_ptr<TransformNodeInstance> root = root_.lock();
+    if (!root || !desc_ || !desc_->targets) return *targetImages_;
+    for (const std::string& id : *desc_->targets) {
         const std::shared_ptr<Scene2D::Node> node = root->FindNode(id);
         if (!node) continue;
         if (auto image = std::dynamic_pointer_cast<ImageNodeInstance>(node)) {
-            _targetImages->push_back(image);
+            targetImages_->push_back(image);
         } else if (auto group = std::dynamic_pointer_cast<TransformNodeInstance>(node)) {
             for (const auto& child : group->Children()) {
                 if (auto childImage = std::dynamic_pointer_cast<ImageNodeInstance>(child)) {
-                    _targetImages->push_back(childImage);
+                    targetImages_->push_back(childImage);
                 }
             }
         }
     }
-    return *_targetImages;
+    return *targetImages_;
 }
 
 std::vector<std::shared_ptr<ImageNodeInstance>> CameraAlphaNodeInstance::Targets() {
@@ -96,11 +96,11 @@ std::vector<std::shared_ptr<ImageNodeInstance>> CameraAlphaNodeInstance::Targets
 }
 
 void CameraAlphaNodeInstance::Update(float) {
-    const std::shared_ptr<TransformNodeInstance> root = _root.lock();
+    const std::shared_ptr<TransformNodeInstance> root = root_.lock();
     const std::shared_ptr<TransformNodeInstance> camera = root ? root->Parent() : nullptr;
     // Outside a scene object there is no camera to follow.
-    if (!camera || !_desc) return;
-    const float alpha = CameraAlphaNode::MapAlpha(*_desc, camera->Scale());
+    if (!camera || !desc_) return;
+    const float alpha = CameraAlphaNode::MapAlpha(*desc_, camera->Scale());
     for (const auto& weak : ResolvedTargets()) {
         const std::shared_ptr<ImageNodeInstance> image = weak.lock();
         if (!image) continue;  // gone from the scene

@@ -79,9 +79,9 @@ public:
 private:
     const std::vector<std::weak_ptr<ImageNodeInstance>>& ResolvedTargets();
 
-    std::optional<std::vector<std::weak_ptr<ImageNodeInstance>>> _targetImages;
-    std::shared_ptr<const CameraAlphaNode::Description> _desc;
-    std::weak_ptr<TransformNodeInstance> _root;
+    std::optional<std::vector<std::weak_ptr<ImageNodeInstance>>> targetImages_;
+    std::shared_ptr<const CameraAlphaNode::Description> desc_;
+    std::weak_ptr<TransformNodeInstance> root_;
 };
 
 void Describe(Common::ClassBuilder<CameraAlphaNode::Description>& b);

@@ -1,11 +1,12 @@
 // The camera alpha node in a scene object: which images it targets, and the alpha it writes as
 // the camera zooms.
 
+#include "player/scene/nodes/legacy/camera_alpha_node.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "player/scene/nodes/legacy/camera_alpha_node.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/nodes/text_node.h"
 
@@ -38,28 +39,28 @@ class CameraAlphaNodeTest : public Testing::NodeTest {
 protected:
     std::shared_ptr<ImageNodeInstance> BuildImage(const std::shared_ptr<ImageNode::Description>& d,
                                                   const std::shared_ptr<TransformNodeInstance>& parent) {
-        return std::dynamic_pointer_cast<ImageNodeInstance>(types.image->Create(&resources, d, parent));
+        return std::dynamic_pointer_cast<ImageNodeInstance>(types_.image->Create(&resources_, d, parent));
     }
     std::shared_ptr<CameraAlphaNodeInstance> BuildFade(const std::shared_ptr<CameraAlphaNode::Description>& d,
                                                        const std::shared_ptr<TransformNodeInstance>& parent) {
-        return std::dynamic_pointer_cast<CameraAlphaNodeInstance>(types.cameraAlpha->Create(nullptr, d, parent));
+        return std::dynamic_pointer_cast<CameraAlphaNodeInstance>(types_.cameraAlpha->Create(nullptr, d, parent));
     }
     static float AlphaOf(ImageNodeInstance& image) { return image.GetMaterials()->front()->MainColor().a; }
 };
 
 TEST_F(CameraAlphaNodeTest, TheAlphaFollowsTheCameraScaleAndLeavesTheTint) {
-    auto sky = BuildImage(Image("sky", 0.25f), object->root);
+    auto sky = BuildImage(Image("sky", 0.25f), object_->root);
     ASSERT_TRUE(sky);
     sky->SetLayerColor("fg", {1, 1, 1, 1}, 1.0f);
-    auto fade = BuildFade(Fade({"sky"}, 1.0f, 1.0f, 2.0f, 0.0f), object->root);
+    auto fade = BuildFade(Fade({"sky"}, 1.0f, 1.0f, 2.0f, 0.0f), object_->root);
     ASSERT_TRUE(fade);
     EXPECT_EQ(AlphaOf(*sky), 1.0f);  // applied at creation, camera at scale 1
 
-    const std::pair<float, float> table[] = {{1.5f, 0.5f}, {0.8f, 1.0f}, {2.5f, 0.0f}, {2.0f, 0.0f},
-                                             {1.0f, 1.0f}, {1.25f, 0.75f}};
+    const std::pair<float, float> table[] = {{1.5f, 0.5f}, {0.8f, 1.0f}, {2.5f, 0.0f},
+                                             {2.0f, 0.0f}, {1.0f, 1.0f}, {1.25f, 0.75f}};
     for (const auto& [scale, alpha] : table) {
         SCOPED_TRACE(scale);
-        cameraNode->SetScale(scale);
+        cameraNode_->SetScale(scale);
         fade->Update(0.016f);
         const Platform::Color c = sky->GetMaterials()->front()->MainColor();
         EXPECT_FLOAT_EQ(c.a, alpha);
@@ -73,47 +74,47 @@ TEST_F(CameraAlphaNodeTest, TheAlphaFollowsTheCameraScaleAndLeavesTheTint) {
 }
 
 TEST_F(CameraAlphaNodeTest, TargetsAreImagesOrTheImagesDirectlyBelowAGroup) {
-    auto group = TransformNodeInstance::Create("group", object->root);
+    auto group = TransformNodeInstance::Create("group", object_->root);
     auto a = BuildImage(Image("a"), group);
     auto text = std::make_shared<TextNode::Description>();
     text->id = "label";
     text->layer = "fg";
     text->text = "x";
-    ASSERT_TRUE(types.text->Create(nullptr, text, group));
+    ASSERT_TRUE(types_.text->Create(nullptr, text, group));
     auto b = BuildImage(Image("b"), group);
     auto inner = TransformNodeInstance::Create("inner", group);
     auto deep = BuildImage(Image("deep"), inner);
-    auto top = BuildImage(Image("top"), object->root);
+    auto top = BuildImage(Image("top"), object_->root);
     ASSERT_TRUE(a && b && deep && top);
 
-    auto fade = BuildFade(Fade({"group", "missing", "", "label", "top", "top"}, 1.0f, 0.0f, 2.0f, 1.0f), object->root);
+    auto fade = BuildFade(Fade({"group", "missing", "", "label", "top", "top"}, 1.0f, 0.0f, 2.0f, 1.0f), object_->root);
     ASSERT_TRUE(fade);
     EXPECT_EQ(fade->Targets(), (std::vector<std::shared_ptr<ImageNodeInstance>>{a, b, top, top}));
     EXPECT_EQ(AlphaOf(*deep), 1.0f);  // untouched: two levels down
     EXPECT_EQ(AlphaOf(*a), 0.0f);
 
     // The root's own id stands for the root's direct images.
-    auto rootFade = BuildFade(Fade({"Object<object>"}, 1.0f, 0.0f, 2.0f, 1.0f), object->root);
+    auto rootFade = BuildFade(Fade({"Object<object>"}, 1.0f, 0.0f, 2.0f, 1.0f), object_->root);
     ASSERT_TRUE(rootFade);
     EXPECT_EQ(rootFade->Targets(), (std::vector<std::shared_ptr<ImageNodeInstance>>{top}));
 }
 
 TEST_F(CameraAlphaNodeTest, TargetsAreFoundAgainOnlyWhenShownHiddenOrGivenVariables) {
-    auto fade = BuildFade(Fade({"late"}, 1.0f, 0.0f, 2.0f, 1.0f), object->root);
+    auto fade = BuildFade(Fade({"late"}, 1.0f, 0.0f, 2.0f, 1.0f), object_->root);
     ASSERT_TRUE(fade);
-    auto late = BuildImage(Image("late"), object->root);
+    auto late = BuildImage(Image("late"), object_->root);
     ASSERT_TRUE(late);
     fade->Update(0.0f);
     EXPECT_EQ(AlphaOf(*late), 1.0f);  // not picked up by an update
     fade->SetActive(false);           // hiding finds it, and applies at once
     EXPECT_EQ(AlphaOf(*late), 0.0f);
-    cameraNode->SetScale(2.0f);
+    cameraNode_->SetScale(2.0f);
     fade->Update(0.0f);
     EXPECT_EQ(AlphaOf(*late), 1.0f);  // and it goes on following the camera
 
-    auto later = BuildImage(Image("later"), object->root);
-    auto other = BuildFade(Fade({"later"}, 1.0f, 0.0f, 2.0f, 0.5f), object->root);
-    cameraNode->SetScale(1.0f);
+    auto later = BuildImage(Image("later"), object_->root);
+    auto other = BuildFade(Fade({"later"}, 1.0f, 0.0f, 2.0f, 0.5f), object_->root);
+    cameraNode_->SetScale(1.0f);
     other->SetVariables({});
     EXPECT_EQ(AlphaOf(*later), 0.0f);
 
@@ -124,26 +125,26 @@ TEST_F(CameraAlphaNodeTest, TargetsAreFoundAgainOnlyWhenShownHiddenOrGivenVariab
 }
 
 TEST_F(CameraAlphaNodeTest, EqualEndsAndEmptyDescriptionsGiveNumbers) {
-    auto image = BuildImage(Image("img"), object->root);
+    auto image = BuildImage(Image("img"), object_->root);
     ASSERT_TRUE(image);
-    auto equal = BuildFade(Fade({"img"}, 1.5f, 0.2f, 1.5f, 0.9f), object->root);
+    auto equal = BuildFade(Fade({"img"}, 1.5f, 0.2f, 1.5f, 0.9f), object_->root);
     const std::pair<float, float> table[] = {{1.0f, 0.2f}, {1.5f, 0.9f}, {2.0f, 0.9f}, {NAN, 0.2f}};
     for (const auto& [scale, alpha] : table) {
         SCOPED_TRACE(scale);
-        cameraNode->SetScale(scale);
+        cameraNode_->SetScale(scale);
         equal->Update(0.0f);
         EXPECT_FALSE(std::isnan(AlphaOf(*image)));
         EXPECT_FLOAT_EQ(AlphaOf(*image), alpha);
     }
     // Nothing set: with a positive scale the images become transparent.
-    cameraNode->SetScale(1.0f);
+    cameraNode_->SetScale(1.0f);
     auto empty = std::make_shared<CameraAlphaNode::Description>();
     empty->targets = std::vector<std::string>{"img"};
-    ASSERT_TRUE(BuildFade(empty, object->root));
+    ASSERT_TRUE(BuildFade(empty, object_->root));
     EXPECT_EQ(AlphaOf(*image), 0.0f);
     // No list at all: no targets, no failure.
     auto none = std::make_shared<CameraAlphaNode::Description>();
-    auto fade = BuildFade(none, object->root);
+    auto fade = BuildFade(none, object_->root);
     ASSERT_TRUE(fade);
     EXPECT_TRUE(fade->Targets().empty());
 }
@@ -153,7 +154,7 @@ TEST_F(CameraAlphaNodeTest, OutsideASceneObjectThereIsNoCameraToFollow) {
     auto fade = BuildFade(Fade({"x"}, 1.0f, 0.0f, 2.0f, 1.0f), lone);
     ASSERT_TRUE(fade);
     fade->Update(0.0f);
-    EXPECT_FALSE(types.cameraAlpha->Create(nullptr, Fade({}, 0, 0, 0, 0), nullptr));
+    EXPECT_FALSE(types_.cameraAlpha->Create(nullptr, Fade({}, 0, 0, 0, 0), nullptr));
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y) {
 ::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance) {
     for (size_t i = 0; i < 4; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
-                                                 << actual[3] << ") is not (" << expected[0] << ", " << expected[1]
-                                                 << ", " << expected[2] << ", " << expected[3] << ") within "
-                                                 << tolerance;
+            return ::testing::AssertionFailure()
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3] << ") is not ("
+                   << expected[0] << ", " << expected[1] << ", " << expected[2] << ", " << expected[3] << ") within "
+                   << tolerance;
         }
     }
     return ::testing::AssertionSuccess();
@@ -57,50 +57,50 @@ void RecordingPreloader::SetLoaderRetention(std::type_index loader, std::int32_t
 void NodeTest::SetUp() {
     TestHost();
     Platform::WorldOptions options;
-    options.logSink = log;
+    options.logSink = log_;
     options.random = std::make_shared<Platform::SeededRandom>(11);
     options.guids = std::make_shared<Platform::SeededGuidSource>(11);
-    world = std::make_unique<Platform::World>(std::move(options));
+    world_ = std::make_unique<Platform::World>(std::move(options));
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;
-    device = std::move(created.device);
-    device->SetScreenSize(kWidth, kHeight);
+    device_ = std::move(created.device);
+    device_->SetScreenSize(kWidth, kHeight);
     RegisterSceneNodeTypes();
     Scene2D::Node::ClearRidTable();
 
-    target = device->RenderTextures().GetTemporary(kWidth, kHeight);
-    ASSERT_TRUE(target);
-    camera = std::make_shared<Platform::Camera>();
+    target_ = device_->RenderTextures().GetTemporary(kWidth, kHeight);
+    ASSERT_TRUE(target_);
+    camera_ = std::make_shared<Platform::Camera>();
     // 100 pixels a world unit: the canvas of kHeight units fills the view.
-    camera->SetOrthographicSize(static_cast<float>(kHeight) / 200.0f);
-    camera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Platform::Color::Clear());
-    camera->SetEnabled(false);  // drawn by hand
-    sceneCamera = std::make_shared<RendererSceneCamera>(camera);
+    camera_->SetOrthographicSize(static_cast<float>(kHeight) / 200.0f);
+    camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
+    camera_->SetBackgroundColor(Platform::Color::Clear());
+    camera_->SetEnabled(false);  // drawn by hand
+    sceneCamera_ = std::make_shared<RendererSceneCamera>(camera_);
 
     Scene2D::SetCanvasSize(kWidth, kHeight);
-    sceneRoot = &SceneTransform::Create(*world, "scene", nullptr);
-    layers->push_back(std::make_shared<Scene2D::Layer>("bg", sceneCamera, sceneRoot));
-    layers->push_back(std::make_shared<Scene2D::Layer>("fg", sceneCamera, sceneRoot));
-    (*layers)[0]->SetZ(2.0f);
-    (*layers)[1]->SetZ(1.0f);
-    cameraNode = Scene2D::CameraNode::Create(layers);
-    object = std::make_unique<Scene2D::SceneObject>("object", cameraNode);
+    sceneRoot_ = &SceneTransform::Create(*world_, "scene", nullptr);
+    layers_->push_back(std::make_shared<Scene2D::Layer>("bg", sceneCamera_, sceneRoot_));
+    layers_->push_back(std::make_shared<Scene2D::Layer>("fg", sceneCamera_, sceneRoot_));
+    (*layers_)[0]->SetZ(2.0f);
+    (*layers_)[1]->SetZ(1.0f);
+    cameraNode_ = Scene2D::CameraNode::Create(layers_);
+    object_ = std::make_unique<Scene2D::SceneObject>("object", cameraNode_);
 
-    types = AddSceneNodeTypes(world->CreateObject("node types"));
+    types_ = AddSceneNodeTypes(world_->CreateObject("node types"));
 }
 
 void NodeTest::TearDown() {
-    object.reset();
-    cameraNode.reset();
-    layers.reset();
-    if (target && device) device->RenderTextures().ReleaseTemporary(target);
-    target.reset();
-    world.reset();
+    object_.reset();
+    cameraNode_.reset();
+    layers_.reset();
+    if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);
+    target_.reset();
+    world_.reset();
     Scene2D::Node::ClearRidTable();
-    camera.reset();
-    sceneCamera.reset();
-    device.reset();
+    camera_.reset();
+    sceneCamera_.reset();
+    device_.reset();
 }
 
 std::shared_ptr<Platform::Texture2D> NodeTest::MakeTexture(const Platform::PixelImage& image, bool readable) {
@@ -111,15 +111,15 @@ std::shared_ptr<Platform::Texture2D> NodeTest::MakeTexture(const Platform::Pixel
 }
 
 Platform::PixelImage NodeTest::Draw() {
-    sceneCamera->RenderInto(target.get());
-    return device->ReadPixels(target.get());
+    sceneCamera_->RenderInto(target_.get());
+    return device_->ReadPixels(target_.get());
 }
 
 Platform::Vector2 NodeTest::World(float x, float y) const {
-    const float s = 2.0f * camera->OrthographicSize() / static_cast<float>(kHeight);
+    const float s = 2.0f * camera_->OrthographicSize() / static_cast<float>(kHeight);
     return {x * s - s * static_cast<float>(kWidth) / 2.0f, y * s - s * static_cast<float>(kHeight) / 2.0f};
 }
 
-void NodeTest::EndFrame() { world->Tick(0.0f); }
+void NodeTest::EndFrame() { world_->Tick(0.0f); }
 
 }  // namespace Taleweave::Player::Scene2DNodes::Testing

@@ -55,7 +55,7 @@ private:
 // What a factory asks of the preloader.
 class RecordingPreloader final : public IResourcePreloader {
 public:
-    std::vector<std::string> requested;                   // keys
+    std::vector<std::string> requested;                  // keys
     std::vector<std::pair<std::string, int>> retention;  // loader type name, limit
 
 protected:
@@ -81,19 +81,19 @@ protected:
     void EndFrame();
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story;
-    std::shared_ptr<Platform::CaptureSink> log = std::make_shared<Platform::CaptureSink>();
-    std::unique_ptr<Platform::World> world;
-    std::unique_ptr<Platform::RenderDevice> device;
-    std::shared_ptr<Platform::RenderTexture> target;
-    std::shared_ptr<Platform::Camera> camera;
-    std::shared_ptr<RendererSceneCamera> sceneCamera;
-    SceneTransform* sceneRoot = nullptr;
-    std::shared_ptr<Scene2D::LayerList> layers = std::make_shared<Scene2D::LayerList>();
-    std::shared_ptr<Scene2D::CameraNode> cameraNode;
-    std::unique_ptr<Scene2D::SceneObject> object;
-    SceneNodeTypes types;
-    FakeResources resources;
+    StoryContext::Scope story_;
+    std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
+    std::unique_ptr<Platform::World> world_;
+    std::unique_ptr<Platform::RenderDevice> device_;
+    std::shared_ptr<Platform::RenderTexture> target_;
+    std::shared_ptr<Platform::Camera> camera_;
+    std::shared_ptr<RendererSceneCamera> sceneCamera_;
+    SceneTransform* sceneRoot_ = nullptr;
+    std::shared_ptr<Scene2D::LayerList> layers_ = std::make_shared<Scene2D::LayerList>();
+    std::shared_ptr<Scene2D::CameraNode> cameraNode_;
+    std::unique_ptr<Scene2D::SceneObject> object_;
+    SceneNodeTypes types_;
+    FakeResources resources_;
 };
 
 }  // namespace Taleweave::Player::Scene2DNodes::Testing

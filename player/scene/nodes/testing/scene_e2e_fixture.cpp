@@ -43,7 +43,7 @@ Scene2DData SceneOfLayers(std::initializer_list<const char*> names) {
 
 void StoredSceneTest::SetUp() {
     StoryWorld::SetUp();
-    screen = {kScreenWidth, kScreenHeight};
+    screen_ = {kScreenWidth, kScreenHeight};
     Platform::Testing::TestHost();
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;
@@ -60,10 +60,10 @@ void StoredSceneTest::SetUp() {
     RegisterSceneNodeTypes();
     RegisterNodeTypes();
     Scene2D::Node::ClearRidTable();
-    scene_ = &world->CreateObject("scene").AddComponent<Scene2D>();
-    scene_->_root = &SceneTransform::Create(*world, "root", nullptr);
+    scene_ = &world_->CreateObject("scene").AddComponent<Scene2D>();
+    scene_->_root = &SceneTransform::Create(*world_, "root", nullptr);
     scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
-    Platform::Object& types = world->CreateObject("node types");
+    Platform::Object& types = world_->CreateObject("node types");
     types.AddComponent<TransformNode>();
     AddSceneNodeTypes(types);
     AddNodeTypes(types);

@@ -28,11 +28,11 @@ void CountingSource::LoadData(std::string_view name, BytesCallback onLoaded) {
 void SpineTest::SetUp() {
     NodeTest::SetUp();
     RegisterSpineNodeTypes();
-    spineTypes = AddSpineNodeTypes(world->CreateObject("spine node types"));
-    folder = std::filesystem::temp_directory_path() /
-             ("tw_spine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "chars");
+    spineTypes_ = AddSpineNodeTypes(world_->CreateObject("spine node types"));
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tw_spine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "chars");
     for (const char* name : {"arm-4.json", "arm-3.json", "arm-4.atlas", "arm-3.atlas"}) {
         WriteFile(std::string("chars/") + name, ReadFixture(name));
     }
@@ -50,26 +50,26 @@ void SpineTest::SetUp() {
         if (y < 20 && x >= 20 && x < 40) return {255, 255, 0, 255};
         return {0, 0, 0, 0};
     });
-    ASSERT_EQ(Platform::WritePng((folder / "chars/arm.png").string(), page1), "");
-    ASSERT_EQ(Platform::WritePng((folder / "chars/arm2.png").string(), page2), "");
-    source = std::make_shared<CountingSource>(folder);
-    App::SetDefaultResourceSource(source);
-    cache = std::make_unique<ResourceCache>();
+    ASSERT_EQ(Platform::WritePng((folder_ / "chars/arm.png").string(), page1), "");
+    ASSERT_EQ(Platform::WritePng((folder_ / "chars/arm2.png").string(), page2), "");
+    source_ = std::make_shared<CountingSource>(folder_);
+    App::SetDefaultResourceSource(source_);
+    cache_ = std::make_unique<ResourceCache>();
 }
 
 void SpineTest::TearDown() {
-    if (object) object->root->Destroy();
+    if (object_) object_->root->Destroy();
     EndFrame();
-    if (cache) cache->Release();
-    cache.reset();
+    if (cache_) cache_->Release();
+    cache_.reset();
     App::SetDefaultResourceSource(nullptr);
     SpineNode::Loader::shader.reset();
     NodeTest::TearDown();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(folder_);
 }
 
 void SpineTest::WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream out(folder / name, std::ios::binary);
+    std::ofstream out(folder_ / name, std::ios::binary);
     out << text;
 }
 
@@ -83,16 +83,16 @@ std::shared_ptr<SpineNode::Description> SpineTest::Arm(std::string id, const std
 }
 
 void SpineTest::LoadBatch(const std::vector<Scene2D::DescriptionPtr>& descriptions) {
-    for (const auto& d : descriptions) spineTypes.spine->Preload(*cache, d);
+    for (const auto& d : descriptions) spineTypes_.spine->Preload(*cache_, d);
     bool done = false;
-    cache->Load([&done] { done = true; });
+    cache_->Load([&done] { done = true; });
     ASSERT_TRUE(done);
 }
 
 std::shared_ptr<SpineNodeInstance> SpineTest::Build(const std::shared_ptr<SpineNode::Description>& d) {
-    return std::dynamic_pointer_cast<SpineNodeInstance>(spineTypes.spine->Create(cache.get(), d, object->root));
+    return std::dynamic_pointer_cast<SpineNodeInstance>(spineTypes_.spine->Create(cache_.get(), d, object_->root));
 }
 
-int SpineTest::LogCount(const std::string& text) const { return static_cast<int>(log->Count(text)); }
+int SpineTest::LogCount(const std::string& text) const { return static_cast<int>(log_->Count(text)); }
 
 }  // namespace Taleweave::Player::Scene2DNodes::Testing

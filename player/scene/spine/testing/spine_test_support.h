@@ -53,10 +53,10 @@ protected:
     // Log lines containing `text`.
     int LogCount(const std::string& text) const;
 
-    std::filesystem::path folder;
-    std::shared_ptr<CountingSource> source;
-    std::unique_ptr<ResourceCache> cache;
-    SpineNodeTypes spineTypes;
+    std::filesystem::path folder_;
+    std::shared_ptr<CountingSource> source_;
+    std::unique_ptr<ResourceCache> cache_;
+    SpineNodeTypes spineTypes_;
 };
 
 }  // namespace Taleweave::Player::Scene2DNodes::Testing

@@ -24,9 +24,9 @@ using Platform::VideoSound;
 
 // The probe opens files by name: each input goes to this process's own file first.
 const std::string& InputFile() {
-    static const std::string file =
+    static const std::string kFile =
         (std::filesystem::temp_directory_path() / ("tw_video_probe_" + std::to_string(::getpid()) + ".mp4")).string();
-    return file;
+    return kFile;
 }
 
 }  // namespace

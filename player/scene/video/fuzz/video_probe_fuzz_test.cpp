@@ -1,8 +1,9 @@
 // The video probe's seeds and random mutations of them (see common/fuzz/seed_rounds.h).
+#include "player/scene/video/fuzz/video_probe_fuzz.h"
+
 #include <gtest/gtest.h>
 
 #include "common/fuzz/seed_rounds.h"
-#include "player/scene/video/fuzz/video_probe_fuzz.h"
 
 namespace Taleweave::Player::VideoFuzzing {
 namespace {

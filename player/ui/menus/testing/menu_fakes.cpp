@@ -18,7 +18,8 @@ void FakeMenuModalHost::ShowMessage(std::optional<std::string> caption, std::str
     history.push_back(m);
     open.push_back(std::move(m));
 }
-void FakeMenuModalHost::ShowConfirm(std::optional<std::string> caption, std::string text, std::function<void(bool)> onResult) {
+void FakeMenuModalHost::ShowConfirm(std::optional<std::string> caption, std::string text,
+                                    std::function<void(bool)> onResult) {
     auto m = Make("confirm", std::move(caption), std::move(text));
     m.onBool = std::move(onResult);
     history.push_back(m);

@@ -18,7 +18,7 @@ struct RecordedModal {
     std::optional<std::string> caption;
     std::string text;
     std::vector<std::string> options;
-    int number = 0;    // rubies of a bonus, maxLength of an input
+    int number = 0;  // rubies of a bonus, maxLength of an input
     bool allowClose = false;
     Action onOK;
     std::function<void(bool)> onBool;

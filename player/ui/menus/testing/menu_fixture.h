@@ -3,20 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "platform/core/clock.h"
 #include <map>
+#include <memory>
 #include <string>
 
+#include "platform/core/clock.h"
 #include "platform/core/world.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_test_driver.h"
+#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/testing/menu_fakes.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::UI::Testing {
 
@@ -24,9 +23,11 @@ class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
-        I18NString::SetI18N(std::map<std::string, std::string>{
-            {"SHOP_RUBIES_FORMAT", "{0} rubies"}, {"SHOP_TICKETS_FORMAT", "{0} tickets"}, {"SHOP_TITLE", "Shop"},
-            {"POINT_GET_COMPLETE", "You got {0} points"}, {"NETWORK_DEFAULT_ERROR", "Network error"}});
+        I18NString::SetI18N(std::map<std::string, std::string>{{"SHOP_RUBIES_FORMAT", "{0} rubies"},
+                                                               {"SHOP_TICKETS_FORMAT", "{0} tickets"},
+                                                               {"SHOP_TITLE", "Shop"},
+                                                               {"POINT_GET_COMPLETE", "You got {0} points"},
+                                                               {"NETWORK_DEFAULT_ERROR", "Network error"}});
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
         MenuClock::Set(clock_);
         reporter_ = std::make_shared<MemoryCrashReporter>();
