@@ -91,12 +91,12 @@ JsonObject Atlas() {
 }
 
 void BM_CrowdFrame(benchmark::State& state) {
-    Skeletal::DragonBones::Factory factory;
+    Player::DragonBones::Factory factory;
     if (!factory.ParseSkeletonData(Skeleton(), "crowd") || !factory.ParseTextureAtlasData(Atlas(), "crowd")) {
         return state.SkipWithError("the generated character does not read");
     }
-    std::vector<std::unique_ptr<Skeletal::DragonBones::Armature>> crowd;
-    std::vector<Skeletal::DragonBones::Geometry> geometry(kCharacters);
+    std::vector<std::unique_ptr<Player::DragonBones::Armature>> crowd;
+    std::vector<Player::DragonBones::Geometry> geometry(kCharacters);
     for (int i = 0; i < kCharacters; ++i) {
         crowd.push_back(factory.BuildArmature("crowd", "crowd"));
         crowd.back()->Play("walk", 0);

@@ -76,8 +76,8 @@ void BM_ReadDocuments(benchmark::State& state) {
     const JsonObject skeleton = Skeleton(bones);
     const JsonObject atlas = Atlas(bones);
     for (auto _ : state) {
-        auto data = Skeletal::DragonBones::ParseSkeleton(skeleton);
-        auto pages = Skeletal::DragonBones::ParseTextureAtlas(atlas);
+        auto data = Player::DragonBones::ParseSkeleton(skeleton);
+        auto pages = Player::DragonBones::ParseTextureAtlas(atlas);
         benchmark::DoNotOptimize(data.ok() ? data.value().get() : nullptr);
         benchmark::DoNotOptimize(pages.ok() ? pages.value().get() : nullptr);
     }
@@ -87,7 +87,7 @@ BENCHMARK(BM_ReadDocuments)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)-
 
 void BM_BuildArmature(benchmark::State& state) {
     const int bones = static_cast<int>(state.range(0));
-    Skeletal::DragonBones::Factory factory;
+    Player::DragonBones::Factory factory;
     if (!factory.ParseSkeletonData(Skeleton(bones), "big") || !factory.ParseTextureAtlasData(Atlas(bones), "big")) {
         return state.SkipWithError("the generated character does not read");
     }

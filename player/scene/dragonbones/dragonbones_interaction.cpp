@@ -13,7 +13,7 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-namespace DB = Skeletal::DragonBones;
+namespace DB = DragonBones;
 
 namespace {
 

@@ -21,7 +21,7 @@ public:
 
     // The states of `entries` whose bones `armature` has, each bone's offset made additive;
     // the last entry first, so that it claims a press before the entries listed above it.
-    static std::vector<State> MakeStates(Skeletal::DragonBones::Armature& armature,
+    static std::vector<State> MakeStates(DragonBones::Armature& armature,
                                          const std::vector<DragonbonesNode::Description::Interaction>& entries);
     // One step of `dt` seconds for the character drawn under `armatureObject`. With `pointer`,
     // the pointer input of its world claims, drags and lets go of bones first (a hit test's

@@ -11,6 +11,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
+#include "player/engine/story_context.h"
 #include "player/scene/dragonbones/dragonbones_interaction.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/render_binding.h"
@@ -19,7 +20,7 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-namespace DB = Skeletal::DragonBones;
+namespace DB = DragonBones;
 
 namespace {
 
@@ -37,16 +38,22 @@ std::shared_ptr<Platform::Material> NewMaterial(const std::shared_ptr<Platform::
 // Removes what was registered under a temporary name, on every way out of a scope.
 class RegistrationGuard {
 public:
-    explicit RegistrationGuard(std::string_view name) : name_(name) {}
+    RegistrationGuard(DB::Factory& factory, std::string_view name) : factory_(factory), name_(name) {}
     ~RegistrationGuard() {
-        DB::Factory::Shared().RemoveTextureAtlasData(name_);
-        DB::Factory::Shared().RemoveSkeletonData(name_);
+        factory_.RemoveTextureAtlasData(name_);
+        factory_.RemoveSkeletonData(name_);
     }
     RegistrationGuard(const RegistrationGuard&) = delete;
     RegistrationGuard& operator=(const RegistrationGuard&) = delete;
 
 private:
+    DB::Factory& factory_;
     std::string_view name_;
+};
+
+// The story's registrations with the runtime: a new story starts with none.
+struct FactoryPart {
+    DB::Factory factory;
 };
 
 // What an armature asks for and is not drawn or played as asked: one line per character file
@@ -74,6 +81,8 @@ void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
 
 DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {}
 
+DB::Factory& DragonbonesNode::RuntimeFactory() { return StoryContext::Current().Part<FactoryPart>().factory; }
+
 void DragonbonesNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 
@@ -97,7 +106,7 @@ DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(
     std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
     const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases) {
     MaterialList materials;
-    DB::Factory& factory = DB::Factory::Shared();
+    DB::Factory& factory = RuntimeFactory();
     for (const auto& [document, texture] : atlases) {
         if (!document) throw std::runtime_error("DragonBones atlas cannot be read: no document");
         DB::ParseResult<DB::TextureAtlasData> parsed = factory.ParseTextureAtlasData(*document, std::string(name));
@@ -134,8 +143,8 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     std::shared_ptr<DragonBonesData> data = resources->Get<DragonBonesData>(desc->ResourcePaths());
     if (!data || !data->armature) return nullptr;
 
-    DB::Factory& factory = DB::Factory::Shared();
-    RegistrationGuard guard(kTmpID);
+    DB::Factory& factory = RuntimeFactory();
+    RegistrationGuard guard(factory, kTmpID);
     MaterialList materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
     DB::ParseResult<DB::SkeletonData> parsed = factory.ParseSkeletonData(*data->armature, std::string(kTmpID));
     if (!parsed) {
@@ -412,8 +421,8 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     if (!data || !shader) return;
     UpdateStep(0.0f, false);
 
-    DB::Factory& factory = DB::Factory::Shared();
-    RegistrationGuard guard(DragonbonesNode::kTmpSkinID);
+    DB::Factory& factory = DragonbonesNode::RuntimeFactory();
+    RegistrationGuard guard(factory, DragonbonesNode::kTmpSkinID);
     MaterialList added;
     try {
         added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);

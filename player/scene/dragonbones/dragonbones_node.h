@@ -37,6 +37,10 @@ class MeshRenderer;
 class Shader;
 }  // namespace Taleweave::Platform
 
+namespace Taleweave::Player::DragonBones {
+class Factory;
+}  // namespace Taleweave::Player::DragonBones
+
 namespace Taleweave::Player::Scene2DNodes {
 
 class DragonbonesNodeInstance;
@@ -82,6 +86,9 @@ public:
         std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
         const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases);
     static void ReleaseMaterials(MaterialList* materials);
+    // The runtime's factory of the current story, under which characters are registered while
+    // they are built or re-skinned.
+    static DragonBones::Factory& RuntimeFactory();
 
 protected:
     void OnEnable() override;
@@ -128,7 +135,7 @@ public:
 };
 
 struct DragonbonesNode::InteractionState {
-    Skeletal::DragonBones::Bone* bone = nullptr;
+    DragonBones::Bone* bone = nullptr;
     float velocityX = 0.0f;
     float velocityY = 0.0f;
     float velocityRotation = 0.0f;
@@ -146,15 +153,15 @@ public:
     // advances it: starts, loop ends and completions, keyed frame events and sounds. The event
     // is valid during the call only. A listener may animate, re-skin or destroy the node; the
     // events left of that step are then dropped.
-    using EventListener = std::function<void(DragonbonesNodeInstance&, const Skeletal::DragonBones::AnimationEvent&)>;
+    using EventListener = std::function<void(DragonbonesNodeInstance&, const DragonBones::AnimationEvent&)>;
 
     // Made through Create, which appends the finished node to `parent`.
-    DragonbonesNodeInstance(SceneTransform& armatureObject, std::unique_ptr<Skeletal::DragonBones::Armature> armature,
+    DragonbonesNodeInstance(SceneTransform& armatureObject, std::unique_ptr<DragonBones::Armature> armature,
                             MaterialList materials, std::shared_ptr<const DragonbonesNode::Description> desc);
     ~DragonbonesNodeInstance() override;
     static std::shared_ptr<DragonbonesNodeInstance> Create(const std::shared_ptr<TransformNodeInstance>& parent,
                                                            SceneTransform& armatureObject,
-                                                           std::unique_ptr<Skeletal::DragonBones::Armature> armature,
+                                                           std::unique_ptr<DragonBones::Armature> armature,
                                                            MaterialList materials,
                                                            std::shared_ptr<const DragonbonesNode::Description> desc);
 
@@ -188,16 +195,16 @@ public:
     void RemoveEventListener(int id);
 
     const std::optional<std::string>& LayerName() const { return layerName_; }
-    Skeletal::DragonBones::Armature* GetArmature() const { return armature_.get(); }
+    DragonBones::Armature* GetArmature() const { return armature_.get(); }
     SceneTransform* ArmatureObject() const { return armatureObject_.Get(); }
-    const std::shared_ptr<Skeletal::DragonBones::AnimationState>& AnimationState() const { return animationState_; }
+    const std::shared_ptr<DragonBones::AnimationState>& AnimationState() const { return animationState_; }
     const MaterialList* Materials() const { return materials_ ? &*materials_ : nullptr; }
     const std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() const {
         return interactionStates_;
     }
     std::optional<std::vector<DragonbonesNode::InteractionState>>& InteractionStates() { return interactionStates_; }
     // What is drawn now, in the armature object's space.
-    const Skeletal::DragonBones::Geometry& DrawnGeometry() const { return geometry_; }
+    const DragonBones::Geometry& DrawnGeometry() const { return geometry_; }
     bool SaturationEnabled() const { return saturationEnabled_; }
 
     // The live character with `id` in `root`'s subtree (FindNode), keeping it in `cache` so
@@ -225,8 +232,8 @@ private:
 
     std::optional<MaterialList> materials_;
     Platform::Handle<SceneTransform> armatureObject_;
-    std::unique_ptr<Skeletal::DragonBones::Armature> armature_;
-    std::shared_ptr<Skeletal::DragonBones::AnimationState> animationState_;
+    std::unique_ptr<DragonBones::Armature> armature_;
+    std::shared_ptr<DragonBones::AnimationState> animationState_;
     std::optional<std::string> layerName_;
     std::optional<SlotDisplayMap> slotDisplays_;
     bool saturationEnabled_ = false;
@@ -235,10 +242,10 @@ private:
     std::optional<std::vector<DragonbonesNode::InteractionState>> interactionStates_;
 
     std::shared_ptr<const DragonbonesNode::Description> desc_;
-    Skeletal::DragonBones::Geometry geometry_;
+    DragonBones::Geometry geometry_;
     std::vector<DrawPart> parts_;
     std::vector<std::shared_ptr<Platform::Material>> additive_;  // by atlas order of first use
-    std::vector<const Skeletal::DragonBones::TextureAtlasData*> additiveAtlases_;
+    std::vector<const DragonBones::TextureAtlasData*> additiveAtlases_;
     // The last tint, given to materials made later (skins, additive copies).
     std::optional<Platform::Color> tint_;
     float saturation_ = 1.0f;

@@ -14,6 +14,7 @@
 #include "common/binary_serializer.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
+#include "player/engine/story_context.h"
 #include "player/scene/dragonbones/dragonbones_interaction.h"
 #include "player/scene/dragonbones/testing/dragonbones_test_support.h"
 #include "player/scene/object_node.h"
@@ -62,7 +63,7 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
         auto desc = FaceDescription("x");
         c.change(*desc);
         EXPECT_FALSE(dbTypes_.character->Create(&data_, desc, object_->root)) << c.why;
-        EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpID)) << c.why;
+        EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID)) << c.why;
     }
 
     // A skeleton document of an unknown version is a load error, logged, not a wrong pose.
@@ -113,6 +114,24 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     EXPECT_TRUE(bareNode->Materials()->empty());
     ASSERT_TRUE(bareNode->AnimationState());
     EXPECT_EQ(bareNode->AnimationState()->Name(), "idle");
+}
+
+// The runtime's registrations belong to the story: a new story starts without those of the
+// one before, which finds them again when it is current once more.
+TEST(DragonbonesRuntimeFactoryTest, EachStoryHasItsOwn) {
+    const std::string name = "kept_by_the_outer_story";
+    const JsonDocument atlas = Testing::LoadDocument("face_tex.json");
+    ASSERT_TRUE(atlas);
+    DragonBones::Factory& outer = DragonbonesNode::RuntimeFactory();
+    ASSERT_TRUE(outer.ParseTextureAtlasData(*atlas, name));
+    {
+        StoryContext::Scope story;
+        EXPECT_NE(&DragonbonesNode::RuntimeFactory(), &outer);
+        EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(name));
+    }
+    EXPECT_EQ(&DragonbonesNode::RuntimeFactory(), &outer);
+    EXPECT_TRUE(outer.HasRegistrations(name));
+    outer.RemoveTextureAtlasData(name);
 }
 
 TEST_F(DragonbonesNodeTest, PreloadAsksForTheCharacterAndKeepsThree) {
@@ -805,7 +824,7 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
 
-namespace DB = Skeletal::DragonBones;
+namespace DB = DragonBones;
 
 constexpr float kDeg = 3.14159265f / 180.0f;
 

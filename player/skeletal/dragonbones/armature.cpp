@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 namespace {
 
@@ -794,4 +794,4 @@ void Armature::AppendGeometry(Geometry& out, const Matrix* outer, const float ti
     }
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

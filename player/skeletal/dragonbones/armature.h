@@ -23,7 +23,7 @@
 #include "player/skeletal/dragonbones/skeleton_data.h"
 #include "player/skeletal/dragonbones/texture_atlas.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 class Armature;
 
@@ -292,4 +292,4 @@ bool Geometry::HitTest(float x, float y, F alphaAt) const {
     return false;
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

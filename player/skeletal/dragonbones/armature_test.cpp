@@ -15,7 +15,7 @@
 
 #include "player/skeletal/dragonbones/factory.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -620,4 +620,4 @@ TEST(FactoryTest, SkinReplacementAndRegistrations) {
 }
 
 }  // namespace
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

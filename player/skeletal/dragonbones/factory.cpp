@@ -1,11 +1,6 @@
 #include "player/skeletal/dragonbones/factory.h"
 
-namespace Taleweave::Skeletal::DragonBones {
-
-Factory& Factory::Shared() {
-    static Factory factory;
-    return factory;
-}
+namespace Taleweave::Player::DragonBones {
 
 ParseResult<SkeletonData> Factory::ParseSkeletonData(const Common::JsonObject& document, const std::string& name,
                                                      float scale) {
@@ -66,4 +61,4 @@ bool Factory::HasRegistrations(std::string_view name) const {
     return skeletons_.find(name) != skeletons_.end() || atlases_.find(name) != atlases_.end();
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -4,7 +4,7 @@
 // pictures); removing a registration never disposes of the data, which whatever was built
 // from it keeps alive by reference.
 //
-// The process-wide instance (Shared) serves the scene's character nodes; tests make their own.
+// Whoever builds characters owns its factory: the scene keeps one per story.
 
 #include <map>
 #include <memory>
@@ -18,12 +18,10 @@
 #include "player/skeletal/dragonbones/skeleton_json.h"
 #include "player/skeletal/dragonbones/texture_atlas.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 class Factory {
 public:
-    static Factory& Shared();
-
     // The skeleton data of `document`, registered under `name` (replacing an earlier one), or
     // the reason the document cannot be read.
     ParseResult<SkeletonData> ParseSkeletonData(const Common::JsonObject& document, const std::string& name,
@@ -54,4 +52,4 @@ private:
     std::map<std::string, std::vector<std::shared_ptr<TextureAtlasData>>, std::less<>> atlases_;
 };
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

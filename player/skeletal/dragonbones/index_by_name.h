@@ -6,7 +6,7 @@
 
 #include "common/reflect/ordered_map.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // Position by name in a list of the data.
 using IndexByName = Common::OrderedMap<std::string, int>;
@@ -17,4 +17,4 @@ inline int FindIndex(const IndexByName& index, std::string_view name) {
     return found != index.end() ? found->second : -1;
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-namespace Taleweave::Skeletal::DragonBones::JsonFields {
+namespace Taleweave::Player::DragonBones::JsonFields {
 
 using Common::JsonObject;
 using Common::JsonValue;
@@ -78,4 +78,4 @@ std::vector<float> Numbers(const JsonObject& o, std::string_view key) {
     return out;
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones::JsonFields
+}  // namespace Taleweave::Player::DragonBones::JsonFields

@@ -13,7 +13,7 @@
 
 #include "common/json_reader.h"
 
-namespace Taleweave::Skeletal::DragonBones::JsonFields {
+namespace Taleweave::Player::DragonBones::JsonFields {
 
 // Lists longer than this are refused: the documents come from the network.
 inline constexpr std::size_t kMaxItems = 1u << 20;
@@ -39,4 +39,4 @@ const Common::JsonObject& ItemObject(const Common::JsonValue& v, std::string_vie
 // A list of finite numbers (empty when absent).
 std::vector<float> Numbers(const Common::JsonObject& o, std::string_view key);
 
-}  // namespace Taleweave::Skeletal::DragonBones::JsonFields
+}  // namespace Taleweave::Player::DragonBones::JsonFields

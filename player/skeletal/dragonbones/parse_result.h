@@ -5,10 +5,10 @@
 
 #include "common/result.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // The data read, or the reason it could not be read.
 template <class T>
 using ParseResult = Common::Result<std::shared_ptr<T>>;
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

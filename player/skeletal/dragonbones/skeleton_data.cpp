@@ -1,6 +1,6 @@
 #include "player/skeletal/dragonbones/skeleton_data.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 const std::vector<DisplayData>* SkinData::Displays(std::string_view slot) const {
     const auto found = slots.find(slot);
@@ -41,4 +41,4 @@ std::shared_ptr<const ArmatureData> SkeletonData::FindArmature(std::string_view 
     return at >= 0 ? armatures[static_cast<std::size_t>(at)] : nullptr;
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

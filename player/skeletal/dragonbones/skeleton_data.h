@@ -19,7 +19,7 @@
 #include "player/skeletal/dragonbones/transform.h"
 #include "player/skeletal/dragonbones/tween.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // The most nested armatures (at every depth together) one armature builds: the documents
 // come from the network, and nesting multiplies.
@@ -245,4 +245,4 @@ struct SkeletonData {
     std::shared_ptr<const ArmatureData> FindArmature(std::string_view name) const;
 };
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

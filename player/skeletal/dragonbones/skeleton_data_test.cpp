@@ -10,7 +10,7 @@
 #include "player/skeletal/dragonbones/skeleton_json.h"
 #include "player/skeletal/dragonbones/texture_atlas.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 namespace {
 
 Common::JsonObject Doc(const std::string& text) {
@@ -147,4 +147,4 @@ TEST(SkeletonDataTest, AtlasDocuments) {
 }
 
 }  // namespace
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -7,7 +7,7 @@
 
 #include "player/skeletal/dragonbones/json_fields.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 namespace {
 
@@ -902,4 +902,4 @@ ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, floa
     }
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -9,10 +9,10 @@
 #include "player/skeletal/dragonbones/parse_result.h"
 #include "player/skeletal/dragonbones/skeleton_data.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // The document's major version must be 5; anything else (or a missing version) is refused,
 // since an older or newer layout would silently give wrong poses.
 ParseResult<SkeletonData> ParseSkeleton(const Common::JsonObject& document, float scale = 1.0f);
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -2,7 +2,7 @@
 
 #include "player/skeletal/dragonbones/json_fields.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 using Common::JsonObject;
 using Common::JsonValue;
@@ -47,4 +47,4 @@ ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& docume
     }
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

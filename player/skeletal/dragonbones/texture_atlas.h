@@ -12,7 +12,7 @@
 #include "player/skeletal/dragonbones/index_by_name.h"
 #include "player/skeletal/dragonbones/parse_result.h"
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // One region of an atlas picture, in pixels from its top-left corner.
 struct TextureRegion {
@@ -43,4 +43,4 @@ struct TextureAtlasData {
 
 ParseResult<TextureAtlasData> ParseTextureAtlas(const Common::JsonObject& document, float scale = 1.0f);
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

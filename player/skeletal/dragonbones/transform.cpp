@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 Matrix Matrix::From(const Transform& t) {
     Matrix m;
@@ -46,4 +46,4 @@ Matrix Matrix::Inverted() const {
     return m;
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

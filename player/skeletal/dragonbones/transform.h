@@ -3,7 +3,7 @@
 // matrix it makes. The data's own frame: x to the right, y downwards, angles in radians growing
 // clockwise on screen.
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // A local transform: translation, the angle of the x axis (rotation), the extra angle of the
 // y axis (skew) and the axis scales.
@@ -34,4 +34,4 @@ struct Matrix {
     Matrix Inverted() const;
 };
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 float Tween::Apply(float p) const {
     switch (kind) {
@@ -42,4 +42,4 @@ float Tween::Apply(float p) const {
     return p;
 }
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Taleweave::Skeletal::DragonBones {
+namespace Taleweave::Player::DragonBones {
 
 // How a keyed value moves to the next key.
 struct Tween {
@@ -19,4 +19,4 @@ struct Tween {
     float Apply(float progress) const;
 };
 
-}  // namespace Taleweave::Skeletal::DragonBones
+}  // namespace Taleweave::Player::DragonBones

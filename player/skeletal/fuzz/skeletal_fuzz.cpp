@@ -27,7 +27,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Common::Fuzzing::FileBytes;
 using Common::Fuzzing::Text;
-namespace DB = Skeletal::DragonBones;
+namespace DB = DragonBones;
 
 // What one input may make the runtime do at the most: a few armatures, skins and animations.
 constexpr std::size_t kTried = 3;

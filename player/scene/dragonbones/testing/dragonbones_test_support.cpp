@@ -62,8 +62,8 @@ void DragonbonesTest::SetUp() {
 void DragonbonesTest::TearDown() {
     DragonbonesNode::screenToWorld = [](Platform::Vector2 p) { return Scene2D::ScreenToWorld(p); };
     face_.reset();
-    EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpID));
-    EXPECT_FALSE(Skeletal::DragonBones::Factory::Shared().HasRegistrations(DragonbonesNode::kTmpSkinID));
+    EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID));
+    EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpSkinID));
     NodeTest::TearDown();
 }
 
@@ -90,7 +90,7 @@ std::shared_ptr<DragonbonesNodeInstance> DragonbonesTest::MakeFace(const std::st
 }
 
 std::string DragonbonesTest::Shown(DragonbonesNodeInstance& node, const std::string& slot) {
-    const Skeletal::DragonBones::Slot* s = node.GetArmature()->FindSlot(slot);
+    const DragonBones::Slot* s = node.GetArmature()->FindSlot(slot);
     if (s == nullptr || s->CurrentDisplay() == nullptr) return "";
     return s->CurrentDisplay()->data->name;
 }
