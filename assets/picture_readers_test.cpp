@@ -980,33 +980,33 @@ TEST(DamagedPictures, TruncatedAndHostileFilesGiveNothing) {
     struct File {
         const char* name;
         Bytes data;
-        Fuzz::Reader reader;
+        AssetFuzzing::Reader reader;
     };
     const File files[] = {
-        {"png", Testing::ReadBytes(dir / "src.png"), Fuzz::Reader::JpegPng},
-        {"jpeg", Testing::ReadBytes(dir / "a.jpg"), Fuzz::Reader::JpegPng},
-        {"bmp", Testing::ReadBytes(dir / "a.bmp"), Fuzz::Reader::Bmp},
-        {"tga", Testing::ReadBytes(dir / "a.tga"), Fuzz::Reader::Tga},
-        {"dds", Testing::ReadBytes(dir / "a.dds"), Fuzz::Reader::Dds},
-        {"webp lossless", Testing::ReadBytes(dir / "a.webp"), Fuzz::Reader::WebP},
-        {"webp lossy", Testing::ReadBytes(dir / "b.webp"), Fuzz::Reader::WebP},
-        {"ktx", ktx, Fuzz::Reader::Ktx},
+        {"png", Testing::ReadBytes(dir / "src.png"), AssetFuzzing::Reader::JpegPng},
+        {"jpeg", Testing::ReadBytes(dir / "a.jpg"), AssetFuzzing::Reader::JpegPng},
+        {"bmp", Testing::ReadBytes(dir / "a.bmp"), AssetFuzzing::Reader::Bmp},
+        {"tga", Testing::ReadBytes(dir / "a.tga"), AssetFuzzing::Reader::Tga},
+        {"dds", Testing::ReadBytes(dir / "a.dds"), AssetFuzzing::Reader::Dds},
+        {"webp lossless", Testing::ReadBytes(dir / "a.webp"), AssetFuzzing::Reader::WebP},
+        {"webp lossy", Testing::ReadBytes(dir / "b.webp"), AssetFuzzing::Reader::WebP},
+        {"ktx", ktx, AssetFuzzing::Reader::Ktx},
     };
     for (const File& file : files) {
         ASSERT_GT(file.data.size(), 64u) << file.name;
         // Every cut of the header, and cuts through the rest: no reader reads past the end.
         for (std::size_t cut = 0; cut < file.data.size(); cut += cut < 160 ? 1 : 37) {
             const Bytes part(file.data.begin(), file.data.begin() + static_cast<std::ptrdiff_t>(cut));
-            Fuzz::RunReader(file.reader, part.data(), part.size());
-            Fuzz::RunReader(Fuzz::Reader::Sniffing, part.data(), part.size());
+            AssetFuzzing::RunReader(file.reader, part.data(), part.size());
+            AssetFuzzing::RunReader(AssetFuzzing::Reader::Sniffing, part.data(), part.size());
         }
         // Every header byte set to 0xFF (huge sizes, counts, offsets), one at a time.
         for (std::size_t at = 0; at < std::min<std::size_t>(file.data.size(), 160); ++at) {
             Bytes hostile = file.data;
             hostile[at] = 0xFF;
-            Fuzz::RunReader(file.reader, hostile.data(), hostile.size());
+            AssetFuzzing::RunReader(file.reader, hostile.data(), hostile.size());
             hostile[at] = 0x7F;
-            Fuzz::RunReader(file.reader, hostile.data(), hostile.size());
+            AssetFuzzing::RunReader(file.reader, hostile.data(), hostile.size());
         }
     }
     // Truncated headers give nothing, by each reader.

@@ -39,7 +39,7 @@ TEST(CacheIndex, DamagedLinesAndFilesVouchForNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::TempFolder dir;
+        Testing::TempFolder dir;
         std::ofstream(dir.Path() / std::string(CacheIndex::kFileName), std::ios::binary) << c.text;
         const CacheIndex index(dir.Path());
         EXPECT_EQ(index.Vouches("a", {10, 20}, kHashA), c.vouchesA);
@@ -53,7 +53,7 @@ TEST(CacheIndex, DamagedLinesAndFilesVouchForNothing) {
 }
 
 TEST(CacheIndex, SavesWhatItRecordsAndForgets) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     {
         CacheIndex index(dir.Path());
         EXPECT_TRUE(index.Save());  // unchanged: nothing to write

@@ -15,9 +15,9 @@ using ByteVector = std::vector<std::uint8_t>;
 
 class PlainWebProviderTest : public ::testing::Test {
 protected:
-    testing::LoopbackContentServer server_;
-    testing::TempFolder dir_;
-    WebDownloader downloader_{testing::ShortLimits()};
+    Testing::LoopbackContentServer server_;
+    Testing::TempFolder dir_;
+    WebDownloader downloader_{Testing::ShortLimits()};
 
     std::optional<std::string> Load(PlainWebProvider& provider, std::string_view name) {
         std::optional<std::string> out;
@@ -26,7 +26,7 @@ protected:
                                             ++calls;
                                             if (data) out = std::string(data->begin(), data->end());
                                         }));
-        testing::PumpUntil(downloader_, [&] { return calls > 0 && downloader_.Idle(); });
+        Testing::PumpUntil(downloader_, [&] { return calls > 0 && downloader_.Idle(); });
         EXPECT_EQ(calls, 1);
         return out;
     }
@@ -52,7 +52,7 @@ TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     PlainWebProvider notABase("not a uri", false, &downloader_);
     EXPECT_EQ(notABase.BaseUrl(), "");
 
-    server_.SetFault("img/a.png", testing::Fault::Status500);
+    server_.SetFault("img/a.png", Testing::Fault::Status500);
     EXPECT_FALSE(Load(bare, server_.Url("img/a.png")));
     EXPECT_EQ(server_.Requests("img/a.png"), 5);  // one try, no second
 }

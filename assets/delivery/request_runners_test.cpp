@@ -15,19 +15,19 @@
 namespace Taleweave::App {
 namespace {
 
-using testing::Fault;
+using Testing::Fault;
 
 // Held answers end when the test releases them, never by a client timeout that a busy machine
 // could reach first.
 RequestRunnerOptions HoldLimits() {
-    RequestRunnerOptions options = testing::ShortLimits();
+    RequestRunnerOptions options = Testing::ShortLimits();
     options.timeout = std::chrono::milliseconds(0);
     options.stallTimeout = std::chrono::seconds(20);
     return options;
 }
 
 TEST(RequestRunners, AdmitLimitPlusOne) {
-    testing::LoopbackContentServer server;
+    Testing::LoopbackContentServer server;
     server.Put("held", std::string(4000, 'h'));
     server.SetFault("held", Fault::Hold);
     server.Put("quick", "q");
@@ -42,17 +42,17 @@ TEST(RequestRunners, AdmitLimitPlusOne) {
         server.Url("quick"), {}, [&](auto, auto&) { done.push_back("sixth"); }, [&](auto&) { done.push_back("x"); });
     EXPECT_EQ(worker.ActiveRequests(), 5);
     EXPECT_EQ(worker.WaitingRequests(), 1u);
-    testing::PumpUntil(worker, [&] { return server.Requests("held") == 5 && server.Holding(); });
+    Testing::PumpUntil(worker, [&] { return server.Requests("held") == 5 && server.Holding(); });
     EXPECT_EQ(server.Requests("quick"), 0);
     server.Release();
-    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    Testing::PumpUntil(worker, [&] { return worker.Idle(); });
     ASSERT_EQ(done.size(), 6u);
     EXPECT_EQ(std::count(done.begin(), done.end(), "held failed"), 5);  // cut off mid-body
     EXPECT_EQ(std::count(done.begin(), done.end(), "sixth"), 1);
 }
 
 TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
-    testing::LoopbackContentServer server;
+    Testing::LoopbackContentServer server;
     server.Put("held", std::string(4000, 'h'));
     server.SetFault("held", Fault::Hold);
     for (const char* id : {"q0", "q1", "q2"}) server.Put(id, id);
@@ -64,54 +64,54 @@ TEST(RequestRunners, WaitingRequestsStartInArrivalOrder) {
             server.Url(id), {}, [&](auto, auto&) { ++finished; }, [&](auto&) { ++finished; });
     }
     EXPECT_EQ(worker.ActiveRequests(), 2);
-    testing::PumpUntil(worker, [&] { return finished == 1; });  // q0 is done, the held one still runs
+    Testing::PumpUntil(worker, [&] { return finished == 1; });  // q0 is done, the held one still runs
     EXPECT_EQ(worker.WaitingRequests(), 1u);
-    testing::PumpUntil(worker, [&] { return finished == 2; });
+    Testing::PumpUntil(worker, [&] { return finished == 2; });
     EXPECT_EQ(server.Requests("q1"), 1);
     EXPECT_EQ(worker.WaitingRequests(), 0u);
-    testing::PumpUntil(worker, [&] { return finished == 3; });
+    Testing::PumpUntil(worker, [&] { return finished == 3; });
     EXPECT_EQ(server.Requests("q2"), 1);
     // The held request is still in flight; its answer may reach the server's handler only now
     // (nothing orders its server thread against the quick ones), so wait for that.
     EXPECT_EQ(worker.ActiveRequests(), 1);
-    testing::PumpUntil(worker, [&] { return server.Holding(); });
+    Testing::PumpUntil(worker, [&] { return server.Holding(); });
     EXPECT_EQ(finished, 3);
     server.Release();
-    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    Testing::PumpUntil(worker, [&] { return worker.Idle(); });
 }
 
 TEST(RequestRunners, ALimitBelowOneAdmitsEverything) {
-    testing::LoopbackContentServer server;
+    Testing::LoopbackContentServer server;
     server.Put("a", "a");
-    WebDownloader downloader(testing::ShortLimits());
+    WebDownloader downloader(Testing::ShortLimits());
     int calls = 0;
     // (Whether all twelve get through the test server's short listen queue in time is not the
     // point; that all start at once, each with one answer, is.)
     for (int i = 0; i < 12; ++i) downloader.Download(server.Url("a"), 0, [&](auto) { ++calls; });
     EXPECT_EQ(downloader.ActiveRequests(), 12);
     EXPECT_EQ(downloader.WaitingRequests(), 0u);
-    testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
+    Testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
     EXPECT_EQ(calls, 12);
 }
 
 TEST(RequestRunners, FailuresAndHeaders) {
-    testing::LoopbackContentServer server;
+    Testing::LoopbackContentServer server;
     server.Put("a", "body");
-    DownloadWorker worker(testing::ShortLimits());
+    DownloadWorker worker(Testing::ShortLimits());
     std::string failure;
     worker.Request(
         server.Url("missing"), {}, [](auto, auto&) { ADD_FAILURE(); }, [&](const std::string& e) { failure = e; });
-    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    Testing::PumpUntil(worker, [&] { return worker.Idle(); });
     EXPECT_EQ(failure, "HTTP 404 Not Found");
 
-    WebDownloader downloader(testing::ShortLimits());
+    WebDownloader downloader(Testing::ShortLimits());
     int calls = 0;
     downloader.Download(server.Url("missing"), 8, [&](auto body) {
         ++calls;
         EXPECT_FALSE(body);
         EXPECT_EQ(downloader.ActiveRequests(), 1);  // dropped after the callback
     });
-    testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
+    Testing::PumpUntil(downloader, [&] { return downloader.Idle(); });
     EXPECT_EQ(calls, 1);
 
     std::string seen;
@@ -122,7 +122,7 @@ TEST(RequestRunners, FailuresAndHeaders) {
             EXPECT_TRUE(headers.Contains("x-amz-meta-customhash"));  // sent as X-Amz-Meta-Customhash
         },
         [](auto&) { ADD_FAILURE(); });
-    testing::PumpUntil(worker, [&] { return worker.Idle(); });
+    Testing::PumpUntil(worker, [&] { return worker.Idle(); });
     EXPECT_EQ(seen, "body");
     // (The test server's parser drops empty header lines, so only the valued one shows here;
     // the client's own tests check that an empty value goes out as "X-Empty;".)
@@ -134,13 +134,13 @@ TEST(RequestRunners, FailuresAndHeaders) {
         worker.Request(
             server.Url("a"), {{"X-Bad", bad}}, [](auto, auto&) { ADD_FAILURE(); },
             [&](const std::string&) { failed = true; });
-        testing::PumpUntil(worker, [&] { return failed; });
+        Testing::PumpUntil(worker, [&] { return failed; });
     }
     EXPECT_EQ(server.Requests("a"), 1);
 }
 
 TEST(RequestRunners, TheSharedRunnersMoveOncePerFrameOfTheWorld) {
-    testing::LoopbackContentServer server;
+    Testing::LoopbackContentServer server;
     server.Put("a", "framed");
     Platform::WorldOptions options;
     options.logSink = std::make_shared<Platform::CaptureSink>();

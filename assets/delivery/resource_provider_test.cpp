@@ -143,7 +143,7 @@ TEST(Resources, ListJoinsTheSubPathWhenAsked) {
 }
 
 TEST(FolderResourceSource, ListsFilesBeforeSubFoldersAndGivesLocalPaths) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     std::filesystem::create_directories(dir.Path() / "sub" / "deeper");
     std::ofstream(dir.Path() / "a.png") << "a";
     std::ofstream(dir.Path() / "sub" / "b.png") << "b";
@@ -193,7 +193,7 @@ TEST(SafePath, HashesPackagesAndFileNames) {
 }
 
 TEST(DiskSpace, StatvfsOrAnInstalledSource) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     EXPECT_GE(DiskSpace::StatvfsMb(dir.Path()), 0);
     EXPECT_EQ(DiskSpace::StatvfsMb(dir.Path() / "missing"), -1);
     DiskSpace::SetSource([](const std::filesystem::path&) { return 42; });

@@ -69,7 +69,7 @@ TEST(SharedReadBuffer, BorrowsGrowsAndFallsBackToExactArrays) {
 }
 
 TEST(SharedReadBuffer, ReadsAFileIntoTheBuffer) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     const auto path = dir.Path() / "f";
     std::ofstream(path, std::ios::binary) << "hello";
     const auto buffer = SharedReadBuffer::ReadFile(path);

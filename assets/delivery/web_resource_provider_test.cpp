@@ -19,8 +19,8 @@
 namespace Taleweave::App {
 namespace {
 
-using testing::Fault;
-using testing::Progress;
+using Testing::Fault;
+using Testing::Progress;
 using ByteVector = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class WebResourceProviderTest : public testing::DeliveryTest {
+class WebResourceProviderTest : public Testing::DeliveryTest {
 protected:
     // Loads `name` through the lending form and returns the bytes (none for no data).
     std::optional<std::string> Load(WebResourceProvider& provider, std::string_view name) {
@@ -46,7 +46,7 @@ protected:
             if (data) out = std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
             if (release) release();
         });
-        testing::PumpUntil(worker_, [&] { return called; });
+        Testing::PumpUntil(worker_, [&] { return called; });
         return out;
     }
 };
@@ -443,16 +443,16 @@ TEST_F(WebResourceProviderTest, ADownloadCutOffMidFileIsFinishedOnTheNextStart) 
                 calls.push_back({s, t, o, f});
             },
             0);
-        testing::PumpUntil(worker_, [&] { return server_.Holding(); });
+        Testing::PumpUntil(worker_, [&] { return server_.Holding(); });
         server_.Stop();  // the server dies with half of the second file sent
-        testing::PumpUntil(worker_, [&] { return !calls.empty() && calls.back().finished; });
+        Testing::PumpUntil(worker_, [&] { return !calls.empty() && calls.back().finished; });
     }
     EXPECT_EQ(calls.back(), (Progress{49, 275, false, true}));
     EXPECT_EQ(CacheFiles(), (std::vector<std::string>{entries[0].hash}));
     // A crash while writing would have left a temporary file; the next start removes it.
     std::ofstream(Cache() / (entries[1].hash + ".tmp")) << second.substr(0, 1000);
 
-    testing::LoopbackContentServer restarted;
+    Testing::LoopbackContentServer restarted;
     for (auto& entry : entries) {
         const std::string id = entry.name.substr(0, 1);
         restarted.Put(id, id == "1" ? first : id == "2" ? second : third);

@@ -64,7 +64,7 @@ std::optional<std::vector<std::string>> List(ZipResProvider& zip, std::string_vi
 }
 
 TEST(ZipResProvider, LooksUpNamesWithoutCaseAndListsInArchiveOrder) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     const std::string big(200'000, 'z');
     const auto path = WriteZip(dir.Path() / "c.zip", {{"Img/A.png", "picture"},
                                                       {"img/", ""},
@@ -91,7 +91,7 @@ TEST(ZipResProvider, LooksUpNamesWithoutCaseAndListsInArchiveOrder) {
 }
 
 TEST(ZipResProvider, AnArchiveThatCannotBeReadIsLoggedAndAnswersNothing) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(sink);
     std::ofstream(dir.Path() / "junk.zip") << "this is not a zip archive at all";
@@ -110,7 +110,7 @@ TEST(ZipResProvider, AnArchiveThatCannotBeReadIsLoggedAndAnswersNothing) {
 }
 
 TEST(ZipResProvider, DamagedEntriesEndTheLoadWithNoData) {
-    testing::TempFolder dir;
+    Testing::TempFolder dir;
     std::string text(5000, '\0');
     unsigned state = 7;
     for (char& c : text) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);  // incompressible

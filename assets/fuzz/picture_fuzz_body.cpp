@@ -14,7 +14,7 @@
 #include "assets/tga_decoder.h"
 #include "assets/webp_reader.h"
 
-namespace Taleweave::App::Fuzz {
+namespace Taleweave::App::AssetFuzzing {
 
 void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -69,4 +69,4 @@ void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
     }
 }
 
-}  // namespace Taleweave::App::Fuzz
+}  // namespace Taleweave::App::AssetFuzzing

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Taleweave::App::Fuzz {
+namespace Taleweave::App::AssetFuzzing {
 
 enum class Reader { Sniffing, JpegPng, WebP, Ktx, Dds, Bmp, Tga, Heic, AudioSniffing };
 
 void RunReader(Reader reader, const std::uint8_t* data, std::size_t size);
 
-}  // namespace Taleweave::App::Fuzz
+}  // namespace Taleweave::App::AssetFuzzing

@@ -59,8 +59,8 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
-testing::LoopbackContentServer& Server() {
-    static testing::LoopbackContentServer server;
+Testing::LoopbackContentServer& Server() {
+    static Testing::LoopbackContentServer server;
     return server;
 }
 
@@ -196,7 +196,7 @@ void Download(benchmark::State& state, int files, std::size_t bytes) {
     auto& season = seasons[files];
     if (!season) season = std::make_unique<Season>(std::string("s").append(std::to_string(files)), files, bytes);
     DownloadWorker worker;
-    const testing::TempFolder scratch;
+    const Testing::TempFolder scratch;
     const long idleRss = PeakRssKb();
     std::string key = "download ";
     key.append(std::to_string(files)).append(" x ").append(std::to_string(bytes / 1024)).append(" KiB");
@@ -233,7 +233,7 @@ std::vector<std::size_t> ChapterSizes() {
 
 void ChapterStart(benchmark::State& state) {
     static Season chapter("chapter", ChapterSizes());
-    static testing::TempFolder dir;
+    static Testing::TempFolder dir;
     const fs::path cache = dir.Path() / "com.bench.chapter";
     DownloadWorker worker;
     if (!fs::exists(cache)) {

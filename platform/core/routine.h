@@ -66,7 +66,7 @@ struct WaitUntil {
     std::function<bool()> done;
 };
 
-namespace detail {
+namespace Detail {
 enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, Child };
 struct WaitRequest {
     WaitKind kind = WaitKind::None;
@@ -74,13 +74,13 @@ struct WaitRequest {
     std::function<bool()> done;
     std::coroutine_handle<> child;  // for Child: the nested routine, now owned by the scheduler
 };
-}  // namespace detail
+}  // namespace Detail
 
 // The return type of a routine coroutine. Owns the coroutine until a world starts it.
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        detail::WaitRequest request;
+        Detail::WaitRequest request;
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -91,20 +91,20 @@ public:
 
         struct Awaiter {
             promise_type& promise;
-            detail::WaitRequest request;
+            Detail::WaitRequest request;
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<>) { promise.request = std::move(request); }
             void await_resume() const noexcept {}
         };
-        Awaiter await_transform(NextFrame) { return {*this, {detail::WaitKind::NextFrame, 0.0f, {}, {}}}; }
-        Awaiter await_transform(EndOfFrame) { return {*this, {detail::WaitKind::EndOfFrame, 0.0f, {}, {}}}; }
-        Awaiter await_transform(WaitSeconds w) { return {*this, {detail::WaitKind::Seconds, w.seconds, {}, {}}}; }
+        Awaiter await_transform(NextFrame) { return {*this, {Detail::WaitKind::NextFrame, 0.0f, {}, {}}}; }
+        Awaiter await_transform(EndOfFrame) { return {*this, {Detail::WaitKind::EndOfFrame, 0.0f, {}, {}}}; }
+        Awaiter await_transform(WaitSeconds w) { return {*this, {Detail::WaitKind::Seconds, w.seconds, {}, {}}}; }
         Awaiter await_transform(WaitRealSeconds w) {
-            return {*this, {detail::WaitKind::RealSeconds, w.seconds, {}, {}}};
+            return {*this, {Detail::WaitKind::RealSeconds, w.seconds, {}, {}}};
         }
-        Awaiter await_transform(WaitUntil w) { return {*this, {detail::WaitKind::Until, 0.0f, std::move(w.done), {}}}; }
+        Awaiter await_transform(WaitUntil w) { return {*this, {Detail::WaitKind::Until, 0.0f, std::move(w.done), {}}}; }
         Awaiter await_transform(Routine&& child) {
-            return {*this, {detail::WaitKind::Child, 0.0f, {}, child.Release()}};
+            return {*this, {Detail::WaitKind::Child, 0.0f, {}, child.Release()}};
         }
     };
     using Handle = std::coroutine_handle<promise_type>;
@@ -132,7 +132,7 @@ private:
     Handle handle_;
 };
 
-namespace detail {
+namespace Detail {
 struct RoutineState;
 }
 
@@ -140,14 +140,14 @@ struct RoutineState;
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<detail::RoutineState> state) : state_(std::move(state)) {}
+    explicit RoutineHandle(std::weak_ptr<Detail::RoutineState> state) : state_(std::move(state)) {}
     // True while the routine has neither ended nor been stopped.
     bool Running() const;
     explicit operator bool() const { return Running(); }
-    const std::weak_ptr<detail::RoutineState>& State() const { return state_; }
+    const std::weak_ptr<Detail::RoutineState>& State() const { return state_; }
 
 private:
-    std::weak_ptr<detail::RoutineState> state_;
+    std::weak_ptr<Detail::RoutineState> state_;
 };
 
 }  // namespace Taleweave::Platform

@@ -14,7 +14,7 @@ bool RoutineHandle::Running() const {
     return state && !state->ended;
 }
 
-namespace detail {
+namespace Detail {
 
 RoutineState::~RoutineState() { DestroyFrames(); }
 
@@ -150,5 +150,5 @@ void RoutineScheduler::Sweep() {
     std::erase_if(states_, [](const std::shared_ptr<RoutineState>& s) { return s->ended && !s->running; });
 }
 
-}  // namespace detail
+}  // namespace Detail
 }  // namespace Taleweave::Platform

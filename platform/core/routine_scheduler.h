@@ -16,7 +16,7 @@ class Component;
 class Logger;
 class Object;
 
-namespace detail {
+namespace Detail {
 
 // Where the frame stands when a routine is started or resumed.
 struct FrameNow {
@@ -71,5 +71,5 @@ private:
     std::vector<std::shared_ptr<RoutineState>> states_;
 };
 
-}  // namespace detail
+}  // namespace Detail
 }  // namespace Taleweave::Platform

@@ -41,7 +41,7 @@ World::World(WorldOptions options)
       random_(options.random ? std::move(options.random) : std::make_shared<SystemRandom>()),
       guids_(options.guids ? std::move(options.guids) : std::make_shared<SystemGuidSource>()),
       paths_(options.paths ? std::move(*options.paths) : AppPaths::FromEnvironment()),
-      routines_(std::make_unique<detail::RoutineScheduler>(log_)),
+      routines_(std::make_unique<Detail::RoutineScheduler>(log_)),
       root_(new Object(*this, std::string())) {
     startMonotonic_ = clock_->MonotonicSeconds();
     LiveWorlds().push_back(this);
@@ -56,12 +56,12 @@ World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().b
 
 void World::DestroyEverything() {
     dispatcher_->Shutdown();
-    routines_->StopWhere([](const detail::RoutineState&) { return true; });
+    routines_->StopWhere([](const Detail::RoutineState&) { return true; });
     inEndOfFrame_ = true;
     for (int round = 0; round < 8 && (root_->ChildCount() > 0 || !graveyard_.empty()); ++round) {
         for (Object* o : root_->Children()) Destroy(o);
         RunDeferredDestruction();
-        routines_->StopWhere([](const detail::RoutineState&) { return true; });
+        routines_->StopWhere([](const Detail::RoutineState&) { return true; });
     }
     destroyedComponents_.clear();
     pendingStart_.clear();
@@ -111,7 +111,7 @@ void World::Tick(float unscaledDelta) {
     RunPass(updateList_, "Update", &Component::noUpdate_, [](Component* c) { c->Update(); });
 
     const auto now = [this](bool endOfFrame) {
-        return detail::FrameNow{frameCount_, time_, unscaledTime_, endOfFrame};
+        return Detail::FrameNow{frameCount_, time_, unscaledTime_, endOfFrame};
     };
     routines_->RunPass(now(false));
 
@@ -232,7 +232,7 @@ void World::RefreshSubtree(Object& top) {
     } refreshing(refreshDepth_);
     const auto objects = Subtree(top);
     // Routines end when their object leaves the active hierarchy.
-    routines_->StopWhere([](const detail::RoutineState& s) {
+    routines_->StopWhere([](const Detail::RoutineState& s) {
         const Object* o = s.object.Get();
         return o == nullptr || !o->ActiveInHierarchy();
     });
@@ -336,7 +336,7 @@ void World::Destroy(Object* object) {
     MarkDestroyed(*object);
     TreeChanged();
     routines_->StopWhere(
-        [](const detail::RoutineState& s) { return !s.object || (s.ownedByComponent && !s.component); });
+        [](const Detail::RoutineState& s) { return !s.object || (s.ownedByComponent && !s.component); });
     if (Object* parent = object->parent_) {
         // The entry is left empty (the last one is taken away): the siblings after it do not
         // move, so destroying every child of a large parent is not quadratic.
@@ -413,7 +413,7 @@ RoutineHandle World::StartRoutine(Object& owner, Component* component, Routine r
         return {};
     }
     return routines_->Start(owner, component, std::move(routine),
-                            detail::FrameNow{frameCount_, time_, unscaledTime_, inEndOfFrame_});
+                            Detail::FrameNow{frameCount_, time_, unscaledTime_, inEndOfFrame_});
 }
 
 void World::StopRoutine(const RoutineHandle& routine) {
@@ -422,14 +422,14 @@ void World::StopRoutine(const RoutineHandle& routine) {
 
 void World::StopRoutinesOf(const Component& component) {
     const Component* target = &component;
-    routines_->StopWhere([target](const detail::RoutineState& s) {
+    routines_->StopWhere([target](const Detail::RoutineState& s) {
         return s.ownedByComponent && (!s.component || s.component.Get() == target);
     });
 }
 
 void World::StopRoutinesOf(const Object& object) {
     const Object* target = &object;
-    routines_->StopWhere([target](const detail::RoutineState& s) { return !s.object || s.object.Get() == target; });
+    routines_->StopWhere([target](const Detail::RoutineState& s) { return !s.object || s.object.Get() == target; });
 }
 
 // ---- services ----

@@ -33,7 +33,7 @@
 
 namespace Taleweave::Platform {
 
-namespace detail {
+namespace Detail {
 class RoutineScheduler;
 }
 
@@ -190,7 +190,7 @@ private:
     std::shared_ptr<GuidSource> guids_;
     AppPaths paths_;
     std::unique_ptr<PersistentSettings> settings_;
-    std::unique_ptr<detail::RoutineScheduler> routines_;
+    std::unique_ptr<Detail::RoutineScheduler> routines_;
     std::unique_ptr<Object> root_;  // hidden parent of every root object
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> destroyedComponents_;  // still held by their objects

@@ -36,8 +36,8 @@ namespace {
 using namespace std::chrono_literals;
 using App::ResourceEntry;
 using App::WebResourceProvider;
-using App::testing::Progress;
-using App::testing::PumpUntil;
+using App::Testing::Progress;
+using App::Testing::PumpUntil;
 namespace fs = std::filesystem;
 
 constexpr const char* kPackage = "com.taleweave.demo";
@@ -201,12 +201,12 @@ protected:
     }
 
     fs::path content_ = Testing::FreshDir("delivery_content");
-    App::testing::TempFolder dir_;
+    App::Testing::TempFolder dir_;
     fs::path cache_ = dir_.Path() / "data" / kPackage;
     // Declared before the worker so that the worker's idle connections are closed first and
     // the server's stop does not wait them out.
     std::unique_ptr<TestServer> server_;
-    App::DownloadWorker worker_{App::testing::ShortLimits()};
+    App::DownloadWorker worker_{App::Testing::ShortLimits()};
     std::map<std::string, std::string> bodies_;
     std::vector<std::string> hashes_;
 };

@@ -252,8 +252,8 @@ protected:
 
     Testing::TestWorld test_{"drama"};
     std::unique_ptr<Platform::World>& world_ = test_.world;
-    testing::LoopbackContentServer content_;
-    DownloadWorker worker_{testing::ShortLimits()};
+    Testing::LoopbackContentServer content_;
+    DownloadWorker worker_{Testing::ShortLimits()};
     FakeExchange exchange_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;

@@ -17,7 +17,7 @@
 #include "assets/delivery/web_resource_provider.h"
 #include "common/digest.h"
 
-namespace Taleweave::App::testing {
+namespace Taleweave::App::Testing {
 
 inline RequestRunnerOptions ShortLimits() {
     RequestRunnerOptions options;
@@ -107,4 +107,4 @@ protected:
     }
 };
 
-}  // namespace Taleweave::App::testing
+}  // namespace Taleweave::App::Testing

@@ -7,7 +7,7 @@
 
 #include "common/digest.h"
 
-namespace Taleweave::App::testing {
+namespace Taleweave::App::Testing {
 
 using namespace std::chrono_literals;
 
@@ -148,4 +148,4 @@ std::map<std::string, std::string> LoopbackContentServer::LastHeaders(const std:
     return found == files_.end() ? std::map<std::string, std::string>{} : found->second.lastHeaders;
 }
 
-}  // namespace Taleweave::App::testing
+}  // namespace Taleweave::App::Testing

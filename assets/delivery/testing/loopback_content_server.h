@@ -17,7 +17,7 @@ namespace httplib {
 class Server;
 }
 
-namespace Taleweave::App::testing {
+namespace Taleweave::App::Testing {
 
 enum class Fault {
     None,
@@ -76,4 +76,4 @@ private:
     std::atomic<bool> stopped_{false};
 };
 
-}  // namespace Taleweave::App::testing
+}  // namespace Taleweave::App::Testing

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace Taleweave::App::testing {
+namespace Taleweave::App::Testing {
 
 class TempFolder {
 public:
@@ -27,4 +27,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace Taleweave::App::testing
+}  // namespace Taleweave::App::Testing

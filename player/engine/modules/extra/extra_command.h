@@ -74,18 +74,18 @@ private:
     std::shared_ptr<ExtraCommand*> self_;
 };
 
-namespace detail {
+namespace Detail {
 template <class T>
 std::unique_ptr<ExtraCommand<T>>& ExtraCommandSlot() {
     static std::unique_ptr<ExtraCommand<T>> slot;
     return slot;
 }
-}  // namespace detail
+}  // namespace Detail
 
 // Installs the extra-command module of T with these callbacks, replacing the previous one.
 template <class T>
 void RegisterExtraCommand(typename ExtraCommand<T>::Callback onLoad, typename ExtraCommand<T>::Callback onExecute) {
-    auto& slot = detail::ExtraCommandSlot<T>();
+    auto& slot = Detail::ExtraCommandSlot<T>();
     if (slot) {
         Engine::UnregisterModule(*slot);
         // Destroying it also takes it out of a disabled engine's list, which ignores
@@ -99,7 +99,7 @@ void RegisterExtraCommand(typename ExtraCommand<T>::Callback onLoad, typename Ex
 // The installed module of T, or null.
 template <class T>
 ExtraCommand<T>* FindExtraCommand() {
-    return detail::ExtraCommandSlot<T>().get();
+    return Detail::ExtraCommandSlot<T>().get();
 }
 
 }  // namespace Taleweave::Player
