@@ -99,7 +99,7 @@ protected:
         capture_->SetOrthographicSize(9.6f);
         capture_->SetRenderLayer(31);
         f_.scene2d->_imposterRenderCamera = capture_;
-        f_.scene2d->_imposterRenderer = renderer_;
+        f_.scene2d->imposterRenderer = renderer_;
     }
 
     std::shared_ptr<Scene2D::SceneObject> Hero() const { return f_.Object("hero"); }

@@ -41,7 +41,7 @@ Scene2D::Scene2D() {
     if (!wiring.instance) wiring.instance = this;
     RegisterObjectTransitionShaders();
     _objectFadeShader = Platform::Shader::Find(kObjectFadeShader);
-    _imposterRenderer = std::make_shared<RendererImposterRenderer>();
+    imposterRenderer = std::make_shared<RendererImposterRenderer>();
 }
 
 Scene2D::~Scene2D() = default;
@@ -57,7 +57,7 @@ std::unique_ptr<Platform::Component> Scene2D::Clone() const {
     copy->_mainCamera = _mainCamera;
     copy->_imposterRenderCamera = _imposterRenderCamera;
     copy->_sceneRenderCamera = _sceneRenderCamera;
-    copy->_imposterRenderer = _imposterRenderer;
+    copy->imposterRenderer = imposterRenderer;
     return copy;
 }
 

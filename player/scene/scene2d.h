@@ -125,7 +125,7 @@ public:
     std::shared_ptr<SceneCamera> _imposterRenderCamera;
     std::shared_ptr<SceneCamera> _sceneRenderCamera;
     // The renderer side of imposters: the renderer's own unless replaced.
-    std::shared_ptr<ImposterRenderer> _imposterRenderer;
+    std::shared_ptr<ImposterRenderer> imposterRenderer;
 
     // ---- set-up from the scene data (static, on the shared instance) ----
     // Stores the scene size in scene units for the story (both 0 until set), then fits every

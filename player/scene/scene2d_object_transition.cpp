@@ -69,9 +69,9 @@ void Scene2D::BeginMaterialTransition(const std::string& objectId, SceneObject& 
         object.imposter.reset();
     }
     object.SetActive(true);
-    if (_imposterRenderer) {
+    if (imposterRenderer) {
         object.imposter = std::make_shared<Imposter>(objectId, object, material, _imposterRenderCamera.get(), false,
-                                                     *_imposterRenderer);
+                                                     *imposterRenderer);
     }
     object.SetActive(false);  // the imposter draws it now
 }
