@@ -58,7 +58,7 @@ protected:
         ui_.reset();
         driver_.reset();
         world_.reset();
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
         RenderTest::TearDown();
     }
 

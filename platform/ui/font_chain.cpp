@@ -171,7 +171,7 @@ GlyphBitmap FakeFontMetric::Ink(char32_t c, int size, unsigned style) const {
     return ink;
 }
 
-std::shared_ptr<FakeFontMetric> FakeFontMetric::Shared() {
+std::shared_ptr<FakeFontMetric> FakeFontMetric::Instance() {
     static auto shared = std::make_shared<FakeFontMetric>();
     return shared;
 }

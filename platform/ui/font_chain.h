@@ -89,7 +89,7 @@ public:
     FontMetrics Vertical(int size) const override;
     GlyphBitmap Ink(char32_t c, int size, unsigned style) const override;
 
-    static std::shared_ptr<FakeFontMetric> Shared();
+    static std::shared_ptr<FakeFontMetric> Instance();
 };
 
 // East Asian wide characters: kana, CJK ideographs and punctuation, full-width forms, Hangul.

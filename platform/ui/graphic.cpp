@@ -116,7 +116,7 @@ std::shared_ptr<const IFontMetric> Text::DefaultFont() {
     if (!slot) {
         auto chain = FontChain::Default();
         if (chain && !chain->Faces().empty()) slot = chain;
-        else slot = FakeFontMetric::Shared();
+        else slot = FakeFontMetric::Instance();
     }
     return slot;
 }

@@ -28,7 +28,7 @@ protected:
         Text::SetDefaultFont(chain);
     }
     void TearDown() override {
-        Text::SetDefaultFont(FakeFontMetric::Shared());
+        Text::SetDefaultFont(FakeFontMetric::Instance());
         Testing::RenderTest::TearDown();
     }
 };

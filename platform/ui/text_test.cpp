@@ -11,7 +11,7 @@ namespace {
 
 TextGenerationSettings Fake(int size, float width, float height = 1000.0f) {
     TextGenerationSettings s;
-    s.font = FakeFontMetric::Shared();
+    s.font = FakeFontMetric::Instance();
     s.fontSize = size;
     s.generationExtents = {width, height};
     return s;
@@ -145,9 +145,9 @@ TEST(TextSizeTest, PreferredSizesAndCharacterInfo) {
     EXPECT_FLOAT_EQ(g.GetPreferredWidth(u"<b>ab</b>\u3042", Fake(10, 0)), 20);
 
     CharacterInfo info;
-    EXPECT_TRUE(FakeFontMetric::Shared()->GetCharacterInfo(U'a', info, 13));
+    EXPECT_TRUE(FakeFontMetric::Instance()->GetCharacterInfo(U'a', info, 13));
     EXPECT_EQ(info.advance, 7);
-    EXPECT_TRUE(FakeFontMetric::Shared()->GetCharacterInfo(U'\u3042', info, 13));
+    EXPECT_TRUE(FakeFontMetric::Instance()->GetCharacterInfo(U'\u3042', info, 13));
     EXPECT_EQ(info.advance, 13);
 
     TextGenerationSettings truncated = Fake(10, 100, 25);
@@ -179,7 +179,7 @@ TEST(TextRenderTest, PictureHoldsRunColours) {
     TextGenerationSettings s = Fake(10, 40, 10);
     s.color = {0, 0, 1, 1};
     ASSERT_TRUE(g.Populate(u"a<color=#FF0000>b</color>", s));
-    const PixelImage picture = g.Render(*FakeFontMetric::Shared(), 40, 10);
+    const PixelImage picture = g.Render(*FakeFontMetric::Instance(), 40, 10);
     ASSERT_EQ(picture.width, 40);
     // The fake ink is a box from the top of the ascender to the baseline, one pixel narrower
     // than the advance.

@@ -27,7 +27,7 @@ const IRecordFormatter<T>& RequireRecordFormatter(const FormatterResolver& resol
 
 // Exactly the bytes of `value`, written from offset 0.
 template <class T>
-std::vector<uint8_t> EncodeRecord(const T& value, const FormatterResolver& resolver = RecordResolver::Shared()) {
+std::vector<uint8_t> EncodeRecord(const T& value, const FormatterResolver& resolver = RecordResolver::Instance()) {
     thread_local ByteBuffer scratch;  // reused, so that requests seldom grow a buffer
     int32_t written = RequireRecordFormatter<T>(resolver).Serialize(scratch, 0, &value, resolver);
     return std::vector<uint8_t>(scratch.begin(), scratch.begin() + written);
@@ -39,7 +39,7 @@ std::vector<uint8_t> EncodeRecord(const T& value, const FormatterResolver& resol
 // input.
 template <class T>
 Common::Result<T> DecodeRecord(std::span<const uint8_t> bytes,
-                               const FormatterResolver& resolver = RecordResolver::Shared()) {
+                               const FormatterResolver& resolver = RecordResolver::Instance()) {
     try {
         MessagePackReader reader(bytes);
         std::optional<T> record = RequireRecordFormatter<T>(resolver).Deserialize(reader, resolver);

@@ -62,7 +62,7 @@ std::vector<const Common::TypeInfo*> RecordFormatterTable::RowTypes() {
     return types;
 }
 
-const RecordResolver& RecordResolver::Shared() {
+const RecordResolver& RecordResolver::Instance() {
     static const RecordResolver kResolver;
     return kResolver;
 }

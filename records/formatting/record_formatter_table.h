@@ -34,7 +34,7 @@ private:
 class RecordResolver final : public FormatterResolver {
 public:
     // The one resolver of the process.
-    static const RecordResolver& Shared();
+    static const RecordResolver& Instance();
 
     // The formatter of `type`, made on its first lookup and the same instance afterwards;
     // null for a type without a row.

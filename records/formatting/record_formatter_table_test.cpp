@@ -34,7 +34,7 @@ void Walk(const Common::TypeInfo& type, std::set<const Common::TypeInfo*>& seen,
         case TypeKind::Enum: break;
         default: missing.push_back(std::string(type.FullName()) + " (no wire form)"); return;
     }
-    const IFormatter* formatter = RecordResolver::Shared().Find(type);
+    const IFormatter* formatter = RecordResolver::Instance().Find(type);
     if (!formatter || &formatter->ValueType() != &type) {
         missing.push_back(std::string(type.FullName()));
         return;
@@ -63,7 +63,7 @@ TEST(RecordFormatterTable, EveryFieldTypeOfEveryRowResolves) {
 }
 
 TEST(RecordFormatterTable, EveryRowRoundTripsItsDefaultValue) {
-    const RecordResolver& resolver = RecordResolver::Shared();
+    const RecordResolver& resolver = RecordResolver::Instance();
     for (const Common::TypeInfo* row : RecordFormatterTable::RowTypes()) {
         const IFormatter& formatter = RequireFormatter(resolver, *row);
         Common::TempValue original(*row);
@@ -108,7 +108,7 @@ TEST(RecordFormatterTable, TheTableMakesNewInstancesAndTheResolverKeepsOne) {
     auto first = RecordFormatterTable::GetFormatter(typeid(UserStatus));
     auto second = RecordFormatterTable::GetFormatter(typeid(UserStatus));
     EXPECT_NE(first.get(), second.get());
-    const RecordResolver& resolver = RecordResolver::Shared();
+    const RecordResolver& resolver = RecordResolver::Instance();
     const IFormatter* once = resolver.Find(Common::TypeOf<UserStatus>());
     EXPECT_NE(once, nullptr);
     EXPECT_EQ(resolver.Find(Common::TypeOf<UserStatus>()), once);
@@ -117,7 +117,7 @@ TEST(RecordFormatterTable, TheTableMakesNewInstancesAndTheResolverKeepsOne) {
 
 TEST(RecordFormatterTable, AnUnregisteredTypeFailsWithTheResolversName) {
     try {
-        RequireFormatter(RecordResolver::Shared(), Common::TypeOf<DerivedStatus>());
+        RequireFormatter(RecordResolver::Instance(), Common::TypeOf<DerivedStatus>());
         FAIL() << "no failure";
     } catch (const MessagePackError& e) {
         std::string message = e.what();

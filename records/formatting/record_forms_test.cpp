@@ -106,7 +106,7 @@ TEST(RecordForms, NilRecordsAreOneByteBothWays) {
     EXPECT_EQ(ReadHex<UserStatus>("c0").readSize, 1);
     EXPECT_EQ(ReadHex<LoginRequest>("c0 ff").value, "null");
     ByteBuffer buffer;
-    const RecordResolver& resolver = RecordResolver::Shared();
+    const RecordResolver& resolver = RecordResolver::Instance();
     EXPECT_EQ(RequireRecordFormatter<LoginResponse>(resolver).Serialize(buffer, 0, nullptr, resolver), 1);
     EXPECT_EQ(buffer[0], 0xc0);
     const auto nil = DecodeRecord<UserStatusResponse>(Hex("c0"));
@@ -118,7 +118,7 @@ TEST(RecordForms, RecordsWrittenAtAnOffsetLeaveTheBytesBefore) {
     ByteBuffer buffer(4, 0xee);
     PackageUrlParams params;
     params.package_name = "a.b";
-    const RecordResolver& resolver = RecordResolver::Shared();
+    const RecordResolver& resolver = RecordResolver::Instance();
     int32_t written = RequireRecordFormatter<PackageUrlParams>(resolver).Serialize(buffer, 4, &params, resolver);
     EXPECT_EQ(written, 28);
     EXPECT_EQ(ToHex(std::span<const uint8_t>(buffer.data(), 5)), "ee ee ee ee 82");

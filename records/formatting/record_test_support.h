@@ -34,7 +34,7 @@ template <class T>
 Outcome ReadAs(const std::vector<uint8_t>& bytes) {
     Outcome outcome;
     try {
-        const RecordResolver& resolver = RecordResolver::Shared();
+        const RecordResolver& resolver = RecordResolver::Instance();
         std::optional<T> value = RequireRecordFormatter<T>(resolver).Deserialize(bytes, 0, resolver, outcome.readSize);
         outcome.value = value ? ToHex(EncodeRecord(*value)) : "null";
     } catch (const MessagePackError& e) {

@@ -420,7 +420,7 @@ TEST(LoginBatchRecords, DramaGroup) {
 
     // Read at an offset inside a larger buffer: the read size is the group's own bytes.
     std::vector<uint8_t> buffer = Cat({Hex("ff ff ff"), Hex(example), Hex("c1")});
-    const RecordResolver& resolver = RecordResolver::Shared();
+    const RecordResolver& resolver = RecordResolver::Instance();
     int32_t readSize = 0;
     auto read = RequireRecordFormatter<DramaGroup>(resolver).Deserialize(buffer, 3, resolver, readSize);
     ASSERT_TRUE(read);

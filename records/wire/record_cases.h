@@ -147,7 +147,7 @@ inline void ExpectReads(std::span<const ReadCase> cases) {
 template <class T>
 void ExpectNullOneByte() {
     SCOPED_TRACE(std::string(Common::TypeOf<T>().FullName()));
-    const RecordResolver& resolver = RecordResolver::Shared();
+    const RecordResolver& resolver = RecordResolver::Instance();
     const IRecordFormatter<T>& formatter = RequireRecordFormatter<T>(resolver);
     ByteBuffer buffer;
     EXPECT_EQ(formatter.Serialize(buffer, 0, nullptr, resolver), 1);

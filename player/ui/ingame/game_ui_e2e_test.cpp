@@ -98,7 +98,7 @@ protected:
         adapter_.reset();
         driver_.reset();
         world_.reset();
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
         Platform::Testing::RenderTest::TearDown();
     }
 

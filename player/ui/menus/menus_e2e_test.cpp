@@ -101,7 +101,7 @@ protected:
         MenuClock::Set(clock_);
     }
     void TearDown() override {
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
         RenderTest::TearDown();
     }
 

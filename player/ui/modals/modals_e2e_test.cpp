@@ -143,7 +143,7 @@ protected:
     void TearDown() override {
         driver_.reset();
         world_.reset();
-        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Shared());
+        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
         Platform::Testing::RenderTest::TearDown();
     }
 
