@@ -47,10 +47,6 @@ std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Colo
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
-}  // namespace
-
-namespace {
-
 // The story's sound output.
 struct AudioOutputPart {
     std::shared_ptr<Platform::AudioDevice> device;
