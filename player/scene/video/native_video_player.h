@@ -1,11 +1,12 @@
 #pragma once
 // NativeVideoPlayer: plays one video (a local file, an http(s) URL, or a whole file held in
 // memory) and hands its picture to the scene as a texture. The decoding is done by a back end
-// of the one kind chosen per story context (StaticInit): the Apple placeholder, the Android player,
-// libVLC, or the engine's own player, asked in that order. A successful load makes an object
-// "VideoPlayer" at the scene root whose NativeVideoPlayerUpdater steps the player each frame;
-// the load callback comes at most once, from the Update in which the back end is first found
-// prepared or from Release, and may come without a texture. Main thread only.
+// of the one kind chosen per story context (StaticInit): the Apple placeholder, the Android
+// player, libVLC, or the engine's own player, asked in that order. A successful load makes a
+// root object "VideoPlayer" in the player's world whose NativeVideoPlayerUpdater steps the
+// player each frame; the load callback comes at most once, from the Update in which the back
+// end is first found prepared or from Release, and may come without a texture. Main thread
+// only.
 
 #include <cstdint>
 #include <functional>
