@@ -373,7 +373,7 @@ TEST_F(OutsideTest, TheSocialSdksDeferredAppLinkSetsTheReferrer) {
 }
 
 TEST_F(OutsideTest, TheDesktopServicesRunTheWholeStartOnTheWorldsFrames) {
-    Commerce::RunnerFrameTasks tasks{world_->Log()};
+    Commerce::RunnerFrameTasks tasks{world_->Log(), *world_};
     AnalyticsOutside outside = DesktopAnalyticsOutside(world_->Log(), tasks, "x://referrer?referrer=desk");
     outside.messagingState = [this](std::string_view state) { states_.emplace_back(state); };
     AnalyticsService service(world_->Log(), Settings(), std::move(outside));

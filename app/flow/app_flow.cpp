@@ -33,7 +33,7 @@ public:
 
     void Update() override {
         if (!update) return;
-        if (Platform::World* world = Platform::World::Current()) update(world->UnscaledDeltaTime());
+        update(GetWorld().UnscaledDeltaTime());
     }
     void OnApplicationPause(bool paused) override {
         if (pause) pause(paused);
@@ -67,9 +67,7 @@ void AppFlow::StartSequence() {
 
 void AppFlow::EnsureHooks() {
     if (hooks_.Get()) return;
-    Platform::World* world = Platform::World::Current();
-    if (world == nullptr) return;
-    FlowHooks& hooks = world->CreateObject().AddComponent<FlowHooks>();
+    FlowHooks& hooks = s_.world->CreateObject().AddComponent<FlowHooks>();
     std::weak_ptr<bool> alive = run_.Alive();
     hooks.update = [this, alive](float seconds) {
         if (alive.expired()) return;

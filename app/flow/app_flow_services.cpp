@@ -89,6 +89,7 @@ std::vector<std::string_view> AppFlowServices::Missing() const {
     };
     need(!packageName.empty(), "packageName");
     need(!storeBaseUrl.empty(), "storeBaseUrl");
+    need(world != nullptr, "world");
     need(static_cast<bool>(referrer), "referrer");
     need(static_cast<bool>(signIn), "signIn");
     need(static_cast<bool>(applySettings), "applySettings");

@@ -25,6 +25,7 @@
 namespace Taleweave::Platform {
 class LocalNotifications;
 class Texture;
+class World;
 }  // namespace Taleweave::Platform
 
 namespace Taleweave::App {
@@ -71,6 +72,9 @@ struct AppFlowServices {
     Platform::Clock& clock;
     std::string packageName;     // the app's application identifier
     std::string storeBaseUrl{};  // the web address of the store whose details page the update modal opens
+    // The world on whose frames the flow runs (the local saves' writes, the pause); it
+    // outlives the flow.
+    Platform::World* world = nullptr;
     // The app's analytics service, or null when the app has none: each successful login sends
     // its login event through it.
     AnalyticsService* appAnalytics = nullptr;

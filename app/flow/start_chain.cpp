@@ -42,7 +42,7 @@ StartChain::StartChain(const AppFlowServices& services, FlowRun& run, PlayContro
     : s_(services),
       run_(run),
       controller_(controller),
-      frameTasks_(s_.log),
+      frameTasks_(s_.log, *s_.world),
       refillServer_(s_.client, frameTasks_),
       notices_(s_.notifications,
                [this](const std::string& key) -> std::optional<std::string> {

@@ -279,7 +279,9 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         // as well as Latin ones, for the drama's Japanese form.
         Platform::FontLibrary::SetDefaultFontNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
         uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
-        uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners"] { return BannerPictureCache(folder); };
+        uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
+            return BannerPictureCache(folder, *at);
+        };
         uiOptions.clipboard = std::make_shared<HostClipboard>(host.GetClipboard());
         uiOptions.packaged = std::make_shared<Common::FolderResourceSource>(PackagedFolder());
         ui = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
@@ -303,7 +305,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         Platform::Logger& log = s.World().Log();
         play.screen = std::make_unique<GameViewScreen>(ui->Game());
         play.products = std::make_unique<ServerClientProducts>(s.Client());
-        play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log);
+        play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log, s.World());
         play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), s.Analytics(), log);
         // Rewarded videos and the offer wall play on the desktop's placeholder networks (on
         // while their ids are configured); the jackpot is the one mini-game.
@@ -320,7 +322,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.minigames = std::make_unique<MinigameRegistry>(log);
         std::string jackpotError;
         UI::JackpotScreenOptions jackpot;
-        jackpot.audio = StoryAudioOutput(s.World()).get();  // the process's output outlives every screen
+        jackpot.audio = StoryAudioOutput(*s.Story(), s.World()).get();  // the session's output outlives every screen
         play.jackpot = UI::CreateJackpot(s.World(), *play.minigames, std::move(jackpot), &jackpotError);
         if (!play.jackpot) log.Error("no jackpot: " + jackpotError);
         play.rewards = std::make_unique<Commerce::AdRewardFlow>(

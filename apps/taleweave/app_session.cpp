@@ -12,6 +12,8 @@
 #include "platform/core/app_paths.h"
 #include "platform/services/build_info.h"
 #include "platform/services/device_info.h"
+#include "player/engine/command.h"
+#include "player/engine/context_world.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "records/apis/server_endpoints.h"
 
@@ -27,6 +29,7 @@ AppSession::~AppSession() {
     sender_.reset();
     analytics_.reset();
     http_.reset();
+    Player::SetContextWorld(story_.Context(), nullptr);  // the world goes before the context
 }
 
 std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::string* error) {
@@ -38,7 +41,10 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     worldOptions.logSink = o.logSink;
     worldOptions.clock = o.clock;
     worldOptions.paths = paths;
+    worldOptions.guids = std::make_shared<Platform::SystemGuidSource>();
+    Player::Command::SetIdSource(worldOptions.guids);  // the story's command ids are the world's GUIDs
     session->world_ = std::make_unique<Platform::World>(worldOptions);
+    Player::SetContextWorld(session->story_.Context(), session->world_.get());
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
 
@@ -72,7 +78,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
     // The outside analytics services are the desktop's log-only stand-ins; each is off while
     // its configuration value is empty.
-    session->frameTasks_ = std::make_unique<Commerce::RunnerFrameTasks>(log);
+    session->frameTasks_ = std::make_unique<Commerce::RunnerFrameTasks>(log, *session->world_);
     AnalyticsOutside outside = DesktopAnalyticsOutside(log, *session->frameTasks_);
     outside.messagingState = [](std::string_view state) { Player::UI::CrashReportMetadata::SetFirebase(state); };
     session->analytics_ = std::make_unique<AnalyticsService>(
@@ -106,6 +112,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
                              session->world_->Clock(), o.packageName};
     // The flow's services as the desktop app has them; `configureFlow` adds the play.
     services.storeBaseUrl = "https://play.google.com";
+    services.world = session->world_.get();
     services.appAnalytics = session->analytics_.get();
     services.referrer = AnalyticsReferrer(*session->analytics_, log);
     services.signIn = [](auto signedIn) { signedIn(std::nullopt); };  // no game services on the desktop

@@ -229,7 +229,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     });
     EXPECT_TRUE(answered);  // without a web request: nothing, at once
     EXPECT_FALSE(clip);
-    Player::Scene2DNodes::NativeVideoPlayer_Corvane refused;
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane refused(session_->World());
     EXPECT_FALSE(refused.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
 
     CompositionParts parts;
@@ -244,7 +244,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     ASSERT_TRUE(clip);
     EXPECT_GT(clip->Samples(), 0u);
     // An https video is fetched first (here it cannot be: no server there).
-    Player::Scene2DNodes::NativeVideoPlayer_Corvane video;
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane video(session_->World());
     EXPECT_TRUE(video.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
     EXPECT_TRUE(RunUntil([&] { return video.IsPrepared(); }));
     EXPECT_FALSE(video.GetTexture());
@@ -261,7 +261,7 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
     Open();
     const fs::path folder = dir_ / "adbanners";
     const std::string url = server_->BaseUrl() + "/banners/moonlit.png";
-    const Player::UI::PictureLoader load = BannerPictureCache(folder);
+    const Player::UI::PictureLoader load = BannerPictureCache(folder, session_->World());
     std::shared_ptr<Platform::Texture> got;
     bool answered = false;
     const auto onLoaded = [&](std::shared_ptr<Platform::Texture> t) {

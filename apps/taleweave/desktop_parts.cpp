@@ -12,11 +12,11 @@
 
 namespace Taleweave::App {
 
-Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder) {
+Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder, Platform::World& world) {
     auto cache = std::make_shared<CachedUrlResProvider>(std::move(folder));
-    return [cache](const std::string& name, std::function<void(std::shared_ptr<Platform::Texture>)> onLoaded) {
+    return [cache, &world](const std::string& name, std::function<void(std::shared_ptr<Platform::Texture>)> onLoaded) {
         // The downloads move on the frames of the shared request runners.
-        if (Platform::World* world = Platform::World::Current()) RequestRunnerHost::Ensure(*world);
+        RequestRunnerHost::Ensure(world);
         TextureLoader::Load(
             name, [onLoaded = std::move(onLoaded)](std::shared_ptr<Platform::Texture2D> texture) { onLoaded(texture); },
             cache.get());

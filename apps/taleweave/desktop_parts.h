@@ -19,8 +19,9 @@
 namespace Taleweave::App {
 
 // The banners' pictures by their addresses, fetched once and then read from `folder` (the
-// cache's "adbanners"), decoded by the texture loader.
-Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder);
+// cache's "adbanners"), decoded by the texture loader; the downloads move on the frames of
+// `world`, which outlives the loader.
+Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder, Platform::World& world);
 
 // The folder of the app's packaged resources: "packaged" beside the executable.
 std::filesystem::path PackagedFolder();

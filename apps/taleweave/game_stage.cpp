@@ -47,10 +47,15 @@ std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Colo
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
+// The story's sound output.
+struct AudioOutputPart {
+    std::shared_ptr<Platform::AudioDevice> device;
+};
+
 }  // namespace
 
-std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Platform::World& world) {
-    static std::shared_ptr<Platform::AudioDevice> device;
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Player::StoryContext& story, Platform::World& world) {
+    std::shared_ptr<Platform::AudioDevice>& device = story.Part<AudioOutputPart>().device;
     if (!device) {
         std::string error;
         device = Platform::OpenAudioDeviceOrSilent({}, error);
@@ -68,8 +73,9 @@ void GameStage::RegisterContentTypes() {
     Player::Scene2DNodes::RegisterVideoNodeTypes();
 }
 
-GameStage::GameStage(Platform::RenderDevice& device, const Options& options)
+GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options)
     : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()),
+      world_(world),
       device_(device),
       options_(options) {}
 
@@ -85,7 +91,7 @@ GameStage::~GameStage() {
 std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::RenderDevice& device,
                                              const Options& options) {
     RegisterContentTypes();
-    std::unique_ptr<GameStage> stage(new GameStage(device, options));
+    std::unique_ptr<GameStage> stage(new GameStage(world, device, options));
     Player::Scene2D::Node::ClearRidTable();
     world.CreateObject("engine").AddComponent<Player::Engine>();
     world.CreateObject("general").AddComponent<Player::General>();
@@ -102,11 +108,11 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     transitions.SetScene(&scene);
     stage->camera_ = SceneCamera(kSceneLayers, Platform::Color::Black());
     scene._root = &Player::SceneTransform::Create(world, "root", nullptr);
-    scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(stage->camera_);
+    scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(world, stage->camera_);
     scene._imposterRenderCamera = std::make_shared<Player::RendererSceneCamera>(
-        SceneCamera(1u << kCaptureLayer, Platform::Color::Clear()), kCaptureLayer);
+        world, SceneCamera(1u << kCaptureLayer, Platform::Color::Clear()), kCaptureLayer);
     scene._sceneRenderCamera =
-        std::make_shared<Player::RendererSceneCamera>(SceneCamera(kSceneLayers, Platform::Color::Black()));
+        std::make_shared<Player::RendererSceneCamera>(world, SceneCamera(kSceneLayers, Platform::Color::Black()));
     // The scene's layers scale the canvas height to the camera's view when they are made, so
     // the view's size is fixed here, before any scene: the width follows the screen's aspect.
     stage->overlayCamera_ = std::make_shared<Platform::Camera>();
@@ -127,8 +133,8 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     types.AddComponent<Player::Scene2DNodes::VideoNode>();
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
-    // decoded whole, all through the process's output.
-    std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(world);
+    // decoded whole, all through the story's output.
+    std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(stage->Story(), world);
     stage->audio_ = audio;
     stage->Compose();
     world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{audio->CreateSource(),
@@ -175,7 +181,7 @@ void GameStage::Draw(int width, int height) {
 }
 
 void GameStage::DrawScene(int width, int height) {
-    if (Platform::World* world = Platform::World::Current()) audio_->Update(world->UnscaledDeltaTime());
+    audio_->Update(world_.UnscaledDeltaTime());
     device_.SetScreenSize(width, height);
     Player::Scene2D* scene = scene_.Get();
     if (!scene || !scene->_mainCamera) return;

@@ -81,25 +81,26 @@ public:
     void Draw(int width, int height);
 
 private:
-    GameStage(Platform::RenderDevice& device, const Options& options);
+    GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options);
     void Compose();
     void DrawScene(int width, int height);
 
     // First, so that it is current while the stage is built and ends with the stage.
     Player::StoryContext::Scope story_;
+    Platform::World& world_;
     Platform::RenderDevice& device_;
     Options options_;
     Platform::Handle<Player::Scene2D> scene_;       // the story's scene, made by Create
-    std::shared_ptr<Platform::AudioDevice> audio_;  // the process's output (StoryAudioOutput)
+    std::shared_ptr<Platform::AudioDevice> audio_;  // the story's output (StoryAudioOutput)
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;
     bool halfFloat_ = false;
     std::shared_ptr<Platform::RenderTexture> frame_;
 };
 
-// The process's sound output (made on first use; silent when there is no sound device). It
-// outlives the stages, whose sources play through it, and the videos play their sound through
-// it too.
-std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Platform::World& world);
+// The sound output of the story context (made on first use; silent when there is no sound
+// device; `world` logs why). The context the app session owns outlives its stages, whose
+// sources play through it, and the videos and the mini-games play their sound through it too.
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Player::StoryContext& story, Platform::World& world);
 
 }  // namespace Taleweave::App

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -15,9 +16,13 @@ constexpr std::int64_t kMaxTick = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t Saturate(std::int64_t value) { return static_cast<std::int32_t>(std::clamp(value, kMinTick, kMaxTick)); }
 
+// The story's evaluator of event conditions.
+struct ConditionEvaluatorPart {
+    Animator::ConditionEvaluator evaluator;
+};
+
 Animator::ConditionEvaluator& ConditionEvaluatorSlot() {
-    static Animator::ConditionEvaluator evaluator;
-    return evaluator;
+    return StoryContext::Current().Part<ConditionEvaluatorPart>().evaluator;
 }
 
 // Runs one callback; whatever it throws, and a missing callback, is ignored.

@@ -80,7 +80,8 @@ public:
     Animator(const Animator&) = delete;
     Animator& operator=(const Animator&) = delete;
 
-    // The engine's evaluator of event conditions; without one, conditional events are skipped.
+    // The engine's evaluator of event conditions, for the current story context; without one,
+    // conditional events are skipped.
     static void SetConditionEvaluator(ConditionEvaluator evaluator);
 
     // Back to the initial state: one empty section, position 0, no span, initial pass pending.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "player/engine/story_context.h"
+
 namespace Taleweave::Player {
 namespace {
 
@@ -144,6 +146,7 @@ TEST(AnimatorEvents, ThrowingAndMissingCallbacksAreIgnored) {
 }
 
 TEST(AnimatorEvents, ConditionalEvents) {
+    StoryContext::Scope story;  // the evaluator set here is this test's
     Log log;
     std::vector<std::string> asked;
     Animator::SetConditionEvaluator([&](const std::string& c) {
@@ -157,6 +160,13 @@ TEST(AnimatorEvents, ConditionalEvents) {
     a.Tick(0.0f);
     EXPECT_EQ(log.lines, (Lines{"y", "u"}));
     EXPECT_EQ(asked, (Lines{"yes", "no"}));
+    {
+        StoryContext::Scope other;  // another story has no evaluator of its own yet
+        Animator c;
+        c.AddEvent("y", "yes", 0.0f, log.Event("y3"));
+        c.Tick(0.0f);
+        EXPECT_EQ(log.lines, (Lines{"y", "u"}));
+    }
     Animator::SetConditionEvaluator(nullptr);
     Animator b;
     b.AddEvent("y", "yes", 0.0f, log.Event("y2"));

@@ -1,22 +1,15 @@
 #include "player/engine/command.h"
 
-#include <mutex>
-
 #include "platform/core/guid.h"
-#include "platform/core/world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
 
-struct IdSourceSlot {
-    std::mutex mutex;
+// The story's source of command ids.
+struct IdSourcePart {
     std::shared_ptr<Platform::GuidSource> source;
 };
-
-IdSourceSlot& Slot() {
-    static IdSourceSlot slot;
-    return slot;
-}
 
 }  // namespace
 
@@ -27,20 +20,14 @@ MetaCommand::~MetaCommand() = default;
 BlockingCommand::~BlockingCommand() = default;
 
 std::string Command::NewID() {
-    std::shared_ptr<Platform::GuidSource> source;
-    {
-        std::lock_guard lock(Slot().mutex);
-        source = Slot().source;
+    if (const std::shared_ptr<Platform::GuidSource>& source = StoryContext::Current().Part<IdSourcePart>().source) {
+        return source->NewGuidText();
     }
-    if (source) return source->NewGuidText();
-    if (Platform::World* world = Platform::World::Current()) return world->Guids().NewGuidText();
-    static Platform::SystemGuidSource system;
-    return system.NewGuidText();
+    return Platform::SystemGuidSource().NewGuidText();
 }
 
 void Command::SetIdSource(std::shared_ptr<Platform::GuidSource> source) {
-    std::lock_guard lock(Slot().mutex);
-    Slot().source = std::move(source);
+    StoryContext::Current().Part<IdSourcePart>().source = std::move(source);
 }
 
 void Describe(Common::ClassBuilder<Command>& b) {

@@ -29,8 +29,8 @@ public:
 
     // A new random GUID: 32 lower-case hexadecimal digits in groups 8-4-4-4-12.
     static std::string NewID();
-    // The source of new ids; none (the default) uses the current world's, or the system's when
-    // there is no world.
+    // The current story context's source of new ids (the app gives its world's); none (the
+    // default) uses the system's. Main thread only.
     static void SetIdSource(std::shared_ptr<Platform::GuidSource> source);
 
 protected:

@@ -20,6 +20,7 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/drama_data.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -31,6 +32,7 @@ using Common::StoredValue;
 class CommandRecords : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterCommandTypes(); }
+    StoryContext::Scope story_;  // the id source set here is this test's
 };
 
 TEST_F(CommandRecords, FreshIdsAreDistinctGuids) {
@@ -53,6 +55,10 @@ TEST_F(CommandRecords, FreshIdsAreDistinctGuids) {
 TEST_F(CommandRecords, IdSourceCanBeInjected) {
     Command::SetIdSource(std::make_shared<Platform::SeededGuidSource>(5));
     const std::string first = Jump().id;
+    {
+        StoryContext::Scope other;  // another story's ids come from its own source (none here)
+        EXPECT_NE(Jump().id, first);
+    }
     Command::SetIdSource(std::make_shared<Platform::SeededGuidSource>(5));
     EXPECT_EQ(Jump().id, first);
     Command::SetIdSource(nullptr);

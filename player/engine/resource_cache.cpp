@@ -2,9 +2,27 @@
 
 #include <algorithm>
 
+#include "player/engine/story_context.h"
+
 namespace Taleweave::Player {
 
-bool ResourceCache::retentionEnabled = true;
+namespace {
+
+// The story's retention flag.
+struct RetentionPart {
+    bool enabled = true;
+};
+
+}  // namespace
+
+ResourceCache::RetentionSwitch ResourceCache::retentionEnabled;
+
+ResourceCache::RetentionSwitch::operator bool() const { return StoryContext::Current().Part<RetentionPart>().enabled; }
+
+ResourceCache::RetentionSwitch& ResourceCache::RetentionSwitch::operator=(bool enabled) {
+    StoryContext::Current().Part<RetentionPart>().enabled = enabled;
+    return *this;
+}
 
 std::vector<std::string> IResourcePreloader::BundlePaths(std::string_view bundle,
                                                          const std::vector<std::string>& paths) {

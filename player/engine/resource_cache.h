@@ -99,8 +99,15 @@ public:
     ResourceCache(const ResourceCache&) = delete;
     ResourceCache& operator=(const ResourceCache&) = delete;
 
+    // Whether the current story context keeps resources past their batch: a switch that reads
+    // and writes the context's flag (true in a fresh context).
+    class RetentionSwitch {
+    public:
+        explicit operator bool() const;
+        RetentionSwitch& operator=(bool enabled);
+    };
     // When false, SetRetention does nothing.
-    static bool retentionEnabled;
+    static RetentionSwitch retentionEnabled;
 
     // Loads every entry not yet started, then calls `onComplete` (at once when nothing needs
     // loading, so possibly before returning). Loader completions arriving after the cache is

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "player/engine/story_context.h"
+
 namespace Taleweave::Player {
 namespace {
 
@@ -84,9 +86,8 @@ protected:
     void SetUp() override {
         Journal().clear();
         Deferred().clear();
-        ResourceCache::retentionEnabled = true;
     }
-    void TearDown() override { ResourceCache::retentionEnabled = true; }
+    StoryContext::Scope story_;  // the retention flag set here is this test's
 
     static int Loads(const std::string& key) {
         int n = 0;
@@ -287,6 +288,12 @@ TEST_F(ResourceCacheTest, RetentionCanBeSwitchedOff) {
     ResourceCache cache;
     cache.SetRetention<TextureLoader>(2);
     EXPECT_FALSE(cache.HasRetention());
+    // The switch is the story's: another story keeps its resources.
+    StoryContext::Scope other;
+    EXPECT_TRUE(static_cast<bool>(ResourceCache::retentionEnabled));
+    ResourceCache kept;
+    kept.SetRetention<TextureLoader>(2);
+    EXPECT_TRUE(kept.HasRetention());
 }
 
 TEST_F(ResourceCacheTest, ReleaseEmptiesAndTheCacheIsUsableAgain) {

@@ -24,6 +24,7 @@ std::shared_ptr<Scene2D::Layer> Scene2D::CameraNode::FindLayer(const std::string
 SceneTransform* Scene2D::CameraNode::GetOrAdd(const std::string& layer) {
     const std::shared_ptr<Layer> found = FindLayer(layer);
     if (!found) return nullptr;
+    if (SceneTransform* root = found->Root()) SetTopWorld(&root->GetWorld());
     SceneTransform* t = TransformNodeInstance::GetOrAdd(layer);
     if (t == nullptr) return nullptr;
     if (SceneTransform* root = found->Root()) {

@@ -6,13 +6,10 @@ namespace Taleweave::Player {
 
 Scene2D::Layer::Layer(std::string name, std::shared_ptr<SceneCamera> camera, SceneTransform* sceneRoot)
     : name_(std::move(name)), camera_(std::move(camera)) {
-    Platform::World* world = sceneRoot != nullptr ? &sceneRoot->GetWorld() : Platform::World::Current();
-    if (world != nullptr) {
-        SceneTransform& made = SceneTransform::Create(*world, "layer<" + name_ + ">", nullptr);
-        if (sceneRoot != nullptr) {
-            made.SetParent(sceneRoot, true);
-            made.SetRenderLayer(sceneRoot->RenderLayer());
-        }
+    if (sceneRoot != nullptr) {
+        SceneTransform& made = SceneTransform::Create(sceneRoot->GetWorld(), "layer<" + name_ + ">", nullptr);
+        made.SetParent(sceneRoot, true);
+        made.SetRenderLayer(sceneRoot->RenderLayer());
         root_ = &made;
     }
     FitToCamera();

@@ -7,8 +7,9 @@
 
 namespace Taleweave::Player {
 
-RendererSceneCamera::RendererSceneCamera(std::shared_ptr<Platform::Camera> camera, int renderLayer)
-    : camera_(std::move(camera)), renderLayer_(renderLayer) {}
+RendererSceneCamera::RendererSceneCamera(Platform::World& world, std::shared_ptr<Platform::Camera> camera,
+                                         int renderLayer)
+    : world_(world), camera_(std::move(camera)), renderLayer_(renderLayer) {}
 
 float RendererSceneCamera::OrthographicSize() const { return camera_ ? camera_->OrthographicSize() : 0.0f; }
 
@@ -36,7 +37,7 @@ Platform::Vector3 RendererSceneCamera::WorldToScreenPoint(Platform::Vector3 worl
 
 bool RendererSceneCamera::RenderInto(Platform::RenderTexture* target) {
     if (!camera_) return false;
-    if (Platform::World* world = Platform::World::Current()) RenderBinding::SyncAll(*world);
+    RenderBinding::SyncAll(world_);
     // The camera only borrows the target for this one drawing: a pointer that owns nothing.
     std::shared_ptr<Platform::RenderTexture> borrowed(std::shared_ptr<Platform::RenderTexture>(), target);
     camera_->SetTargetTexture(target != nullptr ? borrowed : nullptr);

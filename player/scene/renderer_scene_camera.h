@@ -1,6 +1,7 @@
 #pragma once
 // RendererSceneCamera: the scene's camera on one of the renderer's cameras. Its captures draw
-// the render layer it is given (the camera's culling mask is its own to set).
+// the render layer it is given (the camera's culling mask is its own to set), after bringing
+// the renderers of the scene's world up to date.
 
 #include <memory>
 
@@ -8,13 +9,15 @@
 
 namespace Taleweave::Platform {
 class Camera;
-}
+class World;
+}  // namespace Taleweave::Platform
 
 namespace Taleweave::Player {
 
 class RendererSceneCamera final : public SceneCamera {
 public:
-    explicit RendererSceneCamera(std::shared_ptr<Platform::Camera> camera, int renderLayer = 0);
+    // `world` (the scene's) outlives the camera.
+    RendererSceneCamera(Platform::World& world, std::shared_ptr<Platform::Camera> camera, int renderLayer = 0);
 
     const std::shared_ptr<Platform::Camera>& Camera() const { return camera_; }
 
@@ -33,6 +36,7 @@ public:
     bool RenderInto(Platform::RenderTexture* target) override;
 
 private:
+    Platform::World& world_;
     std::shared_ptr<Platform::Camera> camera_;
     int renderLayer_;
 };

@@ -77,7 +77,7 @@ protected:
         mainCamera_->SetBackgroundColor(Platform::Color::Clear());
         mainCamera_->SetCullingMask(1u << 0);
         mainCamera_->SetEnabled(false);  // drawn by hand
-        main_ = std::make_shared<RendererSceneCamera>(mainCamera_);
+        main_ = std::make_shared<RendererSceneCamera>(scene_.World(), mainCamera_);
 
         Scene2D::SetCanvasSize(1080, 1920);
         sceneRoot_ = &SceneTransform::Create(scene_.World(), "scene", nullptr);
@@ -144,7 +144,7 @@ TEST_F(SceneRenderTest, AnImposterCapturesTheObjectAndDrawsItInItsPlace) {
     captureCamera->SetClearFlags(Platform::CameraClearFlags::SolidColor);
     captureCamera->SetBackgroundColor(Platform::Color::Clear());
     captureCamera->SetEnabled(false);
-    RendererSceneCamera capture(captureCamera, 31);
+    RendererSceneCamera capture(scene_.World(), captureCamera, 31);
     RendererImposterRenderer renderer;
     auto material = std::make_shared<Platform::Material>(Platform::Shader::Find("Taleweave/Sprite"));
 
@@ -190,7 +190,7 @@ TEST_F(SceneRenderTest, HalfWayThroughAWipeTheLeftPartOfTheObjectIsShown) {
     Scene2D& module = holder.AddComponent<Scene2D>();
     module._root = &SceneTransform::Create(scene_.World(), "scene2d root", nullptr);
     module._mainCamera = main_;
-    module._imposterRenderCamera = std::make_shared<RendererSceneCamera>(captureCamera, 31);
+    module._imposterRenderCamera = std::make_shared<RendererSceneCamera>(scene_.World(), captureCamera, 31);
     auto bg = std::make_shared<Scene2D::LayerDescription>();
     bg->name = "bg";
     Scene2D::SetSceneLayers(Scene2D::LayerDescriptionList{bg});

@@ -106,6 +106,13 @@ public:
 
 void Describe(Common::ClassBuilder<TestLeafDescription>& b);
 
+// A node without a parent whose layer transforms are made in `world`.
+inline std::shared_ptr<Scene2DNodes::TransformNodeInstance> TopNode(std::string_view id, Platform::World& world) {
+    auto top = Scene2DNodes::TransformNodeInstance::Create(id, nullptr);
+    top->SetTopWorld(&world);
+    return top;
+}
+
 // A world with a capturing log and deterministic services, and the node types of the scene
 // (transform, variants, anchor, sequence, test leaf) on one object.
 class SceneWorld {

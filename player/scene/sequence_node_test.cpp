@@ -48,7 +48,7 @@ protected:
     }
 
     SceneWorld scene_;
-    std::shared_ptr<TransformNodeInstance> top_ = TransformNodeInstance::Create("top", nullptr);
+    std::shared_ptr<TransformNodeInstance> top_ = Testing::TopNode("top", scene_.World());
 };
 
 TEST_F(SequenceNodeTest, ClockAndShownFrameFrameByFrame) {

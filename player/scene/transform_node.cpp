@@ -261,7 +261,7 @@ SceneTransform* TransformNodeInstance::GetOrAdd(const std::string& layer) {
         if (parentTransform == nullptr) return nullptr;
         world = &parentTransform->GetWorld();
     } else {
-        world = Platform::World::Current();
+        world = topWorld_;
         if (world == nullptr) return nullptr;
     }
 

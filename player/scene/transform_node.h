@@ -100,6 +100,9 @@ public:
     bool Active() const { return active_; }
     // None for a node without a parent.
     std::shared_ptr<TransformNodeInstance> Parent() const { return parent_.lock(); }
+    // The world in which a node without a parent makes its layer transforms (the camera node
+    // takes that of its layers); a top node without one makes none. `world` outlives the node.
+    void SetTopWorld(Platform::World* world) { topWorld_ = world; }
 
     // ---- tree ----
     // The children in list order; empty when the node has no list.
@@ -177,6 +180,7 @@ protected:
     bool flip_ = false;
     std::weak_ptr<TransformNodeInstance> parent_;
     bool hasParent_ = false;
+    Platform::World* topWorld_ = nullptr;
     bool active_ = true;
     LayerMap layers_;
     std::optional<ChildList> children_;

@@ -22,8 +22,18 @@ using Testing::TestLeafNode;
 class TransformNodeTest : public ::testing::Test {
 protected:
     SceneWorld scene_;
-    std::shared_ptr<TransformNodeInstance> top_ = TransformNodeInstance::Create("top", nullptr);
+    std::shared_ptr<TransformNodeInstance> top_ = Testing::TopNode("top", scene_.World());
 };
+
+TEST_F(TransformNodeTest, ATopNodeMakesItsLayerTransformsInTheWorldItWasGivenAndNoneWithout) {
+    SceneTransform* t = top_->GetOrAdd("fg");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(&t->GetWorld(), &scene_.World());
+    auto lone = TransformNodeInstance::Create("lone", nullptr);
+    auto child = TransformNodeInstance::Create("child", lone);
+    EXPECT_EQ(child->GetOrAdd("fg"), nullptr);
+    EXPECT_EQ(lone->GetOrAdd("fg"), nullptr);
+}
 
 TEST_F(TransformNodeTest, LayerTransformsAreMadeOnceAndUpTheChain) {
     auto child = TransformNodeInstance::Create("child", top_);

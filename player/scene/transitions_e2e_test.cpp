@@ -112,12 +112,12 @@ protected:
         mainCamera_ = SceneCameraObject(1u << 0);
         mainCamera_->SetBackgroundColor(Platform::Color::Black());
         scene2d_->_root = &SceneTransform::Create(*world_, "scene2d root", nullptr);
-        scene2d_->_mainCamera = std::make_shared<RendererSceneCamera>(mainCamera_);
+        scene2d_->_mainCamera = std::make_shared<RendererSceneCamera>(*world_, mainCamera_);
         scene2d_->_imposterRenderCamera =
-            std::make_shared<RendererSceneCamera>(SceneCameraObject(1u << kCaptureLayer), kCaptureLayer);
+            std::make_shared<RendererSceneCamera>(*world_, SceneCameraObject(1u << kCaptureLayer), kCaptureLayer);
         auto snapshotCamera = SceneCameraObject(1u << 0);
         snapshotCamera->SetBackgroundColor(Platform::Color::Black());
-        scene2d_->_sceneRenderCamera = std::make_shared<RendererSceneCamera>(snapshotCamera);
+        scene2d_->_sceneRenderCamera = std::make_shared<RendererSceneCamera>(*world_, snapshotCamera);
 
         auto bg = std::make_shared<Scene2D::LayerDescription>();
         bg->name = "bg";

@@ -56,7 +56,7 @@ TEST(VariantsNodeTest, ExpandSelectsTheVariantOfTheExactValue) {
 TEST(VariantsNodeTest, CreateMakesAPlainGroupNode) {
     SceneWorld scene;
     VariantsNode& type = *scene.TypesObject().GetComponent<VariantsNode>();
-    auto top = TransformNodeInstance::Create("top", nullptr);
+    auto top = Testing::TopNode("top", scene.World());
     auto description = std::make_shared<VariantsNode::Description>();
     description->id = "face";
     auto node = type.Create(nullptr, description, top);
@@ -71,7 +71,7 @@ class AnchorNodeTest : public ::testing::Test {
 protected:
     SceneWorld scene_;
     AnchorNode& type_ = *scene_.TypesObject().GetComponent<AnchorNode>();
-    std::shared_ptr<TransformNodeInstance> top_ = TransformNodeInstance::Create("top", nullptr);
+    std::shared_ptr<TransformNodeInstance> top_ = Testing::TopNode("top", scene_.World());
 };
 
 TEST_F(AnchorNodeTest, ReportsItsWorldPositionAndScaleUnderAMovedParent) {
@@ -105,6 +105,7 @@ public:
 
 TEST_F(AnchorNodeTest, AnUnreachableLayerGivesNoNodeButLeavesTheChild) {
     auto limited = TransformNodeInstance::Attach(std::make_shared<OneLayerTop>(), nullptr);
+    limited->SetTopWorld(&scene_.World());
     auto description = std::make_shared<AnchorNode::Description>();
     description->id = "lost";
     description->layer = "nowhere";

@@ -39,11 +39,11 @@ constexpr const char* kUser = "uuid-shop";
 
 // One start of the app: its network, server session and desktop shop over `storeDir`.
 struct AppStart {
-    AppStart(const std::string& base, const fs::path& storeDir, Platform::Logger& log)
-        : sender(Settings(base), exchange, nullptr, log),
-          client(kPackage, sender, App::DeviceValues{}, log),
-          tasks(log),
-          shop({client, menu, loading, host, nullptr, tasks, log, storeDir}) {}
+    AppStart(const std::string& base, const fs::path& storeDir, Platform::World& world)
+        : sender(Settings(base), exchange, nullptr, world.Log()),
+          client(kPackage, sender, App::DeviceValues{}, world.Log()),
+          tasks(world.Log(), world),
+          shop({client, menu, loading, host, nullptr, tasks, world.Log(), storeDir}) {}
 
     static App::RequestSender::Settings Settings(const std::string& base) {
         App::RequestSender::Settings settings;
@@ -83,7 +83,7 @@ protected:
     // A new start of the app, after the one before has gone: signed in, the shop set up.
     AppStart& Start() {
         app_.reset();
-        app_ = std::make_unique<AppStart>(server_->BaseUrl(), test_.dir / "store", test_.world->Log());
+        app_ = std::make_unique<AppStart>(server_->BaseUrl(), test_.dir / "store", *test_.world);
         bool listed = false, chosen = false, loggedIn = false;
         std::vector<std::string> failures;
         auto fail = [&](std::string m) { failures.push_back(std::move(m)); };

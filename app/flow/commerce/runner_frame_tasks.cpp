@@ -28,9 +28,6 @@ void RunnerFrameTasks::After(double seconds, std::function<void()> task) {
         log_.Error("frame tasks: no world to run a timed task on; it is dropped");
 }
 
-double RunnerFrameTasks::Now() const {
-    const Platform::World* world = Platform::World::Current();
-    return world != nullptr ? world->UnscaledTimeAsDouble() : 0.0;
-}
+double RunnerFrameTasks::Now() const { return world_.UnscaledTimeAsDouble(); }
 
 }  // namespace Taleweave::App::Commerce

@@ -138,7 +138,7 @@ TEST_F(ServerCommerceTest, APurchaseSendsThePriceAsDecimalTextAndCarriesTheStatu
 
 TEST(RunnerFrameTasksTest, TasksRunAtTheEndOfTheFrameOrAfterTheirTime) {
     Testing::TestWorld test{"runner-tasks"};
-    RunnerFrameTasks tasks(test.world->Log());
+    RunnerFrameTasks tasks(test.world->Log(), *test.world);
     std::vector<std::string> ran;
     tasks.AtEndOfFrame([&] { ran.push_back("end"); });
     tasks.After(1.0, [&] { ran.push_back("timed"); });
@@ -152,9 +152,12 @@ TEST(RunnerFrameTasksTest, TasksRunAtTheEndOfTheFrameOrAfterTheirTime) {
 }
 
 TEST(RunnerFrameTasksTest, WithoutAWorldATaskIsDroppedAndLogged) {
+    // A story context that was given no world: the task runner has none to run on.
+    Player::StoryContext::Scope story;
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(sink);
-    RunnerFrameTasks tasks(log);
+    Platform::World world(sink);
+    RunnerFrameTasks tasks(log, world);
     bool ran = false;
     tasks.AtEndOfFrame([&] { ran = true; });
     tasks.After(0.0, [&] { ran = true; });

@@ -44,7 +44,7 @@ struct DramaDataSettings {
 std::vector<ResourceEntry> ResourceEntriesOf(const std::vector<ResourceInfo>& list);
 
 // Providers with these options and no worker of their own use the app's shared worker: makes
-// sure the current world's frames move it.
+// sure the frames of the current story context's world move it.
 void EnsureSharedDownloads(const WebResourceProviderOptions& options);
 
 }  // namespace Taleweave::App

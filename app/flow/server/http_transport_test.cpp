@@ -9,6 +9,8 @@
 #include "app/flow/server/fake_exchange.h"
 #include "common/testing/refused.h"
 #include "platform/core/world.h"
+#include "player/engine/context_world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -31,6 +33,7 @@ protected:
         options.logSink = sink_;
         options.clock = clock_;
         world_ = std::make_unique<Platform::World>(options);
+        Player::SetContextWorld(story_.Context(), world_.get());
         TransportSettings settings{"com.example.app",
                                    "http://127.0.0.1:1/api",
                                    "http://127.0.0.1:1/oauth/token",
@@ -67,6 +70,8 @@ protected:
         }
     }
 
+    // First, so that it is current while the test runs and outlives the world.
+    Player::StoryContext::Scope story_;
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     std::shared_ptr<Platform::ManualClock> clock_ = std::make_shared<Platform::ManualClock>();
     std::unique_ptr<Platform::World> world_;

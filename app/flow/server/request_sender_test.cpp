@@ -8,6 +8,8 @@
 
 #include "app/flow/server/fake_exchange.h"
 #include "platform/core/world.h"
+#include "player/engine/context_world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -37,6 +39,7 @@ protected:
         options.logSink = sink_;
         options.clock = std::make_shared<Platform::ManualClock>();
         world_ = std::make_unique<Platform::World>(options);
+        Player::SetContextWorld(story_.Context(), world_.get());
         RequestSender::Settings settings;
         settings.transport = {
             "com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
@@ -55,6 +58,8 @@ protected:
         return Records::DecodeRecord<T>(request.body).Take();
     }
 
+    // First, so that it is current while the test runs and outlives the world.
+    Player::StoryContext::Scope story_;
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world_;
     FakeExchange exchange_;

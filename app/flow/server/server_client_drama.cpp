@@ -14,6 +14,7 @@
 #include "common/user_data_archive.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "player/engine/context_world.h"
 
 namespace Taleweave::App {
 
@@ -49,7 +50,7 @@ std::vector<ResourceEntry> ResourceEntriesOf(const std::vector<ResourceInfo>& li
 
 void EnsureSharedDownloads(const WebResourceProviderOptions& options) {
     if (options.worker) return;
-    if (Platform::World* world = Platform::World::Current()) RequestRunnerHost::Ensure(*world);
+    if (Platform::World* world = Player::ContextWorld()) RequestRunnerHost::Ensure(*world);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "player/engine/context_world.h"
 #include "player/engine/story_context.h"
 
 namespace Taleweave::App {
@@ -33,7 +34,7 @@ Routine WaitUntilThen(std::function<bool()> ready, std::function<void()> then) {
 Platform::Handle<TaskHost>& TaskRunner::Host() { return Player::StoryContext::Current().Part<TaskHostPart>().host; }
 
 bool TaskRunner::EnsureHost() {
-    Platform::World* world = Platform::World::Current();
+    Platform::World* world = Player::ContextWorld();
     if (!world) return false;
     TaskHost* host = Host().Get();
     if (host && &host->GetWorld() == world) return true;

@@ -1,8 +1,8 @@
 #pragma once
 // TaskRunner: one shared host on which the app's plain classes run their routines (waits,
 // retries, polls, deferred writes). The host is a component on an unnamed object of the
-// current world, made on first use and made again when the world has destroyed it; the
-// current story context (the app session's) keeps it.
+// current story context's world (Player::ContextWorld: the one the app session gives it),
+// made on first use and made again when the world has destroyed it; the context keeps it.
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ public:
     static Platform::RoutineHandle Run(Platform::Routine routine);
     // Stops that routine; an ended one is left alone.
     static void Stop(const Platform::RoutineHandle& handle);
-    // Makes the host when there is none; false without a current world.
+    // Makes the host when there is none; false when the current story context has no world.
     static bool EnsureHost();
 
     // Runs `then` after `seconds` of unscaled frame time (at the earliest on the next frame).

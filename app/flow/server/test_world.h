@@ -1,6 +1,7 @@
 #pragma once
-// For tests: a world on a manual clock with a capturing log, and a fresh user-data folder of
-// its own that is removed afterwards.
+// For tests: a world on a manual clock with a capturing log, given to a fresh story context
+// (made current while it lives), and a fresh user-data folder of its own that is removed
+// afterwards.
 
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "player/engine/context_world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::App::Testing {
 
@@ -26,8 +29,10 @@ struct TestWorld {
         options.clock = clock;
         options.paths = Platform::AppPaths::UnderRoot(dir);
         world = std::make_unique<Platform::World>(options);
+        Player::SetContextWorld(story.Context(), world.get());
     }
     ~TestWorld() {
+        Player::SetContextWorld(story.Context(), nullptr);
         world.reset();
         Common::UserDataArchive::SetPersistentDataPath({});
         std::filesystem::remove_all(dir);
@@ -43,6 +48,8 @@ struct TestWorld {
         }
     }
 
+    // First, so that it is current while the world is made and outlives it.
+    Player::StoryContext::Scope story;
     std::filesystem::path dir;
     std::shared_ptr<Platform::CaptureSink> sink = std::make_shared<Platform::CaptureSink>();
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();

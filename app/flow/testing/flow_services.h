@@ -1,7 +1,7 @@
 #pragma once
 // For tests: the members of the app flow's services a test leaves unset, filled as the app
 // fills them (the story engine's calls, the analytics referrer, the server client's progress,
-// the provider's downloads and pictures, the world's preferences), and with the desktop's
+// the provider's downloads and pictures, the world and its preferences), and with the desktop's
 // "none" where the app has a device service (no sign-in, no orientation, no interstitial, no
 // crash notes, no shop).
 
@@ -20,6 +20,7 @@ public:
     // Fills the unset members of `s`; what it makes for them lives as long as this object.
     void Fill(AppFlowServices& s, Platform::World& world) {
         if (s.storeBaseUrl.empty()) s.storeBaseUrl = "https://play.google.com";
+        if (s.world == nullptr) s.world = &world;
         if (!s.referrer) {
             s.referrer = s.appAnalytics ? AnalyticsReferrer(*s.appAnalytics, s.log)
                                         : ReferrerSource([] { return std::optional<std::string>(); });

@@ -63,6 +63,7 @@ protected:
         App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(root_));
         node_ = &AddParticlesNode(world_.CreateObject("particles node"));
         parent_ = TransformNodeInstance::Create("scene object", nullptr);
+        parent_->SetTopWorld(&world_);
     }
     void TearDown() override {
         cache_.Release();
@@ -374,6 +375,7 @@ TEST_F(ParticlesNodeTest, TheParticleSupportServesTheParticlesCommand) {
     ASSERT_TRUE(bundle);
     EXPECT_FALSE(support.Get(cache_, "fx/sparks.json", "fx/other.json"));
     auto object = Scene2D::ObjectNode::Create("particle_1", nullptr);
+    object->SetTopWorld(&world_);
     SceneTransform* layer = object->GetOrAdd("fg");
     ASSERT_NE(layer, nullptr);
     EXPECT_FALSE(bundle->Spawn("nothing", *layer));

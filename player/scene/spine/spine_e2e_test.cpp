@@ -134,10 +134,6 @@ class SpineEndToEndTest : public Testing::StoredSceneTest {
 protected:
     void RegisterNodeTypes() override { RegisterSpineNodeTypes(); }
     void AddNodeTypes(Platform::Object& types) override { AddSpineNodeTypes(types); }
-    void TearDown() override {
-        SpineNode::Loader::shader.reset();
-        StoredSceneTest::TearDown();
-    }
 };
 
 TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {

@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "player/engine/resource_cache.h"
+#include "player/engine/story_context.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/nodes/texture_loader.h"
 #include "player/scene/render_binding.h"
@@ -72,7 +73,7 @@ struct LoadJob {
     void Finish() {
         std::shared_ptr<SpineData> result;
         try {
-            std::shared_ptr<Platform::Shader> shader = SpineNode::Loader::shader;
+            std::shared_ptr<Platform::Shader> shader = SpineNode::Loader::MaterialShader();
             if (!shader) shader = FindNodeShader(kImageShaderName);
             const Platform::Material templateMaterial(shader);
             Common::Result<std::shared_ptr<SpineData>> created =
@@ -109,7 +110,22 @@ struct LoadJob {
 
 // ---- the factory ----
 
-std::shared_ptr<Platform::Shader> SpineNode::Loader::shader;
+namespace {
+
+// The story's shader of the skeletons' materials.
+struct MaterialShaderPart {
+    std::shared_ptr<Platform::Shader> shader;
+};
+
+}  // namespace
+
+std::shared_ptr<Platform::Shader> SpineNode::Loader::MaterialShader() {
+    return StoryContext::Current().Part<MaterialShaderPart>().shader;
+}
+
+void SpineNode::Loader::SetMaterialShader(std::shared_ptr<Platform::Shader> shader) {
+    StoryContext::Current().Part<MaterialShaderPart>().shader = std::move(shader);
+}
 
 SpineNode::SpineNode() : _shader(FindNodeShader(kImageShaderName)) {}
 
@@ -122,7 +138,7 @@ std::optional<Scene2D::DescriptionList> SpineNode::Expand(const Scene2D::Descrip
 
 void SpineNode::Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) {
     preloader.SetRetention<Loader>(kCacheLimit);
-    Loader::shader = _shader;
+    Loader::SetMaterialShader(_shader);
     const auto* spine = dynamic_cast<const Description*>(description.get());
     if (spine == nullptr || !spine->path) return;
     preloader.Request<Loader>(*spine->path, {spine->atlasPath.value_or("")});

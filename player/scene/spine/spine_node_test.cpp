@@ -164,7 +164,7 @@ TEST_F(SpineNodeTest, CreateNeedsALayerAndPreloadedData) {
     EXPECT_EQ(preloader.requested[0], "chars/arm-4.json@chars/arm-4.atlas");
     ASSERT_EQ(preloader.retention.size(), 1u);
     EXPECT_EQ(preloader.retention[0].second, 3);
-    EXPECT_EQ(SpineNode::Loader::shader, spineTypes_.spine->_shader);
+    EXPECT_EQ(SpineNode::Loader::MaterialShader(), spineTypes_.spine->_shader);
 }
 
 TEST_F(SpineNodeTest, CreateSetsSkinAndLoopingAnimation) {

@@ -12,6 +12,7 @@
 #include "platform/video/native_video_player_android.h"
 #include "platform/video/native_video_player_apple.h"
 #include "platform/video/native_video_player_vlc.h"
+#include "player/engine/story_context.h"
 #include "player/scene/video/native_video_player_corvane.h"
 #include "player/scene/video/video_cache.h"
 
@@ -19,7 +20,8 @@ namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
 
-struct StaticState {
+// The story's kind of back end, its loaded players and their volume.
+struct VideoPart {
     bool initialized = false;
     NativeVideoPlayer::BackendFactory factory;
     bool isSupported = false;
@@ -27,10 +29,7 @@ struct StaticState {
     float globalVolume = 1.0f;
 };
 
-StaticState& State() {
-    static StaticState state;
-    return state;
-}
+VideoPart& State() { return StoryContext::Current().Part<VideoPart>(); }
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -38,7 +37,7 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 
 template <class Kind>
 NativeVideoPlayer::BackendFactory FactoryOf() {
-    return [] { return std::make_unique<Kind>(); };
+    return [](Platform::World&) { return std::make_unique<Kind>(); };
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ NativeVideoPlayer::~NativeVideoPlayer() {
 }
 
 bool NativeVideoPlayer::StaticInit() {
-    StaticState& s = State();
+    VideoPart& s = State();
     if (s.initialized) return s.isSupported;
     s.initialized = true;
     if (Platform::NativeVideoPlayer_Apple::IsAvailable()) {
@@ -64,20 +63,21 @@ bool NativeVideoPlayer::StaticInit() {
     }
     if (!s.factory && NativeVideoPlayer_Corvane::IsAvailable()) {
         Platform::ProcessLog().Info("NativeVideoPlayer: using Corvane implementation");
-        s.factory = FactoryOf<NativeVideoPlayer_Corvane>();
+        s.factory = [](Platform::World& world) { return std::make_unique<NativeVideoPlayer_Corvane>(world); };
     }
     s.isSupported = static_cast<bool>(s.factory);
     return s.isSupported;
 }
 
-std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create() { return State().factory ? State().factory() : nullptr; }
+std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create(Platform::World& world) {
+    return State().factory ? State().factory(world) : nullptr;
+}
 
-void NativeVideoPlayer::ResetForTesting(BackendFactory factory) {
-    StaticState& s = State();
+void NativeVideoPlayer::UseBackend(BackendFactory factory) {
+    VideoPart& s = State();
     s.initialized = static_cast<bool>(factory);
     s.isSupported = static_cast<bool>(factory);
     s.factory = std::move(factory);
-    s.globalVolume = 1.0f;
 }
 
 std::string NativeVideoPlayer::GetMd5Hex(const std::vector<std::uint8_t>& data) { return Common::Md5Hex(data); }
@@ -99,7 +99,7 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoad
     Release();
     if (path.empty() || !StaticInit()) return false;
     if (StartsWith(path, "http://") || StartsWith(path, "https://")) {
-        backend_ = Create();
+        backend_ = Create(world_);
         if (!backend_ || !backend_->LoadUrl(path, loop)) {
             Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadUrl is not implemented by ") +
                                         (backend_ ? backend_->KindName() : "none") + ", using fallback");
@@ -114,7 +114,7 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoad
         if (onLoaded) onLoaded();
         return false;
     }
-    backend_ = Create();
+    backend_ = Create(world_);
     if (!backend_ || !backend_->LoadLocal(path, loop)) {
         backend_.reset();
         if (onLoaded) onLoaded();
@@ -129,12 +129,12 @@ bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, C
         if (onLoaded) onLoaded();
         return false;
     }
-    backend_ = Create();
+    backend_ = Create(world_);
     if (backend_ && backend_->LoadData(data, loop)) return Succeed(std::move(onLoaded));
     Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadData is not implemented by ") +
                                 (backend_ ? backend_->KindName() : "none") + ", using fallback");
     std::string error;
-    const std::optional<std::string> file = EnsureVideoCacheFile(data, error);
+    const std::optional<std::string> file = EnsureVideoCacheFile(world_, data, error);
     if (!file) {
         isReady_ = true;
         if (onLoaded) onLoaded();
@@ -149,11 +149,9 @@ bool NativeVideoPlayer::Succeed(Callback onLoaded) {
     isReady_ = false;
     State().instances.push_back(this);
     onLoaded_ = std::move(onLoaded);
-    if (Platform::World* world = Platform::World::Current()) {
-        Platform::Object& host = world->CreateObject("VideoPlayer");
-        host.AddComponent<NativeVideoPlayerUpdater>().player = this;
-        hostObject_ = Platform::Handle<Platform::Object>(&host);
-    }
+    Platform::Object& host = world_.CreateObject("VideoPlayer");
+    host.AddComponent<NativeVideoPlayerUpdater>().player = this;
+    hostObject_ = Platform::Handle<Platform::Object>(&host);
     return true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // NativeVideoPlayer: plays one video (a local file, an http(s) URL, or a whole file held in
 // memory) and hands its picture to the scene as a texture. The decoding is done by a back end
-// of the one kind chosen per process (StaticInit): the Apple placeholder, the Android player,
-// libVLC, or the engine's own player, asked in that order. A successful load makes an object
-// "VideoPlayer" at the scene root whose NativeVideoPlayerUpdater steps the player each frame;
-// the load callback comes at most once, from the Update in which the back end is first found
-// prepared or from Release, and may come without a texture. Main thread only.
+// of the one kind chosen per story context (StaticInit): the Apple placeholder, the Android
+// player, libVLC, or the engine's own player, asked in that order. A successful load makes a
+// root object "VideoPlayer" in the player's world whose NativeVideoPlayerUpdater steps the
+// player each frame; the load callback comes at most once, from the Update in which the back
+// end is first found prepared or from Release, and may come without a texture. Main thread
+// only.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 namespace Taleweave::Platform {
 class Object;
 class Texture;
+class World;
 }  // namespace Taleweave::Platform
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -30,9 +32,11 @@ using Platform::IVideoBackend;
 class NativeVideoPlayer {
 public:
     using Callback = std::function<void()>;
-    using BackendFactory = std::function<std::unique_ptr<IVideoBackend>()>;
+    // Makes a back end that plays in the world it is given.
+    using BackendFactory = std::function<std::unique_ptr<IVideoBackend>(Platform::World&)>;
 
-    NativeVideoPlayer() = default;
+    // Plays in `world` (its host object, its cache folder), which outlives the player.
+    explicit NativeVideoPlayer(Platform::World& world) : world_(world) {}
     ~NativeVideoPlayer();
     NativeVideoPlayer(const NativeVideoPlayer&) = delete;
     NativeVideoPlayer& operator=(const NativeVideoPlayer&) = delete;
@@ -54,17 +58,18 @@ public:
     // The per-frame step (called by the player's NativeVideoPlayerUpdater).
     void Update();
 
+    // The volume of every player of the current story context.
     static float GlobalVolume();
     static void SetGlobalVolume(float volume);
-    // Chooses the kind at the first call; whether one was chosen.
+    // Chooses the current story context's kind at its first call; whether one was chosen.
     static bool StaticInit();
-    static std::unique_ptr<IVideoBackend> Create();
+    static std::unique_ptr<IVideoBackend> Create(Platform::World& world);
     // 32 lower-case hexadecimal digits of the data's MD5 digest.
     static std::string GetMd5Hex(const std::vector<std::uint8_t>& data);
 
-    // Tests: forget the chosen kind (so the next StaticInit chooses again), or choose
-    // `factory` as the kind. Only with no player loaded.
-    static void ResetForTesting(BackendFactory factory = {});
+    // Chooses `factory` as the current story context's kind (none: StaticInit chooses again).
+    // Only with no player loaded.
+    static void UseBackend(BackendFactory factory);
 
     // For tests and the log: the back end of the current load (none when idle).
     IVideoBackend* Backend() const { return backend_.get(); }
@@ -75,6 +80,7 @@ private:
     void ApplyVolume();
     void InvokeLoaded();
 
+    Platform::World& world_;
     std::unique_ptr<IVideoBackend> backend_;
     Platform::Handle<Platform::Object> hostObject_;
     std::weak_ptr<Platform::Texture> texture_;

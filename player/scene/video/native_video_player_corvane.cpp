@@ -9,16 +9,19 @@
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 #include "platform/video/video_player.h"
+#include "player/engine/story_context.h"
 #include "player/scene/video/video_cache.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
 
-NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() {
-    static NativeVideoPlayer_Corvane::UrlFetcher fetcher;
-    return fetcher;
-}
+// The story's fetcher of web addresses.
+struct UrlFetcherPart {
+    NativeVideoPlayer_Corvane::UrlFetcher fetcher;
+};
+
+NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() { return StoryContext::Current().Part<UrlFetcherPart>().fetcher; }
 
 }  // namespace
 
@@ -77,9 +80,7 @@ NativeVideoPlayer_Corvane::~NativeVideoPlayer_Corvane() { Release(); }
 
 void NativeVideoPlayer_Corvane::Load(const std::string& location, bool loop) {
     isReady_ = false;
-    Platform::World* world = Platform::World::Current();
-    if (world == nullptr) return;
-    Platform::Object& host = world->CreateObject("VideoPlayer");
+    Platform::Object& host = world_.CreateObject("VideoPlayer");
     hostObject_ = &host;
     auto& player = host.AddComponent<Platform::VideoPlayer>();
     enginePlayer_ = &player;
@@ -109,7 +110,7 @@ bool NativeVideoPlayer_Corvane::LoadLocal(const std::string& path, bool loop) {
     const auto bytes = Common::ReadWholeFile(path, kMaxVideoBytes);
     if (!bytes || bytes->empty()) return false;
     std::string error;
-    const std::optional<std::string> cache = EnsureVideoCacheFile(*bytes, error);
+    const std::optional<std::string> cache = EnsureVideoCacheFile(world_, *bytes, error);
     if (!cache) {
         Platform::ProcessLog().Error("NativeVideoPlayer_Corvane unable to copy video" + error);
         return false;
@@ -132,7 +133,7 @@ bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
         NativeVideoPlayer_Corvane& backend = **alive;
         std::string error;
         const std::optional<std::string> cache =
-            body && !body->empty() ? EnsureVideoCacheFile(*body, error) : std::nullopt;
+            body && !body->empty() ? EnsureVideoCacheFile(backend.world_, *body, error) : std::nullopt;
         if (!cache) {
             // Prepared without a picture, as after an error of the engine player.
             Platform::ProcessLog().Error("NativeVideoPlayer_Corvane unable to download video" + error);

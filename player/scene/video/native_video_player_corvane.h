@@ -22,6 +22,7 @@ namespace Taleweave::Platform {
 class Object;
 class Texture;
 class VideoPlayer;
+class World;
 }  // namespace Taleweave::Platform
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -52,12 +53,14 @@ public:
     // Fetches a web address and answers exactly once, with the body or none on any failure.
     using UrlFetcher = std::function<void(const std::string& url,
                                           std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched)>;
-    // The fetcher of every back end of this kind (none: URLs are refused).
+    // The fetcher of every back end of this kind in the current story context (none: URLs are
+    // refused).
     static void SetUrlFetcher(UrlFetcher fetcher);
     // The part of the last path segment from its last "." on (empty when there is none).
     static std::string Extension(const std::string& location);
 
-    NativeVideoPlayer_Corvane() = default;
+    // Plays on an engine player in `world`, which outlives the back end.
+    explicit NativeVideoPlayer_Corvane(Platform::World& world) : world_(world) {}
     ~NativeVideoPlayer_Corvane() override;
 
     std::shared_ptr<Platform::Texture> GetTexture() override { return texture_.lock(); }
@@ -79,6 +82,7 @@ public:
 private:
     void Load(const std::string& location, bool loop);
 
+    Platform::World& world_;
     bool isReady_ = true;
     Platform::Handle<Platform::Object> hostObject_;
     Platform::Handle<Platform::VideoPlayer> enginePlayer_;

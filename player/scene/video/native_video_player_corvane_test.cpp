@@ -16,6 +16,7 @@
 #include "platform/render/texture.h"
 #include "platform/video/testing/video_clips.h"
 #include "platform/video/video_player.h"
+#include "player/engine/story_context.h"
 #include "player/scene/video/native_video_player.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -47,13 +48,11 @@ protected:
         options.logSink = log_;
         options.paths = Platform::AppPaths::UnderRoot(root_);
         world_ = std::make_unique<Platform::World>(std::move(options));
-        NativeVideoPlayer::ResetForTesting();
         clip_ = (root_ / "clip.mp4").string();
         ASSERT_EQ(Platform::Testing::WriteClip(clip_, {}), "");
     }
     void TearDown() override {
         world_.reset();
-        NativeVideoPlayer::ResetForTesting();
         std::filesystem::remove_all(root_);
         RenderTest::TearDown();
     }
@@ -72,6 +71,7 @@ protected:
         EXPECT_TRUE(NearRgb(rgba, 72, 36, 34, BottomColor(frame))) << "frame " << frame;
     }
 
+    StoryContext::Scope story_;  // the chosen kind, the volume and the fetcher are this test's
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::filesystem::path root_;
     std::unique_ptr<Platform::World> world_;
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(CorvaneTest, PlaysOnTheWorldClockWithPauseAndStop) {
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
     player.Play();
@@ -110,7 +110,7 @@ TEST_F(CorvaneTest, PlaysOnTheWorldClockWithPauseAndStop) {
 }
 
 TEST_F(CorvaneTest, LoopingStartsAgain) {
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, true, [&] { ++calls; }));
     player.Play();
@@ -122,7 +122,7 @@ TEST_F(CorvaneTest, LoopingStartsAgain) {
 TEST_F(CorvaneTest, ADamagedFileCallsBackWithoutATexture) {
     const std::string damaged = (root_ / "damaged.mp4").string();
     std::ofstream(damaged) << "this is no video at all";
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     ASSERT_TRUE(player.Load(damaged, false, [&] { ++calls; }));
     UntilLoaded(calls);
@@ -143,7 +143,7 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     Platform::VideoPlayer::SetSoundOutput(device);
     const std::string tone = (root_ / "tone.mp4").string();
     ASSERT_EQ(Platform::Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     ASSERT_TRUE(player.Load(tone, false, [&] { ++calls; }));
     player.Play();
@@ -181,7 +181,7 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("a/b.c/d"), "");
     EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("https://x/v.mp4?t=1"), ".mp4?t=1");
 
-    NativeVideoPlayer_Corvane backend;
+    NativeVideoPlayer_Corvane backend(*world_);
     EXPECT_FALSE(backend.LoadData({1, 2}, false));
     EXPECT_FALSE(backend.LoadUrl("https://host/v.mp4", false));  // nothing to fetch it with
     std::vector<std::string> fetched;

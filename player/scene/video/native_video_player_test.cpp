@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -59,13 +60,12 @@ protected:
         options.logSink = log_;
         options.paths = Platform::AppPaths::UnderRoot(root_);
         world_ = std::make_unique<Platform::World>(std::move(options));
-        NativeVideoPlayer::ResetForTesting([s = shared_] { return std::make_unique<FakeBackend>(s); });
+        NativeVideoPlayer::UseBackend([s = shared_](Platform::World&) { return std::make_unique<FakeBackend>(s); });
         std::ofstream(root_ / "clip.mp4") << "video";
         clip_ = (root_ / "clip.mp4").string();
     }
     void TearDown() override {
         world_.reset();
-        NativeVideoPlayer::ResetForTesting();
         std::filesystem::remove_all(root_);
     }
     void Frame() { world_->Tick(1.0f / 60.0f); }
@@ -74,6 +74,7 @@ protected:
         return std::find(shared_->calls.begin(), shared_->calls.end(), call) != shared_->calls.end();
     }
 
+    StoryContext::Scope story_;  // the chosen kind and the volume are this test's
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::filesystem::path root_;
     std::unique_ptr<Platform::World> world_;
@@ -82,7 +83,7 @@ protected:
 };
 
 TEST_F(NativeVideoPlayerTest, RefusedSourcesAndTheirCallbacks) {
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     EXPECT_FALSE(player.Load(std::string(), false, [&] { ++calls; }));
     EXPECT_EQ(calls, 0);  // an empty path never calls back
@@ -95,7 +96,7 @@ TEST_F(NativeVideoPlayerTest, RefusedSourcesAndTheirCallbacks) {
 }
 
 TEST_F(NativeVideoPlayerTest, PlaybackWaitsForThePictureAndTheCallbackComesOnce) {
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
     EXPECT_TRUE(Called("SetVolume 1.000000"));
@@ -123,7 +124,7 @@ TEST_F(NativeVideoPlayerTest, PlaybackWaitsForThePictureAndTheCallbackComesOnce)
 }
 
 TEST_F(NativeVideoPlayerTest, PauseBeforeThePictureAndReleaseWhileLoading) {
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
     player.Play();
@@ -145,14 +146,14 @@ TEST_F(NativeVideoPlayerTest, PauseBeforeThePictureAndReleaseWhileLoading) {
 }
 
 TEST_F(NativeVideoPlayerTest, GlobalVolumeReachesEveryLoadedPlayer) {
-    NativeVideoPlayer a;
-    NativeVideoPlayer b;
+    NativeVideoPlayer a(*world_);
+    NativeVideoPlayer b(*world_);
     ASSERT_TRUE(a.Load(clip_, false, {}));
     ASSERT_TRUE(b.Load(clip_, false, {}));
     Calls().clear();
     NativeVideoPlayer::SetGlobalVolume(0.5f);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "SetVolume 0.500000"), 2);
-    NativeVideoPlayer c;
+    NativeVideoPlayer c(*world_);
     ASSERT_TRUE(c.Load(clip_, false, {}));
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "SetVolume 0.500000"), 3);
     a.Release();
@@ -163,7 +164,7 @@ TEST_F(NativeVideoPlayerTest, GlobalVolumeReachesEveryLoadedPlayer) {
 
 TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
     const std::vector<std::uint8_t> bytes{'m', 'o', 'v', 'i', 'e'};
-    NativeVideoPlayer player;
+    NativeVideoPlayer player(*world_);
     ASSERT_TRUE(player.Load(bytes, false, {}));
     EXPECT_EQ(log_->Count("NativeVideoPlayer: LoadData is not implemented by FakeBackend, using fallback"), 1u);
     const std::filesystem::path cache = world_->Paths().cache / "videos" / (Common::Md5Hex(bytes) + ".mp4");
@@ -171,7 +172,7 @@ TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
     EXPECT_TRUE(Called("LoadLocal " + cache.string()));
     const auto written = std::filesystem::last_write_time(cache);
     // Loading the same bytes again reads the file and does not write it.
-    NativeVideoPlayer again;
+    NativeVideoPlayer again(*world_);
     ASSERT_TRUE(again.Load(bytes, false, {}));
     EXPECT_EQ(std::filesystem::last_write_time(cache), written);
     // A copy whose content no longer matches its name is written again.
@@ -190,13 +191,12 @@ TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
 TEST(NativeVideoPlayerKinds, TheEnginePlayerIsChosenHereAndMd5NamesCacheFiles) {
     auto log = std::make_shared<Platform::CaptureSink>();
     Platform::World world(log);
-    NativeVideoPlayer::ResetForTesting();
+    StoryContext::Scope story;  // no kind chosen yet
     EXPECT_TRUE(NativeVideoPlayer::StaticInit());
     EXPECT_EQ(log->Count("NativeVideoPlayer: using Corvane implementation"), 1u);
-    EXPECT_STREQ(NativeVideoPlayer::Create()->KindName(), "NativeVideoPlayer_Corvane");
+    EXPECT_STREQ(NativeVideoPlayer::Create(world)->KindName(), "NativeVideoPlayer_Corvane");
     EXPECT_TRUE(NativeVideoPlayer::StaticInit());
     EXPECT_EQ(log->Count("NativeVideoPlayer: using"), 1u);  // chosen once
-    NativeVideoPlayer::ResetForTesting();
     EXPECT_EQ(NativeVideoPlayer::GetMd5Hex({'a', 'b', 'c'}), "900150983cd24fb0d6963f7d28e17f72");
 }
 

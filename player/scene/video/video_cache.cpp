@@ -11,26 +11,19 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-std::optional<std::string> VideoCacheFolder() {
-    Platform::World* world = Platform::World::Current();
-    if (world == nullptr) return std::nullopt;
-    return (world->Paths().cache / "videos").string();
-}
+std::string VideoCacheFolder(const Platform::World& world) { return (world.Paths().cache / "videos").string(); }
 
-std::optional<std::string> EnsureVideoCacheFile(const std::vector<std::uint8_t>& data, std::string& error) {
-    const std::optional<std::string> folder = VideoCacheFolder();
-    if (!folder) {
-        error = ": no cache folder";
-        return std::nullopt;
-    }
+std::optional<std::string> EnsureVideoCacheFile(const Platform::World& world, const std::vector<std::uint8_t>& data,
+                                                std::string& error) {
+    const std::string folder = VideoCacheFolder(world);
     std::error_code ec;
-    std::filesystem::create_directories(*folder, ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec) {
-        error = ": cannot make " + *folder + ": " + ec.message();
+        error = ": cannot make " + folder + ": " + ec.message();
         return std::nullopt;
     }
     const std::string name = Common::Md5Hex(data);
-    const std::filesystem::path file = std::filesystem::path(*folder) / (name + ".mp4");
+    const std::filesystem::path file = std::filesystem::path(folder) / (name + ".mp4");
     if (std::filesystem::exists(file, ec)) {
         const auto existing = Common::ReadWholeFile(file, kMaxVideoBytes);
         if (existing && !existing->empty() && Common::Md5Hex(*existing) == name) return file.string();

@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+namespace Taleweave::Platform {
+class World;
+}
+
 namespace Taleweave::Player::Scene2DNodes {
 
 // The largest video file read whole (to copy or check it).
 inline constexpr std::uint64_t kMaxVideoBytes = std::uint64_t{4} << 30;
 
-// The app's cache folder for videos (the world's cache folder; none without a world).
-std::optional<std::string> VideoCacheFolder();
+// The app's cache folder for videos (under the world's cache folder).
+std::string VideoCacheFolder(const Platform::World& world);
 
 // The cache file of `data`: its path, or none with `error` set when a read or write failed.
 // A file already there whose MD5 digest matches is used as it is.
-std::optional<std::string> EnsureVideoCacheFile(const std::vector<std::uint8_t>& data, std::string& error);
+std::optional<std::string> EnsureVideoCacheFile(const Platform::World& world, const std::vector<std::uint8_t>& data,
+                                                std::string& error);
 
 }  // namespace Taleweave::Player::Scene2DNodes

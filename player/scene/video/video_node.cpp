@@ -134,7 +134,7 @@ std::shared_ptr<Scene2D::Node> VideoNode::Create(IResourceSource* resources, con
         material->SetVector("_AlphaOffset", {0.5f, 1.0f, 0.5f, 0.0f});
     }
 
-    auto video = std::make_unique<NativeVideoPlayer>();
+    auto video = std::make_unique<NativeVideoPlayer>(go.GetWorld());
     NativeVideoPlayer* player = video.get();
     Platform::Handle<SceneTransform> drawing(&go);
     // Runs at most once, from the player's frame step or its Release; it finds the texture

@@ -31,8 +31,7 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("tw_video_node_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "content");
         ::setenv("TW_HOME", (dir_ / "home").c_str(), 1);
-        NodeTest::SetUp();
-        NativeVideoPlayer::ResetForTesting();
+        NodeTest::SetUp();  // the videos' kind is chosen in the fixture's own story context
         Common::IResourceSource::SetCurrent(std::make_shared<Common::FolderResourceSource>(dir_ / "content"));
         node_ = &world_->CreateObject("video node type").AddComponent<VideoNode>();
         ASSERT_EQ(Platform::Testing::WriteClip((dir_ / "content" / "clip.mp4").string(),
@@ -46,7 +45,6 @@ protected:
         cache_.Release();
         Common::IResourceSource::SetCurrent(nullptr);
         NodeTest::TearDown();
-        NativeVideoPlayer::ResetForTesting();
         ::unsetenv("TW_HOME");
         std::filesystem::remove_all(dir_);
     }

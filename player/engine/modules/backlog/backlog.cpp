@@ -59,8 +59,8 @@ void Backlog::Record(const Commands::UI::Text& text) {
     const std::string speaker = Engine::SubstituteVariables(text.speaker);
     std::string line = Engine::SubstituteVariables(text.text);
     if (!speaker.empty()) line = speaker + ": " + line;
-    if (japaneseWrap && WrapCharsPerLine > 0) {
-        line = UI::JapaneseLineBreaker::BreakLines(RichText(line).PlainText(), WrapCharsPerLine);
+    if (japaneseWrap && kWrapCharsPerLine > 0) {
+        line = UI::JapaneseLineBreaker::BreakLines(RichText(line).PlainText(), kWrapCharsPerLine);
     }
     pending_ += line;
     pending_ += '\n';

@@ -25,7 +25,7 @@ class Text;
 class Backlog final : public Engine::IModule {
 public:
     // Width of the Japanese lines; wrapping applies only while it is above 0.
-    static inline std::int32_t WrapCharsPerLine = 18;
+    static constexpr std::int32_t kWrapCharsPerLine = 18;
 
     Backlog();
     ~Backlog() override;

@@ -130,7 +130,7 @@ TEST_F(BacklogTest, JapaneseLinesAreStoredPlainAndWrapped) {
     int lines = 0;
     for (std::size_t i = 0; i < wide.size(); ++i) {
         if (wide[i] != u'\n') continue;
-        EXPECT_LE(i - lineStart, static_cast<std::size_t>(Backlog::WrapCharsPerLine));
+        EXPECT_LE(i - lineStart, static_cast<std::size_t>(Backlog::kWrapCharsPerLine));
         lineStart = i + 1;
         ++lines;
     }

@@ -6,7 +6,8 @@
 //
 // RegisterExtraCommand<T>(onLoad, onExecute) replaces the extra-command module of T, if any
 // (also while the engine is disabled), and registers the new one at the end of the module
-// list. The module of each T is kept here for the life of the program. Main thread only.
+// list. The module of each T is kept in the current story context, and ends with it. Main
+// thread only.
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 
 #include "player/engine/engine.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 
@@ -76,9 +78,12 @@ private:
 
 namespace Detail {
 template <class T>
+struct ExtraCommandPart {
+    std::unique_ptr<ExtraCommand<T>> module;
+};
+template <class T>
 std::unique_ptr<ExtraCommand<T>>& ExtraCommandSlot() {
-    static std::unique_ptr<ExtraCommand<T>> slot;
-    return slot;
+    return StoryContext::Current().Part<ExtraCommandPart<T>>().module;
 }
 }  // namespace Detail
 

@@ -16,12 +16,9 @@ public:
 };
 class Other final : public Command {};
 
+// The modules registered here are kept in the fixture's own story context.
 class ExtraCommandTest : public StoryWorld {
 protected:
-    void TearDown() override {
-        RegisterExtraCommand<Marker>(nullptr, nullptr);
-        StoryWorld::TearDown();
-    }
     std::shared_ptr<Marker> Mark(std::string id, float time, int value) {
         auto m = Cmd<Marker>(std::move(id), time);
         m->value = value;

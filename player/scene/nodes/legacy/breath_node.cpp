@@ -1,6 +1,7 @@
 #include "player/scene/nodes/legacy/breath_node.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/core/random.h"
@@ -11,16 +12,6 @@
 #include "player/scene/nodes/texture_loader.h"
 
 namespace Taleweave::Player::Scene2DNodes::Legacy {
-
-namespace {
-
-Platform::RandomSource& SharedRandom() {
-    if (Platform::World* world = Platform::World::Current()) return world->Random();
-    static Platform::SystemRandom fallback;
-    return fallback;
-}
-
-}  // namespace
 
 // ---- the factory ----
 
@@ -47,7 +38,7 @@ std::shared_ptr<Scene2D::Node> BreathNode::Create(IResourceSource* resources,
     std::shared_ptr<Platform::Texture2D> texture = resources->Get<Platform::Texture2D>({desc->heightmap});
     if (!texture) return nullptr;
     texture->SetWrapMode(Platform::TextureWrapMode::Clamp);
-    return BreathNodeInstance::Create(parent, std::move(desc), std::move(texture), _shader);
+    return BreathNodeInstance::Create(parent, std::move(desc), std::move(texture), _shader, &GetWorld().Random());
 }
 
 // ---- the live node ----
@@ -67,7 +58,8 @@ BreathNodeInstance::BreathNodeInstance(const std::shared_ptr<TransformNodeInstan
     const BreathNode::Description& d = *desc_;
     weightsRg_ = {d.weightRX, d.weightRY, d.weightGX, d.weightGY};
     weightsBa_ = {d.weightBX, d.weightBY, d.weightAX, d.weightAY};
-    Platform::RandomSource& source = random != nullptr ? *random : SharedRandom();
+    std::optional<Platform::SystemRandom> system;
+    Platform::RandomSource& source = random != nullptr ? *random : system.emplace();
     phase_.x = source.Range(0.0f, 10.0f);
     phase_.y = source.Range(0.0f, 10.0f);
     phase_.z = source.Range(0.0f, 10.0f);

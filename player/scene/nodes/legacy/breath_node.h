@@ -76,7 +76,8 @@ class BreathNodeInstance : public Scene2D::Node {
 public:
     using MaterialList = ImageNodeInstance::MaterialList;
 
-    // The phases come from `random` (the world's shared source when none is given).
+    // The phases come from `random` (the node type gives its world's; the system's when none is
+    // given).
     BreathNodeInstance(const std::shared_ptr<TransformNodeInstance>& parent,
                        std::shared_ptr<const BreathNode::Description> desc, std::shared_ptr<Platform::Texture> texture,
                        std::shared_ptr<Platform::Shader> shader, Platform::RandomSource* random = nullptr);

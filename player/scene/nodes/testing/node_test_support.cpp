@@ -76,7 +76,7 @@ void NodeTest::SetUp() {
     camera_->SetClearFlags(Platform::CameraClearFlags::SolidColor);
     camera_->SetBackgroundColor(Platform::Color::Clear());
     camera_->SetEnabled(false);  // drawn by hand
-    sceneCamera_ = std::make_shared<RendererSceneCamera>(camera_);
+    sceneCamera_ = std::make_shared<RendererSceneCamera>(*world_, camera_);
 
     Scene2D::SetCanvasSize(kWidth, kHeight);
     sceneRoot_ = &SceneTransform::Create(*world_, "scene", nullptr);

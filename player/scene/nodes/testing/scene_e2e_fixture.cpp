@@ -62,7 +62,7 @@ void StoredSceneTest::SetUp() {
     Scene2D::Node::ClearRidTable();
     scene_ = &world_->CreateObject("scene").AddComponent<Scene2D>();
     scene_->_root = &SceneTransform::Create(*world_, "root", nullptr);
-    scene_->_mainCamera = std::make_shared<RendererSceneCamera>(camera_);
+    scene_->_mainCamera = std::make_shared<RendererSceneCamera>(*world_, camera_);
     Platform::Object& types = world_->CreateObject("node types");
     types.AddComponent<TransformNode>();
     AddSceneNodeTypes(types);

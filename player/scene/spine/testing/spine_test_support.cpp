@@ -63,7 +63,6 @@ void SpineTest::TearDown() {
     if (cache_) cache_->Release();
     cache_.reset();
     App::SetDefaultResourceSource(nullptr);
-    SpineNode::Loader::shader.reset();
     NodeTest::TearDown();
     std::filesystem::remove_all(folder_);
 }
