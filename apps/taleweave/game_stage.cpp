@@ -142,7 +142,8 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
                                                                                  audio->CreateSource(),
                                                                                  audio->CreateSource(),
                                                                                  &audio->Mixer(),
-                                                                                 {}});
+                                                                                 {},
+                                                                                 audio});
     return stage;
 }
 

@@ -40,8 +40,9 @@ public:
         std::shared_ptr<Platform::AudioSource> bgm;
         std::shared_ptr<Platform::AudioSource> sfx;
         std::shared_ptr<Platform::AudioSource> voice;
-        Platform::AudioMixer* mixer = nullptr;  // not owned; outlives the component
-        std::string mixerMaster;                // the mixer's exposed master level, in decibels
+        Platform::AudioMixer* mixer = nullptr;   // not owned; outlives the component unless held below
+        std::string mixerMaster;                 // the mixer's exposed master level, in decibels
+        std::shared_ptr<const void> mixerOwner;  // when given, keeps the mixer's owner for the component's life
     };
 
     // Requests a clip named `name` (bundle, no paths) from the batch's preloader.
