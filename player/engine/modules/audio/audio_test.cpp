@@ -71,7 +71,7 @@ protected:
         Audio::SetVideoVolumeSink([this](float v) { videoVolume_ = v; });
         mixer_.ExposeMasterLevel("Master");
         audio_ = &world_->CreateObject("audio").AddComponent<Audio>(
-            Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master"});
+            Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master", nullptr});
     }
     void TearDown() override { StoryWorld::TearDown(); }
 

@@ -101,8 +101,13 @@ protected:
             Audio::UseLoaders<PatternLoader, PatternLoader>();
             Platform::World world(std::make_shared<Platform::CaptureSink>());
             world.CreateObject("engine").AddComponent<Engine>();
-            Audio::Setup setup{device->CreateSource(), device->CreateSource(), device->CreateSource(),
-                               device->CreateSource(), &device->Mixer(),       "Master"};
+            Audio::Setup setup{device->CreateSource(),
+                               device->CreateSource(),
+                               device->CreateSource(),
+                               device->CreateSource(),
+                               &device->Mixer(),
+                               "Master",
+                               nullptr};
             auto sfx = setup.sfx;
             world.CreateObject("audio").AddComponent<Audio>(std::move(setup));
             EngineSettings settings;

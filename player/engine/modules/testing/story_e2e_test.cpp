@@ -100,8 +100,8 @@ protected:
         QTE::SetScreenSize([this] { return screen_; });
         content_ = &world_->CreateObject("content").AddComponent<Content>();
         qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
-        audio_ =
-            &world_->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient_, bgm_, sfx_, voice_, nullptr, {}});
+        audio_ = &world_->CreateObject("audio").AddComponent<Audio>(
+            Audio::Setup{ambient_, bgm_, sfx_, voice_, nullptr, {}, nullptr});
         Engine::RegisterModule<Backlog>(backlog_, true, 0);
         backlog_.Load(*BacklogStorageKey("en", 1));
     }
