@@ -117,6 +117,24 @@ TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
     for (const Case& c : cases) EXPECT_EQ(IsAllowedHostUrl(c.url), c.allowed) << c.url;
 }
 
+TEST(HostRule, ACheckedConfigurationNamesTheHostThatBreaksIt) {
+    ServiceConfig config = ServiceConfig::Defaults();
+    EXPECT_TRUE(CheckServiceHosts(config));
+    config.UseServer("https://api.example");
+    EXPECT_TRUE(CheckServiceHosts(config));
+    ServiceConfig api = config;
+    api.apiHost = "http://api.example/api";
+    auto refused = CheckServiceHosts(api);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error().find("the API host"), 0u) << refused.error();
+    EXPECT_EQ(refused.error().find("api.example"), std::string::npos);
+    ServiceConfig token = config;
+    token.oauthHost = "http://api.example/oauth/token";
+    refused = CheckServiceHosts(token);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error().find("the token host"), 0u) << refused.error();
+}
+
 TEST(ProtectedConstantsTest, ValuesAreDecipheredOnEachCallAndTheKeyWraps) {
     const uint8_t key[] = {1, 2, 3};
     auto enciphered = ProtectedConstants::Encipher("abcdefg", key);
