@@ -71,6 +71,8 @@ walk() {
   # does not start is tried once more.
   rm -f "$work/state.json"
   for attempt in 1 2; do
+    # Emptied first: the line of the last walk's server must not pass for this one's.
+    : >"$log"
     # shellcheck disable=SC2086
     "$testserver" --port 0 --state "$work/state.json" $serverArgs >"$log" 2>&1 &
     server=$!

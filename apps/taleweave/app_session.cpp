@@ -48,17 +48,16 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
 
-    std::string configError;
     std::filesystem::path file = ServiceConfigPath(paths.config);
     bool named = file != paths.config / std::string(kServiceConfigFileName);
-    std::optional<ServiceConfig> config = LoadServiceConfig(file, named, &configError);
+    Common::Result<ServiceConfig> config = LoadServiceConfig(file, named);
     if (!config) {
-        if (error) *error = configError;
+        if (error) *error = config.error();
         return nullptr;
     }
     if (!o.serverUrl.empty()) config->UseServer(o.serverUrl);
-    if (!CheckServiceHosts(*config, &configError)) {
-        if (error) *error = configError;
+    if (Common::Result<void> hosts = CheckServiceHosts(*config); !hosts) {
+        if (error) *error = hosts.error();
         return nullptr;
     }
     ProtectedConstants::Install(*config);

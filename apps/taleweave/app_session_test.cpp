@@ -83,9 +83,8 @@ protected:
     }
 
     void Fault(const std::string& written) {
-        std::string error;
-        auto fault = Tools::ParseFault(written, &error);
-        ASSERT_TRUE(fault) << error;
+        auto fault = Tools::ParseFault(written);
+        ASSERT_TRUE(fault) << fault.error();
         server_->Faults().Add(*fault);
     }
 

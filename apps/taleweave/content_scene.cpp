@@ -24,25 +24,23 @@ namespace Taleweave::App {
 
 namespace {
 
-// The bytes of folder/name, or an error naming the file.
-std::optional<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem::path& folder, const char* name,
-                                                         std::string& error) {
+// The bytes of folder/name; fails with a reason naming the file.
+Common::Result<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem::path& folder, const char* name) {
     const std::filesystem::path path = folder / name;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "the content folder " + folder.string() + " has no " + name;
-        return std::nullopt;
+        return Common::Fail("the content folder " + folder.string() + " has no " + name);
     }
     auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes);
-    if (!bytes) error = "cannot read " + path.string();
-    return bytes;
+    if (!bytes) return Common::Fail("cannot read " + path.string());
+    return std::move(*bytes);
 }
 
 template <class T, class LoadFn>
-std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name, const char* what, LoadFn load,
-                          std::string& error) {
-    const auto bytes = ReadContentFile(folder, name, error);
-    if (!bytes) return nullptr;
+Common::Result<std::shared_ptr<T>> Decode(const std::filesystem::path& folder, const char* name, const char* what,
+                                          LoadFn load) {
+    const auto bytes = ReadContentFile(folder, name);
+    if (!bytes) return Common::Fail(bytes.error());
     std::shared_ptr<T> value;
     std::string reason;
     try {
@@ -56,10 +54,11 @@ std::shared_ptr<T> Decode(const std::filesystem::path& folder, const char* name,
         reason = Common::ContentLoader::kOutOfMemory;
     }
     if (reason == Common::ContentLoader::kOutOfMemory) {
-        error = "cannot read " + (folder / name).string() + ": not enough memory";
-    } else if (!value) {
-        error = (folder / name).string() + " is damaged or not a stored " + what +
-                (reason.empty() ? "" : " (" + reason + ")");
+        return Common::Fail("cannot read " + (folder / name).string() + ": not enough memory");
+    }
+    if (!value) {
+        return Common::Fail((folder / name).string() + " is damaged or not a stored " + what +
+                            (reason.empty() ? "" : " (" + reason + ")"));
     }
     return value;
 }
@@ -117,32 +116,29 @@ ContentScene::ContentScene(std::unique_ptr<GameStage> stage) : stage_(std::move(
 
 ContentScene::~ContentScene() = default;
 
-ContentScene::Content ContentScene::Read(const std::filesystem::path& folder) {
-    Content content;
-    content.folder = folder;
+Common::Result<ContentScene::Content> ContentScene::Read(const std::filesystem::path& folder) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        content.error = "the content folder " + folder.string() + " is missing or not a folder";
-        return content;
+        return Common::Fail("the content folder " + folder.string() + " is missing or not a folder");
     }
     GameStage::RegisterContentTypes();
     const Common::ContentLoader sceneLoader(Common::ContentLoader::Types{&Common::ClassOf<Player::Scene2DData>()});
-    content.scene = Decode<Player::Scene2DData>(
-        folder, kSceneFile, "scene",
-        [&](const std::vector<std::uint8_t>* bytes) { return sceneLoader.LoadScene2DData<Player::Scene2DData>(bytes); },
-        content.error);
-    if (!content.scene) return content;
-    if (content.scene->width <= 0 || content.scene->height <= 0) {
-        content.error = (folder / kSceneFile).string() + " has no canvas size";
-        content.scene.reset();
-        return content;
+    auto scene = Decode<Player::Scene2DData>(folder, kSceneFile, "scene", [&](const std::vector<std::uint8_t>* bytes) {
+        return sceneLoader.LoadScene2DData<Player::Scene2DData>(bytes);
+    });
+    if (!scene) return Common::Fail(scene.error());
+    if ((*scene)->width <= 0 || (*scene)->height <= 0) {
+        return Common::Fail((folder / kSceneFile).string() + " has no canvas size");
     }
     const Common::ContentLoader chapterLoader(Player::ChapterContentTypes());
-    content.chapter = Decode<Player::Chapter>(
+    auto chapter = Decode<Player::Chapter>(
         folder, kChapterFile, "chapter",
-        [&](const std::vector<std::uint8_t>* bytes) { return chapterLoader.LoadChapter<Player::Chapter>(bytes); },
-        content.error);
-    if (!content.chapter) content.scene.reset();
+        [&](const std::vector<std::uint8_t>* bytes) { return chapterLoader.LoadChapter<Player::Chapter>(bytes); });
+    if (!chapter) return Common::Fail(chapter.error());
+    Content content;
+    content.folder = folder;
+    content.scene = std::move(*scene);
+    content.chapter = std::move(*chapter);
     return content;
 }
 
@@ -152,7 +148,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     const std::shared_ptr<Player::Scene2DData>& data = content.scene;
     const std::filesystem::path& folder = content.folder;
     if (!data || !content.chapter) {
-        created.error = content.error.empty() ? "no content was read" : content.error;
+        created.error = "no content was read";
         return created;
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apps/taleweave/game_stage.h"
+#include "common/result.h"
 
 namespace Taleweave::Platform {
 class Camera;
@@ -36,10 +37,10 @@ public:
         std::filesystem::path folder;
         std::shared_ptr<Player::Scene2DData> scene;
         std::shared_ptr<Player::Chapter> chapter;
-        std::string error;  // one line when the folder is missing or damaged
     };
-    // Reads the stored scene and chapter of `folder` (no window or GL context needed).
-    static Content Read(const std::filesystem::path& folder);
+    // Reads the stored scene and chapter of `folder` (no window or GL context needed); fails
+    // with one line when the folder is missing or damaged.
+    static Common::Result<Content> Read(const std::filesystem::path& folder);
 
     struct Created {
         std::unique_ptr<ContentScene> scene;

@@ -37,11 +37,11 @@ int Fail(int code, const std::string& message) {
 int main(int argc, char** argv) {
     using namespace Taleweave;
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const App::ParsedCommandLine parsed = App::ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        return Fail(kExitUsage, parsed.error);
+    const Common::Result<App::CommandLineOptions> parsed = App::ParseCommandLine(args);
+    if (!parsed) {
+        return Fail(kExitUsage, parsed.error());
     }
-    const App::CommandLineOptions& options = parsed.options;
+    const App::CommandLineOptions& options = *parsed;
     if (options.help) {
         std::fputs(App::HelpText("taleweave").c_str(), stdout);
         return 0;
@@ -87,10 +87,11 @@ int main(int argc, char** argv) {
     // The content is read before any window opens, so that a bad folder fails at once.
     App::ContentScene::Content content;
     if (!options.contentDir.empty()) {
-        content = App::ContentScene::Read(options.contentDir);
-        if (!content.error.empty()) {
-            return Fail(kExitFailure, content.error);
+        Common::Result<App::ContentScene::Content> read = App::ContentScene::Read(options.contentDir);
+        if (!read) {
+            return Fail(kExitFailure, read.error());
         }
+        content = std::move(*read);
     }
 
     Platform::World world;

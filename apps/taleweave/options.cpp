@@ -94,9 +94,8 @@ int64_t CommandLineOptions::FrameLimit(bool runningHeadless) const {
     return runningHeadless ? kHeadlessFrames : 0;
 }
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
-    ParsedCommandLine parsed;
-    CommandLineOptions& options = parsed.options;
+Common::Result<CommandLineOptions> ParseCommandLine(const std::vector<std::string_view>& args) {
+    CommandLineOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view name = args[i];
         std::optional<std::string_view> inlineValue;
@@ -109,8 +108,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         const bool flag = name == "--help" || name == "-h" || name == "--headless" || name == "--version";
         if (flag) {
             if (inlineValue) {
-                parsed.error = std::string(name) + " takes no value";
-                return parsed;
+                return Common::Fail(std::string(name) + " takes no value");
             }
             if (name == "--headless") {
                 options.headless = true;
@@ -124,9 +122,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         const bool valued = name == "--frames" || name == "--screenshot" || name == "--size" || name == "--input" ||
                             name == "--content" || name == "--server" || name == "--data-dir";
         if (!valued) {
-            parsed.error =
-                (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + std::string(args[i]);
-            return parsed;
+            return Common::Fail((name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
+                                std::string(args[i]));
         }
         std::string_view value;
         if (inlineValue) {
@@ -134,34 +131,29 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            parsed.error = std::string(name) + " needs a value";
-            return parsed;
+            return Common::Fail(std::string(name) + " needs a value");
         }
         if (name == "--frames") {
             int64_t frames = 0;
             if (!ParseWhole(value, 1, kMaxFrames, frames)) {
-                parsed.error = "--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not \"" +
-                               std::string(value) + "\"";
-                return parsed;
+                return Common::Fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) +
+                                    ", not \"" + std::string(value) + "\"");
             }
             options.frames = frames;
         } else if (name == "--size") {
             if (!ParseSize(value, options.width, options.height)) {
-                parsed.error = "--size needs WIDTHxHEIGHT with each side from " + std::to_string(kMinSide) + " to " +
-                               std::to_string(kMaxSide) + ", not \"" + std::string(value) + "\"";
-                return parsed;
+                return Common::Fail("--size needs WIDTHxHEIGHT with each side from " + std::to_string(kMinSide) +
+                                    " to " + std::to_string(kMaxSide) + ", not \"" + std::string(value) + "\"");
             }
         } else if (value.empty()) {
-            parsed.error = std::string(name) + " needs a non-empty value";
-            return parsed;
+            return Common::Fail(std::string(name) + " needs a non-empty value");
         } else if (name == "--screenshot") {
             options.screenshotDir = std::string(value);
         } else if (name == "--content") {
             options.contentDir = std::string(value);
         } else if (name == "--server") {
             if (std::string problem = ServerUrlProblem(value); !problem.empty()) {
-                parsed.error = std::move(problem);
-                return parsed;
+                return Common::Fail(std::move(problem));
             }
             options.serverUrl = std::string(value);
         } else if (name == "--data-dir") {
@@ -170,7 +162,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             options.inputFile = std::string(value);
         }
     }
-    return parsed;
+    return options;
 }
 
 std::string HelpText(std::string_view program) {

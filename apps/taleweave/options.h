@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace Taleweave::App {
 
 struct CommandLineOptions {
@@ -40,18 +42,14 @@ inline constexpr int kMinSide = 16;
 inline constexpr int kMaxSide = 8192;
 inline constexpr int64_t kMaxFrames = 1'000'000'000;
 
-struct ParsedCommandLine {
-    CommandLineOptions options;
-    std::string error;  // one line; empty when the command line is good
-};
-
 // Why `url` cannot be the server's address (empty when it can): an https:// address, or plain
 // http:// on this machine (127.0.0.1, localhost or [::1]), with a host, no user part, and a
 // port from 1 to 65535 when it has one.
 std::string ServerUrlProblem(std::string_view url);
 
 // Parses the arguments after the program name. Options take "--name value" or "--name=value".
-ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+// Fails with one line naming the option.
+Common::Result<CommandLineOptions> ParseCommandLine(const std::vector<std::string_view>& args);
 
 // The --help text, naming the program as `program`.
 std::string HelpText(std::string_view program);

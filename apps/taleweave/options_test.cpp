@@ -30,17 +30,17 @@ TEST(CommandLine, GoodCommandLines) {
         {{"--content=my story"}, false, false, std::nullopt, "", 540, 960, "", "my story"},
     };
     for (const Case& c : cases) {
-        const ParsedCommandLine parsed = ParseCommandLine(c.args);
+        const auto parsed = ParseCommandLine(c.args);
         const std::string label = c.args.empty() ? "(none)" : std::string(c.args[0]);
-        ASSERT_EQ(parsed.error, "") << label;
-        EXPECT_EQ(parsed.options.help, c.help) << label;
-        EXPECT_EQ(parsed.options.headless, c.headless) << label;
-        EXPECT_EQ(parsed.options.frames, c.frames) << label;
-        EXPECT_EQ(parsed.options.screenshotDir, c.screenshot) << label;
-        EXPECT_EQ(parsed.options.width, c.width) << label;
-        EXPECT_EQ(parsed.options.height, c.height) << label;
-        EXPECT_EQ(parsed.options.inputFile, c.input) << label;
-        EXPECT_EQ(parsed.options.contentDir, c.content) << label;
+        ASSERT_TRUE(parsed) << label << ": " << parsed.error();
+        EXPECT_EQ(parsed->help, c.help) << label;
+        EXPECT_EQ(parsed->headless, c.headless) << label;
+        EXPECT_EQ(parsed->frames, c.frames) << label;
+        EXPECT_EQ(parsed->screenshotDir, c.screenshot) << label;
+        EXPECT_EQ(parsed->width, c.width) << label;
+        EXPECT_EQ(parsed->height, c.height) << label;
+        EXPECT_EQ(parsed->inputFile, c.input) << label;
+        EXPECT_EQ(parsed->contentDir, c.content) << label;
     }
 }
 
@@ -74,7 +74,7 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
         {{"--help=1"}, "--help takes no value"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
+        EXPECT_EQ(ParseCommandLine(c.args).error(), c.error) << c.args[0];
     }
 }
 
@@ -148,24 +148,23 @@ TEST(CommandLine, TheServerIsAnHttpsAddressOrPlainHttpOnThisMachine) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ServerUrlProblem(c.url), c.error) << c.url;
-        const ParsedCommandLine parsed = ParseCommandLine({"--server", c.url});
-        EXPECT_EQ(parsed.error, c.error) << c.url;
+        const auto parsed = ParseCommandLine({"--server", c.url});
+        EXPECT_EQ(parsed.error(), c.error) << c.url;
         if (*c.error == '\0') {
-            EXPECT_EQ(parsed.options.serverUrl, c.url);
+            EXPECT_EQ(parsed->serverUrl, c.url);
         }
     }
 }
 
 TEST(CommandLine, ServerDataDirAndVersion) {
-    const ParsedCommandLine parsed =
-        ParseCommandLine({"--server", "http://127.0.0.1:9000", "--data-dir=/tmp/tw", "--version"});
-    ASSERT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.options.serverUrl, "http://127.0.0.1:9000");
-    EXPECT_EQ(parsed.options.dataDir, "/tmp/tw");
-    EXPECT_TRUE(parsed.options.version);
-    EXPECT_EQ(ParseCommandLine({"--server"}).error, "--server needs a value");
-    EXPECT_EQ(ParseCommandLine({"--data-dir="}).error, "--data-dir needs a non-empty value");
-    EXPECT_EQ(ParseCommandLine({"--version=2"}).error, "--version takes no value");
+    const auto parsed = ParseCommandLine({"--server", "http://127.0.0.1:9000", "--data-dir=/tmp/tw", "--version"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->serverUrl, "http://127.0.0.1:9000");
+    EXPECT_EQ(parsed->dataDir, "/tmp/tw");
+    EXPECT_TRUE(parsed->version);
+    EXPECT_EQ(ParseCommandLine({"--server"}).error(), "--server needs a value");
+    EXPECT_EQ(ParseCommandLine({"--data-dir="}).error(), "--data-dir needs a non-empty value");
+    EXPECT_EQ(ParseCommandLine({"--version=2"}).error(), "--version takes no value");
     const std::string help = HelpText("taleweave");
     for (const char* option : {"--server URL", "--data-dir DIR", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -33,11 +33,12 @@ void FrameCost(benchmark::State& state) {
     double early = 0.0;
     double late = 0.0;
     for (auto _ : state) {
-        App::ContentScene::Content content = App::ContentScene::Read(TW_DEMO_CONTENT);
-        if (!content.error.empty()) {
-            state.SkipWithError(content.error.c_str());
+        Common::Result<App::ContentScene::Content> read = App::ContentScene::Read(TW_DEMO_CONTENT);
+        if (!read) {
+            state.SkipWithError(read.error().c_str());
             return;
         }
+        const App::ContentScene::Content& content = *read;
         Platform::World world;
         world.SetVSyncCount(-1);
         world.SetTargetFrameRate(30);

@@ -51,7 +51,7 @@ public:
     void Send(typename Api::Request request) {
         HeaderMap headers = FillHeaders(Api::RequiredHeaders, {}, {}, nullptr);
         piggyback_.BeforeSend(AsAnalyticsCarrier(request), headers);
-        Sent sent{headers, MessagePackToJson(EncodeRecord(request)), nullptr};
+        Sent sent{headers, MessagePackToJson(EncodeRecord(request)).value(), nullptr};
         sent.answer = [this, headers](const std::vector<uint8_t>& body, const HeaderMap& responseHeaders) {
             Common::Result<typename Api::Response> response = DecodeRecord<typename Api::Response>(body);
             if (!response) {

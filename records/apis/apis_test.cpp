@@ -503,7 +503,7 @@ TEST(ApiRecords, SettersBuildTheRequestsOfTheFlows) {
         Built<DramaSearchRequest>(
             "drama search", [](auto& r) { r.SetKeyword("k"); }, R"([{"id":"020005","keyword":"k"}])"),
     };
-    for (const auto& c : cases) EXPECT_EQ(MessagePackToJson(c.build()), c.json) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(MessagePackToJson(c.build()).value(), c.json) << c.what;
 }
 
 TEST(ApiRecords, ReceiptRecordsUnderBothApiIdsDifferOnlyInTheId) {
@@ -527,7 +527,7 @@ TEST(ApiRecords, CarriersAttachAnalyticsReplacingEarlierEntries) {
     UserStatusRequest request;
     request.AttachAnalytics(R"({"list":[1]})");
     request.AttachAnalytics(R"({"list":[2]})");
-    EXPECT_EQ(MessagePackToJson(EncodeRecord(request)),
+    EXPECT_EQ(MessagePackToJson(EncodeRecord(request)).value(),
               R"([{"id":"050001","011002":null},{"id":"011002","json":"{\"list\":[2]}"}])");
     LoginResponse response;
     response.acknowledged_ids = std::vector<String>{String("a")};
@@ -544,7 +544,7 @@ TEST(ApiRecords, SettersOnADecodedRequestWithoutItsEntryMakeOne) {
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->params);
     request->SetDramaId(5);
-    EXPECT_EQ(MessagePackToJson(EncodeRecord(*request)), R"([{"id":"020001","drama_id":"5"}])");
+    EXPECT_EQ(MessagePackToJson(EncodeRecord(*request)).value(), R"([{"id":"020001","drama_id":"5"}])");
 }
 
 }  // namespace

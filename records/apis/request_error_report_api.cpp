@@ -28,8 +28,10 @@ void RequestErrorReportRequest::SetResponse(String failureText) {
 }
 
 RequestErrorReportRequest MakeRequestErrorReport(std::span<const uint8_t> encodedRequest, std::string failureText) {
+    Common::Result<std::string> json = MessagePackToJson(encodedRequest);
+    if (!json) throw MessagePackError(json.error());
     RequestErrorReportRequest report;
-    report.SetRequest(MessagePackToJson(encodedRequest));
+    report.SetRequest(std::move(*json));
     report.SetResponse(std::move(failureText));
     return report;
 }
@@ -37,13 +39,13 @@ RequestErrorReportRequest MakeRequestErrorReport(std::span<const uint8_t> encode
 std::string RequestErrorLogLine(std::string_view failureText, std::span<const uint8_t> encodedRequest) {
     std::string line = "Request error: ";
     line += failureText;
-    try {
-        std::string json = MessagePackToRedactedJson(encodedRequest);
-        line += "\nwith request:\n";
-        line += json;
-    } catch (const MessagePackError&) {
+    Common::Result<std::string> json = MessagePackToRedactedJson(encodedRequest);
+    if (!json) {
         line += "\n";
+        return line;
     }
+    line += "\nwith request:\n";
+    line += *json;
     return line;
 }
 

@@ -61,7 +61,7 @@ TEST(RequestErrorReport, JsonRenderingOfStringsKeysAndContainers) {
     // A string with a quote, a backslash, a tab and a line feed, one with 0x01, an integer key,
     // an empty array and an empty map.
     std::vector<uint8_t> bytes = Hex("84 a1 73 a4 22 5c 09 0a a1 63 a1 01 07 90 a1 65 80");
-    EXPECT_EQ(MessagePackToJson(bytes), "{\"s\":\"\\\"\\\\\\t\\n\",\"c\":\"\x01\",\"7\":[],\"e\":{}}");
+    EXPECT_EQ(MessagePackToJson(bytes).value(), "{\"s\":\"\\\"\\\\\\t\\n\",\"c\":\"\x01\",\"7\":[],\"e\":{}}");
 }
 
 TEST(RequestErrorReport, DecodedRecordsKeepTheirPresetIdAndSkipResponseEntries) {

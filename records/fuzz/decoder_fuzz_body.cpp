@@ -21,11 +21,8 @@ void RoundTrip(std::span<const uint8_t> input) {
 }
 
 void Render(std::span<const uint8_t> input) {
-    try {
-        (void)MessagePackToJson(input);
-        (void)MessagePackToRedactedJson(input);
-    } catch (const MessagePackError&) {
-    }
+    (void)MessagePackToJson(input);
+    (void)MessagePackToRedactedJson(input);
     try {
         MessagePackReader reader(input);
         while (!reader.AtEnd()) reader.Skip();

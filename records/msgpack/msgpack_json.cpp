@@ -6,6 +6,7 @@
 
 #include "common/digest.h"
 #include "records/formatting/invariant_text.h"
+#include "records/msgpack/msgpack_error.h"
 #include "records/msgpack/msgpack_reader.h"
 
 namespace Taleweave::Records {
@@ -248,8 +249,22 @@ private:
 
 std::string Base64Encode(std::span<const uint8_t> bytes) { return Common::Base64(bytes); }
 
-std::string MessagePackToJson(std::span<const uint8_t> bytes) { return JsonRenderer(bytes, false).Render(); }
+namespace {
 
-std::string MessagePackToRedactedJson(std::span<const uint8_t> bytes) { return JsonRenderer(bytes, true).Render(); }
+Common::Result<std::string> RenderJson(std::span<const uint8_t> bytes, bool redact) {
+    try {
+        return JsonRenderer(bytes, redact).Render();
+    } catch (const MessagePackError& e) {
+        return Common::Fail(e.what());
+    }
+}
+
+}  // namespace
+
+Common::Result<std::string> MessagePackToJson(std::span<const uint8_t> bytes) { return RenderJson(bytes, false); }
+
+Common::Result<std::string> MessagePackToRedactedJson(std::span<const uint8_t> bytes) {
+    return RenderJson(bytes, true);
+}
 
 }  // namespace Taleweave::Records

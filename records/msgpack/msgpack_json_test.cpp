@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "records/msgpack/msgpack_error.h"
 #include "records/msgpack/test_bytes.h"
 
 namespace Taleweave::Records {
@@ -11,11 +10,9 @@ namespace {
 using Testing::Hex;
 
 std::string Json(const char* hex) {
-    try {
-        return MessagePackToJson(Hex(hex));
-    } catch (const MessagePackError& e) {
-        return std::string("error: ") + e.what();
-    }
+    Common::Result<std::string> json = MessagePackToJson(Hex(hex));
+    if (!json) return "error: " + json.error();
+    return *json;
 }
 
 TEST(MessagePackToJson, RendersEveryValueKind) {
@@ -71,10 +68,10 @@ TEST(MessagePackToJson, RedactedRenderingKeepsStructureAndApiIdsOnly) {
         Hex("92 a1 61 c4 01 00"),
         Hex("82 a2 69 64 a6 30 35 30 30 30 31 a6 30 31 31 30 30 32 c0"),
     });
-    EXPECT_EQ(MessagePackToRedactedJson(bytes),
+    EXPECT_EQ(MessagePackToRedactedJson(bytes).value(),
               "[{\"id\":\"060006\",\"receipt\":\"[redacted]\",\"flag\":true,\"n\":\"[redacted]\","
               "\"list\":[\"[redacted]\",\"[redacted]\"]},{\"id\":\"050001\",\"011002\":null}]");
-    EXPECT_EQ(MessagePackToJson(bytes).find("secret") != std::string::npos, true);
+    EXPECT_EQ(MessagePackToJson(bytes).value().find("secret") != std::string::npos, true);
 }
 
 TEST(Base64Encode, PadsToWholeQuads) {

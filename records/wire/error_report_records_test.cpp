@@ -41,10 +41,10 @@ TEST(ErrorReportRecords, NullRecordsAreOneByte) {
 TEST(ErrorReportRecords, TheRefusedRequestAsJsonText) {
     const std::vector<uint8_t> refused = Hex(kRefused);
     EXPECT_EQ(ToHex(EncodeRecord(TicketRefillRequest{})), ToHex(refused));
-    const std::string json = MessagePackToJson(refused);
+    const std::string json = MessagePackToJson(refused).value();
     EXPECT_EQ(json, kRefusedJson);
     EXPECT_EQ(json.size(), 47u);
-    EXPECT_EQ(MessagePackToJson({}), "");
+    EXPECT_EQ(MessagePackToJson({}).value(), "");
 }
 
 TEST(ErrorReportRecords, ReportThroughItsSetters) {

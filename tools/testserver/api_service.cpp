@@ -28,7 +28,7 @@ template <class Request>
 std::vector<std::optional<std::string>> CodesOf() {
     std::vector<uint8_t> bytes = EncodeRecord(Request{});
     std::vector<std::optional<std::string>> codes;
-    auto slots = ReadSubRequestSlots(bytes, nullptr);
+    auto slots = ReadSubRequestSlots(bytes);
     if (!slots) return codes;
     for (const auto& slot : *slots) {
         codes.push_back(slot.nil ? std::nullopt : std::optional<std::string>(slot.code));
@@ -731,10 +731,10 @@ ApiService::ApiService() {
     Add<BareActionApi>("bare-action", [](const BareActionRequest&, ApiSession&) { return BareActionResponse{}; });
 }
 
-const ApiService::Entry* ApiService::Identify(std::span<const uint8_t> body, std::vector<SubRequestSlot>& slots,
-                                              std::string* error) const {
-    auto read = ReadSubRequestSlots(body, error);
-    if (!read) return nullptr;
+Common::Result<const ApiService::Entry*> ApiService::Identify(std::span<const uint8_t> body,
+                                                              std::vector<SubRequestSlot>& slots) const {
+    auto read = ReadSubRequestSlots(body);
+    if (!read) return Common::Fail(read.error());
     slots = std::move(*read);
     // The API whose codes the elements carry, with the nil slots (the analytics upload) free
     // to carry "011002"; an element the app would never leave nil is a breach found later.
@@ -758,8 +758,7 @@ const ApiService::Entry* ApiService::Identify(std::span<const uint8_t> body, std
         codes += (codes.empty() ? "" : ", ") + (slot.nil            ? std::string("nil")
                                                 : slot.code.empty() ? std::string("?")
                                                                     : slot.code);
-    if (error) *error = "no API has the sub-requests (" + codes + ")";
-    return nullptr;
+    return Common::Fail("no API has the sub-requests (" + codes + ")");
 }
 
 std::vector<std::string> ApiService::CheckHeaders(const Entry& entry, const HeaderList& headers, bool analytics) const {

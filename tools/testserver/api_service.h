@@ -60,8 +60,10 @@ public:
 
     ApiService();
 
-    // The API of a request body with its elements; null (with `error`) when no API fits.
-    const Entry* Identify(std::span<const uint8_t> body, std::vector<SubRequestSlot>& slots, std::string* error) const;
+    // The API of a request body, never null; fails with the reason when the body is no request
+    // array or no API fits. `slots` gets the elements whenever the body is an array, so that a
+    // request of no known API can still be matched by its operation codes.
+    Common::Result<const Entry*> Identify(std::span<const uint8_t> body, std::vector<SubRequestSlot>& slots) const;
 
     // The breaches in the headers of a request to `entry`; `analytics` tells whether the body
     // carries the analytics upload.

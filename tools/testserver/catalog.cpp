@@ -112,12 +112,9 @@ Catalog Catalog::BuiltIn() {
     return c;
 }
 
-bool Catalog::LoadJson(const std::filesystem::path& path, std::string* error) {
+Common::Result<void> Catalog::LoadJson(const std::filesystem::path& path) {
     auto bytes = Common::ReadWholeFile(path, 64u * 1024u * 1024u);
-    if (!bytes) {
-        if (error) *error = "cannot read " + path.string();
-        return false;
-    }
+    if (!bytes) return Common::Fail("cannot read " + path.string());
     try {
         Json j = Json::parse(bytes->begin(), bytes->end());
         Catalog c = *this;
@@ -185,10 +182,9 @@ bool Catalog::LoadJson(const std::filesystem::path& path, std::string* error) {
         if (!c.drama.episode_list) c.drama.episode_list.emplace();
         c.drama.manifest_list = std::vector<Records::Nullable<Records::ManifestInfo>>{};
         *this = std::move(c);
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        if (error) *error = path.string() + ": " + e.what();
-        return false;
+        return Common::Fail(path.string() + ": " + e.what());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "records/apis/server_apis.h"
 
 namespace Taleweave::Tools {
@@ -54,8 +55,9 @@ struct Catalog {
 
     static Catalog BuiltIn();
     // The catalogue of a "catalog.json"; members it leaves out keep the built-in values.
-    // False with `error` when the file cannot be read or does not fit.
-    bool LoadJson(const std::filesystem::path& path, std::string* error);
+    // Fails with the reason, the catalogue kept as it was, when the file cannot be read or does
+    // not fit.
+    Common::Result<void> LoadJson(const std::filesystem::path& path);
 
     const Records::LanguageInfo* FindLanguage(int32_t id) const;
     const Records::ShopProduct* FindStoreProduct(const std::string& storeProductId) const;

@@ -159,9 +159,8 @@ TEST_F(CommerceAgainstServerTest, APurchaseWhoseAnswerIsLostIsCompletedAtTheNext
     EXPECT_FALSE(first.loading.Up());
 
     // The server credits the second purchase, and its answer never arrives.
-    std::string error;
-    auto drop = ParseFault("drop-after@purchase*1", &error);
-    ASSERT_TRUE(drop) << error;
+    auto drop = ParseFault("drop-after@purchase*1");
+    ASSERT_TRUE(drop) << drop.error();
     server_->Faults().Add(*drop);
     buyRubies();
     ASSERT_TRUE(PumpUntil([&] { return Shown(first, "PURCHASE_FAILED"); }));
@@ -199,9 +198,8 @@ TEST_F(CommerceAgainstServerTest, AnExchangeWhoseConnectionBreaksIsShownAsFailed
     ASSERT_TRUE(PumpUntil([&] { return Shown(app, "PURCHASE_COMPLETE"); }));
     const Tools::Account before = Balances();
 
-    std::string error;
-    auto drop = ParseFault("drop-after@exchange*1", &error);
-    ASSERT_TRUE(drop) << error;
+    auto drop = ParseFault("drop-after@exchange*1");
+    ASSERT_TRUE(drop) << drop.error();
     server_->Faults().Add(*drop);
     auto exchange = Entry(app, 2);
     ASSERT_TRUE(exchange);

@@ -90,7 +90,7 @@ bool IsLanguageManifest(std::string_view path) {
 
 }  // namespace
 
-bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::string* error) {
+Common::Result<void> ContentArea::Load(const std::filesystem::path& root, ServerLog& log) {
     files_.clear();
     byHash_.clear();
     dramaFile_.clear();
@@ -100,10 +100,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
     if (!root.empty()) {
         std::error_code ec;
         std::filesystem::recursive_directory_iterator it(root, ec), end;
-        if (ec) {
-            if (error) *error = "cannot read the content folder " + root.string() + ": " + ec.message();
-            return false;
-        }
+        if (ec) return Common::Fail("cannot read the content folder " + root.string() + ": " + ec.message());
         for (; it != end; it.increment(ec)) {
             if (ec) break;
             if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
@@ -113,7 +110,10 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
             if (rel == kCatalogName) continue;
             if (rel == kManifestName || IsLanguageManifest(rel)) {
                 auto bytes = Common::ReadWholeFile(it->path(), 64u * 1024u * 1024u);
-                if (!bytes) continue;
+                if (!bytes) {
+                    log.Error("content", "cannot read " + rel);
+                    continue;
+                }
                 std::string text(bytes->begin(), bytes->end());
                 if (rel == kManifestName) {
                     manifestTemplate = std::move(text);
@@ -133,10 +133,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
             file.size = it->file_size(ec);
             files_[rel] = std::move(file);
         }
-        if (ec) {
-            if (error) *error = "cannot read the content folder " + root.string() + ": " + ec.message();
-            return false;
-        }
+        if (ec) return Common::Fail("cannot read the content folder " + root.string() + ": " + ec.message());
     }
 
     std::vector<std::pair<std::string, std::string>> manifests{
@@ -152,7 +149,7 @@ bool ContentArea::Load(const std::filesystem::path& root, ServerLog& log, std::s
         files_[m.path] = std::move(m);
     }
     for (const auto& [path, file] : files_) byHash_.emplace(file.md5, path);
-    return true;
+    return {};
 }
 
 std::string ContentArea::FillManifest(const std::optional<std::string>& manifestTemplate, bool main, ServerLog& log) {
@@ -216,17 +213,16 @@ std::string ContentArea::FillManifest(const std::optional<std::string>& manifest
     return manifest;
 }
 
-bool ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
+Common::Result<void> ContentArea::SetKeys(const std::vector<std::pair<std::string, std::string>>& keys) {
     for (const auto& [path, key] : keys) {
         auto it = files_.find(path);
         if (it == files_.end() || key.size() != 32) {
-            if (error)
-                *error = "content key for " + path + ": " + (it == files_.end() ? "no such file" : "not 32 characters");
-            return false;
+            return Common::Fail("content key for " + path + ": " +
+                                (it == files_.end() ? "no such file" : "not 32 characters"));
         }
         it->second.key = key;
     }
-    return true;
+    return {};
 }
 
 const ContentFile& ContentArea::ManifestFor(std::string_view iso) const {

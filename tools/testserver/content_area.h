@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/digest.h"
+#include "common/result.h"
 
 namespace Taleweave::Tools {
 
@@ -38,14 +39,14 @@ public:
     // Files of the folder that are the server's own configuration, never served.
     static constexpr std::string_view kCatalogName = "catalog.json";
 
-    // Scans `root` (may be empty: an area with only a generated manifest). False with
-    // `error` when the folder cannot be read; files the manifest names but the folder lacks
-    // are logged.
-    bool Load(const std::filesystem::path& root, ServerLog& log, std::string* error);
+    // Scans `root` (may be empty: an area with only a generated manifest). Fails with the
+    // reason when the folder cannot be read; files that cannot be read and files the manifest
+    // names but the folder lacks are logged.
+    Common::Result<void> Load(const std::filesystem::path& root, ServerLog& log);
 
-    // Gives the files at these paths a customer key each (32 characters); false with `error`
-    // for a path the area lacks or a key of another length.
-    bool SetKeys(const std::vector<std::pair<std::string, std::string>>& keys, std::string* error);
+    // Gives the files at these paths a customer key each (32 characters); fails with the
+    // reason for a path the area lacks or a key of another length.
+    Common::Result<void> SetKeys(const std::vector<std::pair<std::string, std::string>>& keys);
 
     const ContentFile* Find(std::string_view path) const;
     const ContentFile* FindByHash(std::string_view md5) const;

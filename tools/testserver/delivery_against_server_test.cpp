@@ -239,7 +239,7 @@ TEST_F(DeliveryAgainstServerTest, ASeasonDownloadsWithItsProgressAndIsFoundCache
     ExpectOnlyWholeCopies();
 
     // The second run fetches nothing: a content fault that any request would use up stays.
-    server->Faults().Add(*ParseFault("status=500@/content/*1", nullptr));
+    server->Faults().Add(*ParseFault("status=500@/content/*1"));
     auto again = Provider(entries);
     EXPECT_EQ(again->GetDownloadSizeKb(season), 0);
     EXPECT_EQ(RunDownload(*again, season), (std::vector<Progress>{{0, 0, false, true}}));
@@ -315,7 +315,7 @@ TEST_F(DeliveryAgainstServerTest, ARunCutOffByTheServerStoppingIsFinishedByAFres
         ASSERT_EQ(entries.size(), 3u);
         // The second file's answer is held back long past the client's limit; the server
         // stops while that request is in flight, and the tries after it find no server.
-        server->Faults().Add(*ParseFault("delay=1000@/content/chapters/two.bin*1", nullptr));
+        server->Faults().Add(*ParseFault("delay=1000@/content/chapters/two.bin*1"));
         auto provider = Provider(entries);
         StartDownload(*provider, season, calls);
         PumpUntil(worker_, [&] { return server->Log().CountOf("FAULT") == 1; });
@@ -332,7 +332,7 @@ TEST_F(DeliveryAgainstServerTest, ARunCutOffByTheServerStoppingIsFinishedByAFres
     TestServer* server = &StartServer();
     auto entries = FetchResourceList(server->BaseUrl(), hashes_);
     ASSERT_EQ(entries.size(), 3u);
-    server->Faults().Add(*ParseFault("status=500@/content/images/one.png*1", nullptr));
+    server->Faults().Add(*ParseFault("status=500@/content/images/one.png*1"));
     auto provider = Provider(entries);
     provider->RemoveStaleFiles();
     EXPECT_EQ(RunDownload(*provider, season),

@@ -35,9 +35,10 @@ namespace Taleweave::Tools {
 namespace {
 
 TEST(DemoDramaServed, WithoutContentTheServerServesTheDemoDrama) {
-    CommandLine line;
+    auto parsed = ParseCommandLine({"--port", "0"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    const CommandLine& line = *parsed;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine({"--port", "0"}, line, &error)) << error;
     const std::filesystem::path folder = DefaultContentDir();
     ASSERT_EQ(line.server.contentDir, folder);
     TestServer server(line.server);
@@ -199,13 +200,13 @@ struct DemoTexts {
 
 DemoTexts FetchDemoTexts(const std::string& title = {}) {
     DemoTexts out;
-    CommandLine line;
-    std::string error;
-    if (!ParseCommandLine({"--port", "0"}, line, &error)) {
-        out.failure = error;
+    auto line = ParseCommandLine({"--port", "0"});
+    if (!line) {
+        out.failure = line.error();
         return out;
     }
-    TestServer server(line.server);
+    std::string error;
+    TestServer server(line->server);
     if (!server.Start(&error)) {
         out.failure = error;
         return out;

@@ -33,10 +33,9 @@ bool ParseNonNegative(std::string_view text, int64_t& out) {
 
 }  // namespace
 
-std::optional<Fault> ParseFault(std::string_view written, std::string* error) {
-    auto fail = [&](std::string message) -> std::optional<Fault> {
-        if (error) *error = "fault \"" + std::string(written) + "\": " + message;
-        return std::nullopt;
+Common::Result<Fault> ParseFault(std::string_view written) {
+    auto fail = [&](std::string message) -> Common::Result<Fault> {
+        return Common::Fail("fault \"" + std::string(written) + "\": " + message);
     };
     size_t at = written.find('@');
     if (at == std::string_view::npos) return fail("no @TARGET");

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace Taleweave::Tools {
 
 enum class FaultKind {
@@ -34,8 +36,8 @@ struct Fault {
     std::string written;  // as it was given
 };
 
-// The fault of `written`, or none with `error` set.
-std::optional<Fault> ParseFault(std::string_view written, std::string* error);
+// The fault of `written`; fails with the reason, which quotes `written`.
+Common::Result<Fault> ParseFault(std::string_view written);
 
 // Help text for the fault syntax (the "--fault" option and the control endpoint).
 std::string FaultSyntaxHelp();

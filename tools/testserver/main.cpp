@@ -12,12 +12,13 @@
 
 int main(int argc, char** argv) {
     using namespace Taleweave::Tools;
-    CommandLine line;
-    std::string error;
-    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, &error)) {
-        std::cerr << "testserver: " << error << "\n";
+    auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::cerr << "testserver: " << parsed.error() << "\n";
         return 2;
     }
+    CommandLine line = std::move(*parsed);
+    std::string error;
     if (line.help) {
         std::cout << HelpText();
         return 0;

@@ -121,12 +121,11 @@ std::string Compare(std::span<const uint8_t> rb, const Node& r, std::span<const 
 
 }  // namespace
 
-std::optional<std::vector<SubRequestSlot>> ReadSubRequestSlots(std::span<const uint8_t> body, std::string* error) {
+Common::Result<std::vector<SubRequestSlot>> ReadSubRequestSlots(std::span<const uint8_t> body) {
     try {
         MessagePackReader reader(body);
         if (reader.PeekType() != MessagePackType::Array) {
-            if (error) *error = "the body is " + std::string(KindName(reader.PeekType())) + ", not an array";
-            return std::nullopt;
+            return Common::Fail("the body is " + std::string(KindName(reader.PeekType())) + ", not an array");
         }
         Node top = ReadNode(reader);
         std::vector<SubRequestSlot> slots;
@@ -146,8 +145,7 @@ std::optional<std::vector<SubRequestSlot>> ReadSubRequestSlots(std::span<const u
         }
         return slots;
     } catch (const std::exception& e) {
-        if (error) *error = std::string("the body is no MessagePack value: ") + e.what();
-        return std::nullopt;
+        return Common::Fail(std::string("the body is no MessagePack value: ") + e.what());
     }
 }
 

@@ -3,10 +3,11 @@
 // first place where it differs from the canonical encoding of the record it decodes to.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "common/result.h"
 
 namespace Taleweave::Tools {
 
@@ -17,9 +18,9 @@ struct SubRequestSlot {
     std::string code;
 };
 
-// The elements of the request array that `body` starts with; none (with `error`) when the
+// The elements of the request array that `body` starts with; fails with the reason when the
 // body is no MessagePack array.
-std::optional<std::vector<SubRequestSlot>> ReadSubRequestSlots(std::span<const uint8_t> body, std::string* error);
+Common::Result<std::vector<SubRequestSlot>> ReadSubRequestSlots(std::span<const uint8_t> body);
 
 // Where `received` differs from `canonical` (the same record written by our encoder), in
 // words with the place ("$[0].drama_id: an integer where a string belongs"); "" when the

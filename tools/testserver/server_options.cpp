@@ -19,11 +19,9 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) 
 
 std::filesystem::path DefaultContentDir() { return TW_TESTSERVER_DEFAULT_CONTENT; }
 
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string* error) {
-    auto fail = [&](std::string message) {
-        if (error) *error = std::move(message);
-        return false;
-    };
+Common::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine out;
+    auto fail = [](std::string message) -> Common::Result<CommandLine> { return Common::Fail(std::move(message)); };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -53,9 +51,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.server.stateFile = v;
         } else if (a == "--fault") {
             if (!value(v)) return fail("--fault needs KIND[=VALUE]@TARGET[*COUNT]");
-            std::string message;
-            auto fault = ParseFault(v, &message);
-            if (!fault) return fail(message);
+            auto fault = ParseFault(v);
+            if (!fault) return fail(fault.error());
             out.server.faults.push_back(std::move(*fault));
         } else if (a == "--client-secret-file") {
             if (!value(v) || v.empty()) return fail("--client-secret-file needs a file");
@@ -76,7 +73,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             return fail("unknown option " + a + " (see --help)");
         }
     }
-    return true;
+    return out;
 }
 
 std::string HelpText() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "tools/testserver/test_server.h"
 
 namespace Taleweave::Tools {
@@ -19,8 +20,8 @@ struct CommandLine {
     bool quiet = false;  // no log lines on the output, only the first line
 };
 
-// Reads `args` (without the program name). False with `error` on a bad option.
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string* error);
+// Reads `args` (without the program name); fails with the reason on a bad option.
+Common::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help: every option, the fault syntax, the endpoints and the content folder.
 std::string HelpText();

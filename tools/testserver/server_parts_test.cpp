@@ -24,29 +24,29 @@ namespace {
 using Testing::FreshDir;
 
 TEST(FaultSpec, ParsesKindsTargetsAndCounts) {
-    std::string error;
-    auto f = ParseFault("xstatus=abc@login*2", &error);
-    ASSERT_TRUE(f) << error;
+    auto f = ParseFault("xstatus=abc@login*2");
+    ASSERT_TRUE(f) << f.error();
     EXPECT_EQ(f->kind, FaultKind::XStatus);
     EXPECT_EQ(f->value, "abc");
     EXPECT_EQ(f->target, "login");
     EXPECT_EQ(f->remaining, 2);
-    auto m = ParseFault("maintenance@*", &error);
+    auto m = ParseFault("maintenance@*");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->remaining, -1);
     EXPECT_TRUE(m->value.empty());
     for (const char* bad : {"status=99@login", "status@login", "delay=x@*", "explode@*", "drop-before",
                             "garbage@login*0", "maintenance=soon@*", "truncate@"}) {
-        EXPECT_FALSE(ParseFault(bad, &error)) << bad;
-        EXPECT_NE(error.find(bad), std::string::npos);
+        auto refused = ParseFault(bad);
+        EXPECT_FALSE(refused) << bad;
+        EXPECT_NE(refused.error().find(bad), std::string::npos);
     }
 }
 
 TEST(FaultSpec, TakeMatchesTargetsAndUsesUpCounts) {
     FaultPlan plan;
-    plan.Add(*ParseFault("garbage@/content/a*1", nullptr));
-    plan.Add(*ParseFault("force-update@050004", nullptr));
-    plan.Add(*ParseFault("delay=5@*", nullptr));
+    plan.Add(*ParseFault("garbage@/content/a*1"));
+    plan.Add(*ParseFault("force-update@050004"));
+    plan.Add(*ParseFault("delay=5@*"));
     EXPECT_FALSE(plan.Take("/content/b", "", {}));
     EXPECT_EQ(plan.Take("/content/a.png", "", {})->kind, FaultKind::Garbage);
     EXPECT_FALSE(plan.Take("/content/a.png", "", {}));  // used up
@@ -73,13 +73,13 @@ TEST(RequestShape, FirstDifferenceNamesThePlace) {
     EXPECT_EQ(FirstDifference(number, canonical), "$[0].app_type_id: an integer where a string belongs");
     EXPECT_NE(FirstDifference(std::vector<uint8_t>{0x91}, canonical).find("no MessagePack"), std::string::npos);
 
-    std::string error;
-    auto slots = ReadSubRequestSlots(canonical, &error);
+    auto slots = ReadSubRequestSlots(canonical);
     ASSERT_TRUE(slots);
     ASSERT_EQ(slots->size(), 1u);
     EXPECT_EQ((*slots)[0].code, "070001");
-    EXPECT_FALSE(ReadSubRequestSlots(std::vector<uint8_t>{0x80}, &error));
-    EXPECT_EQ(error, "the body is a map, not an array");
+    auto map = ReadSubRequestSlots(std::vector<uint8_t>{0x80});
+    EXPECT_FALSE(map);
+    EXPECT_EQ(map.error(), "the body is a map, not an array");
 }
 
 TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
@@ -92,8 +92,8 @@ TEST(ContentArea, FillsTheManifestHashesAndFindsFilesByHash) {
     std::ofstream(dir / "catalog.json") << "{}";
     ServerLog log;
     ContentArea area;
-    std::string error;
-    ASSERT_TRUE(area.Load(dir, log, &error)) << error;
+    auto read = area.Load(dir, log);
+    ASSERT_TRUE(read) << read.error();
     std::string manifest = *area.Read(area.Manifest());
     EXPECT_NE(manifest.find("<asset path=\"a &amp; b.png\" hash=\"" + Common::Md5Hex("image") + "\"/>"),
               std::string::npos)
@@ -147,8 +147,8 @@ TEST(ContentArea, ALanguageWithAManifestOfItsOwnGetsIt) {
     std::ofstream(dir / "ja" / "d.bin") << "ドラマ";
     ServerLog log;
     ContentArea area;
-    std::string error;
-    ASSERT_TRUE(area.Load(dir, log, &error)) << error;
+    auto read = area.Load(dir, log);
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(area.ManifestFor("ja").path, "manifest-ja.xml");
     EXPECT_NE(area.Read(area.ManifestFor("ja"))->find("hash=\"" + Common::Md5Hex("ドラマ") + "\""), std::string::npos);
     // Any other language, and none, get the folder's manifest; the drama file is its.
@@ -176,7 +176,8 @@ TEST(UserStates, SaveAndLoadKeepEverything) {
     std::string error;
     ASSERT_TRUE(states.Save(file, &error)) << error;
     UserStates loaded;
-    ASSERT_TRUE(loaded.Load(file, &error)) << error;
+    auto read = loaded.Load(file);
+    ASSERT_TRUE(read) << read.error();
     const Account* b = loaded.Find("u");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->ruby, 7);
@@ -188,21 +189,20 @@ TEST(UserStates, SaveAndLoadKeepEverything) {
     EXPECT_EQ(loaded.TransactionOwner("t1"), "u");
 
     std::ofstream(file) << "{\"format\": 1, \"users\": {\"u\": {\"ruby\": \"many\"}}}";
-    EXPECT_FALSE(loaded.Load(file, &error));
-    EXPECT_NE(error.find("not a state file"), std::string::npos);
+    auto refused = loaded.Load(file);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("not a state file"), std::string::npos);
     EXPECT_TRUE(loaded.Find("u")) << "a failed load keeps what was there";
 }
 
 TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
-    CommandLine line;
-    std::string error;
     auto secret = FreshDir("secret") / "secret";
     std::ofstream(secret) << "s3\n";
-    ASSERT_TRUE(ParseCommandLine(
-        {"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json", "--fault", "garbage@login",
-         "--client-secret-file", secret.string(), "--package", "a.b", "--analytics-off", "--now", "100", "--quiet"},
-        line, &error))
-        << error;
+    auto parsed = ParseCommandLine({"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json",
+                                    "--fault", "garbage@login", "--client-secret-file", secret.string(), "--package",
+                                    "a.b", "--analytics-off", "--now", "100", "--quiet"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    const CommandLine& line = *parsed;
     EXPECT_EQ(line.server.contentDir, "c");
     EXPECT_EQ(line.server.catalogFile, "poor.json");
     EXPECT_EQ(line.server.faults.size(), 1u);
@@ -211,8 +211,7 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     EXPECT_TRUE(line.quiet && line.server.analyticsOff);
     for (std::vector<std::string> bad :
          {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"}, {"--catalog"}}) {
-        CommandLine other;
-        EXPECT_FALSE(ParseCommandLine(bad, other, &error)) << bad[0];
+        EXPECT_FALSE(ParseCommandLine(bad)) << bad[0];
     }
     std::string help = HelpText();
     for (const char* option : {"--port", "--content", "--catalog", "--state", "--fault", "--client-secret-file",

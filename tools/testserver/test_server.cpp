@@ -283,8 +283,8 @@ struct TestServer::Impl {
     void HandleApi(const httplib::Request& req, httplib::Response& res) {
         std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(req.body.data()), req.body.size());
         std::vector<SubRequestSlot> slots;
-        std::string identifyError;
-        const ApiService::Entry* entry = api.Identify(body, slots, &identifyError);
+        Common::Result<const ApiService::Entry*> identified = api.Identify(body, slots);
+        const ApiService::Entry* entry = identified ? *identified : nullptr;
         std::vector<std::string> codes;
         for (const auto& slot : slots) {
             if (!slot.code.empty()) codes.push_back(slot.code);
@@ -295,7 +295,7 @@ struct TestServer::Impl {
             log.Fault(where, fault->written);
             if (ApplyBefore(*fault, res, true)) return;
         }
-        Answer(req, res, body, entry, slots, identifyError, where);
+        Answer(req, res, body, entry, slots, identified.error(), where);
         if (fault) ApplyAfter(*fault, res);
     }
 
@@ -465,11 +465,10 @@ struct TestServer::Impl {
                 start = end + 1;
                 while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
                 if (line.empty()) continue;
-                std::string error;
-                auto fault = ParseFault(line, &error);
+                auto fault = ParseFault(line);
                 if (!fault) {
                     r.status = 400;
-                    r.set_content(error + "\n", "text/plain");
+                    r.set_content(fault.error() + "\n", "text/plain");
                     return;
                 }
                 added.push_back(std::move(*fault));
@@ -551,19 +550,19 @@ bool TestServer::Start(std::string* error) {
     if (!o.contentDir.empty()) {
         if (!std::filesystem::is_directory(o.contentDir, ec)) return fail("no content folder " + o.contentDir.string());
         auto catalogFile = o.contentDir / ContentArea::kCatalogName;
-        std::string message;
-        if (std::filesystem::exists(catalogFile, ec) && !m.catalog.LoadJson(catalogFile, &message))
-            return fail(message);
+        if (std::filesystem::exists(catalogFile, ec)) {
+            if (Common::Result<void> read = m.catalog.LoadJson(catalogFile); !read) return fail(read.error());
+        }
     }
     if (!o.catalogFile.empty()) {
-        std::string message;
-        if (!m.catalog.LoadJson(o.catalogFile, &message)) return fail(message);
+        if (Common::Result<void> read = m.catalog.LoadJson(o.catalogFile); !read) return fail(read.error());
     }
     if (!o.packageName.empty()) m.catalog.drama.package_name = o.packageName;
-    std::string message;
-    if (!m.content.Load(o.contentDir, m.log, &message)) return fail(message);
-    if (!m.content.SetKeys(m.catalog.content_keys, &message)) return fail(message);
-    if (!o.stateFile.empty() && !m.states.Load(o.stateFile, &message)) return fail(message);
+    if (Common::Result<void> read = m.content.Load(o.contentDir, m.log); !read) return fail(read.error());
+    if (Common::Result<void> keys = m.content.SetKeys(m.catalog.content_keys); !keys) return fail(keys.error());
+    if (!o.stateFile.empty()) {
+        if (Common::Result<void> read = m.states.Load(o.stateFile); !read) return fail(read.error());
+    }
     for (const auto& f : o.faults) m.faults.Add(f);
     m.Routes();
     // Headers and body go out in separate writes; without this each answer waits for the

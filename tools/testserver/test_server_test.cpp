@@ -605,9 +605,8 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     StartAndLogIn();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
-        std::string error;
-        auto fault = ParseFault(c.written, &error);
-        ASSERT_TRUE(fault) << error;
+        auto fault = ParseFault(c.written);
+        ASSERT_TRUE(fault) << fault.error();
         fault->remaining = 1;
         server_->Faults().Add(*fault);
         auto started = std::chrono::steady_clock::now();
@@ -624,18 +623,18 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
 
     // Dropped after handling: the change is kept although no answer arrived.
     int32_t tickets = server_->AccountOf("uuid-1")->ticket;
-    server_->Faults().Add(*ParseFault("drop-after@video-bonus*1", nullptr));
+    server_->Faults().Add(*ParseFault("drop-after@video-bonus*1"));
     HttpResponse dropped;
     EXPECT_FALSE(app_->Call<Records::VideoBonusApi>(Records::VideoBonusRequest{}, {}, &dropped));
     EXPECT_FALSE(dropped.Completed());
     EXPECT_EQ(server_->AccountOf("uuid-1")->ticket, tickets + 1);
 
     // Content: a wrong hash header, and the token endpoint's own faults.
-    server_->Faults().Add(*ParseFault("wrong-hash@/content/*1", nullptr));
+    server_->Faults().Add(*ParseFault("wrong-hash@/content/*1"));
     HttpResponse file = app_->Get(server_->BaseUrl() + "/content/drama.bin");
     ASSERT_TRUE(file.Succeeded());
     EXPECT_NE(file.headers.Get("x-amz-meta-customhash"), Common::Md5Hex(file.BodyText()));
-    server_->Faults().Add(*ParseFault("status=500@/oauth/token*1", nullptr));
+    server_->Faults().Add(*ParseFault("status=500@/oauth/token*1"));
     EXPECT_EQ(app_->RequestToken().status, 500);
     EXPECT_EQ(app_->RequestToken().status, 200);
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().LinesOf("PROTOCOL"));

@@ -89,7 +89,7 @@ TEST_F(TransportAgainstServerTest, AnAnswerBrokenOffEveryTimeIsTriedSixTimesThen
         SCOPED_TRACE(fault);
         server_->Faults().Clear();
         server_->Log().Clear();
-        server_->Faults().Add(*ParseFault(fault, nullptr));
+        server_->Faults().Add(*ParseFault(fault));
         std::vector<std::string> failures;
         bool answered = false;
         sender_->Send<Records::UserStatusApi>(

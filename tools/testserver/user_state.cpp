@@ -59,18 +59,15 @@ void UserStates::RecordTransaction(const std::string& transactionId, const std::
     transactionOwner_[transactionId] = user;
 }
 
-bool UserStates::Load(const std::filesystem::path& path, std::string* error) {
+Common::Result<void> UserStates::Load(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         image_ = StateImage{};
         transactionOwner_.clear();
-        return true;
+        return {};
     }
     auto bytes = Common::ReadWholeFile(path, kMaxStateBytes);
-    if (!bytes) {
-        if (error) *error = "cannot read " + path.string();
-        return false;
-    }
+    if (!bytes) return Common::Fail("cannot read " + path.string());
     try {
         auto image = Common::FromJson<StateImage>(Common::JsonImage::parse(bytes->begin(), bytes->end()));
         if (image.format != kStateFormat) throw std::runtime_error("unknown format " + std::to_string(image.format));
@@ -80,10 +77,9 @@ bool UserStates::Load(const std::filesystem::path& path, std::string* error) {
         }
         image_ = std::move(image);
         transactionOwner_ = std::move(owners);
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        if (error) *error = path.string() + " is not a state file: " + e.what();
-        return false;
+        return Common::Fail(path.string() + " is not a state file: " + e.what());
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/reflect/ordered_map.h"
 #include "common/reflect/reflect.h"
+#include "common/result.h"
 #include "records/apis/save_progress_api.h"
 
 namespace Taleweave::Tools {
@@ -64,9 +65,9 @@ public:
     std::optional<std::string> TransactionOwner(const std::string& transactionId) const;
     void RecordTransaction(const std::string& transactionId, const std::string& user);
 
-    // Reads the file; a missing file is an empty state. False (with `error`, the state kept
+    // Reads the file; a missing file is an empty state. Fails with the reason (the state kept
     // as it was) when the file exists but is not a state file of ours.
-    bool Load(const std::filesystem::path& path, std::string* error);
+    Common::Result<void> Load(const std::filesystem::path& path);
     // Writes the whole state to a temporary file and renames it over `path`.
     bool Save(const std::filesystem::path& path, std::string* error) const;
 

@@ -258,7 +258,9 @@ std::string ToContentJson(const StoredValue& root) {
     return out;
 }
 
-StoredValue FromContentJson(std::string_view document) {
+namespace {
+
+StoredValue ReadDocument(std::string_view document) {
     Json doc;
     try {
         FloatExactBuilder builder(doc);
@@ -274,6 +276,16 @@ StoredValue FromContentJson(std::string_view document) {
         if (key != "root") throw ContentJsonError("unknown key \"" + key + "\" in the document");
     }
     return Convert(doc["root"], "root", 0);
+}
+
+}  // namespace
+
+Common::Result<StoredValue> FromContentJson(std::string_view document) {
+    try {
+        return ReadDocument(document);
+    } catch (const std::exception& e) {
+        return Common::Fail(e.what());
+    }
 }
 
 std::string_view ContentJsonHelp() {

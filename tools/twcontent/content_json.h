@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
 #include "common/stored_value.h"
 
 namespace Taleweave::Tools {
@@ -33,8 +34,8 @@ public:
 // The document for `root`, indented, ending with a line feed.
 std::string ToContentJson(const Common::StoredValue& root);
 
-// The root of a document; throws ContentJsonError.
-Common::StoredValue FromContentJson(std::string_view document);
+// The root of a document; fails with the reason (a ContentJsonError's text, naming the place).
+Common::Result<Common::StoredValue> FromContentJson(std::string_view document);
 
 // The help text that explains the form.
 std::string_view ContentJsonHelp();

@@ -373,8 +373,8 @@ TEST_F(DemoDrama, TheJapaneseDramaTellsTheSameStoryInJapanese) {
 // drama's package, with one entry per episode.
 TEST_F(DemoDrama, CatalogueSellsThePremiumChoices) {
     Catalog catalog = Catalog::BuiltIn();
-    std::string error;
-    ASSERT_TRUE(catalog.LoadJson(kDir / "catalog.json", &error)) << error;
+    auto read = catalog.LoadJson(kDir / "catalog.json");
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(catalog.drama.package_name, drama_->package);
     ASSERT_TRUE(catalog.drama.episode_list);
     ASSERT_EQ(catalog.drama.episode_list->size(), drama_->episodes.size());

@@ -67,7 +67,9 @@ std::string ReadableName(std::string_view storedPath) {
     return std::string(hasExtension ? storedPath.substr(0, dot) : storedPath) + ".json";
 }
 
-std::string DramaManifest(const StoredValue& drama, std::string_view dramaPath) {
+namespace {
+
+std::string WriteManifest(const StoredValue& drama, std::string_view dramaPath) {
     const std::string data(dramaPath);
     CheckedPath(data, "the drama file's path");
     const StoredObject& root = ObjectAt(drama, "root");
@@ -122,6 +124,16 @@ std::string DramaManifest(const StoredValue& drama, std::string_view dramaPath) 
     }
     out += "  </episodes>\n</manifest>\n";
     return out;
+}
+
+}  // namespace
+
+Common::Result<std::string> DramaManifest(const StoredValue& drama, std::string_view dramaPath) {
+    try {
+        return WriteManifest(drama, dramaPath);
+    } catch (const std::exception& e) {
+        return Common::Fail(e.what());
+    }
 }
 
 }  // namespace Taleweave::Tools

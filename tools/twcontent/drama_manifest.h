@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
 #include "common/stored_value.h"
 
 namespace Taleweave::Tools {
@@ -27,9 +28,10 @@ public:
 };
 
 // The manifest XML for the drama `drama` (the root of its readable form) whose stored file is
-// served as `dramaPath`. Throws DramaManifestError for a missing or mistyped member, a path
-// that is not a safe relative path, or a chapter without a "Scene2D" module.
-std::string DramaManifest(const Common::StoredValue& drama, std::string_view dramaPath);
+// served as `dramaPath`. Fails with the reason (a DramaManifestError's text, naming the place)
+// for a missing or mistyped member, a path that is not a safe relative path, or a chapter
+// without a "Scene2D" module.
+Common::Result<std::string> DramaManifest(const Common::StoredValue& drama, std::string_view dramaPath);
 
 // The readable form's name for a stored file: ".json" in place of the extension of its last
 // part ("ep1/ch1/commands.bin" gives "ep1/ch1/commands.json").

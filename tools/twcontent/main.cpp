@@ -110,10 +110,12 @@ int Pack(const std::string& in, const std::string& out, Compression compression)
     if (SameFile(in, out)) return Fail("will not write " + out + " over its own input");
     const auto text = Taleweave::Common::ReadWholeFile(in, kMaxInputBytes);
     if (!text) return Fail(ReadFailure(in));
+    const auto root =
+        Taleweave::Tools::FromContentJson(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    if (!root) return Fail(in + ": " + root.error());
     try {
-        const auto root = Taleweave::Tools::FromContentJson(
-            std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-        const auto image = Taleweave::Common::WriteStoredValue(root, compression);
+        // The writer throws SerializationError for a graph it cannot store.
+        const auto image = Taleweave::Common::WriteStoredValue(*root, compression);
         if (!image) return Fail(in + ": more than 127 types in one image");
         if (!Taleweave::Common::ReplaceFileAtomically(out, *image)) return Fail(WriteFailure(out));
     } catch (const std::exception& e) {
@@ -128,15 +130,13 @@ int TranslateFile(const std::string& in, const std::string& tablePath, const std
     if (!text) return Fail(ReadFailure(in));
     const auto tableText = Taleweave::Common::ReadWholeFile(tablePath, kMaxInputBytes);
     if (!tableText) return Fail(ReadFailure(tablePath));
-    Taleweave::Tools::Translated translated;
-    try {
-        const auto table = Taleweave::Tools::ReadTranslationTable(
-            std::string_view(reinterpret_cast<const char*>(tableText->data()), tableText->size()));
-        translated = Taleweave::Tools::Translate(
-            std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), table);
-    } catch (const std::exception& e) {
-        return Fail(in + " with " + tablePath + ": " + e.what());
-    }
+    const auto table = Taleweave::Tools::ReadTranslationTable(
+        std::string_view(reinterpret_cast<const char*>(tableText->data()), tableText->size()));
+    if (!table) return Fail(in + " with " + tablePath + ": " + table.error());
+    const auto read = Taleweave::Tools::Translate(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *table);
+    if (!read) return Fail(in + " with " + tablePath + ": " + read.error());
+    const Taleweave::Tools::Translated& translated = *read;
     for (const std::string& kept : translated.untranslated) {
         std::fprintf(stderr, "twcontent: %s: no translation in %s for \"%s\"\n", in.c_str(), tablePath.c_str(),
                      kept.c_str());
@@ -182,10 +182,14 @@ int Manifest(const std::string& in, const std::string& dramaPath, const std::str
                                                       [&](std::string_view m) { messages.emplace_back(m); });
             if (!root) return Fail(in + ": " + (messages.empty() ? std::string("unreadable") : messages.front()));
         } else {
-            root = Taleweave::Tools::FromContentJson(
+            auto read = Taleweave::Tools::FromContentJson(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            if (!read) return Fail(in + ": " + read.error());
+            root = std::move(*read);
         }
-        if (!WriteOutput(out, Taleweave::Tools::DramaManifest(*root, dramaPath))) return Fail(WriteFailure(out));
+        const auto manifest = Taleweave::Tools::DramaManifest(*root, dramaPath);
+        if (!manifest) return Fail(in + ": " + manifest.error());
+        if (!WriteOutput(out, *manifest)) return Fail(WriteFailure(out));
     } catch (const std::exception& e) {
         return Fail(in + ": " + e.what());
     }

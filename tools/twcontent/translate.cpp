@@ -37,25 +37,33 @@ void Walk(ordered_json& value, const std::string& member, const std::map<std::st
 
 }  // namespace
 
-Translated Translate(std::string_view json, const std::map<std::string, std::string>& table) {
-    ordered_json root = ordered_json::parse(json);
-    Translated out;
-    Walk(root, {}, table, out.untranslated);
-    out.json = root.dump(2, ' ', false) + "\n";
-    return out;
+Common::Result<Translated> Translate(std::string_view json, const std::map<std::string, std::string>& table) {
+    try {
+        ordered_json root = ordered_json::parse(json);
+        Translated out;
+        Walk(root, {}, table, out.untranslated);
+        out.json = root.dump(2, ' ', false) + "\n";
+        return out;
+    } catch (const std::exception& e) {
+        return Common::Fail(e.what());
+    }
 }
 
-std::map<std::string, std::string> ReadTranslationTable(std::string_view json) {
-    const ordered_json root = ordered_json::parse(json);
-    if (!root.is_object() || !root.contains("strings") || !root["strings"].is_object()) {
-        throw std::runtime_error("a translation table is {\"strings\": {\"source\": \"text\", ...}}");
+Common::Result<std::map<std::string, std::string>> ReadTranslationTable(std::string_view json) {
+    try {
+        const ordered_json root = ordered_json::parse(json);
+        if (!root.is_object() || !root.contains("strings") || !root["strings"].is_object()) {
+            return Common::Fail("a translation table is {\"strings\": {\"source\": \"text\", ...}}");
+        }
+        std::map<std::string, std::string> table;
+        for (const auto& [from, to] : root["strings"].items()) {
+            if (!to.is_string()) return Common::Fail("the text for \"" + from + "\" is not a string");
+            table[from] = to.get<std::string>();
+        }
+        return table;
+    } catch (const std::exception& e) {
+        return Common::Fail(e.what());
     }
-    std::map<std::string, std::string> table;
-    for (const auto& [from, to] : root["strings"].items()) {
-        if (!to.is_string()) throw std::runtime_error("the text for \"" + from + "\" is not a string");
-        table[from] = to.get<std::string>();
-    }
-    return table;
 }
 
 }  // namespace Taleweave::Tools

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace Taleweave::Tools {
 
 struct Translated {
@@ -17,11 +19,11 @@ struct Translated {
     std::vector<std::string> untranslated;
 };
 
-// Throws std::exception (with a message) when `json` is not JSON.
-Translated Translate(std::string_view json, const std::map<std::string, std::string>& table);
+// Fails with the reason when `json` is not JSON.
+Common::Result<Translated> Translate(std::string_view json, const std::map<std::string, std::string>& table);
 
-// The table of a translation file: {"strings": {"source text": "translated text", ...}}. Throws
-// std::exception (with a message) when the file is not of that form.
-std::map<std::string, std::string> ReadTranslationTable(std::string_view json);
+// The table of a translation file: {"strings": {"source text": "translated text", ...}}. Fails
+// with the reason when the file is not of that form.
+Common::Result<std::map<std::string, std::string>> ReadTranslationTable(std::string_view json);
 
 }  // namespace Taleweave::Tools

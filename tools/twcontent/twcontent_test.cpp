@@ -149,7 +149,7 @@ TEST_F(TwcontentTest, RoundTripsAChapterSizedGraphUnderEveryCompression) {
         EXPECT_EQ(image[5], static_cast<std::uint8_t>(compression));
         EXPECT_EQ(image, *Common::WriteStoredValue(chapter, compression));
         ASSERT_EQ(Run({"unpack", (dir_ / "chapter.bin").string(), (dir_ / "back.json").string()}), 0) << err_;
-        EXPECT_EQ(FromContentJson(Text(dir_ / "back.json")), chapter);
+        EXPECT_EQ(FromContentJson(Text(dir_ / "back.json")).value(), chapter);
     }
 }
 
@@ -171,11 +171,11 @@ TEST_F(TwcontentTest, FloatsSurviveTheTextForm) {
     const StoredValue root(list);
     const std::string json = ToContentJson(root);
     EXPECT_NE(json.find("2.0"), std::string::npos);
-    EXPECT_EQ(FromContentJson(json), root);  // bit for bit, NaN and -0 included
-    EXPECT_EQ(*FromContentJson(R"({"root": 7})").AsInt(), 7);
-    EXPECT_EQ(*FromContentJson(R"({"root": 7.0})").AsFloat(), 7.0f);
-    EXPECT_EQ(*FromContentJson(R"({"root": {"$float": 7}})").AsFloat(), 7.0f);
-    EXPECT_EQ(*FromContentJson(R"({"root": true})").AsInt(), 1);
+    EXPECT_EQ(FromContentJson(json).value(), root);  // bit for bit, NaN and -0 included
+    EXPECT_EQ(*FromContentJson(R"({"root": 7})").value().AsInt(), 7);
+    EXPECT_EQ(*FromContentJson(R"({"root": 7.0})").value().AsFloat(), 7.0f);
+    EXPECT_EQ(*FromContentJson(R"({"root": {"$float": 7}})").value().AsFloat(), 7.0f);
+    EXPECT_EQ(*FromContentJson(R"({"root": true})").value().AsInt(), 1);
 }
 
 TEST_F(TwcontentTest, BadInputGivesAClearErrorAndNoOutput) {

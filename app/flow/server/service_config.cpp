@@ -49,11 +49,6 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 }  // namespace
 
 ServiceConfig ServiceConfig::Defaults() {
@@ -121,45 +116,41 @@ std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir) 
     return configDir / std::string(kServiceConfigFileName);
 }
 
-bool CheckServiceHosts(const ServiceConfig& config, std::string* error) {
+Common::Result<void> CheckServiceHosts(const ServiceConfig& config) {
     if (!IsAllowedHostUrl(config.apiHost)) {
-        return Fail(error,
-                    "the API host is not an https address (plain http is allowed on the loopback interface only)");
+        return Common::Fail(
+            "the API host is not an https address (plain http is allowed on the loopback interface only)");
     }
     if (!IsAllowedHostUrl(config.oauthHost)) {
-        return Fail(error,
-                    "the token host is not an https address (plain http is allowed on the loopback interface only)");
+        return Common::Fail(
+            "the token host is not an https address (plain http is allowed on the loopback interface only)");
     }
-    return true;
+    return {};
 }
 
-std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required, std::string* error) {
+Common::Result<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required) {
     const std::string name = file.string();
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         int code = errno;
         if (code == ENOENT && !required) {
-            ServiceConfig defaults = ServiceConfig::Defaults();
-            return defaults;
+            return ServiceConfig::Defaults();
         }
-        Fail(error, "Service configuration " + name + " cannot be opened: " + std::strerror(code));
-        return std::nullopt;
+        return Common::Fail("Service configuration " + name + " cannot be opened: " + std::strerror(code));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        Fail(error, "Service configuration " + name + " is not a regular file");
-        return std::nullopt;
+        return Common::Fail("Service configuration " + name + " is not a regular file");
     }
     if (info.st_uid != ::geteuid()) {
         ::close(fd);
-        Fail(error, "Service configuration " + name + " does not belong to this user");
-        return std::nullopt;
+        return Common::Fail("Service configuration " + name + " does not belong to this user");
     }
     if ((info.st_mode & 0077) != 0) {
         ::close(fd);
-        Fail(error, "Service configuration " + name + " may be read or written by others; its mode must be 0600");
-        return std::nullopt;
+        return Common::Fail("Service configuration " + name +
+                            " may be read or written by others; its mode must be 0600");
     }
     std::string text;
     char buffer[4096];
@@ -173,14 +164,12 @@ std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file
     ::close(fd);
     nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        Fail(error, "Service configuration " + name + " is not a JSON object");
-        return std::nullopt;
+        return Common::Fail("Service configuration " + name + " is not a JSON object");
     }
     ServiceConfig config = ServiceConfig::Defaults();
     if (auto server = json.find("server"); server != json.end()) {
         if (!server->is_string()) {
-            Fail(error, "Service configuration " + name + ": \"server\" is not a text");
-            return std::nullopt;
+            return Common::Fail("Service configuration " + name + ": \"server\" is not a text");
         }
         config.UseServer(server->get<std::string>());
     }
@@ -188,8 +177,7 @@ std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file
         auto it = json.find(field.key);
         if (it == json.end()) continue;
         if (!it->is_string()) {
-            Fail(error, "Service configuration " + name + ": \"" + field.key + "\" is not a text");
-            return std::nullopt;
+            return Common::Fail("Service configuration " + name + ": \"" + field.key + "\" is not a text");
         }
         config.*field.member = it->get<std::string>();
     }
@@ -197,15 +185,12 @@ std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file
         auto it = json.find(key);
         if (it == json.end()) continue;
         if (!it->is_string()) {
-            Fail(error, "Service configuration " + name + ": \"" + key + "\" is not a text");
-            return std::nullopt;
+            return Common::Fail("Service configuration " + name + ": \"" + key + "\" is not a text");
         }
         config.socialPages[key] = it->get<std::string>();
     }
-    std::string hostError;
-    if (!CheckServiceHosts(config, &hostError)) {
-        Fail(error, "Service configuration " + name + ": " + hostError);
-        return std::nullopt;
+    if (Common::Result<void> hosts = CheckServiceHosts(config); !hosts) {
+        return Common::Fail("Service configuration " + name + ": " + hosts.error());
     }
     return config;
 }

@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/flow/server/server_client.h"
+#include "common/result.h"
 
 namespace Taleweave::App {
 
@@ -68,15 +68,15 @@ bool IsAllowedHostUrl(std::string_view url);
 std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir);
 
 // Reads `file` over the defaults. A missing file gives the defaults when `required` is false.
-// Fails, with `error` naming the file and the reason but no value, when the file is not the
+// Fails, with a reason naming the file and what is wrong but no value, when the file is not the
 // user's own, is open to others, is no JSON object of texts, or names a host that is not
 // allowed.
-std::optional<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required, std::string* error);
+Common::Result<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required);
 // The server client's social pages of a configuration.
 ServerClient::SocialPages SocialPagesOf(const ServiceConfig& config);
 
-// Checks the host rule on a configuration; false with `error` naming the setting.
-bool CheckServiceHosts(const ServiceConfig& config, std::string* error);
+// Checks the host rule on a configuration; fails with a reason naming the setting.
+Common::Result<void> CheckServiceHosts(const ServiceConfig& config);
 
 class ProtectedConstants {
 public:

@@ -30,15 +30,15 @@ protected:
 };
 
 TEST_F(ServiceConfigTest, NoFileGivesTheLoopbackDefaultsUnlessOneIsRequired) {
-    std::string error;
-    auto config = LoadServiceConfig(dir_ / "services.json", false, &error);
-    ASSERT_TRUE(config) << error;
+    auto config = LoadServiceConfig(dir_ / "services.json", false);
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->apiHost, "http://127.0.0.1:8080/api");
     EXPECT_EQ(config->oauthHost, "http://127.0.0.1:8080/oauth/token");
     EXPECT_EQ(config->clientSecret, "dev-secret");
     EXPECT_EQ(config->socialAppId, "");
-    EXPECT_FALSE(LoadServiceConfig(dir_ / "services.json", true, &error));
-    EXPECT_NE(error.find("services.json"), std::string::npos);
+    auto required = LoadServiceConfig(dir_ / "services.json", true);
+    EXPECT_FALSE(required);
+    EXPECT_NE(required.error().find("services.json"), std::string::npos);
 }
 
 TEST_F(ServiceConfigTest, ModesOtherThanOwnerOnlyAreRefusedNamingTheFileButNoValue) {
@@ -46,16 +46,15 @@ TEST_F(ServiceConfigTest, ModesOtherThanOwnerOnlyAreRefusedNamingTheFileButNoVal
     for (mode_t mode : {0644, 0640, 0604, 0660, 0602}) {
         SCOPED_TRACE(mode);
         fs::path file = Write(text, mode);
-        std::string error;
-        EXPECT_FALSE(LoadServiceConfig(file, false, &error));
-        EXPECT_NE(error.find(file.string()), std::string::npos);
-        EXPECT_NE(error.find("0600"), std::string::npos);
-        EXPECT_EQ(error.find("TOPSECRET"), std::string::npos);
+        auto refused = LoadServiceConfig(file, false);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error().find(file.string()), std::string::npos);
+        EXPECT_NE(refused.error().find("0600"), std::string::npos);
+        EXPECT_EQ(refused.error().find("TOPSECRET"), std::string::npos);
     }
     fs::path file = Write(text, 0600);
-    std::string error;
-    auto config = LoadServiceConfig(file, false, &error);
-    ASSERT_TRUE(config) << error;
+    auto config = LoadServiceConfig(file, false);
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->apiHost, "https://api.example/api");
     EXPECT_EQ(config->oauthHost, "https://api.example/oauth/token");
     EXPECT_EQ(config->clientSecret, "TOPSECRET");
@@ -65,15 +64,14 @@ TEST_F(ServiceConfigTest, BadContentIsRefusedWithoutItsValues) {
     for (const char* text : {"[1,2]", "{\"client_secret\": 5}", "not json",
                              R"({"api_host":"http://api.example/api","client_secret":"TOPSECRET"})"}) {
         SCOPED_TRACE(text);
-        std::string error;
-        EXPECT_FALSE(LoadServiceConfig(Write(text, 0600), false, &error));
-        EXPECT_EQ(error.find("TOPSECRET"), std::string::npos);
-        EXPECT_EQ(error.find("api.example"), std::string::npos);
+        auto refused = LoadServiceConfig(Write(text, 0600), false);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.error().find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(refused.error().find("api.example"), std::string::npos);
     }
 }
 
 TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnByDefault) {
-    std::string error;
     const ServiceConfig defaults = ServiceConfig::Defaults();
     EXPECT_EQ(defaults.videoNetworkGameId, "desktop");
     EXPECT_EQ(defaults.offerNetworkKey, "desktop");
@@ -83,8 +81,8 @@ TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnBy
         "male_twitter_app_url":"twitter://user?screen_name=lantern","female_instagram_url":"https://pics.example/l",
         "vk_community_url":"https://vk.example/l","video_network_game_id":""})",
                                           0600),
-                                    false, &error);
-    ASSERT_TRUE(config) << error;
+                                    false);
+    ASSERT_TRUE(config) << config.error();
     const ServerClient::SocialPages pages = SocialPagesOf(*config);
     EXPECT_EQ(pages.heroGender2.facebookUrl, "https://social.example/lantern");
     EXPECT_EQ(pages.heroGender2.twitterAppUrl, "twitter://user?screen_name=lantern");
@@ -93,8 +91,9 @@ TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnBy
     EXPECT_EQ(pages.vkCommunityUrl, "https://vk.example/l");
     EXPECT_EQ(pages.storeSite, "https://play.google.com");
     EXPECT_EQ(config->videoNetworkGameId, "");  // switched off
-    EXPECT_FALSE(LoadServiceConfig(Write(R"({"store_site": 7})", 0600), false, &error));
-    EXPECT_NE(error.find("\"store_site\" is not a text"), std::string::npos);
+    auto refused = LoadServiceConfig(Write(R"({"store_site": 7})", 0600), false);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("\"store_site\" is not a text"), std::string::npos);
 }
 
 TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
@@ -116,6 +115,24 @@ TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
         {"http://localhost.evil/", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsAllowedHostUrl(c.url), c.allowed) << c.url;
+}
+
+TEST(HostRule, ACheckedConfigurationNamesTheHostThatBreaksIt) {
+    ServiceConfig config = ServiceConfig::Defaults();
+    EXPECT_TRUE(CheckServiceHosts(config));
+    config.UseServer("https://api.example");
+    EXPECT_TRUE(CheckServiceHosts(config));
+    ServiceConfig api = config;
+    api.apiHost = "http://api.example/api";
+    auto refused = CheckServiceHosts(api);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error().find("the API host"), 0u) << refused.error();
+    EXPECT_EQ(refused.error().find("api.example"), std::string::npos);
+    ServiceConfig token = config;
+    token.oauthHost = "http://api.example/oauth/token";
+    refused = CheckServiceHosts(token);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error().find("the token host"), 0u) << refused.error();
 }
 
 TEST(ProtectedConstantsTest, ValuesAreDecipheredOnEachCallAndTheKeyWraps) {
