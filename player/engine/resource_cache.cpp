@@ -2,9 +2,27 @@
 
 #include <algorithm>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::Player {
 
-bool ResourceCache::retentionEnabled = true;
+namespace {
+
+// The context's part.
+struct Retention {
+    bool enabled = true;
+};
+
+}  // namespace
+
+ResourceCache::RetentionSwitch ResourceCache::retentionEnabled;
+
+ResourceCache::RetentionSwitch::operator bool() const { return Platform::Context::Current().Part<Retention>().enabled; }
+
+ResourceCache::RetentionSwitch& ResourceCache::RetentionSwitch::operator=(bool enabled) {
+    Platform::Context::Current().Part<Retention>().enabled = enabled;
+    return *this;
+}
 
 std::vector<std::string> IResourcePreloader::BundlePaths(std::string_view bundle,
                                                          const std::vector<std::string>& paths) {

@@ -99,8 +99,14 @@ public:
     ResourceCache(const ResourceCache&) = delete;
     ResourceCache& operator=(const ResourceCache&) = delete;
 
-    // When false, SetRetention does nothing.
-    static bool retentionEnabled;
+    // When false, SetRetention does nothing. A setting of the current context
+    // (Platform::Context), read and set like a flag; it holds no state of its own.
+    class RetentionSwitch {
+    public:
+        explicit operator bool() const;
+        RetentionSwitch& operator=(bool enabled);
+    };
+    static RetentionSwitch retentionEnabled;
 
     // Loads every entry not yet started, then calls `onComplete` (at once when nothing needs
     // loading, so possibly before returning). Loader completions arriving after the cache is

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::Player {
 namespace {
 
@@ -84,9 +86,10 @@ protected:
     void SetUp() override {
         Journal().clear();
         Deferred().clear();
-        ResourceCache::retentionEnabled = true;
     }
-    void TearDown() override { ResourceCache::retentionEnabled = true; }
+
+    // A fresh context: the retention switch is this test's.
+    Platform::Context::Scope context_;
 
     static int Loads(const std::string& key) {
         int n = 0;
