@@ -1,6 +1,6 @@
 #pragma once
 // For tests: a world on a manual clock with a capturing log, and a fresh user-data folder of
-// its own that is removed afterwards.
+// its own that is removed afterwards, in a fresh context (Platform::Context) that ends with it.
 
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/clock.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -29,7 +30,6 @@ struct TestWorld {
     }
     ~TestWorld() {
         world.reset();
-        Common::UserDataArchive::SetPersistentDataPath({});
         std::filesystem::remove_all(dir);
     }
     TestWorld(const TestWorld&) = delete;
@@ -43,6 +43,8 @@ struct TestWorld {
         }
     }
 
+    // First, so that what the test wires is set in it and ends with it.
+    Platform::Context::Scope context;
     std::filesystem::path dir;
     std::shared_ptr<Platform::CaptureSink> sink = std::make_shared<Platform::CaptureSink>();
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
