@@ -1,8 +1,18 @@
 #include "platform/core/context.h"
 
+#include <cassert>
+#include <thread>
+
 namespace Taleweave::Platform {
 
 namespace {
+
+// The thread of the first use: the main thread, the only one the contexts are used on (checked
+// in debug builds).
+[[maybe_unused]] bool OnMainThread() {
+    static const std::thread::id kMain = std::this_thread::get_id();
+    return std::this_thread::get_id() == kMain;
+}
 
 std::shared_ptr<Context>& ProcessContext() {
     static std::shared_ptr<Context> context = std::make_shared<Context>();
@@ -10,6 +20,7 @@ std::shared_ptr<Context>& ProcessContext() {
 }
 
 std::shared_ptr<Context>& CurrentSlot() {
+    assert(OnMainThread() && "a context is used on the main thread only");
     static std::shared_ptr<Context> current;
     return current;
 }
