@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "assets/default_source.h"
 #include "assets/raw_texture.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/net/http_client.h"
 
@@ -15,15 +15,12 @@ namespace {
 
 constexpr std::size_t kMaxDownloadBytes = std::size_t{1} << 30;
 
+// The context's part.
 struct WebRequestSlot {
-    std::mutex mutex;
     AudioClipLoader::WebRequest request;
 };
 
-WebRequestSlot& Slot() {
-    static WebRequestSlot slot;
-    return slot;
-}
+AudioClipLoader::WebRequest& Slot() { return Platform::Context::Current().Part<WebRequestSlot>().request; }
 
 }  // namespace
 
@@ -62,17 +59,11 @@ AudioFormat AudioClipLoader::FormatOfUrl(std::string_view url) {
     return AudioFormat::OggVorbis;
 }
 
-void AudioClipLoader::SetWebRequest(WebRequest request) {
-    std::lock_guard lock(Slot().mutex);
-    Slot().request = std::move(request);
-}
+void AudioClipLoader::SetWebRequest(WebRequest request) { Slot() = std::move(request); }
 
 void AudioClipLoader::LoadFromUrl(const std::string& url, Callback onLoaded) {
-    WebRequest request;
-    {
-        std::lock_guard lock(Slot().mutex);
-        request = Slot().request;
-    }
+    // A copy: the request may set another one while it runs.
+    WebRequest request = Slot();
     if (!request) {
         Platform::ProcessLog().Warning("No web request for audio clips; cannot load " + url);
         if (onLoaded) onLoaded(nullptr);

@@ -15,6 +15,7 @@
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
 #include "common/testing/refused.h"
+#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 
@@ -55,6 +56,8 @@ int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int
 
 class AudioClipLoaderTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     static void SetUpTestSuite() {
         dir = new Testing::ScratchFolder("audio");
         const std::string tone = "'" + *dir / "tone.wav" + "'";
@@ -80,10 +83,6 @@ protected:
     static void TearDownTestSuite() {
         delete dir;
         dir = nullptr;
-    }
-    void TearDown() override {
-        SetDefaultResourceSource(nullptr);
-        AudioClipLoader::SetWebRequest(nullptr);
     }
 
     template <class Loader>

@@ -6,6 +6,7 @@
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
+#include "platform/core/context.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
 
@@ -13,6 +14,7 @@ namespace Taleweave::App {
 namespace {
 
 TEST(DemoContent, TheWebPPictureAndTheOggMusicLoad) {
+    Platform::Context::Scope context;  // what the test wires ends with it
     Platform::Testing::TestHost();
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;
@@ -36,7 +38,6 @@ TEST(DemoContent, TheWebPPictureAndTheOggMusicLoad) {
     EXPECT_GT(peak, 0.01f);  // sound, not silence
     music.Release();
     picture.Release();
-    SetDefaultResourceSource(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
+#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
@@ -34,6 +35,8 @@ PixelImage Flipped(PixelImage image) {
 
 class TextureLoaderTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     void SetUp() override {
         Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();
@@ -42,11 +45,7 @@ protected:
         source_ = std::make_shared<Common::FolderResourceSource>(dir_.Path());
         SetDefaultResourceSource(source_);
     }
-    void TearDown() override {
-        SetDefaultResourceSource(nullptr);
-        Platform::Texture2D::SetGlobalMipmapLimit(0);
-        device_.reset();
-    }
+    void TearDown() override { device_.reset(); }
 
     std::shared_ptr<Platform::Texture2D> LoadNow(const std::string& name) {
         int calls = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/user_data_archive.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::Common {
 namespace {
@@ -28,6 +29,8 @@ std::string Text(const fs::path& path) {
 
 class FileIoTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_file_io_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -35,10 +38,7 @@ protected:
         fs::create_directories(root_ / "data");
         std::ofstream(root_ / "victim") << "precious";
     }
-    void TearDown() override {
-        UserDataArchive::SetPersistentDataPath({});
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
     fs::path root_;
 };
 

@@ -1,36 +1,27 @@
 #include "common/resource_source.h"
 
 #include <memory>
-#include <mutex>
 
 #include "common/file_io.h"
 #include "common/safe_path.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::Common {
 
 namespace {
 
-struct CurrentSlot {
-    std::mutex mutex;
+// The context's part.
+struct CurrentSource {
     std::shared_ptr<IResourceSource> source;
 };
 
-CurrentSlot& Slot() {
-    static CurrentSlot slot;
-    return slot;
-}
+std::shared_ptr<IResourceSource>& Slot() { return Platform::Context::Current().Part<CurrentSource>().source; }
 
 }  // namespace
 
-void IResourceSource::SetCurrent(std::shared_ptr<IResourceSource> source) {
-    std::lock_guard lock(Slot().mutex);
-    Slot().source = std::move(source);
-}
+void IResourceSource::SetCurrent(std::shared_ptr<IResourceSource> source) { Slot() = std::move(source); }
 
-std::shared_ptr<IResourceSource> IResourceSource::Current() {
-    std::lock_guard lock(Slot().mutex);
-    return Slot().source;
-}
+std::shared_ptr<IResourceSource> IResourceSource::Current() { return Slot(); }
 
 void IResourceSource::LoadData(IResourceSource* source, std::string_view name, BytesCallback onLoaded) {
     if (!source || name.empty()) {

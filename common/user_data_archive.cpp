@@ -9,6 +9,7 @@
 #include "common/file_io.h"
 #include "common/safe_path.h"
 #include "common/utf8.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::Common {
@@ -21,10 +22,12 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint64_t kMaxFileBytes = static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) +
                                         static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) / 64 + 1024;
 
-fs::path& PersistentDataPath() {
-    static fs::path path;
-    return path;
-}
+// The context's part.
+struct PersistentData {
+    fs::path path;
+};
+
+fs::path& PersistentDataPath() { return Platform::Context::Current().Part<PersistentData>().path; }
 
 void PutInt32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     out[at] = static_cast<std::uint8_t>(v);

@@ -28,8 +28,9 @@ public:
     // Entries are small records and texts; a header claiming more than this is damage.
     static constexpr std::int64_t kMaxEntryBytes = 256LL * 1024 * 1024;
 
-    // The app's persistent data directory; until it is set every load gives none and every
-    // save false.
+    // The app's persistent data directory, a part of the current context (Platform::Context);
+    // until it is set every load gives none and every save false. The paths are taken on the
+    // main thread: a writer on a thread of its own is handed the file's path.
     static void SetPersistentDataPath(std::filesystem::path path);
     static std::filesystem::path DirectoryPath();
 

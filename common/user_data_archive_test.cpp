@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "common/compression.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::Common {
 namespace {
@@ -18,6 +19,8 @@ Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
 
 class UserDataArchiveTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_usrdata_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -25,10 +28,7 @@ protected:
         fs::create_directories(root_);
         UserDataArchive::SetPersistentDataPath(root_);
     }
-    void TearDown() override {
-        UserDataArchive::SetPersistentDataPath({});
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
 
     fs::path Dir() const { return root_ / "usrdata"; }
     Bytes FileBytes(const fs::path& p) const {

@@ -8,6 +8,7 @@
 #include "common/binary_serializer.h"
 #include "common/testing/refused.h"
 #include "common/user_data_archive.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/services/fake_game_services.h"
 #include "platform/services/fake_key_store.h"
@@ -50,6 +51,8 @@ private:
 
 class UserIdentityTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     static void SetUpTestSuite() { RegisterUserIdentityTypes(); }
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_identity_" + std::to_string(::getpid()) + "_" +
@@ -57,10 +60,7 @@ protected:
         fs::remove_all(root_);
         UserDataArchive::SetPersistentDataPath(root_);
     }
-    void TearDown() override {
-        UserDataArchive::SetPersistentDataPath({});
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
 
     UserIdentity Make(std::string gameKey = {}) {
         return UserIdentity(UserIdentity::Services{ids_, keys_,

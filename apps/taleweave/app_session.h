@@ -3,10 +3,10 @@
 // configuration (with --server pointing both hosts at one server), the user data under
 // --data-dir, the device ids, the HTTP client polled once per frame, the request sender, the
 // server client, the analytics queue and the app flow with every service it works through
-// chosen here (what the desktop has, or its "none"), all on one world's frames. The session's
-// story context (Player::StoryContext) is current while it lives: the user interface made in
-// `beforeFlow`, the crash notes and the flow's task host keep their parts there, and the app's
-// stage takes it as its story's.
+// chosen here (what the desktop has, or its "none"), all on one world's frames. The session owns
+// the run's one context (Platform::Context, with its story part Player::StoryContext), current
+// while it lives: the user interface made in `beforeFlow`, the crash notes and the flow's task
+// host keep their parts there, and the app's stage takes it as its story's.
 
 #include <chrono>
 #include <filesystem>

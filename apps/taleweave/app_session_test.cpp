@@ -23,6 +23,7 @@
 #include "common/user_data_archive.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/clock.h"
+#include "platform/core/context.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
 #include "player/engine/story_context.h"
@@ -267,12 +268,12 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
         answered = true;
         got = std::move(t);
     };
-    // The shared downloader's frames, with up to half a second of wall time a frame for the
+    // The context's downloader's frames, with up to half a second of wall time a frame for the
     // loopback server (a loaded machine or a sanitized build answers slowly).
     const auto fetched = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (!answered && std::chrono::steady_clock::now() < until) {
-            WebDownloader::Shared().Update(std::chrono::milliseconds(10));
+            Platform::Context::Current().Part<WebDownloader>().Update(std::chrono::milliseconds(10));
         }
         return answered;
     };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::App {
 
 namespace {
@@ -143,10 +145,12 @@ private:
     std::vector<std::array<std::uint8_t, 4>> words_;
 };
 
-std::string& ConfiguredIv() {
-    static std::string iv(CacheCipher::kDefaultCacheIv);
-    return iv;
-}
+// The context's part.
+struct CacheIvPart {
+    std::string iv{CacheCipher::kDefaultCacheIv};
+};
+
+std::string& ConfiguredIv() { return Platform::Context::Current().Part<CacheIvPart>().iv; }
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -30,7 +30,8 @@ public:
                                                             std::string_view ivText, std::string_view keyText,
                                                             CipherWidth width);
 
-    // The configured IV text (kDefaultCacheIv unless the configuration sets another).
+    // The configured IV text (kDefaultCacheIv unless the configuration sets another), a part of
+    // the current context (Platform::Context).
     static std::string CacheIv();
     static void SetCacheIv(std::string ivText);
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::App {
 namespace {
 
@@ -94,10 +96,10 @@ TEST(CacheCipher, RefusesKeysAndIvsOfTheWrongLengthAndPartialBlocks) {
 }
 
 TEST(CacheCipher, IvTextIsASettingWithTheDefault) {
+    Platform::Context::Scope context;  // what the test wires ends with it
     EXPECT_EQ(CacheCipher::CacheIv(), "QW4RPLM8-ZD3KVBN6-HC7YTXG2-UA5EF");
     CacheCipher::SetCacheIv("AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD");
     EXPECT_EQ(CacheCipher::CacheIv(), "AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD");
-    CacheCipher::SetCacheIv(std::string(CacheCipher::kDefaultCacheIv));
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 
 #include <limits>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::App {
 
 namespace {
 
-DiskSpace::Source& Installed() {
-    static DiskSpace::Source source;
-    return source;
-}
+// The context's part.
+struct InstalledSource {
+    DiskSpace::Source source;
+};
+
+DiskSpace::Source& Installed() { return Platform::Context::Current().Part<InstalledSource>().source; }
 
 }  // namespace
 

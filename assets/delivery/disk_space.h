@@ -18,7 +18,8 @@ public:
     // statvfs: blocks available to unprivileged users times the fragment size, in whole MB
     // (capped at the largest 32-bit value); -1 when the call fails.
     static std::int32_t StatvfsMb(const std::filesystem::path& folder);
-    // Installs `source` (an empty one restores statvfs).
+    // Installs `source` (an empty one restores statvfs) in the current context
+    // (Platform::Context).
     static void SetSource(Source source);
 };
 

@@ -6,6 +6,7 @@
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::App {
 
@@ -28,10 +29,13 @@ bool HasDotDotSegment(std::string_view name) {
 
 }  // namespace
 
-PlainWebProvider::PlainWebProvider(WebDownloader* downloader) : downloader_(downloader) {}
+PlainWebProvider::PlainWebProvider(WebDownloader* downloader) : downloader_(downloader) {
+    if (!downloader_) contextDownloader_ = Platform::Context::Current().SharedPart<WebDownloader>();
+}
 
 PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, WebDownloader* downloader)
-    : allowCrossPath_(allowCrossPath), downloader_(downloader) {
+    : PlainWebProvider(downloader) {
+    allowCrossPath_ = allowCrossPath;
     if (IsAbsoluteUri(path)) path_ = std::move(path);
 }
 

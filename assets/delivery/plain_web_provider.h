@@ -33,12 +33,15 @@ public:
     const std::string& BaseUrl() const { return path_; }
 
 protected:
-    WebDownloader& Downloader() const { return downloader_ ? *downloader_ : WebDownloader::Shared(); }
+    WebDownloader& Downloader() const { return downloader_ ? *downloader_ : *contextDownloader_; }
 
 private:
     std::string path_;
     bool allowCrossPath_ = false;
     WebDownloader* downloader_ = nullptr;
+    // The downloader of the context (Platform::Context) current when the provider is made, when
+    // none is given: kept, so that it outlives every download.
+    std::shared_ptr<WebDownloader> contextDownloader_;
 };
 
 class CachedUrlResProvider final : public PlainWebProvider {

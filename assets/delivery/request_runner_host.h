@@ -1,7 +1,8 @@
 #pragma once
-// RequestRunnerHost: the engine object "WebResProvider" whose component advances the app's two
-// shared request runners once per frame. The providers' classes make it on first use; a world
-// that lost it gets a new one, while the runners (and their requests) live on.
+// RequestRunnerHost: the engine object "WebResProvider" whose component advances the two request
+// runners of the current context (Platform::Context) once per frame. The providers' classes make
+// it on first use; a world that lost it gets a new one, while the runners (and their requests)
+// live on with the context.
 
 #include <memory>
 

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::App {
 
 RequestRunner::RequestRunner(RequestRunnerOptions options)
@@ -56,12 +58,6 @@ void RequestRunner::Update(std::chrono::milliseconds maxWait) {
     if (!alive.expired()) Admit();
 }
 
-DownloadWorker& DownloadWorker::Shared() {
-    // Kept for the whole run of the app, so that no request outlives its worker.
-    static DownloadWorker* const kWorker = new DownloadWorker();
-    return *kWorker;
-}
-
 void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string, std::optional<std::string>>> headers,
                              LoadedCallback onLoaded, FailCallback onFail) {
     Platform::HttpHeaders requestHeaders;
@@ -88,11 +84,6 @@ void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string,
             });
 }
 
-WebDownloader& WebDownloader::Shared() {
-    static WebDownloader* const kDownloader = new WebDownloader();
-    return *kDownloader;
-}
-
 void WebDownloader::Download(std::string name, std::int32_t maxConnections, LoadedCallback onLoaded) {
     Enqueue(Platform::HttpRequest::Get(std::move(name)), maxConnections,
             [onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
@@ -105,8 +96,9 @@ void WebDownloader::Download(std::string name, std::int32_t maxConnections, Load
 }
 
 void UpdateSharedRequestRunners() {
-    DownloadWorker::Shared().Update();
-    WebDownloader::Shared().Update();
+    const Platform::Context& context = Platform::Context::Current();
+    if (DownloadWorker* worker = context.Find<DownloadWorker>()) worker->Update();
+    if (WebDownloader* downloader = context.Find<WebDownloader>()) downloader->Update();
 }
 
 }  // namespace Taleweave::App

@@ -75,9 +75,6 @@ public:
 
     using RequestRunner::RequestRunner;
 
-    // The one worker of the app's web resource providers, made on first use.
-    static DownloadWorker& Shared();
-
     // The limit; the web resource provider sets 4 each time it fetches the worker.
     std::int32_t maxConnections = 4;
 
@@ -93,14 +90,12 @@ public:
 
     using RequestRunner::RequestRunner;
 
-    // The one downloader of the app's plain web providers, made on first use.
-    static WebDownloader& Shared();
-
     // A GET of `name` (an address) under the limit `maxConnections`; no data on any failure.
     void Download(std::string name, std::int32_t maxConnections, LoadedCallback onLoaded);
 };
 
-// Advances the two shared runners by one frame; the app's frame loop calls it once per frame.
+// Advances the current context's runners (Platform::Context's parts, which the web providers
+// made in it share) by one frame; the app's frame loop calls it once per frame.
 void UpdateSharedRequestRunners();
 
 }  // namespace Taleweave::App

@@ -9,6 +9,7 @@
 
 #include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/delivery_fixture.h"
+#include "platform/core/context.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -139,7 +140,8 @@ TEST(RequestRunners, FailuresAndHeaders) {
     EXPECT_EQ(server.Requests("a"), 1);
 }
 
-TEST(RequestRunners, TheSharedRunnersMoveOncePerFrameOfTheWorld) {
+TEST(RequestRunners, TheContextsRunnersMoveOncePerFrameOfTheWorld) {
+    Platform::Context::Scope context;
     Testing::LoopbackContentServer server;
     server.Put("a", "framed");
     Platform::WorldOptions options;
@@ -149,7 +151,8 @@ TEST(RequestRunners, TheSharedRunnersMoveOncePerFrameOfTheWorld) {
     EXPECT_EQ(&RequestRunnerHost::Ensure(world), &host);
     EXPECT_EQ(host.GetObject().Name(), "WebResProvider");
     std::optional<std::string> body;
-    WebDownloader::Shared().Download(server.Url("a"), 8, [&](auto bytes) {
+    WebDownloader& downloader = context.Get().Part<WebDownloader>();
+    downloader.Download(server.Url("a"), 8, [&](auto bytes) {
         if (bytes) body = std::string(bytes->begin(), bytes->end());
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -158,7 +161,7 @@ TEST(RequestRunners, TheSharedRunnersMoveOncePerFrameOfTheWorld) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(body, "framed");
-    EXPECT_TRUE(WebDownloader::Shared().Idle());
+    EXPECT_TRUE(downloader.Idle());
 }
 
 }  // namespace

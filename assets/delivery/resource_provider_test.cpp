@@ -11,6 +11,7 @@
 #include "assets/delivery/disk_space.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "common/safe_path.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -77,7 +78,7 @@ TEST(DecodeText, ByteOrderMarksTrailingZerosAndSizes) {
 }
 
 TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
-    Resources::SetProvider(nullptr);
+    Platform::Context::Scope context;  // what the test wires ends with it
     int calls = 0;
     Resources::LoadData("a", Common::IResourceSource::BytesCallback(
                                  [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -105,6 +106,7 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
 }
 
 TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
+    Platform::Context::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     provider->files["three.txt"] = std::string(300, 'q');
     Resources::SetProvider(provider);
@@ -126,10 +128,10 @@ TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
         EXPECT_EQ(ByteVector(data, data + size), (ByteVector{1, 2, 3}));
         EXPECT_FALSE(release);
     });
-    Resources::SetProvider(nullptr);
 }
 
 TEST(Resources, ListJoinsTheSubPathWhenAsked) {
+    Platform::Context::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     Resources::SetProvider(provider);
     std::vector<std::string> names;
@@ -139,7 +141,6 @@ TEST(Resources, ListJoinsTheSubPathWhenAsked) {
     EXPECT_TRUE(Resources::List(
         "a", [&](auto result) { names = *result; }, false));
     EXPECT_EQ(names, (std::vector<std::string>{"b.png", "/rooted.png"}));
-    Resources::SetProvider(nullptr);
 }
 
 TEST(FolderResourceSource, ListsFilesBeforeSubFoldersAndGivesLocalPaths) {
@@ -193,6 +194,7 @@ TEST(SafePath, HashesPackagesAndFileNames) {
 }
 
 TEST(DiskSpace, StatvfsOrAnInstalledSource) {
+    Platform::Context::Scope context;  // what the test wires ends with it
     Testing::TempFolder dir;
     EXPECT_GE(DiskSpace::StatvfsMb(dir.Path()), 0);
     EXPECT_EQ(DiskSpace::StatvfsMb(dir.Path() / "missing"), -1);

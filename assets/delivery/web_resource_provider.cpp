@@ -12,6 +12,7 @@
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::App {
@@ -129,6 +130,7 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
       localCacheRoot_(std::move(localCacheRoot)),
       options_(std::move(options)),
       alive_(std::make_shared<bool>(true)) {
+    if (!options_.worker) contextWorker_ = Platform::Context::Current().SharedPart<DownloadWorker>();
     if (!localCachePath_.empty()) {
         std::error_code error;
         fs::create_directories(localCachePath_, error);
@@ -179,9 +181,7 @@ fs::path WebResourceProvider::LocalPathOf(const ResourceEntry& entry) const {
     return localCachePath_ / (fs::path(entry.name).extension() == ".mp4" ? entry.hash + ".mp4" : entry.hash);
 }
 
-DownloadWorker& WebResourceProvider::Worker() const {
-    return options_.worker ? *options_.worker : DownloadWorker::Shared();
-}
+DownloadWorker& WebResourceProvider::Worker() const { return options_.worker ? *options_.worker : *contextWorker_; }
 
 void WebResourceProvider::DamagedCopy(const ResourceEntry& entry) const {
     (options_.log ? *options_.log : Platform::ProcessLog())
@@ -271,10 +271,11 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
              Common::Base64(std::span<const std::uint8_t>(Common::Md5(entry->encryptionKey)))},
         };
     }
-    // The completion holds the index, not the provider, so it may finish after the provider.
+    // The completion holds the index, not the provider, so it may finish after the provider;
+    // the IV is the one configured when the request is made.
     fetch->onLoaded = [cacheFolder = localCachePath_, index = copies_, localPath, encryptLocal, hash = entry->hash,
-                       key = entry->encryptionKey, batch = std::move(batch),
-                       onLoaded = std::move(onLoaded)](std::optional<Bytes> body) {
+                       key = entry->encryptionKey, iv = encryptLocal ? CacheCipher::CacheIv() : std::string(),
+                       batch = std::move(batch), onLoaded = std::move(onLoaded)](std::optional<Bytes> body) {
         if (!body) {
             onLoaded(nullptr, 0, {});
             return;
@@ -282,7 +283,7 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
         if (!localPath.empty()) {
             std::optional<Common::FileStamp> stamp;
             if (encryptLocal) {
-                if (auto sealed = CacheCipher::Encrypt(*body, CacheCipher::CacheIv(), key, CipherWidth::Bits256)) {
+                if (auto sealed = CacheCipher::Encrypt(*body, iv, key, CipherWidth::Bits256)) {
                     stamp = SaveLocal(cacheFolder, localPath, *sealed);
                 }
             } else {

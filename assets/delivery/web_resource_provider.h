@@ -42,7 +42,8 @@ struct ResourceEntry {
 };
 
 struct WebResourceProviderOptions {
-    // The worker requests go through; the app's shared one when null.
+    // The worker requests go through; when null, the one of the context (Platform::Context)
+    // current when the provider is made.
     DownloadWorker* worker = nullptr;
     // Free megabytes of the cache's storage; DiskSpace::AvailableSpaceMb when empty.
     DiskSpace::Source freeSpaceMb;
@@ -120,6 +121,8 @@ private:
     // What was verified of the cached copies; none without a cache folder.
     std::shared_ptr<CacheIndex> copies_;
     std::shared_ptr<bool> alive_;
+    // The context's worker, when the options name none: kept, so that it outlives every request.
+    std::shared_ptr<DownloadWorker> contextWorker_;
 };
 
 }  // namespace Taleweave::App

@@ -56,7 +56,9 @@ public:
     };
     // Needs a current OpenGL ES 3 context. Refused when one is missing or a device exists.
     static Created Create(const RenderDeviceOptions& options = {}, Logger* log = nullptr);
-    // The device that exists, if any.
+    // The device that exists, if any. Not a part of the story's context (Platform::Context): like
+    // the OpenGL context it draws with, which is current on the thread, there is one at a time
+    // in the process, and every story drawn in it uses it.
     static RenderDevice* Current();
 
     ~RenderDevice();

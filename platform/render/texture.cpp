@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/context.h"
 #include "platform/render/render_device_impl.h"
 
 namespace Taleweave::Platform {
@@ -12,7 +13,12 @@ namespace Taleweave::Platform {
 namespace {
 
 std::atomic<uint64_t> g_textureSerial{1};
-int g_mipmapLimit = 0;
+// The context's part.
+struct MipmapLimit {
+    int levels = 0;
+};
+
+int& MipmapLimitLevels() { return Context::Current().Part<MipmapLimit>().levels; }
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Write16(uint8_t* p, uint16_t v) {
@@ -299,7 +305,7 @@ bool Texture2D::UploadLevels(std::string* error) {
         return false;
     }
     const GlFormat gl = GlTextureFormat(format_);
-    const int skip = mipCount_ > 1 ? std::clamp(g_mipmapLimit, 0, mipCount_ - 1) : 0;
+    const int skip = mipCount_ > 1 ? std::clamp(MipmapLimitLevels(), 0, mipCount_ - 1) : 0;
     std::vector<uint8_t> scratch;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     impl->state.BindTexture(0, gl_);
@@ -466,7 +472,7 @@ bool Texture2D::IsCovered(int x, int y) const {
     return ((alphaMask_[i / 64] >> (i % 64)) & 1u) != 0;
 }
 
-int Texture2D::GlobalMipmapLimit() { return g_mipmapLimit; }
-void Texture2D::SetGlobalMipmapLimit(int levels) { g_mipmapLimit = std::max(0, levels); }
+int Texture2D::GlobalMipmapLimit() { return MipmapLimitLevels(); }
+void Texture2D::SetGlobalMipmapLimit(int levels) { MipmapLimitLevels() = std::max(0, levels); }
 
 }  // namespace Taleweave::Platform

@@ -1,4 +1,5 @@
 // Textures: formats the loaders hand over, refusals, CPU copies, sampler settings.
+#include "platform/core/context.h"
 #include "platform/render/render_test_support.h"
 
 namespace Taleweave::Platform {
@@ -178,6 +179,7 @@ TEST_F(TextureTest, ADroppedCopyLeavesAnAlphaMask) {
 }
 
 TEST_F(TextureTest, TheGlobalMipmapLimitDropsTheLargestLevels) {
+    Context::Scope context;  // what the test wires ends with it
     // 8x8 red, 4x4 green, 2x2 blue, 1x1 white.
     std::vector<uint8_t> data;
     const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};

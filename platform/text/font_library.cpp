@@ -7,10 +7,13 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/core/context.h"
+
 namespace Taleweave::Platform {
 
 namespace {
 
+// The context's part: the search settings and the fonts read through them.
 struct LibraryState {
     std::mutex mutex;
     std::optional<std::vector<std::filesystem::path>> searchPath;
@@ -20,10 +23,7 @@ struct LibraryState {
     std::shared_ptr<Font> defaultFont;
 };
 
-LibraryState& State() {
-    static LibraryState state;
-    return state;
-}
+LibraryState& State() { return Context::Current().Part<LibraryState>(); }
 
 std::vector<std::filesystem::path> DefaultSearchPath() {
     std::vector<std::filesystem::path> folders;

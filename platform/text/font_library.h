@@ -5,7 +5,8 @@
 // set it is the folders of the environment variable TW_FONT_PATH (separated by ':') followed
 // by the system's font folders. The default font is the first of the default font names that
 // is found, else the first font file of the search path; without any, Default() is none and
-// text draws nothing (said once in the log).
+// text draws nothing (said once in the log). The settings and the fonts read are a part of the
+// current context (Platform::Context): main thread only.
 
 #include <filesystem>
 #include <memory>

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/context.h"
 #include "platform/text/font_library.h"
 #include "platform/text/text_layout.h"
 
@@ -47,11 +48,10 @@ Ink InkOf(const PixelImage& image) {
 
 class FontTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(DejaVu());
-        FontLibrary::Reset();
-    }
-    void TearDown() override { FontLibrary::Reset(); }
+    void SetUp() override { ASSERT_TRUE(DejaVu()); }
+
+    // A fresh context: the font library's settings and fonts are this test's.
+    Context::Scope context_;
 };
 
 TEST_F(FontTest, MetricsAndAdvancesScaleWithThePixelSize) {

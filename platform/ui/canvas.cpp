@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/context.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
@@ -16,8 +17,13 @@ namespace {
 constexpr size_t kMaxQuadsPerMesh = 16383;  // 16-bit indices, four vertices a quad
 constexpr float kFarthestBatchZ = 900.0f;
 constexpr float kBatchZStep = 0.01f;
-int g_defaultWidth = 0;
-int g_defaultHeight = 0;
+// The context's part.
+struct DefaultScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+DefaultScreenSize& DefaultScreen() { return Context::Current().Part<DefaultScreenSize>(); }
 uint64_t g_canvasSerial = 0;
 
 std::vector<Canvas*>& LiveCanvases() {
@@ -110,8 +116,7 @@ void Canvas::SetScreenSize(int width, int height) {
 }
 
 void Canvas::SetDefaultScreenSize(int width, int height) {
-    g_defaultWidth = width;
-    g_defaultHeight = height;
+    DefaultScreen() = {width, height};
     MarkUiChanged();
 }
 
@@ -125,9 +130,11 @@ int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, 
 }
 }  // namespace
 
-int Canvas::ScreenWidth() const { return ScreenSide(screenWidth_, g_defaultWidth, &RenderDevice::ScreenWidth, 540); }
+int Canvas::ScreenWidth() const {
+    return ScreenSide(screenWidth_, DefaultScreen().width, &RenderDevice::ScreenWidth, 540);
+}
 int Canvas::ScreenHeight() const {
-    return ScreenSide(screenHeight_, g_defaultHeight, &RenderDevice::ScreenHeight, 960);
+    return ScreenSide(screenHeight_, DefaultScreen().height, &RenderDevice::ScreenHeight, 960);
 }
 
 void Canvas::SetWorldCamera(Camera* camera, int layer) {

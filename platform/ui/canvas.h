@@ -96,7 +96,8 @@ public:
     void SetDrivesRoot(bool drives);
 
     // The screen size in pixels: set here, else the size every canvas uses by default
-    // (SetDefaultScreenSize), else the render device's screen, else 540 x 960.
+    // (SetDefaultScreenSize, the current context's), else the render device's screen, else
+    // 540 x 960.
     void SetScreenSize(int width, int height);
     int ScreenWidth() const;
     int ScreenHeight() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/context.h"
 #include "platform/core/object.h"
 #include "platform/render/render_device.h"
 
@@ -103,10 +104,12 @@ void RawImage::PopulateQuads(std::vector<UIQuad>& out, float /*pixelsPerUnit*/) 
 // ---- Text ----
 
 namespace {
-std::shared_ptr<const IFontMetric>& DefaultFontSlot() {
-    static std::shared_ptr<const IFontMetric> font;
-    return font;
-}
+// The context's part.
+struct DefaultFontPart {
+    std::shared_ptr<const IFontMetric> font;
+};
+
+std::shared_ptr<const IFontMetric>& DefaultFontSlot() { return Context::Current().Part<DefaultFontPart>().font; }
 }  // namespace
 
 void Text::SetDefaultFont(std::shared_ptr<const IFontMetric> font) { DefaultFontSlot() = std::move(font); }

@@ -117,7 +117,8 @@ class Text final : public Graphic, public ILayoutElement {
 public:
     Text();
 
-    // The font every new Text starts with (FontChain::Default() until set).
+    // The font every new Text starts with (FontChain::Default() until set), the current
+    // context's.
     static void SetDefaultFont(std::shared_ptr<const IFontMetric> font);
     static std::shared_ptr<const IFontMetric> DefaultFont();
 

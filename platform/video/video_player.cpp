@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/video/video_sound.h"
@@ -11,10 +12,12 @@ namespace Taleweave::Platform {
 
 namespace {
 
-std::shared_ptr<AudioDevice>& SoundOutputSlot() {
-    static std::shared_ptr<AudioDevice> device;
-    return device;
-}
+// The context's part.
+struct SoundOutputPart {
+    std::shared_ptr<AudioDevice> device;
+};
+
+std::shared_ptr<AudioDevice>& SoundOutputSlot() { return Context::Current().Part<SoundOutputPart>().device; }
 
 }  // namespace
 

@@ -4,37 +4,38 @@ namespace Taleweave::Player {
 
 namespace {
 
-std::shared_ptr<StoryContext>& ProcessContext() {
-    static std::shared_ptr<StoryContext> context = std::make_shared<StoryContext>();
-    return context;
-}
-
-std::shared_ptr<StoryContext>& CurrentSlot() {
-    static std::shared_ptr<StoryContext> current;
-    return current;
+// The context that holds `story`, sharing the ownership of the story.
+std::shared_ptr<Platform::Context> ContextOf(const std::shared_ptr<StoryContext>& story) {
+    return std::shared_ptr<Platform::Context>(story, &story->Owner());
 }
 
 }  // namespace
 
+StoryContext::StoryContext() : own_(std::make_shared<Platform::Context>()), owner_(own_.get()) { owner_->Lend(*this); }
+
+StoryContext::StoryContext(Platform::Context& owner) : owner_(&owner) {}
+
 StoryContext::~StoryContext() {
-    // The last made first: a part may still refer to one made before it.
-    while (!parts_.empty()) parts_.pop_back();
+    // A story of its own takes its context's parts with it, before its own members.
+    own_.reset();
 }
 
-StoryContext& StoryContext::Current() { return *CurrentShared(); }
+StoryContext& StoryContext::Current() { return Platform::Context::Current().Part<StoryContext>(); }
 
 std::shared_ptr<StoryContext> StoryContext::CurrentShared() {
-    const std::shared_ptr<StoryContext>& current = CurrentSlot();
-    return current ? current : ProcessContext();
+    std::shared_ptr<Platform::Context> context = Platform::Context::CurrentShared();
+    StoryContext& story = context->Part<StoryContext>();
+    return std::shared_ptr<StoryContext>(std::move(context), &story);
 }
 
-StoryContext::Scope::Scope() : Scope(std::make_shared<StoryContext>()) {}
+StoryContext::Scope::Scope()
+    : Scope([] {
+          auto context = std::make_shared<Platform::Context>();
+          StoryContext& story = context->Part<StoryContext>();
+          return std::shared_ptr<StoryContext>(std::move(context), &story);
+      }()) {}
 
 StoryContext::Scope::Scope(std::shared_ptr<StoryContext> context)
-    : context_(std::move(context)), previous_(CurrentSlot()) {
-    CurrentSlot() = context_;
-}
-
-StoryContext::Scope::~Scope() { CurrentSlot() = std::move(previous_); }
+    : context_(std::move(context)), scope_(ContextOf(context_)) {}
 
 }  // namespace Taleweave::Player

@@ -1,18 +1,19 @@
 #pragma once
 // StoryContext: the wiring of one running story: the engine in use, the module registry, the
 // screen the engine takes taps from, the resource provider lookup, and the parts that the
-// modules and the scene keep for the story (their loaders, the view, the canvas size). The
-// stage owns one per story and makes it current; the static operations of the engine, the
-// modules and the scene act on the current one. With no context made current the process's
-// own is. Main thread only.
+// modules and the scene keep for the story (their loaders, the view, the canvas size). It is
+// the story engine's part of the one context of the story (Platform::Context), which also holds
+// the parts of the layers below the engine; the story's parts are kept there too, so that one
+// object holds all of them. The stage owns one per story and makes it current; the static
+// operations of the engine, the modules and the scene act on the current one. With no context
+// made current the process's own is. Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <utility>
-#include <vector>
 
+#include "platform/core/context.h"
 #include "platform/core/handle.h"
 #include "player/engine/engine.h"
 #include "player/engine/module_registry.h"
@@ -21,23 +22,27 @@ namespace Taleweave::Player {
 
 class StoryContext {
 public:
-    StoryContext() = default;
+    // A story with a context of its own (made current by a Scope over this story).
+    StoryContext();
+    // The story part of `owner` (Platform::Context::Part<StoryContext>() makes it so).
+    explicit StoryContext(Platform::Context& owner);
     ~StoryContext();
     StoryContext(const StoryContext&) = delete;
     StoryContext& operator=(const StoryContext&) = delete;
 
-    // The context in use: the one of the innermost scope, else the process's own.
+    // The story of the current context (Platform::Context::Current()).
     static StoryContext& Current();
+    // The same, sharing the ownership of the context that holds it.
     static std::shared_ptr<StoryContext> CurrentShared();
 
-    // Makes a context current for its lifetime, then the one before it again. Scopes end in
-    // the reverse order of their making.
+    // Makes a story's context current for its lifetime, then the one before it again. Scopes end
+    // in the reverse order of their making.
     class Scope {
     public:
         // A fresh context.
         Scope();
         explicit Scope(std::shared_ptr<StoryContext> context);
-        ~Scope();
+        ~Scope() = default;
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         StoryContext& Context() const { return *context_; }
@@ -45,8 +50,11 @@ public:
 
     private:
         std::shared_ptr<StoryContext> context_;
-        std::shared_ptr<StoryContext> previous_;
+        Platform::Context::Scope scope_;
     };
+
+    // The context this story is the part of.
+    Platform::Context& Owner() const { return *owner_; }
 
     // The engine in use: the first one made while this context was current, until it is
     // destroyed.
@@ -60,21 +68,16 @@ public:
     StoryVariables detachedVariables;
 
     // The part of type T that a layer above keeps for the story (a module's loaders, the
-    // scene's canvas), value-initialised on first use. Parts are destroyed with the context,
-    // the last made first.
+    // scene's canvas), value-initialised on first use: a part of the owning context.
     template <class T>
     T& Part() {
-        for (const auto& [type, part] : parts_) {
-            if (type == std::type_index(typeid(T))) return *static_cast<T*>(part.get());
-        }
-        auto made = std::make_shared<T>();
-        T& ref = *made;
-        parts_.emplace_back(std::type_index(typeid(T)), std::move(made));
-        return ref;
+        return owner_->Part<T>();
     }
 
 private:
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> parts_;
+    // Set for a story made on its own, null for the part of a context.
+    std::shared_ptr<Platform::Context> own_;
+    Platform::Context* owner_;
 };
 
 }  // namespace Taleweave::Player

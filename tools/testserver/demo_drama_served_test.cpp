@@ -22,6 +22,7 @@
 #include "common/digest.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
@@ -212,6 +213,7 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
         return out;
     }
     const auto data = Testing::FreshDir("demo_texts");
+    Platform::Context::Scope context;  // what the run wires ends with it
     Common::UserDataArchive::SetPersistentDataPath(data);
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::WorldOptions worldOptions;
@@ -263,7 +265,6 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
         }
     }
     server.Stop();
-    Common::UserDataArchive::SetPersistentDataPath({});
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
     return out;

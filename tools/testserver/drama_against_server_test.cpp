@@ -23,6 +23,7 @@
 #include "common/digest.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
@@ -79,6 +80,8 @@ constexpr const char* kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class DramaAgainstServerTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     void SetUp() override {
         Put("manifest.xml", kManifest);
         auto image = Common::BinarySerializer::Serialize(FixtureDrama());
@@ -101,10 +104,8 @@ protected:
         world_ = std::make_unique<Platform::World>(worldOptions);
     }
     void TearDown() override {
-        App::Resources::SetProvider(nullptr);
         client_.reset();
         sender_.reset();
-        Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code error;
         fs::remove_all(content_, error);
         fs::remove_all(data_, error);

@@ -9,6 +9,7 @@
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -28,6 +29,8 @@ SaveData Save(std::string chapter, std::optional<std::string> command = std::nul
 
 class LocalSaveStoreTest : public ::testing::Test {
 protected:
+    // A fresh context: what the test wires ends with it.
+    Platform::Context::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_localsave_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -36,10 +39,7 @@ protected:
         Common::UserDataArchive::SetPersistentDataPath(root_);
         log_.SetSink(sink_);
     }
-    void TearDown() override {
-        Common::UserDataArchive::SetPersistentDataPath({});
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
 
     // Frames of `step` seconds on the manual clock for `seconds` of its time.
     void RunFrames(LocalSaveStore& store, double seconds, double step = 1.0 / 30) {

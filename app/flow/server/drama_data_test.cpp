@@ -96,10 +96,7 @@ protected:
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
         NewClient();
     }
-    ~DramaDataTest() override {
-        Resources::SetProvider(nullptr);
-        client_.reset();
-    }
+    ~DramaDataTest() override { client_.reset(); }
 
     // A client as a new run of the app makes it.
     void NewClient() {

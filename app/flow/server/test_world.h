@@ -1,7 +1,7 @@
 #pragma once
-// For tests: a world on a manual clock with a capturing log, given to a fresh story context
-// (made current while it lives), and a fresh user-data folder of its own that is removed
-// afterwards.
+// For tests: a world on a manual clock with a capturing log, and a fresh user-data folder of
+// its own that is removed afterwards, in a fresh context (a story's, made current while it
+// lives) that is given the world and ends with it.
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/clock.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "player/engine/context_world.h"
@@ -34,7 +35,6 @@ struct TestWorld {
     ~TestWorld() {
         Player::SetContextWorld(story.Context(), nullptr);
         world.reset();
-        Common::UserDataArchive::SetPersistentDataPath({});
         std::filesystem::remove_all(dir);
     }
     TestWorld(const TestWorld&) = delete;
@@ -48,7 +48,8 @@ struct TestWorld {
         }
     }
 
-    // First, so that it is current while the world is made and outlives it.
+    // First, so that it is current while the world is made, what the test wires is set in it,
+    // and it outlives the world.
     Player::StoryContext::Scope story;
     std::filesystem::path dir;
     std::shared_ptr<Platform::CaptureSink> sink = std::make_shared<Platform::CaptureSink>();

@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         StoryWorld::TearDown();
-        Common::UserDataArchive::SetPersistentDataPath({});
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }

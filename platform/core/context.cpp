@@ -1,0 +1,54 @@
+#include "platform/core/context.h"
+
+#include <cassert>
+#include <thread>
+
+namespace Taleweave::Platform {
+
+namespace {
+
+// The thread of the first use: the main thread, the only one the contexts are used on (checked
+// in debug builds).
+[[maybe_unused]] bool OnMainThread() {
+    static const std::thread::id kMain = std::this_thread::get_id();
+    return std::this_thread::get_id() == kMain;
+}
+
+std::shared_ptr<Context>& ProcessContext() {
+    static std::shared_ptr<Context> context = std::make_shared<Context>();
+    return context;
+}
+
+std::shared_ptr<Context>& CurrentSlot() {
+    assert(OnMainThread() && "a context is used on the main thread only");
+    static std::shared_ptr<Context> current;
+    return current;
+}
+
+}  // namespace
+
+Context::~Context() {
+    // The last made first: a part may still refer to one made before it.
+    while (!parts_.empty()) {
+        std::shared_ptr<void> last = std::move(parts_.back().second);
+        parts_.pop_back();
+        last.reset();
+    }
+}
+
+Context& Context::Current() { return *CurrentShared(); }
+
+std::shared_ptr<Context> Context::CurrentShared() {
+    const std::shared_ptr<Context>& current = CurrentSlot();
+    return current ? current : ProcessContext();
+}
+
+Context::Scope::Scope() : Scope(std::make_shared<Context>()) {}
+
+Context::Scope::Scope(std::shared_ptr<Context> context) : context_(std::move(context)), previous_(CurrentSlot()) {
+    CurrentSlot() = context_;
+}
+
+Context::Scope::~Scope() { CurrentSlot() = std::move(previous_); }
+
+}  // namespace Taleweave::Platform

@@ -1,0 +1,66 @@
+#include "player/engine/story_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/resource_source.h"
+#include "platform/core/context.h"
+
+namespace Taleweave::Player {
+namespace {
+
+struct Loaders {
+    int made = 0;
+};
+
+TEST(StoryContext, IsThePartOfTheOneContextThatHoldsTheLowerLayersParts) {
+    StoryContext::Scope scope;
+    Platform::Context& context = Platform::Context::Current();
+    EXPECT_EQ(&scope.Context().Owner(), &context);
+    EXPECT_EQ(&StoryContext::Current(), &scope.Context());
+    EXPECT_EQ(&context.Part<StoryContext>(), &scope.Context());
+    // A story's part and a lower layer's part are kept in the same place.
+    StoryContext::Current().Part<Loaders>().made = 2;
+    EXPECT_EQ(context.Part<Loaders>().made, 2);
+    auto source = std::make_shared<Common::FolderResourceSource>("content");
+    Common::IResourceSource::SetCurrent(source);
+    {
+        StoryContext::Scope other;
+        EXPECT_EQ(Common::IResourceSource::Current(), nullptr);
+        EXPECT_EQ(StoryContext::Current().Part<Loaders>().made, 0);
+    }
+    EXPECT_EQ(Common::IResourceSource::Current(), source);
+}
+
+TEST(StoryContext, SharingTheStoryKeepsItsWholeContext) {
+    std::weak_ptr<StoryContext> story;
+    std::weak_ptr<Platform::Context> context;
+    std::shared_ptr<StoryContext> kept;
+    {
+        StoryContext::Scope scope;
+        kept = StoryContext::CurrentShared();
+        EXPECT_EQ(kept, scope.Shared());
+        story = kept;
+        context = Platform::Context::CurrentShared();
+        // Made current again elsewhere (as the stage does with the session's story).
+        StoryContext::Scope again(kept);
+        EXPECT_EQ(&Platform::Context::Current(), context.lock().get());
+    }
+    EXPECT_FALSE(context.expired());
+    kept.reset();
+    EXPECT_TRUE(story.expired());
+    EXPECT_TRUE(context.expired());
+}
+
+TEST(StoryContext, AStoryMadeOnItsOwnHasAContextOfItsOwn) {
+    const auto story = std::make_shared<StoryContext>();
+    story->Part<Loaders>().made = 4;
+    StoryContext::Scope scope(story);
+    EXPECT_EQ(&StoryContext::Current(), story.get());
+    EXPECT_EQ(StoryContext::CurrentShared(), story);
+    EXPECT_EQ(Platform::Context::Current().Part<Loaders>().made, 4);
+}
+
+}  // namespace
+}  // namespace Taleweave::Player
