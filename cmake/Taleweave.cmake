@@ -48,6 +48,7 @@ function(tw_library name)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     tw_compile_options(${name})
+    tw_use_pch(${name} tw_pch)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -70,6 +71,70 @@ function(tw_test_compile_options target)
   endif()
 endfunction()
 
+# Precompiled headers: the standard headers most sources use, and for the tests GoogleTest and
+# GoogleMock too, parsed once for the whole tree instead of once per source (it saves about
+# 0.7 s of gcc's time a product source, 1.1 s a test source). Each is built by a target of its
+# own, with the compile options of the targets that reuse it, so that it is valid for all of
+# them. TW_PCH=OFF builds without them. The fuzz build gives some libraries coverage options
+# of their own, so its libraries go without.
+option(TW_PCH "Precompile the headers most sources share" ON)
+set(TW_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <coroutine> <cstdint> <cstring> <filesystem>
+  <functional> <iomanip> <map> <memory> <mutex> <numeric> <optional> <random> <set> <span>
+  <sstream> <string> <string_view> <typeindex> <unordered_map> <unordered_set> <utility>
+  <variant> <vector>)
+set(TW_TEST_PCH_HEADERS ${TW_PCH_HEADERS} <condition_variable> <deque> <thread> <gtest/gtest.h>
+  <gmock/gmock.h>)
+
+# tw_pch_target(NAME HEADERS ...): the target that builds a precompiled header; the options of
+# its compilations are set by the caller.
+function(tw_pch_target name)
+  set(source "${PROJECT_BINARY_DIR}/${name}.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// The precompiled header ${name} is built with this unit.\n")
+  endif()
+  add_library(${name} STATIC "${source}")
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+# The precompiled headers' targets (the root calls this before the folders).
+function(tw_pch_targets)
+  if(NOT TW_PCH)
+    return()
+  endif()
+  if(NOT TW_FUZZ)
+    tw_pch_target(tw_pch ${TW_PCH_HEADERS})
+    tw_compile_options(tw_pch)
+  endif()
+  if(TW_BUILD_TESTS)
+    tw_pch_target(tw_test_pch ${TW_TEST_PCH_HEADERS})
+    target_link_libraries(tw_test_pch PUBLIC GTest::gtest GTest::gmock)
+    tw_compile_options(tw_test_pch)
+    tw_test_compile_options(tw_test_pch)
+  endif()
+endfunction()
+
+# Makes TARGET's sources use the precompiled header PCH (tw_pch or tw_test_pch), when built.
+function(tw_use_pch target pch)
+  if(TARGET ${pch})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
+endfunction()
+
+# A target whose compile options differ from those the shared header was built with (e.g. with
+# -pthread, which defines _REENTRANT: gcc and clang then refuse the header) goes without it.
+function(tw_no_pch target)
+  set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# tw_skip_pch(SOURCES ...): sources of this folder compiled without the precompiled header. With
+# it gcc 12 reports the standard library's own code in some std::string concatenations (a
+# false -Warray-bounds in char_traits.h, "forming offset ... out of the bounds"), which it keeps
+# quiet when the header is parsed in the source.
+function(tw_skip_pch)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # tw_test_library(NAME SOURCES ... DEPS ...): helpers that several test programs share,
 # compiled once into a library of their own.
 function(tw_test_library name)
@@ -82,6 +147,7 @@ function(tw_test_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
   tw_compile_options(${name})
   tw_test_compile_options(${name})
+  tw_use_pch(${name} tw_test_pch)
   tw_layer_rank("${CMAKE_CURRENT_SOURCE_DIR}" rank)
   set_target_properties(${name} PROPERTIES TW_LAYER ${rank})
   tw_check_layers(${name} ${ARG_DEPS})
@@ -105,6 +171,7 @@ function(tw_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   tw_compile_options(${name})
   tw_test_compile_options(${name})
+  tw_use_pch(${name} tw_test_pch)
   tw_check_layers(${name} ${ARG_DEPS})
   if(NOT ARG_PARTS)
     set(ARG_PARTS "=")
