@@ -37,7 +37,7 @@ ObjectArena::~ObjectArena() {
     for (Chunk* chunk = chunks_; chunk != nullptr;) {
         Chunk* previous = chunk->previous;
         TW_UNPOISON(chunk, chunk->size);
-        ::operator delete(static_cast<void*>(chunk), chunk->size);
+        ::operator delete(static_cast<void*>(chunk));
         chunk = previous;
     }
 }
@@ -84,7 +84,7 @@ void ObjectArena::Deallocate(void* block, size_t size) noexcept {
     if (block == nullptr) return;
     const size_t bytes = RoundUp(size);
     if (bytes > kLargestBlock) {
-        ::operator delete(block, bytes);
+        ::operator delete(block);
     } else {
         FreeBlock*& head = free_[bytes / kStep - 1];
         auto* freed = static_cast<FreeBlock*>(block);
@@ -123,7 +123,7 @@ void FreeTarget(void* block, size_t size) noexcept {
     if (arena != nullptr) {
         arena->Deallocate(header, total);
     } else {
-        ::operator delete(static_cast<void*>(header), total);
+        ::operator delete(static_cast<void*>(header));
     }
 }
 

@@ -108,7 +108,7 @@ public:
     }
     void deallocate(T* p, size_t n) noexcept {
         if (arena_ == nullptr) {
-            ::operator delete(p, n * sizeof(T));
+            ::operator delete(p);
         } else {
             arena_->Deallocate(p, n * sizeof(T));
         }
