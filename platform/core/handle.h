@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/object_arena.h"
+
 namespace Taleweave::Platform {
 
 class ReferenceMap;
@@ -16,9 +18,13 @@ class ReferenceMap;
 // Base of everything a Handle can point at. Copying a target gives the copy a new identity.
 class HandleTarget {
 public:
-    HandleTarget() = default;
-    HandleTarget(const HandleTarget&) {}
+    HandleTarget() : arena_(Detail::CurrentArena()) {}
+    HandleTarget(const HandleTarget&) : arena_(Detail::CurrentArena()) {}
     HandleTarget& operator=(const HandleTarget&) = delete;
+    // Objects and components live in their world's arena (see object_arena.h); one made
+    // outside a world's calls lives on the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
     virtual ~HandleTarget() {
         if (life_) life_->alive = false;
     }
@@ -41,12 +47,13 @@ private:
     // What the handles share, made with the first of them (most targets never get one).
     const std::shared_ptr<Life>& LifeForHandles() const {
         if (!life_) {
-            life_ = std::make_shared<Life>();
+            life_ = std::allocate_shared<Life>(Detail::ArenaAllocator<Life>(arena_));
             life_->alive = !destroyed_;
         }
         return life_;
     }
     mutable std::shared_ptr<Life> life_;  // outlives the target for its handles
+    Detail::ObjectArena* arena_;          // where it and its Life are (null: the heap)
     bool destroyed_ = false;
 };
 

@@ -6,7 +6,15 @@
 
 namespace Taleweave::Platform {
 
+Object::Object(World& world, std::string name)
+    : world_(&world),
+      name_(std::move(name)),
+      children_(Detail::ArenaAllocator<std::unique_ptr<Object>>(world.arena_.Get())),
+      components_(Detail::ArenaAllocator<std::unique_ptr<Component>>(world.arena_.Get())) {}
+
 Object::~Object() = default;
+
+Detail::ObjectArena* Object::Arena() const { return world_->arena_.Get(); }
 
 Object* Object::Parent() const { return parent_ == world_->root_.get() ? nullptr : parent_; }
 

@@ -14,6 +14,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/object_arena.h"
 
 namespace Taleweave::Platform {
 
@@ -89,13 +90,19 @@ public:
 
 private:
     friend class World;
-    Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+    // Lists of children and components, in the world's arena.
+    using ObjectList = std::vector<std::unique_ptr<Object>, Detail::ArenaAllocator<std::unique_ptr<Object>>>;
+    using ComponentList = std::vector<std::unique_ptr<Component>, Detail::ArenaAllocator<std::unique_ptr<Component>>>;
+
+    Object(World& world, std::string name);
     Component& Attach(std::unique_ptr<Component> component);
+    // Where this world's objects and components are made.
+    Detail::ObjectArena* Arena() const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     // The children, without the holes that destroyed ones left (see World::Destroy).
-    const std::vector<std::unique_ptr<Object>>& Kids() const {
+    const ObjectList& Kids() const {
         if (holes_ != 0) CloseHoles();
         return children_;
     }
@@ -113,10 +120,10 @@ private:
     // A destroyed child leaves its entry empty (a hole) rather than moving every later
     // sibling, so that destroying many siblings costs one pass; holes are closed before the
     // list is next read.
-    mutable std::vector<std::unique_ptr<Object>> children_;
+    mutable ObjectList children_;
     mutable size_t holes_ = 0;
     mutable size_t indexInParent_ = 0;  // its entry in the parent's list, kept up to date
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     uint64_t componentsVersion_ = 0;
     bool activeSelf_ = true;
 };
@@ -124,7 +131,11 @@ private:
 template <class T, class... Args>
 T& Object::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    std::unique_ptr<T> component;
+    {
+        const Detail::ArenaScope scope(Arena());
+        component = std::make_unique<T>(std::forward<Args>(args)...);
+    }
     T& ref = *component;
     Attach(std::move(component));
     return ref;

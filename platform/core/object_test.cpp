@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -442,6 +444,74 @@ TEST_F(WorldTest, FrameTimes) {
     world_.Tick(0.1f);
     EXPECT_FLOAT_EQ(world_.DeltaTime(), 0.0f);
     EXPECT_FLOAT_EQ(world_.UnscaledDeltaTime(), 0.1f);
+}
+
+class Copier : public Component {
+public:
+    std::unique_ptr<Component> Copy() const { return Clone(); }
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+// The world's arena: handles and components may outlive the world, blocks are reused by size,
+// and large ones go to the heap.
+TEST(ObjectArenaTest, HandlesAndComponentsMayOutliveTheirWorld) {
+    Handle<Object> object;
+    Handle<Component> linker;
+    std::unique_ptr<Component> copy;
+    {
+        World world(std::make_shared<CaptureSink>());
+        Object& o = world.CreateObject("kept");
+        auto& l = o.AddComponent<Linker>();
+        l.target = &o;
+        object = &o;
+        linker = &l;
+        copy = o.AddComponent<Copier>().Copy();  // made outside the world's calls: on the heap
+        ASSERT_TRUE(object);
+    }
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(linker);
+    ASSERT_NE(copy, nullptr);
+    copy.reset();
+    object.Reset();
+    linker.Reset();  // the handles' shared state was the arena's last: it goes with it
+}
+
+TEST(ObjectArenaTest, FreedBlocksServeTheNextOfTheirSize) {
+    auto* arena = new Detail::ObjectArena;
+    void* a = arena->Allocate(40);
+    void* b = arena->Allocate(48);  // the same 48-byte step
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    EXPECT_NE(a, b);
+    arena->Deallocate(a, 40);
+    EXPECT_EQ(arena->Allocate(33), a);
+    void* large = arena->Allocate(Detail::ObjectArena::kLargestBlock + 1);
+    std::memset(large, 0, Detail::ObjectArena::kLargestBlock + 1);
+    EXPECT_EQ(arena->LiveBlocks(), 3u);
+    arena->Release();  // still in use: kept
+    arena->Deallocate(large, Detail::ObjectArena::kLargestBlock + 1);
+    arena->Deallocate(b, 48);
+    arena->Deallocate(a, 33);  // the last: freed
+}
+
+TEST(ObjectArenaTest, ManyObjectsComeAndGo) {
+    World world(std::make_shared<CaptureSink>());
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Handle<Object>> made;
+        Object& top = world.CreateObject("top");
+        for (int i = 0; i < 2000; ++i) {
+            Object& o = world.CreateObject(std::string(40, 'x') + std::to_string(i), i % 2 == 0 ? &top : nullptr);
+            o.AddComponent<Linker>().target = &top;
+            made.emplace_back(&o);
+        }
+        EXPECT_EQ(top.ChildCount(), 1000u);
+        EXPECT_EQ(world.FindComponents<Linker>().size(), 2000u);
+        for (auto& h : made) world.Destroy(h);
+        world.Destroy(&top);
+        world.Tick(0.0f);
+        EXPECT_TRUE(world.Roots().empty());
+    }
 }
 
 }  // namespace

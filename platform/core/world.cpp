@@ -41,8 +41,11 @@ World::World(WorldOptions options)
       random_(options.random ? std::move(options.random) : std::make_shared<SystemRandom>()),
       guids_(options.guids ? std::move(options.guids) : std::make_shared<SystemGuidSource>()),
       paths_(options.paths ? std::move(*options.paths) : AppPaths::FromEnvironment()),
-      routines_(std::make_unique<Detail::RoutineScheduler>(log_)),
-      root_(new Object(*this, std::string())) {
+      routines_(std::make_unique<Detail::RoutineScheduler>(log_)) {
+    {
+        const Detail::ArenaScope scope(arena_.Get());
+        root_.reset(new Object(*this, std::string()));
+    }
     startMonotonic_ = clock_->MonotonicSeconds();
     LiveWorlds().push_back(this);
 }
@@ -251,6 +254,7 @@ void World::RefreshSubtree(Object& top) {
 
 Object& World::CreateObject(std::string name, Object* parent) {
     Object* into = parent != nullptr ? parent : root_.get();
+    const Detail::ArenaScope scope(arena_.Get());
     std::unique_ptr<Object> object(new Object(*this, std::move(name)));
     Object& ref = *object;
     into->AppendChild(std::move(object));
@@ -298,7 +302,11 @@ Object* World::Instantiate(const Object& original, Object* parent) {
             return to;
         }
     };
-    std::unique_ptr<Object> copy = Cloner{*this, map, copies}(original);
+    std::unique_ptr<Object> copy;
+    {
+        const Detail::ArenaScope scope(arena_.Get());
+        copy = Cloner{*this, map, copies}(original);
+    }
 
     for (Component* c : copies) {
         try {

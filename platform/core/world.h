@@ -27,6 +27,7 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/object_arena.h"
 #include "platform/core/persistent_settings.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
@@ -182,6 +183,8 @@ private:
     template <class F>
     void Call(Component& component, const char* what, F&& callback);
 
+    // First, so that it goes last: the objects, components and their lists live in it.
+    Detail::OwnedArena arena_;
     Platform::Logger log_;
     ProcessLogBinding logBinding_{log_};  // ProcessLog() writes here while this world lives
     std::shared_ptr<MainThreadDispatcher> dispatcher_;
