@@ -15,7 +15,7 @@
 #include <memory>
 #include <new>
 
-namespace Taleweave::Platform::detail {
+namespace Taleweave::Platform::Detail {
 
 class ObjectArena {
 public:
@@ -125,4 +125,4 @@ private:
     ObjectArena* arena_ = nullptr;
 };
 
-}  // namespace Taleweave::Platform::detail
+}  // namespace Taleweave::Platform::Detail
