@@ -243,6 +243,13 @@ endfunction()
 
 # Debug information stays in .dwo files beside the objects (DWARF 4, which gold indexes), so
 # that executables and the build tree stay small; gdb still finds everything.
+# GCC's tracking of where optimised variables live (var-tracking-assignments) takes a sixth of
+# an optimised unit's compile time; the development build goes without it (the debugger then
+# shows some locals of optimised code as optimised out; the Debug build keeps them all).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options("$<$<CONFIG:RelWithDebInfo>:-fno-var-tracking-assignments>")
+endif()
+
 if(TW_SPLIT_DWARF)
   # gold's index does not know DWARF 5 skeleton units ("top level DIE is not
   # DW_TAG_compile_unit"); DWARF 4's split units it reads.
