@@ -8,6 +8,10 @@ every C and C++ file of the tree, maps each `#include "folder/..."` to its rank 
 naming the file, the line and both layers, when a file includes a higher layer. Tests
 (`*_test.cpp`) and test support (`testing/` folders) are held to their own folder's rank too.
 
+The player layers (the table's `player/...` prefixes) use other libraries only through
+platform/: a header in angle brackets in any of their files, tests included, is a standard C or
+C++ header or GoogleTest/GoogleMock, else the check names the file, the line and the header.
+
 Usage: tools/check_layers.py [PROJECT_ROOT]   (the folder above this script by default)
 Exit status: 0 when every include is allowed, 1 when one is not, 2 when the table is missing.
 """
@@ -21,6 +25,27 @@ SOURCE_ENDINGS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inl", ".ip
 SKIPPED_FOLDERS = {".git", "build", "deps", "node_modules"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 PAIR = re.compile(r'"([a-z0-9_/]+/)=(-?\d+)"')
+# The layers that may include no third-party header, by the prefix of their rank table entry.
+STANDARD_ONLY_PREFIX = "player/"
+TEST_FRAMEWORK_FOLDERS = ("gtest/", "gmock/")
+# The headers of the C++ standard library (C++23) and of the C library, both spellings.
+STANDARD_HEADERS = frozenset("""
+    algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex concepts
+    condition_variable coroutine deque exception execution expected filesystem flat_map flat_set
+    format forward_list fstream functional future generator initializer_list iomanip ios iosfwd
+    iostream istream iterator latch limits list locale map mdspan memory memory_resource mutex new
+    numbers numeric optional ostream print queue random ranges ratio regex scoped_allocator
+    semaphore set shared_mutex source_location span spanstream sstream stack stacktrace stdexcept
+    stdfloat stop_token streambuf string string_view strstream syncstream system_error thread
+    tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant
+    vector version
+    cassert ccomplex cctype cerrno cfenv cfloat cinttypes ciso646 climits clocale cmath csetjmp
+    csignal cstdalign cstdarg cstdbool cstddef cstdint cstdio cstdlib cstring ctgmath ctime cuchar
+    cwchar cwctype
+    assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h math.h
+    setjmp.h signal.h stdalign.h stdarg.h stdbool.h stddef.h stdint.h stdio.h stdlib.h string.h
+    tgmath.h time.h uchar.h wchar.h wctype.h
+""".split())
 
 
 def read_rank_table(root):
@@ -55,6 +80,11 @@ def source_files(root):
                 yield os.path.join(folder, name)
 
 
+def allowed_in_player(header):
+    """Whether a header outside the tree may be named in angle brackets by the player layers."""
+    return header in STANDARD_HEADERS or header.startswith(TEST_FRAMEWORK_FOLDERS)
+
+
 def check(root):
     table = read_rank_table(root)
     faults = []
@@ -63,6 +93,7 @@ def check(root):
         own_rank, own_layer = rank_of(os.path.dirname(relative), table)
         if own_rank < 0:
             continue
+        standard_only = own_layer.startswith(STANDARD_ONLY_PREFIX)
         with open(path, encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
                 found = INCLUDE.match(line)
@@ -73,6 +104,9 @@ def check(root):
                 # The project's headers are named from the root; a name in angle brackets is
                 # one of ours only when the root holds it (else it is a system header).
                 if angled and not os.path.isfile(os.path.join(root, angled)):
+                    if standard_only and not allowed_in_player(angled):
+                        faults.append(f"{relative}:{number}: {own_layer} includes <{angled}>, neither a standard "
+                                      f"header nor GoogleTest/GoogleMock (reach other libraries through platform/)")
                     continue
                 rank, layer = rank_of(os.path.dirname(included), table)
                 if rank > own_rank:
@@ -87,7 +121,7 @@ def main(argv):
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check_layers: {len(faults)} include(s) of a higher layer", file=sys.stderr)
+        print(f"check_layers: {len(faults)} include(s) of a higher layer or of a third-party header", file=sys.stderr)
         return 1
     return 0
 

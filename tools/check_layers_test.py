@@ -70,6 +70,36 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
 
+    def test_the_player_layers_include_only_standard_and_test_framework_headers(self):
+        allowed = ("#include <vector>\n#include <cstdint>\n#include <stdio.h>\n#include <gtest/gtest.h>\n"
+                   "#include <gmock/gmock.h>\n#include <player/engine/engine.h>\n")
+        self.write("player/engine/engine.h")
+        self.write("player/ui/modals/backlog_ui.cpp", allowed)
+        # Below the player layers (and above them) other libraries are included directly.
+        self.write("platform/text/unicode.cpp", "#include <unicode/uchar.h>\n")
+        self.write("app/flow/server/manifest.cpp", "#include <libxml/tree.h>\n")
+        self.assertEqual(self.run_check(), (0, []))
+
+        cases = [
+            ("player/engine/xpath_number.cpp", "#include <vector>\n#include <libxml/xpath.h>\n",
+             "player/engine/xpath_number.cpp:2: player/engine includes <libxml/xpath.h>"),
+            # Tests and test support are held to it too, and so is a header behind a condition.
+            ("player/skeletal/spine/testing/fixture.h", "#if defined(__APPLE__)\n#  include <TargetConditionals.h>\n",
+             "player/skeletal/spine/testing/fixture.h:2: player/skeletal includes <TargetConditionals.h>"),
+            ("player/engine/modules/backlog/backlog_test.cpp", "#include <gtest/gtest.h>\n#include <unistd.h>\n",
+             "player/engine/modules/backlog/backlog_test.cpp:2: player/engine includes <unistd.h>"),
+            # A name that only looks like a standard one is not.
+            ("player/particles/emitter.cpp", "#include <unicode/uchar.h>\n",
+             "player/particles/emitter.cpp:1: player/particles includes <unicode/uchar.h>"),
+        ]
+        for path, text, _ in cases:
+            self.write(path, text)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(len(lines), len(cases))
+        for line, (_, _, start) in zip(sorted(lines), sorted(cases, key=lambda case: case[2])):
+            self.assertTrue(line.startswith(start + ","), line)
+
     def test_build_folders_and_files_outside_the_layers_are_not_read(self):
         self.write("app/flow/app_flow.h")
         for path in ("build/dev/platform/core/generated.cpp", "cmake/probe.cpp", "platform/core/.hidden/x.cpp"):

@@ -1,11 +1,10 @@
 #include "player/engine/expression_evaluator.h"
 
-#include <unicode/uchar.h>
-
 #include <cmath>
 #include <limits>
 
-#include "player/engine/xpath_number.h"
+#include "platform/text/unicode.h"
+#include "platform/text/xpath.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -59,8 +58,7 @@ bool IsWhiteSpace(char32_t c) {
 // Multilingual Plane (characters beyond it are surrogate pairs, which are not numbers).
 bool IsNumberChar(char32_t c) {
     if (c > 0xFFFF) return false;
-    const auto type = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+    return Platform::IsNumber(c);
 }
 
 std::string_view TrimEnd(std::string_view text) {
@@ -330,7 +328,7 @@ std::int32_t ExpressionEvaluator::Calculate(std::string_view arithmetic) {
             default: text += c;
         }
     }
-    const std::optional<double> number = EvaluateXPathNumber(text);
+    const std::optional<double> number = Platform::EvaluateXPathNumber(text);
     if (!number || std::isnan(*number)) return 0;
     const double truncated = std::trunc(*number);
     if (truncated >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();

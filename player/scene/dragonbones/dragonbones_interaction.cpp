@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__APPLE__)
-#include <TargetConditionals.h>
-#endif
-
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "player/scene/scene2d.h"
@@ -26,7 +22,9 @@ constexpr float kTwoPi = 6.2831855f;
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE) || defined(TW_TOUCH_PLATFORM)
+// iOS is told by the compiler's own target macro (no SDK header needed).
+#if defined(__ANDROID__) || (defined(__APPLE__) && defined(__ENVIRONMENT_IPHONE_OS_VERSION_MIN_REQUIRED__)) || \
+    defined(TW_TOUCH_PLATFORM)
 constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Touch;
 #else
 constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode::PointerSource::Mouse;

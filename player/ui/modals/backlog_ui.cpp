@@ -1,11 +1,10 @@
 #include "player/ui/modals/backlog_ui.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <climits>
 
 #include "platform/core/world.h"
+#include "platform/text/unicode.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text_generator.h"
@@ -28,8 +27,7 @@ bool IsSpace(char16_t c) {
         case u'\u0085': return true;
         default: break;
     }
-    const int8_t type = u_charType(static_cast<UChar32>(c));
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+    return Platform::IsSeparator(c);
 }
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }

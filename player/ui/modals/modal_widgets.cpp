@@ -1,23 +1,14 @@
 #include "player/ui/modals/modal_widgets.h"
 
-#include <unicode/uchar.h>
-
 #include "platform/core/object.h"
+#include "platform/text/unicode.h"
 
 namespace Taleweave::Player::UI {
 
 using Platform::ReferenceMap;
 
 char16_t NameCharacterFilter(const std::u16string& /*text*/, int /*charIndex*/, char16_t added) {
-    switch (u_charType(static_cast<UChar32>(added))) {
-        case U_UPPERCASE_LETTER:
-        case U_LOWERCASE_LETTER:
-        case U_TITLECASE_LETTER:
-        case U_MODIFIER_LETTER:
-        case U_OTHER_LETTER:
-        case U_DECIMAL_DIGIT_NUMBER: return added;
-        default: return 0;
-    }
+    return Platform::IsLetterOrDigit(added) ? added : char16_t{0};
 }
 
 // ---- input and list ----

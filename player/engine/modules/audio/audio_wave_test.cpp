@@ -3,7 +3,6 @@
 // reader's volume setting gives, and a volume of 0 writes silence.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "platform/audio/audio_device.h"
+#include "platform/core/guid.h"
 #include "platform/core/world.h"
 #include "player/engine/command_types.h"
 #include "player/engine/commands/audio.h"
@@ -72,7 +72,8 @@ std::vector<float> ReadFloatWave(const fs::path& path) {
 class AudioWaveTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = fs::temp_directory_path() / ("tw_story_audio_wave_" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() /
+               ("tw_story_audio_wave_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
         fs::create_directories(dir_);
         output_ = dir_ / "out.wav";
         const fs::path config = dir_ / "alsoft.conf";

@@ -1,11 +1,11 @@
 #include "player/engine/modules/backlog/backlog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "common/user_data_archive.h"
+#include "platform/core/guid.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/backlog/backlog_key.h"
 #include "player/engine/modules/richtext/utf16.h"
@@ -40,8 +40,8 @@ class BacklogTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        dir_ = fs::temp_directory_path() / ("tw_backlog_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("tw_backlog_" + Platform::SystemGuidSource().NewGuid().ToCompactString() +
+                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         Common::UserDataArchive::SetPersistentDataPath(dir_);

@@ -1,9 +1,8 @@
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 
+#include "platform/text/unicode.h"
 #include "player/engine/modules/richtext/utf16.h"
 
 namespace Taleweave::Player::UI {
@@ -11,30 +10,9 @@ namespace {
 
 constexpr std::u16string_view kNoStart = u"っ？！。、…：；）°ー〜";
 
-bool IsPunctuation(char16_t c) {
-    switch (u_charType(c)) {
-        case U_CONNECTOR_PUNCTUATION:
-        case U_DASH_PUNCTUATION:
-        case U_START_PUNCTUATION:
-        case U_END_PUNCTUATION:
-        case U_INITIAL_PUNCTUATION:
-        case U_FINAL_PUNCTUATION:
-        case U_OTHER_PUNCTUATION: return true;
-        default: return false;
-    }
-}
+bool IsPunctuation(char16_t c) { return Platform::IsPunctuation(c); }
 
-bool IsSeparatorOrNumber(char16_t c) {
-    switch (u_charType(c)) {
-        case U_SPACE_SEPARATOR:
-        case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-        case U_DECIMAL_DIGIT_NUMBER:
-        case U_LETTER_NUMBER:
-        case U_OTHER_NUMBER: return true;
-        default: return false;
-    }
-}
+bool IsSeparatorOrNumber(char16_t c) { return Platform::IsSeparator(c) || Platform::IsNumber(c); }
 
 bool InJapaneseRange(char16_t c) {
     return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FBF) || (c >= 0xFF00 && c <= 0xFFEF);

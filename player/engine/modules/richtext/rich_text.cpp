@@ -1,9 +1,8 @@
 #include "player/engine/modules/richtext/rich_text.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 
+#include "platform/text/unicode.h"
 #include "player/engine/modules/richtext/utf16.h"
 
 namespace Taleweave::Player {
@@ -21,7 +20,7 @@ std::int32_t Size(const std::u16string& text) { return static_cast<std::int32_t>
 std::int32_t NameLength(const std::u16string& tag) {
     if (tag.size() < 3) return 0;
     std::int32_t n = 0;
-    for (std::size_t i = 1; i + 1 < tag.size() && u_isalnum(tag[i]); ++i) ++n;
+    for (std::size_t i = 1; i + 1 < tag.size() && Platform::IsLetterOrDigit(tag[i]); ++i) ++n;
     return n;
 }
 

@@ -1,49 +1,21 @@
 #include "player/engine/modules/richtext/utf16.h"
 
-#include <unicode/ustring.h>
-
 #include <limits>
+
+#include "platform/text/unicode.h"
 
 namespace Taleweave::Player {
 namespace {
 
-constexpr UChar32 kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
 
 bool Fits(std::size_t size) { return size <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()); }
 
 }  // namespace
 
-std::u16string ToUtf16(std::string_view utf8) {
-    if (utf8.empty() || !Fits(utf8.size())) return {};
-    const auto inLength = static_cast<int32_t>(utf8.size());
-    int32_t needed = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(nullptr, 0, &needed, utf8.data(), inLength, kReplacement, nullptr, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
-    std::u16string out(static_cast<std::size_t>(needed), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), needed, &needed, utf8.data(), inLength, kReplacement,
-                         nullptr, &status);
-    if (U_FAILURE(status)) return {};
-    out.resize(static_cast<std::size_t>(needed));
-    return out;
-}
+std::u16string ToUtf16(std::string_view utf8) { return Platform::Utf8ToUtf16(utf8); }
 
-std::string ToUtf8(std::u16string_view utf16) {
-    if (utf16.empty() || !Fits(utf16.size())) return {};
-    const auto inLength = static_cast<int32_t>(utf16.size());
-    const auto* in = reinterpret_cast<const UChar*>(utf16.data());
-    int32_t needed = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(nullptr, 0, &needed, in, inLength, kReplacement, nullptr, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), needed, &needed, in, inLength, kReplacement, nullptr, &status);
-    if (U_FAILURE(status)) return {};
-    out.resize(static_cast<std::size_t>(needed));
-    return out;
-}
+std::string ToUtf8(std::u16string_view utf16) { return Platform::Utf16ToUtf8(utf16); }
 
 void AppendUtf8(std::string& out, std::u16string_view utf16) {
     if (!Fits(utf16.size())) return;
@@ -73,14 +45,6 @@ void AppendUtf8(std::string& out, std::u16string_view utf16) {
     }
 }
 
-std::int32_t Utf16Length(std::string_view utf8) {
-    if (utf8.empty() || !Fits(utf8.size())) return 0;
-    int32_t needed = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(nullptr, 0, &needed, utf8.data(), static_cast<int32_t>(utf8.size()), kReplacement, nullptr,
-                         &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return 0;
-    return needed;
-}
+std::int32_t Utf16Length(std::string_view utf8) { return Platform::Utf16LengthOfUtf8(utf8); }
 
 }  // namespace Taleweave::Player

@@ -4,7 +4,6 @@
 // listener and audio sources.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
+#include "platform/core/guid.h"
 #include "player/engine/command_types.h"
 #include "player/engine/commands/audio.h"
 #include "player/engine/commands/flow.h"
@@ -91,7 +91,7 @@ class StoryEndToEnd : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        dir_ = fs::temp_directory_path() / ("tw_story_e2e_" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("tw_story_e2e_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
         fs::create_directories(dir_);
         Common::UserDataArchive::SetPersistentDataPath(dir_);
         Content::SetView(view_);

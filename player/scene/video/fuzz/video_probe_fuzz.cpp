@@ -1,7 +1,5 @@
 #include "player/scene/video/fuzz/video_probe_fuzz.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "common/fuzz/fuzz_support.h"
+#include "platform/core/guid.h"
 #include "platform/video/video_decoder.h"
 #include "platform/video/video_sound.h"
 
@@ -25,7 +24,9 @@ using Platform::VideoSound;
 // The probe opens files by name: each input goes to this process's own file first.
 const std::string& InputFile() {
     static const std::string kFile =
-        (std::filesystem::temp_directory_path() / ("tw_video_probe_" + std::to_string(::getpid()) + ".mp4")).string();
+        (std::filesystem::temp_directory_path() /
+         ("tw_video_probe_" + Platform::SystemGuidSource().NewGuid().ToCompactString() + ".mp4"))
+            .string();
     return kFile;
 }
 

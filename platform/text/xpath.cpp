@@ -1,4 +1,4 @@
-#include "player/engine/xpath_number.h"
+#include "platform/text/xpath.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace Taleweave::Player {
+namespace Taleweave::Platform {
 namespace {
 
 // Longer texts are refused rather than handed to the XPath parser, whose recursion grows with
@@ -86,4 +86,4 @@ std::optional<double> EvaluateXPathNumber(std::string_view expression) {
     return result->floatval;
 }
 
-}  // namespace Taleweave::Player
+}  // namespace Taleweave::Platform
