@@ -314,10 +314,15 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
             step.text = RestOfLine(line, tokens, 3, last);
             return {};
         }
+        if (last >= 2 && IsWord(tokens[1], "tappable")) {
+            step.kind = ScriptStep::Kind::WaitTappable;
+            if (last != 3) return "expected \"wait tappable <ui path>\"";
+            return TakePath(tokens[2], step.path);
+        }
         step.kind = ScriptStep::Kind::WaitObject;
         if (last != 2) {
-            return "expected \"wait <ui path>\", \"wait text <ui path> <text>\", \"wait frames N\" or \"wait seconds "
-                   "S\"";
+            return "expected \"wait <ui path>\", \"wait text <ui path> <text>\", \"wait tappable <ui path>\", \"wait "
+                   "frames N\" or \"wait seconds S\"";
         }
         return TakePath(tokens[1], step.path);
     }

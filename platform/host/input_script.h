@@ -18,6 +18,8 @@
 //     press back                       a key goes down, and up a frame later (names as below)
 //     wait Menu/Seasons                until the object exists, is active and on the screen
 //     wait text Menu/Title Seasons     until it is on the screen and reads that text
+//     wait tappable Shop/Item          until it is on the screen and a tap at its centre reaches
+//                                      it (nothing covers it: a busy indicator has gone)
 //     wait frames 10                   until 10 frames have begun
 //     wait seconds 1.5                 until 1.5 s of frame time (not wall time) have passed
 //     screenshot seasons               saves this frame as <screenshot folder>/seasons.png
@@ -34,9 +36,9 @@
 // "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
 // seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
 // is written in double quotes (\" and \\ inside); after "wait", a path that is one of the
-// words text, frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text is the rest
-// of the line as written, up to a final "timeout S". What an object reads is its text as set, rich-text tags included.
-// Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
+// words text, tappable, frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text is
+// the rest of the line as written, up to a final "timeout S". What an object reads is its text as set, rich-text tags
+// included. Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
 // ".png" is added unless the name ends with it.
 //
 // The script runs in order, each step on the frame the one before it ended (a step that looks
@@ -82,6 +84,7 @@ struct ScriptStep {
         TapAt,
         WaitObject,
         WaitText,
+        WaitTappable,
         WaitFrames,
         WaitSeconds,
         Screenshot,
@@ -96,7 +99,7 @@ struct ScriptStep {
     int64_t line = 0;      // line of the script it came from (1 for the first)
     ScriptedInput input;   // Input; x and y of TapAt, and of a Tap at a point (fractions); key of Press
     bool atPoint = false;  // Tap: at input.x, input.y of the rectangle, not its centre
-    std::string path;      // Tap, WaitObject, WaitText, Expect
+    std::string path;      // Tap, WaitObject, WaitText, WaitTappable, Expect
     std::string text;      // WaitText, Expect, ExpectClipboard; the file name (with ".png") for Screenshot and Check
     int64_t frames = 0;    // WaitFrames
     double seconds = 0.0;  // WaitSeconds; the timeout of WaitObject and WaitText

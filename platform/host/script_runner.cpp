@@ -29,7 +29,8 @@ bool Overlaps(float from, float size, float screen) {
 
 bool NeedsTarget(ScriptStep::Kind kind) {
     return kind == ScriptStep::Kind::Tap || kind == ScriptStep::Kind::WaitObject ||
-           kind == ScriptStep::Kind::WaitText || kind == ScriptStep::Kind::Expect || kind == ScriptStep::Kind::Check;
+           kind == ScriptStep::Kind::WaitText || kind == ScriptStep::Kind::WaitTappable ||
+           kind == ScriptStep::Kind::Expect || kind == ScriptStep::Kind::Check;
 }
 
 const char* Verb(ScriptStep::Kind kind) {
@@ -141,7 +142,8 @@ bool ScriptRunner::Run(const ScriptStep& step, int64_t frame, double time, Input
             }
             return time - startTime_ >= step.seconds - kTimeSlack;
         case ScriptStep::Kind::WaitObject:
-        case ScriptStep::Kind::WaitText: return WaitFor(step, time);
+        case ScriptStep::Kind::WaitText:
+        case ScriptStep::Kind::WaitTappable: return WaitFor(step, time);
         case ScriptStep::Kind::Screenshot:
             screenshot_ = (std::filesystem::path(screenshotDir_) / step.text).string();
             resumeFrame_ = frame + 1;
@@ -228,15 +230,21 @@ bool ScriptRunner::WaitFor(const ScriptStep& step, double time) {
     const std::optional<ScriptObject> object = target_->Find(step.path);
     const std::string hidden = object ? Hidden(*object, screenWidth_, screenHeight_) : std::string();
     const bool visible = object && hidden.empty();
-    if (visible && (step.kind == ScriptStep::Kind::WaitObject || object->text == step.text)) {
+    if (visible && (step.kind == ScriptStep::Kind::WaitObject ||
+                    (step.kind == ScriptStep::Kind::WaitTappable && object->tappable) ||
+                    (step.kind == ScriptStep::Kind::WaitText && object->text == step.text))) {
         return true;
     }
     if (time - startTime_ < step.seconds - kTimeSlack) {
         return false;
     }
     const std::string waited = "waited " + Seconds(step.seconds) + " s for " + Quoted(step.path);
-    if (step.kind == ScriptStep::Kind::WaitObject) {
+    if (step.kind == ScriptStep::Kind::WaitObject || (step.kind == ScriptStep::Kind::WaitTappable && !visible)) {
         Fail(step, waited + " which never appeared" + (object ? " (it is there but " + hidden + ")" : std::string()));
+    } else if (step.kind == ScriptStep::Kind::WaitTappable) {
+        Fail(step, waited + " to take a tap at its centre; " +
+                       (object->hitPath.empty() ? std::string("nothing takes it")
+                                                : "it reaches " + Quoted(object->hitPath) + " instead"));
     } else if (!object) {
         Fail(step, waited + " to read " + Quoted(step.text) + "; it never appeared");
     } else if (!visible) {

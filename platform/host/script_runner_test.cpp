@@ -203,6 +203,18 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
          "script line 1: waited 0 s for \"Menu/Title\" to read \"Seasons\"; it has no text"},
         {"wait text Menu/Title Seasons timeout 0", [](FakeTarget&) {}, 1,
          "script line 1: waited 0 s for \"Menu/Title\" to read \"Seasons\"; it never appeared"},
+        {"wait tappable Shop/Item timeout 0",
+         [](FakeTarget& ui) {
+             ScriptObject& o = ui.Add("Shop/Item");
+             o.tappable = false;
+             o.hitPath = "Loading/HUD";
+         },
+         1,
+         "script line 1: waited 0 s for \"Shop/Item\" to take a tap at its centre; it reaches \"Loading/HUD\" instead"},
+        {"wait tappable Shop/Item timeout 0", [](FakeTarget& ui) { ui.Add("Shop/Item").tappable = false; }, 1,
+         "script line 1: waited 0 s for \"Shop/Item\" to take a tap at its centre; nothing takes it"},
+        {"wait tappable Shop/Item timeout 0", [](FakeTarget& ui) { ui.Add("Shop/Item").active = false; }, 1,
+         "script line 1: waited 0 s for \"Shop/Item\" which never appeared (it is there but inactive)"},
         {"tap Menu/Play", [](FakeTarget&) {}, 1, "script line 1: cannot tap \"Menu/Play\": there is no such object"},
         {"tap Menu/Play", [](FakeTarget& ui) { ui.Add("Menu/Play").active = false; }, 1,
          "script line 1: cannot tap \"Menu/Play\": it is inactive"},
