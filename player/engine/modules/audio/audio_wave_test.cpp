@@ -72,8 +72,12 @@ std::vector<float> ReadFloatWave(const fs::path& path) {
 class AudioWaveTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = fs::temp_directory_path() /
-               ("tw_story_audio_wave_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
+        // OpenAL reads its configuration once a process: every run of the suite in this process
+        // (a repeated test run) writes to the same folder.
+        static const fs::path folder =
+            fs::temp_directory_path() /
+            ("tw_story_audio_wave_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
+        dir_ = folder;
         fs::create_directories(dir_);
         output_ = dir_ / "out.wav";
         const fs::path config = dir_ / "alsoft.conf";
