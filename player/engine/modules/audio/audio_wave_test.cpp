@@ -74,10 +74,10 @@ protected:
     static void SetUpTestSuite() {
         // OpenAL reads its configuration once a process: every run of the suite in this process
         // (a repeated test run) writes to the same folder.
-        static const fs::path folder =
+        static const fs::path kFolder =
             fs::temp_directory_path() /
             ("tw_story_audio_wave_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
-        dir_ = folder;
+        dir_ = kFolder;
         fs::create_directories(dir_);
         output_ = dir_ / "out.wav";
         const fs::path config = dir_ / "alsoft.conf";
