@@ -9,6 +9,12 @@ std::shared_ptr<Platform::Context> ContextOf(const std::shared_ptr<StoryContext>
     return std::shared_ptr<Platform::Context>(story, &story->Owner());
 }
 
+// The story part of `context`, sharing the ownership of the context.
+std::shared_ptr<StoryContext> StoryOf(std::shared_ptr<Platform::Context> context) {
+    StoryContext& story = context->Part<StoryContext>();
+    return std::shared_ptr<StoryContext>(std::move(context), &story);
+}
+
 }  // namespace
 
 StoryContext::StoryContext() : own_(std::make_shared<Platform::Context>()), owner_(own_.get()) { owner_->Lend(*this); }
@@ -22,18 +28,9 @@ StoryContext::~StoryContext() {
 
 StoryContext& StoryContext::Current() { return Platform::Context::Current().Part<StoryContext>(); }
 
-std::shared_ptr<StoryContext> StoryContext::CurrentShared() {
-    std::shared_ptr<Platform::Context> context = Platform::Context::CurrentShared();
-    StoryContext& story = context->Part<StoryContext>();
-    return std::shared_ptr<StoryContext>(std::move(context), &story);
-}
+std::shared_ptr<StoryContext> StoryContext::CurrentShared() { return StoryOf(Platform::Context::CurrentShared()); }
 
-StoryContext::Scope::Scope()
-    : Scope([] {
-          auto context = std::make_shared<Platform::Context>();
-          StoryContext& story = context->Part<StoryContext>();
-          return std::shared_ptr<StoryContext>(std::move(context), &story);
-      }()) {}
+StoryContext::Scope::Scope() : Scope(StoryOf(std::make_shared<Platform::Context>())) {}
 
 StoryContext::Scope::Scope(std::shared_ptr<StoryContext> context)
     : context_(std::move(context)), scope_(ContextOf(context_)) {}
