@@ -36,6 +36,9 @@ Stage MakeStage(int n) {
     return stage;
 }
 
+// The timed teardown, a function of its own so that scripts/bench_work.sh can count its work.
+[[gnu::noinline]] void TearDown(std::unique_ptr<Testing::SceneFixture>& fixture) { fixture.reset(); }
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void Build(benchmark::State& state) {
@@ -64,7 +67,7 @@ void Teardown(benchmark::State& state) {
         f->SetDescriptions(stage.descriptions);
         f->RunBatch(stage.commands);
         const auto start = std::chrono::steady_clock::now();
-        f.reset();
+        TearDown(f);
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
     state.counters["per_object"] = benchmark::Counter(

@@ -80,13 +80,16 @@ void PerControl(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One full rebuild, a function of its own so that scripts/bench_work.sh can count its work.
+[[gnu::noinline]] void Rebuild(Screen& screen) {
+    MarkUiChanged();
+    screen.Frame();
+}
+
 void BM_FullRebuild(benchmark::State& state) {
     Screen& s = ScreenOf(static_cast<int>(state.range(0)));
     if (!s.canvas) return state.SkipWithError("no headless GL");
-    for (auto _ : state) {
-        MarkUiChanged();
-        s.Frame();
-    }
+    for (auto _ : state) Rebuild(s);
     state.counters["batches"] = static_cast<double>(s.canvas->BatchCount());
     PerControl(state);
 }

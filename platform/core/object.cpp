@@ -12,7 +12,15 @@ Object::Object(World& world, std::string name)
       children_(Detail::ArenaAllocator<std::unique_ptr<Object>>(world.arena_.Get())),
       components_(Detail::ArenaAllocator<std::unique_ptr<Component>>(world.arena_.Get())) {}
 
-Object::~Object() = default;
+Object::~Object() {
+    // As the members would go (the components, then the children, each in order), asking
+    // for the children's memory ahead.
+    components_.clear();
+    for (size_t i = 0; i < children_.size(); ++i) {
+        PrefetchChildren(i);
+        children_[i].reset();
+    }
+}
 
 Detail::ObjectArena* Object::Arena() const { return world_->arena_.Get(); }
 

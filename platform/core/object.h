@@ -15,6 +15,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/object_arena.h"
+#include "platform/core/prefetch.h"
 
 namespace Taleweave::Platform {
 
@@ -113,6 +114,41 @@ private:
     void AppendChild(std::unique_ptr<Object> child);
     // Tells the children from `first` on where they now sit.
     void Renumber(size_t first) const;
+    // Walks over a large tree wait on memory rather than work: these ask for what a walk
+    // reads of an object a few steps ahead, in the order it gets there (the object, then
+    // its lists, then its first component and first child: each reads what the one before
+    // asked for).
+    void PrefetchBody() const { PrefetchBlock(this, sizeof(Object)); }
+    void PrefetchLists() const {
+        Prefetch(children_.data());
+        Prefetch(components_.data());
+    }
+    // `stage` 0 asks for the object, each next one for what the one before brought.
+    void PrefetchStage(int stage) const {
+        const Object* first = children_.empty() ? nullptr : children_.front().get();
+        if (stage == 0) {
+            PrefetchBody();
+        } else if (stage == 1) {
+            PrefetchLists();
+        } else if (stage == 2) {
+            if (!components_.empty()) Prefetch(components_.front().get());
+            if (first != nullptr) first->PrefetchBody();
+        } else if (first != nullptr) {
+            first->PrefetchLists();
+        }
+    }
+    // Asks for what walking the children from `index` on reads first.
+    void PrefetchChildren(size_t index) const {
+        const auto& kids = children_;
+        const auto ahead = [&kids, index](size_t distance, int stage) {
+            const size_t at = index + distance;
+            if (at < kids.size() && kids[at]) kids[at]->PrefetchStage(stage);
+        };
+        ahead(8, 0);
+        ahead(4, 1);
+        ahead(2, 2);
+        ahead(1, 3);
+    }
 
     World* world_;
     std::string name_;

@@ -336,6 +336,12 @@ void World::MarkDestroyed(Object& top) {
         o->HandleTarget::MarkDestroyed();
         for (const auto& c : o->components_) c->MarkDestroyed();
         for (const auto& child : o->Kids()) stack.push_back(child.get());
+        // The next ones taken off the stack (see Object::PrefetchChildren).
+        const size_t n = stack.size();
+        if (n > 8) stack[n - 9]->PrefetchStage(0);
+        if (n > 4) stack[n - 5]->PrefetchStage(1);
+        if (n > 2) stack[n - 3]->PrefetchStage(2);
+        if (n > 1) stack[n - 2]->PrefetchStage(3);
     }
 }
 
@@ -384,7 +390,10 @@ void World::FinalizeComponent(Component& c) {
 void World::FinalizeSubtree(Object& object) {
     // By index: callbacks may still add (already destroyed) components or children.
     for (size_t i = 0; i < object.components_.size(); ++i) FinalizeComponent(*object.components_[i]);
-    for (size_t i = 0; i < object.ChildCount(); ++i) FinalizeSubtree(*object.Child(i));
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        object.PrefetchChildren(i);
+        FinalizeSubtree(*object.Child(i));
+    }
 }
 
 void World::RunDeferredDestruction() {
