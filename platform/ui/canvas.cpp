@@ -205,6 +205,10 @@ void Canvas::Rebuild() {
     previousMeshes_.clear();
     for (Batch& b : batches_) previousMeshes_.push_back(std::move(b.mesh));
     batches_.clear();
+    previousQuads_.swap(builtQuads_);
+    builtQuads_.clear();
+    previousSources_.swap(builtSources_);
+    builtSources_.clear();
     if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
     std::vector<UIQuad> pending;
     pendingMaterial_ = nullptr;
@@ -287,68 +291,91 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
                    const std::shared_ptr<Texture>& texture) {
     for (size_t start = 0; start < quads.size(); start += kMaxQuadsPerMesh) {
         const size_t count = std::min(kMaxQuadsPerMesh, quads.size() - start);
-        std::vector<Vector3>& positions = positions_;
-        std::vector<Vector2>& uvs = uvs_;
-        std::vector<Color>& colors = colors_;
-        std::vector<uint16_t>& indices = indices_;
-        positions.clear();
-        uvs.clear();
-        colors.clear();
-        indices.clear();
-        positions.reserve(count * 4);
-        uvs.reserve(count * 4);
-        colors.reserve(count * 4);
-        indices.reserve(count * 6);
-        for (size_t i = 0; i < count; ++i) {
-            const UIQuad& q = quads[start + i];
-            const float x0 = q.rect.x * vertexScale_, y0 = q.rect.y * vertexScale_;
-            const float x1 = (q.rect.x + q.rect.width) * vertexScale_, y1 = (q.rect.y + q.rect.height) * vertexScale_;
-            const auto base = static_cast<uint16_t>(positions.size());
-            positions.push_back({x0, y0, 0.0f});
-            positions.push_back({x1, y0, 0.0f});
-            positions.push_back({x0, y1, 0.0f});
-            positions.push_back({x1, y1, 0.0f});
-            uvs.push_back({q.uv.x, q.uv.y});
-            uvs.push_back({q.uv.x + q.uv.width, q.uv.y});
-            uvs.push_back({q.uv.x, q.uv.y + q.uv.height});
-            uvs.push_back({q.uv.x + q.uv.width, q.uv.y + q.uv.height});
-            for (int k = 0; k < 4; ++k) colors.push_back(q.color);
-            for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
-        }
-        Batch batch;
+        const UIQuad* first = quads.data() + start;
         const size_t at = batches_.size();
-        if (at < previousMeshes_.size() && previousMeshes_[at]) {
+        Batch batch;
+        // The same quads as this batch's last time: its mesh holds their vertices already.
+        const bool unchanged = at < previousMeshes_.size() && previousMeshes_[at] && at < previousSources_.size() &&
+                               previousSources_[at].count == count &&
+                               previousSources_[at].vertexScale == vertexScale_ &&
+                               std::equal(first, first + count, previousQuads_.begin() + previousSources_[at].first);
+        builtSources_.push_back({builtQuads_.size(), count, vertexScale_});
+        builtQuads_.insert(builtQuads_.end(), first, first + count);
+        if (unchanged) {
             batch.mesh = std::move(previousMeshes_[at]);
-        } else if (!meshPool_.empty()) {
-            batch.mesh = std::move(meshPool_.back());
-            meshPool_.pop_back();
         } else {
-            batch.mesh = std::make_shared<Mesh>();
-        }
-        Mesh& mesh = *batch.mesh;
-        const bool same = mesh.SubMeshCount() == 1 && mesh.Vertices() == positions && mesh.UVs() == uvs &&
-                          mesh.Colors() == colors && mesh.Indices() == indices;
-        if (!same) {
-            mesh.Clear();
-            mesh.SetVertices(positions);
-            mesh.SetUVs(uvs);
-            mesh.SetColors(colors);
-            mesh.SetIndices(indices);
+            BuildMesh(first, count, batch);
         }
         batch.material = material ? material : defaultMaterial_;
         batch.texture = texture;
-        float x0 = positions.front().x, y0 = positions.front().y, x1 = x0, y1 = y0;
-        for (const Vector3& p : positions) {
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
+        // The box of the vertices, from the quads (the same products the vertices are).
+        float x0 = first->rect.x * vertexScale_, y0 = first->rect.y * vertexScale_, x1 = x0, y1 = y0;
+        for (size_t i = 0; i < count; ++i) {
+            const UIQuad& q = first[i];
+            for (const float x : {q.rect.x * vertexScale_, (q.rect.x + q.rect.width) * vertexScale_}) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+            for (const float y : {q.rect.y * vertexScale_, (q.rect.y + q.rect.height) * vertexScale_}) {
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
         }
         batch.bounds = {x0, y0, x1 - x0, y1 - y0};
         if (texture) batch.block.SetTexture("_MainTex", texture);
         batches_.push_back(std::move(batch));
     }
     quads.clear();
+}
+
+void Canvas::BuildMesh(const UIQuad* quads, size_t count, Batch& batch) {
+    std::vector<Vector3>& positions = positions_;
+    std::vector<Vector2>& uvs = uvs_;
+    std::vector<Color>& colors = colors_;
+    std::vector<uint16_t>& indices = indices_;
+    positions.clear();
+    uvs.clear();
+    colors.clear();
+    indices.clear();
+    positions.reserve(count * 4);
+    uvs.reserve(count * 4);
+    colors.reserve(count * 4);
+    indices.reserve(count * 6);
+    for (size_t i = 0; i < count; ++i) {
+        const UIQuad& q = quads[i];
+        const float x0 = q.rect.x * vertexScale_, y0 = q.rect.y * vertexScale_;
+        const float x1 = (q.rect.x + q.rect.width) * vertexScale_, y1 = (q.rect.y + q.rect.height) * vertexScale_;
+        const auto base = static_cast<uint16_t>(positions.size());
+        positions.push_back({x0, y0, 0.0f});
+        positions.push_back({x1, y0, 0.0f});
+        positions.push_back({x0, y1, 0.0f});
+        positions.push_back({x1, y1, 0.0f});
+        uvs.push_back({q.uv.x, q.uv.y});
+        uvs.push_back({q.uv.x + q.uv.width, q.uv.y});
+        uvs.push_back({q.uv.x, q.uv.y + q.uv.height});
+        uvs.push_back({q.uv.x + q.uv.width, q.uv.y + q.uv.height});
+        for (int k = 0; k < 4; ++k) colors.push_back(q.color);
+        for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
+    }
+    const size_t at = batches_.size();
+    if (at < previousMeshes_.size() && previousMeshes_[at]) {
+        batch.mesh = std::move(previousMeshes_[at]);
+    } else if (!meshPool_.empty()) {
+        batch.mesh = std::move(meshPool_.back());
+        meshPool_.pop_back();
+    } else {
+        batch.mesh = std::make_shared<Mesh>();
+    }
+    Mesh& mesh = *batch.mesh;
+    const bool same = mesh.SubMeshCount() == 1 && mesh.Vertices() == positions && mesh.UVs() == uvs &&
+                      mesh.Colors() == colors && mesh.Indices() == indices;
+    if (!same) {
+        mesh.Clear();
+        mesh.SetVertices(positions);
+        mesh.SetUVs(uvs);
+        mesh.SetColors(colors);
+        mesh.SetIndices(indices);
+    }
 }
 
 void Canvas::EnsureCamera() {

@@ -156,6 +156,8 @@ private:
     void Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& quads);
     void Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
                const std::shared_ptr<Texture>& texture);
+    // The vertices of `count` quads into the batch's mesh (its last one, a pooled or a new one).
+    void BuildMesh(const UIQuad* quads, size_t count, Batch& batch);
     void EnsureCamera();
     void Submit();
 
@@ -173,6 +175,18 @@ private:
     std::vector<Batch> batches_;
     std::vector<std::shared_ptr<Mesh>> meshPool_;
     std::vector<std::shared_ptr<Mesh>> previousMeshes_;  // during a rebuild, the last one's
+    // What each batch was made of (its quads, one batch after another, and the vertex scale),
+    // for this build and the last: a batch made of the same quads again keeps its mesh
+    // without reading it.
+    struct BatchSource {
+        size_t first = 0;
+        size_t count = 0;
+        float vertexScale = 0.0f;
+    };
+    std::vector<UIQuad> builtQuads_;
+    std::vector<UIQuad> previousQuads_;
+    std::vector<BatchSource> builtSources_;
+    std::vector<BatchSource> previousSources_;
     // Vertex data of the batch being made (kept for their room).
     std::vector<Vector3> positions_;
     std::vector<Vector2> uvs_;

@@ -30,6 +30,7 @@ struct UIQuad {
     Rect rect;
     Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
     Color color = Color::White();
+    friend bool operator==(const UIQuad&, const UIQuad&) = default;
 };
 
 class Graphic : public Component {

@@ -171,6 +171,36 @@ TEST_F(ScreenTest, ClippingAndBatchesOfAScrolledList) {
     EXPECT_GT(canvas.BatchCount(), 1u);
 }
 
+// A rebuild in which nothing moved keeps each batch's mesh as it was; once the list has
+// scrolled, the screen is what a screen built scrolled draws.
+TEST_F(ScreenTest, ARebuildRedrawsWhatMovedAndKeepsWhatDidNot) {
+    const auto scrollList = [](World& world) {
+        world.Find("TestScreen/ScrollList")->GetComponent<ScrollRect>()->SetVerticalNormalizedPosition(0.0f);
+    };
+    PixelImage scrolled;
+    {
+        World world(logSink_);
+        UiTestDriver driver(world, kWidth, kHeight);
+        driver.SetTarget(Target(kWidth, kHeight));
+        BuildTestScreen(world);
+        driver.Step(2);
+        const PixelImage before = driver.Screenshot();
+        MarkUiChanged();
+        driver.Step(1);
+        EXPECT_TRUE(Testing::ImagesNear(driver.Screenshot(), before, 0));
+        scrollList(world);
+        driver.Step(2);
+        scrolled = driver.Screenshot();
+    }
+    World world(logSink_);
+    UiTestDriver driver(world, kWidth, kHeight);
+    driver.SetTarget(Target(kWidth, kHeight));
+    BuildTestScreen(world).Layout();  // laid out, nothing drawn yet
+    scrollList(world);
+    driver.Step(2);
+    EXPECT_TRUE(Testing::ImagesNear(scrolled, driver.Screenshot(), 0));
+}
+
 TEST_F(ScreenTest, BatchesWhollyOffTheScreenAreNotHandedToTheDevice) {
     World world(logSink_);
     UiTestDriver driver(world, kWidth, kHeight);
