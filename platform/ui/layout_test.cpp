@@ -101,6 +101,20 @@ TEST_F(LayoutTest, HorizontalGroupPlacesChildrenWithPaddingSpacingAndAlignment) 
     ExpectRect(cells[2]->CanvasRect(), {70, 275, 70, 20});
 }
 
+// An object's layout elements are all read, however many it has: the largest preferred width
+// wins, of those enabled.
+TEST_F(LayoutTest, EveryLayoutElementOfAnObjectCounts) {
+    Object& cell = Build::UiObject(Root(), "Cell");
+    LayoutElement* last = nullptr;
+    for (float w : {10.0f, 30.0f, 20.0f, 25.0f, 40.0f}) {
+        last = &cell.AddComponent<LayoutElement>();
+        last->SetPreferredWidth(w);
+    }
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(RectTransform::Of(cell), 0), 40);
+    last->SetEnabled(false);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(RectTransform::Of(cell), 0), 30);
+}
+
 TEST_F(LayoutTest, VerticalGroupWithFitterSizesToItsTexts) {
     Object& column = Build::UiObject(Root(), "Column");
     RectTransform::Of(column).Place({0, 1}, {0, 0}, {200, 10});

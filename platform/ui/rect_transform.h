@@ -16,7 +16,10 @@
 // Every change raises the UI's change counter (so that canvases lay out and draw again only
 // after something changed) and sets hasChanged, which stays set until cleared.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -88,11 +91,36 @@ public:
     // The UI components of its object, found once and kept until components are added,
     // removed, enabled or disabled. The pointers hold until the next call (a component taken
     // off the object makes the list again); one may be destroyed meanwhile: check InUse.
+    // A short list kept inside the rect transform, so that walks over many controls read it
+    // with the rest; past `N` entries it moves to the heap.
+    template <class T, size_t N>
+    class ShortList {
+    public:
+        const T* begin() const { return spill_ ? spill_->data() : local_.data(); }
+        const T* end() const { return begin() + size_; }
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        template <class... A>
+        void emplace_back(A&&... args) {
+            if (size_ < N) {
+                local_[size_++] = T{std::forward<A>(args)...};
+                return;
+            }
+            if (!spill_) spill_ = std::make_unique<std::vector<T>>(local_.begin(), local_.end());
+            spill_->push_back(T{std::forward<A>(args)...});
+            ++size_;
+        }
+
+    private:
+        std::array<T, N> local_{};
+        std::unique_ptr<std::vector<T>> spill_;
+        size_t size_ = 0;
+    };
     struct Parts {
-        std::vector<std::pair<Component*, ILayoutElement*>> layoutElements;
-        std::vector<LayoutGroup*> groups;
-        std::vector<ContentSizeFitter*> fitters;
-        std::vector<Graphic*> graphics;
+        ShortList<std::pair<Component*, ILayoutElement*>, 3> layoutElements;
+        ShortList<LayoutGroup*, 1> groups;
+        ShortList<ContentSizeFitter*, 1> fitters;
+        ShortList<Graphic*, 2> graphics;
         RectMask* mask = nullptr;
     };
     const Parts& UiParts() const;
