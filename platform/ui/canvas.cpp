@@ -207,14 +207,16 @@ void Canvas::Rebuild() {
     batches_.clear();
     previousQuads_.swap(builtQuads_);
     builtQuads_.clear();
+    flushedQuads_ = 0;
     previousSources_.swap(builtSources_);
     builtSources_.clear();
+    if (builtScale_ != vertexScale_) previousSources_.clear();  // other vertices: none to keep
+    builtScale_ = vertexScale_;
     if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
-    std::vector<UIQuad> pending;
     pendingMaterial_ = nullptr;
     pendingTexture_ = nullptr;
-    Collect(GetObject(), false, {}, pending);
-    Flush(pending, pendingMaterial_, pendingTexture_);
+    Collect(GetObject(), false, {});
+    Flush(pendingMaterial_, pendingTexture_);
     for (size_t i = batches_.size(); i < previousMeshes_.size(); ++i)
         meshPool_.push_back(std::move(previousMeshes_[i]));
     previousMeshes_.clear();
@@ -244,11 +246,11 @@ void Canvas::Layout() {
     LayoutRebuilder::ForceRebuildLayoutImmediate(root);
 }
 
-void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& pending) {
+void Canvas::Collect(Object& object, bool clipped, Rect clip) {
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
     const RectTransform* rect = object.GetComponent<RectTransform>();
     if (rect == nullptr) {
-        for (Object* child : object.Children()) Collect(*child, clipped, clip, pending);
+        for (Object* child : object.Children()) Collect(*child, clipped, clip);
         return;
     }
     const RectTransform::Parts& parts = rect->UiParts();
@@ -266,7 +268,7 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
         std::shared_ptr<Material> material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
         std::shared_ptr<Texture> texture = g->MainTexture();
         if (material != pendingMaterial_ || texture != pendingTexture_) {
-            Flush(pending, pendingMaterial_, pendingTexture_);
+            Flush(pendingMaterial_, pendingTexture_);
             pendingMaterial_ = std::move(material);
             pendingTexture_ = std::move(texture);
         }
@@ -279,28 +281,25 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad
                 q.uv = {u0, v0, r.width / q.rect.width * q.uv.width, r.height / q.rect.height * q.uv.height};
                 q.rect = r;
             }
-            pending.push_back(q);
+            builtQuads_.push_back(q);
         }
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
-        if (Object* child = object.Child(i)) Collect(*child, clipped, clip, pending);
+        if (Object* child = object.Child(i)) Collect(*child, clipped, clip);
     }
 }
 
-void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
-                   const std::shared_ptr<Texture>& texture) {
-    for (size_t start = 0; start < quads.size(); start += kMaxQuadsPerMesh) {
-        const size_t count = std::min(kMaxQuadsPerMesh, quads.size() - start);
-        const UIQuad* first = quads.data() + start;
+void Canvas::Flush(const std::shared_ptr<Material>& material, const std::shared_ptr<Texture>& texture) {
+    for (size_t start = flushedQuads_; start < builtQuads_.size(); start += kMaxQuadsPerMesh) {
+        const size_t count = std::min(kMaxQuadsPerMesh, builtQuads_.size() - start);
+        const UIQuad* first = builtQuads_.data() + start;
         const size_t at = batches_.size();
         Batch batch;
         // The same quads as this batch's last time: its mesh holds their vertices already.
         const bool unchanged = at < previousMeshes_.size() && previousMeshes_[at] && at < previousSources_.size() &&
                                previousSources_[at].count == count &&
-                               previousSources_[at].vertexScale == vertexScale_ &&
                                std::equal(first, first + count, previousQuads_.begin() + previousSources_[at].first);
-        builtSources_.push_back({builtQuads_.size(), count, vertexScale_});
-        builtQuads_.insert(builtQuads_.end(), first, first + count);
+        builtSources_.push_back({start, count});
         if (unchanged) {
             batch.mesh = std::move(previousMeshes_[at]);
         } else {
@@ -325,7 +324,7 @@ void Canvas::Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& 
         if (texture) batch.block.SetTexture("_MainTex", texture);
         batches_.push_back(std::move(batch));
     }
-    quads.clear();
+    flushedQuads_ = builtQuads_.size();
 }
 
 void Canvas::BuildMesh(const UIQuad* quads, size_t count, Batch& batch) {

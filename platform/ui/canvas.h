@@ -153,9 +153,11 @@ private:
         MaterialPropertyBlock block;
         Rect bounds;  // of its quads, in the units of its vertices
     };
-    void Collect(Object& object, bool clipped, Rect clip, std::vector<UIQuad>& quads);
-    void Flush(std::vector<UIQuad>& quads, const std::shared_ptr<Material>& material,
-               const std::shared_ptr<Texture>& texture);
+    // Appends the quads of the object's graphics, then its children's, to this build's quads,
+    // flushing the ones gathered so far when the material or the texture changes.
+    void Collect(Object& object, bool clipped, Rect clip);
+    // Makes batches of the quads gathered since the last flush.
+    void Flush(const std::shared_ptr<Material>& material, const std::shared_ptr<Texture>& texture);
     // The vertices of `count` quads into the batch's mesh (its last one, a pooled or a new one).
     void BuildMesh(const UIQuad* quads, size_t count, Batch& batch);
     void EnsureCamera();
@@ -175,15 +177,16 @@ private:
     std::vector<Batch> batches_;
     std::vector<std::shared_ptr<Mesh>> meshPool_;
     std::vector<std::shared_ptr<Mesh>> previousMeshes_;  // during a rebuild, the last one's
-    // What each batch was made of (its quads, one batch after another, and the vertex scale),
-    // for this build and the last: a batch made of the same quads again keeps its mesh
-    // without reading it.
+    // The quads of this build and of the last, one batch after another, and where each
+    // batch's are: a batch made of the same quads again, at the same vertex scale, keeps its
+    // mesh without reading it.
     struct BatchSource {
         size_t first = 0;
         size_t count = 0;
-        float vertexScale = 0.0f;
     };
     std::vector<UIQuad> builtQuads_;
+    size_t flushedQuads_ = 0;  // those made into batches so far
+    float builtScale_ = 0.0f;  // the vertex scale of this build
     std::vector<UIQuad> previousQuads_;
     std::vector<BatchSource> builtSources_;
     std::vector<BatchSource> previousSources_;
