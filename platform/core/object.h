@@ -137,17 +137,20 @@ private:
             first->PrefetchLists();
         }
     }
-    // Asks for what walking the children from `index` on reads first.
+    // Asks for what a walk reads of the objects it reaches next: `ahead(d)` is the one `d`
+    // steps on (null: none). Farther ones get the earlier stages.
+    template <class Ahead>
+    static void PrefetchAhead(const Ahead& ahead) {
+        for (const auto& [distance, stage] : {std::pair{8, 0}, {4, 1}, {2, 2}, {1, 3}}) {
+            if (const Object* next = ahead(static_cast<size_t>(distance))) next->PrefetchStage(stage);
+        }
+    }
+    // The same for a walk over the children from `index` on.
     void PrefetchChildren(size_t index) const {
         const auto& kids = children_;
-        const auto ahead = [&kids, index](size_t distance, int stage) {
-            const size_t at = index + distance;
-            if (at < kids.size() && kids[at]) kids[at]->PrefetchStage(stage);
-        };
-        ahead(8, 0);
-        ahead(4, 1);
-        ahead(2, 2);
-        ahead(1, 3);
+        PrefetchAhead([&kids, index](size_t distance) -> const Object* {
+            return index + distance < kids.size() ? kids[index + distance].get() : nullptr;
+        });
     }
 
     World* world_;

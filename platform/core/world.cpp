@@ -336,12 +336,10 @@ void World::MarkDestroyed(Object& top) {
         o->HandleTarget::MarkDestroyed();
         for (const auto& c : o->components_) c->MarkDestroyed();
         for (const auto& child : o->Kids()) stack.push_back(child.get());
-        // The next ones taken off the stack (see Object::PrefetchChildren).
-        const size_t n = stack.size();
-        if (n > 8) stack[n - 9]->PrefetchStage(0);
-        if (n > 4) stack[n - 5]->PrefetchStage(1);
-        if (n > 2) stack[n - 3]->PrefetchStage(2);
-        if (n > 1) stack[n - 2]->PrefetchStage(3);
+        // The next ones taken off the stack (the next one is its last).
+        Object::PrefetchAhead([&stack](size_t distance) -> const Object* {
+            return distance < stack.size() ? stack[stack.size() - 1 - distance] : nullptr;
+        });
     }
 }
 
