@@ -200,11 +200,10 @@ void Canvas::Rebuild() {
     ++rebuilds_;
     Layout();
     drawList_.clear();
-    // The last meshes, in their order: a batch that comes back the same keeps its mesh as it
-    // is (nothing to upload again).
-    previousMeshes_.clear();
-    for (Batch& b : batches_) previousMeshes_.push_back(std::move(b.mesh));
-    batches_.clear();
+    // The last batches stay in their places while the new ones are made: one that comes back
+    // the same is left as it is (nothing to upload again), and one made of the same quads keeps
+    // its mesh.
+    builtBatches_ = 0;
     previousQuads_.swap(builtQuads_);
     builtQuads_.clear();
     flushedQuads_ = 0;
@@ -213,13 +212,14 @@ void Canvas::Rebuild() {
     if (builtScale_ != vertexScale_) previousSources_.clear();  // other vertices: none to keep
     builtScale_ = vertexScale_;
     if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
-    pendingMaterial_ = nullptr;
-    pendingTexture_ = nullptr;
+    pendingMaterial_ = &defaultMaterial_;
+    pendingTexture_ = &Graphic::NoTexture();
     Collect(GetObject(), false, {});
-    Flush(pendingMaterial_, pendingTexture_);
-    for (size_t i = batches_.size(); i < previousMeshes_.size(); ++i)
-        meshPool_.push_back(std::move(previousMeshes_[i]));
-    previousMeshes_.clear();
+    Flush(*pendingMaterial_, *pendingTexture_);
+    for (size_t i = builtBatches_; i < batches_.size(); ++i) {
+        if (batches_[i].mesh) meshPool_.push_back(std::move(batches_[i].mesh));
+    }
+    batches_.resize(builtBatches_);
     builtGeneration_ = UiGeneration();
     builtWidth_ = ScreenWidth();
     builtHeight_ = ScreenHeight();
@@ -243,7 +243,7 @@ void Canvas::Layout() {
         root.SetAnchoredPosition({size.x * root.Pivot().x, size.y * root.Pivot().y});
         root.SetLocalScale({1.0f, 1.0f, 1.0f});
     }
-    LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+    layoutPlan_.Run(root);
 }
 
 void Canvas::Collect(Object& object, bool clipped, Rect clip) {
@@ -265,12 +265,13 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip) {
         scratch_.clear();
         g->PopulateQuads(scratch_, pixelsPerUnit_ * rect->CanvasScale());
         if (scratch_.empty()) continue;
-        std::shared_ptr<Material> material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
-        std::shared_ptr<Texture> texture = g->MainTexture();
-        if (material != pendingMaterial_ || texture != pendingTexture_) {
-            Flush(pendingMaterial_, pendingTexture_);
-            pendingMaterial_ = std::move(material);
-            pendingTexture_ = std::move(texture);
+        // Held by the graphic, which this build does not change again.
+        const std::shared_ptr<Material>& material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
+        const std::shared_ptr<Texture>& texture = g->MainTexture();
+        if (material != *pendingMaterial_ || texture != *pendingTexture_) {
+            Flush(*pendingMaterial_, *pendingTexture_);
+            pendingMaterial_ = &material;
+            pendingTexture_ = &texture;
         }
         for (UIQuad q : scratch_) {
             if (clipped) {
@@ -293,19 +294,24 @@ void Canvas::Flush(const std::shared_ptr<Material>& material, const std::shared_
     for (size_t start = flushedQuads_; start < builtQuads_.size(); start += kMaxQuadsPerMesh) {
         const size_t count = std::min(kMaxQuadsPerMesh, builtQuads_.size() - start);
         const UIQuad* first = builtQuads_.data() + start;
-        const size_t at = batches_.size();
-        Batch batch;
+        const size_t at = builtBatches_++;
+        builtSources_.push_back({start, count});
         // The same quads as this batch's last time: its mesh holds their vertices already.
-        const bool unchanged = at < previousMeshes_.size() && previousMeshes_[at] && at < previousSources_.size() &&
+        Batch* last = at < batches_.size() ? &batches_[at] : nullptr;
+        const bool sameQuads = last != nullptr && last->mesh && at < previousSources_.size() &&
                                previousSources_[at].count == count &&
                                std::equal(first, first + count, previousQuads_.begin() + previousSources_[at].first);
-        builtSources_.push_back({start, count});
-        if (unchanged) {
-            batch.mesh = std::move(previousMeshes_[at]);
+        const std::shared_ptr<Material>& drawnWith = material ? material : defaultMaterial_;
+        if (sameQuads && last->material == drawnWith && last->texture == texture) {
+            continue;  // its bounds and block are the same too
+        }
+        Batch batch;
+        if (sameQuads) {
+            batch.mesh = std::move(last->mesh);
         } else {
             BuildMesh(first, count, batch);
         }
-        batch.material = material ? material : defaultMaterial_;
+        batch.material = drawnWith;
         batch.texture = texture;
         // The box of the vertices, from the quads (the same products the vertices are).
         float x0 = first->rect.x * vertexScale_, y0 = first->rect.y * vertexScale_, x1 = x0, y1 = y0;
@@ -322,7 +328,8 @@ void Canvas::Flush(const std::shared_ptr<Material>& material, const std::shared_
         }
         batch.bounds = {x0, y0, x1 - x0, y1 - y0};
         if (texture) batch.block.SetTexture("_MainTex", texture);
-        batches_.push_back(std::move(batch));
+        if (last != nullptr) *last = std::move(batch);
+        else batches_.push_back(std::move(batch));
     }
     flushedQuads_ = builtQuads_.size();
 }
@@ -356,9 +363,8 @@ void Canvas::BuildMesh(const UIQuad* quads, size_t count, Batch& batch) {
         for (int k = 0; k < 4; ++k) colors.push_back(q.color);
         for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
     }
-    const size_t at = batches_.size();
-    if (at < previousMeshes_.size() && previousMeshes_[at]) {
-        batch.mesh = std::move(previousMeshes_[at]);
+    if (const size_t at = builtBatches_ - 1; at < batches_.size() && batches_[at].mesh) {
+        batch.mesh = std::move(batches_[at].mesh);
     } else if (!meshPool_.empty()) {
         batch.mesh = std::move(meshPool_.back());
         meshPool_.pop_back();

@@ -27,6 +27,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 
 namespace Taleweave::Platform::UI {
@@ -173,10 +174,11 @@ private:
     int builtHeight_ = 0;
     uint64_t serial_;
     int64_t rebuilds_ = 0;
+    LayoutPlan layoutPlan_;
     std::vector<DrawEntry> drawList_;
     std::vector<Batch> batches_;
+    size_t builtBatches_ = 0;  // during a rebuild, those of the batches made so far
     std::vector<std::shared_ptr<Mesh>> meshPool_;
-    std::vector<std::shared_ptr<Mesh>> previousMeshes_;  // during a rebuild, the last one's
     // The quads of this build and of the last, one batch after another, and where each
     // batch's are: a batch made of the same quads again, at the same vertex scale, keeps its
     // mesh without reading it.
@@ -196,8 +198,9 @@ private:
     std::vector<Color> colors_;
     std::vector<uint16_t> indices_;
     std::vector<UIQuad> scratch_;
-    std::shared_ptr<Material> pendingMaterial_;
-    std::shared_ptr<Texture> pendingTexture_;
+    // What the quads gathered since the last flush are drawn with, held by their graphic.
+    const std::shared_ptr<Material>* pendingMaterial_ = nullptr;
+    const std::shared_ptr<Texture>* pendingTexture_ = nullptr;
     std::shared_ptr<Material> defaultMaterial_;
     std::shared_ptr<RenderTexture> target_;
     std::unique_ptr<Camera> camera_;

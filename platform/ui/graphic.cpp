@@ -49,7 +49,12 @@ void Image::SetPreserveAspect(bool preserve) {
     Changed();
 }
 
-std::shared_ptr<Texture> Image::MainTexture() const { return sprite_ ? sprite_->GetTexture() : nullptr; }
+const std::shared_ptr<Texture>& Graphic::NoTexture() {
+    static const std::shared_ptr<Texture> none;
+    return none;
+}
+
+const std::shared_ptr<Texture>& Image::MainTexture() const { return sprite_ ? sprite_->GetTexture() : NoTexture(); }
 
 float Image::PreferredWidth() const { return sprite_ ? sprite_->TextureRect().width : 0.0f; }
 float Image::PreferredHeight() const { return sprite_ ? sprite_->TextureRect().height : 0.0f; }

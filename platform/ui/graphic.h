@@ -43,8 +43,9 @@ public:
     void SetMaterial(std::shared_ptr<Material> material);
 
     RectTransform& Rect() const;
-    // The texture its quads sample; none: the plain white texture.
-    virtual std::shared_ptr<Texture> MainTexture() const { return nullptr; }
+    // The texture its quads sample; none (empty): the plain white texture.
+    virtual const std::shared_ptr<Texture>& MainTexture() const { return NoTexture(); }
+    static const std::shared_ptr<Texture>& NoTexture();
     // Appends its quads (canvas units); `pixelsPerUnit` is how many screen pixels one unit of
     // its own rectangle covers, so that pictures made for it can be sharp.
     virtual void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) = 0;
@@ -82,7 +83,7 @@ public:
     bool PreserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool preserve);
 
-    std::shared_ptr<Texture> MainTexture() const override;
+    const std::shared_ptr<Texture>& MainTexture() const override;
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
     // The sprite's size in pixels (0 without a sprite).
     float PreferredWidth() const override;
@@ -103,7 +104,7 @@ public:
     Platform::Rect UvRect() const { return uv_; }
     void SetUvRect(Platform::Rect uv);
 
-    std::shared_ptr<Texture> MainTexture() const override { return texture_; }
+    const std::shared_ptr<Texture>& MainTexture() const override { return texture_; }
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
 protected:
@@ -161,7 +162,7 @@ public:
     float PreferredWidth() const override;
     float PreferredHeight() const override;
 
-    std::shared_ptr<Texture> MainTexture() const override { return texture_; }
+    const std::shared_ptr<Texture>& MainTexture() const override { return texture_; }
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
 protected:
@@ -184,7 +185,7 @@ private:
     uint64_t pictureVersion_ = ~uint64_t{0};
     Vector2 pictureExtents_{-1.0f, -1.0f};
     float pictureScale_ = 0.0f;
-    std::shared_ptr<Texture2D> texture_;
+    std::shared_ptr<Texture> texture_;  // its picture (a Texture2D)
     mutable TextGenerator measure_;
     mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};
     mutable float preferredWidth_ = 0.0f;

@@ -114,6 +114,7 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const uint64_t tree = object.GetWorld().TreeVersion();
     if (childrenStructure_ == UiStructureGeneration() && childrenTree_ == tree) return children_;
     children_.clear();
+    sizesAxis_ = -1;  // kept for the children there were
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         Object* child = object.Child(i);
         if (child == nullptr || child->IsDestroyed() || !child->ActiveSelf()) continue;
@@ -126,21 +127,23 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     return children_;
 }
 
-void LayoutGroup::ChildSizes(RectTransform& child, int axis, float& min, float& preferred, float& flexible) const {
+LayoutUtility::Sizes LayoutGroup::ChildSizes(size_t index, RectTransform& child, int axis, bool sizing) {
     const bool control = axis == 0 ? controlWidth_ : controlHeight_;
     const bool expand = axis == 0 ? expandWidth_ : expandHeight_;
+    LayoutUtility::Sizes sizes;
     if (!control) {
+        // The child's own rectangle, which the placing of the group itself can change.
         const Rect r = child.GetRect();
-        min = axis == 0 ? r.width : r.height;
-        preferred = min;
-        flexible = 0.0f;
+        sizes.min = axis == 0 ? r.width : r.height;
+        sizes.preferred = sizes.min;
+    } else if (!sizing && sizesAxis_ == axis && index < childSizes_.size()) {
+        sizes = childSizes_[index];
     } else {
-        const LayoutUtility::Sizes sizes = LayoutUtility::GetSizes(child, axis);
-        min = sizes.min;
-        preferred = sizes.preferred;
-        flexible = sizes.flexible;
+        sizes = LayoutUtility::GetSizes(child, axis);
     }
-    if (expand) flexible = std::max(flexible, 1.0f);
+    if (sizing) childSizes_.push_back(sizes);
+    if (expand) sizes.flexible = std::max(sizes.flexible, 1.0f);
+    return sizes;
 }
 
 void LayoutGroup::CalculateLayoutInput(int axis) {
@@ -150,9 +153,10 @@ void LayoutGroup::CalculateLayoutInput(int axis) {
     float totalFlexible = 0.0f;
     const bool alongOtherAxis = vertical_ != (axis == 1);
     const auto& children = LayoutChildren();
-    for (RectTransform* child : children) {
-        float min = 0, preferred = 0, flexible = 0;
-        ChildSizes(*child, axis, min, preferred, flexible);
+    childSizes_.clear();
+    sizesAxis_ = axis;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto [min, preferred, flexible] = ChildSizes(i, *children[i], axis, true);
         if (alongOtherAxis) {
             totalMin = std::max(min + padding, totalMin);
             totalPreferred = std::max(preferred + padding, totalPreferred);
@@ -198,6 +202,11 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
 }
 
 void LayoutGroup::SetLayout(int axis) {
+    Place(axis);
+    sizesAxis_ = -1;  // a placing on its own asks the children again
+}
+
+void LayoutGroup::Place(int axis) {
     auto* own = GetComponent<RectTransform>();
     if (own == nullptr) return;
     const Rect r = own->GetRect();
@@ -209,9 +218,9 @@ void LayoutGroup::SetLayout(int axis) {
     const auto a = static_cast<size_t>(axis);
     if (alongOtherAxis) {
         const float inner = size - PaddingAlong(axis);
-        for (RectTransform* child : children) {
-            float min = 0, preferred = 0, flexible = 0;
-            ChildSizes(*child, axis, min, preferred, flexible);
+        for (size_t i = 0; i < children.size(); ++i) {
+            RectTransform* child = children[i];
+            const auto [min, preferred, flexible] = ChildSizes(i, *child, axis, false);
             const float required = std::clamp(inner, min, flexible > 0.0f ? size : std::max(min, preferred));
             const float start = StartOffset(axis, required);
             if (control) {
@@ -233,9 +242,9 @@ void LayoutGroup::SetLayout(int axis) {
     }
     float lerp = 0.0f;
     if (min_[a] != preferred_[a]) lerp = std::clamp((size - min_[a]) / (preferred_[a] - min_[a]), 0.0f, 1.0f);
-    for (RectTransform* child : children) {
-        float min = 0, preferred = 0, flexible = 0;
-        ChildSizes(*child, axis, min, preferred, flexible);
+    for (size_t i = 0; i < children.size(); ++i) {
+        RectTransform* child = children[i];
+        const auto [min, preferred, flexible] = ChildSizes(i, *child, axis, false);
         float childSize = min + (preferred - min) * lerp;
         childSize += flexible * flexibleMultiplier;
         if (control) {
@@ -284,45 +293,58 @@ void ForActiveChildren(const Object& object, F&& f) {
     }
 }
 
-// Whether a layout component lives in the subtree (most branches have none: skipped).
-bool HasLayout(const RectTransform& rect) {
+// The rects of `rect`'s active subtree that a layout pass visits: those with a group or a
+// fitter, in the order of the placing pass (parents first); `sizes` gets the ones with groups,
+// children first.
+void PlanSubtree(RectTransform& rect, std::vector<RectTransform*>& sizes, std::vector<RectTransform*>& places) {
     const RectTransform::Parts& parts = rect.UiParts();
-    if (!parts.groups.empty() || !parts.fitters.empty()) return true;
-    bool found = false;
-    ForActiveChildren(rect.GetObject(), [&found](RectTransform& child) { found = found || HasLayout(child); });
-    return found;
-}
-
-void CalculateAxis(RectTransform& rect, int axis) {
-    ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) {
-        if (HasLayout(child)) CalculateAxis(child, axis);
-    });
-    for (LayoutGroup* group : rect.UiParts().groups) {
-        if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
-    }
-}
-
-void SetAxis(RectTransform& rect, int axis) {
-    for (ContentSizeFitter* fitter : rect.UiParts().fitters) {
-        if (RectTransform::InUse(fitter)) fitter->SetLayout(axis);
-    }
-    for (LayoutGroup* group : rect.UiParts().groups) {
-        if (RectTransform::InUse(group)) group->SetLayout(axis);
-    }
-    ForActiveChildren(rect.GetObject(), [axis](RectTransform& child) {
-        if (HasLayout(child)) SetAxis(child, axis);
-    });
+    if (!parts.groups.empty() || !parts.fitters.empty()) places.push_back(&rect);
+    ForActiveChildren(rect.GetObject(), [&sizes, &places](RectTransform& child) { PlanSubtree(child, sizes, places); });
+    if (!parts.groups.empty()) sizes.push_back(&rect);
 }
 
 }  // namespace
 
+void LayoutPlan::Make(RectTransform& root) {
+    sizeOrder_.clear();
+    placeOrder_.clear();
+    PlanSubtree(root, sizeOrder_, placeOrder_);
+    root_ = &root;
+    structure_ = UiStructureGeneration();
+    tree_ = root.GetObject().GetWorld().TreeVersion();
+}
+
+bool LayoutPlan::Current(const RectTransform& root) const {
+    return root_ == &root && structure_ == UiStructureGeneration() &&
+           tree_ == root.GetObject().GetWorld().TreeVersion();
+}
+
+void LayoutPlan::Run(RectTransform& root) {
+    for (int axis = 0; axis < 2; ++axis) {
+        // A layout callback that changed the tree is seen by the next axis.
+        if (!Current(root)) Make(root);
+        for (size_t i = 0; i < sizeOrder_.size(); ++i) {
+            RectTransform* rect = sizeOrder_[i];
+            for (LayoutGroup* group : rect->UiParts().groups) {
+                if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
+            }
+        }
+        for (RectTransform* rect : placeOrder_) {
+            const RectTransform::Parts& parts = rect->UiParts();
+            for (ContentSizeFitter* fitter : parts.fitters) {
+                if (RectTransform::InUse(fitter)) fitter->SetLayout(axis);
+            }
+            for (LayoutGroup* group : parts.groups) {
+                if (RectTransform::InUse(group)) group->SetLayout(axis);
+            }
+        }
+    }
+}
+
 namespace LayoutRebuilder {
 void ForceRebuildLayoutImmediate(RectTransform& root) {
-    if (!HasLayout(root)) return;
-    for (int axis = 0; axis < 2; ++axis) {
-        CalculateAxis(root, axis);
-        SetAxis(root, axis);
-    }
+    LayoutPlan plan;
+    plan.Run(root);
 }
 }  // namespace LayoutRebuilder
 

@@ -12,6 +12,8 @@
 //                         width). Canvases run it before drawing when something changed.
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/render/vector_math.h"
@@ -121,7 +123,10 @@ private:
     // The active children with a rectangle that take part, found again after the tree or the
     // UI's components changed.
     const std::vector<RectTransform*>& LayoutChildren() const;
-    void ChildSizes(RectTransform& child, int axis, float& min, float& preferred, float& flexible) const;
+    // The sizes the group works with for its `index`th child along `axis`. The placing pass
+    // takes those its sizing pass asked the child for (they cannot have changed in between).
+    LayoutUtility::Sizes ChildSizes(size_t index, RectTransform& child, int axis, bool sizing);
+    void Place(int axis);
     float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
     float PaddingAlong(int axis) const {
@@ -139,6 +144,9 @@ private:
     bool expandHeight_ = true;
     std::array<float, 2> min_{0, 0}, preferred_{0, 0}, flexible_{0, 0};
     mutable std::vector<RectTransform*> children_;
+    // The children's own sizes along `sizesAxis_` from the last sizing pass (-1: none kept).
+    std::vector<LayoutUtility::Sizes> childSizes_;
+    mutable int sizesAxis_ = -1;
     mutable uint64_t childrenStructure_ = 0;
     mutable uint64_t childrenTree_ = ~uint64_t{0};
 };
@@ -182,5 +190,24 @@ namespace LayoutRebuilder {
 // Lays out `root` and everything below it now.
 void ForceRebuildLayoutImmediate(RectTransform& root);
 }  // namespace LayoutRebuilder
+
+// The order in which a subtree's layout runs, found once and kept until the tree or the UI's
+// structure changes: the rects that hold layout groups (sizes, children first) and the rects
+// that hold groups or fitters (placing, parents first). Running it reads only those rects and
+// the children their groups arrange, not the branches that have no layout.
+class LayoutPlan {
+public:
+    void Run(RectTransform& root);
+
+private:
+    void Make(RectTransform& root);
+    bool Current(const RectTransform& root) const;
+
+    const RectTransform* root_ = nullptr;
+    uint64_t structure_ = 0;
+    uint64_t tree_ = 0;
+    std::vector<RectTransform*> sizeOrder_;
+    std::vector<RectTransform*> placeOrder_;
+};
 
 }  // namespace Taleweave::Platform::UI

@@ -134,6 +134,30 @@ TEST_F(LayoutTest, VerticalGroupWithFitterSizesToItsTexts) {
     ExpectRect(RectTransform::Of(texts[1]->GetObject()).CanvasRect(), {0, 255, 200, 20});
 }
 
+// The canvas keeps the order its layout runs in; what is added to the tree afterwards takes
+// part in the next layout: a new child of a group, and layout put on a branch that had none.
+TEST_F(LayoutTest, LayoutAddedAfterTheFirstLayoutTakesPart) {
+    Object& column = Build::UiObject(Root(), "Column");
+    RectTransform::Of(column).Place({0, 1}, {0, 0}, {200, 10});
+    auto& group = column.AddComponent<VerticalLayoutGroup>();
+    group.SetSpacing(5);
+    group.SetChildForceExpand(true, false);
+    column.AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    for (const char* s : {"one", "two"}) Build::Label(column, s, s, 20);
+    Object& box = Build::UiObject(Root(), "Box");
+    RectTransform::Of(box).Place({0, 0}, {0, 0}, {10, 10});
+    Layout();
+    ExpectRect(RectTransform::Of(column).CanvasRect(), {0, 255, 200, 45});
+    ExpectRect(RectTransform::Of(box).CanvasRect(), {0, 0, 10, 10});
+
+    Build::Label(column, "three", "three", 20);
+    box.AddComponent<LayoutElement>().SetPreferredWidth(123);
+    box.AddComponent<ContentSizeFitter>().SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    Layout();
+    ExpectRect(RectTransform::Of(column).CanvasRect(), {0, 230, 200, 70});
+    EXPECT_FLOAT_EQ(RectTransform::Of(box).CanvasRect().width, 123);
+}
+
 TEST_F(LayoutTest, FitterFollowsPreferredWidthOnlyWhileSwitchedOn) {
     Text& label = Build::Label(Root(), "Label", "abcd", 20);
     RectTransform& rect = RectTransform::Of(label.GetObject());

@@ -177,6 +177,11 @@ TEST_F(ScreenTest, ARebuildRedrawsWhatMovedAndKeepsWhatDidNot) {
     const auto scrollList = [](World& world) {
         world.Find("TestScreen/ScrollList")->GetComponent<ScrollRect>()->SetVerticalNormalizedPosition(0.0f);
     };
+    // Another picture for the icon, in the same place: the same quads, another texture.
+    auto blue = Texture2D::FromImage(Testing::SolidImage(4, 4, {40, 60, 220, 255}));
+    const auto reskin = [&blue](World& world) {
+        world.Find("TestScreen/Icon")->GetComponent<Image>()->SetSprite(CreateSprite(blue.texture));
+    };
     PixelImage scrolled;
     {
         World world(logSink_);
@@ -188,6 +193,9 @@ TEST_F(ScreenTest, ARebuildRedrawsWhatMovedAndKeepsWhatDidNot) {
         MarkUiChanged();
         driver.Step(1);
         EXPECT_TRUE(Testing::ImagesNear(driver.Screenshot(), before, 0));
+        reskin(world);
+        driver.Step(1);
+        EXPECT_FALSE(Testing::ImagesNear(driver.Screenshot(), before, 0));
         scrollList(world);
         driver.Step(2);
         scrolled = driver.Screenshot();
@@ -196,6 +204,7 @@ TEST_F(ScreenTest, ARebuildRedrawsWhatMovedAndKeepsWhatDidNot) {
     UiTestDriver driver(world, kWidth, kHeight);
     driver.SetTarget(Target(kWidth, kHeight));
     BuildTestScreen(world).Layout();  // laid out, nothing drawn yet
+    reskin(world);
     scrollList(world);
     driver.Step(2);
     EXPECT_TRUE(Testing::ImagesNear(scrolled, driver.Screenshot(), 0));
