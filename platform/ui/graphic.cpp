@@ -239,7 +239,10 @@ void Text::PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) {
             if (!picture.Empty()) {
                 Texture2D::Created made = Texture2D::FromImage(picture);
                 texture_ = made.texture;
-                if (texture_) texture_->SetWrapMode(TextureWrapMode::Clamp);
+                if (texture_) {
+                    texture_->SetWrapMode(TextureWrapMode::Clamp);
+                    pictureSize_ = {static_cast<float>(texture_->Width()), static_cast<float>(texture_->Height())};
+                }
             }
         }
     }
@@ -248,8 +251,8 @@ void Text::PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) {
     // The picture is whole pixels: its quad may reach a fraction of a pixel past the rectangle.
     const float unitsPerPixel =
         canvasRect.width > 0.0f && extents.x > 0.0f ? canvasRect.width / (extents.x * scale) : 1.0f / scale;
-    const float width = static_cast<float>(texture_->Width()) * unitsPerPixel;
-    const float height = static_cast<float>(texture_->Height()) * unitsPerPixel;
+    const float width = pictureSize_.x * unitsPerPixel;
+    const float height = pictureSize_.y * unitsPerPixel;
     q.rect = {canvasRect.x, canvasRect.y + canvasRect.height - height, width, height};
     q.color = Color::White();
     out.push_back(q);

@@ -186,6 +186,7 @@ private:
     Vector2 pictureExtents_{-1.0f, -1.0f};
     float pictureScale_ = 0.0f;
     std::shared_ptr<Texture> texture_;  // its picture (a Texture2D)
+    Vector2 pictureSize_;               // its pixels
     mutable TextGenerator measure_;
     mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};
     mutable float preferredWidth_ = 0.0f;

@@ -231,6 +231,9 @@ TEST_F(LayoutTest, MovingObjectsInTheTreeLaysOutAndDrawsAgain) {
     SetUiSiblingIndex(cover.GetObject(), 0);
     canvas_->EnsureUpToDate();
     EXPECT_EQ(canvas_->RaycastTop({250, 50}), &dot);
+    // Moved without telling the UI: its rectangle is still asked of its new parent.
+    ASSERT_TRUE(dot.GetObject().SetParent(&left));
+    ExpectRect(RectTransform::Of(dot.GetObject()).CanvasRect(), {0, 0, 100, 100});
 }
 
 TEST_F(LayoutTest, UnchangedCanvasIsNotRebuilt) {

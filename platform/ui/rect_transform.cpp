@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
 
@@ -127,9 +128,9 @@ RectTransform* RectTransform::ParentRect() const {
 }
 
 bool RectTransform::FrameValid() const {
-    if (cache_.frameGeneration != UiGeneration() || cache_.frameParent != GetObject().Parent()) return false;
-    const RectTransform* parent = ParentRect();
-    return parent == nullptr || parent->FrameValid();
+    // Every move in the tree changes the world's tree version; within one UI generation and
+    // one tree, the parents' frames (made with this one, or before it) hold too.
+    return cache_.frameGeneration == UiGeneration() && cache_.frameTree == GetObject().GetWorld().TreeVersion();
 }
 
 const RectTransform::Frame& RectTransform::ComputeFrame() const {
@@ -149,7 +150,7 @@ const RectTransform::Frame& RectTransform::ComputeFrame() const {
     f.rect = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     cache_.frame = f;
     cache_.frameGeneration = UiGeneration();
-    cache_.frameParent = GetObject().Parent();
+    cache_.frameTree = GetObject().GetWorld().TreeVersion();
     return cache_.frame;
 }
 

@@ -140,7 +140,7 @@ private:
         Rect rect;  // own rect, pivot at origin
     };
     const Frame& ComputeFrame() const;
-    // The cached frame still holds: same generation and the same parents all the way up.
+    // The cached frame still holds: the same UI generation and the same tree.
     bool FrameValid() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
@@ -159,7 +159,7 @@ private:
         uint64_t parentStamp = 0;
         Handle<RectTransform> parentRect;
         uint64_t frameGeneration = 0;
-        const Object* frameParent = nullptr;
+        uint64_t frameTree = 0;
         Frame frame;
         uint64_t partsStamp = 0;
         uint64_t partsComponents = ~uint64_t{0};
