@@ -33,7 +33,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     Object& GetObject() const { return *object_; }
-    World& GetWorld() const;
+    World& GetWorld() const { return *world_; }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -85,6 +85,7 @@ private:
     friend class World;
 
     Object* object_ = nullptr;
+    World* world_ = nullptr;  // its object's, kept here for what reads it often
     bool enabled_ = true;
     bool awoken_ = false;        // Awake has run
     bool live_ = false;          // OnEnable has run without a matching OnDisable

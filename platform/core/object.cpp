@@ -145,8 +145,10 @@ void Object::SetAsLastSibling() {
 Component& Object::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
+    c.world_ = world_;
     components_.push_back(std::move(component));
     ++componentsVersion_;
+    world_->TreeChanged();  // even on an inactive object: what it is made of changed
     if (IsDestroyed()) {
         c.MarkDestroyed();
     } else {

@@ -334,6 +334,16 @@ TEST_F(WorldTest, TreeQueries) {
     EXPECT_EQ(a.GetComponentInChildren<Plain>(), &dp);
     EXPECT_EQ(a.GetComponentInChildren<Plain>(true), &p);
     EXPECT_EQ(world_.FindComponents<Plain>(true), (std::vector<Plain*>{&p, &dp}));
+
+    // What is worked out from the tree is kept while its version stays: a component added to
+    // an inactive object, or a copy put into it, is a new tree too.
+    uint64_t version = world_.TreeVersion();
+    b.AddComponent<Linker>();
+    EXPECT_NE(world_.TreeVersion(), version);
+    version = world_.TreeVersion();
+    world_.Instantiate(c, &b);
+    EXPECT_NE(world_.TreeVersion(), version);
+    EXPECT_EQ(p.GetWorld().TreeVersion(), world_.TreeVersion());  // a component's world is its object's
 }
 
 TEST_F(WorldTest, InstantiateRemapsInsideAndKeepsOutside) {

@@ -293,6 +293,7 @@ Object* World::Instantiate(const Object& original, Object* parent) {
                     continue;
                 }
                 copy->object_ = to.get();
+                copy->world_ = &world;
                 map.Add(c.get(), copy.get());
                 copies.push_back(copy.get());
                 to->components_.push_back(std::move(copy));
@@ -319,6 +320,7 @@ Object* World::Instantiate(const Object& original, Object* parent) {
     Object* into = parent != nullptr ? parent : root_.get();
     Object& ref = *copy;
     into->AppendChild(std::move(copy));
+    TreeChanged();
     if (into->IsDestroyed()) {
         MarkDestroyed(ref);
     } else {

@@ -118,9 +118,9 @@ public:
         Destroy(target.Get());
     }
 
-    // Raised whenever the tree's shape, an object's active flag or the set of enabled
-    // components changes (and when destroyed ones are freed): what was worked out from the
-    // tree holds while it stays the same.
+    // Raised whenever the tree's shape, an object's active flag, its components or the set of
+    // enabled components changes (and when destroyed ones are freed): what was worked out
+    // from the tree holds while it stays the same.
     uint64_t TreeVersion() const { return treeVersion_; }
 
     std::vector<Object*> Roots() const;

@@ -5,6 +5,7 @@
 
 #include "platform/core/context.h"
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 #include "platform/render/render_device.h"
 
 namespace Taleweave::Platform::UI {
@@ -24,14 +25,15 @@ void Graphic::SetMaterial(std::shared_ptr<Material> material) {
 }
 
 RectTransform& Graphic::Rect() const {
+    const uint64_t tree = GetWorld().TreeVersion();
+    if (rect_.rect != nullptr && rect_.tree == tree) return *rect_.rect;  // the same components
     const Object& object = GetObject();
-    if (rect_.rect != nullptr && rect_.version == object.ComponentsVersion() && !rect_.rect->IsDestroyed()) {
-        return *rect_.rect;
+    if (rect_.rect == nullptr || rect_.version != object.ComponentsVersion() || rect_.rect->IsDestroyed()) {
+        rect_.rect = &RectTransform::Of(GetObject());
+        rect_.version = object.ComponentsVersion();
     }
-    RectTransform& rt = RectTransform::Of(GetObject());
-    rect_.rect = &rt;
-    rect_.version = object.ComponentsVersion();
-    return rt;
+    rect_.tree = tree;
+    return *rect_.rect;
 }
 
 bool Graphic::Raycast(Vector2 canvasPoint) const { return RectContains(Rect().CanvasRect(), canvasPoint); }

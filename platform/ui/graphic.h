@@ -69,6 +69,7 @@ private:
     struct RectCache {
         RectTransform* rect = nullptr;
         uint64_t version = 0;
+        uint64_t tree = ~uint64_t{0};
         RectCache() = default;
         RectCache(const RectCache&) {}
         RectCache& operator=(const RectCache&) { return *this; }

@@ -111,7 +111,7 @@ void LayoutGroup::SetChildForceExpand(bool width, bool height) {
 
 const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const Object& object = GetObject();
-    const uint64_t tree = object.GetWorld().TreeVersion();
+    const uint64_t tree = GetWorld().TreeVersion();
     if (childrenStructure_ == UiStructureGeneration() && childrenTree_ == tree) return children_;
     children_.clear();
     sizesAxis_ = -1;  // kept for the children there were

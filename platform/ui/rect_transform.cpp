@@ -115,7 +115,12 @@ void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
 }
 
 RectTransform* RectTransform::ParentRect() const {
+    const uint64_t tree = GetWorld().TreeVersion();
+    if (cache_.parentKnown && cache_.parentStamp == UiStructureGeneration() && cache_.parentTree == tree) {
+        return cache_.parentRect.Get();  // the same tree: the same parent
+    }
     const Object* parent = GetObject().Parent();
+    cache_.parentTree = tree;
     if (!cache_.parentKnown || parent != cache_.parentObject || cache_.parentStamp != UiStructureGeneration() ||
         (parent != nullptr && parent->ComponentCount() != cache_.parentComponents)) {
         cache_.parentKnown = true;
@@ -130,7 +135,7 @@ RectTransform* RectTransform::ParentRect() const {
 bool RectTransform::FrameValid() const {
     // Every move in the tree changes the world's tree version; within one UI generation and
     // one tree, the parents' frames (made with this one, or before it) hold too.
-    return cache_.frameGeneration == UiGeneration() && cache_.frameTree == GetObject().GetWorld().TreeVersion();
+    return cache_.frameGeneration == UiGeneration() && cache_.frameTree == GetWorld().TreeVersion();
 }
 
 const RectTransform::Frame& RectTransform::ComputeFrame() const {
@@ -150,13 +155,17 @@ const RectTransform::Frame& RectTransform::ComputeFrame() const {
     f.rect = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     cache_.frame = f;
     cache_.frameGeneration = UiGeneration();
-    cache_.frameTree = GetObject().GetWorld().TreeVersion();
+    cache_.frameTree = GetWorld().TreeVersion();
     return cache_.frame;
 }
 
 const RectTransform::Parts& RectTransform::UiParts() const {
+    // The same tree: the same components, read without the object.
+    const uint64_t tree = GetWorld().TreeVersion();
+    if (cache_.partsStamp == UiStructureGeneration() && cache_.partsTree == tree) return cache_.parts;
     const Object& object = GetObject();
     if (cache_.partsStamp == UiStructureGeneration() && cache_.partsComponents == object.ComponentsVersion()) {
+        cache_.partsTree = tree;
         return cache_.parts;
     }
     Parts parts;
@@ -172,6 +181,7 @@ const RectTransform::Parts& RectTransform::UiParts() const {
     cache_.parts = std::move(parts);
     cache_.partsStamp = UiStructureGeneration();
     cache_.partsComponents = object.ComponentsVersion();
+    cache_.partsTree = tree;
     return cache_.parts;
 }
 

@@ -157,12 +157,14 @@ private:
         const Object* parentObject = nullptr;
         size_t parentComponents = 0;
         uint64_t parentStamp = 0;
+        uint64_t parentTree = ~uint64_t{0};  // the world's tree version it was last checked in
         Handle<RectTransform> parentRect;
         uint64_t frameGeneration = 0;
         uint64_t frameTree = 0;
         Frame frame;
         uint64_t partsStamp = 0;
         uint64_t partsComponents = ~uint64_t{0};
+        uint64_t partsTree = ~uint64_t{0};
         Parts parts;
         Cache() = default;
         Cache(const Cache&) {}
