@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "platform/core/context.h"
 #include "platform/core/object.h"
@@ -199,7 +201,6 @@ void Canvas::ForceUpdateLayouts(const World& world) {
 void Canvas::Rebuild() {
     ++rebuilds_;
     Layout();
-    drawList_.clear();
     // The last batches stay in their places while the new ones are made: one that comes back
     // the same is left as it is (nothing to upload again), and one made of the same quads keeps
     // its mesh.
@@ -214,7 +215,7 @@ void Canvas::Rebuild() {
     if (!defaultMaterial_) defaultMaterial_ = std::make_shared<Material>(Shader::Find("Taleweave/Sprite"));
     pendingMaterial_ = &defaultMaterial_;
     pendingTexture_ = &Graphic::NoTexture();
-    Collect(GetObject(), false, {});
+    Collect();
     Flush(*pendingMaterial_, *pendingTexture_);
     for (size_t i = builtBatches_; i < batches_.size(); ++i) {
         if (batches_[i].mesh) meshPool_.push_back(std::move(batches_[i].mesh));
@@ -246,24 +247,67 @@ void Canvas::Layout() {
     layoutPlan_.Run(root);
 }
 
-void Canvas::Collect(Object& object, bool clipped, Rect clip) {
+void Canvas::PlanDrawing(const Object& object) {
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
     const RectTransform* rect = object.GetComponent<RectTransform>();
     if (rect == nullptr) {
-        for (Object* child : object.Children()) Collect(*child, clipped, clip);
+        for (size_t i = 0; i < object.ChildCount(); ++i) {
+            if (const Object* child = object.Child(i)) PlanDrawing(*child);
+        }
         return;
     }
     const RectTransform::Parts& parts = rect->UiParts();
-    if (const RectMask* mask = parts.mask; mask != nullptr && !mask->IsDestroyed() && mask->Enabled()) {
-        const Rect r = rect->CanvasRect();
-        clip = clipped ? IntersectRects(clip, r) : r;
-        clipped = true;
+    if (parts.mask != nullptr) drawPlan_.push_back({DrawStep::Kind::MaskBegin, rect, parts.mask});
+    for (Graphic* g : parts.graphics) drawPlan_.push_back({DrawStep::Kind::Draw, rect, g});
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        if (const Object* child = object.Child(i)) PlanDrawing(*child);
     }
-    for (Graphic* g : parts.graphics) {
+    if (parts.mask != nullptr) drawPlan_.push_back({DrawStep::Kind::MaskEnd, rect, parts.mask});
+}
+
+void Canvas::Collect() {
+    // The same tree as the last build: the same graphics in use, so the draw list keeps its
+    // entries (and their handles) and only their clipping is set again.
+    const uint64_t tree = GetWorld().TreeVersion();
+    const bool samePlan = drawPlanStructure_ == UiStructureGeneration() && drawPlanTree_ == tree;
+    if (!samePlan) {
+        drawPlan_.clear();
+        PlanDrawing(GetObject());
+        drawPlanStructure_ = UiStructureGeneration();
+        drawPlanTree_ = tree;
+        drawList_.clear();
+    }
+    size_t drawn = 0;
+    bool clipped = false;
+    Rect clip;
+    clipStack_.clear();
+    for (const DrawStep& step : drawPlan_) {
+        if (step.kind == DrawStep::Kind::MaskBegin) {
+            clipStack_.push_back({clipped, clip});
+            const auto* mask = static_cast<const RectMask*>(step.part);
+            if (!mask->IsDestroyed() && mask->Enabled()) {
+                const Rect r = step.rect->CanvasRect();
+                clip = clipped ? IntersectRects(clip, r) : r;
+                clipped = true;
+            }
+            continue;
+        }
+        if (step.kind == DrawStep::Kind::MaskEnd) {
+            std::tie(clipped, clip) = clipStack_.back();
+            clipStack_.pop_back();
+            continue;
+        }
+        auto* g = static_cast<Graphic*>(step.part);
         if (!RectTransform::InUse(g)) continue;
-        drawList_.push_back({g, clipped, clip});
+        if (samePlan && drawn < drawList_.size()) {
+            drawList_[drawn].clipped = clipped;
+            drawList_[drawn].clip = clip;
+        } else {
+            drawList_.push_back({g, clipped, clip});
+        }
+        ++drawn;
         scratch_.clear();
-        g->PopulateQuads(scratch_, pixelsPerUnit_ * rect->CanvasScale());
+        g->PopulateQuads(scratch_, pixelsPerUnit_ * step.rect->CanvasScale());
         if (scratch_.empty()) continue;
         // Held by the graphic, which this build does not change again.
         const std::shared_ptr<Material>& material = g->GetMaterial() ? g->GetMaterial() : defaultMaterial_;
@@ -285,9 +329,7 @@ void Canvas::Collect(Object& object, bool clipped, Rect clip) {
             builtQuads_.push_back(q);
         }
     }
-    for (size_t i = 0; i < object.ChildCount(); ++i) {
-        if (Object* child = object.Child(i)) Collect(*child, clipped, clip);
-    }
+    drawList_.resize(drawn);
 }
 
 void Canvas::Flush(const std::shared_ptr<Material>& material, const std::shared_ptr<Texture>& texture) {

@@ -154,9 +154,18 @@ private:
         MaterialPropertyBlock block;
         Rect bounds;  // of its quads, in the units of its vertices
     };
-    // Appends the quads of the object's graphics, then its children's, to this build's quads,
+    // What a build draws, in order: each graphic with its rect, and where a mask's clipping
+    // begins and ends. Found again when the tree or the UI's structure changed.
+    struct DrawStep {
+        enum class Kind : uint8_t { Draw, MaskBegin, MaskEnd };
+        Kind kind;
+        const RectTransform* rect;
+        Component* part;  // the graphic or the mask
+    };
+    void PlanDrawing(const Object& object);
+    // Appends the quads of the graphics in use to this build's quads, in the plan's order,
     // flushing the ones gathered so far when the material or the texture changes.
-    void Collect(Object& object, bool clipped, Rect clip);
+    void Collect();
     // Makes batches of the quads gathered since the last flush.
     void Flush(const std::shared_ptr<Material>& material, const std::shared_ptr<Texture>& texture);
     // The vertices of `count` quads into the batch's mesh (its last one, a pooled or a new one).
@@ -176,6 +185,10 @@ private:
     int64_t rebuilds_ = 0;
     LayoutPlan layoutPlan_;
     std::vector<DrawEntry> drawList_;
+    std::vector<DrawStep> drawPlan_;
+    uint64_t drawPlanStructure_ = 0;
+    uint64_t drawPlanTree_ = ~uint64_t{0};
+    std::vector<std::pair<bool, Rect>> clipStack_;
     std::vector<Batch> batches_;
     size_t builtBatches_ = 0;  // during a rebuild, those of the batches made so far
     std::vector<std::shared_ptr<Mesh>> meshPool_;

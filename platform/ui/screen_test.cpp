@@ -169,6 +169,21 @@ TEST_F(ScreenTest, ClippingAndBatchesOfAScrolledList) {
     EXPECT_EQ(CountDark(shot, 16, top - 12, 200, top - 1), 0);
     EXPECT_GT(CountDark(shot, 16, top + 2, 200, top + 110), 50);
     EXPECT_GT(canvas.BatchCount(), 1u);
+
+    // The whole list moved down, nothing else changed: the clipping moves with it.
+    RectTransform& list = RectTransform::Of(scroll.GetObject());
+    list.SetAnchoredPosition(list.AnchoredPosition() + Vector2{0, -40});
+    driver.Step(2);
+    const Rect moved = scroll.Viewport()->CanvasRect();
+    ASSERT_FLOAT_EQ(moved.y, view.y - 40);
+    int clipped = 0;
+    for (const DrawEntry& entry : canvas.DrawList()) {
+        if (!entry.clipped) continue;
+        ++clipped;
+        EXPECT_EQ(entry.clip, moved);
+    }
+    EXPECT_GT(clipped, 8);  // the rows' texts at least
+    EXPECT_EQ(CountDark(driver.Screenshot({1, 0, 1, 1}), 16, top + 40 - 12, 200, top + 40 - 1), 0);
 }
 
 // A rebuild in which nothing moved keeps each batch's mesh as it was; once the list has
