@@ -173,27 +173,28 @@ protected:
 private:
     void Dirty();
 
+    // Caches: the picture for the current layout and the preferred sizes, first (a layout
+    // and a build of an unchanged text read only these), then the layout for a box size.
+    uint64_t layoutVersion_ = 0;  // raised by every change of text or settings
+    uint64_t pictureVersion_ = ~uint64_t{0};
+    Vector2 pictureExtents_{-1.0f, -1.0f};
+    float pictureScale_ = 0.0f;
+    Vector2 pictureSize_;               // its pixels
+    std::shared_ptr<Texture> texture_;  // its picture (a Texture2D)
+    mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};
+    mutable float preferredWidth_ = 0.0f;
+    mutable float preferredHeightFor_ = -1.0f;  // the width it was measured at
+    mutable uint64_t preferredHeightVersion_ = ~uint64_t{0};
+    mutable float preferredHeight_ = 0.0f;
+    uint64_t generatedVersion_ = ~uint64_t{0};
+    Vector2 generatedExtents_{-1.0f, -1.0f};
+    TextGenerator generator_;
+    mutable TextGenerator measure_;
+
     std::string text_;
     std::u16string text16_;
     // Everything but the colour (the graphic's) and the extents (the rectangle's).
     TextGenerationSettings settings_;
-
-    // Caches: the layout for a box size, the picture for that layout.
-    TextGenerator generator_;
-    uint64_t layoutVersion_ = 0;  // raised by every change of text or settings
-    uint64_t generatedVersion_ = ~uint64_t{0};
-    Vector2 generatedExtents_{-1.0f, -1.0f};
-    uint64_t pictureVersion_ = ~uint64_t{0};
-    Vector2 pictureExtents_{-1.0f, -1.0f};
-    float pictureScale_ = 0.0f;
-    std::shared_ptr<Texture> texture_;  // its picture (a Texture2D)
-    Vector2 pictureSize_;               // its pixels
-    mutable TextGenerator measure_;
-    mutable uint64_t preferredWidthVersion_ = ~uint64_t{0};
-    mutable float preferredWidth_ = 0.0f;
-    mutable uint64_t preferredHeightVersion_ = ~uint64_t{0};
-    mutable float preferredHeightFor_ = -1.0f;  // the width it was measured at
-    mutable float preferredHeight_ = 0.0f;
 };
 
 class RectMask final : public Component {
