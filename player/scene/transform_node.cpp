@@ -164,6 +164,12 @@ bool IsPlainGroup(const Scene2D::Node& node) {
 }
 }  // namespace
 
+bool TransformNodeInstance::PlainGroup() const {
+    // Comparing types compares their names: once per node, not once per frame.
+    if (plainGroup_ < 0) plainGroup_ = IsPlainGroup(*this) ? 1 : 0;
+    return plainGroup_ == 1;
+}
+
 void TransformNodeInstance::ChangedForPlans() const {
     if (planned_) ++t_planEpoch;
 }
@@ -292,7 +298,7 @@ void TransformNodeInstance::Update(float dt) {
     // Only plain groups follow plans (so that what other kinds change below themselves, as
     // often as every frame, makes no plan stale); and a node reached again from a node its
     // own plan calls walks as usual.
-    if (!IsPlainGroup(*this) || std::find(t_following.begin(), t_following.end(), this) != t_following.end()) {
+    if (!PlainGroup() || std::find(t_following.begin(), t_following.end(), this) != t_following.end()) {
         ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
         return;
     }

@@ -228,8 +228,12 @@ private:
     // runs, when it has ended.
     void DropChildren(ChildList::iterator first, ChildList::iterator last);
 
+    // Whether this node is a plain group (see Update), found once: its type does not change.
+    bool PlainGroup() const;
+
     Plan plan_;
-    mutable bool planned_ = false;  // some plan went through this node
+    mutable bool planned_ = false;    // some plan went through this node
+    mutable int8_t plainGroup_ = -1;  // not known yet
 };
 
 void Describe(Common::ClassBuilder<TransformNode::Description>& b);
