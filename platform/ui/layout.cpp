@@ -311,20 +311,18 @@ void LayoutPlan::Make(RectTransform& root) {
     PlanSubtree(root, sizeOrder_, placeOrder_);
     root_ = &root;
     structure_ = UiStructureGeneration();
-    tree_ = root.GetObject().GetWorld().TreeVersion();
+    tree_ = root.GetWorld().TreeVersion();
 }
 
 bool LayoutPlan::Current(const RectTransform& root) const {
-    return root_ == &root && structure_ == UiStructureGeneration() &&
-           tree_ == root.GetObject().GetWorld().TreeVersion();
+    return root_ == &root && structure_ == UiStructureGeneration() && tree_ == root.GetWorld().TreeVersion();
 }
 
 void LayoutPlan::Run(RectTransform& root) {
     for (int axis = 0; axis < 2; ++axis) {
         // A layout callback that changed the tree is seen by the next axis.
         if (!Current(root)) Make(root);
-        for (size_t i = 0; i < sizeOrder_.size(); ++i) {
-            RectTransform* rect = sizeOrder_[i];
+        for (RectTransform* rect : sizeOrder_) {
             for (LayoutGroup* group : rect->UiParts().groups) {
                 if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
             }
