@@ -22,7 +22,8 @@ trap 'rm -rf "$out"' EXIT
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file="$out/cg" --collect-atstart=no --toggle-collect="$3" \
     "$1" --benchmark_filter="$2" --benchmark_min_time=0 >/dev/null 2>"$out/log"
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/log"
+  # A process the program forks (the windowing system may) reports its own count: summed.
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/log" | awk '{n += $1} END {print n + 0}'
 }
 
 printf '%-14s %8s %16s %12s\n' path objects instructions per_object
