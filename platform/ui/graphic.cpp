@@ -52,8 +52,8 @@ void Image::SetPreserveAspect(bool preserve) {
 }
 
 const std::shared_ptr<Texture>& Graphic::NoTexture() {
-    static const std::shared_ptr<Texture> none;
-    return none;
+    static const std::shared_ptr<Texture> kNone;
+    return kNone;
 }
 
 const std::shared_ptr<Texture>& Image::MainTexture() const { return sprite_ ? sprite_->GetTexture() : NoTexture(); }
