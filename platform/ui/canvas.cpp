@@ -268,13 +268,11 @@ void Canvas::PlanDrawing(const Object& object) {
 void Canvas::Collect() {
     // The same tree as the last build: the same graphics in use, so the draw list keeps its
     // entries (and their handles) and only their clipping is set again.
-    const uint64_t tree = GetWorld().TreeVersion();
-    const bool samePlan = drawPlanStructure_ == UiStructureGeneration() && drawPlanTree_ == tree;
+    const bool samePlan = drawPlanMade_.Holds(GetWorld());
     if (!samePlan) {
         drawPlan_.clear();
         PlanDrawing(GetObject());
-        drawPlanStructure_ = UiStructureGeneration();
-        drawPlanTree_ = tree;
+        drawPlanMade_.Take(GetWorld());
         drawList_.clear();
     }
     size_t drawn = 0;

@@ -186,8 +186,7 @@ private:
     LayoutPlan layoutPlan_;
     std::vector<DrawEntry> drawList_;
     std::vector<DrawStep> drawPlan_;
-    uint64_t drawPlanStructure_ = 0;
-    uint64_t drawPlanTree_ = ~uint64_t{0};
+    TreeStamp drawPlanMade_;
     std::vector<std::pair<bool, Rect>> clipStack_;
     std::vector<Batch> batches_;
     size_t builtBatches_ = 0;  // during a rebuild, those of the batches made so far

@@ -111,8 +111,7 @@ void LayoutGroup::SetChildForceExpand(bool width, bool height) {
 
 const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const Object& object = GetObject();
-    const uint64_t tree = GetWorld().TreeVersion();
-    if (childrenStructure_ == UiStructureGeneration() && childrenTree_ == tree) return children_;
+    if (childrenFound_.Holds(GetWorld())) return children_;
     children_.clear();
     sizesAxis_ = -1;  // kept for the children there were
     for (size_t i = 0; i < object.ChildCount(); ++i) {
@@ -122,8 +121,7 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
         if (rect == nullptr || Ignored(*rect)) continue;
         children_.push_back(rect);
     }
-    childrenStructure_ = UiStructureGeneration();
-    childrenTree_ = tree;
+    childrenFound_.Take(GetWorld());
     return children_;
 }
 
@@ -310,13 +308,10 @@ void LayoutPlan::Make(RectTransform& root) {
     placeOrder_.clear();
     PlanSubtree(root, sizeOrder_, placeOrder_);
     root_ = &root;
-    structure_ = UiStructureGeneration();
-    tree_ = root.GetWorld().TreeVersion();
+    made_.Take(root.GetWorld());
 }
 
-bool LayoutPlan::Current(const RectTransform& root) const {
-    return root_ == &root && structure_ == UiStructureGeneration() && tree_ == root.GetWorld().TreeVersion();
-}
+bool LayoutPlan::Current(const RectTransform& root) const { return root_ == &root && made_.Holds(root.GetWorld()); }
 
 void LayoutPlan::Run(RectTransform& root) {
     for (int axis = 0; axis < 2; ++axis) {

@@ -147,8 +147,7 @@ private:
     // The children's own sizes along `sizesAxis_` from the last sizing pass (-1: none kept).
     std::vector<LayoutUtility::Sizes> childSizes_;
     mutable int sizesAxis_ = -1;
-    mutable uint64_t childrenStructure_ = 0;
-    mutable uint64_t childrenTree_ = ~uint64_t{0};
+    mutable TreeStamp childrenFound_;
 };
 
 class HorizontalLayoutGroup final : public LayoutGroup {
@@ -204,8 +203,7 @@ private:
     bool Current(const RectTransform& root) const;
 
     const RectTransform* root_ = nullptr;
-    uint64_t structure_ = 0;
-    uint64_t tree_ = 0;
+    TreeStamp made_;
     std::vector<RectTransform*> sizeOrder_;
     std::vector<RectTransform*> placeOrder_;
 };

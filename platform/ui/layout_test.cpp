@@ -28,6 +28,16 @@ protected:
     }
     Object& Root() { return canvas_->GetObject(); }
     void Layout() { canvas_->Rebuild(); }
+    // A column 200 wide at the top left, its children stacked 5 apart, as tall as they are.
+    Object& FittedColumn() {
+        Object& column = Build::UiObject(Root(), "Column");
+        RectTransform::Of(column).Place({0, 1}, {0, 0}, {200, 10});
+        auto& group = column.AddComponent<VerticalLayoutGroup>();
+        group.SetSpacing(5);
+        group.SetChildForceExpand(true, false);
+        column.AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+        return column;
+    }
 
     World world_{std::make_shared<CaptureSink>()};
     Canvas* canvas_ = nullptr;
@@ -116,13 +126,7 @@ TEST_F(LayoutTest, EveryLayoutElementOfAnObjectCounts) {
 }
 
 TEST_F(LayoutTest, VerticalGroupWithFitterSizesToItsTexts) {
-    Object& column = Build::UiObject(Root(), "Column");
-    RectTransform::Of(column).Place({0, 1}, {0, 0}, {200, 10});
-    auto& group = column.AddComponent<VerticalLayoutGroup>();
-    group.SetSpacing(5);
-    group.SetChildForceExpand(true, false);
-    auto& fitter = column.AddComponent<ContentSizeFitter>();
-    fitter.SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    Object& column = FittedColumn();
     std::vector<Text*> texts;
     for (const char* s : {"one", "two two", "three"}) {
         Text& t = Build::Label(column, s, s, 20);
@@ -137,12 +141,7 @@ TEST_F(LayoutTest, VerticalGroupWithFitterSizesToItsTexts) {
 // The canvas keeps the order its layout runs in; what is added to the tree afterwards takes
 // part in the next layout: a new child of a group, and layout put on a branch that had none.
 TEST_F(LayoutTest, LayoutAddedAfterTheFirstLayoutTakesPart) {
-    Object& column = Build::UiObject(Root(), "Column");
-    RectTransform::Of(column).Place({0, 1}, {0, 0}, {200, 10});
-    auto& group = column.AddComponent<VerticalLayoutGroup>();
-    group.SetSpacing(5);
-    group.SetChildForceExpand(true, false);
-    column.AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    Object& column = FittedColumn();
     for (const char* s : {"one", "two"}) Build::Label(column, s, s, 20);
     Object& box = Build::UiObject(Root(), "Box");
     RectTransform::Of(box).Place({0, 0}, {0, 0}, {10, 10});

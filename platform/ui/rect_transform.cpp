@@ -22,6 +22,15 @@ void MarkUiStructureChanged() {
     ++g_generation;
 }
 
+bool TreeStamp::Holds(const World& world) const {
+    return structure == UiStructureGeneration() && tree == world.TreeVersion();
+}
+
+void TreeStamp::Take(const World& world) {
+    structure = UiStructureGeneration();
+    tree = world.TreeVersion();
+}
+
 Rect IntersectRects(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x);
     const float y0 = std::max(a.y, b.y);
@@ -115,17 +124,16 @@ void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
 }
 
 RectTransform* RectTransform::ParentRect() const {
-    const uint64_t tree = GetWorld().TreeVersion();
-    if (cache_.parentKnown && cache_.parentStamp == UiStructureGeneration() && cache_.parentTree == tree) {
+    if (cache_.parentKnown && cache_.parentChecked.Holds(GetWorld())) {
         return cache_.parentRect.Get();  // the same tree: the same parent
     }
     const Object* parent = GetObject().Parent();
-    cache_.parentTree = tree;
-    if (!cache_.parentKnown || parent != cache_.parentObject || cache_.parentStamp != UiStructureGeneration() ||
+    const bool sameStructure = cache_.parentChecked.structure == UiStructureGeneration();
+    cache_.parentChecked.Take(GetWorld());
+    if (!cache_.parentKnown || parent != cache_.parentObject || !sameStructure ||
         (parent != nullptr && parent->ComponentCount() != cache_.parentComponents)) {
         cache_.parentKnown = true;
         cache_.parentObject = parent;
-        cache_.parentStamp = UiStructureGeneration();
         cache_.parentComponents = parent != nullptr ? parent->ComponentCount() : 0;
         cache_.parentRect = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
     }
@@ -161,11 +169,11 @@ const RectTransform::Frame& RectTransform::ComputeFrame() const {
 
 const RectTransform::Parts& RectTransform::UiParts() const {
     // The same tree: the same components, read without the object.
-    const uint64_t tree = GetWorld().TreeVersion();
-    if (cache_.partsStamp == UiStructureGeneration() && cache_.partsTree == tree) return cache_.parts;
+    if (cache_.partsChecked.Holds(GetWorld())) return cache_.parts;
     const Object& object = GetObject();
-    if (cache_.partsStamp == UiStructureGeneration() && cache_.partsComponents == object.ComponentsVersion()) {
-        cache_.partsTree = tree;
+    if (cache_.partsChecked.structure == UiStructureGeneration() &&
+        cache_.partsComponents == object.ComponentsVersion()) {
+        cache_.partsChecked.Take(GetWorld());
         return cache_.parts;
     }
     Parts parts;
@@ -179,9 +187,8 @@ const RectTransform::Parts& RectTransform::UiParts() const {
         if (auto* m = dynamic_cast<RectMask*>(c)) parts.mask = m;
     }
     cache_.parts = std::move(parts);
-    cache_.partsStamp = UiStructureGeneration();
+    cache_.partsChecked.Take(GetWorld());
     cache_.partsComponents = object.ComponentsVersion();
-    cache_.partsTree = tree;
     return cache_.parts;
 }
 

@@ -42,6 +42,15 @@ void MarkUiChanged();
 uint64_t UiStructureGeneration();
 void MarkUiStructureChanged();
 
+// The UI's structure generation and a world's tree version at one moment: what was worked
+// out from the tree then (lists of components, children, plans) holds while both stay.
+struct TreeStamp {
+    uint64_t structure = 0;  // none yet: the generations start at 1
+    uint64_t tree = 0;
+    bool Holds(const World& world) const;
+    void Take(const World& world);
+};
+
 class RectTransform final : public Component {
 public:
     Vector2 AnchorMin() const { return anchorMin_; }
@@ -156,15 +165,13 @@ private:
         bool parentKnown = false;
         const Object* parentObject = nullptr;
         size_t parentComponents = 0;
-        uint64_t parentStamp = 0;
-        uint64_t parentTree = ~uint64_t{0};  // the world's tree version it was last checked in
+        TreeStamp parentChecked;  // when the parent was last checked
         Handle<RectTransform> parentRect;
         uint64_t frameGeneration = 0;
         uint64_t frameTree = 0;
         Frame frame;
-        uint64_t partsStamp = 0;
+        TreeStamp partsChecked;
         uint64_t partsComponents = ~uint64_t{0};
-        uint64_t partsTree = ~uint64_t{0};
         Parts parts;
         Cache() = default;
         Cache(const Cache&) {}
