@@ -7,6 +7,7 @@
 
 #include "platform/core/context.h"
 #include "platform/core/object.h"
+#include "platform/core/prefetch.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/render/shader.h"
@@ -265,6 +266,10 @@ void Canvas::PlanDrawing(const Object& object) {
     if (parts.mask != nullptr) drawPlan_.push_back({DrawStep::Kind::MaskEnd, rect, parts.mask});
 }
 
+// How many steps of the draw plan ahead a build asks for the graphic's and the rect's memory:
+// on a large screen they are no longer in the cache, and the plan says where they are.
+constexpr size_t kAhead = 6;
+
 void Canvas::Collect() {
     // The same tree as the last build: the same graphics in use, so the draw list keeps its
     // entries (and their handles) and only their clipping is set again.
@@ -279,7 +284,13 @@ void Canvas::Collect() {
     bool clipped = false;
     Rect clip;
     clipStack_.clear();
-    for (const DrawStep& step : drawPlan_) {
+    for (size_t at = 0; at < drawPlan_.size(); ++at) {
+        const DrawStep& step = drawPlan_[at];
+        if (at + kAhead < drawPlan_.size()) {
+            const DrawStep& next = drawPlan_[at + kAhead];
+            PrefetchBlock(next.part, 192);
+            PrefetchBlock(next.rect, 256);
+        }
         if (step.kind == DrawStep::Kind::MaskBegin) {
             clipStack_.push_back({clipped, clip});
             const auto* mask = static_cast<const RectMask*>(step.part);
