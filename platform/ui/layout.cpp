@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "platform/core/object.h"
+#include "platform/core/prefetch.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::Platform::UI {
 
 namespace {
+
+// How many children ahead a group's sizing asks for their layout elements' memory.
+constexpr size_t kAhead = 4;
 
 bool Ignored(const RectTransform& rect) {
     for (const auto& [c, element] : rect.UiParts().layoutElements) {
@@ -41,6 +45,11 @@ float Property(const RectTransform& rect, float (ILayoutElement::*get)() const, 
 
 namespace LayoutUtility {
 Sizes GetSizes(const RectTransform& rect, int axis) {
+    const auto& elements = rect.UiParts().layoutElements;
+    return GetSizes(std::span<const Element>(elements.begin(), elements.size()), axis);
+}
+
+Sizes GetSizes(std::span<const Element> elements, int axis) {
     // Property() for the three at once: each keeps its own winning priority.
     float (ILayoutElement::*const gets[3])()
         const = {axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight,
@@ -48,7 +57,7 @@ Sizes GetSizes(const RectTransform& rect, int axis) {
                  axis == 0 ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight};
     float values[3] = {0.0f, 0.0f, 0.0f};
     int priorities[3] = {-1000000, -1000000, -1000000};
-    for (const auto& [c, element] : rect.UiParts().layoutElements) {
+    for (const auto& [c, element] : elements) {
         if (!RectTransform::InUse(c)) continue;
         const int p = element->LayoutPriority();
         for (int k = 0; k < 3; ++k) {
@@ -113,6 +122,8 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const Object& object = GetObject();
     if (childrenFound_.Holds(GetWorld())) return children_;
     children_.clear();
+    childElements_.clear();
+    childElementStart_.assign(1, 0);
     sizesAxis_ = -1;  // kept for the children there were
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         Object* child = object.Child(i);
@@ -120,6 +131,10 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
         auto* rect = child->GetComponent<RectTransform>();
         if (rect == nullptr || Ignored(*rect)) continue;
         children_.push_back(rect);
+        // Found at the same tree as the children: they hold as long as the list does.
+        const auto& elements = rect->UiParts().layoutElements;
+        childElements_.insert(childElements_.end(), elements.begin(), elements.end());
+        childElementStart_.push_back(static_cast<uint32_t>(childElements_.size()));
     }
     childrenFound_.Take(GetWorld());
     return children_;
@@ -137,11 +152,33 @@ LayoutUtility::Sizes LayoutGroup::ChildSizes(size_t index, RectTransform& child,
     } else if (!sizing && sizesAxis_ == axis && index < childSizes_.size()) {
         sizes = childSizes_[index];
     } else {
-        sizes = LayoutUtility::GetSizes(child, axis);
+        sizes = LayoutUtility::GetSizes(ChildElements(index), axis);
     }
     if (sizing) childSizes_.push_back(sizes);
     if (expand) sizes.flexible = std::max(sizes.flexible, 1.0f);
     return sizes;
+}
+
+void LayoutGroup::PrefetchChild(size_t index) const {
+    for (const auto& [c, element] : ChildElements(index)) {
+        Prefetch(c);
+        Prefetch(element);
+    }
+}
+
+void LayoutGroup::PrefetchSizing(int stage) const {
+    if (stage == 0) {
+        PrefetchBlock(this, sizeof(LayoutGroup));
+    } else if (stage == 1) {
+        PrefetchBlock(childElements_.data(),
+                      std::min<size_t>(childElements_.size(), 8) * sizeof(LayoutUtility::Element));
+    } else {
+        // A long list asks for its own children while it walks them.
+        for (size_t i = 0; i < std::min<size_t>(childElements_.size(), 8); ++i) {
+            Prefetch(childElements_[i].first);
+            Prefetch(childElements_[i].second);
+        }
+    }
 }
 
 void LayoutGroup::CalculateLayoutInput(int axis) {
@@ -154,6 +191,7 @@ void LayoutGroup::CalculateLayoutInput(int axis) {
     childSizes_.clear();
     sizesAxis_ = axis;
     for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) PrefetchChild(i + kAhead);
         const auto [min, preferred, flexible] = ChildSizes(i, *children[i], axis, true);
         if (alongOtherAxis) {
             totalMin = std::max(min + padding, totalMin);
@@ -292,14 +330,17 @@ void ForActiveChildren(const Object& object, F&& f) {
 }
 
 // The rects of `rect`'s active subtree that a layout pass visits: those with a group or a
-// fitter, in the order of the placing pass (parents first); `sizes` gets the ones with groups,
+// fitter, in the order of the placing pass (parents first); `sizes` gets their groups,
 // children first.
-void PlanSubtree(RectTransform& rect, std::vector<RectTransform*>& sizes, std::vector<RectTransform*>& places) {
+void PlanSubtree(RectTransform& rect, std::vector<LayoutGroup*>& sizes, std::vector<RectTransform*>& places) {
     const RectTransform::Parts& parts = rect.UiParts();
     if (!parts.groups.empty() || !parts.fitters.empty()) places.push_back(&rect);
     ForActiveChildren(rect.GetObject(), [&sizes, &places](RectTransform& child) { PlanSubtree(child, sizes, places); });
-    if (!parts.groups.empty()) sizes.push_back(&rect);
+    sizes.insert(sizes.end(), parts.groups.begin(), parts.groups.end());
 }
+
+// How many groups of the plan apart the steps of asking for a group's memory are.
+constexpr size_t kPlanAhead = 3;
 
 }  // namespace
 
@@ -317,10 +358,15 @@ void LayoutPlan::Run(RectTransform& root) {
     for (int axis = 0; axis < 2; ++axis) {
         // A layout callback that changed the tree is seen by the next axis.
         if (!Current(root)) Make(root);
-        for (RectTransform* rect : sizeOrder_) {
-            for (LayoutGroup* group : rect->UiParts().groups) {
-                if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
+        // The groups were found with the plan, at the same tree: one destroyed meanwhile is
+        // still there (freed at the frame's end) and is skipped.
+        for (size_t i = 0; i < sizeOrder_.size(); ++i) {
+            for (int stage = 0; stage < 3; ++stage) {
+                const size_t ahead = i + kPlanAhead * static_cast<size_t>(3 - stage);
+                if (ahead < sizeOrder_.size()) sizeOrder_[ahead]->PrefetchSizing(stage);
             }
+            LayoutGroup* group = sizeOrder_[i];
+            if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
         }
         for (RectTransform* rect : placeOrder_) {
             const RectTransform::Parts& parts = rect->UiParts();

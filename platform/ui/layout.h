@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -82,6 +84,9 @@ struct Sizes {
     float flexible = 0.0f;
 };
 Sizes GetSizes(const RectTransform& rect, int axis);
+// The same from a rect's layout elements (RectTransform::Parts::layoutElements).
+using Element = std::pair<Component*, ILayoutElement*>;
+Sizes GetSizes(std::span<const Element> elements, int axis);
 }  // namespace LayoutUtility
 
 struct RectPadding {
@@ -104,6 +109,9 @@ public:
 
     // Computes the group's own sizes along `axis` from its children (bottom-up pass).
     void CalculateLayoutInput(int axis);
+    // Asks for the memory that CalculateLayoutInput reads, in three steps a few groups apart:
+    // the group (0), the list of its children's layout elements (1), the elements (2).
+    void PrefetchSizing(int stage) const;
     // Places and sizes the children along `axis` (top-down pass).
     void SetLayout(int axis);
 
@@ -126,6 +134,11 @@ private:
     // The sizes the group works with for its `index`th child along `axis`. The placing pass
     // takes those its sizing pass asked the child for (they cannot have changed in between).
     LayoutUtility::Sizes ChildSizes(size_t index, RectTransform& child, int axis, bool sizing);
+    std::span<const LayoutUtility::Element> ChildElements(size_t index) const {
+        return {childElements_.data() + childElementStart_[index],
+                childElements_.data() + childElementStart_[index + 1]};
+    }
+    void PrefetchChild(size_t index) const;
     void Place(int axis);
     float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
@@ -144,6 +157,11 @@ private:
     bool expandHeight_ = true;
     std::array<float, 2> min_{0, 0}, preferred_{0, 0}, flexible_{0, 0};
     mutable std::vector<RectTransform*> children_;
+    // The children's layout elements side by side, found with the children (child i's from
+    // childElementStart_[i] to childElementStart_[i + 1]): the sizing reads them without
+    // going through each child's rect, and can ask for them a few children ahead.
+    mutable std::vector<LayoutUtility::Element> childElements_;
+    mutable std::vector<uint32_t> childElementStart_;
     // The children's own sizes along `sizesAxis_` from the last sizing pass (-1: none kept).
     std::vector<LayoutUtility::Sizes> childSizes_;
     mutable int sizesAxis_ = -1;
@@ -204,7 +222,7 @@ private:
 
     const RectTransform* root_ = nullptr;
     TreeStamp made_;
-    std::vector<RectTransform*> sizeOrder_;
+    std::vector<LayoutGroup*> sizeOrder_;
     std::vector<RectTransform*> placeOrder_;
 };
 

@@ -139,10 +139,12 @@ TEST_F(LayoutTest, VerticalGroupWithFitterSizesToItsTexts) {
 }
 
 // The canvas keeps the order its layout runs in; what is added to the tree afterwards takes
-// part in the next layout: a new child of a group, and layout put on a branch that had none.
+// part in the next layout: a new child of a group, a layout element on a child it had (and
+// the same switched off), and layout put on a branch that had none.
 TEST_F(LayoutTest, LayoutAddedAfterTheFirstLayoutTakesPart) {
     Object& column = FittedColumn();
-    for (const char* s : {"one", "two"}) Build::Label(column, s, s, 20);
+    Text& first = Build::Label(column, "one", "one", 20);
+    Build::Label(column, "two", "two", 20);
     Object& box = Build::UiObject(Root(), "Box");
     RectTransform::Of(box).Place({0, 0}, {0, 0}, {10, 10});
     Layout();
@@ -155,6 +157,14 @@ TEST_F(LayoutTest, LayoutAddedAfterTheFirstLayoutTakesPart) {
     Layout();
     ExpectRect(RectTransform::Of(column).CanvasRect(), {0, 230, 200, 70});
     EXPECT_FLOAT_EQ(RectTransform::Of(box).CanvasRect().width, 123);
+
+    auto& taller = first.GetObject().AddComponent<LayoutElement>();
+    taller.SetMinHeight(40);
+    Layout();
+    ExpectRect(RectTransform::Of(column).CanvasRect(), {0, 210, 200, 90});
+    taller.SetEnabled(false);
+    Layout();
+    ExpectRect(RectTransform::Of(column).CanvasRect(), {0, 230, 200, 70});
 }
 
 TEST_F(LayoutTest, FitterFollowsPreferredWidthOnlyWhileSwitchedOn) {
