@@ -141,9 +141,10 @@ private:
     // steps on (null: none). Farther ones get the earlier stages.
     template <class Ahead>
     static void PrefetchAhead(const Ahead& ahead) {
-        for (const auto& [distance, stage] : {std::pair{8, 0}, {4, 1}, {2, 2}, {1, 3}}) {
-            if (const Object* next = ahead(static_cast<size_t>(distance))) next->PrefetchStage(stage);
-        }
+        static constexpr PrefetchStep kSteps[] = {{8, 0}, {4, 1}, {2, 2}, {1, 3}};
+        Platform::PrefetchAhead(kSteps, [&ahead](size_t distance, int stage) {
+            if (const Object* next = ahead(distance)) next->PrefetchStage(stage);
+        });
     }
     // The same for a walk over the children from `index` on.
     void PrefetchChildren(size_t index) const {

@@ -26,4 +26,16 @@ inline void PrefetchBlock(const void* at, size_t size) {
     Prefetch(last);
 }
 
+// A walk's staged asks for the items it reaches next: each step names how far on an item is
+// and which stage of its memory to ask for. Farther items get the earlier stages, so that each
+// stage reads what the one before brought. `ask(distance, stage)` asks it of the item there.
+struct PrefetchStep {
+    size_t distance;
+    int stage;
+};
+template <size_t N, class Ask>
+void PrefetchAhead(const PrefetchStep (&steps)[N], const Ask& ask) {
+    for (const PrefetchStep& step : steps) ask(step.distance, step.stage);
+}
+
 }  // namespace Taleweave::Platform

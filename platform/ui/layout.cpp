@@ -159,25 +159,23 @@ LayoutUtility::Sizes LayoutGroup::ChildSizes(size_t index, RectTransform& child,
     return sizes;
 }
 
-void LayoutGroup::PrefetchChild(size_t index) const {
-    for (const auto& [c, element] : ChildElements(index)) {
+void LayoutGroup::PrefetchElements(std::span<const LayoutUtility::Element> elements) {
+    for (const auto& [c, element] : elements) {
         Prefetch(c);
         Prefetch(element);
     }
 }
 
 void LayoutGroup::PrefetchSizing(int stage) const {
+    // Only the first few: a long list asks for its own children while it walks them.
+    const std::span<const LayoutUtility::Element> first(childElements_.data(),
+                                                        std::min<size_t>(childElements_.size(), 8));
     if (stage == 0) {
         PrefetchBlock(this, sizeof(LayoutGroup));
     } else if (stage == 1) {
-        PrefetchBlock(childElements_.data(),
-                      std::min<size_t>(childElements_.size(), 8) * sizeof(LayoutUtility::Element));
+        PrefetchBlock(first.data(), first.size_bytes());
     } else {
-        // A long list asks for its own children while it walks them.
-        for (size_t i = 0; i < std::min<size_t>(childElements_.size(), 8); ++i) {
-            Prefetch(childElements_[i].first);
-            Prefetch(childElements_[i].second);
-        }
+        PrefetchElements(first);
     }
 }
 
@@ -191,7 +189,7 @@ void LayoutGroup::CalculateLayoutInput(int axis) {
     childSizes_.clear();
     sizesAxis_ = axis;
     for (size_t i = 0; i < children.size(); ++i) {
-        if (i + kAhead < children.size()) PrefetchChild(i + kAhead);
+        if (i + kAhead < children.size()) PrefetchElements(ChildElements(i + kAhead));
         const auto [min, preferred, flexible] = ChildSizes(i, *children[i], axis, true);
         if (alongOtherAxis) {
             totalMin = std::max(min + padding, totalMin);
@@ -339,8 +337,8 @@ void PlanSubtree(RectTransform& rect, std::vector<LayoutGroup*>& sizes, std::vec
     sizes.insert(sizes.end(), parts.groups.begin(), parts.groups.end());
 }
 
-// How many groups of the plan apart the steps of asking for a group's memory are.
-constexpr size_t kPlanAhead = 3;
+// A group's memory is asked for in three steps, three groups of the plan apart.
+constexpr PrefetchStep kGroupSteps[] = {{9, 0}, {6, 1}, {3, 2}};
 
 }  // namespace
 
@@ -361,10 +359,9 @@ void LayoutPlan::Run(RectTransform& root) {
         // The groups were found with the plan, at the same tree: one destroyed meanwhile is
         // still there (freed at the frame's end) and is skipped.
         for (size_t i = 0; i < sizeOrder_.size(); ++i) {
-            for (int stage = 0; stage < 3; ++stage) {
-                const size_t ahead = i + kPlanAhead * static_cast<size_t>(3 - stage);
-                if (ahead < sizeOrder_.size()) sizeOrder_[ahead]->PrefetchSizing(stage);
-            }
+            PrefetchAhead(kGroupSteps, [this, i](size_t distance, int stage) {
+                if (i + distance < sizeOrder_.size()) sizeOrder_[i + distance]->PrefetchSizing(stage);
+            });
             LayoutGroup* group = sizeOrder_[i];
             if (RectTransform::InUse(group)) group->CalculateLayoutInput(axis);
         }

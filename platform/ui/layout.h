@@ -109,8 +109,9 @@ public:
 
     // Computes the group's own sizes along `axis` from its children (bottom-up pass).
     void CalculateLayoutInput(int axis);
-    // Asks for the memory that CalculateLayoutInput reads, in three steps a few groups apart:
-    // the group (0), the list of its children's layout elements (1), the elements (2).
+    // Asks for the memory that CalculateLayoutInput reads, in three steps a few groups apart
+    // (see PrefetchAhead): the group (0), the list of its children's layout elements (1), the
+    // elements (2).
     void PrefetchSizing(int stage) const;
     // Places and sizes the children along `axis` (top-down pass).
     void SetLayout(int axis);
@@ -138,7 +139,7 @@ private:
         return {childElements_.data() + childElementStart_[index],
                 childElements_.data() + childElementStart_[index + 1]};
     }
-    void PrefetchChild(size_t index) const;
+    static void PrefetchElements(std::span<const LayoutUtility::Element> elements);
     void Place(int axis);
     float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
