@@ -21,26 +21,6 @@ bool Ignored(const RectTransform& rect) {
     return false;
 }
 
-// The winning answer of the object's layout elements: the highest priority that has a say
-// (>= 0), the largest value among those.
-float Property(const RectTransform& rect, float (ILayoutElement::*get)() const, float fallback) {
-    float value = fallback;
-    int priority = -1000000;
-    for (const auto& [c, element] : rect.UiParts().layoutElements) {
-        if (!RectTransform::InUse(c)) continue;
-        const float v = (element->*get)();
-        if (v < 0.0f) continue;
-        const int p = element->LayoutPriority();
-        if (p > priority) {
-            priority = p;
-            value = v;
-        } else if (p == priority && v > value) {
-            value = v;
-        }
-    }
-    return value;
-}
-
 }  // namespace
 
 namespace LayoutUtility {
@@ -50,7 +30,8 @@ Sizes GetSizes(const RectTransform& rect, int axis) {
 }
 
 Sizes GetSizes(std::span<const Element> elements, int axis) {
-    // Property() for the three at once: each keeps its own winning priority.
+    // The winning answer of the layout elements, for each of the three: the highest priority
+    // that has a say (>= 0), the largest value among those.
     float (ILayoutElement::*const gets[3])()
         const = {axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight,
                  axis == 0 ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight,
@@ -74,17 +55,9 @@ Sizes GetSizes(std::span<const Element> elements, int axis) {
     return {values[0], std::max(values[0], values[1]), values[2]};
 }
 
-float GetMinSize(const RectTransform& rect, int axis) {
-    return Property(rect, axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight, 0.0f);
-}
-float GetPreferredSize(const RectTransform& rect, int axis) {
-    const float preferred =
-        Property(rect, axis == 0 ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight, 0.0f);
-    return std::max(GetMinSize(rect, axis), preferred);
-}
-float GetFlexibleSize(const RectTransform& rect, int axis) {
-    return Property(rect, axis == 0 ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight, 0.0f);
-}
+float GetMinSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).min; }
+float GetPreferredSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).preferred; }
+float GetFlexibleSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).flexible; }
 }  // namespace LayoutUtility
 
 void LayoutElement::SetIgnoreLayout(bool ignore) {
@@ -309,8 +282,8 @@ void ContentSizeFitter::SetLayout(int axis) {
     auto* rect = GetComponent<RectTransform>();
     const FitMode mode = fit_[static_cast<size_t>(axis)];
     if (rect == nullptr || mode == FitMode::Unconstrained) return;
-    const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rect, axis)
-                                                : LayoutUtility::GetPreferredSize(*rect, axis);
+    const LayoutUtility::Sizes sizes = LayoutUtility::GetSizes(*rect, axis);
+    const float size = mode == FitMode::MinSize ? sizes.min : sizes.preferred;
     rect->SetSizeWithCurrentAnchors(axis, size);
 }
 
