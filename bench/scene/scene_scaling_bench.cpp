@@ -1,13 +1,15 @@
 // How the scene's costs grow with the number of objects (200, 2,000 and 20,000 objects of one
 // leaf each): building them with one batch of AddObject commands, the per-frame step with all
 // of them on stage, and tearing the scene down. Each should grow no faster than n log n; the
-// "per_object" counters (time / n) stay nearly flat when it does.
+// "per_object" counters (time / n) stay nearly flat when it does. TeardownFloor is what the
+// teardown's memory costs with no work: the least any teardown of it can cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "bench/support/memory_floor.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_test_support.h"
 
@@ -74,6 +76,28 @@ void Teardown(benchmark::State& state) {
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The blocks a scene object of one leaf leaves to its teardown (counted with an interposed
+// free over the teardown of 2,000 objects): eleven heap blocks (the scene object, its three
+// nodes, their lists, names and timeline events) and, in the world's arena, two engine
+// objects and their two transforms. Touched once and freed in the order they were made.
+constexpr std::size_t kObjectBlocks[] = {24, 24, 40, 56, 56, 56, 88, 248, 280, 280, 296, 313, 313, 288, 288};
+
+void TeardownFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Taleweave::Bench::MemoryFloor memory(n, kObjectBlocks);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(memory.Touch());
+        memory.Free();
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(TeardownFloor)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The end of a chapter: a batch that adds no object removes every object at its start, and
 // the frame's end frees their engine objects.

@@ -11,11 +11,15 @@
 // no GL drawing is timed. Goals: the rebuild grows linearly with the controls (the
 // "per_control" counter stays flat) and an unchanged frame of 2,000 controls takes at most
 // 50 us.
+//   ReadFloor:          what reading the screen's components once costs with no work done on
+//                       them (each line of each, in the order they were made): how much of
+//                       the rebuild's growth the caches alone cause
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/support/memory_floor.h"
 #include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
 
@@ -118,6 +122,27 @@ void BM_UnchangedFrame(benchmark::State& state) {
     PerControl(state);
 }
 BENCHMARK(BM_UnchangedFrame)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The components of one row of the screen, in the order they are made: the row (object, rect,
+// layout element, horizontal group), the label (object, rect, text, layout element), the icon
+// (object, rect, image, layout element), the button (object, rect, image, button, layout
+// element) and the button's label (object, rect, text). The rebuild reads each of them.
+constexpr std::size_t kObject = sizeof(Object), kRect = sizeof(RectTransform), kElement = sizeof(LayoutElement);
+// clang-format off
+constexpr std::size_t kRowBlocks[] = {
+    kObject, kRect, kElement, sizeof(HorizontalLayoutGroup),
+    kObject, kRect, sizeof(Text), kElement,
+    kObject, kRect, sizeof(Image), kElement,
+    kObject, kRect, sizeof(Image), sizeof(Button), kElement,
+    kObject, kRect, sizeof(Text)};
+// clang-format on
+
+void BM_ReadFloor(benchmark::State& state) {
+    Taleweave::Bench::MemoryFloor memory(static_cast<int>(state.range(0)) / kControlsPerRow, kRowBlocks);
+    for (auto _ : state) benchmark::DoNotOptimize(memory.Touch());
+    PerControl(state);
+}
+BENCHMARK(BM_ReadFloor)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Taleweave::Platform::UI
