@@ -43,6 +43,12 @@ Stage MakeStage(int n) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The time of an iteration divided by the objects: the "per_object" counter.
+void PerObject(benchmark::State& state, int n) {
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void Build(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Stage stage = MakeStage(n);
@@ -56,8 +62,7 @@ void Build(benchmark::State& state) {
         f.reset();
         state.ResumeTiming();
     }
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerObject(state, n);
 }
 BENCHMARK(Build)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -72,8 +77,7 @@ void Teardown(benchmark::State& state) {
         TearDown(f);
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerObject(state, n);
 }
 BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -94,8 +98,7 @@ void TeardownFloor(benchmark::State& state) {
         memory.Free();
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerObject(state, n);
 }
 BENCHMARK(TeardownFloor)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -119,8 +122,7 @@ void RemoveAll(benchmark::State& state) {
         f.reset();
         state.ResumeTiming();
     }
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerObject(state, n);
 }
 BENCHMARK(RemoveAll)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -131,8 +133,7 @@ void Step(benchmark::State& state) {
     f.SetDescriptions(stage.descriptions);
     f.RunBatch(stage.commands);
     for (auto _ : state) f.Tick(1.0f / 60.0f);
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerObject(state, n);
 }
 BENCHMARK(Step)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
