@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/support/per_item.h"
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 #include "player/engine/modules/richtext/rich_text.h"
 
@@ -33,12 +34,6 @@ std::u16string StoryLine(std::int32_t units) {
     return line;
 }
 
-void PerUnit(benchmark::State& state) {
-    state.counters["per_unit"] =
-        benchmark::Counter(static_cast<double>(state.range(0)),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void TypeALine(benchmark::State& state) {
     const std::u16string line = StoryLine(static_cast<std::int32_t>(state.range(0)));
     for (auto _ : state) {
@@ -47,7 +42,7 @@ void TypeALine(benchmark::State& state) {
         for (std::int32_t count = 1; count <= text.VisibleLength(); ++count) shown += text.Reveal16(count).size();
         benchmark::DoNotOptimize(shown);
     }
-    PerUnit(state);
+    Taleweave::Bench::PerItem(state, "per_unit");
 }
 BENCHMARK(TypeALine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -59,7 +54,7 @@ void BreakJapaneseLines(benchmark::State& state) {
     while (static_cast<std::int64_t>(text.size()) < state.range(0)) text += pattern;
     text.resize(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(UI::JapaneseLineBreaker::BreakLines(text, 18));
-    PerUnit(state);
+    Taleweave::Bench::PerItem(state, "per_unit");
 }
 BENCHMARK(BreakJapaneseLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/support/memory_floor.h"
+#include "bench/support/per_item.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_test_support.h"
 
@@ -43,12 +44,6 @@ Stage MakeStage(int n) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The time of an iteration divided by the objects: the "per_object" counter.
-void PerObject(benchmark::State& state, int n) {
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void Build(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Stage stage = MakeStage(n);
@@ -62,7 +57,7 @@ void Build(benchmark::State& state) {
         f.reset();
         state.ResumeTiming();
     }
-    PerObject(state, n);
+    Taleweave::Bench::PerItem(state, "per_object");
 }
 BENCHMARK(Build)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -77,7 +72,7 @@ void Teardown(benchmark::State& state) {
         TearDown(f);
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
-    PerObject(state, n);
+    Taleweave::Bench::PerItem(state, "per_object");
 }
 BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -98,7 +93,7 @@ void TeardownFloor(benchmark::State& state) {
         memory.Free();
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
-    PerObject(state, n);
+    Taleweave::Bench::PerItem(state, "per_object");
 }
 BENCHMARK(TeardownFloor)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -122,7 +117,7 @@ void RemoveAll(benchmark::State& state) {
         f.reset();
         state.ResumeTiming();
     }
-    PerObject(state, n);
+    Taleweave::Bench::PerItem(state, "per_object");
 }
 BENCHMARK(RemoveAll)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -133,7 +128,7 @@ void Step(benchmark::State& state) {
     f.SetDescriptions(stage.descriptions);
     f.RunBatch(stage.commands);
     for (auto _ : state) f.Tick(1.0f / 60.0f);
-    PerObject(state, n);
+    Taleweave::Bench::PerItem(state, "per_object");
 }
 BENCHMARK(Step)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/per_item.h"
 #include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/modals/backlog_ui.h"
@@ -28,7 +29,7 @@ std::string BacklogText(int lines) {
     return text;
 }
 
-struct Screen : Bench::HeadlessScreen {
+struct Screen : Platform::Bench::HeadlessScreen {
     Player::UI::BacklogUI* backlog = nullptr;
 
     Screen() {
@@ -48,12 +49,6 @@ Screen& TheScreen() {
     return screen;
 }
 
-void PerLine(benchmark::State& state) {
-    state.counters["per_line"] =
-        benchmark::Counter(static_cast<double>(state.range(0)),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_OpenBacklog(benchmark::State& state) {
     Screen& s = TheScreen();
     if (!s.backlog) return state.SkipWithError("no headless GL");
@@ -67,14 +62,14 @@ void BM_OpenBacklog(benchmark::State& state) {
         s.Frames(1);
         state.ResumeTiming();
     }
-    PerLine(state);
+    Taleweave::Bench::PerItem(state, "per_line");
 }
 BENCHMARK(BM_OpenBacklog)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_StripStyleTags(benchmark::State& state) {
     const std::string text = BacklogText(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(Player::UI::BacklogUI::StripStyleTags(text));
-    PerLine(state);
+    Taleweave::Bench::PerItem(state, "per_line");
 }
 BENCHMARK(BM_StripStyleTags)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/support/memory_floor.h"
+#include "bench/support/per_item.h"
 #include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
 
@@ -78,12 +79,6 @@ Screen& ScreenOf(int controls) {
     return *screen;
 }
 
-void PerControl(benchmark::State& state) {
-    state.counters["per_control"] =
-        benchmark::Counter(static_cast<double>(state.range(0)),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // One full rebuild, a function of its own so that scripts/bench_work.sh can count its work.
 [[gnu::noinline]] void Rebuild(Screen& screen) {
     MarkUiChanged();
@@ -95,7 +90,7 @@ void BM_FullRebuild(benchmark::State& state) {
     if (!s.canvas) return state.SkipWithError("no headless GL");
     for (auto _ : state) Rebuild(s);
     state.counters["batches"] = static_cast<double>(s.canvas->BatchCount());
-    PerControl(state);
+    Taleweave::Bench::PerItem(state, "per_control");
 }
 BENCHMARK(BM_FullRebuild)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
@@ -108,7 +103,7 @@ void BM_OneTextChanged(benchmark::State& state) {
         label.SetText("Chapter 25 — read " + std::to_string(++n % 2) + " times");
         s.Frame();
     }
-    PerControl(state);
+    Taleweave::Bench::PerItem(state, "per_control");
 }
 BENCHMARK(BM_OneTextChanged)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
@@ -119,7 +114,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
     const int64_t before = s.canvas->RebuildCount();
     for (auto _ : state) s.Frame();
     state.counters["rebuilds"] = static_cast<double>(s.canvas->RebuildCount() - before);
-    PerControl(state);
+    Taleweave::Bench::PerItem(state, "per_control");
 }
 BENCHMARK(BM_UnchangedFrame)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
@@ -140,7 +135,7 @@ constexpr std::size_t kRowBlocks[] = {
 void BM_ReadFloor(benchmark::State& state) {
     Taleweave::Bench::MemoryFloor memory(static_cast<int>(state.range(0)) / kControlsPerRow, kRowBlocks);
     for (auto _ : state) benchmark::DoNotOptimize(memory.Touch());
-    PerControl(state);
+    Taleweave::Bench::PerItem(state, "per_control");
 }
 BENCHMARK(BM_ReadFloor)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
