@@ -2,7 +2,8 @@
 // leaf each): building them with one batch of AddObject commands, the per-frame step with all
 // of them on stage, and tearing the scene down. Each should grow no faster than n log n; the
 // "per_object" counters (time / n) stay nearly flat when it does. TeardownFloor is what the
-// teardown's memory costs with no work: the least any teardown of it can cost.
+// teardown's memory costs with no work: the least any teardown of it can cost;
+// TeardownPackedFloor the same bytes in the best layout.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,20 +83,27 @@ BENCHMARK(Teardown)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benc
 // objects and their two transforms. Touched once and freed in the order they were made.
 constexpr std::size_t kObjectBlocks[] = {24, 24, 40, 56, 56, 56, 88, 248, 280, 280, 296, 313, 313, 288, 288};
 
-void TeardownFloor(benchmark::State& state) {
+using Taleweave::Bench::MemoryFloor;
+
+void TimeFloor(benchmark::State& state, MemoryFloor::Layout layout) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        Taleweave::Bench::MemoryFloor memory(n, kObjectBlocks);
+        MemoryFloor memory(n, kObjectBlocks, layout);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(memory.Touch());
-        memory.Free();
+        if (layout == MemoryFloor::Layout::Heap) memory.Free();
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
     }
     Taleweave::Bench::PerItem(state, "per_object");
 }
+void TeardownFloor(benchmark::State& state) { TimeFloor(state, MemoryFloor::Layout::Heap); }
 BENCHMARK(TeardownFloor)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same bytes packed in large chunks and read in order, their chunks kept for later use (not
+// timed): what the teardown's memory would cost here in the best layout it could have.
+void TeardownPackedFloor(benchmark::State& state) { TimeFloor(state, MemoryFloor::Layout::Packed); }
+BENCHMARK(TeardownPackedFloor)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The end of a chapter: a batch that adds no object removes every object at its start, and
 // the frame's end frees their engine objects.

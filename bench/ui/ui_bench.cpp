@@ -14,6 +14,8 @@
 //   ReadFloor:          what reading the screen's components once costs with no work done on
 //                       them (each line of each, in the order they were made): how much of
 //                       the rebuild's growth the caches alone cause
+//   PackedReadFloor:    the same bytes packed one after the other in large chunks: the best
+//                       layout that much memory could have
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -132,12 +134,17 @@ constexpr std::size_t kRowBlocks[] = {
     kObject, kRect, sizeof(Text)};
 // clang-format on
 
-void BM_ReadFloor(benchmark::State& state) {
-    Taleweave::Bench::MemoryFloor memory(static_cast<int>(state.range(0)) / kControlsPerRow, kRowBlocks);
+using Taleweave::Bench::MemoryFloor;
+
+void ReadFloor(benchmark::State& state, MemoryFloor::Layout layout) {
+    MemoryFloor memory(static_cast<int>(state.range(0)) / kControlsPerRow, kRowBlocks, layout);
     for (auto _ : state) benchmark::DoNotOptimize(memory.Touch());
     Taleweave::Bench::PerItem(state, "per_control");
 }
+void BM_ReadFloor(benchmark::State& state) { ReadFloor(state, MemoryFloor::Layout::Heap); }
 BENCHMARK(BM_ReadFloor)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+void BM_PackedReadFloor(benchmark::State& state) { ReadFloor(state, MemoryFloor::Layout::Packed); }
+BENCHMARK(BM_PackedReadFloor)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Taleweave::Platform::UI
