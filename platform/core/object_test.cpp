@@ -134,6 +134,29 @@ TEST_F(WorldTest, ComponentAddedDuringUpdateStartsNextFrame) {
                       "s:LateUpdate@1", "c:Start@2", "s:Update@2", "c:Update@2", "s:LateUpdate@2", "c:LateUpdate@2"}));
 }
 
+// Made and destroyed in one frame: freed at its end, so the next frame's Start pass must not
+// reach it (a component, or a whole object, waiting for Start).
+TEST_F(WorldTest, ComponentDestroyedBeforeItsStartNeverStarts) {
+    Object& o = world_.CreateObject("o");
+    Recorder& spawner = AddRecorder(o, "s");
+    spawner.onUpdate = [this](Recorder& self) {
+        Object& child = world_.CreateObject("child", &self.GetObject());
+        AddRecorder(child, "gone");
+        AddRecorder(child, "kept");
+        Recorder& removed = AddRecorder(child, "removed");
+        world_.Destroy(&removed);
+        Object& other = world_.CreateObject("other", &self.GetObject());
+        AddRecorder(other, "other");
+        world_.Destroy(&other);
+        self.onUpdate = nullptr;
+    };
+    world_.Tick(0.1f);
+    events_->clear();
+    world_.Tick(0.1f);
+    EXPECT_EQ(*events_, (Events{"gone:Start@2", "kept:Start@2", "s:Update@2", "gone:Update@2", "kept:Update@2",
+                                "s:LateUpdate@2", "gone:LateUpdate@2", "kept:LateUpdate@2"}));
+}
+
 TEST_F(WorldTest, HandleReadsEmptyOnceDestroyed) {
     Object& o = world_.CreateObject("o");
     Object& child = world_.CreateObject("child", &o);

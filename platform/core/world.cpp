@@ -60,6 +60,7 @@ World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().b
 void World::DestroyEverything() {
     dispatcher_->Shutdown();
     routines_->StopWhere([](const Detail::RoutineState&) { return true; });
+    pendingStart_.clear();  // nothing starts any more
     inEndOfFrame_ = true;
     for (int round = 0; round < 8 && (root_->ChildCount() > 0 || !graveyard_.empty()); ++round) {
         for (Object* o : root_->Children()) Destroy(o);
@@ -67,7 +68,6 @@ void World::DestroyEverything() {
         routines_->StopWhere([](const Detail::RoutineState&) { return true; });
     }
     destroyedComponents_.clear();
-    pendingStart_.clear();
     graveyard_.clear();
     root_.reset();
     routines_.reset();
@@ -101,11 +101,10 @@ void World::Tick(float unscaledDelta) {
     dispatcher_->Drain([this](const std::string& error) { log_.Error("Exception in a posted callback: " + error); });
 
     // Start: those enabled before this pass; anything enabled during it starts next frame.
-    for (auto& handle : std::exchange(pendingStart_, {})) {
-        Component* c = handle.Get();
-        if (c == nullptr) continue;
+    // Nothing is freed during this pass (only at the frame's end), so the list's pointers hold.
+    for (Component* c : std::exchange(pendingStart_, {})) {
         c->startQueued_ = false;
-        if (c->started_ || !c->live_) continue;
+        if (c->started_ || !c->live_ || c->IsDestroyed()) continue;
         c->started_ = true;
         Call(*c, "Start", [c] { c->Start(); });
     }
@@ -400,8 +399,13 @@ void World::RunDeferredDestruction() {
     if (refreshDepth_ > 0) return;  // a refresh holds plain pointers: freed at the next frame's end
     // Callbacks of one round may destroy more; a few rounds settle it, the rest waits a frame.
     for (int round = 0; round < 16 && (!graveyard_.empty() || !destroyedComponents_.empty()); ++round) {
-        for (Component* c : std::exchange(destroyedComponents_, {})) {
-            FinalizeComponent(*c);
+        const auto components = std::exchange(destroyedComponents_, {});
+        for (Component* c : components) FinalizeComponent(*c);
+        auto dead = std::exchange(graveyard_, {});
+        for (auto& o : dead) FinalizeSubtree(*o);
+        // Every finalized component is freed below: none may wait for Start any longer.
+        if (!pendingStart_.empty()) std::erase_if(pendingStart_, [](const Component* c) { return c->finalized_; });
+        for (Component* c : components) {
             Object& owner = *c->object_;
             auto& list = owner.components_;
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
@@ -410,8 +414,6 @@ void World::RunDeferredDestruction() {
                 ++owner.componentsVersion_;
             }
         }
-        auto dead = std::exchange(graveyard_, {});
-        for (auto& o : dead) FinalizeSubtree(*o);
         dead.clear();  // frees the memory
         TreeChanged();
     }

@@ -197,7 +197,8 @@ private:
     std::unique_ptr<Object> root_;  // hidden parent of every root object
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> destroyedComponents_;  // still held by their objects
-    std::vector<Handle<Component>> pendingStart_;
+    // Waiting for the Start pass; an entry leaves before its component's memory is freed.
+    std::vector<Component*> pendingStart_;
     std::vector<Component*> updateList_;
     std::vector<Component*> lateUpdateList_;
     uint64_t treeVersion_ = 0;
