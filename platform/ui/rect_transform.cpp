@@ -124,9 +124,7 @@ void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
 }
 
 RectTransform* RectTransform::ParentRect() const {
-    if (cache_.parentKnown && cache_.parentChecked.Holds(GetWorld())) {
-        return cache_.parentRect.Get();  // the same tree: the same parent
-    }
+    if (cache_.parentChecked.Holds(GetWorld())) return cache_.parent;  // the same tree: the same parent
     const Object* parent = GetObject().Parent();
     const bool sameStructure = cache_.parentChecked.structure == UiStructureGeneration();
     cache_.parentChecked.Take(GetWorld());
@@ -137,7 +135,8 @@ RectTransform* RectTransform::ParentRect() const {
         cache_.parentComponents = parent != nullptr ? parent->ComponentCount() : 0;
         cache_.parentRect = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
     }
-    return cache_.parentRect.Get();
+    cache_.parent = cache_.parentRect.Get();
+    return cache_.parent;
 }
 
 bool RectTransform::FrameValid() const {

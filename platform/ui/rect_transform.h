@@ -126,11 +126,12 @@ public:
         size_t size_ = 0;
     };
     struct Parts {
+        // What the canvas reads of every rect first, side by side.
+        ShortList<Graphic*, 2> graphics;
+        RectMask* mask = nullptr;
         ShortList<std::pair<Component*, ILayoutElement*>, 3> layoutElements;
         ShortList<LayoutGroup*, 1> groups;
         ShortList<ContentSizeFitter*, 1> fitters;
-        ShortList<Graphic*, 2> graphics;
-        RectMask* mask = nullptr;
     };
     const Parts& UiParts() const;
     // Not destroyed, enabled and on an active object.
@@ -160,19 +161,24 @@ private:
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
     bool hasChanged_ = true;
 
-    // Caches (never copied: a copy finds its own).
+    // Caches (never copied: a copy finds its own). What a layout and a redraw read of every
+    // rect comes first, in the order they read it, so that a walk over many rects reads few
+    // lines of each; what is read only after the tree changed comes last.
     struct Cache {
-        bool parentKnown = false;
-        const Object* parentObject = nullptr;
-        size_t parentComponents = 0;
-        TreeStamp parentChecked;  // when the parent was last checked
-        Handle<RectTransform> parentRect;
         uint64_t frameGeneration = 0;
         uint64_t frameTree = 0;
         Frame frame;
+        TreeStamp parentChecked;  // when the parent was last checked
+        // The parent's live rect or none, as found then. No destruction leaves the tree as
+        // it was, so it stays valid while parentChecked holds.
+        RectTransform* parent = nullptr;
         TreeStamp partsChecked;
         uint64_t partsComponents = ~uint64_t{0};
         Parts parts;
+        bool parentKnown = false;
+        const Object* parentObject = nullptr;
+        size_t parentComponents = 0;
+        Handle<RectTransform> parentRect;
         Cache() = default;
         Cache(const Cache&) {}
         Cache& operator=(const Cache&) { return *this; }
