@@ -126,11 +126,11 @@ void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
 RectTransform* RectTransform::ParentRect() const {
     if (cache_.parentChecked.Holds(GetWorld())) return cache_.parent;  // the same tree: the same parent
     const Object* parent = GetObject().Parent();
+    const bool known = cache_.parentChecked.structure != 0;  // checked before
     const bool sameStructure = cache_.parentChecked.structure == UiStructureGeneration();
     cache_.parentChecked.Take(GetWorld());
-    if (!cache_.parentKnown || parent != cache_.parentObject || !sameStructure ||
+    if (!known || parent != cache_.parentObject || !sameStructure ||
         (parent != nullptr && parent->ComponentCount() != cache_.parentComponents)) {
-        cache_.parentKnown = true;
         cache_.parentObject = parent;
         cache_.parentComponents = parent != nullptr ? parent->ComponentCount() : 0;
         cache_.parentRect = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;

@@ -175,7 +175,6 @@ private:
         TreeStamp partsChecked;
         uint64_t partsComponents = ~uint64_t{0};
         Parts parts;
-        bool parentKnown = false;
         const Object* parentObject = nullptr;
         size_t parentComponents = 0;
         Handle<RectTransform> parentRect;
