@@ -89,6 +89,7 @@ public:
     // The sprite's size in pixels (0 without a sprite).
     float PreferredWidth() const override;
     float PreferredHeight() const override;
+    Answer LayoutAnswer(int axis) const override { return AnswerOf(*this, axis); }
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
@@ -162,6 +163,7 @@ public:
     // Width without wrapping; height wrapped at the current width.
     float PreferredWidth() const override;
     float PreferredHeight() const override;
+    Answer LayoutAnswer(int axis) const override { return AnswerOf(*this, axis); }
 
     const std::shared_ptr<Texture>& MainTexture() const override { return texture_; }
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;

@@ -32,22 +32,19 @@ Sizes GetSizes(const RectTransform& rect, int axis) {
 Sizes GetSizes(std::span<const Element> elements, int axis) {
     // The winning answer of the layout elements, for each of the three: the highest priority
     // that has a say (>= 0), the largest value among those.
-    float (ILayoutElement::*const gets[3])()
-        const = {axis == 0 ? &ILayoutElement::MinWidth : &ILayoutElement::MinHeight,
-                 axis == 0 ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight,
-                 axis == 0 ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight};
     float values[3] = {0.0f, 0.0f, 0.0f};
     int priorities[3] = {-1000000, -1000000, -1000000};
     for (const auto& [c, element] : elements) {
         if (!RectTransform::InUse(c)) continue;
-        const int p = element->LayoutPriority();
+        const ILayoutElement::Answer answer = element->LayoutAnswer(axis);
+        const float asked[3] = {answer.min, answer.preferred, answer.flexible};
         for (int k = 0; k < 3; ++k) {
-            const float v = (element->*gets[k])();
+            const float v = asked[k];
             if (v < 0.0f) continue;
-            if (p > priorities[k]) {
-                priorities[k] = p;
+            if (answer.priority > priorities[k]) {
+                priorities[k] = answer.priority;
                 values[k] = v;
-            } else if (p == priorities[k] && v > values[k]) {
+            } else if (answer.priority == priorities[k] && v > values[k]) {
                 values[k] = v;
             }
         }
@@ -95,6 +92,7 @@ const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const Object& object = GetObject();
     if (childrenFound_.Holds(GetWorld())) return children_;
     children_.clear();
+    ownRect_ = object.GetComponent<RectTransform>();
     childElements_.clear();
     childElementStart_.assign(1, 0);
     sizesAxis_ = -1;  // kept for the children there were
@@ -183,10 +181,8 @@ void LayoutGroup::CalculateLayoutInput(int axis) {
     flexible_[static_cast<size_t>(axis)] = totalFlexible;
 }
 
-float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
+float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding, float available) const {
     const float required = requiredSpaceWithoutPadding + PaddingAlong(axis);
-    const Rect r = GetComponent<RectTransform>()->GetRect();
-    const float available = axis == 0 ? r.width : r.height;
     const float surplus = available - required;
     const float alignment = axis == 0 ? alignment_.x : alignment_.y;
     return static_cast<float>(axis == 0 ? padding_.left : padding_.top) + surplus * alignment;
@@ -214,14 +210,13 @@ void LayoutGroup::SetLayout(int axis) {
 }
 
 void LayoutGroup::Place(int axis) {
-    auto* own = GetComponent<RectTransform>();
-    if (own == nullptr) return;
-    const Rect r = own->GetRect();
+    const auto& children = LayoutChildren();
+    if (ownRect_ == nullptr) return;
+    const Rect r = ownRect_->GetRect();
     const float size = axis == 0 ? r.width : r.height;
     const bool control = axis == 0 ? controlWidth_ : controlHeight_;
     const float alignment = axis == 0 ? alignment_.x : alignment_.y;
     const bool alongOtherAxis = vertical_ != (axis == 1);
-    const auto& children = LayoutChildren();
     const auto a = static_cast<size_t>(axis);
     if (alongOtherAxis) {
         const float inner = size - PaddingAlong(axis);
@@ -229,7 +224,7 @@ void LayoutGroup::Place(int axis) {
             RectTransform* child = children[i];
             const auto [min, preferred, flexible] = ChildSizes(i, *child, axis, false);
             const float required = std::clamp(inner, min, flexible > 0.0f ? size : std::max(min, preferred));
-            const float start = StartOffset(axis, required);
+            const float start = StartOffset(axis, required, size);
             if (control) {
                 SetChildAlongAxis(*child, axis, start, required);
             } else {
@@ -244,7 +239,7 @@ void LayoutGroup::Place(int axis) {
     float flexibleMultiplier = 0.0f;
     const float surplus = size - preferred_[a];
     if (surplus > 0.0f) {
-        if (flexible_[a] == 0.0f) pos = StartOffset(axis, preferred_[a] - PaddingAlong(axis));
+        if (flexible_[a] == 0.0f) pos = StartOffset(axis, preferred_[a] - PaddingAlong(axis), size);
         else if (flexible_[a] > 0.0f) flexibleMultiplier = surplus / flexible_[a];
     }
     float lerp = 0.0f;

@@ -34,6 +34,25 @@ public:
     virtual float FlexibleHeight() const { return -1.0f; }
     // Higher priority answers win; LayoutElement answers with 1, the others with 0.
     virtual int LayoutPriority() const { return 0; }
+
+    // The three answers along one axis (0 x, 1 y) and the priority in one call, as a layout
+    // reads every element: the same as the single answers.
+    struct Answer {
+        float min = 0.0f;
+        float preferred = -1.0f;
+        float flexible = -1.0f;
+        int priority = 0;
+    };
+    virtual Answer LayoutAnswer(int axis) const { return AnswerOf(*this, axis); }
+
+protected:
+    // The answer from the single ones; called with a final class, it reads them without a
+    // virtual call each.
+    template <class E>
+    static Answer AnswerOf(const E& e, int axis) {
+        return axis == 0 ? Answer{e.MinWidth(), e.PreferredWidth(), e.FlexibleWidth(), e.LayoutPriority()}
+                         : Answer{e.MinHeight(), e.PreferredHeight(), e.FlexibleHeight(), e.LayoutPriority()};
+    }
 };
 
 class LayoutElement final : public Component, public ILayoutElement {
@@ -55,6 +74,7 @@ public:
     float PreferredHeight() const override { return preferredHeight_; }
     float FlexibleHeight() const override { return flexibleHeight_; }
     int LayoutPriority() const override { return 1; }
+    Answer LayoutAnswer(int axis) const override { return AnswerOf(*this, axis); }
 
 protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
@@ -116,12 +136,16 @@ public:
     // Places and sizes the children along `axis` (top-down pass).
     void SetLayout(int axis);
 
-    float MinWidth() const override { return min_[0]; }
-    float PreferredWidth() const override { return preferred_[0]; }
-    float FlexibleWidth() const override { return flexible_[0]; }
-    float MinHeight() const override { return min_[1]; }
-    float PreferredHeight() const override { return preferred_[1]; }
-    float FlexibleHeight() const override { return flexible_[1]; }
+    float MinWidth() const final { return min_[0]; }
+    float PreferredWidth() const final { return preferred_[0]; }
+    float FlexibleWidth() const final { return flexible_[0]; }
+    float MinHeight() const final { return min_[1]; }
+    float PreferredHeight() const final { return preferred_[1]; }
+    float FlexibleHeight() const final { return flexible_[1]; }
+    Answer LayoutAnswer(int axis) const final {
+        const auto a = static_cast<size_t>(axis);
+        return {min_[a], preferred_[a], flexible_[a], LayoutPriority()};
+    }
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
@@ -130,7 +154,7 @@ protected:
 
 private:
     // The active children with a rectangle that take part, found again after the tree or the
-    // UI's components changed.
+    // UI's components changed (and with them the group's own rectangle, ownRect_).
     const std::vector<RectTransform*>& LayoutChildren() const;
     // The sizes the group works with for its `index`th child along `axis`. The placing pass
     // takes those its sizing pass asked the child for (they cannot have changed in between).
@@ -141,7 +165,8 @@ private:
     }
     static void PrefetchElements(std::span<const LayoutUtility::Element> elements);
     void Place(int axis);
-    float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
+    // Where the children start along `axis` in `available` units of the group's own size.
+    float StartOffset(int axis, float requiredSpaceWithoutPadding, float available) const;
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
     float PaddingAlong(int axis) const {
         return axis == 0 ? static_cast<float>(padding_.left + padding_.right)
@@ -158,6 +183,7 @@ private:
     bool expandHeight_ = true;
     std::array<float, 2> min_{0, 0}, preferred_{0, 0}, flexible_{0, 0};
     mutable std::vector<RectTransform*> children_;
+    mutable RectTransform* ownRect_ = nullptr;  // its object's, found with the children
     // The children's layout elements side by side, found with the children (child i's from
     // childElementStart_[i] to childElementStart_[i + 1]): the sizing reads them without
     // going through each child's rect, and can ask for them a few children ahead.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_builder.h"
@@ -123,6 +125,43 @@ TEST_F(LayoutTest, EveryLayoutElementOfAnObjectCounts) {
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(RectTransform::Of(cell), 0), 40);
     last->SetEnabled(false);
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(RectTransform::Of(cell), 0), 30);
+}
+
+// An element of a kind the toolkit does not know, answering only through the single sizes.
+class FixedSize final : public Component, public ILayoutElement {
+public:
+    float PreferredWidth() const override { return 70.0f; }
+    float MinHeight() const override { return 12.0f; }
+    int LayoutPriority() const override { return 2; }
+
+protected:
+    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
+TEST_F(LayoutTest, OnEachAxisTheHighestPriorityWithASayWins) {
+    Text& text = Build::Label(Root(), "Cell", "A label", 14);
+    Object& cell = text.GetObject();
+    auto& element = cell.AddComponent<LayoutElement>();
+    element.SetPreferredWidth(5);
+    element.SetFlexibleWidth(2);
+    const RectTransform& rect = RectTransform::Of(cell);
+    ASSERT_GT(text.PreferredWidth(), 5.0f);
+    ASSERT_GT(text.PreferredHeight(), 0.0f);
+    // The element's smaller width wins over the text's; where it has no say, the text answers.
+    LayoutUtility::Sizes x = LayoutUtility::GetSizes(rect, 0);
+    EXPECT_FLOAT_EQ(x.preferred, 5);
+    EXPECT_FLOAT_EQ(x.flexible, 2);
+    LayoutUtility::Sizes y = LayoutUtility::GetSizes(rect, 1);
+    EXPECT_FLOAT_EQ(y.preferred, text.PreferredHeight());
+    EXPECT_FLOAT_EQ(y.flexible, 0);
+    // A higher priority still, answering some sizes only.
+    cell.AddComponent<FixedSize>();
+    x = LayoutUtility::GetSizes(rect, 0);
+    EXPECT_FLOAT_EQ(x.preferred, 70);
+    EXPECT_FLOAT_EQ(x.flexible, 2);
+    y = LayoutUtility::GetSizes(rect, 1);
+    EXPECT_FLOAT_EQ(y.min, 12);
+    EXPECT_FLOAT_EQ(y.preferred, std::max(12.0f, text.PreferredHeight()));
 }
 
 TEST_F(LayoutTest, VerticalGroupWithFitterSizesToItsTexts) {
