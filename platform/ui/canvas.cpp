@@ -279,6 +279,8 @@ void Canvas::Collect() {
         PlanDrawing(GetObject());
         drawPlanMade_.Take(GetWorld());
         drawList_.clear();
+        planHasMasks_ = std::any_of(drawPlan_.begin(), drawPlan_.end(),
+                                    [](const DrawStep& step) { return step.kind == DrawStep::Kind::MaskBegin; });
     }
     size_t drawn = 0;
     bool clipped = false;
@@ -309,8 +311,11 @@ void Canvas::Collect() {
         auto* g = static_cast<Graphic*>(step.part);
         if (!RectTransform::InUse(g)) continue;
         if (samePlan && drawn < drawList_.size()) {
-            drawList_[drawn].clipped = clipped;
-            drawList_[drawn].clip = clip;
+            // Without masks nothing is clipped: the entry is as the last build left it.
+            if (planHasMasks_) {
+                drawList_[drawn].clipped = clipped;
+                drawList_[drawn].clip = clip;
+            }
         } else {
             drawList_.push_back({g, clipped, clip});
         }

@@ -187,6 +187,7 @@ private:
     std::vector<DrawEntry> drawList_;
     std::vector<DrawStep> drawPlan_;
     TreeStamp drawPlanMade_;
+    bool planHasMasks_ = false;
     std::vector<std::pair<bool, Rect>> clipStack_;
     std::vector<Batch> batches_;
     size_t builtBatches_ = 0;  // during a rebuild, those of the batches made so far
