@@ -1,35 +1,15 @@
 #include "assets/raw_texture.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <utility>
 
+#include "platform/core/huge_pages.h"
+
 namespace Taleweave::App {
 
 namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t MappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-
-// A huge-page-aligned mapping of `length` bytes: one huge page more is mapped, then the ends go.
-void* MapHuge(std::size_t length) {
-    void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    auto* start = static_cast<std::uint8_t*>(mapped);
-    const std::uintptr_t misalignment = reinterpret_cast<std::uintptr_t>(start) % kHugePage;
-    std::uint8_t* aligned = start + (misalignment == 0 ? 0 : kHugePage - misalignment);
-    if (aligned != start) ::munmap(start, static_cast<std::size_t>(aligned - start));
-    const std::size_t tail = static_cast<std::size_t>(start + length + kHugePage - (aligned + length));
-    if (tail != 0) ::munmap(aligned + length, tail);
-#ifdef MADV_HUGEPAGE
-    ::madvise(aligned, length, MADV_HUGEPAGE);  // a hint; without huge pages it is plain memory
-#endif
-    return aligned;
-}
 
 // The last freed mid-size buffer, kept for the next picture of the same size (pictures come in
 // batches of one size), as the heap would keep it; never more than one.
@@ -48,7 +28,7 @@ KeptBuffer& Kept() {
 
 void* AllocatePixelBuffer(std::size_t bytes) {
     if (bytes < kMidPixelBuffer) return ::operator new(bytes);
-    const std::size_t length = MappedLength(bytes);
+    const std::size_t length = Platform::HugePageLength(bytes);
     if (bytes < kLargePixelBuffer) {
         KeptBuffer& kept = Kept();
         void* stale = nullptr;
@@ -59,9 +39,9 @@ void* AllocatePixelBuffer(std::size_t bytes) {
             stale = std::exchange(kept.buffer, nullptr);
             staleLength = kept.length;
         }
-        if (stale != nullptr) ::munmap(stale, staleLength);
+        Platform::UnmapHugePages(stale, staleLength);
     }
-    return MapHuge(length);
+    return Platform::MapHugePages(length);
 }
 
 void FreePixelBuffer(void* buffer, std::size_t bytes) noexcept {
@@ -70,7 +50,7 @@ void FreePixelBuffer(void* buffer, std::size_t bytes) noexcept {
         ::operator delete(buffer);
         return;
     }
-    const std::size_t length = MappedLength(bytes);
+    const std::size_t length = Platform::HugePageLength(bytes);
     if (bytes < kLargePixelBuffer) {
         KeptBuffer& kept = Kept();
         std::lock_guard lock(kept.mutex);
@@ -80,7 +60,7 @@ void FreePixelBuffer(void* buffer, std::size_t bytes) noexcept {
             return;
         }
     }
-    ::munmap(buffer, length);
+    Platform::UnmapHugePages(buffer, length);
 }
 
 bool TextureSizeAllowed(std::int64_t width, std::int64_t height) {

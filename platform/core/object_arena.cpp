@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/handle.h"
+#include "platform/core/huge_pages.h"
 #include "platform/core/sanitizers.h"
 
 #if TW_ADDRESS_SANITIZER
@@ -19,7 +20,24 @@ namespace Taleweave::Platform {
 namespace Detail {
 namespace {
 
-constexpr size_t kLargestChunk = 1024 * 1024;
+// Chunks grow from 16 KiB by doubling, so that a small world stays small, up to one huge page;
+// from then on each chunk is a huge page of its own (a large tree walked in full misses the
+// address cache far less often).
+constexpr size_t kLargestChunk = kHugePage;
+
+// The leak checker looks for pointers in the heap, not in other mappings: with it, chunks stay
+// on the heap, so that what the blocks hold on to is still seen as held.
+void* NewChunk(size_t size) {
+    return size == kLargestChunk && !TW_ADDRESS_SANITIZER ? MapHugePages(size) : ::operator new(size);
+}
+
+void FreeChunk(void* chunk, size_t size) noexcept {
+    if (size == kLargestChunk && !TW_ADDRESS_SANITIZER) {
+        UnmapHugePages(chunk, size);
+    } else {
+        ::operator delete(chunk);
+    }
+}
 
 thread_local ObjectArena* t_arena = nullptr;
 
@@ -37,7 +55,7 @@ ObjectArena::~ObjectArena() {
     for (Chunk* chunk = chunks_; chunk != nullptr;) {
         Chunk* previous = chunk->previous;
         TW_UNPOISON(chunk, chunk->size);
-        ::operator delete(static_cast<void*>(chunk));
+        FreeChunk(chunk, chunk->size);
         chunk = previous;
     }
 }
@@ -46,7 +64,7 @@ void* ObjectArena::Carve(size_t bytes) {
     if (static_cast<size_t>(end_ - next_) < bytes) {
         const size_t size = nextChunkSize_;
         nextChunkSize_ = std::min(nextChunkSize_ * 2, kLargestChunk);
-        char* memory = static_cast<char*>(::operator new(size));
+        char* memory = static_cast<char*>(NewChunk(size));
         auto* chunk = reinterpret_cast<Chunk*>(memory);
         chunk->previous = chunks_;
         chunk->size = size;

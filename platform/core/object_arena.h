@@ -14,12 +14,13 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace Taleweave::Platform::Detail {
 
 class ObjectArena {
 public:
-    static constexpr size_t kLargestBlock = 512;
+    static constexpr size_t kLargestBlock = 1024;
 
     ObjectArena() = default;  // on the heap: it deletes itself (see Release)
     ObjectArena(const ObjectArena&) = delete;
@@ -124,5 +125,16 @@ public:
 private:
     ObjectArena* arena_ = nullptr;
 };
+
+// A list a component keeps, in its world's arena when made in one.
+template <class T>
+using ArenaVector = std::vector<T, ArenaAllocator<T>>;
+
+// An empty list over the arena in scope (the heap when there is none): as a member of a
+// component, its items go where the component itself went.
+template <class T>
+ArenaVector<T> ArenaVectorInScope() {
+    return ArenaVector<T>(ArenaAllocator<T>(CurrentArena()));
+}
 
 }  // namespace Taleweave::Platform::Detail

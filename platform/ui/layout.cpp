@@ -88,7 +88,7 @@ void LayoutGroup::SetChildForceExpand(bool width, bool height) {
     MarkUiChanged();
 }
 
-const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
+const Detail::ArenaVector<RectTransform*>& LayoutGroup::LayoutChildren() const {
     const Object& object = GetObject();
     if (childrenFound_.Holds(GetWorld())) return children_;
     children_.clear();

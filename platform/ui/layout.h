@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object_arena.h"
 #include "platform/render/vector_math.h"
 #include "platform/ui/rect_transform.h"
 
@@ -155,7 +156,7 @@ protected:
 private:
     // The active children with a rectangle that take part, found again after the tree or the
     // UI's components changed (and with them the group's own rectangle, ownRect_).
-    const std::vector<RectTransform*>& LayoutChildren() const;
+    const Detail::ArenaVector<RectTransform*>& LayoutChildren() const;
     // The sizes the group works with for its `index`th child along `axis`. The placing pass
     // takes those its sizing pass asked the child for (they cannot have changed in between).
     LayoutUtility::Sizes ChildSizes(size_t index, RectTransform& child, int axis, bool sizing);
@@ -182,15 +183,16 @@ private:
     bool expandWidth_ = true;
     bool expandHeight_ = true;
     std::array<float, 2> min_{0, 0}, preferred_{0, 0}, flexible_{0, 0};
-    mutable std::vector<RectTransform*> children_;
+    mutable Detail::ArenaVector<RectTransform*> children_ = Detail::ArenaVectorInScope<RectTransform*>();
     mutable RectTransform* ownRect_ = nullptr;  // its object's, found with the children
     // The children's layout elements side by side, found with the children (child i's from
     // childElementStart_[i] to childElementStart_[i + 1]): the sizing reads them without
     // going through each child's rect, and can ask for them a few children ahead.
-    mutable std::vector<LayoutUtility::Element> childElements_;
-    mutable std::vector<uint32_t> childElementStart_;
+    mutable Detail::ArenaVector<LayoutUtility::Element> childElements_ =
+        Detail::ArenaVectorInScope<LayoutUtility::Element>();
+    mutable Detail::ArenaVector<uint32_t> childElementStart_ = Detail::ArenaVectorInScope<uint32_t>();
     // The children's own sizes along `sizesAxis_` from the last sizing pass (-1: none kept).
-    std::vector<LayoutUtility::Sizes> childSizes_;
+    Detail::ArenaVector<LayoutUtility::Sizes> childSizes_ = Detail::ArenaVectorInScope<LayoutUtility::Sizes>();
     mutable int sizesAxis_ = -1;
     mutable TreeStamp childrenFound_;
 };
