@@ -25,14 +25,15 @@ namespace {
 // address cache far less often).
 constexpr size_t kLargestChunk = kHugePage;
 
-// The leak checker looks for pointers in the heap, not in other mappings: with it, chunks stay
-// on the heap, so that what the blocks hold on to is still seen as held.
-void* NewChunk(size_t size) {
-    return size == kLargestChunk && !TW_ADDRESS_SANITIZER ? MapHugePages(size) : ::operator new(size);
-}
+// Whether a chunk of `size` bytes is a huge page of its own rather than heap memory. The leak
+// checker looks for pointers in the heap, not in other mappings: with it, chunks stay on the
+// heap, so that what the blocks hold on to is still seen as held.
+bool MappedChunk(size_t size) { return size == kLargestChunk && !TW_ADDRESS_SANITIZER; }
+
+void* NewChunk(size_t size) { return MappedChunk(size) ? MapHugePages(size) : ::operator new(size); }
 
 void FreeChunk(void* chunk, size_t size) noexcept {
-    if (size == kLargestChunk && !TW_ADDRESS_SANITIZER) {
+    if (MappedChunk(size)) {
         UnmapHugePages(chunk, size);
     } else {
         ::operator delete(chunk);
