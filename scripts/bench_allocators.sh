@@ -15,7 +15,8 @@ bench="$build/bench/scene/tw_scene_scaling_bench"
 libdir=$(dirname "$(ldconfig -p | awk '/libc\.so\.6 / {print $NF; exit}')")
 
 printf '%-20s %10s %10s %10s %8s   %s\n' allocator 200 2000 20000 growth "(teardown; floor; ms, median of 5)"
-# times <filter>: the medians of the filter's three sizes, in ms, and their growth from 2,000.
+# times <command...>: the medians of the three sizes the command prints, in ms, and their growth
+# from 2,000.
 times() {
   env "$@" 2>/dev/null | awk '/_median/ {t[++n] = $2} END {printf "%10.3f %10.3f %10.2f %8.1f", t[1], t[2], t[3], t[3] / t[2]}'
 }
