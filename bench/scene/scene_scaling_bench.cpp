@@ -12,6 +12,7 @@
 
 #include "bench/support/memory_floor.h"
 #include "bench/support/per_item.h"
+#include "bench/support/threaded_process.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_test_support.h"
 

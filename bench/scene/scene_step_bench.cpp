@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/threaded_process.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_test_support.h"
 

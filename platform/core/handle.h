@@ -3,7 +3,7 @@
 // target is destroyed (World::Destroy), although the memory is only freed at the end of the
 // frame. Handles are main-thread values; compare and test them like pointers.
 
-#include <memory>
+#include <cstdint>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -41,19 +41,46 @@ protected:
 private:
     template <class T>
     friend class Handle;
+    // What the handles share, made with the first of them (most targets never get one). It
+    // outlives the target while a handle holds it. Handles live on the main thread only, as
+    // the world does, so the count of holders (the target and its handles) is a plain one:
+    // copying or dropping a handle takes no locked instruction, which would wait for memory
+    // the cache does not have.
     struct Life {
         bool alive = true;
+        uint32_t holders = 1;
+        Detail::ObjectArena* arena;  // where it was made (null: the heap)
     };
-    // What the handles share, made with the first of them (most targets never get one).
-    const std::shared_ptr<Life>& LifeForHandles() const {
-        if (!life_) {
-            life_ = std::allocate_shared<Life>(Detail::ArenaAllocator<Life>(arena_));
-            life_->alive = !destroyed_;
+    class LifeRef {
+    public:
+        LifeRef() = default;
+        LifeRef(const LifeRef& other) : life_(other.life_) {
+            if (life_ != nullptr) ++life_->holders;
         }
+        LifeRef(LifeRef&& other) noexcept : life_(other.life_) { other.life_ = nullptr; }
+        LifeRef& operator=(LifeRef other) noexcept {
+            std::swap(life_, other.life_);
+            return *this;
+        }
+        ~LifeRef() {
+            if (life_ != nullptr && --life_->holders == 0) Free(life_);
+        }
+        static LifeRef Make(Detail::ObjectArena* arena, bool alive);
+        Life* operator->() const { return life_; }
+        explicit operator bool() const { return life_ != nullptr; }
+
+    private:
+        // Out of line, so that the compiler, inlining a handle's copies and drops, sees no
+        // free beside them.
+        static void Free(Life* life) noexcept;
+        Life* life_ = nullptr;
+    };
+    const LifeRef& LifeForHandles() const {
+        if (!life_) life_ = LifeRef::Make(arena_, !destroyed_);
         return life_;
     }
-    mutable std::shared_ptr<Life> life_;  // outlives the target for its handles
-    Detail::ObjectArena* arena_;          // where it and its Life are (null: the heap)
+    mutable LifeRef life_;
+    Detail::ObjectArena* arena_;  // where it and its Life are (null: the heap)
     bool destroyed_ = false;
 };
 
@@ -97,7 +124,7 @@ public:
 
 private:
     T* ptr_ = nullptr;
-    std::shared_ptr<const HandleTarget::Life> life_;
+    HandleTarget::LifeRef life_;
 };
 
 // Template-to-copy table that Instantiate hands to every copied component, so that

@@ -1,6 +1,7 @@
 #include "platform/core/object_arena.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/core/handle.h"
@@ -149,6 +150,23 @@ void FreeTarget(void* block, size_t size) noexcept {
 }  // namespace Detail
 
 void* HandleTarget::operator new(size_t size) { return Detail::AllocateTarget(size); }
+
+HandleTarget::LifeRef HandleTarget::LifeRef::Make(Detail::ObjectArena* arena, bool alive) {
+    void* block = arena != nullptr ? arena->Allocate(sizeof(Life)) : ::operator new(sizeof(Life));
+    LifeRef made;
+    made.life_ = new (block) Life{alive, 1, arena};
+    return made;
+}
+
+void HandleTarget::LifeRef::Free(Life* life) noexcept {
+    Detail::ObjectArena* arena = life->arena;
+    life->~Life();
+    if (arena != nullptr) {
+        arena->Deallocate(life, sizeof(Life));
+    } else {
+        ::operator delete(life);
+    }
+}
 
 void HandleTarget::operator delete(void* block, size_t size) noexcept { Detail::FreeTarget(block, size); }
 

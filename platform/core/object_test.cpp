@@ -506,7 +506,13 @@ TEST(ObjectArenaTest, HandlesAndComponentsMayOutliveTheirWorld) {
     EXPECT_FALSE(object);
     EXPECT_FALSE(linker);
     ASSERT_NE(copy, nullptr);
+    Handle<Component> toCopy(copy.get()), again = toCopy;  // their shared state on the heap too
+    EXPECT_TRUE(again);
     copy.reset();
+    EXPECT_FALSE(toCopy);
+    EXPECT_FALSE(again);
+    toCopy.Reset();
+    again.Reset();
     object.Reset();
     linker.Reset();  // the handles' shared state was the arena's last: it goes with it
 }
