@@ -1,9 +1,11 @@
 #pragma once
 // The UI benchmarks' screen: a 540 x 960 headless window with its render device and a world
-// with a capturing log; `world` stays empty when there is no headless GL.
+// with a capturing log; `world` stays empty when there is no headless GL. The process has
+// started a thread, as the app's has (see threaded_process.h).
 
 #include <memory>
 
+#include "bench/support/threaded_process.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
