@@ -152,20 +152,15 @@ void FreeTarget(void* block, size_t size) noexcept {
 void* HandleTarget::operator new(size_t size) { return Detail::AllocateTarget(size); }
 
 HandleTarget::LifeRef HandleTarget::LifeRef::Make(Detail::ObjectArena* arena, bool alive) {
-    void* block = arena != nullptr ? arena->Allocate(sizeof(Life)) : ::operator new(sizeof(Life));
     LifeRef made;
-    made.life_ = new (block) Life{alive, 1, arena};
+    made.life_ = new (Detail::ArenaAllocator<Life>(arena).allocate(1)) Life{alive, 1, arena};
     return made;
 }
 
 void HandleTarget::LifeRef::Free(Life* life) noexcept {
-    Detail::ObjectArena* arena = life->arena;
+    Detail::ArenaAllocator<Life> allocator(life->arena);
     life->~Life();
-    if (arena != nullptr) {
-        arena->Deallocate(life, sizeof(Life));
-    } else {
-        ::operator delete(life);
-    }
+    allocator.deallocate(life, 1);
 }
 
 void HandleTarget::operator delete(void* block, size_t size) noexcept { Detail::FreeTarget(block, size); }
