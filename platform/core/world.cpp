@@ -414,9 +414,7 @@ void World::RunDeferredDestruction() {
                 ++owner.componentsVersion_;
             }
         }
-        // Frees the memory, the last destroyed first: the finalizing walk above has just read
-        // it, so that is what the cache still holds.
-        while (!dead.empty()) dead.pop_back();
+        dead.clear();  // frees the memory
         TreeChanged();
     }
 }
