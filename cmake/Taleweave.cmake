@@ -227,15 +227,22 @@ function(tw_fuzzer name)
 endfunction()
 
 
-# tw_headless_test(TEST ... [LSAN_EXTRA options]): tests that open a GL context run headless on
-# the offscreen driver (Mesa), without the display variables, with the host's list of Mesa's
-# and SDL's own leaks; LSAN_EXTRA adds leak-checker options (":name=value...").
+# The leak checker's options for the tests that set their own (they replace the preset's): the
+# host's list of Mesa's and SDL's own leaks, and intercept_tls_get_addr=0. The leak checker of
+# this toolchain (GCC 12, LLVM before 17) takes a dynamic TLS block that malloc happened to
+# place 16 bytes into a page for an old glibc one, reads a length from the bytes before it, and
+# its tracer dies on that range at the process's exit ("Tracer caught signal 11"), whenever
+# the heap's layout puts a block there. The blocks stay reachable through the thread's vector,
+# so no leak goes unseen without it. Processes a test starts inherit the options.
+set(TW_LSAN_OPTIONS
+  "suppressions=${PROJECT_SOURCE_DIR}/platform/host/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
+
+# tw_headless_test(TEST ...): tests that open a GL context run headless on the offscreen driver
+# (Mesa), without the display variables, with the leak checker's options above.
 function(tw_headless_test)
-  cmake_parse_arguments(ARG "" "LSAN_EXTRA" "" ${ARGN})
-  foreach(test IN LISTS ARG_UNPARSED_ARGUMENTS)
+  foreach(test IN LISTS ARGN)
     if(TARGET ${test})
-      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/host/lsan.supp:print_suppressions=0${ARG_LSAN_EXTRA}")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=${TW_LSAN_OPTIONS}")
       set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
     endif()
   endforeach()
