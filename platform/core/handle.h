@@ -15,18 +15,38 @@ namespace Taleweave::Platform {
 
 class ReferenceMap;
 
+namespace Detail {
+// Which targets handles still see. A target that gets a handle takes a slot; its handles keep
+// the slot and the slot's generation at that time. Destroying the target moves the slot's
+// generation on, so every handle to it reads empty from then, and the slot serves a later
+// target. Handles share nothing else: copying or dropping one touches no memory but its own,
+// and the table, four bytes a slot, stays in the cache where the targets do not. Main thread
+// only, as the world is; it lives as long as the process, so that handles may outlive their
+// world.
+class HandleSlots {
+public:
+    static uint32_t Take();
+    static void Retire(uint32_t slot) noexcept;
+    static uint32_t Generation(uint32_t slot) { return generations_[slot]; }
+
+private:
+    // The table's entries; slot 0 is never taken (a target without a slot has 0).
+    static uint32_t* generations_;
+};
+}  // namespace Detail
+
 // Base of everything a Handle can point at. Copying a target gives the copy a new identity.
 class HandleTarget {
 public:
-    HandleTarget() : arena_(Detail::CurrentArena()) {}
-    HandleTarget(const HandleTarget&) : arena_(Detail::CurrentArena()) {}
+    HandleTarget() = default;
+    HandleTarget(const HandleTarget&) {}
     HandleTarget& operator=(const HandleTarget&) = delete;
     // Objects and components live in their world's arena (see object_arena.h); one made
     // outside a world's calls lives on the heap.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
     virtual ~HandleTarget() {
-        if (life_) life_->alive = false;
+        if (slot_ != 0) Detail::HandleSlots::Retire(slot_);
     }
 
     // True once the target was destroyed; its handles are empty from then on.
@@ -35,52 +55,18 @@ public:
 protected:
     void MarkDestroyed() {
         destroyed_ = true;
-        if (life_) life_->alive = false;
+        if (slot_ != 0) Detail::HandleSlots::Retire(std::exchange(slot_, 0));
     }
 
 private:
     template <class T>
     friend class Handle;
-    // What the handles share, made with the first of them (most targets never get one). It
-    // outlives the target while a handle holds it. Handles live on the main thread only, as
-    // the world does, so the count of holders (the target and its handles) is a plain one:
-    // copying or dropping a handle takes no locked instruction, which would wait for memory
-    // the cache does not have.
-    struct Life {
-        bool alive = true;
-        uint32_t holders = 1;
-        Detail::ObjectArena* arena;  // where it was made (null: the heap)
-    };
-    class LifeRef {
-    public:
-        LifeRef() = default;
-        LifeRef(const LifeRef& other) : life_(other.life_) {
-            if (life_ != nullptr) ++life_->holders;
-        }
-        LifeRef(LifeRef&& other) noexcept : life_(other.life_) { other.life_ = nullptr; }
-        LifeRef& operator=(LifeRef other) noexcept {
-            std::swap(life_, other.life_);
-            return *this;
-        }
-        ~LifeRef() {
-            if (life_ != nullptr && --life_->holders == 0) Free(life_);
-        }
-        static LifeRef Make(Detail::ObjectArena* arena, bool alive);
-        Life* operator->() const { return life_; }
-        explicit operator bool() const { return life_ != nullptr; }
-
-    private:
-        // Out of line, so that the compiler, inlining a handle's copies and drops, sees no
-        // free beside them.
-        static void Free(Life* life) noexcept;
-        Life* life_ = nullptr;
-    };
-    const LifeRef& LifeForHandles() const {
-        if (!life_) life_ = LifeRef::Make(arena_, !destroyed_);
-        return life_;
+    // The slot its handles check, taken with the first of them (most targets never get one).
+    uint32_t SlotForHandles() const {
+        if (slot_ == 0) slot_ = Detail::HandleSlots::Take();
+        return slot_;
     }
-    mutable LifeRef life_;
-    Detail::ObjectArena* arena_;  // where it and its Life are (null: the heap)
+    mutable uint32_t slot_ = 0;
     bool destroyed_ = false;
 };
 
@@ -93,17 +79,19 @@ public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) {  // NOLINT: implicit, like a pointer
-        if (target != nullptr) {
+        // One to a destroyed target is empty from the start.
+        if (target != nullptr && !target->IsDestroyed()) {
             const HandleTarget& base = *target;
+            slot_ = base.SlotForHandles();
+            generation_ = Detail::HandleSlots::Generation(slot_);
             ptr_ = target;
-            life_ = base.LifeForHandles();
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
 
-    // The target, or null once it was destroyed.
-    T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    // The target, or null once it was destroyed (an empty handle's slot 0 always matches).
+    T* Get() const { return Detail::HandleSlots::Generation(slot_) == generation_ ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -124,7 +112,8 @@ public:
 
 private:
     T* ptr_ = nullptr;
-    HandleTarget::LifeRef life_;
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
 };
 
 // Template-to-copy table that Instantiate hands to every copied component, so that

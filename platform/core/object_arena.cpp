@@ -1,8 +1,10 @@
 #include "platform/core/object_arena.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/core/handle.h"
 #include "platform/core/huge_pages.h"
@@ -147,21 +149,53 @@ void FreeTarget(void* block, size_t size) noexcept {
     }
 }
 
+namespace {
+
+struct SlotTable {
+    std::vector<uint32_t> generations{0};  // slot 0 stands for none
+    std::vector<uint32_t> free;
+};
+
+// Made once and never freed: targets and handles may go in the process's last destructors.
+SlotTable& Slots() {
+    static auto* table = new SlotTable;
+    return *table;
+}
+
+// Before the first slot is taken no handle can read the table but a default one's: its slot 0.
+uint32_t kNoSlots[1] = {0};
+
+}  // namespace
+
+uint32_t* HandleSlots::generations_ = kNoSlots;
+
+uint32_t HandleSlots::Take() {
+    SlotTable& table = Slots();
+    if (!table.free.empty()) {
+        const uint32_t slot = table.free.back();
+        table.free.pop_back();
+        return slot;
+    }
+    table.generations.push_back(0);
+    generations_ = table.generations.data();
+    return static_cast<uint32_t>(table.generations.size() - 1);
+}
+
+void HandleSlots::Retire(uint32_t slot) noexcept {
+    SlotTable& table = Slots();
+    // A slot whose generation would come round again is not given out any more: a handle from
+    // its first target could read alive.
+    if (++table.generations[slot] == std::numeric_limits<uint32_t>::max()) return;
+    try {
+        table.free.push_back(slot);
+    } catch (...) {
+        // Out of memory: the slot is lost, never wrongly shared.
+    }
+}
+
 }  // namespace Detail
 
 void* HandleTarget::operator new(size_t size) { return Detail::AllocateTarget(size); }
-
-HandleTarget::LifeRef HandleTarget::LifeRef::Make(Detail::ObjectArena* arena, bool alive) {
-    LifeRef made;
-    made.life_ = new (Detail::ArenaAllocator<Life>(arena).allocate(1)) Life{alive, 1, arena};
-    return made;
-}
-
-void HandleTarget::LifeRef::Free(Life* life) noexcept {
-    Detail::ArenaAllocator<Life> allocator(life->arena);
-    life->~Life();
-    allocator.deallocate(life, 1);
-}
 
 void HandleTarget::operator delete(void* block, size_t size) noexcept { Detail::FreeTarget(block, size); }
 

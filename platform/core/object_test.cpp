@@ -184,6 +184,16 @@ TEST_F(WorldTest, HandleReadsEmptyOnceDestroyed) {
     EXPECT_EQ(other.GetComponent<Plain>(), nullptr);
     world_.Tick(0.1f);
     EXPECT_EQ(other.ComponentCount(), 0u);
+
+    // Targets made later, perhaps at the same addresses, are not seen through the old handles,
+    // and a handle made to a destroyed target is empty from the start.
+    Object& fresh = world_.CreateObject("new");
+    Handle<Object> hn(&fresh);
+    Handle<Plain> hr(&other.AddComponent<Plain>());
+    ASSERT_TRUE(hn && hr);
+    EXPECT_FALSE(ho || hc || hp || hbase || hq);
+    world_.Destroy(&fresh);
+    EXPECT_FALSE(Handle<Object>(&world_.CreateObject("late", &fresh)));
 }
 
 TEST_F(WorldTest, ComponentDestroyingItsOwnObjectInUpdate) {
@@ -506,7 +516,7 @@ TEST(ObjectArenaTest, HandlesAndComponentsMayOutliveTheirWorld) {
     EXPECT_FALSE(object);
     EXPECT_FALSE(linker);
     ASSERT_NE(copy, nullptr);
-    Handle<Component> toCopy(copy.get()), again = toCopy;  // their shared state on the heap too
+    Handle<Component> toCopy(copy.get()), again = toCopy;
     EXPECT_TRUE(again);
     copy.reset();
     EXPECT_FALSE(toCopy);
@@ -514,7 +524,7 @@ TEST(ObjectArenaTest, HandlesAndComponentsMayOutliveTheirWorld) {
     toCopy.Reset();
     again.Reset();
     object.Reset();
-    linker.Reset();  // the handles' shared state was the arena's last: it goes with it
+    linker.Reset();
 }
 
 TEST(ObjectArenaTest, FreedBlocksServeTheNextOfTheirSize) {
