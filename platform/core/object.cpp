@@ -7,10 +7,10 @@
 namespace Taleweave::Platform {
 
 Object::Object(World& world, std::string name)
-    : world_(&world),
-      name_(std::move(name)),
-      children_(Detail::ArenaAllocator<std::unique_ptr<Object>>(world.arena_.Get())),
-      components_(Detail::ArenaAllocator<std::unique_ptr<Component>>(world.arena_.Get())) {}
+    : children_(Detail::ArenaAllocator<std::unique_ptr<Object>>(world.arena_.Get())),
+      components_(Detail::ArenaAllocator<std::unique_ptr<Component>>(world.arena_.Get())),
+      world_(&world),
+      name_(std::move(name)) {}
 
 Object::~Object() {
     // As the members would go (the components, then the children, each in order), asking

@@ -154,18 +154,20 @@ private:
         });
     }
 
-    World* world_;
-    std::string name_;
-    Object* parent_ = nullptr;  // the world's hidden root for roots; null once detached
+    // What the walks over the whole tree read comes first, beside the target's own state, so
+    // that a walk reads as few of the object's memory lines as it can.
+    bool activeSelf_ = true;
     // A destroyed child leaves its entry empty (a hole) rather than moving every later
     // sibling, so that destroying many siblings costs one pass; holes are closed before the
     // list is next read.
     mutable ObjectList children_;
     mutable size_t holes_ = 0;
-    mutable size_t indexInParent_ = 0;  // its entry in the parent's list, kept up to date
     ComponentList components_;
+    Object* parent_ = nullptr;          // the world's hidden root for roots; null once detached
+    mutable size_t indexInParent_ = 0;  // its entry in the parent's list, kept up to date
+    World* world_;
     uint64_t componentsVersion_ = 0;
-    bool activeSelf_ = true;
+    std::string name_;
 };
 
 template <class T, class... Args>

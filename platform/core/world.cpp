@@ -414,7 +414,9 @@ void World::RunDeferredDestruction() {
                 ++owner.componentsVersion_;
             }
         }
-        dead.clear();  // frees the memory
+        // Frees the memory, the last destroyed first: the finalizing walk above has just read
+        // it, so that is what the cache still holds.
+        while (!dead.empty()) dead.pop_back();
         TreeChanged();
     }
 }
