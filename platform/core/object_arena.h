@@ -8,7 +8,7 @@
 // serve the next ones of their size).
 //
 // The world owns the arena; when it is gone, the arena lasts until its last block is freed
-// (a component or a handle's shared state may outlive the world). Main thread only, as the
+// (a component or a list may outlive the world). Main thread only, as the
 // world is.
 
 #include <cstddef>
