@@ -227,15 +227,17 @@ function(tw_fuzzer name)
 endfunction()
 
 
-# The leak checker's options for the tests that set their own (they replace the preset's): the
-# host's list of Mesa's and SDL's own leaks, and intercept_tls_get_addr=0. The leak checker of
-# this toolchain (GCC 12, LLVM before 17) takes a dynamic TLS block that malloc happened to
-# place 16 bytes into a page for an old glibc one, reads a length from the bytes before it, and
-# its tracer dies on that range at the process's exit ("Tracer caught signal 11"), whenever
-# the heap's layout puts a block there. The blocks stay reachable through the thread's vector,
-# so no leak goes unseen without it. Processes a test starts inherit the options.
-set(TW_LSAN_OPTIONS
-  "suppressions=${PROJECT_SOURCE_DIR}/platform/host/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
+# The leak checker's options for the tests that set their own (they replace the preset's):
+# TW_LSAN_OPTIONS holds the host's list of Mesa's and SDL's own leaks, and a test with a list of
+# its own takes TW_LSAN_COMMON_OPTIONS after it. Among those, intercept_tls_get_addr=0: the
+# leak checker of this toolchain (GCC 12, LLVM before 17) takes a dynamic TLS block that malloc
+# happened to place 16 bytes into a page for an old glibc one, reads a length from the bytes
+# before it, and its tracer dies on that range at the process's exit ("Tracer caught signal
+# 11"), whenever the heap's layout puts a block there. The blocks stay reachable through the
+# thread's vector, so no leak goes unseen without it. Processes a test starts inherit the
+# options.
+set(TW_LSAN_COMMON_OPTIONS "print_suppressions=0:intercept_tls_get_addr=0")
+set(TW_LSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/platform/host/lsan.supp:${TW_LSAN_COMMON_OPTIONS}")
 
 # tw_headless_test(TEST ...): tests that open a GL context run headless on the offscreen driver
 # (Mesa), without the display variables, with the leak checker's options above.
