@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -487,6 +488,8 @@ ApiService::ApiService() {
         return r;
     });
     Add<ChapterOpenApi>("chapter-open", [](const ChapterOpenRequest& q, ApiSession& s) {
+        s.Int(q.save_list_params ? q.save_list_params->drama_id : std::nullopt, "050005 drama_id");
+        s.Int(q.nickname_list_params ? q.nickname_list_params->drama_id : std::nullopt, "050014 drama_id");
         return StatusAndSlots<ChapterOpenResponse>(s, q.chapter_open_params, "050008", false);
     });
     Add<SaveProgressApi>("progress-save", [](const SaveProgressRequest& q, ApiSession& s) {
@@ -650,8 +653,15 @@ ApiService::ApiService() {
         return r;
     });
     Add<ShopProductApi>("shop-product", [](const ShopProductRequest& q, ApiSession& s) {
-        s.Int(q.params ? q.params->shop_product_id : std::nullopt, "060003 shop_product_id");
         ShopProductResponse r;
+        int32_t id = s.Int(q.params ? q.params->shop_product_id : std::nullopt, "060003 shop_product_id");
+        if (!s.breaches.empty()) return r;
+        const auto& products = s.catalog.shop_products;
+        if (std::none_of(products.begin(), products.end(),
+                         [&](const ShopProduct& p) { return p.shop_product_id == id; })) {
+            s.Refuse("unknown shop product " + std::to_string(id));
+            return r;
+        }
         r.user_status = s.Status();
         return r;
     });
@@ -703,14 +713,39 @@ ApiService::ApiService() {
         return RequestErrorReportResponse{};
     });
     Add<LogReportApi>("log-report", [](const LogReportRequest&, ApiSession&) { return LogReportResponse{}; });
-    Add<EventReportApi>("event-report", [](const EventReportRequest&, ApiSession&) { return EventReportResponse{}; });
+    Add<EventReportApi>("event-report", [](const EventReportRequest& q, ApiSession& s) {
+        // The position and the description come first, then the counters, every number as
+        // decimal text.
+        if (!q.params) {
+            s.Breach("011003 the dictionary is nil");
+            return EventReportResponse{};
+        }
+        const auto& entries = *q.params;
+        static constexpr std::string_view kFirst[] = {"id", "drama_id", "episode_id", "chapter_id", "desc"};
+        size_t index = 0;
+        for (const auto& [key, value] : entries) {
+            if (index < std::size(kFirst) && key != kFirst[index]) {
+                s.Breach("011003 entry " + std::to_string(index) + " is \"" + key + "\" where \"" +
+                         std::string(kFirst[index]) + "\" belongs");
+                break;
+            }
+            if (key == "desc" && !value) s.Breach("011003 desc is nil");
+            if (key != "id" && key != "desc") s.Int(value, "011003 " + key);
+            ++index;
+        }
+        if (s.breaches.empty() && index < std::size(kFirst)) s.Breach("011003 the position or desc is missing");
+        return EventReportResponse{};
+    });
     Add<PackageUrlApi>("package-url", [](const PackageUrlRequest& q, ApiSession&) {
         PackageUrlResponse r;
         std::string package = q.params ? q.params->package_name.value_or("") : "";
         r.result.emplace().url = "https://store.invalid/details?id=" + package;
         return r;
     });
-    Add<DramaSearchApi>("drama-search", [](const DramaSearchRequest&, ApiSession&) { return DramaSearchResponse{}; });
+    Add<DramaSearchApi>("drama-search", [](const DramaSearchRequest& q, ApiSession& s) {
+        if (!q.params || !q.params->keyword) s.Breach("020005 keyword is nil");
+        return DramaSearchResponse{};
+    });
     Add<StatusActionApi>("status-action", [](const StatusActionRequest&, ApiSession& s) {
         StatusActionResponse r;
         r.user_status = s.Status();

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -93,6 +95,12 @@ GateLimits ServerLimits() {
     return limits;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 void Drop(httplib::Response& res) {
     // Headers that promise a body which never comes: the client sees the connection close.
     res.body.clear();
@@ -119,6 +127,7 @@ struct TestServer::Impl {
     UserStates states;
     std::map<std::string, std::string> tokens;  // access token to user
     std::vector<std::pair<std::string, std::string>> reports;
+    std::optional<TestServer::ApiRequest> lastApiRequest;
 
     std::atomic<int64_t> clockOffset{0};  // seconds the control endpoint moved the clock on
 
@@ -290,6 +299,14 @@ struct TestServer::Impl {
             if (!slot.code.empty()) codes.push_back(slot.code);
         }
         std::string where = "POST " + req.path + " " + (entry ? entry->name : std::string("(unknown)"));
+        {
+            TestServer::ApiRequest arrived{entry ? entry->name : "", {body.begin(), body.end()}, {}};
+            for (const auto& [name, value] : req.headers) {
+                if (!EqualsIgnoringCase(name, "Authorization")) arrived.headers.emplace_back(name, value);
+            }
+            std::lock_guard lock(mutex);
+            lastApiRequest = std::move(arrived);
+        }
         auto fault = faults.Take(req.path, entry ? entry->name : "", codes);
         if (fault) {
             log.Fault(where, fault->written);
@@ -608,6 +625,11 @@ FaultPlan& TestServer::Faults() { return impl_->faults; }
 std::vector<std::pair<std::string, std::string>> TestServer::ErrorReports() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->reports;
+}
+
+std::optional<TestServer::ApiRequest> TestServer::LastApiRequest() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lastApiRequest;
 }
 
 std::optional<Account> TestServer::AccountOf(const std::string& user) const {

@@ -61,6 +61,14 @@ public:
     // The error reports ("011004") received so far: the failed request as JSON text and the
     // failure text.
     std::vector<std::pair<std::string, std::string>> ErrorReports() const;
+    // The last request to the API endpoint, as it arrived: the API it was taken for ("" when
+    // none fits), its body and its headers, the Authorization header left out.
+    struct ApiRequest {
+        std::string api;
+        std::vector<uint8_t> body;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    std::optional<ApiRequest> LastApiRequest() const;
     // A copy of a user's account, if there is one.
     std::optional<Account> AccountOf(const std::string& user) const;
 

@@ -424,11 +424,18 @@ TEST_F(TestServerTest, EveryApiOfTheRecordsAnswersItsOwnRequest) {
     EXPECT_TRUE(app.Call<Records::ManifestListApi>(manifests));
     EXPECT_TRUE(app.Call<Records::RequestErrorReportApi>(report));
     EXPECT_TRUE(app.Call<Records::LogReportApi>(Records::LogReportRequest{}));
-    EXPECT_TRUE(app.Call<Records::EventReportApi>(Records::EventReportRequest{}));
+    Records::EventReportRequest event;
+    event.SetDramaId(1);
+    event.SetEpisodeId(101);
+    event.SetChapterId(1);
+    event.SetDesc("");
+    EXPECT_TRUE(app.Call<Records::EventReportApi>(event));
     Records::PackageUrlRequest packageUrl;
     packageUrl.SetPackageName(kPackage);
     EXPECT_TRUE(app.Call<Records::PackageUrlApi>(packageUrl));
-    EXPECT_TRUE(app.Call<Records::DramaSearchApi>(Records::DramaSearchRequest{}));
+    Records::DramaSearchRequest search;
+    search.SetKeyword("demo");
+    EXPECT_TRUE(app.Call<Records::DramaSearchApi>(search));
     EXPECT_TRUE(app.Call<Records::StatusActionApi>(Records::StatusActionRequest{}));
     EXPECT_TRUE(app.Call<Records::StringListApi>(Records::StringListRequest{}));
     EXPECT_TRUE(app.Call<Records::BareActionApi>(Records::BareActionRequest{}));
@@ -454,6 +461,10 @@ TEST_F(TestServerTest, RefusalsAnswerErrorWithoutProtocolLines) {
     for (int i = 0; i < 6; ++i) app_->Call<Records::ExchangeApi>(tooExpensive);  // 60 rubies to spend
     HttpResponse raw;
     EXPECT_FALSE(app_->Call<Records::ExchangeApi>(tooExpensive, {}, &raw));
+    EXPECT_EQ(raw.headers.Get("X-Status"), "2");
+    Records::ShopProductRequest noSuchProduct;
+    noSuchProduct.SetShopProductId(12);
+    EXPECT_FALSE(app_->Call<Records::ShopProductApi>(noSuchProduct, {}, &raw));
     EXPECT_EQ(raw.headers.Get("X-Status"), "2");
     auto unknownProduct = PurchaseRequest("tx-9");
     unknownProduct.params->receipt = R"({"Store":"local","TransactionID":"tx-9","ProductID":"nothing"})";
@@ -845,6 +856,20 @@ TEST_F(TestServerTest, MalformedRequestsGiveOneProtocolLineEach) {
         cases.push_back(
             {"analytics without their header", Records::EncodeRecord(withAnalytics), statusHeaders, "X-analytics"});
     }
+    cases.push_back({"an event report without its position", Records::EncodeRecord(Records::EventReportRequest{}),
+                     app.HeadersOf<Records::EventReportApi>(), "011003 the position or desc is missing"});
+    {
+        Records::EventReportRequest event;
+        event.SetDramaId(1);
+        event.SetEpisodeId(101);
+        event.SetChapterId(1);
+        event.SetDesc("x");
+        event.params->insert_or_assign("hits", Records::String("many"));
+        cases.push_back({"an event counter that is no number", Records::EncodeRecord(event),
+                         app.HeadersOf<Records::EventReportApi>(), "011003 hits is no decimal number"});
+    }
+    cases.push_back({"a drama search without keyword", Records::EncodeRecord(Records::DramaSearchRequest{}),
+                     app.HeadersOf<Records::DramaSearchApi>(), "020005 keyword is nil"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         size_t before = server_->Log().CountOf("PROTOCOL");
