@@ -73,6 +73,106 @@ void RequestSender::HandleFailure(ResponseStatus status, const std::string& mess
     if (status == ResponseStatus::Error && !isReport) PostReport(encodedRequest, message);
 }
 
+void RequestSender::PostPackageUrl(Records::String packageName, OnResult<Records::PackageUrlApi> onResult,
+                                   OnFailure onFailure) {
+    Records::PackageUrlRequest request;
+    request.SetPackageName(std::move(packageName));
+    Send<Records::PackageUrlApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostDramaSearch(std::string keyword, OnResult<Records::DramaSearchApi> onResult,
+                                    OnFailure onFailure) {
+    Records::DramaSearchRequest request;
+    request.SetKeyword(std::move(keyword));
+    Send<Records::DramaSearchApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostStoreReceipt(Records::String receipt, Records::String currencyCode,
+                                     Records::Decimal localizedPrice, OnResult<Records::StoreReceiptApi> onResult,
+                                     OnFailure onFailure) {
+    Records::StoreReceiptRequest request;
+    request.SetReceipt(std::move(receipt));
+    request.SetCurrencyCode(std::move(currencyCode));
+    request.SetLocalizedPrice(localizedPrice);
+    Send<Records::StoreReceiptApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostDramaData(int32_t dramaId, OnResult<Records::DramaDataApi> onResult, OnFailure onFailure) {
+    Records::DramaDataRequest request;
+    request.SetDramaId(dramaId);
+    Send<Records::DramaDataApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostManifestList(int32_t dramaId, int32_t serial, OnResult<Records::ManifestListApi> onResult,
+                                     OnFailure onFailure) {
+    Records::ManifestListRequest request;
+    request.SetDramaId(dramaId);
+    request.SetSerial(serial);
+    Send<Records::ManifestListApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostChapterOpen(int32_t dramaId, int32_t episodeId, int32_t chapterId, int32_t saveSlot,
+                                    OnResult<Records::ChapterOpenApi> onResult, OnFailure onFailure) {
+    Records::ChapterOpenRequest request;
+    request.SetDramaId(dramaId);
+    request.SetEpisodeId(episodeId);
+    request.SetChapterId(chapterId);
+    request.SetSaveSlot(saveSlot);
+    Send<Records::ChapterOpenApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostShopCatalog(OnResult<Records::ShopCatalogApi> onResult, OnFailure onFailure) {
+    Send<Records::ShopCatalogApi>(Records::ShopCatalogRequest{}, std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostShopProduct(int32_t shopProductId, OnResult<Records::ShopProductApi> onResult,
+                                    OnFailure onFailure) {
+    Records::ShopProductRequest request;
+    request.SetShopProductId(shopProductId);
+    Send<Records::ShopProductApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostAsset(int32_t assetId, int32_t assetNum, OnResult<Records::AssetApi> onResult,
+                              OnFailure onFailure) {
+    Records::AssetRequest request;
+    request.SetAssetId(assetId);
+    request.SetAssetNum(assetNum);
+    Send<Records::AssetApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostStatusAction(OnResult<Records::StatusActionApi> onResult, OnFailure onFailure) {
+    Send<Records::StatusActionApi>(Records::StatusActionRequest{}, std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostBareAction(OnResult<Records::BareActionApi> onResult, OnFailure onFailure) {
+    Send<Records::BareActionApi>(Records::BareActionRequest{}, std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostStringList(OnResult<Records::StringListApi> onResult, OnFailure onFailure) {
+    Send<Records::StringListApi>(Records::StringListRequest{}, std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostLogReport(Records::String condition, Records::String type, Records::String trace,
+                                  OnResult<Records::LogReportApi> onResult, OnFailure onFailure) {
+    Records::LogReportRequest request;
+    request.SetCondition(std::move(condition));
+    request.SetType(std::move(type));
+    request.SetTrace(std::move(trace));
+    Send<Records::LogReportApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void RequestSender::PostEventReport(int32_t dramaId, int32_t episodeId, int32_t chapterId, std::string desc,
+                                    const Records::Dictionary<std::string, int32_t>& counters,
+                                    OnResult<Records::EventReportApi> onResult, OnFailure onFailure) {
+    Records::EventReportRequest request;
+    request.SetDramaId(dramaId);
+    request.SetEpisodeId(episodeId);
+    request.SetChapterId(chapterId);
+    request.SetDesc(std::move(desc));
+    request.AddCounters(counters);
+    Send<Records::EventReportApi>(std::move(request), std::move(onResult), std::move(onFailure));
+}
+
 void RequestSender::PostReport(std::span<const uint8_t> encodedRequest, const std::string& message) {
     try {
         Records::RequestErrorReportRequest report = Records::MakeRequestErrorReport(encodedRequest, message);

@@ -28,14 +28,17 @@
 namespace Taleweave::App {
 
 // The exchanges that spend or credit balances: once they may have reached the server they
-// are never sent again automatically, so that nothing is applied twice.
+// are never sent again automatically, so that nothing is applied twice. The shop product and
+// asset calls count among them: they name a product or an amount of an asset, and what the
+// server makes of that may change a balance.
 template <class Api>
 inline constexpr bool kSpendingRequest =
     std::is_same_v<Api, Records::ExchangeApi> || std::is_same_v<Api, Records::PurchaseReceiptApi> ||
     std::is_same_v<Api, Records::PurchaseCompleteApi> || std::is_same_v<Api, Records::LocalPurchaseApi> ||
     std::is_same_v<Api, Records::ChapterEndApi> || std::is_same_v<Api, Records::MinigameStartApi> ||
     std::is_same_v<Api, Records::MinigameAdBonusApi> || std::is_same_v<Api, Records::VideoBonusApi> ||
-    std::is_same_v<Api, Records::TicketRefillApi>;
+    std::is_same_v<Api, Records::TicketRefillApi> || std::is_same_v<Api, Records::StoreReceiptApi> ||
+    std::is_same_v<Api, Records::ShopProductApi> || std::is_same_v<Api, Records::AssetApi>;
 
 template <class Api>
 constexpr ResendPolicy ResendPolicyOf() {
@@ -70,6 +73,37 @@ public:
     template <class Api>
     void Send(typename Api::Request request, std::function<void(typename Api::Response)> onResult,
               std::function<void(std::string)> onFailure, const Records::RequestHeaderValues& values = {});
+
+    // The operations of the APIs that no flow of the app sends. Each fills its API's request
+    // through the record's setters, in the order given by the parameters, and sends it as Send
+    // does; the result callback receives the decoded answer.
+    template <class Api>
+    using OnResult = std::function<void(typename Api::Response)>;
+    using OnFailure = std::function<void(std::string)>;
+
+    void PostPackageUrl(Records::String packageName, OnResult<Records::PackageUrlApi> onResult, OnFailure onFailure);
+    void PostDramaSearch(std::string keyword, OnResult<Records::DramaSearchApi> onResult, OnFailure onFailure);
+    // The receipt upload under its second API id; it credits.
+    void PostStoreReceipt(Records::String receipt, Records::String currencyCode, Records::Decimal localizedPrice,
+                          OnResult<Records::StoreReceiptApi> onResult, OnFailure onFailure);
+    void PostDramaData(int32_t dramaId, OnResult<Records::DramaDataApi> onResult, OnFailure onFailure);
+    void PostManifestList(int32_t dramaId, int32_t serial, OnResult<Records::ManifestListApi> onResult,
+                          OnFailure onFailure);
+    void PostChapterOpen(int32_t dramaId, int32_t episodeId, int32_t chapterId, int32_t saveSlot,
+                         OnResult<Records::ChapterOpenApi> onResult, OnFailure onFailure);
+    void PostShopCatalog(OnResult<Records::ShopCatalogApi> onResult, OnFailure onFailure);
+    void PostShopProduct(int32_t shopProductId, OnResult<Records::ShopProductApi> onResult, OnFailure onFailure);
+    void PostAsset(int32_t assetId, int32_t assetNum, OnResult<Records::AssetApi> onResult, OnFailure onFailure);
+    void PostStatusAction(OnResult<Records::StatusActionApi> onResult, OnFailure onFailure);
+    void PostBareAction(OnResult<Records::BareActionApi> onResult, OnFailure onFailure);
+    void PostStringList(OnResult<Records::StringListApi> onResult, OnFailure onFailure);
+    void PostLogReport(Records::String condition, Records::String type, Records::String trace,
+                       OnResult<Records::LogReportApi> onResult, OnFailure onFailure);
+    // The position, the description and the counters; a counter never replaces an entry set
+    // before it (see EventReportRequest::AddCounters).
+    void PostEventReport(int32_t dramaId, int32_t episodeId, int32_t chapterId, std::string desc,
+                         const Records::Dictionary<std::string, int32_t>& counters,
+                         OnResult<Records::EventReportApi> onResult, OnFailure onFailure);
 
     Records::AppType AppType() const { return appType_; }
     HttpTransport& Transport() { return transport_; }
