@@ -24,7 +24,7 @@
 #include "app/flow/server/test_world.h"
 #include "platform/net/http_client.h"
 #include "platform/services/device_info.h"
-#include "records/apis/server_endpoints.h"
+#include "tools/testserver/sender_settings.h"
 #include "tools/testserver/test_server.h"
 
 namespace Taleweave::Tools {
@@ -46,17 +46,7 @@ struct AppStart {
           shop({client, menu, loading, host, nullptr, tasks, world.Log(), storeDir}) {}
 
     static App::RequestSender::Settings Settings(const std::string& base) {
-        App::RequestSender::Settings settings;
-        settings.transport = {kPackage,
-                              Records::EndpointUrl(base, Records::kApiPath),
-                              Records::EndpointUrl(base, Records::kTokenPath),
-                              std::string(Records::kOAuthClientId),
-                              "dev-secret",
-                              kUser,
-                              "guid-shop",
-                              0};
-        settings.version = Platform::DeviceInfo::GetVersionName();
-        return settings;
+        return Testing::SenderSettings(base, kPackage, kUser, "guid-shop", Platform::DeviceInfo::GetVersionName());
     }
     std::vector<Platform::StoreProduct> Open() const { return shop.Store().OpenTransactions(); }
 

@@ -24,6 +24,7 @@
 #include "app/flow/server/test_world.h"
 #include "platform/net/http_client.h"
 #include "records/apis/server_endpoints.h"
+#include "tools/testserver/sender_settings.h"
 #include "tools/testserver/test_folders.h"
 #include "tools/testserver/test_server.h"
 
@@ -130,17 +131,9 @@ protected:
         server_ = std::make_unique<TestServer>(options);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        App::RequestSender::Settings settings;
-        settings.transport = {kPackage,
-                              Records::EndpointUrl(server_->BaseUrl(), Records::kApiPath),
-                              Records::EndpointUrl(server_->BaseUrl(), Records::kTokenPath),
-                              std::string(Records::kOAuthClientId),
-                              "dev-secret",
-                              kUuid,
-                              "guid-send-operations",
-                              0};
-        settings.version = "1.0.0";
-        sender_ = std::make_unique<App::RequestSender>(settings, exchange_, nullptr, test_.world->Log());
+        sender_ = std::make_unique<App::RequestSender>(
+            Testing::SenderSettings(server_->BaseUrl(), kPackage, kUuid, "guid-send-operations", "1.0.0"), exchange_,
+            nullptr, test_.world->Log());
     }
     void TearDown() override {
         if (server_) server_->Stop();

@@ -16,6 +16,7 @@
 #include "platform/net/http_client.h"
 #include "records/apis/server_endpoints.h"
 #include "records/apis/user_status_api.h"
+#include "tools/testserver/sender_settings.h"
 #include "tools/testserver/test_server.h"
 
 namespace Taleweave::Tools {
@@ -31,17 +32,9 @@ protected:
         server_ = std::make_unique<TestServer>(ServerOptions{});
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        App::RequestSender::Settings settings;
-        settings.transport = {kPackage,
-                              Records::EndpointUrl(server_->BaseUrl(), Records::kApiPath),
-                              Records::EndpointUrl(server_->BaseUrl(), Records::kTokenPath),
-                              std::string(Records::kOAuthClientId),
-                              "dev-secret",
-                              "uuid-retry",
-                              "guid-retry",
-                              0};
-        settings.version = "1.0.0";
-        sender_ = std::make_unique<App::RequestSender>(settings, exchange_, nullptr, test_.world->Log());
+        sender_ = std::make_unique<App::RequestSender>(
+            Testing::SenderSettings(server_->BaseUrl(), kPackage, "uuid-retry", "guid-retry", "1.0.0"), exchange_,
+            nullptr, test_.world->Log());
     }
 
     // Frames of `step` seconds on the world's clock, the network polled in each, until `done`
