@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Taleweave::Tools::Testing::ChildEnvironment;
 using Taleweave::Tools::Testing::ChildProcess;
+using Taleweave::Tools::Testing::CountOf;
 using Taleweave::Tools::Testing::ReadText;
 using Taleweave::Tools::Testing::ScratchDir;
 using Taleweave::Tools::Testing::ServerProcess;
@@ -36,12 +37,6 @@ const std::string kReadOn = std::string("tap at 270 400\n") + kSecondLine + "\n"
 constexpr const char* kNewReader =
     "wait menu/prize/ok timeout 60\ntap menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait "
     "menu/name/ok\ntap menu/name/ok\n";
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 class DeviceAccount : public ::testing::Test {
 protected:
