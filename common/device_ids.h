@@ -7,6 +7,12 @@
 
 namespace Taleweave::Common {
 
+struct DevicePair {
+    std::string uuid;
+    std::string guid;
+    bool kept = false;  // both are stored
+};
+
 class IDeviceIds {
 public:
     virtual ~IDeviceIds() = default;
@@ -21,6 +27,10 @@ public:
     // Replaces both stored values (restoring them from the backup record) and saves; false
     // when they could not be kept.
     virtual bool Restore(std::string_view uuid, std::string_view guid) = 0;
+    // Makes a new pair (a new account) and stores it in place of both values. The guid is
+    // stored first, and the uuid only once the guid is kept, so that a stored uuid never
+    // stands beside a guid that was lost; a pair not kept is stored nowhere.
+    virtual DevicePair CreateNewPair() = 0;
 };
 
 }  // namespace Taleweave::Common

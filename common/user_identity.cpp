@@ -21,9 +21,7 @@ constexpr std::string_view kSealContext = "taleweave ug v1";
 }
 
 UserIdentity::UserIdentity(Services services) : services_(std::move(services)) {
-    BackupUUID();
-    uuid_ = services_.deviceIds.GetOrCreateUuid();
-    guid_ = services_.deviceIds.GetOrCreateGuid();
+    BackupUUID();  // settles the pair
     if (!HasGameServices()) return;
     Record("in");
     if (services_.gameServices) {
@@ -80,30 +78,90 @@ Result<Data::UG> UserIdentity::DecodeUG(std::span<const std::uint8_t> bytes, Pla
     }
 }
 
+namespace {
+
+// What the entry "ug" offers a restore.
+struct Backup {
+    std::optional<Data::UG> pair;  // a pair with both values
+    bool found = false;            // the entry (or its backup) is there
+    bool unreadable = false;       // it is there but cannot be decoded
+    std::string why;               // why it offers no pair
+};
+
+Backup ReadBackup(std::string_view entry, Platform::IKeyStore& keys) {
+    Backup backup;
+    backup.why = "there is no backup of the device ids";
+    try {
+        const auto bytes = UserDataArchive::LoadBytes(entry);
+        if (!bytes) return backup;
+        backup.found = true;
+        auto record = UserIdentity::DecodeUG(*bytes, keys);
+        if (!record) {
+            backup.unreadable = true;
+            backup.why = "the backed-up device ids cannot be read (" + record.error() + ")";
+        } else if (record->u.empty() || record->g.empty()) {
+            backup.why = "the backed-up device ids are incomplete";
+        } else {
+            backup.pair = std::move(record).Take();
+        }
+    } catch (const std::exception& e) {
+        backup.unreadable = true;
+        backup.why = std::string("the backed-up device ids cannot be read (") + e.what() + ")";
+    }
+    return backup;
+}
+
+}  // namespace
+
 void UserIdentity::BackupUUID() {
     IDeviceIds& ids = services_.deviceIds;
-    try {
-        if (ids.GetUuid().empty() || ids.GetGuid().empty()) {
-            if (const auto bytes = UserDataArchive::LoadBytes(kEntryName)) {
-                const auto record = DecodeUG(*bytes, services_.keyStore);
-                if (!record) {
-                    Platform::ProcessLog().Warning("UserIdentity: the backed-up device ids cannot be read (" +
-                                                   record.error() + ")");
-                } else if (!record->u.empty() && !record->g.empty()) {
-                    ids.Restore(record->u, record->g);
+    std::string uuid = ids.GetUuid();
+    std::string guid = ids.GetGuid();
+    bool replaceBackup = false;  // "ug" is written although it is there
+    bool mayBackUp = true;       // false: the pair lasts for this run only
+    if (uuid.empty() || guid.empty()) {
+        const Backup backup = ReadBackup(kEntryName, services_.keyStore);
+        const bool half = !uuid.empty() || !guid.empty();
+        if (backup.pair) {
+            uuid = backup.pair->u;
+            guid = backup.pair->g;
+            bool kept = false;
+            try {
+                kept = ids.Restore(uuid, guid);
+            } catch (const std::exception&) {
+                // Not stored; the run still uses the restored pair.
+            }
+            if (!kept) {
+                Platform::ProcessLog().Warning(
+                    "UserIdentity: the device ids restored from the backup cannot be stored; this run uses them");
+            }
+        } else if (half || backup.found) {
+            const char* lost = !half          ? "the stored device ids are lost"
+                               : uuid.empty() ? "the stored user name is lost"
+                                              : "the stored password is lost";
+            Platform::ProcessLog().Warning(std::string("UserIdentity: a new device account is started: ") + lost +
+                                           " and " + backup.why);
+            replaceBackup = backup.unreadable;
+            if (half) {
+                // Half a pair cannot log in: the new password comes with a new user name.
+                DevicePair pair = ids.CreateNewPair();
+                uuid = std::move(pair.uuid);
+                guid = std::move(pair.guid);
+                replaceBackup = true;
+                mayBackUp = pair.kept;
+                if (!pair.kept) {
+                    Platform::ProcessLog().Warning(
+                        "UserIdentity: the new device ids cannot be stored; they last for this run only");
                 }
             }
         }
-    } catch (const std::exception& e) {
-        // A failed restore leaves the settings as they were.
-        Platform::ProcessLog().Warning(std::string("UserIdentity: the backed-up device ids are not restored (") +
-                                       e.what() + ")");
     }
-    if (UserDataArchive::LoadBytes(kEntryName)) return;
-    Data::UG record;
-    record.u = ids.GetOrCreateUuid();
-    record.g = ids.GetOrCreateGuid();
-    if (const auto encoded = EncodeUG(record, services_.keyStore)) {
+    if (uuid.empty()) uuid = ids.GetOrCreateUuid();
+    if (guid.empty()) guid = ids.GetOrCreateGuid();
+    uuid_ = std::move(uuid);
+    guid_ = std::move(guid);
+    if (!mayBackUp || (!replaceBackup && UserDataArchive::LoadBytes(kEntryName))) return;
+    if (const auto encoded = EncodeUG(Data::UG{uuid_, guid_}, services_.keyStore)) {
         UserDataArchive::SaveBytes(kEntryName, *encoded);  // a failure is retried at the next start
     }
 }

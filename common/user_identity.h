@@ -49,6 +49,10 @@ public:
     const std::string& Uuid() const { return uuid_; }
     const std::string& Guid() const { return guid_; }
 
+    // Settles the pair for this run: restores it from "ug" when a stored value is lost, and
+    // where that cannot be done while half the pair survives, starts a new account (a new
+    // uuid with the new guid, never the old uuid with a new guid), saying so in the log.
+    // "ug" is written when it is missing, cannot be read, or is behind a new pair.
     void BackupUUID();
     // Signs the reader in; `onFinished` receives the player id or none, exactly once (now or
     // later on the main thread).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 
 #include "common/binary_serializer.h"
@@ -19,23 +20,40 @@ namespace {
 namespace fs = std::filesystem;
 using Testing::Refused;
 
-// Device ids kept in memory; new values are numbered so that tests can tell them apart.
+// Device ids kept in memory; new values are numbered so that tests can tell them apart. With
+// `guidKept` off, the guid's store keeps nothing, as a secret store that cannot be written.
 class FakeDeviceIds final : public IDeviceIds {
 public:
     std::string uuid;
     std::string guid;
+    bool guidKept = true;
     int created = 0;
     int restores = 0;
 
     std::string GetOrCreateUuid() override { return GetOrCreate(uuid); }
-    std::string GetOrCreateGuid() override { return GetOrCreate(guid); }
+    std::string GetOrCreateGuid() override {
+        if (guidKept) return GetOrCreate(guid);
+        std::string lost;
+        return GetOrCreate(lost);
+    }
     std::string GetUuid() override { return uuid; }
     std::string GetGuid() override { return guid; }
     bool Restore(std::string_view u, std::string_view g) override {
         ++restores;
         uuid = u;
-        guid = g;
-        return true;
+        if (guidKept) guid = g;
+        return guidKept;
+    }
+    DevicePair CreateNewPair() override {
+        DevicePair pair;
+        GetOrCreate(pair.uuid);
+        GetOrCreate(pair.guid);
+        pair.kept = guidKept;
+        if (pair.kept) {
+            uuid = pair.uuid;
+            guid = pair.guid;
+        }
+        return pair;
     }
 
 private:
@@ -148,7 +166,7 @@ TEST_F(UserIdentityTest, ADamagedRecordFallsBackToItsBackupAndOldPlainRecordsAre
     EXPECT_EQ(ids_.guid, "plain-g");
 }
 
-TEST_F(UserIdentityTest, AnUnreadableRecordIsLoggedAndNewIdsAreMade) {
+TEST_F(UserIdentityTest, AnUnreadableRecordIsLoggedAndReplacedByTheNewIds) {
     const std::vector<std::uint8_t> junk{'T', 'W', 'S', '1', 9, 9, 9, 9};
     EXPECT_TRUE(Refused(UserIdentity::DecodeUG(junk, keys_)));
     EXPECT_TRUE(Refused(UserIdentity::DecodeUG(std::vector<std::uint8_t>{1, 2, 3}, keys_)));
@@ -156,10 +174,107 @@ TEST_F(UserIdentityTest, AnUnreadableRecordIsLoggedAndNewIdsAreMade) {
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(sink);
     Platform::ProcessLogBinding binding(log);
-    Make();
+    const auto identity = Make();
     EXPECT_EQ(ids_.restores, 0);
     EXPECT_EQ(ids_.created, 2);
-    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, "UserIdentity: the backed-up device ids cannot be read ("), 1u);
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning,
+                          "UserIdentity: a new device account is started: the stored device ids are lost and the "
+                          "backed-up device ids cannot be read (the sealed record does not open)"),
+              1u);
+    const auto ug = StoredUG();
+    ASSERT_TRUE(ug);
+    EXPECT_EQ(ug->u, identity.Uuid());
+    EXPECT_EQ(ug->g, identity.Guid());
+}
+
+// Half the pair survives and nothing brings the other half back: the old user name cannot log
+// in again, so a whole new pair is made, backed up and logged once, without a secret.
+TEST_F(UserIdentityTest, HalfAPairWithoutAUsableBackupBecomesANewAccount) {
+    struct Case {
+        const char* name;
+        bool guidLost;  // else the uuid is lost
+        std::function<void()> backup;
+        const char* why;
+    } cases[] = {
+        {"no backup", true, [] {}, "the stored password is lost and there is no backup of the device ids"},
+        {"sealed with a key that is gone", true,
+         [this] {
+             StoreUG({"old-u", "old-g"});
+             keys_.Clear();
+         },
+         "the stored password is lost and the backed-up device ids cannot be read (the sealed record does not open)"},
+        {"incomplete backup", true,
+         [this] {
+             StoreUG({"old-u", ""});
+         },
+         "the stored password is lost and the backed-up device ids are incomplete"},
+        {"user name lost", false, [] {}, "the stored user name is lost and there is no backup of the device ids"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_);
+        ids_ = FakeDeviceIds();
+        ids_.uuid = c.guidLost ? "old-u" : "";
+        ids_.guid = c.guidLost ? "" : "old-g";
+        c.backup();
+        auto sink = std::make_shared<Platform::CaptureSink>();
+        Platform::Logger log(sink);
+        Platform::ProcessLogBinding binding(log);
+        const auto identity = Make();
+        EXPECT_NE(identity.Uuid(), "old-u");
+        EXPECT_NE(identity.Guid(), "old-g");
+        EXPECT_FALSE(identity.Uuid().empty());
+        EXPECT_FALSE(identity.Guid().empty());
+        EXPECT_EQ(ids_.uuid, identity.Uuid());
+        EXPECT_EQ(ids_.guid, identity.Guid());
+        const auto ug = StoredUG();
+        ASSERT_TRUE(ug);
+        EXPECT_EQ(ug->u, identity.Uuid());
+        EXPECT_EQ(ug->g, identity.Guid());
+        EXPECT_EQ(sink->Count(std::string("UserIdentity: a new device account is started: ") + c.why), 1u);
+        EXPECT_EQ(sink->Count(identity.Guid()), 0u);
+        EXPECT_EQ(sink->Count(identity.Uuid()), 0u);
+
+        // The next start finds the new pair whole and keeps it.
+        const auto next = Make();
+        EXPECT_EQ(next.Uuid(), identity.Uuid());
+        EXPECT_EQ(next.Guid(), identity.Guid());
+        EXPECT_EQ(sink->Count("a new device account"), 1u);
+    }
+}
+
+// Where the guid cannot be kept, the run still logs in with a pair that belongs together, and
+// "ug" holds the pair the run uses or stays as it was.
+TEST_F(UserIdentityTest, APasswordThatCannotBeKeptNeverSplitsThePair) {
+    ids_.guidKept = false;
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    Platform::ProcessLogBinding binding(log);
+    // First start: the backup holds the pair this run uses.
+    const auto first = Make();
+    ASSERT_TRUE(StoredUG());
+    EXPECT_EQ(StoredUG()->u, first.Uuid());
+    EXPECT_EQ(StoredUG()->g, first.Guid());
+    EXPECT_EQ(sink->Count("a new device account"), 0u);
+
+    // Next start: restored from the backup, used as it is.
+    const auto second = Make();
+    EXPECT_EQ(second.Uuid(), first.Uuid());
+    EXPECT_EQ(second.Guid(), first.Guid());
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning,
+                          "UserIdentity: the device ids restored from the backup cannot be stored; this run uses them"),
+              1u);
+
+    // No backup: a new pair for this run, stored nowhere, the old user name left in place.
+    fs::remove_all(root_);
+    const std::string oldUuid = ids_.uuid;
+    const auto third = Make();
+    EXPECT_NE(third.Uuid(), oldUuid);
+    EXPECT_EQ(ids_.uuid, oldUuid);
+    EXPECT_FALSE(UserDataArchive::LoadBytes("ug"));
+    EXPECT_EQ(sink->Count(Platform::LogLevel::Warning,
+                          "UserIdentity: the new device ids cannot be stored; they last for this run only"),
+              1u);
 }
 
 TEST_F(UserIdentityTest, WithoutAKeyTheRecordIsNotWritten) {

@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Taleweave::Tools::Testing::ChildProcess;
+using Taleweave::Tools::Testing::CountOf;
 using Taleweave::Tools::Testing::ReadText;
 using Taleweave::Tools::Testing::ScratchDir;
 using Taleweave::Tools::Testing::ServerProcess;
@@ -101,12 +102,6 @@ std::string ToTheFirstLine(const std::string& more) {
            "menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\n"
            "tap menu/name/ok\nwait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\"\n" +
            more;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 class Playthrough : public ::testing::Test {

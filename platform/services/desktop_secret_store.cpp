@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/services/sealed_box.h"
 
 namespace Taleweave::Platform {
@@ -51,24 +52,39 @@ bool DesktopSecretStore::Load() {
         return loaded_;
     }
     const auto size = std::filesystem::file_size(file_, ec);
-    if (ec || size > kMaxFileBytes) return false;
-    std::ifstream in(file_, std::ios::binary);
-    std::vector<std::uint8_t> sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return false;
+    if (ec) return false;
+    // Without a key the store can be neither read nor written: leave the file as it is.
     const auto key = keys_.GetOrCreateKey(kKeyAlias);
     if (!key) return false;
-    const auto plain = SealedBox::Open(*key, sealed, kContext);
-    if (!plain) return false;  // never overwrite a store we cannot read
-    try {
-        const auto doc = nlohmann::json::parse(plain->begin(), plain->end());
-        std::map<std::string, std::string, std::less<>> values;
-        for (const auto& [k, v] : doc.items()) {
-            if (v.is_string()) values.emplace(k, v.get<std::string>());
-        }
-        values_ = std::move(values);
-    } catch (...) {
-        return false;
+    std::optional<std::vector<std::uint8_t>> plain;
+    if (size <= kMaxFileBytes) {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) return false;
+        std::vector<std::uint8_t> sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return false;
+        plain = SealedBox::Open(*key, sealed, kContext);
     }
+    std::map<std::string, std::string, std::less<>> values;
+    bool readable = plain.has_value();
+    if (readable) {
+        try {
+            const auto doc = nlohmann::json::parse(plain->begin(), plain->end());
+            readable = doc.is_object();
+            for (const auto& [k, v] : doc.items()) {
+                if (v.is_string()) values.emplace(k, v.get<std::string>());
+            }
+        } catch (...) {
+            readable = false;
+        }
+    }
+    if (!readable) {
+        // Damaged bytes, or sealed with a key that is gone: nothing in it can ever be read
+        // again, so the store starts empty and the next write replaces the file.
+        ProcessLog().Warning("Secret store: " + file_.filename().string() +
+                             " cannot be opened (damaged, or sealed with a key that is gone); it starts empty");
+        values.clear();
+    }
+    values_ = std::move(values);
     loaded_ = true;
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Secret storage on the desktop: one file, sealed with a key from the key store, written
-// readable by the user only and replaced atomically.
+// readable by the user only and replaced atomically. A file the key does not open (damaged
+// bytes, or sealed with a key that is gone) reads as an empty store, and the next write
+// replaces it; without a key the file is neither read nor written.
 
 #include <filesystem>
 #include <map>

@@ -39,4 +39,10 @@ void WriteText(const fs::path& path, const std::string& text) {
     out << text;
 }
 
+std::size_t CountOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 }  // namespace Taleweave::Tools::Testing

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Taleweave::Tools::Testing {
 
@@ -30,5 +31,7 @@ private:
 std::string ReadText(const std::filesystem::path& path);
 // Replaces the file's content.
 void WriteText(const std::filesystem::path& path, const std::string& text);
+// How often `part` occurs in `text` (a program's log), overlapping occurrences included.
+std::size_t CountOf(std::string_view text, std::string_view part);
 
 }  // namespace Taleweave::Tools::Testing

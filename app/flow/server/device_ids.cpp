@@ -71,4 +71,12 @@ bool DeviceIds::Restore(std::string_view uuid, std::string_view guid) {
     return secrets_.Set(kGuidKey, guid) && saved;
 }
 
+Common::DevicePair DeviceIds::CreateNewPair() {
+    Common::DevicePair pair{NewDeviceId(), NewDeviceId()};
+    if (!secrets_.Set(kGuidKey, pair.guid)) return pair;
+    settings_.SetString(kUuidKey, pair.uuid);
+    pair.kept = settings_.Save();
+    return pair;
+}
+
 }  // namespace Taleweave::App

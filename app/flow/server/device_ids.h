@@ -31,6 +31,7 @@ public:
     std::string GetUuid() override;
     std::string GetGuid() override;
     bool Restore(std::string_view uuid, std::string_view guid) override;
+    Common::DevicePair CreateNewPair() override;
 
 private:
     Platform::PersistentSettings& settings_;

@@ -66,5 +66,31 @@ TEST_F(DeviceIdsTest, APlainGuidOfAnEarlierInstallationMovesToTheSecretStore) {
     EXPECT_EQ(ids.GetOrCreateGuid(), "0123456789abcdef0123456789abcdef");
 }
 
+TEST_F(DeviceIdsTest, ANewPairReplacesBothValuesOrNeither) {
+    Platform::PersistentSettings settings(file_, log_);
+    DeviceIds ids(settings, secrets_, log_);
+    const std::string uuid = ids.GetOrCreateUuid();
+    const std::string guid = ids.GetOrCreateGuid();
+    const Common::DevicePair pair = ids.CreateNewPair();
+    EXPECT_TRUE(pair.kept);
+    std::regex form("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
+    EXPECT_TRUE(std::regex_match(pair.uuid, form)) << pair.uuid;
+    EXPECT_TRUE(std::regex_match(pair.guid, form)) << pair.guid;
+    EXPECT_NE(pair.uuid, uuid);
+    EXPECT_NE(pair.guid, guid);
+    EXPECT_EQ(Platform::PersistentSettings(file_, log_).GetString("uuid"), pair.uuid);
+    EXPECT_EQ(secrets_.Get("guid"), pair.guid);
+
+    // A password that cannot be kept: the stored user name stays as it was.
+    secrets_.failing = true;
+    const Common::DevicePair lost = ids.CreateNewPair();
+    EXPECT_FALSE(lost.kept);
+    EXPECT_NE(lost.uuid, pair.uuid);
+    EXPECT_EQ(ids.GetUuid(), pair.uuid);
+    EXPECT_EQ(Platform::PersistentSettings(file_, log_).GetString("uuid"), pair.uuid);
+    secrets_.failing = false;
+    EXPECT_EQ(secrets_.Get("guid"), pair.guid);
+}
+
 }  // namespace
 }  // namespace Taleweave::App
