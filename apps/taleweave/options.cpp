@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/net/address_rule.h"
+
 namespace Taleweave::App {
 
 namespace {
@@ -80,7 +82,7 @@ std::string ServerUrlProblem(std::string_view url) {
                    " is not a whole number from 1 to 65535";
         }
     }
-    if (plain && host != "127.0.0.1" && host != "localhost" && host != "[::1]") {
+    if (!Platform::IsAllowedAddress(url)) {
         return "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); " + quoted +
                " needs https://";
     }
