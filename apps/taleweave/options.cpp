@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/net/address_rule.h"
+
 namespace Taleweave::App {
 
 namespace {
@@ -32,26 +34,27 @@ bool ParseSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// Whether `text` begins with the lower-case `prefix`, letters in either case.
+bool StartsWithAnyCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != prefix[i]) return false;
     }
-    return out;
+    return true;
 }
 
 }  // namespace
 
 std::string ServerUrlProblem(std::string_view url) {
-    const std::string lower = Lower(url);
-    const bool secure = lower.rfind("https://", 0) == 0;
-    const bool plain = lower.rfind("http://", 0) == 0;
+    const bool secure = StartsWithAnyCase(url, "https://");
+    const bool plain = StartsWithAnyCase(url, "http://");
     const std::string quoted = "\"" + std::string(url) + "\"";
     const std::string wanted =
         "an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), such as "
         "http://127.0.0.1:8080";
     if (!secure && !plain) return "--server needs " + wanted + ", not " + quoted;
-    const std::string_view rest = std::string_view(lower).substr(secure ? 8 : 7);
+    const std::string_view rest = url.substr(secure ? 8 : 7);
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     if (authority.find('@') != std::string_view::npos)
         return "--server takes no user name or password, as in " + quoted;
@@ -80,7 +83,7 @@ std::string ServerUrlProblem(std::string_view url) {
                    " is not a whole number from 1 to 65535";
         }
     }
-    if (plain && host != "127.0.0.1" && host != "localhost" && host != "[::1]") {
+    if (!Platform::IsAllowedAddress(url)) {
         return "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); " + quoted +
                " needs https://";
     }

@@ -4,7 +4,8 @@
 // walks, and its next line is timed before the walk ends: taps move it on all the same), and
 // takes a choice, which is saved on the device and on the server. The app is then killed
 // (SIGKILL) in the middle of the chapter; the next start goes on at the saved command, the
-// chapter's end gives its bonus and the next chapter plays, a third start buys rubies in the
+// chapter's end gives its bonus and the next chapter plays, with a video fetched from the
+// server's address over plain http on this machine, a third start buys rubies in the
 // shop (credited once, nothing left pending, reported) and opens the offer wall, a fourth
 // changes the settings under the menu (typing off, no text background), sees the menu's and
 // the "back" house banner around a pause and copies the reader's id, and a fifth switches to
@@ -104,6 +105,17 @@ std::string ToTheFirstLine(const std::string& more) {
            more;
 }
 
+// The folders below `root` (relative to it) holding a file of the same bytes as `file`.
+std::vector<std::string> FoldersWithCopiesOf(const fs::path& file, const fs::path& root) {
+    const std::string bytes = ReadText(file);
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && entry.file_size() == bytes.size() && ReadText(entry.path()) == bytes)
+            folders.push_back(fs::relative(entry.path().parent_path(), root).generic_string());
+    }
+    return folders;
+}
+
 class Playthrough : public ::testing::Test {
 protected:
     // The test server, its every fetch of a user status marked by a harmless fault line.
@@ -191,6 +203,14 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
               1u)
         << app.Log();
     EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 270, 100, {30, 40, 140}, 60));
+    // Far up the lantern road the stage's screen plays the dawn film, which only the last
+    // chapter lists: the device does not hold it yet, so the player fetches it from the
+    // server's address for it (plain http on this machine) and plays its own copy; the drama's
+    // downloads never fetch it.
+    EXPECT_TRUE(ColourNear(shots2 / "stage-screen.png", 97, 365, {231, 138, 106}, 40));
+    EXPECT_EQ(FoldersWithCopiesOf(fs::path(TW_DRAMA_CONTENT) / "dawn.mp4", data),
+              std::vector<std::string>{"cache/videos"});
+    EXPECT_EQ(app.Log().find("NativeVideoPlayer: LoadUrl is not implemented"), std::string::npos) << app.Log();
     const std::string after = ServerSave();
     EXPECT_NE(after.find(R"(\"chapterId\":\"ep1-ch2\")"), std::string::npos) << after;
     EXPECT_EQ(after.find("\"ruby\": 60"), std::string::npos) << "no chapter bonus:\n" << after;

@@ -111,6 +111,21 @@ std::set<std::string> NamedFiles(const Common::StoredValue& tree) {
     return files;
 }
 
+// The videos a chapter plays once (video nodes that do not loop, and Video commands): the app
+// plays such a video from the address the server gives for it while the device lacks it.
+std::set<std::string> VideosPlayedOnce(const Common::StoredValue& tree) {
+    std::set<std::string> files;
+    EachObject(tree, [&](const Common::StoredObject& object) {
+        const bool node = object.typeName == "Taleweave.Player.Scene2DNodes.VideoNode+Description";
+        if (!node && object.typeName != "Taleweave.Player.Commands.Scene2D.Video") return;
+        const Common::StoredValue* loop = object.Find("loop");
+        if (node && loop && loop->AsInt() && *loop->AsInt() != 0) return;
+        const Common::StoredValue* path = object.Find("path");
+        if (path && path->AsString() && !path->AsString()->empty()) files.insert(*path->AsString());
+    });
+    return files;
+}
+
 // The files that a named file makes its reader open in turn: a skeleton's atlas and picture,
 // an atlas's page.
 std::set<std::string> ImpliedFiles(const std::set<std::string>& named) {
@@ -193,9 +208,13 @@ TEST_F(DemoDrama, HasTwoEpisodesOfTwoChapters) {
     }
 }
 
-// Each chapter's commands and scene decode; they name no file the chapter's assets leave out,
-// and every asset is in the folder.
+// Each chapter's commands and scene decode; they name no file the chapter's assets leave out
+// but a video played once that another chapter lists (so that the server's resources list
+// has its address, from which the chapter plays it), and every asset is in the folder.
 TEST_F(DemoDrama, EveryChapterDecodesAndListsWhatItReads) {
+    std::set<std::string> listedSomewhere;  // the files some chapter lists
+    for (const DramaData::Chapter* chapter : Chapters())
+        listedSomewhere.insert(chapter->assets.begin(), chapter->assets.end());
     for (const DramaData::Chapter* chapter : Chapters()) {
         SCOPED_TRACE(chapter->id);
         ASSERT_TRUE(chapter->modules.contains("Scene2D"));
@@ -215,7 +234,13 @@ TEST_F(DemoDrama, EveryChapterDecodesAndListsWhatItReads) {
         named.merge(ImpliedFiles(named));
         const std::set<std::string> assets(chapter->assets.begin(), chapter->assets.end());
         EXPECT_EQ(assets.size(), chapter->assets.size()) << "an asset listed twice";
-        for (const auto& file : named) EXPECT_TRUE(assets.contains(file)) << "read but not an asset: " << file;
+        std::set<std::string> once = VideosPlayedOnce(Tree(chapter->path));
+        once.merge(VideosPlayedOnce(Tree(scenePath)));
+        for (const auto& file : named) {
+            if (assets.contains(file)) continue;
+            const bool fromTheWeb = once.contains(file) && listedSomewhere.contains(file);
+            EXPECT_TRUE(fromTheWeb) << "read but not an asset: " << file;
+        }
         for (const auto& file : assets) {
             EXPECT_TRUE(named.contains(file)) << "an asset nothing reads: " << file;
             EXPECT_TRUE(fs::is_regular_file(kDir / file)) << "missing: " << file;

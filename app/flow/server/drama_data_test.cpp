@@ -392,6 +392,89 @@ TEST_F(DramaDataTest, ABrokenManifestOrDramaFileFailsWithItsTextAndStoresNothing
     EXPECT_TRUE(out.drama) << out.failure.value_or("");
 }
 
+// The manifest's address and the list's content and video addresses go by the address rule:
+// https anywhere and plain http on this machine are taken; plain http to another host is
+// refused before anything is fetched from it, with a failure naming the address and the rule.
+TEST_F(DramaDataTest, ContentAndVideoAddressesFollowTheAddressRule) {
+    const std::string rule =
+        "\" is refused: addresses must be https, or plain http on this machine (127.0.0.1, localhost or [::1])";
+    auto onLocalhost = [](std::string url) { return url.replace(url.find("127.0.0.1"), 9, "localhost"); };
+    const std::string videoHash = Common::Md5Hex("mp4 bytes");
+    // The fixture and a video, served afresh.
+    auto manifest = [&] {
+        ServeFixture();
+        Serve("videos/v.mp4", "mp4 bytes");
+        const std::string xml = ManifestXml(
+            "drama.bin",
+            {{"drama.bin", dramaHash_}, {"images/a.png", Common::Md5Hex("png bytes")}, {"videos/v.mp4", videoHash}});
+        return ServeManifest(xml);
+    };
+
+    // The manifest's own address.
+    struct ManifestCase {
+        std::function<std::string(const std::string& served)> url;
+        std::string failure;  // empty: the drama opens
+    } manifests[] = {
+        {[](const std::string& served) { return served; }, ""},
+        {onLocalhost, ""},
+        // Taken, and fetched: the server speaks no TLS.
+        {[](std::string served) { return served.replace(0, 4, "https"); }, "CDN_ERROR"},
+        {[](const std::string&) { return std::string("http://cdn.example/manifest.xml"); },
+         "the content address of the manifest \"http://cdn.example/manifest.xml" + rule},
+    };
+    for (const ManifestCase& c : manifests) {
+        fs::remove_all(Common::UserDataArchive::DirectoryPath());
+        NewClient();
+        Records::ManifestInfo info = manifest();
+        info.url = c.url(info.url.value_or(""));
+        SCOPED_TRACE(*info.url);
+        const int downloads = Downloads();
+        Outcome out = Load(info);
+        EXPECT_EQ(out.failure.value_or(""), c.failure);
+        EXPECT_EQ(static_cast<bool>(out.drama), c.failure.empty());
+        if (c.failure.find("is refused") != std::string::npos) {
+            EXPECT_EQ(Downloads(), downloads);
+        }
+    }
+
+    // The addresses of the list's files, a content file and a video.
+    struct ListCase {
+        const char* path;
+        std::string url;
+        std::string failure;  // empty: the drama opens and the list keeps the address
+    } lists[] = {
+        {"videos/v.mp4", "https://cdn.example/v.mp4", ""},
+        {"videos/v.mp4", onLocalhost(content_.Url("v")), ""},
+        {"videos/v.mp4", "http://[::1]:9/v.mp4", ""},
+        {"videos/v.mp4", "http://cdn.example/v.mp4",
+         "the video address of videos/v.mp4 \"http://cdn.example/v.mp4" + rule},
+        {"images/a.png", "https://cdn.example/a.png", ""},
+        {"images/a.png", "http://127.0.0.1.cdn.example/a.png",
+         "the content address of images/a.png \"http://127.0.0.1.cdn.example/a.png" + rule},
+    };
+    for (const ListCase& c : lists) {
+        SCOPED_TRACE(c.url);
+        fs::remove_all(Common::UserDataArchive::DirectoryPath());
+        NewClient();
+        const Records::ManifestInfo info = manifest();
+        files_[c.path == std::string("videos/v.mp4") ? videoHash : Common::Md5Hex("png bytes")].url = c.url;
+        Outcome out = Load(info);
+        EXPECT_EQ(out.failure.value_or(""), c.failure);
+        if (!c.failure.empty()) {
+            EXPECT_FALSE(out.drama);
+            continue;
+        }
+        ASSERT_TRUE(out.drama);
+        std::vector<ResourceInfo> list;
+        client_->DownloadResourcesList([&](const std::vector<ResourceInfo>& l) { list = l; }, nullptr);
+        ASSERT_TRUE(Pump([&] { return !list.empty(); }));
+        const auto entry =
+            std::find_if(list.begin(), list.end(), [&](const ResourceInfo& i) { return i.name == c.path; });
+        ASSERT_NE(entry, list.end());
+        EXPECT_EQ(entry->url, c.url);
+    }
+}
+
 TEST_F(DramaDataTest, TheDefaultPlayerNameFollowsTheHeroAndTheTexts) {
     struct Case {
         const char* name;

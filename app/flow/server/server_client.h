@@ -147,6 +147,8 @@ public:
     // else downloaded (manifest, resources list, drama file) and stored there; the drama also
     // becomes the progress operations' drama. The resources list is asked for once per login
     // or language choice and then served from memory. The downloads are one-off, uncached.
+    // A manifest address or a list whose content or video addresses break the address rule
+    // (platform/net/address_rule.h) is refused: the failure names the address and the rule.
     static constexpr std::string_view kDramaFile = "drama.dat";
     using DramaSuccess = std::function<void(std::shared_ptr<const DramaData>)>;
     using ResourcesSuccess = std::function<void(const std::vector<ResourceInfo>&)>;

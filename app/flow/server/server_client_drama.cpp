@@ -14,6 +14,7 @@
 #include "common/user_data_archive.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/net/address_rule.h"
 #include "player/engine/context_world.h"
 
 namespace Taleweave::App {
@@ -57,6 +58,17 @@ namespace {
 
 constexpr std::string_view kMaleNameKey = "DEFAULT_MALE_NAME";
 constexpr std::string_view kFemaleNameKey = "DEFAULT_FEMALE_NAME";
+
+// The refusal of the first address of the list that breaks the address rule, if any.
+std::optional<std::string> RefusedContentAddress(const std::vector<ResourceInfo>& list) {
+    for (const ResourceInfo& info : list) {
+        if (info.url.empty() || Platform::IsAllowedAddress(info.url)) continue;
+        const bool video = info.name.ends_with(".mp4");
+        return Platform::RefusedAddress((video ? "the video address of " : "the content address of ") + info.name,
+                                        info.url);
+    }
+    return std::nullopt;
+}
 
 // The drama file as the closed registry reads it: only registered classes, the description's
 // older stored names mapped to the present classes, nothing else made by name.
@@ -133,6 +145,10 @@ void ServerClient::LoadDramaData(const Records::ManifestInfo& manifest, DramaSuc
     entry.name = hash;
     entry.hash = hash;
     entry.url = manifest.url.value_or("");
+    if (!entry.url.empty() && !Platform::IsAllowedAddress(entry.url)) {
+        onFailure(Platform::RefusedAddress("the content address of the manifest", entry.url));
+        return;
+    }
     entry.encryptionKey = manifest.key.value_or("");
     auto provider = OneOffProvider({std::move(entry)});
     std::weak_ptr<bool> alive = alive_;
@@ -276,7 +292,12 @@ void ServerClient::DownloadResourcesList(ResourcesSuccess onSuccess, Failure onF
                 onFailure("Unable to download resources list");
                 return;
             }
-            resources_ = BuildResourcesList(*dramaRecord_->assets, answer);
+            std::vector<ResourceInfo> list = BuildResourcesList(*dramaRecord_->assets, answer);
+            if (std::optional<std::string> refused = RefusedContentAddress(list)) {
+                onFailure(std::move(*refused));
+                return;
+            }
+            resources_ = std::move(list);
             onSuccess(*resources_);
         },
         onFailure);

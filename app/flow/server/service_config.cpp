@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/address_rule.h"
 #include "records/apis/server_endpoints.h"
 
 namespace Taleweave::App {
@@ -40,14 +41,6 @@ constexpr std::array<Field, 11> kFields = {{
     {"interstitial_unit_id", &ServiceConfig::interstitialUnitId},
     {"segmented_interstitial_unit_id", &ServiceConfig::segmentedInterstitialUnitId},
 }};
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -90,26 +83,6 @@ void ServiceConfig::UseServer(std::string_view baseUrl) {
     oauthHost = Records::EndpointUrl(baseUrl, Records::kTokenPath);
 }
 
-bool IsAllowedHostUrl(std::string_view url) {
-    std::string lower = Lower(url);
-    if (lower.starts_with("https://")) return lower.size() > 8;
-    if (!lower.starts_with("http://")) return false;
-    std::string_view rest = std::string_view(lower).substr(7);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos) return false;
-    std::string_view host = authority;
-    if (host.starts_with("[")) {
-        size_t close = host.find(']');
-        if (close == std::string_view::npos) return false;
-        std::string_view after = host.substr(close + 1);
-        if (!after.empty() && !after.starts_with(":")) return false;
-        host = host.substr(0, close + 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
-
 std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir) {
     const char* named = std::getenv(std::string(kServiceConfigVariable).c_str());
     if (named && *named) return std::filesystem::path(named);
@@ -117,11 +90,11 @@ std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir) 
 }
 
 Common::Result<void> CheckServiceHosts(const ServiceConfig& config) {
-    if (!IsAllowedHostUrl(config.apiHost)) {
+    if (!Platform::IsAllowedAddress(config.apiHost)) {
         return Common::Fail(
             "the API host is not an https address (plain http is allowed on the loopback interface only)");
     }
-    if (!IsAllowedHostUrl(config.oauthHost)) {
+    if (!Platform::IsAllowedAddress(config.oauthHost)) {
         return Common::Fail(
             "the token host is not an https address (plain http is allowed on the loopback interface only)");
     }

@@ -5,7 +5,7 @@
 // defaults hold (the loopback server, the development secret, the desktop's placeholder video
 // and offer wall on, every other outside service off, no social page). The file is read only when it
 // belongs to the user and nobody else may read or write it (mode 0600). API and token hosts
-// must be https, except on the loopback interface. No value is ever logged or put in an error.
+// follow the address rule (platform/net/address_rule.h). No value is ever logged or put in an error.
 //
 // ProtectedConstants keeps the values enciphered in memory and deciphers one on every call.
 
@@ -60,9 +60,6 @@ struct ServiceConfig {
 // The environment variable naming the configuration file.
 inline constexpr std::string_view kServiceConfigVariable = "TW_SERVICE_CONFIG";
 inline constexpr std::string_view kServiceConfigFileName = "services.json";
-
-// True for an https URL, or an http URL whose host is 127.0.0.1, ::1 or localhost.
-bool IsAllowedHostUrl(std::string_view url);
 
 // The file to read: TW_SERVICE_CONFIG when set and not empty, else `configDir`/services.json.
 std::filesystem::path ServiceConfigPath(const std::filesystem::path& configDir);

@@ -96,27 +96,6 @@ TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnBy
     EXPECT_NE(refused.error().find("\"store_site\" is not a text"), std::string::npos);
 }
 
-TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
-    struct Case {
-        const char* url;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"https://api.example/api", true},
-        {"HTTPS://api.example", true},
-        {"http://127.0.0.1:8080/api", true},
-        {"http://localhost/api", true},
-        {"http://[::1]:9/api", true},
-        {"http://api.example/api", false},
-        {"http://127.0.0.1.evil.example/", false},
-        {"http://user@127.0.0.1/", false},
-        {"ftp://127.0.0.1/", false},
-        {"", false},
-        {"http://localhost.evil/", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsAllowedHostUrl(c.url), c.allowed) << c.url;
-}
-
 TEST(HostRule, ACheckedConfigurationNamesTheHostThatBreaksIt) {
     ServiceConfig config = ServiceConfig::Defaults();
     EXPECT_TRUE(CheckServiceHosts(config));

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/net/address_rule.h"
 #include "platform/render/texture.h"
 #include "platform/video/video_player.h"
 #include "player/engine/story_context.h"
@@ -122,9 +123,14 @@ bool NativeVideoPlayer_Corvane::LoadLocal(const std::string& path, bool loop) {
 void NativeVideoPlayer_Corvane::SetUrlFetcher(UrlFetcher fetcher) { Fetcher() = std::move(fetcher); }
 
 bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
-    // Only https is fetched; plain http is refused like any unplayable URL.
+    // An address against the rule is refused out loud; others this kind cannot play quietly.
+    if (!Platform::IsAllowedAddress(url)) {
+        Platform::ProcessLog().Error("NativeVideoPlayer_Corvane: " +
+                                     Platform::RefusedAddress("the video address", url));
+        return false;
+    }
     const UrlFetcher fetch = Fetcher();
-    if (url.rfind("https://", 0) != 0 || Extension(url) != ".mp4" || !fetch) return false;
+    if (Extension(url) != ".mp4" || !fetch) return false;
     isReady_ = false;
     std::weak_ptr<NativeVideoPlayer_Corvane*> self = self_;
     fetch(url, [self, loop](std::optional<std::vector<std::uint8_t>> body) {

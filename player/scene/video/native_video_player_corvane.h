@@ -1,9 +1,11 @@
 #pragma once
 // NativeVideoPlayer_Corvane: the back end on the engine's own video player (platform/video's
 // VideoPlayer, FFmpeg), which plays files only. It hands the engine player only ".mp4" files:
-// a local file with another extension plays from a cache copy named by its MD5 digest. An
-// https ".mp4" URL is fetched through the app's URL fetcher into such a cache copy first (and
-// refused while no fetcher is set); other URLs are refused. Data in memory is refused (the
+// a local file with another extension plays from a cache copy named by its MD5 digest. A
+// ".mp4" URL that the address rule allows (platform/net/address_rule.h: https, or plain http
+// on this machine) is fetched through the app's URL fetcher into such a cache copy first (and
+// refused while no fetcher is set); other URLs are refused, those against the rule with an
+// error line naming the address and the rule. Data in memory is refused (the
 // front then plays it from a cache file). The engine player decodes into its own texture,
 // handed on unchanged.
 

@@ -190,7 +190,26 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
         fetched.push_back(url);
         answer = std::move(onFetched);
     });
-    EXPECT_FALSE(backend.LoadUrl("http://host/v.mp4", false));   // https only
+    // The address rule: https anywhere and plain http on this machine are fetched; plain http
+    // to another host is refused, with an error line naming the address and the rule.
+    const struct {
+        const char* url;
+        bool fetched;
+    } addresses[] = {{"https://cdn.example/v.mp4", true}, {"http://127.0.0.1:8080/content/v.mp4", true},
+                     {"http://localhost/v.mp4", true},    {"http://[::1]:9/v.mp4", true},
+                     {"http://cdn.example/v.mp4", false}, {"http://127.0.0.1.cdn.example/v.mp4", false}};
+    for (const auto& a : addresses) {
+        SCOPED_TRACE(a.url);
+        fetched.clear();
+        EXPECT_EQ(backend.LoadUrl(a.url, false), a.fetched);
+        EXPECT_EQ(fetched, a.fetched ? std::vector<std::string>{a.url} : std::vector<std::string>{});
+        EXPECT_EQ(
+            log_->Count(Platform::LogLevel::Error, std::string("NativeVideoPlayer_Corvane: the video address \"") +
+                                                       a.url + "\" is refused: addresses must be https"),
+            a.fetched ? 0u : 1u);
+        backend.Release();
+    }
+    fetched.clear();
     EXPECT_FALSE(backend.LoadUrl("https://host/v.mov", false));  // .mp4 only
     EXPECT_TRUE(backend.LoadUrl("https://host/v.mp4", false));
     EXPECT_EQ(fetched, std::vector<std::string>{"https://host/v.mp4"});

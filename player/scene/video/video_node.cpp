@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "common/resource_source.h"
+#include "platform/core/log.h"
+#include "platform/net/address_rule.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -45,14 +47,26 @@ void VideoFileLoader::Load(const std::vector<std::string>& names, std::function<
     asset.reset();
     const std::shared_ptr<Common::IResourceSource> source = Common::IResourceSource::Current();
     std::string location;
-    if (source && !names.empty() && !names.front().empty() && source->GetUrl(names.front(), location) &&
-        IsDevicePath(location)) {
-        asset = std::make_shared<VideoResource>();
-        asset->filePath = std::move(location);
-        if (onComplete) onComplete();
-        return;
+    if (source && !names.empty() && !names.front().empty() && source->GetUrl(names.front(), location)) {
+        if (IsDevicePath(location) || IsPlayerAddress(location)) {
+            asset = std::make_shared<VideoResource>();
+            asset->filePath = std::move(location);
+            if (onComplete) onComplete();
+            return;
+        }
+        if (location.starts_with("http://") || location.starts_with("https://")) {
+            // Against the address rule: not fetched at all, by the player or the source.
+            Platform::ProcessLog().Error("VideoFileLoader: " + Platform::RefusedAddress("the video address", location));
+            if (onComplete) onComplete();
+            return;
+        }
     }
     VideoDataLoader::Load(names, std::move(onComplete));
+}
+
+bool VideoFileLoader::IsPlayerAddress(std::string_view location) {
+    return (location.starts_with("http://") || location.starts_with("https://")) &&
+           Platform::IsAllowedAddress(location);
 }
 
 bool VideoFileLoader::IsDevicePath(std::string_view location) {

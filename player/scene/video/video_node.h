@@ -3,7 +3,7 @@
 // rectangle. While enabled it builds nodes for VideoNode::Description (the record the Video
 // command makes too) and asks for the videos of Video commands. The video is preloaded as a
 // VideoResource: its bytes (looping videos) or a location the player opens directly (videos
-// played once, when the resource source has one). Create loads a NativeVideoPlayer and plays
+// played once, when the resource source has one: a file, or a web address). Create loads a NativeVideoPlayer and plays
 // it; once the player has a picture, the node sizes its quad to the video (keeping the
 // aspect when w or h is near 0) and shows the texture.
 
@@ -51,15 +51,21 @@ protected:
     std::shared_ptr<VideoDataLoader*> self_ = std::make_shared<VideoDataLoader*>(this);
 };
 
-// The file on the device when the source has one, else the bytes through the source (which
-// downloads, checks and keeps what it lacks). A web address, a "file:" URL or any other
-// location with a scheme never reaches the player: the source fetches those bytes itself.
+// The location the source has for the video when the player can open it (a file on the
+// device, or a web address the address rule allows, which the player fetches itself), else
+// the bytes through the source (which downloads, checks and keeps what it lacks). A web
+// address against the rule gives no video and an error line naming it and the rule; a "file:"
+// URL or any other location with a scheme never reaches the player: the source fetches
+// those bytes itself.
 class VideoFileLoader final : public VideoDataLoader {
 public:
     VideoFileLoader() = default;
     void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override;
     // A path on the device: no scheme before its first "/".
     static bool IsDevicePath(std::string_view location);
+    // An "http://" or "https://" address (as the player writes its schemes) under the address
+    // rule (platform/net/address_rule.h).
+    static bool IsPlayerAddress(std::string_view location);
 };
 
 class VideoNodeInstance;

@@ -110,27 +110,43 @@ struct AddressedSource final : Common::IResourceSource {
     }
 };
 
-TEST_F(VideoNodeTest, OnlyAPathOnTheDeviceReachesThePlayerElseTheSourceFetchesTheBytes) {
+// A path on the device and a web address under the address rule reach the player; a web
+// address against the rule gives no video and an error line; any other location has the
+// source fetch the bytes.
+TEST_F(VideoNodeTest, DevicePathsAndAllowedWebAddressesReachThePlayerElseTheSourceFetchesTheBytes) {
+    enum Outcome { Location, Bytes, Refused };
     struct Case {
         const char* location;
-        bool path;
-    } cases[] = {{"https://cdn.example/v.mp4", false}, {"http://127.0.0.1:9/v.mp4", false},
-                 {"file:///etc/passwd.mp4", false},    {"file:v.mp4", false},
-                 {"/data/cache/v.mp4", true},          {"cache/a:b.mp4", true}};
+        Outcome outcome;
+    } cases[] = {{"https://cdn.example/v.mp4", Location}, {"http://127.0.0.1:9/content/v.mp4", Location},
+                 {"http://localhost/v.mp4", Location},    {"http://[::1]:9/v.mp4", Location},
+                 {"/data/cache/v.mp4", Location},         {"cache/a:b.mp4", Location},
+                 {"http://cdn.example/v.mp4", Refused},   {"HTTPS://cdn.example/v.mp4", Bytes},
+                 {"file:///etc/passwd.mp4", Bytes},       {"file:v.mp4", Bytes}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
         auto source = std::make_shared<AddressedSource>();
         source->location = c.location;
         Common::IResourceSource::SetCurrent(source);
+        const size_t errors = log_->Count(Platform::LogLevel::Error);
         VideoFileLoader loader;
-        loader.Load({"v.mp4"}, {});
-        ASSERT_TRUE(loader.asset);
-        EXPECT_EQ(loader.asset->HasFilePath(), c.path);
-        if (c.path) {
-            EXPECT_EQ(loader.asset->filePath, c.location);
+        bool completed = false;
+        loader.Load({"v.mp4"}, [&] { completed = true; });
+        EXPECT_TRUE(completed);
+        EXPECT_EQ(source->loads, c.outcome == Bytes ? 1 : 0);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Error) - errors, c.outcome == Refused ? 1u : 0u);
+        if (c.outcome == Refused) {
+            EXPECT_FALSE(loader.asset);
+            EXPECT_EQ(log_->Count(Platform::LogLevel::Error, std::string("VideoFileLoader: the video address \"") +
+                                                                 c.location + "\" is refused: addresses must be https"),
+                      1u);
+            continue;
         }
-        EXPECT_EQ(source->loads, c.path ? 0 : 1);
-        if (!c.path) {
+        ASSERT_TRUE(loader.asset);
+        EXPECT_EQ(loader.asset->HasFilePath(), c.outcome == Location);
+        if (c.outcome == Location) {
+            EXPECT_EQ(loader.asset->filePath, c.location);
+        } else {
             EXPECT_EQ(loader.asset->data->size(), 64u);
         }
     }
