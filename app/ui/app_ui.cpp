@@ -50,6 +50,8 @@ constexpr Alias kAliases[] = {
     {"menu/prize/ok", "ModalCanvas/MenuModals/ModalPrize/BtnOK"},
     {"menu/noruby/ok", "ModalCanvas/MenuModals/ModalNotEnoughRuby/BtnOK"},
     {"menu/noticket/ok", "ModalCanvas/MenuModals/ModalNotEnoughTicket/BtnOK"},
+    {"menu/review/submit", "ModalCanvas/MenuModals/ModalReview/BtnSubmit"},
+    {"menu/review/later", "ModalCanvas/MenuModals/ModalReview/BtnCancel"},
     {"game/ok", "GameUI/GameModals/ModalMessage/BtnOK"},
     {"game/yes", "GameUI/GameModals/ModalConfirm/BtnOK"},
     {"game/no", "GameUI/GameModals/ModalConfirm/BtnCancel"},
@@ -172,6 +174,11 @@ std::string AppUI::PathOf(std::string_view name) const {
     }
     if (StartsWith(name, "menu/main/")) {
         return existing("MenuCanvas/Menu/Screens/MainMenu/Content/" + std::string(name.substr(10)));
+    }
+    if (StartsWith(name, "menu/review/star/")) {
+        const std::optional<size_t> index = IndexOf(name.substr(17));
+        if (!index) return {};
+        return existing(std::string(kMenuModals) + "ModalReview/Stars/Star" + std::to_string(*index));
     }
     if (StartsWith(name, "menu/seasons/")) {
         const std::optional<size_t> index = IndexOf(name.substr(13));

@@ -27,7 +27,8 @@
 //   loading/ok  loading/list  loading/list/ok  loading/list/item/<i>
 //   menu/home  menu/main/<button>  menu/ok  menu/yes  menu/no  menu/name  menu/name/ok
 //   menu/list  menu/list/ok  menu/list/item/<i>  menu/prize/ok  menu/noruby/ok
-//   menu/noticket/ok  menu/seasons/<i>
+//   menu/noticket/ok  menu/seasons/<i>  menu/review/star/<i>  menu/review/submit
+//   menu/review/later
 //   game/ok  game/yes  game/no  game/restart  game/continue  game/dramalist  game/backlog
 //
 // Frames: the world's Tick lays the canvases out and hands their drawing over; Draw then
