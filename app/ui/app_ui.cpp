@@ -57,6 +57,8 @@ constexpr Alias kAliases[] = {
     {"game/no", "GameUI/GameModals/ModalConfirm/BtnCancel"},
     {"game/continue", "GameUI/GameModals/ModalChapterEnd/BtnContinue"},
     {"game/backlog", "GameUI/BtnBacklog"},
+    {"ad", "AdCanvas/AdPlaceholder/Panel"},
+    {"ad/close", "AdCanvas/AdPlaceholder/Panel/BtnClose"},
 };
 
 std::optional<size_t> IndexOf(std::string_view text) {
@@ -131,8 +133,9 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     presenter_ = std::make_unique<MenuPresenter>(*controller_, menu);
     commerce_ = std::make_unique<CommerceMenuPresenter>(*controller_);
     game_ = PUI::GameViewAdapter::Create();
-    for (Platform::Object* canvas :
-         {&gameView.GetObject(), menu.GetObject().Parent(), loading.GetObject().Parent(), &modalRoot}) {
+    adScreen_ = std::make_shared<AdPlaceholderScreen>(world);
+    for (Platform::Object* canvas : {&gameView.GetObject(), menu.GetObject().Parent(), loading.GetObject().Parent(),
+                                     &modalRoot, adScreen_->Canvas()}) {
         if (canvas != nullptr) canvases_.emplace_back(canvas);
     }
 }

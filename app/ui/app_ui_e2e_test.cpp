@@ -9,6 +9,8 @@
 #include "app/ui/app_ui.h"
 #include "platform/core/input.h"
 #include "platform/render/render_test_support.h"
+#include "platform/services/ads_service.h"
+#include "platform/services/placeholder_ad_network.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -423,10 +425,61 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     // Gone with its owner: the story module has no view, the world none of its canvases.
     ui_.reset();
     EXPECT_EQ(Player::Content::View(), nullptr);
-    for (const char* canvas : {"GameUI", "MenuCanvas", "LoadingCanvas", "ModalCanvas"}) {
+    for (const char* canvas : {"GameUI", "MenuCanvas", "LoadingCanvas", "ModalCanvas", "AdCanvas"}) {
         EXPECT_EQ(driver_->Find(canvas), nullptr) << canvas;
     }
     driver_->Step(2);
+}
+
+// The desktop's placeholder adverts on the interface's ad screen, through the ads service as
+// the app shows them: over everything, labelled in the reader's language, counting down; its
+// close button cuts a video short (no reward), a video seen to the end rewards.
+TEST_F(AppUIEndToEndTest, APlaceholderAdvertCoversEverythingCountsDownAndCloses) {
+    ui_->Texts().SetI18N(TextMap{{"AD_PLACEHOLDER_VIDEO_TITLE", "Rewarded video"},
+                                 {"AD_PLACEHOLDER_SUBTITLE", "Desktop placeholder"},
+                                 {"AD_PLACEHOLDER_SECONDS_LEFT", "{0} s left"},
+                                 {"BUTTON_CLOSE", "Close"}});
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Menu().ShowMainMenu();
+    Platform::ManualFrameTasks tasks;
+    Platform::AdsConfig config;
+    config.videoNetworkGameId = "desktop";
+    Platform::AdNetworks networks;
+    networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(tasks, ui_->AdScreen(), 3.0);
+    auto ads = Platform::AdsService::Create("reader-1", config, networks, tasks, {});
+    tasks.EndFrame();
+    const std::string root = AdPlaceholderScreen::kRootPath;
+    std::vector<std::string> results;
+    const auto show = [&] {
+        ads->Show(
+            Platform::AdSource::VideoNetwork, [&] { results.push_back("reward"); }, [&] { results.push_back("none"); });
+        driver_->Step(2);
+    };
+
+    show();
+    ASSERT_TRUE(Active(root));
+    EXPECT_EQ(TextAt(root + "/Panel/Title"), "Rewarded video");
+    EXPECT_EQ(TextAt(root + "/Panel/Subtitle"), "Desktop placeholder");
+    EXPECT_EQ(TextAt(root + "/Panel/Screen/SecondsLeft"), "3 s left");
+    EXPECT_EQ(TextAt(root + "/Panel/BtnClose/Text"), "Close");
+    EXPECT_FALSE(Press("menu/main/BtnShop")) << "the menu below takes no press";
+    tasks.Advance(1.0);
+    driver_->Step();
+    EXPECT_EQ(TextAt(root + "/Panel/Screen/SecondsLeft"), "2 s left");
+    ASSERT_TRUE(Press("ad/close"));
+    EXPECT_FALSE(Active(root));
+    tasks.EndFrame();
+    tasks.EndFrame();
+    EXPECT_EQ(results, std::vector<std::string>{"none"});
+
+    show();
+    ASSERT_TRUE(Active(root));
+    tasks.Advance(3.0);
+    tasks.EndFrame();
+    driver_->Step();
+    EXPECT_FALSE(Active(root));
+    EXPECT_EQ(results, (std::vector<std::string>{"none", "reward"}));
+    EXPECT_TRUE(Press("menu/main/BtnShop"));
 }
 
 TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {
