@@ -6,7 +6,9 @@
 # rectangle and nothing drawn over it hides it) and save it; the screenshots go to BUILD/screen-walk/<shape>-<language>/<walk>/.
 # A walk's "# server: ARGS" line gives the test server ARGS (faults), and its "# expect status:
 # N" line the app's exit status the walk ends with (default 0: a walk that ends on an error
-# screen on purpose expects 4). Fails with the app's one line for each walk that fails. Builds nothing: BUILD (default build/dev) must hold the
+# screen on purpose expects 4), and its "# services: FILE" line a service configuration of its
+# own (FILE in scripts/walk/; other walks run with the built-in defaults). Fails with the app's
+# one line for each walk that fails. Builds nothing: BUILD (default build/dev) must hold the
 # app, the test server and the demo drama.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -65,6 +67,14 @@ walk() {
   serverArgs=$(sed -n 's/^# server: //p' "scripts/walk/$name.input" | head -n 1)
   expected=$(sed -n 's/^# expect status: //p' "scripts/walk/$name.input" | head -n 1)
   expected=${expected:-0}
+  local services
+  services=$(sed -n 's/^# services: //p' "scripts/walk/$name.input" | head -n 1)
+  # The app reads its service configuration only from a file of the user's own, mode 0600.
+  local environment=(env -u TW_SERVICE_CONFIG)
+  if [ -n "$services" ]; then
+    install -m 600 "scripts/walk/$services" "$work/services.json"
+    environment=(env "TW_SERVICE_CONFIG=$work/services.json")
+  fi
   local log="$work/server.log" url="" attempt
   # Each walk starts from a server of its own with a fresh state. A sanitized build on a busy
   # machine can take many seconds to start; a server that exits is not waited for, and one that
@@ -99,7 +109,7 @@ walk() {
   # A walk that hangs fails after its time (a step's own waits end far sooner).
   local limit=(timeout --kill-after=10 "$walk_seconds")
   if [ "$shape" = headless ]; then
-    "${limit[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+    "${limit[@]}" "${environment[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   else
     # An authority file of our own (xvfb-run then keeps no folder of its own to clean up), and a
@@ -108,7 +118,7 @@ walk() {
     : >"$work/xauthority"
     local first=200
     [ "${shape%x*}" -lt "${shape#*x}" ] && first=550
-    "${limit[@]}" xvfb-run -a -n $((first + RANDOM % 350)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
+    "${limit[@]}" "${environment[@]}" xvfb-run -a -n $((first + RANDOM % 350)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
       "$app" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   fi

@@ -3,6 +3,7 @@
 // with its modals, the menu presenter, the language table and the URL opener. The player's
 // UI implements them; tests use recording fakes.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,10 +106,10 @@ public:
     // took the reader away).
     virtual void SetAppPaused(bool) {}
 
-    // The store's review prompt; `done` (when given) once it closed.
-    virtual void ShowReview(std::function<void()> done) {
-        if (done) done();
-    }
+    // The store's rating prompt, asked at most once a week and, after five stars, again only
+    // once more than 63 days lay between two asks; `onReview` (when given) gets the stars the
+    // reader gave, 0 when not asked or closed without a rating.
+    virtual void ShowReview(std::function<void(int32_t score)> onReview) = 0;
     // The list of the maker's other dramas.
     virtual void OpenDramaList() {}
 

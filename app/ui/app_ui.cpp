@@ -50,11 +50,15 @@ constexpr Alias kAliases[] = {
     {"menu/prize/ok", "ModalCanvas/MenuModals/ModalPrize/BtnOK"},
     {"menu/noruby/ok", "ModalCanvas/MenuModals/ModalNotEnoughRuby/BtnOK"},
     {"menu/noticket/ok", "ModalCanvas/MenuModals/ModalNotEnoughTicket/BtnOK"},
+    {"menu/review/submit", "ModalCanvas/MenuModals/ModalReview/BtnSubmit"},
+    {"menu/review/later", "ModalCanvas/MenuModals/ModalReview/BtnCancel"},
     {"game/ok", "GameUI/GameModals/ModalMessage/BtnOK"},
     {"game/yes", "GameUI/GameModals/ModalConfirm/BtnOK"},
     {"game/no", "GameUI/GameModals/ModalConfirm/BtnCancel"},
     {"game/continue", "GameUI/GameModals/ModalChapterEnd/BtnContinue"},
     {"game/backlog", "GameUI/BtnBacklog"},
+    {"ad", "AdCanvas/AdPlaceholder/Panel"},
+    {"ad/close", "AdCanvas/AdPlaceholder/Panel/BtnClose"},
 };
 
 std::optional<size_t> IndexOf(std::string_view text) {
@@ -129,8 +133,9 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     presenter_ = std::make_unique<MenuPresenter>(*controller_, menu);
     commerce_ = std::make_unique<CommerceMenuPresenter>(*controller_);
     game_ = PUI::GameViewAdapter::Create();
-    for (Platform::Object* canvas :
-         {&gameView.GetObject(), menu.GetObject().Parent(), loading.GetObject().Parent(), &modalRoot}) {
+    adScreen_ = std::make_shared<AdPlaceholderScreen>(world);
+    for (Platform::Object* canvas : {&gameView.GetObject(), menu.GetObject().Parent(), loading.GetObject().Parent(),
+                                     &modalRoot, adScreen_->Canvas()}) {
         if (canvas != nullptr) canvases_.emplace_back(canvas);
     }
 }
@@ -172,6 +177,11 @@ std::string AppUI::PathOf(std::string_view name) const {
     }
     if (StartsWith(name, "menu/main/")) {
         return existing("MenuCanvas/Menu/Screens/MainMenu/Content/" + std::string(name.substr(10)));
+    }
+    if (StartsWith(name, "menu/review/star/")) {
+        const std::optional<size_t> index = IndexOf(name.substr(17));
+        if (!index) return {};
+        return existing(std::string(kMenuModals) + "ModalReview/Stars/Star" + std::to_string(*index));
     }
     if (StartsWith(name, "menu/seasons/")) {
         const std::optional<size_t> index = IndexOf(name.substr(13));

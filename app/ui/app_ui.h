@@ -20,6 +20,8 @@
 //                ModalConfirm/{BtnOK, BtnCancel}, ModalList/{Dropdown, BtnOK},
 //                ModalInput/{InputField, BtnOK}, ...); an open dropdown shows
 //                "ModalCanvas/Dropdown List/Item <i>: <text>"
+//   AdCanvas     the desktop's placeholder adverts (sorting 30, AdPlaceholderScreen): over
+//                everything while one is up, AdPlaceholder/Panel/{Title, BtnClose, ...}
 // Season tiles are "MenuCanvas/Menu/Screens/Seasons/Content/Season <i>" for up to three
 // seasons and ".../Seasons/Scroll/Viewport/Content/Season <i>" for more.
 //
@@ -27,8 +29,10 @@
 //   loading/ok  loading/list  loading/list/ok  loading/list/item/<i>
 //   menu/home  menu/main/<button>  menu/ok  menu/yes  menu/no  menu/name  menu/name/ok
 //   menu/list  menu/list/ok  menu/list/item/<i>  menu/prize/ok  menu/noruby/ok
-//   menu/noticket/ok  menu/seasons/<i>
+//   menu/noticket/ok  menu/seasons/<i>  menu/review/star/<i>  menu/review/submit
+//   menu/review/later
 //   game/ok  game/yes  game/no  game/restart  game/continue  game/dramalist  game/backlog
+//   ad  ad/close  (the placeholder advert's panel and close button)
 //
 // Frames: the world's Tick lays the canvases out and hands their drawing over; Draw then
 // draws them over the story scene and ends the device's frame. Main thread only.
@@ -39,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ui/ad_placeholder_screen.h"
 #include "app/ui/flow_adapters.h"
 #include "app/ui/modal_hosts.h"
 #include "common/resource_source.h"
@@ -98,6 +103,8 @@ public:
     IUrlOpener& Urls() { return urls_; }
     Commerce::CommerceMenu& Shop() { return *commerce_; }
     Commerce::LoadingIndicator& Indicator() { return indicator_; }
+    // Where the desktop's placeholder ad networks show their adverts.
+    const std::shared_ptr<AdPlaceholderScreen>& AdScreen() const { return adScreen_; }
     // The story module's view on the in-game screen (also an Engine::IRenderable).
     const std::shared_ptr<Player::UI::GameViewAdapter>& Game() const { return game_; }
 
@@ -149,6 +156,7 @@ private:
     std::unique_ptr<MenuPresenter> presenter_;
     std::unique_ptr<CommerceMenuPresenter> commerce_;
     std::shared_ptr<Player::UI::GameViewAdapter> game_;
+    std::shared_ptr<AdPlaceholderScreen> adScreen_;
     std::shared_ptr<Player::UI::IClipboard> clipboard_;
     std::shared_ptr<Common::IResourceSource> packaged_;
     LoadingPresenter loading_;

@@ -9,6 +9,8 @@
 #include "app/ui/app_ui.h"
 #include "platform/core/input.h"
 #include "platform/render/render_test_support.h"
+#include "platform/services/ads_service.h"
+#include "platform/services/placeholder_ad_network.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -30,6 +32,15 @@ using Platform::Testing::Rgba;
 constexpr int kWidth = 360;
 constexpr int kHeight = 640;
 
+// The menu's analytics events as they are sent.
+class RecordingAnalytics final : public PUI::IAppAnalytics {
+public:
+    void LogMetric(const std::string& key, const std::vector<std::string>&) override { metrics.push_back(key); }
+    void LogReview(int32_t star) override { reviews.push_back(star); }
+    std::vector<std::string> metrics;
+    std::vector<int32_t> reviews;
+};
+
 class AppUIEndToEndTest : public Platform::Testing::RenderTest {
 protected:
     void SetUp() override {
@@ -43,6 +54,7 @@ protected:
         driver_->SetTarget(Target(kWidth, kHeight));
         AppUIOptions options;
         options.links = links_;
+        options.analytics = analytics_;
         options.font = fonts;
         options.appVersion = "2.0.1";
         ui_ = std::make_unique<AppUI>(*world_, options);
@@ -89,6 +101,7 @@ protected:
     // First, so that each test runs in a story context of its own that outlives the world.
     Player::StoryContext::Scope story_;
     std::shared_ptr<Platform::RecordingLinkOpener> links_ = std::make_shared<Platform::RecordingLinkOpener>();
+    std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<Platform::ManualClock> clock_;
     std::unique_ptr<Platform::World> world_;
     std::unique_ptr<Platform::UI::UiTestDriver> driver_;
@@ -302,6 +315,76 @@ TEST_F(AppUIEndToEndTest, MenuModalsThroughThePresenterAndTheCommerceMenu) {
     EXPECT_EQ(links_->opened, std::vector<std::string>{"https://stories.example/more"});
 }
 
+// The store's rating prompt the flow asks for at an episode's end, through its presenter: at
+// most once in 7 days, and after five stars again only once more than 63 days lay between two
+// asks; a lower rating is thanked, five stars open the store page, each rating (a closing is
+// none) is sent as a review event, and the prompt's state reaches the flow's settings.
+TEST_F(AppUIEndToEndTest, TheReviewPromptThroughThePresenterKeepsItsRules) {
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Texts().SetI18N(TextMap{{"BUTTON_OK", "OK"}, {"REVIEW_THANK_YOU_MESSAGE", "Thank you!"}});
+    IMenuPresenter& menu = ui_->Menu();
+    LocalUserSettings settings;  // never asked before
+    int saves = 0;
+    MenuCallbacks callbacks;
+    callbacks.onSettingsChanged = [&] { ++saves; };
+    menu.SetCallbacks(callbacks);
+    menu.SetSettings(settings, {"English"});
+    ServerClient::SocialLinks links;
+    links.storeUrl = "https://store.example/apps/taleweave";
+    menu.SetSocialUrls(links);
+    const std::string review = "ModalCanvas/MenuModals/ModalReview";
+
+    constexpr int64_t kDay = 86'400;
+    struct Ask {
+        int64_t after;      // seconds since the ask before
+        int press;          // the star pressed (from 0), -1: "Later"; unused when not asked
+        bool asked;         // the star modal shows
+        int32_t score;      // what the flow hears
+        bool thanked;       // the thank-you message shows first
+        bool perfectAfter;  // the five-star mark in the flow's settings afterwards
+    };
+    const Ask asks[] = {
+        {0, 2, true, 3, true, false},                // the first ask ever: three stars
+        {60, 0, false, 0, false, false},             // a minute later: not asked, yet counted
+        {7 * kDay, 4, true, 5, false, true},         // a week after that call: five stars
+        {8 * kDay, 0, false, 0, false, true},        // five stars given: not after 8 days
+        {63 * kDay, 0, false, 0, false, true},       // nor after exactly 63 days
+        {63 * kDay + 1, -1, true, 0, false, false},  // more than 63 days: asked, "Later"
+        {6 * kDay, 0, false, 0, false, false},       // 6 days on: too soon again
+    };
+    int row = 0;
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE("ask " + std::to_string(row++));
+        clock_->Advance(static_cast<double>(ask.after));
+        const int savesBefore = saves;
+        std::vector<int32_t> scores;
+        menu.ShowReview([&](int32_t score) { scores.push_back(score); });
+        driver_->Step(2);
+        EXPECT_EQ(settings.lastAskedForReviewTime, PUI::MenuClock::UnixNow()) << "every call counts";
+        EXPECT_GT(saves, savesBefore);
+        ASSERT_EQ(Active(review), ask.asked);
+        if (ask.asked) {
+            EXPECT_TRUE(scores.empty());
+            if (ask.press >= 0) {
+                ASSERT_TRUE(Press(review + "/Stars/Star" + std::to_string(ask.press)));
+            }
+            ASSERT_TRUE(Press(review + (ask.press >= 0 ? "/BtnSubmit" : "/BtnCancel")));
+            driver_->Step(2);
+            EXPECT_FALSE(Active(review));
+        }
+        if (ask.thanked) {
+            EXPECT_TRUE(scores.empty()) << "told only once the message is closed";
+            EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalMessage/Message"), "Thank you!");
+            ASSERT_TRUE(Press("menu/ok"));
+        }
+        EXPECT_EQ(scores, std::vector<int32_t>{ask.score});
+        EXPECT_EQ(settings.userReviewedAsPerfect, ask.perfectAfter);
+        EXPECT_FALSE(ui_->HasOpenModals());
+    }
+    EXPECT_EQ(analytics_->reviews, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(links_->opened, std::vector<std::string>{"https://store.example/apps/taleweave"});
+}
+
 TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     ui_->Loading().ShowLoadingScreen(false);
     ASSERT_TRUE(ui_->Game());
@@ -342,10 +425,61 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     // Gone with its owner: the story module has no view, the world none of its canvases.
     ui_.reset();
     EXPECT_EQ(Player::Content::View(), nullptr);
-    for (const char* canvas : {"GameUI", "MenuCanvas", "LoadingCanvas", "ModalCanvas"}) {
+    for (const char* canvas : {"GameUI", "MenuCanvas", "LoadingCanvas", "ModalCanvas", "AdCanvas"}) {
         EXPECT_EQ(driver_->Find(canvas), nullptr) << canvas;
     }
     driver_->Step(2);
+}
+
+// The desktop's placeholder adverts on the interface's ad screen, through the ads service as
+// the app shows them: over everything, labelled in the reader's language, counting down; its
+// close button cuts a video short (no reward), a video seen to the end rewards.
+TEST_F(AppUIEndToEndTest, APlaceholderAdvertCoversEverythingCountsDownAndCloses) {
+    ui_->Texts().SetI18N(TextMap{{"AD_PLACEHOLDER_VIDEO_TITLE", "Rewarded video"},
+                                 {"AD_PLACEHOLDER_SUBTITLE", "Desktop placeholder"},
+                                 {"AD_PLACEHOLDER_SECONDS_LEFT", "{0} s left"},
+                                 {"BUTTON_CLOSE", "Close"}});
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Menu().ShowMainMenu();
+    Platform::ManualFrameTasks tasks;
+    Platform::AdsConfig config;
+    config.videoNetworkGameId = "desktop";
+    Platform::AdNetworks networks;
+    networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(tasks, ui_->AdScreen(), 3.0);
+    auto ads = Platform::AdsService::Create("reader-1", config, networks, tasks, {});
+    tasks.EndFrame();
+    const std::string root = AdPlaceholderScreen::kRootPath;
+    std::vector<std::string> results;
+    const auto show = [&] {
+        ads->Show(
+            Platform::AdSource::VideoNetwork, [&] { results.push_back("reward"); }, [&] { results.push_back("none"); });
+        driver_->Step(2);
+    };
+
+    show();
+    ASSERT_TRUE(Active(root));
+    EXPECT_EQ(TextAt(root + "/Panel/Title"), "Rewarded video");
+    EXPECT_EQ(TextAt(root + "/Panel/Subtitle"), "Desktop placeholder");
+    EXPECT_EQ(TextAt(root + "/Panel/Screen/SecondsLeft"), "3 s left");
+    EXPECT_EQ(TextAt(root + "/Panel/BtnClose/Text"), "Close");
+    EXPECT_FALSE(Press("menu/main/BtnShop")) << "the menu below takes no press";
+    tasks.Advance(1.0);
+    driver_->Step();
+    EXPECT_EQ(TextAt(root + "/Panel/Screen/SecondsLeft"), "2 s left");
+    ASSERT_TRUE(Press("ad/close"));
+    EXPECT_FALSE(Active(root));
+    tasks.EndFrame();
+    tasks.EndFrame();
+    EXPECT_EQ(results, std::vector<std::string>{"none"});
+
+    show();
+    ASSERT_TRUE(Active(root));
+    tasks.Advance(3.0);
+    tasks.EndFrame();
+    driver_->Step();
+    EXPECT_FALSE(Active(root));
+    EXPECT_EQ(results, (std::vector<std::string>{"none", "reward"}));
+    EXPECT_TRUE(Press("menu/main/BtnShop"));
 }
 
 TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {

@@ -224,6 +224,7 @@ void MenuPresenter::ShowTicketCounter(bool shown) { controller_.ShowTicketCounte
 void MenuPresenter::ShowMenuLayer(bool shown) { controller_.SetMenuLayerVisible(shown); }
 void MenuPresenter::HideMenuNotUser() { controller_.HideMenu(); }
 void MenuPresenter::SetAppPaused(bool paused) { controller_.IsPaused = paused; }
+void MenuPresenter::ShowReview(std::function<void(int32_t)> onReview) { controller_.ShowReview(std::move(onReview)); }
 void MenuPresenter::OpenDramaList() { controller_.OpenMoreStories(); }
 
 void MenuPresenter::SetSocialUrls(const ServerClient::SocialLinks& links) {

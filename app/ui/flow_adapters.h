@@ -92,6 +92,9 @@ public:
     void ShowMenuLayer(bool shown) override;
     void HideMenuNotUser() override;
     void SetAppPaused(bool paused) override;
+    // The menu's rating prompt with its rules (the settings' review state, the thank-you
+    // message, the store page, the review's analytics).
+    void ShowReview(std::function<void(int32_t score)> onReview) override;
     // The drama list link of the outside links (the menu's More Stories).
     void OpenDramaList() override;
 

@@ -332,8 +332,8 @@ TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
         std::vector<std::string> order;
         for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(*world_))
             order.push_back(canvas->GetObject().Name());
-        EXPECT_EQ(order,
-                  (std::vector<std::string>{"GameUI", "MenuCanvas", "JackpotCanvas", "LoadingCanvas", "ModalCanvas"}));
+        EXPECT_EQ(order, (std::vector<std::string>{"GameUI", "MenuCanvas", "JackpotCanvas", "LoadingCanvas",
+                                                   "ModalCanvas", "AdCanvas"}));
         driver_->Step(2);  // the loading screen comes up with the first frame
         app.Loading().ShowLoadingScreen(false);
         app.Menu().ShowMainMenu();

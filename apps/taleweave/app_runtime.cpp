@@ -307,15 +307,20 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         play.products = std::make_unique<ServerClientProducts>(s.Client());
         play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log, s.World());
         play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), s.Analytics(), log);
-        // Rewarded videos and the offer wall play on the desktop's placeholder networks (on
-        // while their ids are configured); the jackpot is the one mini-game.
-        Platform::AdsConfig ads;
-        ads.videoNetworkGameId = ProtectedConstants::VideoNetworkGameId();
-        ads.offerNetworkKey = ProtectedConstants::OfferNetworkKey();
+        // Every advert plays on the desktop's placeholder networks, drawn on the interface's
+        // ad screen (each network on while its ids are configured); the jackpot is the one
+        // mini-game.
         Platform::AdNetworks networks;
-        networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play.tasks);
-        networks.offerWall = std::make_shared<Platform::PlaceholderOfferWallNetwork>(*play.tasks, log);
-        play.ads = Platform::AdsService::Create(s.Identity().Uuid(), ads, networks, *play.tasks, CrashNote);
+        networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play.tasks, ui->AdScreen());
+        networks.offerWall = std::make_shared<Platform::PlaceholderOfferWallNetwork>(*play.tasks, log, ui->AdScreen());
+        networks.interstitial = std::make_shared<Platform::PlaceholderInterstitialNetwork>(*play.tasks, ui->AdScreen());
+        play.ads = Platform::AdsService::Create(s.Identity().Uuid(), ProtectedConstants::AdIds(), networks, *play.tasks,
+                                                CrashNote);
+        // A later chapter start shows the segmented interstitial when one is ready.
+        services.interstitialReady = [&play] { return play.ads->IsReady(Platform::AdSource::SegmentedInterstitial); };
+        services.showInterstitial = [&play](std::function<void()> closed) {
+            play.ads->Show(Platform::AdSource::SegmentedInterstitial, closed, closed);
+        };
         play.shop = std::make_unique<Commerce::DesktopShop>(
             Commerce::DesktopShopParts{s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, play.ads.get(),
                                        *play.tasks, log, s.Paths().persistentData});

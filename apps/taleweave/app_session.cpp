@@ -127,7 +127,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     services.setOrientation = [](DramaData::Orientation) {};  // the window keeps its shape
     services.download = DownloadThroughProvider;
     services.loadThumbnail = LoadTextureThroughProvider;
-    // No interstitial network on the desktop: a later chapter start shows the "start" house ad.
+    // Until `configureFlow` gives an interstitial network, a later chapter start shows the
+    // "start" house ad.
     services.interstitialReady = [] { return false; };
     services.showInterstitial = [](std::function<void()> closed) { closed(); };
     services.preferences = &session->world_->Settings();

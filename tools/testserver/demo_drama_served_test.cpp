@@ -188,6 +188,17 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"REVIEW_TITLE", 0},
     {"REVIEW_MESSAGE", 0},
     {"REVIEW_THANK_YOU_MESSAGE", 0},
+    // the desktop's placeholder adverts
+    {"AD_PLACEHOLDER_SUBTITLE", 0},
+    {"AD_PLACEHOLDER_VIDEO_TITLE", 0},
+    {"AD_PLACEHOLDER_VIDEO_NOTE", 0},
+    {"AD_PLACEHOLDER_OFFER_WALL_TITLE", 0},
+    {"AD_PLACEHOLDER_OFFER_WALL_NOTE", 0},
+    {"AD_PLACEHOLDER_OFFER_VIDEO_TITLE", 0},
+    {"AD_PLACEHOLDER_OFFER_VIDEO_NOTE", 0},
+    {"AD_PLACEHOLDER_INTERSTITIAL_TITLE", 0},
+    {"AD_PLACEHOLDER_INTERSTITIAL_NOTE", 0},
+    {"AD_PLACEHOLDER_SECONDS_LEFT", 1},
 };
 
 // The app's server client against the server with no --content: the language list, the

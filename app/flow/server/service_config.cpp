@@ -51,6 +51,8 @@ ServiceConfig ServiceConfig::Defaults() {
     // The desktop's placeholders take any id; a file may switch them off with an empty one.
     config.videoNetworkGameId = "desktop";
     config.offerNetworkKey = "desktop";
+    config.interstitialNetworkId = "desktop";
+    config.interstitialUnitId = "desktop-interstitial";
     config.socialPages["store_site"] = "https://play.google.com";
     return config;
 }
@@ -234,5 +236,15 @@ std::string ProtectedConstants::OfferNetworkKey() { return Value(7); }
 std::string ProtectedConstants::InterstitialNetworkId() { return Value(8); }
 std::string ProtectedConstants::InterstitialUnitId() { return Value(9); }
 std::string ProtectedConstants::SegmentedInterstitialUnitId() { return Value(10); }
+
+Platform::AdsConfig ProtectedConstants::AdIds() {
+    Platform::AdsConfig ads;
+    ads.offerNetworkKey = OfferNetworkKey();
+    ads.interstitialNetworkId = InterstitialNetworkId();
+    ads.interstitialUnitId = InterstitialUnitId();
+    ads.segmentedInterstitialUnitId = SegmentedInterstitialUnitId();
+    ads.videoNetworkGameId = VideoNetworkGameId();
+    return ads;
+}
 
 }  // namespace Taleweave::App

@@ -2,8 +2,9 @@
 // The app's service configuration: the server's hosts, the OAuth client secret and the ids and
 // keys of the outside services, and the product's social pages. Values come from the file named
 // by TW_SERVICE_CONFIG, else <config dir>/"services.json"; without a file the development
-// defaults hold (the loopback server, the development secret, the desktop's placeholder video
-// and offer wall on, every other outside service off, no social page). The file is read only when it
+// defaults hold (the loopback server, the development secret, the desktop's placeholder video,
+// offer wall and standard interstitial on, the segmented interstitial and every other outside
+// service off, no social page). The file is read only when it
 // belongs to the user and nobody else may read or write it (mode 0600). API and token hosts
 // follow the address rule (platform/net/address_rule.h). No value is ever logged or put in an error.
 //
@@ -19,6 +20,7 @@
 
 #include "app/flow/server/server_client.h"
 #include "common/result.h"
+#include "platform/services/ads_service.h"
 
 namespace Taleweave::App {
 
@@ -50,8 +52,8 @@ struct ServiceConfig {
                                                       "vk_community_url",     "store_site"};
 
     // The loopback server on port 8080 with the shared endpoint paths, the development
-    // secret, the desktop's stand-ins of the video and offer-wall networks, and the store's
-    // site.
+    // secret, the desktop's stand-ins of the video, offer-wall and interstitial networks (the
+    // segmented interstitial unit left empty), and the store's site.
     static ServiceConfig Defaults();
     // Points both hosts at a server's base URL ("http://127.0.0.1:PORT").
     void UseServer(std::string_view baseUrl);
@@ -91,6 +93,9 @@ public:
     static std::string InterstitialNetworkId();
     static std::string InterstitialUnitId();
     static std::string SegmentedInterstitialUnitId();
+    // The five advertising values as the ads service takes them: an empty one switches its
+    // network (or interstitial unit) off.
+    static Platform::AdsConfig AdIds();
 
     // Each byte XORed with the key byte at the same place, the key repeating; as UTF-8 text.
     static std::string Decode(std::span<const uint8_t> enciphered, std::span<const uint8_t> key);

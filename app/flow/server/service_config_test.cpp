@@ -96,6 +96,26 @@ TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnBy
     EXPECT_NE(refused.error().find("\"store_site\" is not a text"), std::string::npos);
 }
 
+// Every advertising value reaches the ads service as the file has it, an empty one as empty
+// (which switches that network or unit off); by default the desktop's placeholders are on,
+// but for the segmented interstitial.
+TEST_F(ServiceConfigTest, EveryAdIdReachesTheAdsServiceAndAnEmptyOneSwitchesItOff) {
+    const auto ids = [](const Platform::AdsConfig& a) {
+        return std::vector<std::string>{a.videoNetworkGameId, a.offerNetworkKey, a.interstitialNetworkId,
+                                        a.interstitialUnitId, a.segmentedInterstitialUnitId};
+    };
+    ProtectedConstants::Install(ServiceConfig::Defaults());
+    EXPECT_EQ(ids(ProtectedConstants::AdIds()),
+              (std::vector<std::string>{"desktop", "desktop", "desktop", "desktop-interstitial", ""}));
+    auto config = LoadServiceConfig(Write(R"({"video_network_game_id":"","offer_network_key":"key-3",
+        "interstitial_network_id":"app-9","interstitial_unit_id":"","segmented_interstitial_unit_id":"seg-2"})",
+                                          0600),
+                                    false);
+    ASSERT_TRUE(config) << config.error();
+    ProtectedConstants::Install(*config);
+    EXPECT_EQ(ids(ProtectedConstants::AdIds()), (std::vector<std::string>{"", "key-3", "app-9", "", "seg-2"}));
+}
+
 TEST(HostRule, ACheckedConfigurationNamesTheHostThatBreaksIt) {
     ServiceConfig config = ServiceConfig::Defaults();
     EXPECT_TRUE(CheckServiceHosts(config));

@@ -109,9 +109,9 @@ public:
     void ShowTicketCounter(bool shown) override { ticketCounter = shown; }
     void ShowMenuLayer(bool shown) override { calls.push_back(shown ? "menuLayer:on" : "menuLayer:off"); }
     void HideMenuNotUser() override { calls.push_back("hideMenu"); }
-    void ShowReview(std::function<void()> done) override {
+    void ShowReview(std::function<void(int32_t)> onReview) override {
         calls.push_back("review");
-        if (done) done();
+        if (onReview) onReview(0);
     }
     void OpenDramaList() override { calls.push_back("dramaList"); }
     void SetAppPaused(bool paused) override { calls.push_back(paused ? "appPaused" : "appResumed"); }

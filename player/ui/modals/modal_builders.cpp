@@ -21,6 +21,8 @@ constexpr Platform::Color kLayerColor{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr Platform::Color kPanelColor{0.98f, 0.97f, 0.94f, 1.0f};
 constexpr Platform::Color kButtonColor{0.85f, 0.55f, 0.25f, 1.0f};
 constexpr Platform::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Platform::Color kStarOffColor{0.78f, 0.76f, 0.72f, 1.0f};
+constexpr Platform::Color kStarOnColor{0.96f, 0.71f, 0.16f, 1.0f};
 constexpr float kPanelWidth = 440.0f;
 
 // A panel of the given height centred in the layer. Like the layer, it starts active: its view
@@ -284,11 +286,24 @@ ModalReview& ReviewPanel(Object& layer, int stars) {
     view._caption = &PlacedLabel(o, "Caption", "REVIEW_TITLE", 20, 36, 24);
     view._message = &PlacedLabel(o, "Message", "REVIEW_MESSAGE", 60, 60, 20);
     Object& row = UiBuild::UiObject(o, "Stars");
-    RectTransform::Of(row).Place({0.5f, 0.5f}, {0.0f, 10.0f}, {60.0f * static_cast<float>(stars), 50.0f});
+    RectTransform::Of(row).Place({0.5f, 0.5f}, {0.0f, -15.0f}, {60.0f * static_cast<float>(stars), 50.0f});
     for (int i = 0; i < stars; ++i) {
-        Platform::UI::Toggle& star = UiBuild::MakeToggle(row, "Star" + std::to_string(i), "");
+        // A tile with a star on it, gold while lit; the whole tile takes the press.
+        Platform::UI::Toggle& star = UiBuild::MakeToggle(row, "Star" + std::to_string(i), "\u2605");
         RectTransform::Of(star.GetObject())
-            .Place({0.0f, 0.5f}, {30.0f + 60.0f * static_cast<float>(i), 0.0f}, {50.0f, 50.0f});
+            .Place({0.0f, 0.5f}, {5.0f + 60.0f * static_cast<float>(i), 0.0f}, {50.0f, 50.0f});
+        Object& tile = *star.GetObject().FindChild("Background");
+        RectTransform::Of(tile).Stretch();
+        tile.GetComponent<Platform::UI::Image>()->SetColor(kStarOffColor);
+        Object& lit = *tile.FindChild("Checkmark");
+        RectTransform::Of(lit).Stretch();
+        lit.GetComponent<Platform::UI::Image>()->SetColor(kStarOnColor);
+        Text& glyph = *star.GetObject().FindChild("Label")->GetComponent<Text>();
+        RectTransform::Of(glyph.GetObject()).Stretch();
+        glyph.SetFontSize(34);
+        glyph.SetColor(kWhite);
+        glyph.SetAlignment(TextAnchor::MiddleCenter);
+        glyph.SetRaycastTarget(false);
         view._stars.emplace_back(&star);
     }
     view._submitText = ButtonText(
