@@ -293,6 +293,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.width = width;
         stageOptions.height = height;
         stageOptions.contentView = ui->Game();
+        stageOptions.textBoxRect = GameTextBoxX(ui->Game());
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
         stageOptions.http = s.SharedHttp();
         stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame

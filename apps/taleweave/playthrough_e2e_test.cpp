@@ -174,6 +174,10 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 160, {242, 242, 242}, 6));
     EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
+    // The chapter's margin command moved the text box 12 units to the right: the scene shows
+    // where its left edge was.
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 18, 940, {234, 173, 139}, 16));
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 30, 940, {106, 81, 78}, 16));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
     const std::string before = ServerSave();
     EXPECT_NE(before.find(R"(\"episodeId\":\"ep1\",\"chapterId\":\"ep1-ch1\",\"commandId\":\"follow\")"),
