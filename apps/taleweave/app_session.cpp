@@ -19,6 +19,22 @@
 
 namespace Taleweave::App {
 
+namespace {
+
+// A note of the crash reporter under its own key; a reporter that fails is not heard of.
+void CrashNote(std::string_view key, std::string_view value) {
+    try {
+        if (const auto reporter = Player::UI::CrashReportMetadata::Reporter()) {
+            reporter->SetUserMetadata(std::string(key), Player::UI::CrashReportMetadata::CutToUnits(
+                                                            value, Player::UI::CrashReportMetadata::kMaxUnits));
+        }
+    } catch (...) {
+        Platform::ProcessLog().Debug("the crash note " + std::string(key) + " is not recorded");
+    }
+}
+
+}  // namespace
+
 AppSession::AppSession(AppSessionOptions options) : options_(std::move(options)) {}
 
 AppSession::~AppSession() {
@@ -47,6 +63,10 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     Player::SetContextWorld(session->story_.Context(), session->world_.get());
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
+    session->paths_ = paths;
+    // The crash reporter first, so that the build's notes below reach it.
+    if (o.afterWorld) o.afterWorld(*session);
+    Platform::BuildInfo::Initialize(Platform::BuildInfo::BuiltInText(), CrashNote, log);
 
     std::filesystem::path file = ServiceConfigPath(paths.config);
     bool named = file != paths.config / std::string(kServiceConfigFileName);
@@ -66,7 +86,6 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->keys_ = std::make_unique<Platform::DesktopKeyStore>(paths.config / "keys");
     session->secrets_ = std::make_unique<Platform::DesktopSecretStore>(paths.config / "secrets", *session->keys_);
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);
-    Platform::BuildInfo::Initialize(Platform::BuildInfo::BuiltInText(), nullptr, log);
     Common::RegisterUserIdentityTypes();
     Common::UserIdentity::Services identityServices{
         *session->ids_, *session->keys_,
@@ -100,7 +119,6 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
     session->client_->SetSocialPages(SocialPagesOf(*config));
 
-    session->paths_ = paths;
     if (o.beforeFlow) o.beforeFlow(*session, o);
     if (o.loading == nullptr || o.menu == nullptr || o.urls == nullptr) {
         if (error) *error = "the app has no user interface to show";

@@ -47,6 +47,10 @@ struct AppSessionOptions {
     IMenuPresenter* menu = nullptr;
     IUrlOpener* urls = nullptr;
     ILanguageTable* texts = nullptr;  // none: a plain table of the downloaded texts
+    // Called once the world and the app's folders exist, before anything writes a crash note
+    // (the build information first, then the device account and its game-services states):
+    // the place to install the crash reporter. May be empty.
+    std::function<void(AppSession& session)> afterWorld;
     // Called once the world and the server client exist and before the flow is made: the
     // place to build a user interface in the session's world (setting the three pointers
     // above) and to add the flow's further steps to `services`. May be empty.

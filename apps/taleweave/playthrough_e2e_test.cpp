@@ -264,6 +264,15 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     const std::string report = ReadText(data / "data" / "crash" / "crash.txt");
     EXPECT_EQ(report.rfind("signal 11 (SIGSEGV)\nnotes:\n", 0), 0u) << report;
     EXPECT_NE(report.find("userID=100001\n"), std::string::npos) << report;
+    // The build that crashed, as `taleweave --version` names it.
+    const std::string version = Taleweave::Tools::Testing::RunToEnd({TW_TALEWEAVE_EXE, "--version"}, dir_).out;
+    const size_t build = version.find("(build ");
+    const size_t commit = version.find(", commit ");
+    ASSERT_TRUE(build != std::string::npos && commit != std::string::npos) << version;
+    const std::string buildId = version.substr(build + 7, commit - build - 7);
+    const std::string gitCommit = version.substr(commit + 9, version.find(',', commit + 9) - commit - 9);
+    EXPECT_NE(report.find("buildID=" + buildId + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("gitCommit=" + gitCommit + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("stack:\n"), std::string::npos) << report;
     EXPECT_GE(CountOf(report, "[0x"), 3u) << report;
 
