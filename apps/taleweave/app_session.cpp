@@ -87,10 +87,13 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->secrets_ = std::make_unique<Platform::DesktopSecretStore>(paths.config / "secrets", *session->keys_);
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);
     Common::RegisterUserIdentityTypes();
+    // The desktop's game services sign the configured player in; the build's game-services
+    // key decides whether they are used at all.
+    session->gameServices_ = std::make_unique<Platform::DesktopGameServices>(config->gameServicesPlayerId);
     Common::UserIdentity::Services identityServices{
         *session->ids_, *session->keys_,
         [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
-        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, nullptr};
+        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, session->gameServices_.get()};
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
     session->http_ = std::make_shared<Platform::HttpClient>();
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
@@ -132,7 +135,10 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     services.world = session->world_.get();
     services.appAnalytics = session->analytics_.get();
     services.referrer = AnalyticsReferrer(*session->analytics_, log);
-    services.signIn = [](auto signedIn) { signedIn(std::nullopt); };  // no game services on the desktop
+    // The login's account id: the player the game services signed in, or none.
+    services.signIn = [identity = session->identity_.get()](std::function<void(std::optional<std::string>)> signedIn) {
+        identity->AuthGPG(std::move(signedIn));
+    };
     UseStoryEngine(services);
     services.onLogin = [] {};
     services.crashNote = [](std::string_view, std::string_view) {};

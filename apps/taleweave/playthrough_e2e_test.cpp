@@ -2,7 +2,9 @@
 // start picks English, logs in, downloads the demo drama and its first chapter, and the reader
 // names themselves, reads (the chapter opens with a wait that starts while the hero still
 // walks, and its next line is timed before the walk ends: taps move it on all the same), and
-// takes a choice, which is saved on the device and on the server. The app is then killed
+// takes a choice, which is saved on the device and on the server; the desktop's game services
+// sign the demo player in (the run command's service configuration) and the login carries
+// the player's id. The story's margin command moves the text box. The app is then killed
 // (SIGKILL) in the middle of the chapter; the next start goes on at the saved command, the
 // chapter's end gives its bonus and the next chapter plays, a third start buys rubies in the
 // shop (credited once, nothing left pending, reported) and opens the offer wall, a fourth
@@ -10,7 +12,7 @@
 // the "back" house banner around a pause and copies the reader's id, and a fifth switches to
 // Japanese. The same first start runs once more in a real window under Xvfb when xvfb-run is
 // installed. The server's strict checking logs no PROTOCOL line throughout. Also: a fatal
-// signal's crash report told at the next start, the tickets notice and the mini-game's points
+// signal's crash report, naming the build, told at the next start, the tickets notice and the mini-game's points
 // of an account short of tickets, a failed step's and an error screen's exit statuses, and
 // `taleweave --version`.
 
@@ -94,6 +96,15 @@ std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" /
 std::string SettingsScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "settings.input"); }
 std::string JapaneseScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "japanese.input"); }
 
+// The run command's service configuration in the app's data folder `data`, owner-only as the
+// app requires.
+void InstallDemoServices(const fs::path& data) {
+    const fs::path file = data / "config" / "services.json";
+    fs::create_directories(file.parent_path());
+    WriteText(file, ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "services.json"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // The first start's script up to its first line (in English, the list's first language), then
 // `more`.
 std::string ToTheFirstLine(const std::string& more) {
@@ -154,6 +165,7 @@ protected:
 TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNextPlays) {
     StartServer();
     const fs::path data = dir_ / "data";
+    InstallDemoServices(data);
     // First start, killed after the choice has reached the server.
     {
         ChildProcess app(App(FirstStartScript(true), "first", data, dir_ / "shots1", true), dir_ / "first.log");
@@ -184,6 +196,12 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
               std::string::npos)
         << before;
     EXPECT_NE(before.find("\"ruby\": 60"), std::string::npos) << before;
+    // Signed in as the configured player: the login carried its id, the crash notes its
+    // first four characters.
+    EXPECT_NE(before.find("\"account_id\": \"g4815162342\""), std::string::npos) << before;
+    EXPECT_EQ(CountOf(server_->Log(), "login: account id g4815162342\n"), 1u) << server_->Log();
+    EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("gpg=g481\n"), std::string::npos)
+        << ReadText(data / "data" / "crash" / "notes.txt");
 
     // Second start on the same device: straight back to the saved command, on to the chapter's
     // end with its bonus, and into the next chapter.
@@ -273,6 +291,9 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     const std::string gitCommit = version.substr(commit + 9, version.find(',', commit + 9) - commit - 9);
     EXPECT_NE(report.find("buildID=" + buildId + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find("gitCommit=" + gitCommit + "\n"), std::string::npos) << report;
+    // No game services configured: no sign-in, and the login carried no account id.
+    EXPECT_EQ(report.find("gpg="), std::string::npos) << report;
+    EXPECT_EQ(CountOf(server_->Log(), "login: no account id\n"), 1u) << server_->Log();
     EXPECT_NE(report.find("stack:\n"), std::string::npos) << report;
     EXPECT_GE(CountOf(report, "[0x"), 3u) << report;
 

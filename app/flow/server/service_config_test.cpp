@@ -96,6 +96,20 @@ TEST_F(ServiceConfigTest, TheSocialPagesComeFromTheFileAndThePlaceholdersAreOnBy
     EXPECT_NE(refused.error().find("\"store_site\" is not a text"), std::string::npos);
 }
 
+TEST_F(ServiceConfigTest, TheDesktopGameServicesPlayerComesFromTheFile) {
+    EXPECT_EQ(ServiceConfig::Defaults().gameServicesAppId, "");  // no sign-in by default
+    EXPECT_EQ(ServiceConfig::Defaults().gameServicesPlayerId, "");
+    auto config = LoadServiceConfig(
+        Write(R"({"game_services_app_id":"desktop","game_services_player_id":"g4815162342"})", 0600), false);
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->gameServicesAppId, "desktop");
+    EXPECT_EQ(config->gameServicesPlayerId, "g4815162342");
+    auto refused = LoadServiceConfig(Write(R"({"game_services_player_id": ["g4815162342"]})", 0600), false);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("\"game_services_player_id\" is not a text"), std::string::npos);
+    EXPECT_EQ(refused.error().find("g4815162342"), std::string::npos);
+}
+
 TEST(HostRule, HttpsEverywhereAndPlainHttpOnLoopbackOnly) {
     struct Case {
         const char* url;
