@@ -3,7 +3,8 @@
 # on a free loopback port unless --server URL names another server). With a display the app
 # opens a window and the reader plays; the app's data stays in build/run-data/ between runs,
 # so a second run goes on where the first stopped. Without a display the run is headless and
-# scripted (scripts/demo/*.input), from nothing: a first start that picks English, logs in,
+# scripted (scripts/demo/*.input), from nothing: a first start that picks English, signs in to
+# the desktop's game services as the demo player (scripts/demo/services.json), logs in,
 # downloads, names the reader and takes a choice; a second start that goes on at the saved
 # place to the chapter's end and into the next chapter; a third that buys rubies in the shop
 # and opens the offer wall; a fourth that changes the settings under the menu, sees the house
@@ -46,6 +47,9 @@ windowed=""
 # A headless run is a scripted first start: it begins from nothing.
 [ -z "$windowed" ] && rm -rf "$data"
 mkdir -p "$data"
+# The demo's service configuration (owner-only, as the app requires): the desktop's game
+# services sign the demo player in, whose id the login carries. Kept once there.
+[ -e "$data/config/services.json" ] || install -D -m 600 scripts/demo/services.json "$data/config/services.json"
 server=""
 log=""
 cleanup() {

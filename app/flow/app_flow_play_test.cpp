@@ -682,10 +682,6 @@ TEST(AppFlowPlay, BacklogKeysAndChapterLookups) {
     EXPECT_EQ(AppFlow::FindChapter(&drama, "e1", "c4"), nullptr);
     EXPECT_EQ(AppFlow::FindChapter(nullptr, "e1", "c1"), nullptr);
 
-    EXPECT_EQ(DataSizeText(1536, 3072), "1.50MB / 3.00MB");
-    EXPECT_EQ(DataSizeText(128, 384), "0.12MB / 0.38MB");  // halves to the even digit
-    EXPECT_EQ(DataSizeText(0, 1), "0.00MB / 0.00MB");
-
     EXPECT_EQ(PlayController::LegacyEpisodeId(drama, "c3"), 2);
     EXPECT_EQ(PlayController::LegacyChapterId(drama, "c2"), 2);
     EXPECT_EQ(PlayController::LegacyEpisodeId(drama, "zz"), 0);

@@ -32,13 +32,10 @@ public:
     // A list modal; `onChosen` gets the chosen item, or none when the modal was closed without.
     virtual void ShowList(std::string title, std::vector<std::string> items,
                           std::function<void(std::optional<std::string>)> onChosen) = 0;
-    // The loading screen's size text from kilobytes (DataSizeText), and its progress bar (0 to 1).
+    // The loading screen's size text from kilobytes, and its progress bar (0 to 1).
     virtual void SetDataSize(int32_t sizeKb, int32_t totalKb) = 0;
     virtual void SetProgress(float fraction) = 0;
 };
-
-// "1.50MB / 3.00MB": kilobytes as megabytes with two decimals, rounded to nearest, ties to even.
-std::string DataSizeText(int32_t sizeKb, int32_t totalKb);
 
 // One entry of the season selection.
 struct SeasonItem {

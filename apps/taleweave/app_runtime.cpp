@@ -240,11 +240,10 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     session.serverUrl = options.serverUrl;
     session.dataDir = options.dataDir;
     DesktopServices desktop;
-    session.beforeFlow = [&](AppSession& s, AppSessionOptions& o) {
-        Platform::World& world = s.World();
-        Platform::Logger& log = world.Log();
-        // The crash reporter first, so that it covers everything after; the last run's report
-        // is told once.
+    session.afterWorld = [&](AppSession& s) {
+        // The crash reporter first, so that it covers everything after (the build's notes
+        // included); the last run's report is told once.
+        Platform::Logger& log = s.World().Log();
         const std::filesystem::path crashFolder = s.Paths().persistentData / "crash";
         if (std::optional<std::string> last = Platform::DesktopCrashReporter::TakeLastCrash(crashFolder)) {
             log.Error("The last run ended in a crash: " + CrashSummary(*last) +
@@ -257,6 +256,10 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         } else {
             log.Error("no crash reports: " + crashError);
         }
+    };
+    session.beforeFlow = [&](AppSession& s, AppSessionOptions& o) {
+        Platform::World& world = s.World();
+        Platform::Logger& log = world.Log();
         desktop.presenter = Platform::MakeDesktopNotificationPresenter(log);
         desktop.notificationCenter = std::make_unique<Platform::DesktopNotificationCenter>(
             s.Paths().persistentData, world.Clock(), *desktop.presenter, log);
@@ -293,6 +296,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         stageOptions.width = width;
         stageOptions.height = height;
         stageOptions.contentView = ui->Game();
+        stageOptions.textBoxRect = GameTextBoxX(ui->Game());
         stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
         stageOptions.http = s.SharedHttp();
         stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame

@@ -19,6 +19,22 @@
 
 namespace Taleweave::App {
 
+namespace {
+
+// A note of the crash reporter under its own key; a reporter that fails is not heard of.
+void CrashNote(std::string_view key, std::string_view value) {
+    try {
+        if (const auto reporter = Player::UI::CrashReportMetadata::Reporter()) {
+            reporter->SetUserMetadata(std::string(key), Player::UI::CrashReportMetadata::CutToUnits(
+                                                            value, Player::UI::CrashReportMetadata::kMaxUnits));
+        }
+    } catch (...) {
+        Platform::ProcessLog().Debug("the crash note " + std::string(key) + " is not recorded");
+    }
+}
+
+}  // namespace
+
 AppSession::AppSession(AppSessionOptions options) : options_(std::move(options)) {}
 
 AppSession::~AppSession() {
@@ -47,6 +63,10 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     Player::SetContextWorld(session->story_.Context(), session->world_.get());
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
+    session->paths_ = paths;
+    // The crash reporter first, so that the build's notes below reach it.
+    if (o.afterWorld) o.afterWorld(*session);
+    Platform::BuildInfo::Initialize(Platform::BuildInfo::BuiltInText(), CrashNote, log);
 
     std::filesystem::path file = ServiceConfigPath(paths.config);
     bool named = file != paths.config / std::string(kServiceConfigFileName);
@@ -66,12 +86,14 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->keys_ = std::make_unique<Platform::DesktopKeyStore>(paths.config / "keys");
     session->secrets_ = std::make_unique<Platform::DesktopSecretStore>(paths.config / "secrets", *session->keys_);
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);
-    Platform::BuildInfo::Initialize(Platform::BuildInfo::BuiltInText(), nullptr, log);
     Common::RegisterUserIdentityTypes();
+    // The desktop's game services sign the configured player in; the build's game-services
+    // key decides whether they are used at all.
+    session->gameServices_ = std::make_unique<Platform::DesktopGameServices>(config->gameServicesPlayerId);
     Common::UserIdentity::Services identityServices{
         *session->ids_, *session->keys_,
         [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
-        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, nullptr};
+        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, session->gameServices_.get()};
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
     session->http_ = std::make_shared<Platform::HttpClient>();
     session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
@@ -100,7 +122,6 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
     session->client_->SetSocialPages(SocialPagesOf(*config));
 
-    session->paths_ = paths;
     if (o.beforeFlow) o.beforeFlow(*session, o);
     if (o.loading == nullptr || o.menu == nullptr || o.urls == nullptr) {
         if (error) *error = "the app has no user interface to show";
@@ -114,7 +135,10 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     services.world = session->world_.get();
     services.appAnalytics = session->analytics_.get();
     services.referrer = AnalyticsReferrer(*session->analytics_, log);
-    services.signIn = [](auto signedIn) { signedIn(std::nullopt); };  // no game services on the desktop
+    // The login's account id: the player the game services signed in, or none.
+    services.signIn = [identity = session->identity_.get()](std::function<void(std::optional<std::string>)> signedIn) {
+        identity->AuthGPG(std::move(signedIn));
+    };
     UseStoryEngine(services);
     services.onLogin = [] {};
     services.crashNote = [](std::string_view, std::string_view) {};

@@ -1,7 +1,8 @@
 #pragma once
 // AppSession: the app's server session and start chain put together for one run: the service
 // configuration (with --server pointing both hosts at one server), the user data under
-// --data-dir, the device ids, the HTTP client polled once per frame, the request sender, the
+// --data-dir, the device ids with the desktop's game-services sign-in (the player configured as
+// "game_services_player_id"), the HTTP client polled once per frame, the request sender, the
 // server client, the analytics queue and the app flow with every service it works through
 // chosen here (what the desktop has, or its "none"), all on one world's frames. The session owns
 // the run's one context (Platform::Context, with its story part Player::StoryContext), current
@@ -28,6 +29,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
+#include "platform/services/desktop_game_services.h"
 #include "platform/services/desktop_key_store.h"
 #include "platform/services/desktop_secret_store.h"
 #include "platform/services/frame_tasks.h"
@@ -47,6 +49,10 @@ struct AppSessionOptions {
     IMenuPresenter* menu = nullptr;
     IUrlOpener* urls = nullptr;
     ILanguageTable* texts = nullptr;  // none: a plain table of the downloaded texts
+    // Called once the world and the app's folders exist, before anything writes a crash note
+    // (the build information first, then the device account and its game-services states):
+    // the place to install the crash reporter. May be empty.
+    std::function<void(AppSession& session)> afterWorld;
     // Called once the world and the server client exist and before the flow is made: the
     // place to build a user interface in the session's world (setting the three pointers
     // above) and to add the flow's further steps to `services`. May be empty.
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<Platform::DesktopKeyStore> keys_;
     std::unique_ptr<Platform::DesktopSecretStore> secrets_;
     std::unique_ptr<DeviceIds> ids_;
+    std::unique_ptr<Platform::DesktopGameServices> gameServices_;  // outlives the identity that signs in
     std::unique_ptr<Common::UserIdentity> identity_;
     std::shared_ptr<Platform::HttpClient> http_;
     std::unique_ptr<HttpClientExchange> exchange_;

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/flow/testing/recording_ui.h"
 #include "apps/taleweave/composition.h"
@@ -26,6 +28,7 @@
 #include "platform/core/context.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
+#include "platform/services/build_info.h"
 #include "player/engine/story_context.h"
 #include "player/scene/video/native_video_player_corvane.h"
 #include "player/ui/menus/crash_report_metadata.h"
@@ -39,6 +42,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Testing::RecordingUI;
+
+// How many of `lines` end with `end`.
+size_t CountIf(const std::vector<std::string>& lines, const std::string& end) {
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.ends_with(end); }));
+}
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -67,6 +76,7 @@ protected:
         options.loading = &ui_;
         options.menu = &ui_;
         options.urls = &ui_;
+        options.afterWorld = afterWorld_;
         std::string error;
         session_ = AppSession::Create(options, &error);
         ASSERT_TRUE(session_) << error;
@@ -112,6 +122,7 @@ protected:
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Tools::TestServer> server_;
     std::unique_ptr<AppSession> session_;
+    std::function<void(AppSession&)> afterWorld_;
     RecordingUI ui_;
 };
 
@@ -137,6 +148,52 @@ TEST_F(SessionTest, TheChainReachesTheMainMenuWithoutProtocolFaultsAndASecondSta
     const std::string& guid = session_->Identity().Guid();
     EXPECT_EQ(std::search(ug->begin(), ug->end(), guid.begin(), guid.end()), ug->end());
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u);
+}
+
+// The login's account id is the player the desktop's game services signed in, as the service
+// configuration names it, and the crash notes hold the sign-in's state; without a player, or
+// without the build's game-services key, the login carries none. The crash notes, heard from
+// the start, name the build too.
+TEST_F(SessionTest, TheLoginCarriesThePlayerTheGameServicesSignedIn) {
+    struct Case {
+        const char* config;
+        const char* accountId;  // empty: none
+        const char* gpg;        // null: no state recorded
+    } cases[] = {
+        {R"({"game_services_app_id":"desktop","game_services_player_id":"abcdefgh"})", "abcdefgh", "abcd"},
+        {R"({"game_services_app_id":"desktop","game_services_player_id":"abc"})", "abc", "abc"},
+        {R"({"game_services_app_id":"desktop"})", "", "an"},
+        {R"({"game_services_player_id":"abcdefgh"})", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        session_.reset();
+        ui_ = RecordingUI{};
+        server_->Log().Clear();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "config");
+        { std::ofstream(dir_ / "config" / "services.json") << c.config; }
+        fs::permissions(dir_ / "config" / "services.json", fs::perms::owner_read | fs::perms::owner_write);
+        const auto notes = std::make_shared<Player::UI::MemoryCrashReporter>();
+        afterWorld_ = [notes](AppSession&) { Player::UI::CrashReportMetadata::SetReporter(notes); };
+        Open();
+        EXPECT_EQ(notes->values["buildID"], Platform::BuildInfo::Current().buildID);
+        EXPECT_EQ(notes->values["gitCommit"], Platform::BuildInfo::Current().gitCommit);
+        session_->Start();
+        ASSERT_TRUE(AtMainMenu());
+        const auto account = server_->AccountOf(session_->Identity().Uuid());
+        ASSERT_TRUE(account);
+        EXPECT_EQ(account->account_id, c.accountId);
+        const std::string told = *c.accountId ? std::string("account id ") + c.accountId : "no account id";
+        EXPECT_EQ(CountIf(server_->Log().Lines(), "login: " + told), 1u)
+            << ::testing::PrintToString(server_->Log().Lines());
+        if (c.gpg) {
+            EXPECT_EQ(notes->values["gpg"], c.gpg);
+        } else {
+            EXPECT_FALSE(notes->values.contains("gpg"));
+        }
+        EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().Lines());
+    }
 }
 
 TEST_F(SessionTest, ServerFaultsShowTheirScreensAndOkRetries) {

@@ -9,6 +9,8 @@
 #include "assets/delivery/request_runner_host.h"
 #include "assets/texture_loader.h"
 #include "platform/core/world.h"
+#include "platform/ui/rect_transform.h"
+#include "player/ui/ingame/game_text_ui.h"
 
 namespace Taleweave::App {
 
@@ -20,6 +22,18 @@ Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder, Platf
         TextureLoader::Load(
             name, [onLoaded = std::move(onLoaded)](std::shared_ptr<Platform::Texture2D> texture) { onLoaded(texture); },
             cache.get());
+    };
+}
+
+std::function<void(float x)> GameTextBoxX(const std::shared_ptr<Player::UI::GameViewAdapter>& game) {
+    return [weak = std::weak_ptr<Player::UI::GameViewAdapter>(game)](float x) {
+        const std::shared_ptr<Player::UI::GameViewAdapter> view = weak.lock();
+        Player::UI::GameTextUI* box = view ? view->TextBox() : nullptr;
+        if (box == nullptr) return;
+        Platform::UI::RectTransform& rect = Platform::UI::RectTransform::Of(box->GetObject());
+        Platform::Vector2 position = rect.AnchoredPosition();
+        position.x = x;
+        rect.SetAnchoredPosition(position);
     };
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The desktop's parts of the composition that are more than one call: the house banners'
 // picture cache, the packaged resources' folder, the crash reporter's notes and its report of
-// the last run, the notification centre's frames, and the story engine's settings.
+// the last run, the notification centre's frames, the story engine's settings, and the text
+// box the story's margin command moves.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/host/clipboard.h"
 #include "platform/services/crash_reporter.h"
 #include "platform/services/desktop_notifications.h"
+#include "player/ui/ingame/game_view_adapter.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/menu_controller.h"
 #include "player/ui/menus/menu_types.h"
@@ -22,6 +25,10 @@ namespace Taleweave::App {
 // cache's "adbanners"), decoded by the texture loader; the downloads move on the frames of
 // `world`, which outlives the loader.
 Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder, Platform::World& world);
+
+// Sets the local x of the game screen's text box rectangle (y kept): the box's pivot from the
+// middle of the screen, as the box is laid out across it. Does nothing once the screen is gone.
+std::function<void(float x)> GameTextBoxX(const std::shared_ptr<Player::UI::GameViewAdapter>& game);
 
 // The folder of the app's packaged resources: "packaged" beside the executable.
 std::filesystem::path PackagedFolder();

@@ -12,6 +12,7 @@
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
 #include "player/engine/modules/audio/audio.h"
+#include "player/engine/modules/experimental/experimental.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
 #include "player/scene/anchor_node.h"
@@ -97,6 +98,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     world.CreateObject("general").AddComponent<Player::General>();
     world.CreateObject("content").AddComponent<Player::Content>();
     world.CreateObject("qte").AddComponent<Player::QTE>();
+    world.CreateObject("experimental").AddComponent<Player::Experimental>(options.textBoxRect);
 
     // The transitions come before the scene, so that at a batch start the snapshot of the last
     // state is taken before the scene changes.

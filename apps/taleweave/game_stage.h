@@ -1,10 +1,10 @@
 #pragma once
 // GameStage: the story's stage in a world: the story's context (Player::StoryContext, current
 // while the stage lives), the story engine and its modules (texts and choices, mini-games,
-// scene transitions, sound), the 2D scene with its cameras and every node kind, and the engine
-// and platform hooks installed through Compose. The chapter and scene data are then given
-// through the engine's and the scene's own operations; Draw draws the scene and the transition
-// overlays once a frame.
+// the experimental commands, scene transitions, sound), the 2D scene with its cameras and every
+// node kind, and the engine and platform hooks installed through Compose. The chapter and scene
+// data are then given through the engine's and the scene's own operations; Draw draws the scene
+// and the transition overlays once a frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +45,9 @@ public:
         std::shared_ptr<Common::IResourceSource> resources;
         // Where the story's texts and choices show; may be null.
         std::shared_ptr<Player::Content::IView> contentView;
+        // Sets the local x of that view's text box rectangle (the story's margin command);
+        // may be empty.
+        std::function<void(float x)> textBoxRect;
         // True while the pointer is over the user interface; may be empty.
         std::function<bool()> isPointerOverUI;
         // Fetches sounds and videos named by web address; may be null.

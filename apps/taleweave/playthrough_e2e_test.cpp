@@ -2,7 +2,9 @@
 // start picks English, logs in, downloads the demo drama and its first chapter, and the reader
 // names themselves, reads (the chapter opens with a wait that starts while the hero still
 // walks, and its next line is timed before the walk ends: taps move it on all the same), and
-// takes a choice, which is saved on the device and on the server. The app is then killed
+// takes a choice, which is saved on the device and on the server; the desktop's game services
+// sign the demo player in (the run command's service configuration) and the login carries
+// the player's id. The story's margin command moves the text box. The app is then killed
 // (SIGKILL) in the middle of the chapter; the next start goes on at the saved command, the
 // chapter's end gives its bonus and the next chapter plays, with a video fetched from the
 // server's address over plain http on this machine, a third start buys rubies in the
@@ -11,7 +13,7 @@
 // the "back" house banner around a pause and copies the reader's id, and a fifth switches to
 // Japanese. The same first start runs once more in a real window under Xvfb when xvfb-run is
 // installed. The server's strict checking logs no PROTOCOL line throughout. Also: a fatal
-// signal's crash report told at the next start, the tickets notice and the mini-game's points
+// signal's crash report, naming the build, told at the next start, the tickets notice and the mini-game's points
 // of an account short of tickets, a failed step's and an error screen's exit statuses, and
 // `taleweave --version`.
 
@@ -96,6 +98,15 @@ std::string ShopScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" /
 std::string SettingsScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "settings.input"); }
 std::string JapaneseScript() { return ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "japanese.input"); }
 
+// The run command's service configuration in the app's data folder `data`, owner-only as the
+// app requires.
+void InstallDemoServices(const fs::path& data) {
+    const fs::path file = data / "config" / "services.json";
+    fs::create_directories(file.parent_path());
+    WriteText(file, ReadText(fs::path(TW_SOURCE_DIR) / "scripts" / "demo" / "services.json"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // The first start's script up to its first line (in English, the list's first language), then
 // `more`.
 std::string ToTheFirstLine(const std::string& more) {
@@ -161,6 +172,7 @@ protected:
 TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNextPlays) {
     StartServer();
     const fs::path data = dir_ / "data";
+    InstallDemoServices(data);
     // First start, killed after the choice has reached the server.
     {
         ChildProcess app(App(FirstStartScript(true), "first", data, dir_ / "shots1", true), dir_ / "first.log");
@@ -181,12 +193,22 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 160, {242, 242, 242}, 6));
     EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
+    // The chapter's margin command moved the text box 12 units to the right: the scene shows
+    // where its left edge was.
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 18, 940, {234, 173, 139}, 16));
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 30, 940, {106, 81, 78}, 16));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
     const std::string before = ServerSave();
     EXPECT_NE(before.find(R"(\"episodeId\":\"ep1\",\"chapterId\":\"ep1-ch1\",\"commandId\":\"follow\")"),
               std::string::npos)
         << before;
     EXPECT_NE(before.find("\"ruby\": 60"), std::string::npos) << before;
+    // Signed in as the configured player: the login carried its id, the crash notes its
+    // first four characters.
+    EXPECT_NE(before.find("\"account_id\": \"g4815162342\""), std::string::npos) << before;
+    EXPECT_EQ(CountOf(server_->Log(), "login: account id g4815162342\n"), 1u) << server_->Log();
+    EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("gpg=g481\n"), std::string::npos)
+        << ReadText(data / "data" / "crash" / "notes.txt");
 
     // Second start on the same device: straight back to the saved command, on to the chapter's
     // end with its bonus, and into the next chapter.
@@ -275,6 +297,18 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     const std::string report = ReadText(data / "data" / "crash" / "crash.txt");
     EXPECT_EQ(report.rfind("signal 11 (SIGSEGV)\nnotes:\n", 0), 0u) << report;
     EXPECT_NE(report.find("userID=100001\n"), std::string::npos) << report;
+    // The build that crashed, as `taleweave --version` names it.
+    const std::string version = Taleweave::Tools::Testing::RunToEnd({TW_TALEWEAVE_EXE, "--version"}, dir_).out;
+    const size_t build = version.find("(build ");
+    const size_t commit = version.find(", commit ");
+    ASSERT_TRUE(build != std::string::npos && commit != std::string::npos) << version;
+    const std::string buildId = version.substr(build + 7, commit - build - 7);
+    const std::string gitCommit = version.substr(commit + 9, version.find(',', commit + 9) - commit - 9);
+    EXPECT_NE(report.find("buildID=" + buildId + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("gitCommit=" + gitCommit + "\n"), std::string::npos) << report;
+    // No game services configured: no sign-in, and the login carried no account id.
+    EXPECT_EQ(report.find("gpg="), std::string::npos) << report;
+    EXPECT_EQ(CountOf(server_->Log(), "login: no account id\n"), 1u) << server_->Log();
     EXPECT_NE(report.find("stack:\n"), std::string::npos) << report;
     EXPECT_GE(CountOf(report, "[0x"), 3u) << report;
 

@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/binary_serializer.h"
@@ -89,6 +90,24 @@ TEST_F(CommandRecords, ConstructorDefaults) {
     EXPECT_FALSE(Jump().nextID.has_value());
     EXPECT_EQ(Jump().startTime, 0.0f);
     EXPECT_EQ(SceneTransition::Fade().easing, Easing::Linear);
+}
+
+// A choice's text and purchase id are held masked: the command's own bytes never show them. A
+// copy keeps its values when the original is set again.
+TEST_F(CommandRecords, AChoiceHoldsItsTextAndPurchaseIdMasked) {
+    UI::Choice choice;
+    choice.SetText("Go left");
+    choice.SetPurchaseID("gown");
+    const std::string_view bytes(reinterpret_cast<const char*>(&choice), sizeof choice);
+    EXPECT_EQ(bytes.find("Go left"), std::string_view::npos);
+    EXPECT_EQ(bytes.find("gown"), std::string_view::npos);
+    const UI::Choice copy = choice;
+    choice.SetText(std::nullopt);
+    choice.SetPurchaseID(std::string());
+    EXPECT_EQ(copy.Text(), "Go left");
+    EXPECT_EQ(copy.PurchaseId(), "gown");
+    EXPECT_FALSE(choice.Text().has_value());
+    EXPECT_EQ(choice.PurchaseId(), "");  // empty, not absent
 }
 
 TEST_F(CommandRecords, LegacyFixOfObjectTransitions) {

@@ -523,7 +523,7 @@ void Engine::AssignChoiceIDs(Chapter& chapter) {
         for (auto& command : state.commands) {
             auto* choice = dynamic_cast<Commands::UI::Choice*>(command.get());
             if (!choice) continue;
-            if (choice->PurchaseId() && !choice->PurchaseId()->empty()) continue;
+            if (const std::optional<std::string> id = choice->PurchaseId(); id && !id->empty()) continue;
             choice->SetPurchaseID("choice_" + chapter.id + "_" + std::to_string(n) + "_" + std::to_string(i));
             ++i;
         }

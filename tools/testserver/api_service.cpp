@@ -341,7 +341,12 @@ ApiService::ApiService() {
     Add<LoginApi>("login", [](const LoginRequest& q, ApiSession& s) {
         LoginResponse r;
         const Economy& e = s.catalog.economy;
-        if (q.account_params) s.account.account_id = q.account_params->account_id.value_or("");
+        // The game-services player id the app signed in with, or none (nil): kept, and told in
+        // the log. The app never sends an empty one.
+        const String& accountId = q.account_params ? q.account_params->account_id : String();
+        if (accountId && accountId->empty()) s.Breach("010001 account_id is the empty text");
+        s.account.account_id = accountId.value_or("");
+        s.notes.push_back(accountId ? "account id " + *accountId : std::string("no account id"));
         int32_t appType =
             s.Int(q.language_list_params ? q.language_list_params->app_type_id : std::nullopt, "070001 app_type_id");
         if (s.breaches.empty() && (appType < 1 || appType > 3)) s.Breach("070001 app_type_id is no app type");

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -150,9 +151,9 @@ public:
         return v;
     }
 
-    std::optional<Records::LoginResponse> Login() {
+    std::optional<Records::LoginResponse> Login(Records::String accountId = "player-1") {
         Records::LoginRequest request;
-        request.SetAccountId("player-1");
+        request.SetAccountId(std::move(accountId));
         request.SetPackageName(kPackage);
         request.SetConstantsVersion("0");
         request.SetAppType(Records::AppType::Line1);
@@ -226,6 +227,36 @@ protected:
     std::unique_ptr<TestServer> server_;
     std::unique_ptr<AppClient> app_;
 };
+
+// The login keeps the game-services player id it was sent (or none) and says which in the
+// log; an empty id is no id the app sends.
+TEST_F(TestServerTest, TheLoginKeepsAndTellsTheAccountIdItReceived) {
+    StartServer();
+    ASSERT_EQ(app_->RequestToken().status, 200);
+    struct Case {
+        Records::String accountId;
+        const char* kept;
+        const char* line;  // the login's line ends so; empty: refused as a protocol fault
+    } cases[] = {{std::nullopt, "", "no account id"},
+                 {"g4815162342", "g4815162342", "account id g4815162342"},
+                 {"", "g4815162342", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accountId.value_or("(none)"));
+        server_->Log().Clear();
+        const bool answered = app_->Login(c.accountId).has_value();
+        EXPECT_EQ(answered, *c.line != '\0');
+        EXPECT_EQ(server_->AccountOf("uuid-1")->account_id, c.kept);
+        const auto lines = server_->Log().Lines();
+        if (*c.line) {
+            EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.ends_with(std::string("login: ") + c.line);
+            })) << ::testing::PrintToString(lines);
+        } else {
+            EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 1u) << ::testing::PrintToString(lines);
+        }
+    }
+}
 
 TEST_F(TestServerTest, ScriptedSessionFromTokenToPurchase) {
     StartServer();

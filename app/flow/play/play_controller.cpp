@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view kNotEnoughRuby = "NOT_ENOUGH_RUBY_TO_CHOICE";
 
-bool Priced(const ChoiceProduct& p) { return p.rubyPrice >= 1 || p.ticketPrice >= 1; }
-bool Owned(const ChoiceProduct& p) { return p.ownedCount >= 1; }
+bool Priced(const ChoiceProduct& p) { return p.RubyPrice() >= 1 || p.TicketPrice() >= 1; }
+bool Owned(const ChoiceProduct& p) { return p.OwnedCount() >= 1; }
 
 // The 0-based position of a chapter id: the first match, or (-1, -1).
 std::pair<int32_t, int32_t> ChapterPosition(const DramaData& drama, const std::string& chapterId) {
@@ -227,8 +227,9 @@ void PlayController::RequestProducts(const std::shared_ptr<Episode>& e) {
 
 const ChoiceProduct* PlayController::FindProduct(Episode& e, const std::string& purchaseId) const {
     if (purchaseId.empty() || !e.localProducts) return nullptr;
+    const Common::ProtectedString asked(purchaseId);
     for (const auto& product : *e.localProducts) {
-        if (product.id == purchaseId) return &product;
+        if (product.HasId(asked)) return &product;
     }
     return nullptr;
 }
@@ -261,10 +262,12 @@ bool PlayController::OnChoice(const std::shared_ptr<Episode>& e, const std::stri
 int32_t PlayController::GetChoiceCost(Episode& e, const std::string& purchaseId) {
     const ChoiceProduct* product = FindProduct(e, purchaseId);
     if (!product || Owned(*product)) return 0;
-    if (product->rubyPrice > 0) e.ui->ShowRubyCounter(true);
-    const bool inTickets = product->rubyPrice <= 0 && product->ticketPrice > 0;
+    const std::int32_t rubies = product->RubyPrice();
+    const std::int32_t tickets = product->TicketPrice();
+    if (rubies > 0) e.ui->ShowRubyCounter(true);
+    const bool inTickets = rubies <= 0 && tickets > 0;
     e.ui->ShowTicketCounter(inTickets);
-    return inTickets ? product->ticketPrice : product->rubyPrice;
+    return inTickets ? tickets : rubies;
 }
 
 void PlayController::BuyChoice(const std::shared_ptr<Episode>& e, const std::string& purchaseId,
@@ -277,7 +280,7 @@ void PlayController::BuyChoice(const std::shared_ptr<Episode>& e, const std::str
         done(false);
         return;
     }
-    if (!e->ui->CheckRequiredAssets(product->rubyPrice, product->ticketPrice, 0, std::string(kNotEnoughRuby))) {
+    if (!e->ui->CheckRequiredAssets(product->RubyPrice(), product->TicketPrice(), 0, std::string(kNotEnoughRuby))) {
         done(false);
         return;
     }

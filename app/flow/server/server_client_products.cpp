@@ -142,10 +142,10 @@ std::optional<std::vector<LocalProductEntry>> ServerClient::ConvertLocalProducts
     for (const auto& product : *products) {
         if (!product) continue;
         LocalProductEntry entry;
-        entry.id = product->key.value_or("");
-        entry.rubyPrice = product->price;
-        entry.ticketPrice = product->ticket;
-        entry.ownedCount = product->purchased_num;
+        entry.SetId(product->key.value_or(""));
+        entry.SetRubyPrice(product->price);
+        entry.SetTicketPrice(product->ticket);
+        entry.SetOwnedCount(product->purchased_num);
         entry.dramaId = product->drama_id;
         entry.episodeId = product->episode_id;
         entry.chapterId = product->chapter_id;
@@ -177,8 +177,9 @@ void ServerClient::RequestLocalPurchase(const std::optional<std::string>& id, in
     }
     const LocalProductEntry* entry = nullptr;
     if (localProducts_) {
+        const Common::ProtectedString asked(*id);
         for (const auto& candidate : *localProducts_) {
-            if (candidate.id == *id) {
+            if (candidate.HasId(asked)) {
                 entry = &candidate;
                 break;
             }

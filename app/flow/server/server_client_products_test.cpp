@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/flow/server/fake_exchange.h"
@@ -236,13 +238,44 @@ TEST_F(ProductsTest, LocalProductsComeWithTheProgressLoadAndEachPurchase) {
         std::vector<Records::Nullable<Records::LocalProduct>>{Choice("gown", 101, 2, 0), Choice("ring", 202, 3, 1)});
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2u);
-    EXPECT_EQ((*entries)[1].id, "ring");
+    EXPECT_EQ((*entries)[1].Id(), "ring");
     EXPECT_EQ((*entries)[1].episodeId, 202);
     EXPECT_EQ((*entries)[1].chapterId, 3);
-    EXPECT_EQ((*entries)[1].ownedCount, 1);
+    EXPECT_EQ((*entries)[1].OwnedCount(), 1);
     EXPECT_TRUE((*entries)[0].SameProduct(LocalProduct{"gown", 0, 0, 5}));
     EXPECT_FALSE((*entries)[0].SameProduct((*entries)[1]));
     EXPECT_FALSE(ServerClient::ConvertLocalProducts(Records::List<Records::Nullable<Records::LocalProduct>>{}));
+}
+
+// A local product's key and counts are held masked (the record's own bytes never show them),
+// and a product is found by its key's holder. A copy keeps its values when the original is
+// set again.
+TEST(LocalProductRecord, HoldsItsKeyAndCountsMaskedAndIsFoundByItsKey) {
+    constexpr std::int32_t kRubies = 0x2468ACE1;
+    constexpr std::int32_t kTickets = 0x13579BDF;
+    constexpr std::int32_t kOwned = 0x0FEDCBA9;
+    LocalProduct product{"gown", kRubies, kTickets, kOwned};
+    const std::string_view bytes(reinterpret_cast<const char*>(&product), sizeof product);
+    EXPECT_EQ(bytes.find("gown"), std::string_view::npos);
+    for (std::int32_t value : {kRubies, kTickets, kOwned}) {
+        const std::string_view plain(reinterpret_cast<const char*>(&value), sizeof value);
+        EXPECT_EQ(bytes.find(plain), std::string_view::npos) << value;
+    }
+    EXPECT_EQ(product.Id(), "gown");
+    EXPECT_EQ(product.RubyPrice(), kRubies);
+    EXPECT_EQ(product.TicketPrice(), kTickets);
+    EXPECT_EQ(product.OwnedCount(), kOwned);
+    EXPECT_TRUE(product.HasId(Common::ProtectedString("gown")));
+    EXPECT_FALSE(product.HasId(Common::ProtectedString("gowns")));
+    EXPECT_FALSE(product.HasId(Common::ProtectedString(std::nullopt)));
+
+    const LocalProduct copy = product;
+    product.SetOwnedCount(1);
+    product.SetId("ring");
+    EXPECT_EQ(copy.OwnedCount(), kOwned);
+    EXPECT_EQ(copy.Id(), "gown");
+    EXPECT_FALSE(copy.SameProduct(product));
+    EXPECT_TRUE(LocalProduct().SameProduct(LocalProduct{"", 1, 2, 3}));  // both without a key
 }
 
 TEST_F(ProductsTest, ALocalPurchaseNamesItsPlaceAndReplacesTheList) {
@@ -263,8 +296,8 @@ TEST_F(ProductsTest, ALocalPurchaseNamesItsPlaceAndReplacesTheList) {
     std::vector<LocalProduct> listed;
     client_->GetLocalProducts([&](std::vector<LocalProduct> p) { listed = std::move(p); }, fail_);
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[1].id, "ring");
-    EXPECT_EQ(listed[1].rubyPrice, 20);
+    EXPECT_EQ(listed[1].Id(), "ring");
+    EXPECT_EQ(listed[1].RubyPrice(), 20);
 
     std::vector<LocalProduct> after;
     std::optional<UserStatus> status;
@@ -287,7 +320,7 @@ TEST_F(ProductsTest, ALocalPurchaseNamesItsPlaceAndReplacesTheList) {
     bought.user_status = Status(0);
     exchange_.Answer(FakeExchange::Record(bought));
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].ownedCount, 1);
+    EXPECT_EQ(after[0].OwnedCount(), 1);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->rubies, 0);
     // The answer's list is the one kept: "gown" is gone.

@@ -156,6 +156,12 @@ Common::Result<ServiceConfig> LoadServiceConfig(const std::filesystem::path& fil
         }
         config.*field.member = it->get<std::string>();
     }
+    if (auto player = json.find("game_services_player_id"); player != json.end()) {
+        if (!player->is_string()) {
+            return Common::Fail("Service configuration " + name + ": \"game_services_player_id\" is not a text");
+        }
+        config.gameServicesPlayerId = player->get<std::string>();
+    }
     for (const char* key : ServiceConfig::kSocialPageKeys) {
         auto it = json.find(key);
         if (it == json.end()) continue;

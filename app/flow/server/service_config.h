@@ -36,6 +36,10 @@ struct ServiceConfig {
     std::string interstitialNetworkId;
     std::string interstitialUnitId;
     std::string segmentedInterstitialUnitId;
+    // The player the desktop's game services sign in ("game_services_player_id"): the account
+    // id of the login when the build has game services (`gameServicesAppId`). Empty: the
+    // sign-in fails and the login carries no account id.
+    std::string gameServicesPlayerId;
     // The social pages by key (kSocialPageKeys); not secret, so kept as they are. A missing
     // or empty page is no link.
     std::map<std::string, std::string> socialPages;

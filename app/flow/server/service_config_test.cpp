@@ -116,6 +116,20 @@ TEST_F(ServiceConfigTest, EveryAdIdReachesTheAdsServiceAndAnEmptyOneSwitchesItOf
     EXPECT_EQ(ids(ProtectedConstants::AdIds()), (std::vector<std::string>{"", "key-3", "app-9", "", "seg-2"}));
 }
 
+TEST_F(ServiceConfigTest, TheDesktopGameServicesPlayerComesFromTheFile) {
+    EXPECT_EQ(ServiceConfig::Defaults().gameServicesAppId, "");  // no sign-in by default
+    EXPECT_EQ(ServiceConfig::Defaults().gameServicesPlayerId, "");
+    auto config = LoadServiceConfig(
+        Write(R"({"game_services_app_id":"desktop","game_services_player_id":"g4815162342"})", 0600), false);
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->gameServicesAppId, "desktop");
+    EXPECT_EQ(config->gameServicesPlayerId, "g4815162342");
+    auto refused = LoadServiceConfig(Write(R"({"game_services_player_id": ["g4815162342"]})", 0600), false);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("\"game_services_player_id\" is not a text"), std::string::npos);
+    EXPECT_EQ(refused.error().find("g4815162342"), std::string::npos);
+}
+
 TEST(HostRule, ACheckedConfigurationNamesTheHostThatBreaksIt) {
     ServiceConfig config = ServiceConfig::Defaults();
     EXPECT_TRUE(CheckServiceHosts(config));

@@ -1,12 +1,15 @@
 #pragma once
 // The goods the reader can buy, as the app sees them: store products (packs of rubies or
 // tickets paid through the platform store), exchange items (one app currency bought with
-// another) and local products (premium choices inside a chapter). Plain values with no
-// dependencies, shared by the server client and the commerce flows.
+// another) and local products (premium choices inside a chapter). Values shared by the
+// server client and the commerce flows.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "common/protected_value.h"
 
 namespace Taleweave::App {
 
@@ -35,14 +38,44 @@ struct ExchangeItem {
     std::string description;
 };
 
-// A premium choice; two are the same product when their ids are equal.
-struct LocalProduct {
-    std::string id;  // the product key
-    std::int32_t rubyPrice = 0;
-    std::int32_t ticketPrice = 0;
-    std::int32_t ownedCount = 0;
+// A premium choice; two are the same product when their ids are equal. The id (the product
+// key) and the three counts are kept in protected holders. A setter puts a new holder in
+// place, so copies of a record share holders but never see each other's changes.
+class LocalProduct {
+public:
+    LocalProduct() = default;
+    LocalProduct(std::string id, std::int32_t rubyPrice, std::int32_t ticketPrice, std::int32_t ownedCount)
+        : id_(Text(std::move(id))),
+          rubyPrice_(Number(rubyPrice)),
+          ticketPrice_(Number(ticketPrice)),
+          ownedCount_(Number(ownedCount)) {}
+    // Copied, never moved: a record always has its four holders.
+    LocalProduct(const LocalProduct&) = default;
+    LocalProduct& operator=(const LocalProduct&) = default;
 
-    bool SameProduct(const LocalProduct& other) const { return id == other.id; }
+    std::string Id() const { return id_->Get().value_or(std::string()); }
+    std::int32_t RubyPrice() const { return rubyPrice_->Get(); }
+    std::int32_t TicketPrice() const { return ticketPrice_->Get(); }
+    std::int32_t OwnedCount() const { return ownedCount_->Get(); }  // how many the reader owns
+    void SetId(std::string id) { id_ = Text(std::move(id)); }
+    void SetRubyPrice(std::int32_t price) { rubyPrice_ = Number(price); }
+    void SetTicketPrice(std::int32_t price) { ticketPrice_ = Number(price); }
+    void SetOwnedCount(std::int32_t count) { ownedCount_ = Number(count); }
+
+    // Whether this is the product `id` names: the holders compared by their values.
+    bool HasId(const Common::ProtectedString& id) const { return id_->HasSameValue(&id); }
+    bool SameProduct(const LocalProduct& other) const { return HasId(*other.id_); }
+
+private:
+    static std::shared_ptr<Common::ProtectedString> Text(std::string text) {
+        return Common::MakeProtected<Common::ProtectedText>(std::move(text));
+    }
+    static std::shared_ptr<Common::ProtectedInt> Number(std::int32_t value) { return Common::MakeProtected(value); }
+
+    std::shared_ptr<Common::ProtectedString> id_ = Text(std::string());
+    std::shared_ptr<Common::ProtectedInt> rubyPrice_ = Number(0);
+    std::shared_ptr<Common::ProtectedInt> ticketPrice_ = Number(0);
+    std::shared_ptr<Common::ProtectedInt> ownedCount_ = Number(0);
 };
 
 // A premium choice with the place where it stands.

@@ -117,7 +117,7 @@ public:
             return;
         }
         for (auto& product : *products) {
-            if (product.id == productId) product.ownedCount += count;
+            if (product.Id() == productId) product.SetOwnedCount(product.OwnedCount() + count);
         }
         onSuccess(*products, UserStatus{});
     }

@@ -2,9 +2,11 @@
 // The commands of the text box, answers and popups, carried out by the text-and-choice
 // module.
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "common/protected_value.h"
 #include "player/engine/command.h"
 
 namespace Taleweave::Player::Commands::UI {
@@ -26,21 +28,27 @@ public:
     OptionalId nextID;
 };
 
-// An answer offered to the reader (shown when its condition holds).
+// An answer offered to the reader (shown when its condition holds). Its text and purchase id
+// are kept in protected holders; setting one puts a new holder in place, so a copy of the
+// command never sees the other's later changes.
 class Choice : public BlockingCommand {
 public:
     std::string condition;
     OptionalId nextID;
 
     // Reading one that was never set gives none.
-    const std::optional<std::string>& Text() const { return text_; }
-    void SetText(std::optional<std::string> value) { text_ = std::move(value); }
-    const std::optional<std::string>& PurchaseId() const { return purchaseID_; }
-    void SetPurchaseID(std::optional<std::string> value) { purchaseID_ = std::move(value); }
+    std::optional<std::string> Text() const { return Read(text_); }
+    void SetText(std::optional<std::string> value) { text_ = Common::MakeProtected(std::move(value)); }
+    std::optional<std::string> PurchaseId() const { return Read(purchaseID_); }
+    void SetPurchaseID(std::optional<std::string> value) { purchaseID_ = Common::MakeProtected(std::move(value)); }
 
 private:
-    std::optional<std::string> text_;
-    std::optional<std::string> purchaseID_;
+    static std::optional<std::string> Read(const std::shared_ptr<Common::ProtectedString>& held) {
+        return held ? held->Get() : std::nullopt;
+    }
+
+    std::shared_ptr<Common::ProtectedString> text_;
+    std::shared_ptr<Common::ProtectedString> purchaseID_;
 };
 
 // An answer that is bought.

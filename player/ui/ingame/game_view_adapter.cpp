@@ -112,21 +112,22 @@ void GameViewAdapter::AddQuestion(const std::string& text, const std::string& pu
     QuestionUI* questions = view != nullptr ? view->_questions.Get() : nullptr;
     if (questions != nullptr) questions->SetVisible(true);
     if (auto listener = listener_) listener->OnChoicesVisible(true);
-    const std::int32_t price = PriceOf(purchaseID);
+    const PurchaseId held = Common::MakeProtected<Common::ProtectedText>(purchaseID);
+    const std::int32_t price = PriceOf(held);
     if (questions == nullptr) return;
     std::weak_ptr<GameViewAdapter> weak = weak_from_this();
     const std::uint64_t offer = offer_;
-    questions->AddChoice(text, price, [weak, offer, purchaseID, onChoice = std::move(onChoice)] {
-        if (auto self = weak.lock()) self->ProcessQuestion(offer, purchaseID, onChoice);
+    questions->AddChoice(text, price, [weak, offer, held, onChoice = std::move(onChoice)] {
+        if (auto self = weak.lock()) self->ProcessQuestion(offer, held, onChoice);
     });
 }
 
-std::int32_t GameViewAdapter::PriceOf(const std::string& purchaseId) const {
+std::int32_t GameViewAdapter::PriceOf(const PurchaseId& purchaseId) const {
     std::shared_ptr<IChoiceStore> store = store_;
-    return store ? store->GetPrice(purchaseId) : 0;
+    return store ? store->GetPrice(purchaseId->Get().value_or(std::string())) : 0;
 }
 
-void GameViewAdapter::ProcessQuestion(std::uint64_t offer, const std::string& purchaseId,
+void GameViewAdapter::ProcessQuestion(std::uint64_t offer, const PurchaseId& purchaseId,
                                       const std::function<void()>& onComplete) {
     if (offer != offer_) return;  // an answer of an offer that is over
     if (PriceOf(purchaseId) < 1) {
@@ -138,12 +139,12 @@ void GameViewAdapter::ProcessQuestion(std::uint64_t offer, const std::string& pu
     const std::uint64_t token = ++lastToken_;
     pending_ = Pending{token, purchaseId};
     std::weak_ptr<GameViewAdapter> weak = weak_from_this();
-    store->Purchase(purchaseId, [weak, token, offer, purchaseId, onComplete](bool succeeded) {
+    store->Purchase(purchaseId->Get().value_or(std::string()), [weak, token, offer, purchaseId, onComplete](bool ok) {
         auto self = weak.lock();
         if (!self) return;
         if (!self->pending_ || self->pending_->token != token) return;  // answered already, or the offer is over
         self->pending_.reset();
-        if (succeeded) self->ProcessQuestion(offer, purchaseId, onComplete);
+        if (ok) self->ProcessQuestion(offer, purchaseId, onComplete);
     });
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "common/protected_value.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/content/content.h"
 #include "player/ui/ingame/game_ui_view.h"
@@ -98,13 +99,15 @@ public:
 
 private:
     explicit GameViewAdapter(GameUIView& view);
-    std::int32_t PriceOf(const std::string& purchaseId) const;
+    // An answer's purchase id is kept in a protected holder from the moment it is offered.
+    using PurchaseId = std::shared_ptr<const Common::ProtectedString>;
+    std::int32_t PriceOf(const PurchaseId& purchaseId) const;
     // One press of an answer of the offer `offer`.
-    void ProcessQuestion(std::uint64_t offer, const std::string& purchaseId, const std::function<void()>& onComplete);
+    void ProcessQuestion(std::uint64_t offer, const PurchaseId& purchaseId, const std::function<void()>& onComplete);
 
     struct Pending {
         std::uint64_t token;
-        std::string purchaseId;
+        PurchaseId purchaseId;
     };
 
     Platform::Handle<GameUIView> view_;
