@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,18 +261,24 @@ TEST_F(ParticlesNodeTest, TheDescriptionIsAStoredRecord) {
 
 // The demo effect of the test data: falling petals whose emitter runs a sequence of two
 // sparkle rings.
-TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+std::shared_ptr<ParticlesNode::Description> PetalsDesc(const char* bundle) {
     auto d = std::make_shared<ParticlesNode::Description>();
     d->id = "petals";
-    d->path = "petals.json";
+    d->path = bundle;
     d->atlasPath = "petals_atlas.json";
     d->emitter = "petals";
     d->layer = "fg";
     d->x = 32.0f;
     d->y = 56.0f;
     d->scale = 0.2f;
-    const auto nodes = Build({d});
+    return d;
+}
+
+TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    world_.Log().SetSink(capture);
+    const auto nodes = Build({PetalsDesc("petals.json")});
     auto* instance = dynamic_cast<ParticlesNodeInstance*>(nodes[0].get());
     ASSERT_NE(instance, nullptr);
     auto target = Target(64, 64);
@@ -291,6 +298,42 @@ TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
         for (int x = 0; x < 64; ++x) lit += Platform::Testing::PixelAt(image, x, y)[3] > 0 ? 1 : 0;
     }
     EXPECT_GT(lit, 10);
+    // A minute of petals meets none of the limits: they draw as the bundle says.
+    for (int frame = 0; frame < 1800; ++frame) instance->Update(1.0f / 30.0f);
+    Device().EndFrame();
+    EXPECT_EQ(capture->Count("particles:"), 0u);
+}
+
+// The petals with bursts of 100,000,000 particles as often as the emitters may and lifetimes
+// of 1e9 s: they would keep 250,000 particles alive, drawn in 1,471 draws every frame. The
+// effect holds at its bound of live particles, so that its frame costs no more than 13 draws
+// of up to 170, and says so once.
+TEST_F(ParticlesNodeTest, HostilePetalsHoldAtTheBoundOfAFrameAndSaySoOnce) {
+    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    world_.Log().SetSink(capture);
+    const auto nodes = Build({PetalsDesc("hostile_petals.json")});
+    auto* instance = dynamic_cast<ParticlesNodeInstance*>(nodes[0].get());
+    ASSERT_NE(instance, nullptr);
+    auto target = Target(64, 64);
+    auto camera = PixelCamera(target);
+    std::int64_t mostDraws = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        instance->Update(1.0f / 30.0f);
+        Device().ResetStats();
+        ASSERT_TRUE(camera->Render());
+        mostDraws = std::max(mostDraws, Device().Stats().drawCalls);
+        Device().EndFrame();
+    }
+    EXPECT_EQ(instance->Effect()->Simulation().Particles().size(), 2048u);
+    EXPECT_EQ(mostDraws, 13);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
+                             "particles: the effect has 2048 live particles; further bursts make only what fits"),
+              1u);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
+                             "particles: a burst asks for more than 2048 particles; it makes that many"),
+              1u);
+    EXPECT_EQ(capture->Count("particles:"), 2u);
 }
 
 // The two other renderers draw through the object's mesh renderer with their own shaders.
