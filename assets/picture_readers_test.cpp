@@ -321,6 +321,12 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
     const Bytes lossy = {0, 0, 0, 0x9D, 0x01, 0x2A, 0x40, 0xC1, 0x20, 0x40, 0, 0};
     // Extended header: flags, 3 reserved bytes, then the canvas's width-1 and height-1 in 24 bits.
     const Bytes canvas = {0, 0, 0, 0, 0x3F, 0x01, 0, 0x1F, 0, 0};
+    // The lossy chunk with one byte changed.
+    const auto lossyWith = [&](std::size_t at, std::uint8_t value) {
+        Bytes changed = lossy;
+        changed[at] = value;
+        return WebPWith({{"VP8 ", changed}});
+    };
     ExpectSizes(
         WebPReader::GetWebPSize,
         {
@@ -332,20 +338,8 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
              0x20},
             {"an image that does not fill the canvas", WebPWith({{"VP8X", Bytes(10, 0)}, {"VP8 ", lossy}}), false, 0,
              0},
-            {"lossy without its start code",
-             [&] {
-                 Bytes b = lossy;
-                 b[4] = 0x02;
-                 return WebPWith({{"VP8 ", b}});
-             }(),
-             false, 0, 0},
-            {"lossy, not a key frame",
-             [&] {
-                 Bytes b = lossy;
-                 b[0] = 0x01;
-                 return WebPWith({{"VP8 ", b}});
-             }(),
-             false, 0, 0},
+            {"lossy without its start code", lossyWith(4, 0x02), false, 0, 0},
+            {"lossy, not a key frame", lossyWith(0, 0x01), false, 0, 0},
             {"after an odd chunk and its pad byte", WebPWith({{"EXIF", Bytes(3, 7)}, {"VP8L", oneByOne}}), true, 1, 1},
             {"no image chunk", WebPWith({{"ANIM", Bytes(6, 0)}}), false, 0, 0},
             {"a chunk size that jumps past the end",
