@@ -319,6 +319,14 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
     const Bytes lossless = {0x2F, 0x63, 0xC0, 0x10, 0x03, 0, 0, 0};  // width 100, height 2 + 0x40 + 0x3000...
     // Lossy: frame tag (3), start code (3), then 16-bit sizes whose top two bits scale.
     const Bytes lossy = {0, 0, 0, 0x9D, 0x01, 0x2A, 0x40, 0xC1, 0x20, 0x40, 0, 0};
+    // Extended header: flags, 3 reserved bytes, then the canvas's width-1 and height-1 in 24 bits.
+    const Bytes canvas = {0, 0, 0, 0, 0x3F, 0x01, 0, 0x1F, 0, 0};
+    // The lossy chunk with one byte changed.
+    const auto lossyWith = [&](std::size_t at, std::uint8_t value) {
+        Bytes changed = lossy;
+        changed[at] = value;
+        return WebPWith({{"VP8 ", changed}});
+    };
     ExpectSizes(
         WebPReader::GetWebPSize,
         {
@@ -326,8 +334,12 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
             {"lossless", WebPWith({{"VP8L", lossless}}), true, 100,
              ((0xC0 >> 6) | (0x10 << 2) | ((0x03 & 0x0F) << 10)) + 1},
             {"lossy, scaling bits dropped", WebPWith({{"VP8 ", lossy}}), true, 0x140, 0x20},
-            {"extended layout", WebPWith({{"VP8X", Bytes(10, 0)}, {"ALPH", Bytes(5, 1)}, {"VP8 ", lossy}}), true, 0x140,
+            {"extended layout", WebPWith({{"VP8X", canvas}, {"ALPH", Bytes(5, 1)}, {"VP8 ", lossy}}), true, 0x140,
              0x20},
+            {"an image that does not fill the canvas", WebPWith({{"VP8X", Bytes(10, 0)}, {"VP8 ", lossy}}), false, 0,
+             0},
+            {"lossy without its start code", lossyWith(4, 0x02), false, 0, 0},
+            {"lossy, not a key frame", lossyWith(0, 0x01), false, 0, 0},
             {"after an odd chunk and its pad byte", WebPWith({{"EXIF", Bytes(3, 7)}, {"VP8L", oneByOne}}), true, 1, 1},
             {"no image chunk", WebPWith({{"ANIM", Bytes(6, 0)}}), false, 0, 0},
             {"a chunk size that jumps past the end",
@@ -338,6 +350,59 @@ TEST_F(WebPTest, TheSizeComesFromTheFirstImageChunk) {
              }(),
              false, 0, 0},
         });
+}
+
+// 168 bytes whose lossy chunk says 7700 x 7700 (237 MB of RGBA, were it believed) behind the
+// frame tag and start code `frameStart`, after the chunks `before`.
+Bytes HugeLossy(const Bytes& frameStart, const std::vector<std::pair<std::string, Bytes>>& before = {}) {
+    Bytes out = Text("WEBP");
+    const auto chunk = [&](const std::string& code, const Bytes& payload) {
+        for (std::uint8_t c : Text(code)) out.push_back(c);
+        PutU32(out, static_cast<std::uint32_t>(payload.size()));
+        out.insert(out.end(), payload.begin(), payload.end());
+    };
+    for (const auto& [code, payload] : before) chunk(code, payload);
+    Bytes frame = frameStart;
+    for (std::uint8_t b : {0x14, 0x1E, 0x14, 0x1E}) frame.push_back(b);  // 0x1E14 = 7700, twice
+    frame.resize(168 - 8 - out.size() - 8, 0x55);
+    chunk("VP8 ", frame);
+    Bytes file = Text("RIFF");
+    PutU32(file, static_cast<std::uint32_t>(out.size()));
+    file.insert(file.end(), out.begin(), out.end());
+    return file;
+}
+
+TEST_F(WebPTest, HeadersTheLibraryRefusesGetNoPixelBuffer) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* reason;
+    };
+    const Bytes keyFrame = {0x10, 0x02, 0x00, 0x9D, 0x01, 0x2A};
+    const Case cases[] = {
+        // The reader's own probe finds no picture: nothing is allocated, the library not asked.
+        {"a broken start code", HugeLossy({0x10, 0x02, 0x00, 0x00, 0x00, 0x00}), "the WebP file has no image chunk"},
+        {"an image larger than the canvas", HugeLossy(keyFrame, {{"VP8X", Bytes(10, 0)}}),
+         "the WebP file has no image chunk"},
+        // The probe's size is 7700 x 7700, but the library refuses the frame header (its first
+        // partition would be longer than the chunk) before a buffer is made for it.
+        {"a first partition past the chunk", HugeLossy({0xF0, 0xFF, 0xFF, 0x9D, 0x01, 0x2A}),
+         "the WebP decoder refuses the header (status 3)"},
+        {"a frame that is not shown", HugeLossy({0x00, 0x02, 0x00, 0x9D, 0x01, 0x2A}),
+         "the WebP decoder refuses the header (status 3)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.data.size(), 168u) << c.what;
+        const Common::Result<RawTexture> read = WebPReader::DecodeRgba(c.data);
+        ASSERT_FALSE(read.ok()) << c.what;
+        EXPECT_EQ(read.error(), c.reason) << c.what;
+    }
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(WebPReader::GetWebPSize(cases[0].data, width, height));
+    EXPECT_TRUE(WebPReader::GetWebPSize(cases[2].data, width, height));
+    EXPECT_EQ(width, 7700);
+    EXPECT_EQ(log_->Count(), 0u);
 }
 
 TEST_F(WebPTest, FlipRowsKeepsAMiddleRow) {

@@ -5,6 +5,9 @@
 #include <mutex>
 #include <string>
 
+// The library's declarations only: it is not linked but opened when the first picture needs it.
+#include <webp/decode.h>
+
 #include "assets/byte_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/shared_library.h"
@@ -13,14 +16,20 @@ namespace Taleweave::App::WebPReader {
 
 namespace {
 
-using DecodeRgbaInto = std::uint8_t* (*)(const std::uint8_t* data, std::size_t dataSize, std::uint8_t* output,
-                                         std::size_t outputSize, int outputStride);
+// The library's own types; its functions are looked up at run time.
+using DecodeRgbaInto = decltype(&WebPDecodeRGBAInto);
+using GetFeatures = decltype(&WebPGetFeaturesInternal);
+
+struct Functions {
+    GetFeatures getFeatures = nullptr;
+    DecodeRgbaInto decode = nullptr;
+};
 
 struct Library {
     std::mutex mutex;
     std::string soname = "libwebp.so.7";
     Platform::SharedLibrary library;
-    DecodeRgbaInto decode = nullptr;
+    Functions functions;
 };
 
 Library& Lib() {
@@ -28,23 +37,26 @@ Library& Lib() {
     return library;
 }
 
-// The decoding function, looked up on first use; none (logged) while it cannot be found.
-DecodeRgbaInto Function() {
+// The header and decoding functions, looked up on first use; none (logged) while either
+// cannot be found.
+Functions Find() {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
-    if (lib.decode != nullptr) return lib.decode;
+    if (lib.functions.decode != nullptr) return lib.functions;
     std::string error;
     if (!lib.library.IsOpen() && !lib.library.Open(lib.soname, &error)) {
         Platform::ProcessLog().Error("WebP Library not found: " + error);
-        return nullptr;
+        return {};
     }
-    void* symbol = lib.library.Find("WebPDecodeRGBAInto", &error);
-    if (symbol == nullptr) {
+    void* features = lib.library.Find("WebPGetFeaturesInternal", &error);
+    void* decode = features != nullptr ? lib.library.Find("WebPDecodeRGBAInto", &error) : nullptr;
+    if (decode == nullptr) {
         Platform::ProcessLog().Error("LoadWebP function not found in WebP library: " + error);
-        return nullptr;
+        return {};
     }
-    lib.decode = reinterpret_cast<DecodeRgbaInto>(symbol);
-    return lib.decode;
+    lib.functions.getFeatures = reinterpret_cast<GetFeatures>(features);
+    lib.functions.decode = reinterpret_cast<DecodeRgbaInto>(decode);
+    return lib.functions;
 }
 
 bool CodeAt(std::span<const std::uint8_t> data, std::uint64_t at, const char* code) {
@@ -63,26 +75,35 @@ bool GetWebPSize(std::span<const std::uint8_t> data, int& width, int& height) {
     height = 0;
     const std::uint64_t length = data.size();
     auto byte = [&](std::uint64_t at) -> std::uint32_t { return data[static_cast<std::size_t>(at)]; };
+    // The canvas of an extended file, which its still image must fill exactly; 0 without one.
+    std::int64_t canvasWidth = 0;
+    std::int64_t canvasHeight = 0;
+    const auto found = [&](int w, int h) {
+        if (canvasWidth != 0 && (w != canvasWidth || h != canvasHeight)) return false;
+        width = w;
+        height = h;
+        return true;
+    };
     std::uint64_t pos = 12;
     while (length > 8 && pos < length - 8) {
         const std::uint64_t size = ByteReader::PeekLE(data, pos + 4, 4);
-        if (CodeAt(data, pos, "VP8L") && length > 12 && pos < length - 12) {
+        if (CodeAt(data, pos, "VP8X") && length > 17 && pos < length - 17 && canvasWidth == 0) {
+            canvasWidth = static_cast<std::int64_t>(ByteReader::PeekLE(data, pos + 12, 3)) + 1;
+            canvasHeight = static_cast<std::int64_t>(ByteReader::PeekLE(data, pos + 15, 3)) + 1;
+        } else if (CodeAt(data, pos, "VP8L") && length > 12 && pos < length - 12) {
             const int w = static_cast<int>((byte(pos + 9) | ((byte(pos + 10) & 0x3F) << 8)) + 1);
             const int h =
                 static_cast<int>(((byte(pos + 10) >> 6) | (byte(pos + 11) << 2) | ((byte(pos + 12) & 0x0F) << 10)) + 1);
-            if (w > 0) {
-                width = w;
-                height = h;
-                return true;
-            }
+            return found(w, h);
         } else if (CodeAt(data, pos, "VP8 ") && length > 17 && pos < length - 17) {
+            // A key frame (bit 0 of the frame tag clear) and its start code, then the sizes.
+            if ((byte(pos + 8) & 1) != 0 || byte(pos + 11) != 0x9D || byte(pos + 12) != 0x01 ||
+                byte(pos + 13) != 0x2A) {
+                return false;
+            }
             const int w = static_cast<int>(byte(pos + 14) | ((byte(pos + 15) & 0x3F) << 8));
             const int h = static_cast<int>(byte(pos + 16) | ((byte(pos + 17) & 0x3F) << 8));
-            if (w > 0 && h != 0) {
-                width = w;
-                height = h;
-                return true;
-            }
+            return w > 0 && h > 0 && found(w, h);
         }
         pos += size + (size & 1) + 8;  // 64-bit: a huge size ends the scan instead of wrapping
     }
@@ -102,12 +123,24 @@ Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data) {
     int width = 0;
     int height = 0;
     if (data.empty() || !GetWebPSize(data, width, height)) return Common::Fail("the WebP file has no image chunk");
-    if (!TextureSizeAllowed(width, height)) {
+    const auto outOfRange = [&] {
         return Common::Fail("the WebP picture size " + std::to_string(width) + "x" + std::to_string(height) +
                             " is out of range");
+    };
+    if (!TextureSizeAllowed(width, height)) return outOfRange();
+    const Functions library = Find();
+    if (library.decode == nullptr) return Common::Fail("the WebP library cannot be loaded");
+    // The library reads the headers first; only a picture it accepts gets its pixel buffer.
+    WebPBitstreamFeatures features{};
+    const VP8StatusCode status = library.getFeatures(data.data(), data.size(), &features, WEBP_DECODER_ABI_VERSION);
+    if (status != VP8_STATUS_OK) {
+        return Common::Fail("the WebP decoder refuses the header (status " + std::to_string(static_cast<int>(status)) +
+                            ")");
     }
-    const DecodeRgbaInto decode = Function();
-    if (decode == nullptr) return Common::Fail("the WebP library cannot be loaded");
+    if (features.has_animation != 0) return Common::Fail("the WebP file is an animation");
+    width = features.width;
+    height = features.height;
+    if (!TextureSizeAllowed(width, height)) return outOfRange();
     RawTexture out;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     const std::size_t rows = static_cast<std::size_t>(height);
@@ -115,9 +148,11 @@ Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data) {
     // stride from the last row it lays the rows down bottom first, as the GPU takes them.
     out.data.resize(stride * rows);
     std::uint8_t* const lastRow = out.data.data() + stride * (rows - 1);
-    if (decode(data.data(), data.size(), lastRow, out.data.size(), -static_cast<int>(stride)) == nullptr) {
+    const int bottomUp = -static_cast<int>(stride);
+    if (library.decode(data.data(), data.size(), lastRow, out.data.size(), bottomUp) == nullptr) {
         // A library that insists on a positive stride: top rows first, then flipped.
-        if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) == nullptr) {
+        if (library.decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) ==
+            nullptr) {
             return Common::Fail("the WebP decoder refuses the data");
         }
         FlipRows(out.data, stride, rows);
@@ -139,7 +174,7 @@ void SetLibraryName(std::string soname) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
     lib.library.Close();
-    lib.decode = nullptr;
+    lib.functions = {};
     lib.soname = std::move(soname);
 }
 

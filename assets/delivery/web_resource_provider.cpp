@@ -14,6 +14,7 @@
 #include "common/safe_path.h"
 #include "platform/core/context.h"
 #include "platform/core/log.h"
+#include "platform/net/http_request.h"
 
 namespace Taleweave::App {
 
@@ -55,15 +56,25 @@ bool MayCarryCustomerKey(std::string_view url) {
     return dots == 3;
 }
 
+// The line that says which file could not be had, from where and why; the address without its
+// user, query and fragment, which may carry credentials.
+void ReportFailure(Platform::Logger& log, std::string_view name, std::string_view url, std::string_view reason) {
+    log.Warning("resource download failed: " + std::string(name) + " from " + Platform::RedactUrl(url) + ": " +
+                std::string(reason));
+}
+
 // One file's fetch with its tries; it holds no reference to the provider, so it may finish
-// after the provider is gone.
+// after the provider is gone (its failure then goes to the process log).
 struct Fetch {
     DownloadWorker* worker;
+    std::string name;
     std::string url;
     std::string hash;
     std::vector<std::pair<std::string, std::optional<std::string>>> headers;
     int retryCount;
     std::function<void(std::optional<Bytes>)> onLoaded;
+    Platform::Logger* log = nullptr;
+    std::weak_ptr<bool> providerAlive;
 
     static void Attempt(const std::shared_ptr<Fetch>& fetch) {
         fetch->worker->maxConnections = WebResourceProvider::kMaxConnections;
@@ -75,17 +86,26 @@ struct Fetch {
                 const auto custom = headers.GetAll(WebResourceProvider::kCustomHashHeader);
                 const bool headerMismatch =
                     std::any_of(custom.begin(), custom.end(), [&](const std::string& value) { return value != md5; });
-                if (headerMismatch || md5 != fetch->hash) {
-                    Failed(fetch);
+                if (md5 != fetch->hash) {
+                    Failed(fetch, "the body's MD5 is " + md5 + ", not " + fetch->hash);
+                    return;
+                }
+                if (headerMismatch) {
+                    Failed(fetch, "the " + std::string(WebResourceProvider::kCustomHashHeader) +
+                                      " header names another digest than the body's " + md5);
                     return;
                 }
                 fetch->onLoaded(std::move(body));
             },
-            [fetch](const std::string&) { Failed(fetch); });
+            [fetch](const std::string& error) { Failed(fetch, error.empty() ? "the request failed" : error); });
     }
 
-    static void Failed(const std::shared_ptr<Fetch>& fetch) {
+    static void Failed(const std::shared_ptr<Fetch>& fetch, const std::string& reason) {
         if (--fetch->retryCount < 0) {
+            const int tries = WebResourceProvider::kRetryCount + 1;
+            Platform::Logger& log =
+                fetch->log != nullptr && !fetch->providerAlive.expired() ? *fetch->log : Platform::ProcessLog();
+            ReportFailure(log, fetch->name, fetch->url, reason + " (" + std::to_string(tries) + " tries)");
             fetch->onLoaded(std::nullopt);
             return;
         }
@@ -255,12 +275,17 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     }
     auto fetch = std::make_shared<Fetch>();
     fetch->worker = &Worker();
+    fetch->name = entry->name;
     fetch->url = entry->url;
     fetch->hash = entry->hash;
     fetch->retryCount = kRetryCount;
+    fetch->log = options_.log;
+    fetch->providerAlive = alive_;
     if (!entry->encryptionKey.empty()) {
         if (!MayCarryCustomerKey(entry->url)) {
             // The key would cross the network in the clear: no request at all.
+            ReportFailure(options_.log ? *options_.log : Platform::ProcessLog(), entry->name, entry->url,
+                          "its customer key would cross the network unencrypted, so it is not requested");
             onLoaded(nullptr, 0, {});
             return;
         }

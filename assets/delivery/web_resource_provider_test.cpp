@@ -226,6 +226,54 @@ TEST_F(WebResourceProviderTest, FaultsEndInTheRightNumberOfTriesAndNeverInAHalfF
     }
 }
 
+// A file that cannot be had is told once, with its name, its address (without the query, which
+// may carry credentials) and why; the tries are not told one by one.
+TEST_F(WebResourceProviderTest, AFailedFileIsLoggedWithItsNameAddressAndCause) {
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    WebResourceProviderOptions options;
+    options.worker = &worker_;
+    options.log = &log;
+    struct Case {
+        const char* id;
+        Fault fault;
+        const char* query;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"s", Fault::Status500, "?X-Amz-Signature=sekrit", ": HTTP 500"},
+        {"b", Fault::WrongBody, "", ": the body's MD5 is "},
+        {"h", Fault::WrongHeaderHash, "", ": the x-amz-meta-customhash header names another digest than the body's "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        capture->Clear();
+        ResourceEntry entry = Entry(c.id, std::string("images/") + c.id + ".png", Body('x', 500), 1);
+        entry.url += c.query;
+        server_.SetFault(c.id, c.fault);
+        WebResourceProvider provider({entry}, true, Cache(), {}, options);
+        EXPECT_FALSE(Load(provider, entry.name));
+        const std::string line = "resource download failed: " + entry.name + " from " + server_.Url(c.id) + c.cause;
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, line), 1u) << capture->Entries().back().text;
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "(5 tries)"), 1u);
+        EXPECT_EQ(capture->Count("sekrit"), 0u);
+        EXPECT_EQ(capture->Count(), 1u);
+    }
+    // A customer key that would cross the network unencrypted: no request, and the reason.
+    capture->Clear();
+    ResourceEntry remote = Entry("r", "images/r.png", Body('r', 500), 1);
+    remote.url = "http://198.51.100.7/files/r";
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    remote.encryptionKey = key;
+    WebResourceProvider provider({remote}, true, Cache(), {}, options);
+    EXPECT_FALSE(Load(provider, remote.name));
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
+                             "resource download failed: images/r.png from http://198.51.100.7/files/r: its customer "
+                             "key would cross the network unencrypted, so it is not requested"),
+              1u);
+    EXPECT_EQ(capture->Count(key), 0u);
+}
+
 TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
     const ResourceEntry entry = Entry("w", "w.bin", "written", 1);
     fs::create_directories(Cache() / entry.hash);  // the copy's name is taken by a folder

@@ -1,8 +1,9 @@
 #pragma once
 // Safety limits of one particle simulation, far above what any honest effect makes, so that a
-// hostile bundle (a burst of a million particles, effects that start each other without end)
-// meets them instead of exhausting the machine. A limit that bites drops what lies beyond it
-// and the simulation goes on; ParticleGuard logs the first bite of each limit once.
+// hostile bundle (a burst of a million particles, particles that never die, effects that start
+// each other without end) meets them instead of stalling the frame or exhausting the machine.
+// A limit that bites drops what lies beyond it and the simulation goes on; ParticleGuard logs
+// the first bite of each limit once.
 //
 // The bundle's maxParticles fields stay without effect: these limits are not its caps.
 
@@ -15,10 +16,13 @@
 namespace Taleweave::Player::Particles {
 
 struct ParticleLimits {
-    // Particles one burst makes at the most.
-    static constexpr std::int32_t kMaxBurst = 10'000;
     // Live particles of one simulation at the most; a burst beyond it makes only what fits.
-    static constexpr std::size_t kMaxLiveParticles = 250'000;
+    // Every live particle is advanced and drawn in every frame, so this bounds what one effect
+    // costs a frame, not only its memory: at the bound (13 draws of up to 170) an effect costs
+    // less than a whole frame of the demo scene, whose petals keep under 100 particles alive.
+    static constexpr std::size_t kMaxLiveParticles = 2'048;
+    // Particles one burst makes at the most: no more than may live at once.
+    static constexpr std::int32_t kMaxBurst = static_cast<std::int32_t>(kMaxLiveParticles);
     // Running effects (emitters and sequences) of one simulation at the most.
     static constexpr std::size_t kMaxEffects = 10'000;
     // Bursts of all emitters of one simulation in one step at the most; an emitter whose due

@@ -146,8 +146,8 @@ TEST(ParticleSimulation, HostileBurstsStopAtTheSafetyLimitsWithOneWarningEach) {
         EXPECT_TRUE(sim.Guard().Bitten(ParticleGuard::Limit::Burst));
         EXPECT_TRUE(sim.Guard().Bitten(ParticleGuard::Limit::LiveParticles));
         ASSERT_EQ(warnings.lines.size(), 2u);
-        EXPECT_TRUE(warnings.lines[0].starts_with("particles: a burst asks for more than 10000")) << warnings.lines[0];
-        EXPECT_TRUE(warnings.lines[1].starts_with("particles: the effect has 250000 live")) << warnings.lines[1];
+        EXPECT_TRUE(warnings.lines[0].starts_with("particles: a burst asks for more than 2048")) << warnings.lines[0];
+        EXPECT_TRUE(warnings.lines[1].starts_with("particles: the effect has 2048 live")) << warnings.lines[1];
     }
 }
 

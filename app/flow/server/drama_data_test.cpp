@@ -609,13 +609,30 @@ protected:
 TEST_F(OpenDramaStepTest, HostilePackageNamesAreRefusedBeforeAnyFolderIsTouched) {
     Put(Root() / "evil" / "keep", "k");
     Put(Root() / "tmp" / "app" / "evil" / "keep", "k");
-    for (const std::string package :
-         {"../evil", "..", ".", "", "a/b", "a\\b", "com..x", "/abs", "com.x/..", "com.x ", "ü.x"}) {
+    // Each failure names the package as the log may show it, and the rule it breaks.
+    const std::string rule =
+        ": the cache folder takes only ASCII letters, digits and '_' in parts joined by single dots, at most 255 bytes";
+    const std::pair<std::string, std::string> cases[] = {
+        {"../evil", "\"../evil\""},
+        {"..", "\"..\""},
+        {".", "\".\""},
+        {"", "\"\""},
+        {"a/b", "\"a/b\""},
+        {"a\\b", "\"a\\x5cb\""},
+        {"com..x", "\"com..x\""},
+        {"/abs", "\"/abs\""},
+        {"com.x/..", "\"com.x/..\""},
+        {"com.x ", "\"com.x \""},
+        {"ü.x", "\"\\xc3\\xbc.x\""},
+        {"a\nb", "\"a\\x0ab\""},
+        {std::string(300, 'a'), "\"" + std::string(64, 'a') + "\"..."},
+    };
+    for (const auto& [package, shown] : cases) {
         SCOPED_TRACE(package);
         NewClient();
         Opened out = Open(ServeFixture(FixtureDrama(package)));
         EXPECT_FALSE(out.drama);
-        EXPECT_EQ(out.failure.value_or(""), kInvalidPackageMessage);
+        EXPECT_EQ(out.failure.value_or(""), std::string(kInvalidPackageMessage) + " " + shown + rule);
         EXPECT_FALSE(fs::exists(Root() / "data"));
         EXPECT_FALSE(fs::exists(Root() / "tmp" / "app" / "assets"));
         EXPECT_TRUE(fs::exists(Root() / "evil" / "keep"));

@@ -1,6 +1,8 @@
 #include "app/flow/server/open_drama_step.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +15,29 @@ namespace Taleweave::App {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The package name as the log may show it: in quotes, bytes outside printable ASCII as \xNN,
+// cut after 64 bytes.
+std::string Quoted(std::string_view name) {
+    constexpr std::size_t kShown = 64;
+    std::string out = "\"";
+    for (const char c : name.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out += c;
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    out += name.size() > kShown ? "\"..." : "\"";
+    return out;
+}
+
+constexpr std::string_view kPackageRule =
+    ": the cache folder takes only ASCII letters, digits and '_' in parts joined by single dots, at most 255 bytes";
 
 // Runs `then` on a later frame, or now without a world.
 void Later(std::function<void()> then) {
@@ -53,7 +78,11 @@ OpenDramaStep MakeOpenDramaStep(ServerClient& client, OpenDramaOptions options) 
             login.manifest,
             [&client, shared, onOpened, onFailure](std::shared_ptr<const DramaData> drama) {
                 if (!drama || !IsValidPackageName(drama->package)) {
-                    onFailure(std::string(kInvalidPackageMessage));
+                    std::string message(kInvalidPackageMessage);
+                    message += ' ';
+                    message += Quoted(drama ? std::string_view(drama->package) : std::string_view());
+                    message += kPackageRule;
+                    onFailure(std::move(message));
                     return;
                 }
                 const fs::path cacheFolder =

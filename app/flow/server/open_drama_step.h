@@ -24,7 +24,8 @@ struct OpenDramaOptions {
     bool installAsDefault = true;
 };
 
-// The failure of a drama whose package cannot name a folder; nothing on the device is touched.
+// The start of the failure of a drama whose package cannot name a folder, which goes on with
+// the name (quoted) and the rule it breaks; nothing on the device is touched.
 inline constexpr std::string_view kInvalidPackageMessage = "Unable to open drama: invalid package name";
 
 // The step over `client`, which must outlive it. Its failures are the client's texts (an

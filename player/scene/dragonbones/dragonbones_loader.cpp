@@ -141,17 +141,20 @@ std::string DragonbonesLoader::ImagePath(std::string_view atlasPath, std::string
     return image;
 }
 
-JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text) {
+JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text, std::string_view path) {
     if (!text || text->empty()) return nullptr;
+    const std::string where = path.empty() ? std::string() : "in " + std::string(path) + ": ";
     Common::Result<Common::JsonValue> value = Common::JsonReader::Parse(*text);
     if (!value) {
-        if (!Blank(*text))
-            Platform::ProcessLog().Info("JSON parse exception the text is no readable JSON: " + value.error());
+        if (!Blank(*text)) {
+            Platform::ProcessLog().Info("JSON parse exception " + where +
+                                        "the text is no readable JSON: " + value.error());
+        }
         return nullptr;
     }
     Common::JsonObject* object = value->AsObject();
     if (object == nullptr) {
-        Platform::ProcessLog().Info("JSON parse exception the document is not a JSON object");
+        Platform::ProcessLog().Info("JSON parse exception " + where + "the document is not a JSON object");
         return nullptr;
     }
     return std::make_shared<const Common::JsonObject>(std::move(*object));
@@ -200,7 +203,7 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
                 continue;
             }
             LoadText(source, atlasPath, [state, atlasPath](std::optional<std::string> text) {
-                JsonDocument atlas = ParseJson(text);
+                JsonDocument atlas = ParseJson(text, atlasPath);
                 if (atlas && atlas->Contains("imagePath")) {
                     if (ResourceCache::retentionEnabled) AtlasCache().Add(atlasPath, atlas);
                     state->LoadAtlas(state, atlasPath, atlas);
@@ -216,7 +219,7 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
         return;
     }
     LoadText(source, state->path, [state, withArmature](std::optional<std::string> text) {
-        JsonDocument document = ParseJson(text);
+        JsonDocument document = ParseJson(text, state->path);
         if (!document) {
             Callback done = std::move(state->onLoaded);
             state->onLoaded = nullptr;

@@ -95,9 +95,9 @@ public:
     // One load through the current resource source (App::DefaultResourceSource);
     // `onLoaded` is called exactly once.
     static void Load(const std::vector<std::string>& paths, Callback onLoaded);
-    // A JSON object, or none (logged as "JSON parse exception " with the reason when the text
-    // holds something that is no JSON object).
-    static JsonDocument ParseJson(const std::optional<std::string>& text);
+    // A JSON object, or none (logged as "JSON parse exception " with the file `path`, when
+    // given, and the reason when the text holds something that is no JSON object).
+    static JsonDocument ParseJson(const std::optional<std::string>& text, std::string_view path = {});
     // The texture path of an atlas found at `atlasPath` whose "imagePath" is `imageName`
     // (without the ".png" the loader adds).
     static std::string ImagePath(std::string_view atlasPath, std::string_view imageName);

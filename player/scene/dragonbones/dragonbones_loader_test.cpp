@@ -212,6 +212,13 @@ TEST_F(LoaderTest, BadDocumentsAndRefusedPaths) {
     EXPECT_FALSE(Load({"blank_ske.json"}));
     EXPECT_FALSE(Load({"missing_ske.json"}));
     EXPECT_EQ(log_->Count(Platform::LogLevel::Info, "JSON parse exception "), 2u);
+    // Each line names the file and what is wrong with it.
+    EXPECT_EQ(
+        log_->Count(Platform::LogLevel::Info, "JSON parse exception in bad_ske.json: the text is no readable JSON: "),
+        1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Info,
+                          "JSON parse exception in list_ske.json: the document is not a JSON object"),
+              1u);
 
     // Every atlas fails in its own way: the data still comes, without atlases.
     source_->files["ok_ske.json"] = R"({"version": "5.5"})";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,19 +261,30 @@ TEST_F(ParticlesNodeTest, TheDescriptionIsAStoredRecord) {
 
 // The demo effect of the test data: falling petals whose emitter runs a sequence of two
 // sparkle rings.
-TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
-    auto d = std::make_shared<ParticlesNode::Description>();
-    d->id = "petals";
-    d->path = "petals.json";
-    d->atlasPath = "petals_atlas.json";
-    d->emitter = "petals";
-    d->layer = "fg";
-    d->x = 32.0f;
-    d->y = 56.0f;
-    d->scale = 0.2f;
-    const auto nodes = Build({d});
-    auto* instance = dynamic_cast<ParticlesNodeInstance*>(nodes[0].get());
+class PetalsTest : public ParticlesNodeTest {
+protected:
+    // The node of the petals bundle `bundle` of the test data, with the log captured.
+    ParticlesNodeInstance* Petals(const char* bundle) {
+        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+        world_.Log().SetSink(capture_);
+        auto d = std::make_shared<ParticlesNode::Description>();
+        d->id = "petals";
+        d->path = bundle;
+        d->atlasPath = "petals_atlas.json";
+        d->emitter = "petals";
+        d->layer = "fg";
+        d->x = 32.0f;
+        d->y = 56.0f;
+        d->scale = 0.2f;
+        nodes_ = Build({d});
+        return dynamic_cast<ParticlesNodeInstance*>(nodes_[0].get());
+    }
+    std::shared_ptr<Platform::CaptureSink> capture_ = std::make_shared<Platform::CaptureSink>();
+    std::vector<std::shared_ptr<Scene2D::Node>> nodes_;
+};
+
+TEST_F(PetalsTest, TheDemoPetalsRunTheirSequenceAndShow) {
+    ParticlesNodeInstance* instance = Petals("petals.json");
     ASSERT_NE(instance, nullptr);
     auto target = Target(64, 64);
     auto camera = PixelCamera(target);
@@ -291,6 +303,38 @@ TEST_F(ParticlesNodeTest, TheDemoPetalsRunTheirSequenceAndShow) {
         for (int x = 0; x < 64; ++x) lit += Platform::Testing::PixelAt(image, x, y)[3] > 0 ? 1 : 0;
     }
     EXPECT_GT(lit, 10);
+    // A minute of petals meets none of the limits: they draw as the bundle says.
+    for (int frame = 0; frame < 1800; ++frame) instance->Update(1.0f / 30.0f);
+    Device().EndFrame();
+    EXPECT_EQ(capture_->Count("particles:"), 0u);
+}
+
+// The petals with bursts of 100,000,000 particles as often as the emitters may and lifetimes
+// of 1e9 s: they would keep 250,000 particles alive, drawn in 1,471 draws every frame. The
+// effect holds at its bound of live particles, so that its frame costs no more than 13 draws
+// of up to 170, and says so once.
+TEST_F(PetalsTest, HostilePetalsHoldAtTheBoundOfAFrameAndSaySoOnce) {
+    ParticlesNodeInstance* instance = Petals("hostile_petals.json");
+    ASSERT_NE(instance, nullptr);
+    auto target = Target(64, 64);
+    auto camera = PixelCamera(target);
+    std::int64_t mostDraws = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        instance->Update(1.0f / 30.0f);
+        Device().ResetStats();
+        ASSERT_TRUE(camera->Render());
+        mostDraws = std::max(mostDraws, Device().Stats().drawCalls);
+        Device().EndFrame();
+    }
+    EXPECT_EQ(instance->Effect()->Simulation().Particles().size(), 2048u);
+    EXPECT_EQ(mostDraws, 13);
+    EXPECT_EQ(capture_->Count(Platform::LogLevel::Warning,
+                              "particles: the effect has 2048 live particles; further bursts make only what fits"),
+              1u);
+    EXPECT_EQ(capture_->Count(Platform::LogLevel::Warning,
+                              "particles: a burst asks for more than 2048 particles; it makes that many"),
+              1u);
+    EXPECT_EQ(capture_->Count("particles:"), 2u);
 }
 
 // The two other renderers draw through the object's mesh renderer with their own shaders.

@@ -92,6 +92,8 @@ TEST_F(SteadyParticleFrame, AllocatesNothing) {
         fewest = std::min(fewest, effect.Simulation().Particles().size());
     }
     EXPECT_GT(fewest, 2u * 170u);  // several groups every frame
+    // An honest effect: its population stays under the bound of live particles.
+    EXPECT_FALSE(effect.Simulation().Guard().Bitten(ParticleGuard::Limit::LiveParticles));
     EXPECT_EQ(allocations, 0);
 }
 

@@ -60,7 +60,7 @@ Common::Result<std::shared_ptr<SpineData>> SpineData::Create(std::string_view at
     }
     Common::Result<std::shared_ptr<Spine::SkeletonData>> skeleton =
         Spine::SkeletonJson::Read(skeletonText, data->atlas_, 1.0f);
-    if (!skeleton) return Common::Fail(skeleton.error());
+    if (!skeleton) return Common::Fail(data->name_.empty() ? skeleton.error() : data->name_ + ": " + skeleton.error());
     data->skeleton_ = std::move(*skeleton);
 
     // The blend copies, for the blends the slots use, with the image shader's passes of the

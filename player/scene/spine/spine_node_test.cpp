@@ -117,6 +117,7 @@ TEST_F(SpineNodeTest, MissingOrRefusedPicturesArePlaceholders) {
 TEST_F(SpineNodeTest, FailedLoadsGiveNoNode) {
     WriteFile("chars/empty.json", "");
     WriteFile("chars/broken.json", "{\"skeleton\": {\"spine\": \"2.1.0\"}}");
+    WriteFile("chars/cut.json", "{\"skeleton\": {\"spine\": ");
     struct Case {
         const char* path;
         const char* atlasPath;
@@ -126,7 +127,9 @@ TEST_F(SpineNodeTest, FailedLoadsGiveNoNode) {
         {"chars/empty.json", "chars/arm-4.atlas", nullptr},
         {"chars/nothing.json", "chars/arm-4.atlas", nullptr},
         {"chars/arm-4.json", "chars/nothing.atlas", nullptr},
-        {"chars/broken.json", "chars/arm-4.atlas", "unsupported skeleton version"},
+        {"chars/broken.json", "chars/arm-4.atlas",
+         "Unable to load spine data: chars/broken.json: unsupported skeleton version"},
+        {"chars/cut.json", "chars/arm-4.atlas", "Unable to load spine data: chars/cut.json: "},
     };
     int id = 0;
     for (const Case& c : cases) {
