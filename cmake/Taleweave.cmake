@@ -187,8 +187,10 @@ function(tw_test name)
       set(filter "--gtest_filter=${CMAKE_MATCH_2}")
     endif()
     add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 ${filter})
+    # TW_TEST_TIMEOUT: the program's waits for its children end within its limit
+    # (tools/testing/child_process.h).
     set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+      ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata;TW_TEST_TIMEOUT=${ARG_TIMEOUT}")
   endforeach()
 endfunction()
 
