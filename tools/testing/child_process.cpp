@@ -108,15 +108,15 @@ int WaitOrKill(pid_t pid, std::chrono::milliseconds limit, rusage& usage) {
 }  // namespace
 
 std::chrono::milliseconds TestTimeLeft() {
-    static const std::chrono::milliseconds limit = [] {
+    static const std::chrono::milliseconds kLimit = [] {
         const char* text = std::getenv("TW_TEST_TIMEOUT");
         const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
         return seconds > 0 ? std::chrono::milliseconds(std::chrono::seconds(seconds) - kTestTimeMargin)
                            : std::chrono::milliseconds::max();
     }();
-    if (limit == std::chrono::milliseconds::max()) return limit;
+    if (kLimit == std::chrono::milliseconds::max()) return kLimit;
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kProgramStart);
-    return std::max(std::chrono::milliseconds(0), limit - spent);
+    return std::max(std::chrono::milliseconds(0), kLimit - spent);
 }
 
 std::chrono::milliseconds WithinTestTime(std::chrono::milliseconds limit) { return std::min(limit, TestTimeLeft()); }
