@@ -47,6 +47,10 @@ testserver="$build/tools/testserver/testserver"
 for program in "$app" "$testserver"; do
   [ -x "$program" ] || { echo "walk.sh: $program is missing; build first" >&2; exit 1; }
 done
+# Under CTest (TW_TEST_TIMEOUT: the test's limit in seconds) the walks end within what is left
+# of it, so that one that hangs is reported here rather than cut off by CTest.
+ends_by=""
+[ -n "${TW_TEST_TIMEOUT:-}" ] && ends_by=$((SECONDS + TW_TEST_TIMEOUT - 30))
 out="$build/screen-walk"
 work=$(mktemp -d)
 server=""
@@ -107,7 +111,18 @@ walk() {
   rm -rf "$shots" "$work/data"
   local status=0
   # A walk that hangs fails after its time (a step's own waits end far sooner).
-  local limit=(timeout --kill-after=10 "$walk_seconds")
+  local seconds=$walk_seconds
+  if [ -n "$ends_by" ] && [ $((ends_by - SECONDS)) -lt "$seconds" ]; then
+    seconds=$((ends_by - SECONDS))
+    if [ "$seconds" -le 0 ]; then
+      kill "$server" 2>/dev/null || true
+      wait "$server" 2>/dev/null || true
+      server=""
+      echo "walk.sh: $shape $language $name: no time is left of the test's $TW_TEST_TIMEOUT s" >&2
+      return 1
+    fi
+  fi
+  local limit=(timeout --kill-after=10 "$seconds")
   if [ "$shape" = headless ]; then
     "${limit[@]}" "${environment[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
@@ -122,7 +137,7 @@ walk() {
       "$app" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   fi
-  [ "$status" -eq 124 ] && echo "walk.sh: $shape $language $name took more than $walk_seconds s" >&2
+  [ "$status" -eq 124 ] && echo "walk.sh: $shape $language $name took more than $seconds s" >&2
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   server=""

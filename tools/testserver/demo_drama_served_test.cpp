@@ -202,11 +202,12 @@ const std::map<std::string, int> kLookedUpTexts = {
 };
 
 // The app's server client against the server with no --content: the language list, the
-// language of that title (the first when empty) and its texts, as the start of the app asks
-// for them.
+// language of that title (the first when empty) and its texts, then the first login's bonus,
+// as the start of the app asks for them.
 struct DemoTexts {
     std::vector<std::string> languages;
     std::optional<App::TextMap> texts;
+    std::optional<App::BonusInfo> bonus;
     std::optional<std::string> failure;
 };
 
@@ -271,7 +272,12 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
                 title.empty() ? out.languages.front() : title, [&] { chosen = true; }, failed);
             if (pump([&] { return chosen; })) {
                 client.DownloadI18N([&](const App::TextMap& texts) { out.texts = texts; }, failed);
-                pump([&] { return out.texts.has_value(); });
+                if (pump([&] { return out.texts.has_value(); })) {
+                    client.Login(
+                        std::nullopt, kDemoPackage, std::nullopt,
+                        [&](const App::LoginResult& login) { out.bonus = login.bonus; }, failed);
+                    pump([&] { return out.bonus.has_value(); });
+                }
             }
         }
     }
@@ -279,6 +285,16 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
     return out;
+}
+
+// The first login grants what the app shows of a login bonus: rubies, and no tickets, whose
+// bonus the app has no view for (it logs an error for one, which a normal start must not).
+TEST(DemoDramaServed, ItsFirstLoginGrantsRubiesAndNoTickets) {
+    const DemoTexts demo = FetchDemoTexts();
+    ASSERT_FALSE(demo.failure) << *demo.failure;
+    ASSERT_TRUE(demo.bonus);
+    EXPECT_GT(demo.bonus->loginBonusRubies, 0);
+    EXPECT_EQ(demo.bonus->loginBonusTickets, 0);
 }
 
 TEST(DemoDramaServed, EachOfItsLanguagesHoldsEveryTextTheAppLooksUp) {
