@@ -1,11 +1,18 @@
 # Layer ranks of the tree's folders, shared by the build (the link check) and by build-time
 # scripts (the shader include check): a folder may only use folders of the same or a lower rank.
+#
+# A rank "L.S" ranks a sub-folder S within layer L; the prefixes are tried in order, so a
+# sub-folder stands before its layer. The build's checks see layer L (the sub-folders of one
+# layer share its targets); the include check (tools/check_layers.py) also holds the ranked
+# sub-folders of a layer to their order, so that they cannot include each other in a circle.
+# A folder of the layer without a sub-rank of its own is held to the layer's rank only.
 
 # Rank of a folder given by its path from the project root; -1 outside the layers.
 function(tw_layer_rank_of_path rel out)
   set(rank -1)
   foreach(pair
-      "platform/=0" "common/=1" "records/=2" "assets/=3" "player/skeletal/=4"
+      "platform/=0" "common/=1" "records/msgpack/=2.1" "records/formatting/=2.2" "records/apis/=2.3"
+      "records/fuzz/=2.4" "records/wire/=2.4" "records/=2" "assets/=3" "player/skeletal/=4"
       "player/particles/=4" "player/engine/=5" "player/scene/=6" "player/ui/=7" "app/=8"
       "apps/=9" "tools/=9" "bench/=10")
     string(REPLACE "=" ";" kv "${pair}")
@@ -13,7 +20,7 @@ function(tw_layer_rank_of_path rel out)
     list(GET kv 1 value)
     string(FIND "${rel}/" "${prefix}" at)
     if(at EQUAL 0)
-      set(rank ${value})
+      string(REGEX REPLACE "\\..*$" "" rank "${value}")
       break()
     endif()
   endforeach()

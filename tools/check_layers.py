@@ -8,6 +8,11 @@ every C and C++ file of the tree, maps each `#include "folder/..."` to its rank 
 naming the file, the line and both layers, when a file includes a higher layer. Tests
 (`*_test.cpp`) and test support (`testing/` folders) are held to their own folder's rank too.
 
+A rank "L.S" ranks a sub-folder within layer L (`records/apis/=2.3`): between two folders the
+check compares the parts of the rank both have, so the ranked sub-folders of a layer keep their
+order among themselves (none includes one ranked above it, and so no two include each other),
+while a folder of the layer without a sub-rank, and every other layer, sees layer L only.
+
 The player layers (the table's `player/...` prefixes) use other libraries only through
 platform/: a header in angle brackets in any of their files, tests included, is a standard C or
 C++ header or GoogleTest/GoogleMock, else the check names the file, the line and the header.
@@ -24,7 +29,7 @@ SOURCE_ENDINGS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inl", ".ip
 # Folders that hold no project sources: build trees, version control, generated content.
 SKIPPED_FOLDERS = {".git", "build", "deps", "node_modules"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
-PAIR = re.compile(r'"([a-z0-9_/]+/)=(-?\d+)"')
+PAIR = re.compile(r'"([a-z0-9_/]+/)=(-?\d+(?:\.\d+)*)"')
 # The layers that may include no third-party header, by the prefix of their rank table entry.
 STANDARD_ONLY_PREFIX = "player/"
 TEST_FRAMEWORK_FOLDERS = ("gtest/", "gmock/")
@@ -57,7 +62,7 @@ def read_rank_table(root):
     except OSError as error:
         raise SystemExit(f"check_layers: cannot read {path}: {error}") from error
     body = re.search(r"function\(tw_layer_rank_of_path\b(.*?)endfunction\(\)", text, re.S)
-    pairs = [(prefix, int(rank)) for prefix, rank in PAIR.findall(body.group(1))] if body else []
+    pairs = [(prefix, rank) for prefix, rank in PAIR.findall(body.group(1))] if body else []
     if not pairs:
         print(f"check_layers: no rank table in the tw_layer_rank_of_path function of {path}", file=sys.stderr)
         sys.exit(2)
@@ -65,11 +70,20 @@ def read_rank_table(root):
 
 
 def rank_of(relative, table):
-    """The rank and layer name of a path relative to the root (the first prefix that matches)."""
+    """The rank as written and the layer name of a path relative to the root (the first prefix
+    that matches); "-1" outside the layers."""
     for prefix, rank in table:
         if (relative + "/").startswith(prefix):
             return rank, prefix.rstrip("/")
-    return -1, None
+    return "-1", None
+
+
+def ranked_above(rank, other):
+    """Whether `rank` stands above `other`, comparing only the parts of the rank both have."""
+    mine = [int(part) for part in rank.split(".")]
+    theirs = [int(part) for part in other.split(".")]
+    shared = min(len(mine), len(theirs))
+    return mine[:shared] > theirs[:shared]
 
 
 def source_files(root):
@@ -91,7 +105,7 @@ def check(root):
     for path in source_files(root):
         relative = os.path.relpath(path, root).replace(os.sep, "/")
         own_rank, own_layer = rank_of(os.path.dirname(relative), table)
-        if own_rank < 0:
+        if own_layer is None:
             continue
         standard_only = own_layer.startswith(STANDARD_ONLY_PREFIX)
         with open(path, encoding="utf-8", errors="replace") as source:
@@ -109,7 +123,7 @@ def check(root):
                                       f"header nor GoogleTest/GoogleMock (reach other libraries through platform/)")
                     continue
                 rank, layer = rank_of(os.path.dirname(included), table)
-                if rank > own_rank:
+                if ranked_above(rank, own_rank):
                     faults.append(f"{relative}:{number}: {own_layer} (layer {own_rank}) includes "
                                   f"\"{included}\" of {layer} (layer {rank})")
     return faults

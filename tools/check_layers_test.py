@@ -70,6 +70,39 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
 
+    def test_the_ranked_sub_folders_of_a_layer_keep_their_order(self):
+        for path in ("records/msgpack/msgpack_reader.h", "records/formatting/record_forms.h",
+                     "records/apis/login_api.h", "records/other/helper.h", "common/json.h"):
+            self.write(path)
+        # Downward between ranked sub-folders, and across layers whatever the sub-rank.
+        self.write("records/apis/login_api.cpp",
+                   '#include "records/formatting/record_forms.h"\n#include "records/msgpack/msgpack_reader.h"\n'
+                   '#include "common/json.h"\n')
+        self.write("records/wire/login_records_test.cpp", '#include "records/apis/login_api.h"\n')
+        self.write("app/flow/server/request_sender.h", '#include "records/apis/login_api.h"\n')
+        # A folder of the layer without a sub-rank sees the layer only, both ways.
+        self.write("records/other/helper.cpp", '#include "records/apis/login_api.h"\n')
+        self.write("records/msgpack/msgpack_writer.cpp", '#include "records/other/helper.h"\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+        cases = [
+            ("records/msgpack/msgpack_json.cpp", '#include "records/formatting/record_forms.h"\n',
+             'records/msgpack/msgpack_json.cpp:1: records/msgpack (layer 2.1) includes '
+             '"records/formatting/record_forms.h" of records/formatting (layer 2.2)'),
+            # Tests are held to their folder's sub-rank as well.
+            ("records/formatting/record_forms_test.cpp", '#include <vector>\n#include "records/apis/login_api.h"\n',
+             'records/formatting/record_forms_test.cpp:2: records/formatting (layer 2.2) includes '
+             '"records/apis/login_api.h" of records/apis (layer 2.3)'),
+            ("common/json.cpp", '#include "records/msgpack/msgpack_reader.h"\n',
+             'common/json.cpp:1: common (layer 1) includes "records/msgpack/msgpack_reader.h" of '
+             'records/msgpack (layer 2.1)'),
+        ]
+        for path, text, _ in cases:
+            self.write(path, text)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
+
     def test_the_player_layers_include_only_standard_and_test_framework_headers(self):
         allowed = ("#include <vector>\n#include <cstdint>\n#include <stdio.h>\n#include <gtest/gtest.h>\n"
                    "#include <gmock/gmock.h>\n#include <player/engine/engine.h>\n")

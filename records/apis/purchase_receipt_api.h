@@ -8,9 +8,9 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
-#include "records/formatting/invariant_text.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
+#include "records/msgpack/invariant_text.h"
 
 namespace Taleweave::Records {
 

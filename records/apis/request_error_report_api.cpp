@@ -1,6 +1,6 @@
 #include "records/apis/request_error_report_api.h"
 
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 #include "records/msgpack/msgpack_error.h"
 #include "records/msgpack/msgpack_json.h"
 

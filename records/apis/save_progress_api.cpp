@@ -1,6 +1,6 @@
 #include "records/apis/save_progress_api.h"
 
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 
 namespace Taleweave::Records {
 

@@ -1,6 +1,6 @@
 #include "records/apis/set_language_api.h"
 
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 
 namespace Taleweave::Records {
 

@@ -1,6 +1,6 @@
 #include "records/apis/shop_catalog_api.h"
 
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 
 namespace Taleweave::Records {
 

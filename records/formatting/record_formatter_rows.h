@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the record formatter table, in index order, in four parts compiled apart (each
-// part instantiates the formatters of its rows, the heaviest code of the library).
+// part instantiates the formatters of its rows, the heaviest code of the library). The parts
+// name the records of every API, so they are defined with the APIs (records/apis).
 
 #include <memory>
 #include <span>

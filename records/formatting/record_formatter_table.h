@@ -53,7 +53,8 @@ private:
     mutable std::array<Slot, RecordFormatterTable::kTypeCount> slots_;
 };
 
-// Registers every record class for lookup by stored name ("Taleweave.Records.LoginRequest").
+// Registers every record class for lookup by stored name ("Taleweave.Records.LoginRequest");
+// defined with the APIs (records/apis).
 void RegisterRecordTypes();
 
 }  // namespace Taleweave::Records

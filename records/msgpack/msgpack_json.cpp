@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/digest.h"
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 #include "records/msgpack/msgpack_error.h"
 #include "records/msgpack/msgpack_reader.h"
 

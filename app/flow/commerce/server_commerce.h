@@ -17,7 +17,7 @@
 #include "app/flow/commerce/commerce_server.h"
 #include "app/flow/server/server_client.h"
 #include "platform/services/frame_tasks.h"
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 
 namespace Taleweave::App::Commerce {
 

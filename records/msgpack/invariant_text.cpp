@@ -1,4 +1,4 @@
-#include "records/formatting/invariant_text.h"
+#include "records/msgpack/invariant_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
-// Invariant-culture texts of numbers, as params entries carry them: an ASCII "-" whatever the
-// device's locale, a decimal point, no group separators.
+// Invariant-culture texts of numbers, as params entries carry them and the MessagePack-to-JSON
+// rendering writes them: an ASCII "-" whatever the device's locale, a decimal point, no group
+// separators.
 
 #include <cstdint>
 #include <string>
