@@ -14,7 +14,12 @@ void Describe(Common::ClassBuilder<AnalyticsUploadParams>& b) {
 void Describe(Common::ClassBuilder<AnalyticsAckBase>& b) {
     b.Name("Taleweave.Records.AnalyticsAckBase")
         .Field("acknowledged_ids", &AnalyticsAckBase::acknowledged_ids)
-        .Key("011002");
+        .Key(AnalyticsUploadParams::kId);
+}
+
+std::span<const FormatterRow> AnalyticsApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<AnalyticsAckBaseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

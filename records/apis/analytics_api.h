@@ -1,6 +1,6 @@
 #pragma once
-// AnalyticsApi (API id "011002"): the analytics upload entry that a request can carry and the
-// acknowledgement list that a response can return, with the two interfaces behind them.
+// AnalyticsApi: the analytics upload entry that a request can carry and the acknowledgement
+// list that a response can return, with the two interfaces behind them.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -32,7 +33,8 @@ public:
 
 // The analytics upload entry: the pending analytics as JSON text {"list":[...]}.
 struct AnalyticsUploadParams {
-    String id = "011002";
+    static constexpr std::string_view kId = "011002";
+    String id = std::string(kId);
     String json;
 };
 
@@ -45,7 +47,9 @@ struct AnalyticsAckBase : IAnalyticsAck {
 
 // Defines records only: analytics travel inside other exchanges.
 struct AnalyticsApi {
+    static constexpr std::string_view kId = AnalyticsUploadParams::kId;
     static constexpr std::span<const std::string_view> RequiredHeaders{};
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<AnalyticsUploadParams>& b);

@@ -201,6 +201,7 @@ std::vector<std::string> ElementIds(const std::vector<uint8_t>& bytes) {
 
 struct CatalogueRow {
     const char* api;
+    std::string_view id;
     std::span<const std::string_view> headers;
     std::vector<std::string_view> expectedHeaders;
     std::function<std::vector<uint8_t>()> freshRequest;
@@ -209,7 +210,11 @@ struct CatalogueRow {
 
 template <class Api>
 CatalogueRow Row(const char* name, std::vector<std::string_view> headers, std::vector<std::string> ids) {
-    return {name, Api::RequiredHeaders, std::move(headers), [] { return EncodeRecord(typename Api::Request{}); },
+    return {name,
+            Api::kId,
+            Api::RequiredHeaders,
+            std::move(headers),
+            [] { return EncodeRecord(typename Api::Request{}); },
             std::move(ids)};
 }
 
@@ -267,6 +272,7 @@ TEST(ApiRecords, CatalogueOfApiIdsAndHeaderLists) {
     for (const auto& row : rows) {
         EXPECT_EQ(V(row.headers.begin(), row.headers.end()), row.expectedHeaders) << row.api;
         EXPECT_EQ(ElementIds(row.freshRequest()), row.ids) << row.api;
+        EXPECT_EQ(row.id, row.ids.front()) << row.api << ": the API's id is that of its first entry";
     }
     EXPECT_TRUE(AnalyticsApi::RequiredHeaders.empty());
 }

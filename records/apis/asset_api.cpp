@@ -19,10 +19,18 @@ void Describe(Common::ClassBuilder<AssetRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<AssetResponse>& b) {
-    b.Name("Taleweave.Records.AssetResponse").Field("user_status", &AssetResponse::user_status).Key("050001");
+    b.Name("Taleweave.Records.AssetResponse")
+        .Field("user_status", &AssetResponse::user_status)
+        .Key(UserStatusParams::kId);
 }
 
 void AssetRequest::SetAssetId(int32_t assetId) { EnsureEntry(params).asset_id = IntegerText(assetId); }
 void AssetRequest::SetAssetNum(int32_t assetNum) { EnsureEntry(params).asset_num = IntegerText(assetNum); }
+
+std::span<const FormatterRow> AssetApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<AssetParamsFormatter, AssetRequestFormatter, AssetResponseFormatter>();
+    return kRows;
+}
 
 }  // namespace Taleweave::Records

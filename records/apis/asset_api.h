@@ -1,5 +1,5 @@
 #pragma once
-// AssetApi (API id "012003"): naming one asset by id and number (sent by no flow).
+// AssetApi: naming one asset by id and number (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The asset id and number as decimal texts.
 struct AssetParams {
-    String id = "012003";
+    static constexpr std::string_view kId = "012003";
+    String id = std::string(kId);
     String asset_id;
     String asset_num;
 };
@@ -36,10 +38,14 @@ struct AssetResponse {
 
 // The asset call.
 struct AssetApi {
+    static constexpr std::string_view kId = AssetParams::kId;
+    // It names an amount of an asset: what the server makes of that may change a balance.
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = AssetRequest;
     using Response = AssetResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<AssetParams>& b);

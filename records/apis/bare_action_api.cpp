@@ -14,4 +14,10 @@ void Describe(Common::ClassBuilder<BareActionRequest>& b) {
 
 void Describe(Common::ClassBuilder<BareActionResponse>& b) { b.Name("Taleweave.Records.BareActionResponse"); }
 
+std::span<const FormatterRow> BareActionApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<BareActionParamsFormatter, BareActionRequestFormatter, BareActionResponseFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// BareActionApi (API id "012001"): a call that carries nothing but its API id (sent by no flow).
+// BareActionApi: a call that carries nothing but its API id (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // The call.
 struct BareActionParams {
-    String id = "012001";
+    static constexpr std::string_view kId = "012001";
+    String id = std::string(kId);
 };
 
 // The bare action.
@@ -27,10 +29,13 @@ struct BareActionResponse {};
 
 // The bare action.
 struct BareActionApi {
+    static constexpr std::string_view kId = BareActionParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = BareActionRequest;
     using Response = BareActionResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<BareActionParams>& b);

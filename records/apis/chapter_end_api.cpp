@@ -39,9 +39,9 @@ void Describe(Common::ClassBuilder<ChapterEndResult>& b) {
 void Describe(Common::ClassBuilder<ChapterEndResponse>& b) {
     b.Name("Taleweave.Records.ChapterEndResponse")
         .Field("user_status", &ChapterEndResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("bonus", &ChapterEndResponse::bonus)
-        .Key("050017");
+        .Key(ChapterEndParams::kId);
 }
 
 void ChapterEndRequest::SetDramaId(int32_t dramaId) {
@@ -64,5 +64,13 @@ void ChapterEndRequest::SetStoryId(int32_t storyId) { EnsureEntry(progress).stor
 void ChapterEndRequest::SetCommandId(int32_t commandId) { EnsureEntry(progress).command_id = IntegerText(commandId); }
 void ChapterEndRequest::SetSaveSlot(int32_t saveSlot) { EnsureEntry(progress).save_slot = IntegerText(saveSlot); }
 void ChapterEndRequest::SetData(String data) { EnsureEntry(progress).data = std::move(data); }
+
+std::span<const FormatterRow> ChapterEndApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<ChapterEndParamsFormatter, SaveProgressParamsFormatter, ChapterEndRequestFormatter,
+                        EpisodeSaveListParamsFormatter, ChapterBonusFormatter, ChapterEndResultFormatter,
+                        ChapterEndResponseFormatter>();
+    return kRows;
+}
 
 }  // namespace Taleweave::Records

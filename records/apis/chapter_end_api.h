@@ -1,6 +1,6 @@
 #pragma once
-// ChapterEndApi (API id "050017"): reporting a finished chapter with the progress upload,
-// answered with the chapter bonus and the status; also EpisodeSaveListParams ("050005" for an episode).
+// ChapterEndApi: reporting a finished chapter with the progress upload, answered with the
+// chapter bonus and the status; also EpisodeSaveListParams (the saves of one episode).
 
 #include <cstdint>
 #include <span>
@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/apis/progress_load_api.h"
 #include "records/apis/save_progress_api.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -17,7 +19,8 @@ namespace Taleweave::Records {
 
 // The chapter that ended.
 struct ChapterEndParams {
-    String id = "050017";
+    static constexpr std::string_view kId = "050017";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String chapter_id;
@@ -25,7 +28,8 @@ struct ChapterEndParams {
 
 // Asks for the save slots of one episode of a drama.
 struct EpisodeSaveListParams {
-    String id = "050005";
+    static constexpr std::string_view kId = SaveListParams::kId;
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
 };
@@ -66,10 +70,13 @@ struct ChapterEndResponse {
 
 // Reports a finished chapter.
 struct ChapterEndApi {
+    static constexpr std::string_view kId = ChapterEndParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ChapterEndRequest;
     using Response = ChapterEndResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ChapterEndParams>& b);

@@ -25,9 +25,9 @@ void Describe(Common::ClassBuilder<ChapterJumpRequest>& b) {
 void Describe(Common::ClassBuilder<ChapterJumpResponse>& b) {
     b.Name("Taleweave.Records.ChapterJumpResponse")
         .Field("user_status", &ChapterJumpResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("save_slots", &ChapterJumpResponse::save_slots)
-        .Key("050005");
+        .Key(SaveListParams::kId);
 }
 
 void ChapterJumpRequest::SetDramaId(int32_t dramaId) {
@@ -46,6 +46,12 @@ void ChapterJumpRequest::SetChapterId(int32_t chapterId) {
 }
 void ChapterJumpRequest::SetSaveSlot(int32_t saveSlot) {
     EnsureEntry(chapter_jump_params).save_slot = IntegerText(saveSlot);
+}
+
+std::span<const FormatterRow> ChapterJumpApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<ChapterJumpParamsFormatter, ChapterJumpRequestFormatter, ChapterJumpResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// ChapterJumpApi (API id "050019"): reporting a jump to another chapter.
+// ChapterJumpApi: reporting a jump to another chapter.
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 #include "common/reflect/reflect.h"
 #include "records/apis/chapter_end_api.h"
 #include "records/apis/progress_load_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -16,7 +17,8 @@ namespace Taleweave::Records {
 
 // The target chapter in save slot `save_slot`.
 struct ChapterJumpParams {
-    String id = "050019";
+    static constexpr std::string_view kId = "050019";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String chapter_id;
@@ -46,11 +48,14 @@ struct ChapterJumpResponse {
 
 // Reports a chapter jump.
 struct ChapterJumpApi {
+    static constexpr std::string_view kId = ChapterJumpParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics", "X-appVersion", "X-osType",
                                                             "X-versionCheck"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ChapterJumpRequest;
     using Response = ChapterJumpResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ChapterJumpParams>& b);

@@ -60,7 +60,7 @@ void Describe(Common::ClassBuilder<DramaInfo>& b) {
 }
 
 void Describe(Common::ClassBuilder<DramaDataResponse>& b) {
-    b.Name("Taleweave.Records.DramaDataResponse").Field("drama", &DramaDataResponse::drama).Key("020001");
+    b.Name("Taleweave.Records.DramaDataResponse").Field("drama", &DramaDataResponse::drama).Key(DramaDataParams::kId);
 }
 
 void DramaDataRequest::SetDramaId(int32_t dramaId) { EnsureEntry(params).drama_id = IntegerText(dramaId); }
@@ -69,6 +69,12 @@ int32_t EpisodeIdAt(const List<Nullable<EpisodeInfo>>& episodes, int32_t episode
     if (!episodes || episodeIndex < 0 || static_cast<size_t>(episodeIndex) >= episodes->size()) return 0;
     const Nullable<EpisodeInfo>& episode = (*episodes)[static_cast<size_t>(episodeIndex)];
     return episode ? episode->episode_id : 0;
+}
+
+std::span<const FormatterRow> DramaDataApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<DramaDataParamsFormatter, DramaDataRequestFormatter, DramaDataResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

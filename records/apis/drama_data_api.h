@@ -1,6 +1,6 @@
 #pragma once
-// DramaDataApi (API id "020001"): one drama with its episodes and manifests; DramaInfo also
-// arrives with the login batch.
+// DramaDataApi: one drama with its episodes and manifests; DramaInfo also arrives with the
+// login batch.
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/formatting/collection_formatters.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -19,7 +20,8 @@ enum class DramaSex : int32_t { Sex1 = 1, Male = 2, Sex3 = 3 };
 
 // Names the drama by its id as decimal text.
 struct DramaDataParams {
-    String id = "020001";
+    static constexpr std::string_view kId = "020001";
+    String id = std::string(kId);
     String drama_id;
 };
 
@@ -75,10 +77,13 @@ struct DramaDataResponse {
 
 // Describes one drama.
 struct DramaDataApi {
+    static constexpr std::string_view kId = DramaDataParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = DramaDataRequest;
     using Response = DramaDataResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // The server's episode id of the episode at `episodeIndex` (0-based) of the story data: the

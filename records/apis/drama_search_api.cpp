@@ -28,4 +28,10 @@ void Describe(Common::ClassBuilder<DramaSearchResponse>& b) { b.Name("Taleweave.
 
 void DramaSearchRequest::SetKeyword(std::string keyword) { EnsureEntry(params).keyword = std::move(keyword); }
 
+std::span<const FormatterRow> DramaSearchApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<DramaSearchParamsFormatter, DramaSearchRequestFormatter,
+                                                  DramaSearchResponseFormatter, DramaSummaryFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// DramaSearchApi (API id "020005"): dramas by keyword (sent by no flow).
+// DramaSearchApi: dramas by keyword (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // The keyword.
 struct DramaSearchParams {
-    String id = "020005";
+    static constexpr std::string_view kId = "020005";
+    String id = std::string(kId);
     String keyword;
 };
 
@@ -41,10 +43,13 @@ struct DramaSearchResponse {
 
 // Searches dramas.
 struct DramaSearchApi {
+    static constexpr std::string_view kId = DramaSearchParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = DramaSearchRequest;
     using Response = DramaSearchResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<DramaSearchParams>& b);

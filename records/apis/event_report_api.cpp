@@ -34,4 +34,9 @@ void EventReportRequest::AddCounters(const Dictionary<std::string, int32_t>& cou
     for (const auto& [name, value] : *counters) Entries(params).try_emplace(name, IntegerText(value));
 }
 
+std::span<const FormatterRow> EventReportApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<EventReportRequestFormatter, EventReportResponseFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// EventReportApi (API id "011003"): a position in a drama with a description and named
-// counters, sent as one string dictionary (sent by no flow).
+// EventReportApi: a position in a drama with a description and named counters, sent as one
+// string dictionary (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -8,14 +8,16 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
 namespace Taleweave::Records {
 
-// The event report: a dictionary whose "id" is "011003", in insertion order.
+// The event report: a dictionary whose "id" is its API id, in insertion order.
 struct EventReportRequest {
-    Dictionary<std::string, String> params = Common::OrderedMap<std::string, String>{{"id", String("011003")}};
+    static constexpr std::string_view kId = "011003";
+    Dictionary<std::string, String> params = Common::OrderedMap<std::string, String>{{"id", String(std::string(kId))}};
 
     void SetDramaId(int32_t dramaId);
     void SetEpisodeId(int32_t episodeId);
@@ -30,10 +32,13 @@ struct EventReportResponse {};
 
 // Reports an event.
 struct EventReportApi {
+    static constexpr std::string_view kId = EventReportRequest::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = EventReportRequest;
     using Response = EventReportResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<EventReportRequest>& b);

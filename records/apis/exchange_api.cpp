@@ -21,7 +21,9 @@ void Describe(Common::ClassBuilder<ExchangeRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<ExchangeResponse>& b) {
-    b.Name("Taleweave.Records.ExchangeResponse").Field("user_status", &ExchangeResponse::user_status).Key("050001");
+    b.Name("Taleweave.Records.ExchangeResponse")
+        .Field("user_status", &ExchangeResponse::user_status)
+        .Key(UserStatusParams::kId);
 }
 
 void ExchangeRequest::SetAssetId(int32_t assetId) { EnsureEntry(params).asset_id = IntegerText(assetId); }
@@ -31,6 +33,12 @@ void ExchangeRequest::SetExchangeAssetGroupId(AssetGroup group) {
 }
 void ExchangeRequest::SetExchangeAssetNum(int32_t assetNum) {
     EnsureEntry(params).exchange_asset_num = IntegerText(assetNum);
+}
+
+std::span<const FormatterRow> ExchangeApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<ExchangeParamsFormatter, ExchangeRequestFormatter, ExchangeResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

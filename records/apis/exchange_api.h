@@ -1,5 +1,5 @@
 #pragma once
-// ExchangeApi (API id "060004"): taking an exchange offer of the shop.
+// ExchangeApi: taking an exchange offer of the shop.
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 #include "common/reflect/reflect.h"
 #include "records/apis/shop_catalog_api.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -16,7 +17,8 @@ namespace Taleweave::Records {
 
 // The offer's four numbers as decimal texts (the paid side spelled "exchange_...").
 struct ExchangeParams {
-    String id = "060004";
+    static constexpr std::string_view kId = "060004";
+    String id = std::string(kId);
     String asset_id;
     String asset_num;
     String exchange_asset_group_id;
@@ -42,10 +44,13 @@ struct ExchangeResponse {
 
 // Takes an exchange offer.
 struct ExchangeApi {
+    static constexpr std::string_view kId = ExchangeParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ExchangeRequest;
     using Response = ExchangeResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ExchangeParams>& b);

@@ -27,9 +27,15 @@ void Describe(Common::ClassBuilder<I18nTextSet>& b) {
 }
 
 void Describe(Common::ClassBuilder<I18nResponse>& b) {
-    b.Name("Taleweave.Records.I18nResponse").Field("text_set", &I18nResponse::text_set).Key("070002");
+    b.Name("Taleweave.Records.I18nResponse").Field("text_set", &I18nResponse::text_set).Key(I18nParams::kId);
 }
 
 void I18nRequest::SetLanguageId(int32_t languageId) { EnsureEntry(params).language_id = IntegerText(languageId); }
+
+std::span<const FormatterRow> I18nApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<I18nParamsFormatter, I18nRequestFormatter, I18nEntryFormatter,
+                                                  I18nTextSetFormatter, I18nResponseFormatter>();
+    return kRows;
+}
 
 }  // namespace Taleweave::Records

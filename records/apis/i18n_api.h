@@ -1,5 +1,5 @@
 #pragma once
-// I18nApi (API id "070002"): the localized texts of one language.
+// I18nApi: the localized texts of one language.
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // Names the language by its id as decimal text.
 struct I18nParams {
-    String id = "070002";
+    static constexpr std::string_view kId = "070002";
+    String id = std::string(kId);
     String language_id;
 };
 
@@ -45,10 +47,13 @@ struct I18nResponse {
 
 // The localized texts of a language.
 struct I18nApi {
+    static constexpr std::string_view kId = I18nParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = I18nRequest;
     using Response = I18nResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<I18nParams>& b);

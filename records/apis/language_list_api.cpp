@@ -24,11 +24,18 @@ void Describe(Common::ClassBuilder<LanguageInfo>& b) {
 }
 
 void Describe(Common::ClassBuilder<LanguageListResponse>& b) {
-    b.Name("Taleweave.Records.LanguageListResponse").Field("languages", &LanguageListResponse::languages).Key("070001");
+    b.Name("Taleweave.Records.LanguageListResponse")
+        .Field("languages", &LanguageListResponse::languages)
+        .Key(LanguageListParams::kId);
 }
 
 void LanguageListRequest::SetAppType(AppType appType) {
     EnsureEntry(params).app_type_id = IntegerText(static_cast<int32_t>(appType));
+}
+
+std::span<const FormatterRow> LanguageListApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<LanguageListRequestFormatter, LanguageListResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// LanguageListApi (API id "070001"): the languages the app offers.
+// LanguageListApi: the languages the app offers.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/request_headers.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // Names the app type as decimal text.
 struct LanguageListParams {
-    String id = "070001";
+    static constexpr std::string_view kId = "070001";
+    String id = std::string(kId);
     String app_type_id;
 };
 
@@ -43,11 +45,14 @@ struct LanguageListResponse {
 
 // The language list.
 struct LanguageListApi {
+    static constexpr std::string_view kId = LanguageListParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-versionCheck", "X-appType", "X-packagename", "X-adid",
                                                             "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = LanguageListRequest;
     using Response = LanguageListResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<LanguageListParams>& b);

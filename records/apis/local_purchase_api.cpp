@@ -46,9 +46,9 @@ void Describe(Common::ClassBuilder<LocalProduct>& b) {
 void Describe(Common::ClassBuilder<LocalPurchaseResponse>& b) {
     b.Name("Taleweave.Records.LocalPurchaseResponse")
         .Field("user_status", &LocalPurchaseResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("products", &LocalPurchaseResponse::products)
-        .Key("080001");
+        .Key(LocalProductListParams::kId);
 }
 
 void LocalPurchaseRequest::SetProductKey(String key) { EnsureEntry(purchase).product_key = std::move(key); }
@@ -65,6 +65,14 @@ void LocalPurchaseRequest::SetEpisodeId(int32_t episodeId) {
 }
 void LocalPurchaseRequest::SetChapterId(int32_t chapterId) {
     EnsureEntry(purchase).chapter_id = IntegerText(chapterId);
+}
+
+std::span<const FormatterRow> LocalPurchaseApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<LocalPurchaseParamsFormatter, LocalProductListParamsFormatter, UserStatusParamsFormatter,
+                        LocalPurchaseRequestFormatter, UserStatusFormatter, LocalProductFormatter,
+                        LocalPurchaseResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

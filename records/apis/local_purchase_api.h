@@ -1,6 +1,6 @@
 #pragma once
-// LocalPurchaseApi (API ids "080002" and "080001"): buying a premium choice, answered with
-// the refreshed local products of the episode.
+// LocalPurchaseApi: buying a premium choice, answered with the refreshed local products of the
+// episode.
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -16,7 +17,8 @@ namespace Taleweave::Records {
 
 // Buys `product_num` units of the local product `product_key`.
 struct LocalPurchaseParams {
-    String id = "080002";
+    static constexpr std::string_view kId = "080002";
+    String id = std::string(kId);
     String product_key;
     String drama_id;
     String episode_id;
@@ -26,7 +28,8 @@ struct LocalPurchaseParams {
 
 // Lists the local products of a drama's episode.
 struct LocalProductListParams {
-    String id = "080001";
+    static constexpr std::string_view kId = "080001";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
 };
@@ -68,10 +71,13 @@ struct LocalPurchaseResponse {
 
 // Buys a premium choice.
 struct LocalPurchaseApi {
+    static constexpr std::string_view kId = LocalPurchaseParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = LocalPurchaseRequest;
     using Response = LocalPurchaseResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<LocalPurchaseParams>& b);

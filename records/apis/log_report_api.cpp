@@ -23,4 +23,10 @@ void LogReportRequest::SetCondition(String condition) { EnsureEntry(params).cond
 void LogReportRequest::SetType(String type) { EnsureEntry(params).type = std::move(type); }
 void LogReportRequest::SetTrace(String trace) { EnsureEntry(params).trace = std::move(trace); }
 
+std::span<const FormatterRow> LogReportApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<LogReportParamsFormatter, LogReportRequestFormatter, LogReportResponseFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// LogReportApi (API id "011005"): one log line sent to the server (sent by no flow).
+// LogReportApi: one log line sent to the server (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // The log line: message ("condition"), kind ("type") and trace.
 struct LogReportParams {
-    String id = "011005";
+    static constexpr std::string_view kId = "011005";
+    String id = std::string(kId);
     String condition;
     String type;
     String trace;
@@ -34,10 +36,13 @@ struct LogReportResponse {};
 
 // Reports a log line.
 struct LogReportApi {
+    static constexpr std::string_view kId = LogReportParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-ignoreError", "X-report", "X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = LogReportRequest;
     using Response = LogReportResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<LogReportParams>& b);

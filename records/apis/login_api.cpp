@@ -124,31 +124,31 @@ void Describe(Common::ClassBuilder<DramaGroupList>& b) {
 void Describe(Common::ClassBuilder<LoginResponse>& b) {
     b.Name("Taleweave.Records.LoginResponse")
         .Field("login_bonus", &LoginResponse::login_bonus)
-        .Key("010001")
+        .Key(AccountParams::kId)
         .Field("ad_banners", &LoginResponse::ad_banners)
-        .Key("010004")
+        .Key(AdBannerListParams::kId)
         .Field("drama_groups", &LoginResponse::drama_groups)
-        .Key("020004")
+        .Key(DramaGroupParams::kId)
         .Field("drama", &LoginResponse::drama)
-        .Key("020001")
+        .Key(PackageDramaParams::kId)
         .Field("promotion", &LoginResponse::promotion)
-        .Key("010005")
+        .Key(PromotionParams::kId)
         .Field("constants", &LoginResponse::constants)
-        .Key("010006")
+        .Key(ConstantsParams::kId)
         .Field("minigame", &LoginResponse::minigame)
-        .Key("013003")
+        .Key(MinigameInfoParams::kId)
         .Field("ad_bonus", &LoginResponse::ad_bonus)
-        .Key("010007")
+        .Key(AdBonusParams::kId)
         .Field("languages", &LoginResponse::languages)
-        .Key("070001")
+        .Key(LanguageListParams::kId)
         .Field("shop_products", &LoginResponse::shop_products)
-        .Key("060001")
+        .Key(ShopProductListParams::kId)
         .Field("exchange_offers", &LoginResponse::exchange_offers)
-        .Key("060002")
+        .Key(ExchangeListParams::kId)
         .Field("user_status", &LoginResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("acknowledged_ids", &LoginResponse::acknowledged_ids)
-        .Key("011002");
+        .Key(AnalyticsUploadParams::kId);
 }
 
 void Describe(Common::ClassBuilder<EpisodeRef>& b) { b.Name("Taleweave.Records.EpisodeRef"); }
@@ -165,6 +165,20 @@ void LoginRequest::SetPackageName(String packageName) {
 void LoginRequest::SetConstantsVersion(String version) { EnsureEntry(constants_params).version = std::move(version); }
 void LoginRequest::SetAppType(AppType appType) {
     EnsureEntry(language_list_params).app_type_id = IntegerText(static_cast<int32_t>(appType));
+}
+
+std::span<const FormatterRow> LoginApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<AccountParamsFormatter, PackageDramaParamsFormatter, AdBannerListParamsFormatter,
+                        ConstantsParamsFormatter, MinigameInfoParamsFormatter, LanguageListParamsFormatter,
+                        ShopProductListParamsFormatter, ExchangeListParamsFormatter, PromotionParamsFormatter,
+                        AdBonusParamsFormatter, AnalyticsUploadParamsFormatter, LoginRequestFormatter,
+                        DramaGroupParamsFormatter, LoginBonusFormatter, LoginBonusResultFormatter, AdBannerFormatter,
+                        AdBannerListFormatter, DramaGroupFormatter, EpisodeInfoFormatter, ManifestInfoFormatter,
+                        DramaInfoFormatter, DramaGroupListFormatter, PromotionMessageFormatter, MinigameInfoFormatter,
+                        AdBonusInfoFormatter, LanguageInfoFormatter, ShopProductFormatter, ExchangeOfferFormatter,
+                        LoginResponseFormatter, EpisodeRefFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

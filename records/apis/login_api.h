@@ -12,6 +12,7 @@
 #include "records/apis/request_headers.h"
 #include "records/apis/shop_catalog_api.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -22,46 +23,54 @@ inline constexpr std::string_view kDefaultAdNetwork = "rewardedvideo";
 
 // The account operation: the user name.
 struct AccountParams {
-    String id = "010001";
+    static constexpr std::string_view kId = "010001";
+    String id = std::string(kId);
     String account_id;
 };
 
 // Asks for the drama of the app's package.
 struct PackageDramaParams {
-    String id = "020001";
+    static constexpr std::string_view kId = DramaDataParams::kId;
+    String id = std::string(kId);
     String package_name;
 };
 
 // Asks for the advertising banners.
 struct AdBannerListParams {
-    String id = "010004";
+    static constexpr std::string_view kId = "010004";
+    String id = std::string(kId);
 };
 
 // Asks for the constants newer than `version`.
 struct ConstantsParams {
-    String id = "010006";
+    static constexpr std::string_view kId = "010006";
+    String id = std::string(kId);
     String version;
 };
 
 // Asks for the mini-game offer.
 struct MinigameInfoParams {
-    String id = "013003";
+    static constexpr std::string_view kId = "013003";
+    String id = std::string(kId);
 };
 
 // Asks for the promotion message of the package.
 struct PromotionParams {
-    String id = "010005";
+    static constexpr std::string_view kId = "010005";
+    String id = std::string(kId);
     String package_name;
 };
 
 // Asks for the ad bonus offer.
 struct AdBonusParams {
-    String id = "010007";
+    static constexpr std::string_view kId = "010007";
+    String id = std::string(kId);
 };
 
 // Asks for the drama groups (never sent).
 struct DramaGroupParams {
-    String id = "020004";
+    static constexpr std::string_view kId = "020004";
+    String id = std::string(kId);
 };
 
 // The login batch; it can carry the analytics upload in its last element.
@@ -176,12 +185,15 @@ struct EpisodeRef {
 
 // The login batch.
 struct LoginApi {
+    static constexpr std::string_view kId = AccountParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {
         "X-versionCheck", "X-appVersion", "X-osType",      "X-countryCode", "X-deviceName",
         "X-referrer",     "X-appType",    "X-packagename", "X-adid",        "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = LoginRequest;
     using Response = LoginResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<AccountParams>& b);

@@ -27,9 +27,9 @@ void Describe(Common::ClassBuilder<MinigameStartResult>& b) {
 void Describe(Common::ClassBuilder<MinigameStartResponse>& b) {
     b.Name("Taleweave.Records.MinigameStartResponse")
         .Field("result", &MinigameStartResponse::result)
-        .Key("013001")
+        .Key(MinigameStartParams::kId)
         .Field("user_status", &MinigameStartResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 void Describe(Common::ClassBuilder<MinigameAdBonusParams>& b) {
@@ -49,9 +49,9 @@ void Describe(Common::ClassBuilder<MinigameAdBonusResult>& b) {
 void Describe(Common::ClassBuilder<MinigameAdBonusResponse>& b) {
     b.Name("Taleweave.Records.MinigameAdBonusResponse")
         .Field("bonus", &MinigameAdBonusResponse::bonus)
-        .Key("013002")
+        .Key(MinigameAdBonusParams::kId)
         .Field("user_status", &MinigameAdBonusResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 std::span<const std::string_view> PrizeSymbols(int32_t prize) {
@@ -82,6 +82,18 @@ std::optional<int64_t> AvailabilityWait(int32_t availableAt, int64_t nowSeconds)
     if (availableAt == 0) return std::nullopt;
     int64_t wait = int64_t{availableAt} - nowSeconds;
     return wait < 1 ? 0 : wait;
+}
+
+std::span<const FormatterRow> MinigameAdBonusApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<MinigameAdBonusParamsFormatter, MinigameAdBonusRequestFormatter,
+                                                  MinigameAdBonusResultFormatter, MinigameAdBonusResponseFormatter>();
+    return kRows;
+}
+
+std::span<const FormatterRow> MinigameStartApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<MinigameStartParamsFormatter, MinigameStartRequestFormatter,
+                                                  MinigameStartResultFormatter, MinigameStartResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// MinigameStartApi (API id "013001"): one spin of the jackpot; MinigameAdBonusApi (API id
-// "013002"): claiming the ad bonus after a spin.
+// MinigameStartApi: one spin of the jackpot; MinigameAdBonusApi: claiming the ad bonus after a
+// spin.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -17,7 +18,8 @@ namespace Taleweave::Records {
 
 // A spin.
 struct MinigameStartParams {
-    String id = "013001";
+    static constexpr std::string_view kId = "013001";
+    String id = std::string(kId);
 };
 
 // The spin.
@@ -45,7 +47,8 @@ struct MinigameStartResponse {
 
 // Claims the ad bonus.
 struct MinigameAdBonusParams {
-    String id = "013002";
+    static constexpr std::string_view kId = "013002";
+    String id = std::string(kId);
 };
 
 // The ad bonus claim.
@@ -67,18 +70,24 @@ struct MinigameAdBonusResponse {
 
 // Spins the jackpot.
 struct MinigameStartApi {
+    static constexpr std::string_view kId = MinigameStartParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = MinigameStartRequest;
     using Response = MinigameStartResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // Claims the jackpot's ad bonus.
 struct MinigameAdBonusApi {
+    static constexpr std::string_view kId = MinigameAdBonusParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = MinigameAdBonusRequest;
     using Response = MinigameAdBonusResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // The symbols a prize code shows: one of two for 1, 2 and 4, one for 3 and 5, none otherwise.

@@ -20,11 +20,19 @@ void Describe(Common::ClassBuilder<PackageUrlResult>& b) {
 }
 
 void Describe(Common::ClassBuilder<PackageUrlResponse>& b) {
-    b.Name("Taleweave.Records.PackageUrlResponse").Field("result", &PackageUrlResponse::result).Key("010003");
+    b.Name("Taleweave.Records.PackageUrlResponse")
+        .Field("result", &PackageUrlResponse::result)
+        .Key(PackageUrlParams::kId);
 }
 
 void PackageUrlRequest::SetPackageName(String packageName) {
     EnsureEntry(params).package_name = std::move(packageName);
+}
+
+std::span<const FormatterRow> PackageUrlApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<PackageUrlParamsFormatter, PackageUrlRequestFormatter,
+                                                  PackageUrlResultFormatter, PackageUrlResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// PackageUrlApi (API id "010003"): the URL of an Android package name (sent by no flow).
+// PackageUrlApi: the URL of an Android package name (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // The package name asked about.
 struct PackageUrlParams {
-    String id = "010003";
+    static constexpr std::string_view kId = "010003";
+    String id = std::string(kId);
     String package_name;
 };
 
@@ -37,10 +39,13 @@ struct PackageUrlResponse {
 
 // Looks up a package URL.
 struct PackageUrlApi {
+    static constexpr std::string_view kId = PackageUrlParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = PackageUrlRequest;
     using Response = PackageUrlResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<PackageUrlParams>& b);

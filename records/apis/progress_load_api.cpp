@@ -63,13 +63,13 @@ void Describe(Common::ClassBuilder<RubyBonusStatus>& b) {
 void Describe(Common::ClassBuilder<ProgressLoadResponse>& b) {
     b.Name("Taleweave.Records.ProgressLoadResponse")
         .Field("user_status", &ProgressLoadResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("save_slots", &ProgressLoadResponse::save_slots)
-        .Key("050005")
+        .Key(SaveListParams::kId)
         .Field("nicknames", &ProgressLoadResponse::nicknames)
-        .Key("050014")
+        .Key(NicknameListParams::kId)
         .Field("products", &ProgressLoadResponse::products)
-        .Key("080001")
+        .Key(LocalProductListParams::kId)
         .Field("ruby_bonus", &ProgressLoadResponse::ruby_bonus)
         .Key("040002");
 }
@@ -77,9 +77,9 @@ void Describe(Common::ClassBuilder<ProgressLoadResponse>& b) {
 void Describe(Common::ClassBuilder<ChapterOpenResponse>& b) {
     b.Name("Taleweave.Records.ChapterOpenResponse")
         .Field("user_status", &ChapterOpenResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("save_slots", &ChapterOpenResponse::save_slots)
-        .Key("050005");
+        .Key(SaveListParams::kId);
 }
 
 void ProgressLoadRequest::SetDramaId(int32_t dramaId) {
@@ -113,6 +113,19 @@ void ChapterOpenRequest::SetChapterId(int32_t chapterId) {
 }
 void ChapterOpenRequest::SetSaveSlot(int32_t saveSlot) {
     EnsureEntry(chapter_open_params).save_slot = IntegerText(saveSlot);
+}
+
+std::span<const FormatterRow> ChapterOpenApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<ChapterOpenParamsFormatter, SaveListParamsFormatter, NicknameListParamsFormatter,
+                        ChapterOpenRequestFormatter, ChapterOpenResponseFormatter>();
+    return kRows;
+}
+
+std::span<const FormatterRow> ProgressLoadApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<ProgressLoadRequestFormatter, NicknameEntryFormatter,
+                                                  RubyBonusStatusFormatter, ProgressLoadResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// ProgressLoadApi: entering a chapter ("050008") with the status, local products, save slots
-// and nicknames in one exchange; ChapterOpenApi: "050008" with the slots and nicknames only.
+// ProgressLoadApi: entering a chapter with the status, local products, save slots and nicknames
+// in one exchange; ChapterOpenApi: entering a chapter with the slots and nicknames only.
 
 #include <cstdint>
 #include <span>
@@ -11,6 +11,7 @@
 #include "records/apis/local_purchase_api.h"
 #include "records/apis/save_progress_api.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -18,7 +19,8 @@ namespace Taleweave::Records {
 
 // The chapter being entered, in save slot `save_slot`.
 struct ChapterOpenParams {
-    String id = "050008";
+    static constexpr std::string_view kId = "050008";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String chapter_id;
@@ -27,13 +29,15 @@ struct ChapterOpenParams {
 
 // Asks for the save slots of a drama.
 struct SaveListParams {
-    String id = "050005";
+    static constexpr std::string_view kId = "050005";
+    String id = std::string(kId);
     String drama_id;
 };
 
 // Asks for the reader's nicknames of a drama.
 struct NicknameListParams {
-    String id = "050014";
+    static constexpr std::string_view kId = "050014";
+    String id = std::string(kId);
     String drama_id;
 };
 
@@ -99,20 +103,26 @@ struct ChapterOpenResponse {
 
 // Loads the reader's progress as a chapter is entered.
 struct ProgressLoadApi {
+    static constexpr std::string_view kId = ChapterOpenParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion",   "X-osType", "X-referrer",
                                                             "X-versionCheck", "X-adid",   "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ProgressLoadRequest;
     using Response = ProgressLoadResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // Enters a chapter (sent by no flow).
 struct ChapterOpenApi {
+    static constexpr std::string_view kId = ChapterOpenParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion", "X-osType", "X-versionCheck", "X-adid",
                                                             "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ChapterOpenRequest;
     using Response = ChapterOpenResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ChapterOpenParams>& b);

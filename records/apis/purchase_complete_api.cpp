@@ -23,4 +23,10 @@ void PurchaseCompleteRequest::SetTransactionIds(List<String> transactionIds) {
     EnsureEntry(params).transaction_ids = std::move(transactionIds);
 }
 
+std::span<const FormatterRow> PurchaseCompleteApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<PurchaseCompleteParamsFormatter, PurchaseCompleteRequestFormatter,
+                                                  PurchaseCompleteResponseFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

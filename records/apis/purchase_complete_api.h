@@ -1,6 +1,5 @@
 #pragma once
-// PurchaseCompleteApi (API id "060008"): reporting processed transactions; its answer is
-// not read.
+// PurchaseCompleteApi: reporting processed transactions; its answer is not read.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +15,8 @@ namespace Taleweave::Records {
 
 // The transaction identifiers being reported.
 struct PurchaseCompleteParams {
-    String id = "060008";
+    static constexpr std::string_view kId = "060008";
+    String id = std::string(kId);
     List<String> transaction_ids;
 };
 
@@ -32,10 +33,13 @@ struct PurchaseCompleteResponse {};
 
 // Reports completed purchases.
 struct PurchaseCompleteApi {
+    static constexpr std::string_view kId = PurchaseCompleteParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = PurchaseCompleteRequest;
     using Response = PurchaseCompleteResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<PurchaseCompleteParams>& b);

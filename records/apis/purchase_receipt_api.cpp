@@ -22,9 +22,9 @@ void Describe(Common::ClassBuilder<PurchaseReceiptRequest>& b) {
 void Describe(Common::ClassBuilder<PurchaseReceiptResponse>& b) {
     b.Name("Taleweave.Records.PurchaseReceiptResponse")
         .Field("transaction_ids", &PurchaseReceiptResponse::transaction_ids)
-        .Key("060006")
+        .Key(PurchaseReceiptParams::kId)
         .Field("user_status", &PurchaseReceiptResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 void PurchaseReceiptRequest::SetReceipt(String receipt) { EnsureEntry(params).receipt = std::move(receipt); }
@@ -33,6 +33,12 @@ void PurchaseReceiptRequest::SetCurrencyCode(String currencyCode) {
 }
 void PurchaseReceiptRequest::SetLocalizedPrice(Decimal price) {
     EnsureEntry(params).localized_price = DecimalText(price);
+}
+
+std::span<const FormatterRow> PurchaseReceiptApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<PurchaseReceiptParamsFormatter, PurchaseReceiptRequestFormatter,
+                                                  PurchaseReceiptResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

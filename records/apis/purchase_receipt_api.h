@@ -1,5 +1,5 @@
 #pragma once
-// PurchaseReceiptApi (API id "060006"): handing a store purchase's receipt to the server.
+// PurchaseReceiptApi: handing a store purchase's receipt to the server.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 #include "records/msgpack/invariant_text.h"
@@ -16,7 +17,8 @@ namespace Taleweave::Records {
 
 // The store receipt with the currency code and localized price of the product.
 struct PurchaseReceiptParams {
-    String id = "060006";
+    static constexpr std::string_view kId = "060006";
+    String id = std::string(kId);
     String receipt;
     String currency_code;
     String localized_price;
@@ -41,11 +43,14 @@ struct PurchaseReceiptResponse {
 
 // Uploads a purchase receipt.
 struct PurchaseReceiptApi {
+    static constexpr std::string_view kId = PurchaseReceiptParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-appVersion", "X-osType", "X-versionCheck", "X-adid",
                                                             "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = PurchaseReceiptRequest;
     using Response = PurchaseReceiptResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<PurchaseReceiptParams>& b);

@@ -5,9 +5,7 @@
 #include <set>
 #include <typeindex>
 
-#include "records/apis/analytics_api.h"
-#include "records/apis/drama_search_api.h"
-#include "records/apis/user_status_api.h"
+#include "records/apis/server_apis.h"
 #include "records/formatting/record_test_support.h"
 
 namespace Taleweave::Records {
@@ -60,6 +58,69 @@ TEST(RecordFormatterTable, EveryFieldTypeOfEveryRowResolves) {
     std::vector<std::string> missing;
     for (const Common::TypeInfo* row : rows) Walk(*row, seen, missing);
     EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+TEST(RecordFormatterTable, RowsStandInTheirFixedOrder) {
+    const std::type_index expected[] = {
+        // The collections,
+        typeid(std::vector<String>), typeid(std::vector<Nullable<LocalProduct>>),
+        typeid(std::vector<Nullable<AdBanner>>), typeid(Common::OrderedMap<std::string, int32_t>),
+        typeid(std::vector<Dictionary<std::string, int32_t>>), typeid(std::vector<Nullable<DramaGroup>>),
+        typeid(std::vector<Nullable<EpisodeInfo>>), typeid(std::vector<Nullable<ManifestInfo>>),
+        typeid(std::vector<Nullable<DramaInfo>>), typeid(Common::OrderedMap<std::string, String>),
+        typeid(std::vector<Nullable<LanguageInfo>>), typeid(std::vector<Nullable<ShopProduct>>),
+        typeid(std::vector<Nullable<ExchangeOffer>>), typeid(std::vector<Nullable<SaveSlot>>),
+        typeid(std::vector<Nullable<ResourceEntry>>), typeid(std::vector<Nullable<NicknameEntry>>),
+        typeid(std::vector<Nullable<I18nEntry>>),
+        // the two enumerations,
+        typeid(DramaSex), typeid(AssetGroup),
+        // then the records, API by API.
+        typeid(LocalPurchaseParams), typeid(LocalProductListParams), typeid(UserStatusParams),
+        typeid(LocalPurchaseRequest), typeid(UserStatus), typeid(LocalProduct), typeid(LocalPurchaseResponse),
+        typeid(AccountParams), typeid(PackageDramaParams), typeid(AdBannerListParams), typeid(ConstantsParams),
+        typeid(MinigameInfoParams), typeid(LanguageListParams), typeid(ShopProductListParams),
+        typeid(ExchangeListParams), typeid(PromotionParams), typeid(AdBonusParams), typeid(AnalyticsUploadParams),
+        typeid(LoginRequest), typeid(DramaGroupParams), typeid(LoginBonus), typeid(LoginBonusResult), typeid(AdBanner),
+        typeid(AdBannerList), typeid(DramaGroup), typeid(EpisodeInfo), typeid(ManifestInfo), typeid(DramaInfo),
+        typeid(DramaGroupList), typeid(PromotionMessage), typeid(MinigameInfo), typeid(AdBonusInfo),
+        typeid(LanguageInfo), typeid(ShopProduct), typeid(ExchangeOffer), typeid(LoginResponse), typeid(EpisodeRef),
+        typeid(UserStatusRequest), typeid(UserStatusResponse), typeid(ExchangeParams), typeid(ExchangeRequest),
+        typeid(ExchangeResponse), typeid(ChapterEndParams), typeid(SaveProgressParams), typeid(ChapterEndRequest),
+        typeid(EpisodeSaveListParams), typeid(ChapterBonus), typeid(ChapterEndResult), typeid(ChapterEndResponse),
+        typeid(DramaDataParams), typeid(DramaDataRequest), typeid(DramaDataResponse), typeid(StoreReceiptParams),
+        typeid(StoreReceiptRequest), typeid(StoreReceiptResponse), typeid(NicknameParams), typeid(VolumeSettingsParams),
+        typeid(SaveProgressRequest), typeid(SaveProgressResponse), typeid(SaveSlot), typeid(PackageUrlParams),
+        typeid(PackageUrlRequest), typeid(PackageUrlResult), typeid(PackageUrlResponse), typeid(VideoBonusParams),
+        typeid(VideoBonusRequest), typeid(VideoBonusResponse), typeid(ShopCatalogRequest), typeid(ShopCatalogResponse),
+        typeid(EventReportRequest), typeid(EventReportResponse), typeid(StringListParams), typeid(StringListRequest),
+        typeid(StringListResponse), typeid(RequestErrorReportParams), typeid(RequestErrorReportRequest),
+        typeid(RequestErrorReportResponse), typeid(AnalyticsAckBase), typeid(ResetGameProgressParams),
+        typeid(ResetGameProgressRequest), typeid(ResetGameProgressResponse), typeid(DramaSearchParams),
+        typeid(DramaSearchRequest), typeid(DramaSearchResponse), typeid(DramaSummary), typeid(ChapterOpenParams),
+        typeid(SaveListParams), typeid(NicknameListParams), typeid(ChapterOpenRequest), typeid(ChapterOpenResponse),
+        typeid(MinigameAdBonusParams), typeid(MinigameAdBonusRequest), typeid(MinigameAdBonusResult),
+        typeid(MinigameAdBonusResponse), typeid(ManifestListParams), typeid(ManifestListRequest),
+        typeid(ManifestListResponse), typeid(ShopProductParams), typeid(ShopProductRequest),
+        typeid(ShopProductResponse), typeid(ResourceListParams), typeid(ResourceListRequest), typeid(ResourceEntry),
+        typeid(ResourceListResponse), typeid(ChapterJumpParams), typeid(ChapterJumpRequest),
+        typeid(ChapterJumpResponse), typeid(AssetParams), typeid(AssetRequest), typeid(AssetResponse),
+        typeid(LanguageListRequest), typeid(LanguageListResponse), typeid(SetLanguageParams),
+        typeid(SetLanguageRequest), typeid(SetLanguageResponse), typeid(StatusActionParams),
+        typeid(StatusActionRequest), typeid(StatusActionResponse), typeid(TicketRefillParams),
+        typeid(TicketRefillRequest), typeid(TicketRefillResponse), typeid(LogReportParams), typeid(LogReportRequest),
+        typeid(LogReportResponse), typeid(ProgressLoadRequest), typeid(NicknameEntry), typeid(RubyBonusStatus),
+        typeid(ProgressLoadResponse), typeid(PurchaseCompleteParams), typeid(PurchaseCompleteRequest),
+        typeid(PurchaseCompleteResponse), typeid(PurchaseReceiptParams), typeid(PurchaseReceiptRequest),
+        typeid(PurchaseReceiptResponse), typeid(RestartChapterParams), typeid(RestartChapterRequest),
+        typeid(RestartChapterResponse), typeid(MinigameStartParams), typeid(MinigameStartRequest),
+        typeid(MinigameStartResult), typeid(MinigameStartResponse), typeid(I18nParams), typeid(I18nRequest),
+        typeid(I18nEntry), typeid(I18nTextSet), typeid(I18nResponse), typeid(BareActionParams),
+        typeid(BareActionRequest), typeid(BareActionResponse)};
+    std::vector<const Common::TypeInfo*> rows = RecordFormatterTable::RowTypes();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(std::type_index(rows[i]->CppType()), expected[i]) << "row " << i << ": " << rows[i]->FullName();
+    }
 }
 
 TEST(RecordFormatterTable, EveryRowRoundTripsItsDefaultValue) {

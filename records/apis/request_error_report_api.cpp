@@ -49,4 +49,10 @@ std::string RequestErrorLogLine(std::string_view failureText, std::span<const ui
     return line;
 }
 
+std::span<const FormatterRow> RequestErrorReportApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<RequestErrorReportParamsFormatter, RequestErrorReportRequestFormatter,
+                                                  RequestErrorReportResponseFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// RequestErrorReportApi (API id "011004"): a failed exchange reported back to the server
-// (the request as JSON text and the failure text), and the app log line about it.
+// RequestErrorReportApi: a failed exchange reported back to the server (the request as JSON
+// text and the failure text), and the app log line about it.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The failed request as JSON text and its failure text.
 struct RequestErrorReportParams {
-    String id = "011004";
+    static constexpr std::string_view kId = "011004";
+    String id = std::string(kId);
     String request;
     String response;
 };
@@ -33,10 +35,13 @@ struct RequestErrorReportResponse {};
 
 // Reports a failed request.
 struct RequestErrorReportApi {
+    static constexpr std::string_view kId = RequestErrorReportParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-ignoreError", "X-report", "X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = RequestErrorReportRequest;
     using Response = RequestErrorReportResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // The report of a request that failed with the server's error status: its encoded bytes as

@@ -27,4 +27,10 @@ void ResetGameProgressRequest::SetEpisodeId(int32_t episodeId) {
 }
 void ResetGameProgressRequest::SetSaveSlot(int32_t saveSlot) { EnsureEntry(params).save_slot = IntegerText(saveSlot); }
 
+std::span<const FormatterRow> ResetGameProgressApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<ResetGameProgressParamsFormatter, ResetGameProgressRequestFormatter,
+                                                  ResetGameProgressResponseFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

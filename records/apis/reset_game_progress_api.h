@@ -1,5 +1,5 @@
 #pragma once
-// ResetGameProgressApi (API id "050006"): starting an episode again from its first chapter.
+// ResetGameProgressApi: starting an episode again from its first chapter.
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // The episode reset in save slot `save_slot`.
 struct ResetGameProgressParams {
-    String id = "050006";
+    static constexpr std::string_view kId = "050006";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String save_slot;
@@ -34,10 +36,13 @@ struct ResetGameProgressResponse {};
 
 // Resets an episode's progress.
 struct ResetGameProgressApi {
+    static constexpr std::string_view kId = ResetGameProgressParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ResetGameProgressRequest;
     using Response = ResetGameProgressResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ResetGameProgressParams>& b);

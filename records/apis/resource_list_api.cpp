@@ -27,7 +27,9 @@ void Describe(Common::ClassBuilder<ResourceEntry>& b) {
 }
 
 void Describe(Common::ClassBuilder<ResourceListResponse>& b) {
-    b.Name("Taleweave.Records.ResourceListResponse").Field("resources", &ResourceListResponse::resources).Key("020002");
+    b.Name("Taleweave.Records.ResourceListResponse")
+        .Field("resources", &ResourceListResponse::resources)
+        .Key(ResourceListParams::kId);
 }
 
 void Describe(Common::ClassBuilder<ManifestListParams>& b) {
@@ -45,7 +47,7 @@ void Describe(Common::ClassBuilder<ManifestListRequest>& b) {
 void Describe(Common::ClassBuilder<ManifestListResponse>& b) {
     b.Name("Taleweave.Records.ManifestListResponse")
         .Field("manifest_list", &ManifestListResponse::manifest_list)
-        .Key("020007");
+        .Key(ManifestListParams::kId);
 }
 
 void ResourceListRequest::SetDramaId(int32_t dramaId) { EnsureEntry(params).drama_id = dramaId; }
@@ -55,5 +57,17 @@ void ResourceListRequest::SetPackageName(String packageName) {
 void ResourceListRequest::SetHashList(List<String> hashList) { EnsureEntry(params).hash_list = std::move(hashList); }
 void ManifestListRequest::SetDramaId(int32_t dramaId) { EnsureEntry(params).drama_id = IntegerText(dramaId); }
 void ManifestListRequest::SetSerial(int32_t serial) { EnsureEntry(params).serial = IntegerText(serial); }
+
+std::span<const FormatterRow> ManifestListApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<ManifestListParamsFormatter, ManifestListRequestFormatter, ManifestListResponseFormatter>();
+    return kRows;
+}
+
+std::span<const FormatterRow> ResourceListApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<ResourceListParamsFormatter, ResourceListRequestFormatter,
+                                                  ResourceEntryFormatter, ResourceListResponseFormatter>();
+    return kRows;
+}
 
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// ResourceListApi (API id "020002"): where a drama's files are and how to fetch them;
-// ManifestListApi (API id "020007"): the manifest list of a drama.
+// ResourceListApi: where a drama's files are and how to fetch them; ManifestListApi: the
+// manifest list of a drama.
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/drama_data_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -16,7 +17,8 @@ namespace Taleweave::Records {
 
 // Asks for the download entries of the content hashes of a drama; drama_id is an integer here.
 struct ResourceListParams {
-    String id = "020002";
+    static constexpr std::string_view kId = "020002";
+    String id = std::string(kId);
     int32_t drama_id = 0;
     String package_name;
     List<String> hash_list;
@@ -48,7 +50,8 @@ struct ResourceListResponse {
 
 // Names the drama and serial as decimal texts.
 struct ManifestListParams {
-    String id = "020007";
+    static constexpr std::string_view kId = "020007";
+    String id = std::string(kId);
     String drama_id;
     String serial;
 };
@@ -68,18 +71,24 @@ struct ManifestListResponse {
 
 // The resource list of a drama.
 struct ResourceListApi {
+    static constexpr std::string_view kId = ResourceListParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-ignoreError", "X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ResourceListRequest;
     using Response = ResourceListResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // The manifest list of a drama.
 struct ManifestListApi {
+    static constexpr std::string_view kId = ManifestListParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ManifestListRequest;
     using Response = ManifestListResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ResourceListParams>& b);

@@ -25,9 +25,9 @@ void Describe(Common::ClassBuilder<RestartChapterRequest>& b) {
 void Describe(Common::ClassBuilder<RestartChapterResponse>& b) {
     b.Name("Taleweave.Records.RestartChapterResponse")
         .Field("user_status", &RestartChapterResponse::user_status)
-        .Key("050001")
+        .Key(UserStatusParams::kId)
         .Field("save_slots", &RestartChapterResponse::save_slots)
-        .Key("050005");
+        .Key(SaveListParams::kId);
 }
 
 void RestartChapterRequest::SetDramaId(int32_t dramaId) {
@@ -39,5 +39,11 @@ void RestartChapterRequest::SetDramaId(int32_t dramaId) {
 void RestartChapterRequest::SetEpisodeId(int32_t episodeId) { EnsureEntry(params).episode_id = IntegerText(episodeId); }
 void RestartChapterRequest::SetChapterId(int32_t chapterId) { EnsureEntry(params).chapter_id = IntegerText(chapterId); }
 void RestartChapterRequest::SetSaveSlot(int32_t saveSlot) { EnsureEntry(params).save_slot = IntegerText(saveSlot); }
+
+std::span<const FormatterRow> RestartChapterApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<RestartChapterParamsFormatter, RestartChapterRequestFormatter,
+                                                  RestartChapterResponseFormatter>();
+    return kRows;
+}
 
 }  // namespace Taleweave::Records

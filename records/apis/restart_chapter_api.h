@@ -1,5 +1,5 @@
 #pragma once
-// RestartChapterApi (API id "050009"): restarting the chapter the reader is in.
+// RestartChapterApi: restarting the chapter the reader is in.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/progress_load_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The chapter restarted in save slot `save_slot`.
 struct RestartChapterParams {
-    String id = "050009";
+    static constexpr std::string_view kId = "050009";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String chapter_id;
@@ -44,10 +46,13 @@ struct RestartChapterResponse {
 
 // Restarts a chapter.
 struct RestartChapterApi {
+    static constexpr std::string_view kId = RestartChapterParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = RestartChapterRequest;
     using Response = RestartChapterResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<RestartChapterParams>& b);

@@ -86,4 +86,11 @@ void SaveProgressRequest::SetSystemVolume(float volume) {
 }
 void SaveProgressRequest::SetAppVolume(float volume) { EnsureEntry(volume_params).appvol = GeneralFloatText(volume); }
 
+std::span<const FormatterRow> SaveProgressApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<NicknameParamsFormatter, VolumeSettingsParamsFormatter, SaveProgressRequestFormatter,
+                        SaveProgressResponseFormatter, SaveSlotFormatter>();
+    return kRows;
+}
+
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// SaveProgressApi (API ids "050004", "050015", "011006"): uploading the reader's progress
-// to save slot 1, with the nickname and the volume settings; SaveSlot, as the server hands slots back.
+// SaveProgressApi: uploading the reader's progress to save slot 1, with the nickname and the
+// volume settings; SaveSlot, as the server hands slots back.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The progress upload; every number travels as decimal text. Its id is writable.
 struct SaveProgressParams {
-    String id = "050004";
+    static constexpr std::string_view kId = "050004";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String story_id;
@@ -28,14 +30,16 @@ struct SaveProgressParams {
 
 // The reader's nickname for the drama. Its id is writable.
 struct NicknameParams {
-    String id = "050015";
+    static constexpr std::string_view kId = "050015";
+    String id = std::string(kId);
     String drama_id;
     String nickname;
 };
 
 // The reading position with the two volumes as invariant float texts. Its id is writable.
 struct VolumeSettingsParams {
-    String id = "011006";
+    static constexpr std::string_view kId = "011006";
+    String id = std::string(kId);
     String drama_id;
     String episode_id;
     String chapter_id;
@@ -85,10 +89,13 @@ struct SaveSlot {
 
 // Uploads the reader's progress.
 struct SaveProgressApi {
+    static constexpr std::string_view kId = SaveProgressParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-ignoreError", "X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = SaveProgressRequest;
     using Response = SaveProgressResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<SaveProgressParams>& b);

@@ -20,11 +20,17 @@ void Describe(Common::ClassBuilder<SetLanguageRequest>& b) {
 void Describe(Common::ClassBuilder<SetLanguageResponse>& b) {
     b.Name("Taleweave.Records.SetLanguageResponse")
         .Field("user_status", &SetLanguageResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 void SetLanguageRequest::SetLanguageId(int32_t languageId) {
     EnsureEntry(params).language_id = IntegerText(languageId);
+}
+
+std::span<const FormatterRow> SetLanguageApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<SetLanguageParamsFormatter, SetLanguageRequestFormatter, SetLanguageResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// SetLanguageApi (API id "050007"): telling the server the reader's language.
+// SetLanguageApi: telling the server the reader's language.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The chosen language's id as decimal text.
 struct SetLanguageParams {
-    String id = "050007";
+    static constexpr std::string_view kId = "050007";
+    String id = std::string(kId);
     String language_id;
 };
 
@@ -34,10 +36,13 @@ struct SetLanguageResponse {
 
 // Sets the reader's language.
 struct SetLanguageApi {
+    static constexpr std::string_view kId = SetLanguageParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-appType", "X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = SetLanguageRequest;
     using Response = SetLanguageResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<SetLanguageParams>& b);

@@ -53,9 +53,9 @@ void Describe(Common::ClassBuilder<ExchangeOffer>& b) {
 void Describe(Common::ClassBuilder<ShopCatalogResponse>& b) {
     b.Name("Taleweave.Records.ShopCatalogResponse")
         .Field("shop_products", &ShopCatalogResponse::shop_products)
-        .Key("060001")
+        .Key(ShopProductListParams::kId)
         .Field("exchange_offers", &ShopCatalogResponse::exchange_offers)
-        .Key("060002");
+        .Key(ExchangeListParams::kId);
 }
 
 int32_t Convert(AssetGroup group) {
@@ -77,6 +77,11 @@ std::string ExchangePriceLabel(int32_t cost, int32_t currencyPaid) {
     label += ' ';
     label += CurrencyWord(currencyPaid);
     return label;
+}
+
+std::span<const FormatterRow> ShopCatalogApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<ShopCatalogRequestFormatter, ShopCatalogResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// ShopCatalogApi (API ids "060001" and "060002"): the store products and the exchange offers
-// of the shop, with the asset kinds they grant and cost.
+// ShopCatalogApi: the store products and the exchange offers of the shop, with the asset kinds
+// they grant and cost.
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/formatting/collection_formatters.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -19,12 +20,14 @@ enum class AssetGroup : int32_t { Unmapped = 1, Ruby = 2, Ticket = 3, Point = 4 
 
 // Asks for the store products.
 struct ShopProductListParams {
-    String id = "060001";
+    static constexpr std::string_view kId = "060001";
+    String id = std::string(kId);
 };
 
 // Asks for the exchange offers.
 struct ExchangeListParams {
-    String id = "060002";
+    static constexpr std::string_view kId = "060002";
+    String id = std::string(kId);
 };
 
 // Both lists in one exchange (the login batch carries the same entries).
@@ -65,10 +68,13 @@ struct ShopCatalogResponse {
 
 // The shop lists.
 struct ShopCatalogApi {
+    static constexpr std::string_view kId = ShopProductListParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ShopCatalogRequest;
     using Response = ShopCatalogResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // The app currency of an asset kind: 0 ruby, 1 ticket, 2 point; -1 for every other value.

@@ -20,11 +20,17 @@ void Describe(Common::ClassBuilder<ShopProductRequest>& b) {
 void Describe(Common::ClassBuilder<ShopProductResponse>& b) {
     b.Name("Taleweave.Records.ShopProductResponse")
         .Field("user_status", &ShopProductResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 void ShopProductRequest::SetShopProductId(int32_t shopProductId) {
     EnsureEntry(params).shop_product_id = IntegerText(shopProductId);
+}
+
+std::span<const FormatterRow> ShopProductApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<ShopProductParamsFormatter, ShopProductRequestFormatter, ShopProductResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

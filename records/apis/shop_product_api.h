@@ -1,5 +1,5 @@
 #pragma once
-// ShopProductApi (API id "060003"): naming one shop product (sent by no flow).
+// ShopProductApi: naming one shop product (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The product's shop_product_id as decimal text.
 struct ShopProductParams {
-    String id = "060003";
+    static constexpr std::string_view kId = "060003";
+    String id = std::string(kId);
     String shop_product_id;
 };
 
@@ -34,10 +36,14 @@ struct ShopProductResponse {
 
 // Names a shop product.
 struct ShopProductApi {
+    static constexpr std::string_view kId = ShopProductParams::kId;
+    // It names a product: what the server makes of that may change a balance.
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = ShopProductRequest;
     using Response = ShopProductResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<ShopProductParams>& b);

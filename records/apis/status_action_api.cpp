@@ -17,7 +17,13 @@ void Describe(Common::ClassBuilder<StatusActionRequest>& b) {
 void Describe(Common::ClassBuilder<StatusActionResponse>& b) {
     b.Name("Taleweave.Records.StatusActionResponse")
         .Field("user_status", &StatusActionResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
+}
+
+std::span<const FormatterRow> StatusActionApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<StatusActionParamsFormatter, StatusActionRequestFormatter, StatusActionResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

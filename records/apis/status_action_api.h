@@ -1,6 +1,5 @@
 #pragma once
-// StatusActionApi (API id "012002"): an action without parameters answered with the status
-// (sent by no flow).
+// StatusActionApi: an action without parameters answered with the status (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -9,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -16,7 +16,8 @@ namespace Taleweave::Records {
 
 // The action.
 struct StatusActionParams {
-    String id = "012002";
+    static constexpr std::string_view kId = "012002";
+    String id = std::string(kId);
 };
 
 // The status action.
@@ -32,10 +33,13 @@ struct StatusActionResponse {
 
 // The status action.
 struct StatusActionApi {
+    static constexpr std::string_view kId = StatusActionParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = StatusActionRequest;
     using Response = StatusActionResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<StatusActionParams>& b);

@@ -22,9 +22,9 @@ void Describe(Common::ClassBuilder<StoreReceiptRequest>& b) {
 void Describe(Common::ClassBuilder<StoreReceiptResponse>& b) {
     b.Name("Taleweave.Records.StoreReceiptResponse")
         .Field("transaction_ids", &StoreReceiptResponse::transaction_ids)
-        .Key("060005")
+        .Key(StoreReceiptParams::kId)
         .Field("user_status", &StoreReceiptResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 void StoreReceiptRequest::SetReceipt(String receipt) { EnsureEntry(params).receipt = std::move(receipt); }
@@ -32,5 +32,11 @@ void StoreReceiptRequest::SetCurrencyCode(String currencyCode) {
     EnsureEntry(params).currency_code = std::move(currencyCode);
 }
 void StoreReceiptRequest::SetLocalizedPrice(Decimal price) { EnsureEntry(params).localized_price = DecimalText(price); }
+
+std::span<const FormatterRow> StoreReceiptApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<StoreReceiptParamsFormatter, StoreReceiptRequestFormatter, StoreReceiptResponseFormatter>();
+    return kRows;
+}
 
 }  // namespace Taleweave::Records

@@ -13,7 +13,15 @@ void Describe(Common::ClassBuilder<StringListRequest>& b) {
 }
 
 void Describe(Common::ClassBuilder<StringListResponse>& b) {
-    b.Name("Taleweave.Records.StringListResponse").Field("result", &StringListResponse::result).Key("012004");
+    b.Name("Taleweave.Records.StringListResponse")
+        .Field("result", &StringListResponse::result)
+        .Key(StringListParams::kId);
+}
+
+std::span<const FormatterRow> StringListApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<StringListParamsFormatter, StringListRequestFormatter, StringListResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// StringListApi (API id "012004"): a request answered with a list of strings (sent by no flow).
+// StringListApi: a request answered with a list of strings (sent by no flow).
 
 #include <cstdint>
 #include <span>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -14,7 +15,8 @@ namespace Taleweave::Records {
 
 // The request.
 struct StringListParams {
-    String id = "012004";
+    static constexpr std::string_view kId = "012004";
+    String id = std::string(kId);
 };
 
 // The string list request.
@@ -29,9 +31,12 @@ struct StringListResponse {
 
 // The string list.
 struct StringListApi {
+    static constexpr std::string_view kId = StringListParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::span<const std::string_view> RequiredHeaders{};
     using Request = StringListRequest;
     using Response = StringListResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<StringListParams>& b);

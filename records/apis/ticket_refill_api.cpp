@@ -17,15 +17,21 @@ void Describe(Common::ClassBuilder<TicketRefillRequest>& b) {
 void Describe(Common::ClassBuilder<TicketRefillResponse>& b) {
     b.Name("Taleweave.Records.TicketRefillResponse")
         .Field("refilled", &TicketRefillResponse::refilled)
-        .Key("050011")
+        .Key(TicketRefillParams::kId)
         .Field("user_status", &TicketRefillResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
 }
 
 RefillStep NextRefillStep(int64_t remainingSeconds) {
     if (remainingSeconds <= 0) return {true, 0};
     if (remainingSeconds <= 100) return {false, 0.5};
     return {false, static_cast<double>(remainingSeconds / 10)};
+}
+
+std::span<const FormatterRow> TicketRefillApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<TicketRefillParamsFormatter, TicketRefillRequestFormatter, TicketRefillResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,5 +1,5 @@
 #pragma once
-// TicketRefillApi (API id "050011"): claiming the free ticket refill once it is due.
+// TicketRefillApi: claiming the free ticket refill once it is due.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The refill claim.
 struct TicketRefillParams {
-    String id = "050011";
+    static constexpr std::string_view kId = "050011";
+    String id = std::string(kId);
 };
 
 // The refill claim.
@@ -32,10 +34,13 @@ struct TicketRefillResponse {
 
 // Claims the free ticket refill.
 struct TicketRefillApi {
+    static constexpr std::string_view kId = TicketRefillParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = TicketRefillRequest;
     using Response = TicketRefillResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 // One step of the refill timer: wait `waitSeconds` and check again, or claim the refill now.

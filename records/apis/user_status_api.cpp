@@ -9,7 +9,7 @@ void Describe(Common::ClassBuilder<UserStatusParams>& b) {
         .Field("id", &UserStatusParams::id)
         .ReadOnly()
         .Field("acknowledged_ids", &UserStatusParams::acknowledged_ids)
-        .Key("011002");
+        .Key(AnalyticsUploadParams::kId);
 }
 
 void Describe(Common::ClassBuilder<UserStatusRequest>& b) {
@@ -31,12 +31,19 @@ void Describe(Common::ClassBuilder<UserStatus>& b) {
 }
 
 void Describe(Common::ClassBuilder<UserStatusResponse>& b) {
-    b.Name("Taleweave.Records.UserStatusResponse").Field("user_status", &UserStatusResponse::user_status).Key("050001");
+    b.Name("Taleweave.Records.UserStatusResponse")
+        .Field("user_status", &UserStatusResponse::user_status)
+        .Key(UserStatusParams::kId);
 }
 
 void UserStatusRequest::AttachAnalytics(std::string json) {
     analytics_upload.emplace();
     analytics_upload->json = std::move(json);
+}
+
+std::span<const FormatterRow> UserStatusApi::FormatterRows() {
+    static constexpr auto kRows = FormatterRowsOf<UserStatusRequestFormatter, UserStatusResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

@@ -1,6 +1,6 @@
 #pragma once
-// UserStatusApi (API id "050001"): the exchange that fetches the reader's status, and the two
-// status records that many other exchanges carry ("050001" in requests and responses).
+// UserStatusApi: the exchange that fetches the reader's status, and the two
+// status records that many other exchanges carry (under its id in requests and responses).
 
 #include <cstdint>
 #include <span>
@@ -9,6 +9,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/analytics_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -16,7 +17,8 @@ namespace Taleweave::Records {
 
 // Asks the server to answer with the reader's status; "011002" stays null in every request.
 struct UserStatusParams : AnalyticsAckBase {
-    String id = "050001";
+    static constexpr std::string_view kId = "050001";
+    String id = std::string(kId);
 };
 
 // The user status exchange; it can carry the analytics upload.
@@ -47,10 +49,13 @@ struct UserStatusResponse {
 
 // Fetches the reader's status.
 struct UserStatusApi {
+    static constexpr std::string_view kId = UserStatusParams::kId;
+    static constexpr bool kSpends = false;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = UserStatusRequest;
     using Response = UserStatusResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<UserStatusParams>& b);

@@ -17,9 +17,15 @@ void Describe(Common::ClassBuilder<VideoBonusRequest>& b) {
 void Describe(Common::ClassBuilder<VideoBonusResponse>& b) {
     b.Name("Taleweave.Records.VideoBonusResponse")
         .Field("granted", &VideoBonusResponse::granted)
-        .Key("050018")
+        .Key(VideoBonusParams::kId)
         .Field("user_status", &VideoBonusResponse::user_status)
-        .Key("050001");
+        .Key(UserStatusParams::kId);
+}
+
+std::span<const FormatterRow> VideoBonusApi::FormatterRows() {
+    static constexpr auto kRows =
+        FormatterRowsOf<VideoBonusParamsFormatter, VideoBonusRequestFormatter, VideoBonusResponseFormatter>();
+    return kRows;
 }
 
 }  // namespace Taleweave::Records

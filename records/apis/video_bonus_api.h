@@ -1,5 +1,5 @@
 #pragma once
-// VideoBonusApi (API id "050018"): claiming the video bonus after a watched ad.
+// VideoBonusApi: claiming the video bonus after a watched ad.
 
 #include <cstdint>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "common/reflect/reflect.h"
 #include "records/apis/user_status_api.h"
+#include "records/formatting/record_formatter_rows.h"
 #include "records/formatting/record_forms.h"
 #include "records/formatting/record_types.h"
 
@@ -15,7 +16,8 @@ namespace Taleweave::Records {
 
 // The video bonus claim.
 struct VideoBonusParams {
-    String id = "050018";
+    static constexpr std::string_view kId = "050018";
+    String id = std::string(kId);
 };
 
 // The video bonus claim.
@@ -32,10 +34,13 @@ struct VideoBonusResponse {
 
 // Claims the video bonus.
 struct VideoBonusApi {
+    static constexpr std::string_view kId = VideoBonusParams::kId;
+    static constexpr bool kSpends = true;
     static constexpr std::string_view kRequiredHeaders[] = {"X-adid", "X-analytics"};
     static constexpr std::span<const std::string_view> RequiredHeaders{kRequiredHeaders};
     using Request = VideoBonusRequest;
     using Response = VideoBonusResponse;
+    static std::span<const FormatterRow> FormatterRows();
 };
 
 void Describe(Common::ClassBuilder<VideoBonusParams>& b);

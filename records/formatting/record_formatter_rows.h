@@ -1,17 +1,18 @@
 #pragma once
-// The rows of the record formatter table, in index order, in four parts compiled apart (each
-// part instantiates the formatters of its rows, the heaviest code of the library). The parts
-// name the records of every API, so they are defined with the APIs (records/apis).
+// The rows of the record formatter table: a type and the maker of a new formatter for it.
+// Each API declares the rows of its records (records/apis/server_apis.h), and the table takes
+// them from the list of every API, in its order.
 
+#include <array>
 #include <memory>
 #include <span>
 
 #include "common/reflect/reflect.h"
 #include "records/formatting/record_formatter.h"
 
-namespace Taleweave::Records::FormatterRows {
+namespace Taleweave::Records {
 
-struct Row {
+struct FormatterRow {
     const Common::TypeInfo& (*type)();
     std::unique_ptr<IFormatter> (*make)();
 };
@@ -19,17 +20,16 @@ struct Row {
 template <class T>
 T ValueOfFormatter(const IRecordFormatter<T>*);
 
-template <class F>
-constexpr Row RowOf() {
-    using T = decltype(ValueOfFormatter(static_cast<const F*>(nullptr)));
-    return {&Common::TypeOf<T>, [] { return std::unique_ptr<IFormatter>(std::make_unique<F>()); }};
+// The rows of the formatters `F...`, in that order; each instantiates its formatter where it
+// is called, so that every API's source compiles the formatters of its own records.
+template <class... F>
+constexpr std::array<FormatterRow, sizeof...(F)> FormatterRowsOf() {
+    return {FormatterRow{&Common::TypeOf<decltype(ValueOfFormatter(static_cast<const F*>(nullptr)))>,
+                         [] { return std::unique_ptr<IFormatter>(std::make_unique<F>()); }}...};
 }
 
-// Rows 0 to 41 (the collections, the enumerations and the first records), 42 to 83, 84 to 125
-// and 126 to 167.
-std::span<const Row> Part1();
-std::span<const Row> Part2();
-std::span<const Row> Part3();
-std::span<const Row> Part4();
+// Every row in index order: the collections and enumerations that record fields hold, then the
+// records of every API. Defined with the list of every API (records/apis/server_apis.cpp).
+std::span<const FormatterRow> AllFormatterRows();
 
-}  // namespace Taleweave::Records::FormatterRows
+}  // namespace Taleweave::Records

@@ -1,6 +1,5 @@
 #include "records/formatting/record_formatter_table.h"
 
-#include <array>
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
@@ -11,18 +10,12 @@ namespace Taleweave::Records {
 
 namespace {
 
-using FormatterRows::Row;
-
 // Every row in index order.
-const std::array<Row, RecordFormatterTable::kTypeCount>& Rows() {
-    static const std::array<Row, RecordFormatterTable::kTypeCount> kRows = [] {
-        std::array<Row, RecordFormatterTable::kTypeCount> all{};
-        size_t at = 0;
-        for (auto part :
-             {FormatterRows::Part1(), FormatterRows::Part2(), FormatterRows::Part3(), FormatterRows::Part4()}) {
-            for (const Row& row : part) all.at(at++) = row;
-        }
-        if (at != all.size()) throw std::logic_error("record formatter table: rows missing");
+std::span<const FormatterRow> Rows() {
+    static const std::span<const FormatterRow> kRows = [] {
+        std::span<const FormatterRow> all = AllFormatterRows();
+        if (all.size() != RecordFormatterTable::kTypeCount)
+            throw std::logic_error("record formatter table: rows missing");
         return all;
     }();
     return kRows;
@@ -58,7 +51,7 @@ std::unique_ptr<IFormatter> RecordFormatterTable::GetFormatter(const std::type_i
 std::vector<const Common::TypeInfo*> RecordFormatterTable::RowTypes() {
     std::vector<const Common::TypeInfo*> types;
     types.reserve(kTypeCount);
-    for (const Row& row : Rows()) types.push_back(&row.type());
+    for (const FormatterRow& row : Rows()) types.push_back(&row.type());
     return types;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // RecordFormatterTable: the one place that maps each type of the server protocol (every
 // record, the two enumerations, and the lists and dictionaries that records hold) to a new
-// instance of its formatter. RecordResolver: the shared resolver that asks the table once per
-// type and keeps the formatter for the rest of the process.
+// instance of its formatter, in the rows the API declarations give (records/apis/server_apis.h).
+// RecordResolver: the shared resolver that asks the table once per type and keeps the formatter
+// for the rest of the process.
 
 #include <array>
 #include <cstdint>
@@ -52,9 +53,5 @@ private:
     };
     mutable std::array<Slot, RecordFormatterTable::kTypeCount> slots_;
 };
-
-// Registers every record class for lookup by stored name ("Taleweave.Records.LoginRequest");
-// defined with the APIs (records/apis).
-void RegisterRecordTypes();
 
 }  // namespace Taleweave::Records

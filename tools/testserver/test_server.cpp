@@ -16,8 +16,8 @@
 
 #include "common/digest.h"
 #include "common/safe_path.h"
+#include "records/apis/server_apis.h"
 #include "records/apis/server_endpoints.h"
-#include "records/formatting/record_formatter_table.h"
 #include "records/msgpack/msgpack_json.h"
 #include "tools/testserver/api_service.h"
 #include "tools/testserver/banner_pictures.h"
