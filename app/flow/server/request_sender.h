@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,22 +26,12 @@
 
 namespace Taleweave::App {
 
-// The exchanges that spend or credit balances: once they may have reached the server they
-// are never sent again automatically, so that nothing is applied twice. The shop product and
-// asset calls count among them: they name a product or an amount of an asset, and what the
-// server makes of that may change a balance.
-template <class Api>
-inline constexpr bool kSpendingRequest =
-    std::is_same_v<Api, Records::ExchangeApi> || std::is_same_v<Api, Records::PurchaseReceiptApi> ||
-    std::is_same_v<Api, Records::PurchaseCompleteApi> || std::is_same_v<Api, Records::LocalPurchaseApi> ||
-    std::is_same_v<Api, Records::ChapterEndApi> || std::is_same_v<Api, Records::MinigameStartApi> ||
-    std::is_same_v<Api, Records::MinigameAdBonusApi> || std::is_same_v<Api, Records::VideoBonusApi> ||
-    std::is_same_v<Api, Records::TicketRefillApi> || std::is_same_v<Api, Records::StoreReceiptApi> ||
-    std::is_same_v<Api, Records::ShopProductApi> || std::is_same_v<Api, Records::AssetApi>;
-
+// An exchange that spends or credits balances (its API's kSpends) is never sent again
+// automatically once it may have reached the server, so that nothing is applied twice; every
+// other exchange is retried.
 template <class Api>
 constexpr ResendPolicy ResendPolicyOf() {
-    return kSpendingRequest<Api> ? ResendPolicy::OnlyBeforeContact : ResendPolicy::Retry;
+    return Api::kSpends ? ResendPolicy::OnlyBeforeContact : ResendPolicy::Retry;
 }
 
 // The maintenance handler's arguments: the end time in Unix seconds (below 1: unknown) and the

@@ -197,5 +197,54 @@ TEST_F(SenderTest, ADroppedConnectionOnAnExchangeIsNotResentWhileASaveIs) {
     EXPECT_EQ(exchange_.log.size(), sent + 2);
 }
 
+// The exchanges that spend or credit balances (and the shop product and asset calls, whose
+// answer may change one) go out again only while they cannot have reached the server.
+TEST(ResendPolicy, OnlyTheExchangesThatSpendAreNeverResentAfterContact) {
+    constexpr ResendPolicy kOnce = ResendPolicy::OnlyBeforeContact;
+    constexpr ResendPolicy kRetry = ResendPolicy::Retry;
+    const struct {
+        const char* api;
+        ResendPolicy policy;
+        ResendPolicy expected;
+    } cases[] = {
+        {"Asset", ResendPolicyOf<Records::AssetApi>(), kOnce},
+        {"BareAction", ResendPolicyOf<Records::BareActionApi>(), kRetry},
+        {"ChapterEnd", ResendPolicyOf<Records::ChapterEndApi>(), kOnce},
+        {"ChapterJump", ResendPolicyOf<Records::ChapterJumpApi>(), kRetry},
+        {"ChapterOpen", ResendPolicyOf<Records::ChapterOpenApi>(), kRetry},
+        {"DramaData", ResendPolicyOf<Records::DramaDataApi>(), kRetry},
+        {"DramaSearch", ResendPolicyOf<Records::DramaSearchApi>(), kRetry},
+        {"EventReport", ResendPolicyOf<Records::EventReportApi>(), kRetry},
+        {"Exchange", ResendPolicyOf<Records::ExchangeApi>(), kOnce},
+        {"I18n", ResendPolicyOf<Records::I18nApi>(), kRetry},
+        {"LanguageList", ResendPolicyOf<Records::LanguageListApi>(), kRetry},
+        {"LocalPurchase", ResendPolicyOf<Records::LocalPurchaseApi>(), kOnce},
+        {"LogReport", ResendPolicyOf<Records::LogReportApi>(), kRetry},
+        {"Login", ResendPolicyOf<Records::LoginApi>(), kRetry},
+        {"ManifestList", ResendPolicyOf<Records::ManifestListApi>(), kRetry},
+        {"MinigameAdBonus", ResendPolicyOf<Records::MinigameAdBonusApi>(), kOnce},
+        {"MinigameStart", ResendPolicyOf<Records::MinigameStartApi>(), kOnce},
+        {"PackageUrl", ResendPolicyOf<Records::PackageUrlApi>(), kRetry},
+        {"ProgressLoad", ResendPolicyOf<Records::ProgressLoadApi>(), kRetry},
+        {"PurchaseComplete", ResendPolicyOf<Records::PurchaseCompleteApi>(), kOnce},
+        {"PurchaseReceipt", ResendPolicyOf<Records::PurchaseReceiptApi>(), kOnce},
+        {"RequestErrorReport", ResendPolicyOf<Records::RequestErrorReportApi>(), kRetry},
+        {"ResetGameProgress", ResendPolicyOf<Records::ResetGameProgressApi>(), kRetry},
+        {"ResourceList", ResendPolicyOf<Records::ResourceListApi>(), kRetry},
+        {"RestartChapter", ResendPolicyOf<Records::RestartChapterApi>(), kRetry},
+        {"SaveProgress", ResendPolicyOf<Records::SaveProgressApi>(), kRetry},
+        {"SetLanguage", ResendPolicyOf<Records::SetLanguageApi>(), kRetry},
+        {"ShopCatalog", ResendPolicyOf<Records::ShopCatalogApi>(), kRetry},
+        {"ShopProduct", ResendPolicyOf<Records::ShopProductApi>(), kOnce},
+        {"StatusAction", ResendPolicyOf<Records::StatusActionApi>(), kRetry},
+        {"StoreReceipt", ResendPolicyOf<Records::StoreReceiptApi>(), kOnce},
+        {"StringList", ResendPolicyOf<Records::StringListApi>(), kRetry},
+        {"TicketRefill", ResendPolicyOf<Records::TicketRefillApi>(), kOnce},
+        {"UserStatus", ResendPolicyOf<Records::UserStatusApi>(), kRetry},
+        {"VideoBonus", ResendPolicyOf<Records::VideoBonusApi>(), kOnce},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.policy, c.expected) << c.api;
+}
+
 }  // namespace
 }  // namespace Taleweave::App
