@@ -87,6 +87,13 @@ bool KnownDrama(ApiSession& s, int32_t dramaId) {
     return false;
 }
 
+// A text about the entry of `Params`, which a breach names by its API id (the chapter end's
+// "drama_id" gives "050017 drama_id").
+template <class Params>
+std::string About(std::string_view what) {
+    return std::string(Params::kId) + " " + std::string(what);
+}
+
 // The chapter a request names in its first entry: drama, episode, chapter and save slot.
 struct ChapterPlace {
     int32_t drama = 0;
@@ -96,13 +103,13 @@ struct ChapterPlace {
 };
 
 template <class Params>
-ChapterPlace ReadPlace(ApiSession& s, const Nullable<Params>& params, const std::string& code) {
+ChapterPlace ReadPlace(ApiSession& s, const Nullable<Params>& params) {
     const Params& p = params.value_or(Params{});
     ChapterPlace place;
-    place.drama = s.Int(p.drama_id, code + " drama_id");
-    place.episode = s.Int(p.episode_id, code + " episode_id");
-    place.chapter = s.Int(p.chapter_id, code + " chapter_id");
-    place.slot = s.Int(p.save_slot, code + " save_slot");
+    place.drama = s.Int(p.drama_id, About<Params>("drama_id"));
+    place.episode = s.Int(p.episode_id, About<Params>("episode_id"));
+    place.chapter = s.Int(p.chapter_id, About<Params>("chapter_id"));
+    place.slot = s.Int(p.save_slot, About<Params>("save_slot"));
     return place;
 }
 
@@ -124,9 +131,9 @@ List<Nullable<SaveSlot>> SlotsOf(const ApiSession& s, int32_t dramaId, std::opti
 // The status and the drama's save slots (of the named episode only, when `episodeOnly`): the
 // answer to entering, jumping to or restarting a chapter.
 template <class Response, class Params>
-Response StatusAndSlots(ApiSession& s, const Nullable<Params>& params, const std::string& code, bool episodeOnly) {
+Response StatusAndSlots(ApiSession& s, const Nullable<Params>& params, bool episodeOnly) {
     Response r;
-    ChapterPlace place = ReadPlace(s, params, code);
+    ChapterPlace place = ReadPlace(s, params);
     if (!Answerable(s, place.drama)) return r;
     r.user_status = s.Status();
     r.save_slots = SlotsOf(s, place.drama, episodeOnly ? std::optional<int32_t>(place.episode) : std::nullopt);
@@ -171,9 +178,9 @@ void StorePosition(ApiSession& s, const SaveProgressParams& p) {
     slot.save_slot = s.Int(p.save_slot, "save_slot");
     slot.point = s.Int(p.point, "point");
     if (s.breaches.empty() && slot.point != slot.chapter_id - 1) {
-        s.Breach("050004 point " + std::to_string(slot.point) + " is not chapter_id - 1");
+        s.Breach(About<SaveProgressParams>("point ") + std::to_string(slot.point) + " is not chapter_id - 1");
     }
-    if (!p.data) s.Breach("050004 data is nil");
+    if (!p.data) s.Breach(About<SaveProgressParams>("data is nil"));
     if (!s.breaches.empty() || !KnownDrama(s, slot.drama_id)) return;
     slot.data = *p.data;
     slot.last_played_at = IsoTime(s.now);
@@ -219,7 +226,7 @@ List<String> AcknowledgeAnalytics(ApiSession& s, const Nullable<AnalyticsUploadP
         auto j = nlohmann::json::parse(upload->json.value_or(""));
         for (const auto& record : j.at("list")) ids.push_back(record.at("id").get<std::string>());
     } catch (const std::exception&) {
-        s.Breach("011002 json is not {\"list\":[{\"id\":...}]}");
+        s.Breach(About<AnalyticsUploadParams>("json is not {\"list\":[{\"id\":...}]}"));
     }
     return ids;
 }
@@ -281,6 +288,481 @@ PurchaseReceiptResponse CreditReceipt(ApiSession& s, const String& receipt, cons
     return r;
 }
 
+// The answers, one per API, to a request that arrived well formed. A handler notes what breaks
+// the protocol (Breach) and why a well-formed request is refused (Refuse) in the session, and
+// works on the session's copy of the account.
+
+LoginResponse AnswerLogin(const LoginRequest& q, ApiSession& s) {
+    LoginResponse r;
+    const Economy& e = s.catalog.economy;
+    // The game-services player id the app signed in with, or none (nil): kept, and told in
+    // the log. The app never sends an empty one.
+    const String& accountId = q.account_params ? q.account_params->account_id : String();
+    if (accountId && accountId->empty()) s.Breach(About<AccountParams>("account_id is the empty text"));
+    s.account.account_id = accountId.value_or("");
+    s.notes.push_back(accountId ? "account id " + *accountId : std::string("no account id"));
+    int32_t appType = s.Int(q.language_list_params ? q.language_list_params->app_type_id : std::nullopt,
+                            About<LanguageListParams>("app_type_id"));
+    if (s.breaches.empty() && (appType < 1 || appType > 3))
+        s.Breach(About<LanguageListParams>("app_type_id is no app type"));
+    if (!s.account.login_bonus_given) {
+        s.account.login_bonus_given = true;
+        s.account.ticket += e.login_bonus_ticket;
+        s.account.ruby += e.login_bonus_ruby;
+        r.login_bonus.emplace().bonus = LoginBonus{e.login_bonus_ticket, e.login_bonus_ruby};
+    } else {
+        r.login_bonus.emplace();
+    }
+    std::vector<Nullable<AdBanner>> banners;
+    for (AdBanner banner : s.catalog.ad_banners) {
+        if (banner.image && banner.image->find("://") == std::string::npos) {
+            banner.image = EndpointUrl(s.baseUrl, "/" + *banner.image);
+        }
+        banners.push_back(std::move(banner));
+    }
+    r.ad_banners.emplace().dramas = std::move(banners);
+    if (q.package_drama_params && q.package_drama_params->package_name == s.catalog.drama.package_name) {
+        r.drama = DramaOf(s);
+    } else {
+        s.notes.push_back("login for a package without a drama");
+    }
+    r.constants.emplace();
+    std::string held = q.constants_params ? q.constants_params->version.value_or("") : "";
+    if (held != s.catalog.ConstantsVersion()) {
+        for (const auto& [k, v] : s.catalog.constants) r.constants->insert_or_assign(k, String(v));
+    }
+    MinigameInfo game;
+    game.game = "slot";  // the name the app's slot machine registers under
+    game.is_available = s.now >= s.account.minigame_available_at;
+    game.badge = game.is_available;
+    game.available_at = s.account.minigame_available_at;
+    r.minigame = game;
+    r.ad_bonus = s.catalog.ad_bonus;
+    r.languages = NullableList(s.catalog.languages);
+    r.shop_products = NullableList(s.catalog.shop_products);
+    r.exchange_offers = NullableList(s.catalog.exchange_offers);
+    bool refilled = false;
+    ApplyTicketRefill(s, refilled);
+    r.user_status = s.Status();
+    r.acknowledged_ids = AcknowledgeAnalytics(s, q.analytics_upload);
+    return r;
+}
+
+UserStatusResponse AnswerUserStatus(const UserStatusRequest& q, ApiSession& s) {
+    AcknowledgeAnalytics(s, q.analytics_upload);
+    UserStatusResponse r;
+    r.user_status = s.Status();
+    return r;
+}
+
+TicketRefillResponse AnswerTicketRefill(const TicketRefillRequest&, ApiSession& s) {
+    TicketRefillResponse r;
+    ApplyTicketRefill(s, r.refilled);
+    r.user_status = s.Status();
+    return r;
+}
+
+LanguageListResponse AnswerLanguageList(const LanguageListRequest& q, ApiSession& s) {
+    LanguageListResponse r;
+    int32_t appType = s.Int(q.params ? q.params->app_type_id : std::nullopt, About<LanguageListParams>("app_type_id"));
+    if (s.breaches.empty() && (appType < 1 || appType > 3))
+        s.Breach(About<LanguageListParams>("app_type_id is no app type"));
+    r.languages = NullableList(s.catalog.languages);
+    return r;
+}
+
+I18nResponse AnswerI18n(const I18nRequest& q, ApiSession& s) {
+    I18nResponse r;
+    int32_t id = s.Int(q.params ? q.params->language_id : std::nullopt, About<I18nParams>("language_id"));
+    auto it = s.catalog.texts.find(id);
+    if (!s.breaches.empty()) return r;
+    if (it == s.catalog.texts.end()) {
+        s.Refuse("no texts of language " + std::to_string(id));
+        return r;
+    }
+    I18nTextSet set;
+    set.language_id = id;
+    set.version = it->second.version;
+    std::vector<Nullable<I18nEntry>> entries;
+    for (const auto& [key, text] : it->second.entries) entries.push_back(I18nEntry{key, text});
+    set.i18n = std::move(entries);
+    r.text_set = std::move(set);
+    return r;
+}
+
+SetLanguageResponse AnswerSetLanguage(const SetLanguageRequest& q, ApiSession& s) {
+    SetLanguageResponse r;
+    int32_t id = s.Int(q.params ? q.params->language_id : std::nullopt, About<SetLanguageParams>("language_id"));
+    if (!s.breaches.empty()) return r;
+    if (!s.catalog.FindLanguage(id)) {
+        s.Refuse("unknown language " + std::to_string(id));
+        return r;
+    }
+    s.account.lang = id;
+    r.user_status = s.Status();
+    return r;
+}
+
+DramaDataResponse AnswerDramaData(const DramaDataRequest& q, ApiSession& s) {
+    DramaDataResponse r;
+    int32_t id = s.Int(q.params ? q.params->drama_id : std::nullopt, About<DramaDataParams>("drama_id"));
+    if (Answerable(s, id)) r.drama = DramaOf(s);
+    return r;
+}
+
+ResourceListResponse AnswerResourceList(const ResourceListRequest& q, ApiSession& s) {
+    ResourceListResponse r;
+    if (!q.params || !KnownDrama(s, q.params->drama_id)) return r;
+    if (q.params->package_name != s.catalog.drama.package_name) {
+        s.Refuse("resources list for another package");
+        return r;
+    }
+    if (!q.params->hash_list) s.Breach(About<ResourceListParams>("hash_list is nil"));
+    std::vector<Nullable<ResourceEntry>> entries;
+    for (const auto& hash : q.params->hash_list.value_or(std::vector<String>{})) {
+        const ContentFile* file = hash ? s.content.FindByHash(*hash) : nullptr;
+        if (!file) continue;
+        ResourceEntry entry;
+        entry.url = EndpointUrl(s.baseUrl, std::string(kContentPath) + file->path);
+        entry.path = file->path;
+        entry.hash = file->md5;
+        entry.key = file->key;
+        entry.size_kb = static_cast<int32_t>(std::min<uint64_t>((file->size + 1023) / 1024, 0x7fffffff));
+        entries.push_back(std::move(entry));
+    }
+    r.resources = std::move(entries);
+    return r;
+}
+
+ManifestListResponse AnswerManifestList(const ManifestListRequest& q, ApiSession& s) {
+    ManifestListResponse r;
+    int32_t id = s.Int(q.params ? q.params->drama_id : std::nullopt, About<ManifestListParams>("drama_id"));
+    s.Int(q.params ? q.params->serial : std::nullopt, About<ManifestListParams>("serial"));
+    if (Answerable(s, id)) r.manifest_list = std::vector<Nullable<ManifestInfo>>{ManifestOf(s)};
+    return r;
+}
+
+ProgressLoadResponse AnswerProgressLoad(const ProgressLoadRequest& q, ApiSession& s) {
+    ProgressLoadResponse r;
+    int32_t drama = ReadPlace(s, q.chapter_open_params).drama;
+    const auto& products = q.product_list_params.value_or(LocalProductListParams{});
+    int32_t productEpisode = s.Int(products.episode_id, About<LocalProductListParams>("episode_id"));
+    s.Int(products.drama_id, About<LocalProductListParams>("drama_id"));
+    s.Int(q.save_list_params ? q.save_list_params->drama_id : std::nullopt, About<SaveListParams>("drama_id"));
+    s.Int(q.nickname_list_params ? q.nickname_list_params->drama_id : std::nullopt,
+          About<NicknameListParams>("drama_id"));
+    if (!Answerable(s, drama)) return r;
+    r.user_status = s.Status();
+    r.save_slots = SlotsOf(s, drama, std::nullopt);
+    r.nicknames = NicknamesOf(s, drama);
+    r.products = ProductsOf(s, drama, productEpisode);
+    return r;
+}
+
+ChapterOpenResponse AnswerChapterOpen(const ChapterOpenRequest& q, ApiSession& s) {
+    s.Int(q.save_list_params ? q.save_list_params->drama_id : std::nullopt, About<SaveListParams>("drama_id"));
+    s.Int(q.nickname_list_params ? q.nickname_list_params->drama_id : std::nullopt,
+          About<NicknameListParams>("drama_id"));
+    return StatusAndSlots<ChapterOpenResponse>(s, q.chapter_open_params, false);
+}
+
+SaveProgressResponse AnswerSaveProgress(const SaveProgressRequest& q, ApiSession& s) {
+    if (q.progress) StorePosition(s, *q.progress);
+    if (q.nickname_params) {
+        int32_t drama = s.Int(q.nickname_params->drama_id, About<NicknameParams>("drama_id"));
+        if (s.breaches.empty() && q.nickname_params->nickname)
+            s.account.nicknames[drama] = *q.nickname_params->nickname;
+    }
+    if (q.volume_params) {
+        const auto& v = *q.volume_params;
+        s.Int(v.drama_id, About<VolumeSettingsParams>("drama_id"));
+        s.Int(v.episode_id, About<VolumeSettingsParams>("episode_id"));
+        s.Int(v.chapter_id, About<VolumeSettingsParams>("chapter_id"));
+        for (const auto& [text, field] : {std::pair{&v.systemvol, "systemvol"}, std::pair{&v.appvol, "appvol"}}) {
+            char* end = nullptr;
+            std::string value = text->value_or("");
+            std::strtod(value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size())
+                s.Breach(About<VolumeSettingsParams>(field) + " is no number");
+        }
+        s.account.systemvol = v.systemvol.value_or("");
+        s.account.appvol = v.appvol.value_or("");
+    }
+    return SaveProgressResponse{};
+}
+
+ResetGameProgressResponse AnswerResetGameProgress(const ResetGameProgressRequest& q, ApiSession& s) {
+    const auto& p = q.params.value_or(ResetGameProgressParams{});
+    int32_t drama = s.Int(p.drama_id, About<ResetGameProgressParams>("drama_id"));
+    int32_t episode = s.Int(p.episode_id, About<ResetGameProgressParams>("episode_id"));
+    int32_t slot = s.Int(p.save_slot, About<ResetGameProgressParams>("save_slot"));
+    if (Answerable(s, drama)) {
+        std::erase_if(s.account.saves, [&](const SaveSlot& o) {
+            return o.drama_id == drama && o.episode_id == episode && o.save_slot == slot;
+        });
+    }
+    return ResetGameProgressResponse{};
+}
+
+ChapterEndResponse AnswerChapterEnd(const ChapterEndRequest& q, ApiSession& s) {
+    ChapterEndResponse r;
+    const auto& p = q.chapter_end_params.value_or(ChapterEndParams{});
+    int32_t drama = s.Int(p.drama_id, About<ChapterEndParams>("drama_id"));
+    int32_t episode = s.Int(p.episode_id, About<ChapterEndParams>("episode_id"));
+    int32_t chapter = s.Int(p.chapter_id, About<ChapterEndParams>("chapter_id"));
+    if (q.progress) StorePosition(s, *q.progress);
+    if (!Answerable(s, drama)) return r;
+    std::string key = ChapterKey(drama, episode, chapter);
+    auto& ended = s.account.ended_chapters;
+    ChapterBonus bonus;
+    if (std::find(ended.begin(), ended.end(), key) == ended.end()) {
+        ended.push_back(key);
+        bonus.ticket = s.catalog.economy.chapter_bonus_ticket;
+        bonus.ruby = s.catalog.economy.chapter_bonus_ruby;
+        s.account.ticket += bonus.ticket;
+        s.account.ruby += bonus.ruby;
+    }
+    r.bonus.emplace().bonus = bonus;
+    r.user_status = s.Status();
+    return r;
+}
+
+ChapterJumpResponse AnswerChapterJump(const ChapterJumpRequest& q, ApiSession& s) {
+    return StatusAndSlots<ChapterJumpResponse>(s, q.chapter_jump_params, true);
+}
+
+RestartChapterResponse AnswerRestartChapter(const RestartChapterRequest& q, ApiSession& s) {
+    return StatusAndSlots<RestartChapterResponse>(s, q.params, false);
+}
+
+LocalPurchaseResponse AnswerLocalPurchase(const LocalPurchaseRequest& q, ApiSession& s) {
+    LocalPurchaseResponse r;
+    const auto& p = q.purchase.value_or(LocalPurchaseParams{});
+    int32_t drama = s.Int(p.drama_id, About<LocalPurchaseParams>("drama_id"));
+    int32_t episode = s.Int(p.episode_id, About<LocalPurchaseParams>("episode_id"));
+    s.Int(p.chapter_id, About<LocalPurchaseParams>("chapter_id"));
+    int32_t count = s.Int(p.product_num, About<LocalPurchaseParams>("product_num"));
+    const auto& list = q.product_list.value_or(LocalProductListParams{});
+    int32_t listDrama = s.Int(list.drama_id, About<LocalProductListParams>("drama_id"));
+    int32_t listEpisode = s.Int(list.episode_id, About<LocalProductListParams>("episode_id"));
+    if (s.breaches.empty() && count < 1) s.Breach(About<LocalPurchaseParams>("product_num is below 1"));
+    if (!Answerable(s, drama)) return r;
+    const LocalProduct* product = nullptr;
+    for (const auto& candidate : s.catalog.local_products) {
+        if (candidate.key == p.product_key && candidate.drama_id == drama && candidate.episode_id == episode) {
+            product = &candidate;
+        }
+    }
+    if (!product) {
+        s.Refuse("unknown premium choice");
+        return r;
+    }
+    int64_t ruby = int64_t{product->price} * count;
+    int64_t tickets = int64_t{product->ticket} * count;
+    if (ruby > s.account.ruby || tickets > s.account.ticket) {
+        s.Refuse("not enough rubies or tickets");
+        return r;
+    }
+    s.account.ruby -= static_cast<int32_t>(ruby);
+    s.account.ticket -= static_cast<int32_t>(tickets);
+    s.account.local_purchases[ChapterKey(drama, episode, 0) + "/" + p.product_key.value_or("")] += count;
+    r.user_status = s.Status();
+    r.products = ProductsOf(s, listDrama, listEpisode);
+    return r;
+}
+
+PurchaseReceiptResponse AnswerPurchaseReceipt(const PurchaseReceiptRequest& q, ApiSession& s) {
+    const auto& p = q.params.value_or(PurchaseReceiptParams{});
+    return CreditReceipt(s, p.receipt, p.currency_code, p.localized_price);
+}
+
+StoreReceiptResponse AnswerStoreReceipt(const StoreReceiptRequest& q, ApiSession& s) {
+    const auto& p = q.params.value_or(StoreReceiptParams{});
+    PurchaseReceiptResponse credited = CreditReceipt(s, p.receipt, p.currency_code, p.localized_price);
+    StoreReceiptResponse r;
+    r.transaction_ids = credited.transaction_ids;
+    r.user_status = credited.user_status;
+    return r;
+}
+
+PurchaseCompleteResponse AnswerPurchaseComplete(const PurchaseCompleteRequest& q, ApiSession& s) {
+    const auto ids = q.params ? q.params->transaction_ids : std::nullopt;
+    if (!ids) s.Breach(About<PurchaseCompleteParams>("transaction_ids is nil"));
+    for (const auto& id : ids.value_or(std::vector<String>{})) {
+        const auto& mine = s.account.transactions;
+        if (!id || std::find(mine.begin(), mine.end(), *id) == mine.end()) {
+            s.notes.push_back("confirmation of a transaction this account was not credited with");
+            continue;
+        }
+        auto& done = s.account.confirmed_transactions;
+        if (std::find(done.begin(), done.end(), *id) == done.end()) done.push_back(*id);
+    }
+    return PurchaseCompleteResponse{};
+}
+
+ExchangeResponse AnswerExchange(const ExchangeRequest& q, ApiSession& s) {
+    ExchangeResponse r;
+    const auto& p = q.params.value_or(ExchangeParams{});
+    int32_t asset = s.Int(p.asset_id, About<ExchangeParams>("asset_id"));
+    int32_t num = s.Int(p.asset_num, About<ExchangeParams>("asset_num"));
+    int32_t payGroup = s.Int(p.exchange_asset_group_id, About<ExchangeParams>("exchange_asset_group_id"));
+    int32_t payNum = s.Int(p.exchange_asset_num, About<ExchangeParams>("exchange_asset_num"));
+    if (!s.breaches.empty()) return r;
+    const ExchangeOffer* offer = s.catalog.FindExchange(asset);
+    if (!offer || offer->asset_num != num || static_cast<int32_t>(offer->ex_asset_group_id) != payGroup ||
+        offer->ex_asset_num != payNum) {
+        s.Refuse("no such exchange offer");
+        return r;
+    }
+    int32_t* pay = Balance(s.account, offer->ex_asset_group_id);
+    int32_t* get = Balance(s.account, offer->asset_group_id);
+    if (!pay || !get) {
+        s.Refuse("an offer of no asset kind");
+        return r;
+    }
+    if (*pay < payNum) {
+        s.Refuse("not enough to pay the exchange");
+        return r;
+    }
+    *pay -= payNum;
+    *get += num;
+    r.user_status = s.Status();
+    return r;
+}
+
+ShopCatalogResponse AnswerShopCatalog(const ShopCatalogRequest&, ApiSession& s) {
+    ShopCatalogResponse r;
+    r.shop_products = NullableList(s.catalog.shop_products);
+    r.exchange_offers = NullableList(s.catalog.exchange_offers);
+    return r;
+}
+
+ShopProductResponse AnswerShopProduct(const ShopProductRequest& q, ApiSession& s) {
+    ShopProductResponse r;
+    int32_t id =
+        s.Int(q.params ? q.params->shop_product_id : std::nullopt, About<ShopProductParams>("shop_product_id"));
+    if (!s.breaches.empty()) return r;
+    const auto& products = s.catalog.shop_products;
+    if (std::none_of(products.begin(), products.end(), [&](const ShopProduct& p) { return p.shop_product_id == id; })) {
+        s.Refuse("unknown shop product " + std::to_string(id));
+        return r;
+    }
+    r.user_status = s.Status();
+    return r;
+}
+
+VideoBonusResponse AnswerVideoBonus(const VideoBonusRequest&, ApiSession& s) {
+    VideoBonusResponse r;
+    if (s.now >= s.account.video_bonus_time_stamp) {
+        s.account.ticket += s.catalog.economy.video_bonus_ticket;
+        s.account.video_bonus_time_stamp = ClampTime(s.now + s.catalog.economy.video_bonus_seconds);
+        r.granted = true;
+    }
+    r.user_status = s.Status();
+    return r;
+}
+
+MinigameStartResponse AnswerMinigameStart(const MinigameStartRequest&, ApiSession& s) {
+    MinigameStartResponse r;
+    MinigameStartResult result;
+    if (s.now >= s.account.minigame_available_at) {
+        const Economy& e = s.catalog.economy;
+        s.account.point += e.minigame_points;
+        s.account.last_spin_points = e.minigame_points;
+        s.account.minigame_available_at = ClampTime(s.now + e.minigame_seconds);
+        result.point = e.minigame_points;
+        result.prize = e.minigame_prize;
+        result.ad = 2;
+        result.adnetwork = std::string(kDefaultAdNetwork);
+    } else {
+        result.adnetwork = "";
+    }
+    result.is_available = false;
+    result.available_at = s.account.minigame_available_at;
+    r.result = result;
+    r.user_status = s.Status();
+    return r;
+}
+
+MinigameAdBonusResponse AnswerMinigameAdBonus(const MinigameAdBonusRequest&, ApiSession& s) {
+    MinigameAdBonusResponse r;
+    MinigameAdBonusResult bonus;
+    bonus.point = s.account.last_spin_points;
+    s.account.point += s.account.last_spin_points;
+    s.account.last_spin_points = 0;
+    r.bonus = bonus;
+    r.user_status = s.Status();
+    return r;
+}
+
+RequestErrorReportResponse AnswerRequestErrorReport(const RequestErrorReportRequest& q, ApiSession& s) {
+    const auto& p = q.params.value_or(RequestErrorReportParams{});
+    if (!p.request || !p.response) s.Breach(About<RequestErrorReportParams>("request or response is nil"));
+    s.errorReports.emplace_back(p.request.value_or(""), p.response.value_or(""));
+    return RequestErrorReportResponse{};
+}
+
+LogReportResponse AnswerLogReport(const LogReportRequest&, ApiSession&) { return LogReportResponse{}; }
+
+EventReportResponse AnswerEventReport(const EventReportRequest& q, ApiSession& s) {
+    // The position and the description come first, then the counters, every number as
+    // decimal text.
+    if (!q.params) {
+        s.Breach(About<EventReportRequest>("the dictionary is nil"));
+        return EventReportResponse{};
+    }
+    const auto& entries = *q.params;
+    static constexpr std::string_view kFirst[] = {"id", "drama_id", "episode_id", "chapter_id", "desc"};
+    size_t index = 0;
+    for (const auto& [key, value] : entries) {
+        if (index < std::size(kFirst) && key != kFirst[index]) {
+            s.Breach(About<EventReportRequest>("entry ") + std::to_string(index) + " is \"" + key + "\" where \"" +
+                     std::string(kFirst[index]) + "\" belongs");
+            break;
+        }
+        if (key == "desc" && !value) s.Breach(About<EventReportRequest>("desc is nil"));
+        if (key != "id" && key != "desc") s.Int(value, About<EventReportRequest>(key));
+        ++index;
+    }
+    if (s.breaches.empty() && index < std::size(kFirst))
+        s.Breach(About<EventReportRequest>("the position or desc is missing"));
+    return EventReportResponse{};
+}
+
+PackageUrlResponse AnswerPackageUrl(const PackageUrlRequest& q, ApiSession&) {
+    PackageUrlResponse r;
+    std::string package = q.params ? q.params->package_name.value_or("") : "";
+    r.result.emplace().url = "https://store.invalid/details?id=" + package;
+    return r;
+}
+
+DramaSearchResponse AnswerDramaSearch(const DramaSearchRequest& q, ApiSession& s) {
+    if (!q.params || !q.params->keyword) s.Breach(About<DramaSearchParams>("keyword is nil"));
+    return DramaSearchResponse{};
+}
+
+StatusActionResponse AnswerStatusAction(const StatusActionRequest&, ApiSession& s) {
+    StatusActionResponse r;
+    r.user_status = s.Status();
+    return r;
+}
+
+AssetResponse AnswerAsset(const AssetRequest& q, ApiSession& s) {
+    AssetResponse r;
+    s.Int(q.params ? q.params->asset_id : std::nullopt, About<AssetParams>("asset_id"));
+    s.Int(q.params ? q.params->asset_num : std::nullopt, About<AssetParams>("asset_num"));
+    r.user_status = s.Status();
+    return r;
+}
+
+StringListResponse AnswerStringList(const StringListRequest&, ApiSession&) {
+    StringListResponse r;
+    r.result = std::vector<String>{};
+    return r;
+}
+
+BareActionResponse AnswerBareAction(const BareActionRequest&, ApiSession&) { return BareActionResponse{}; }
+
 }  // namespace
 
 int32_t ApiSession::Int(const std::optional<std::string>& text, std::string_view field) {
@@ -312,13 +794,14 @@ UserStatus ApiSession::Status() const {
     return u;
 }
 
-template <class Api, class Handler>
-void ApiService::Add(std::string name, Handler handler) {
+template <class Api>
+void ApiService::Route(std::string name, Answer<Api> answer) {
     Entry e;
     e.name = std::move(name);
+    e.id = Api::kId;
     e.codes = CodesOf<typename Api::Request>();
     e.headers = Api::RequiredHeaders;
-    e.run = [handler](std::span<const uint8_t> body, ApiSession& s) -> std::optional<std::vector<uint8_t>> {
+    e.run = [answer](std::span<const uint8_t> body, ApiSession& s) -> std::optional<std::vector<uint8_t>> {
         auto request = DecodeRecord<typename Api::Request>(body);
         if (!request) {
             s.Breach(request.error().empty() ? std::string("the body is nil")
@@ -330,445 +813,51 @@ void ApiService::Add(std::string name, Handler handler) {
             s.Breach(difference);
             return std::nullopt;
         }
-        typename Api::Response response = handler(*request, s);
+        typename Api::Response response = answer(*request, s);
         if (!s.breaches.empty() || !s.refusal.empty()) return std::nullopt;
         return EncodeRecord(response);
     };
     entries_.push_back(std::move(e));
 }
 
+// The routes in the order Identify tries them, each with its name in the log and in fault
+// targets.
 ApiService::ApiService() {
-    Add<LoginApi>("login", [](const LoginRequest& q, ApiSession& s) {
-        LoginResponse r;
-        const Economy& e = s.catalog.economy;
-        // The game-services player id the app signed in with, or none (nil): kept, and told in
-        // the log. The app never sends an empty one.
-        const String& accountId = q.account_params ? q.account_params->account_id : String();
-        if (accountId && accountId->empty()) s.Breach("010001 account_id is the empty text");
-        s.account.account_id = accountId.value_or("");
-        s.notes.push_back(accountId ? "account id " + *accountId : std::string("no account id"));
-        int32_t appType =
-            s.Int(q.language_list_params ? q.language_list_params->app_type_id : std::nullopt, "070001 app_type_id");
-        if (s.breaches.empty() && (appType < 1 || appType > 3)) s.Breach("070001 app_type_id is no app type");
-        if (!s.account.login_bonus_given) {
-            s.account.login_bonus_given = true;
-            s.account.ticket += e.login_bonus_ticket;
-            s.account.ruby += e.login_bonus_ruby;
-            r.login_bonus.emplace().bonus = LoginBonus{e.login_bonus_ticket, e.login_bonus_ruby};
-        } else {
-            r.login_bonus.emplace();
-        }
-        std::vector<Nullable<AdBanner>> banners;
-        for (AdBanner banner : s.catalog.ad_banners) {
-            if (banner.image && banner.image->find("://") == std::string::npos) {
-                banner.image = EndpointUrl(s.baseUrl, "/" + *banner.image);
-            }
-            banners.push_back(std::move(banner));
-        }
-        r.ad_banners.emplace().dramas = std::move(banners);
-        if (q.package_drama_params && q.package_drama_params->package_name == s.catalog.drama.package_name) {
-            r.drama = DramaOf(s);
-        } else {
-            s.notes.push_back("login for a package without a drama");
-        }
-        r.constants.emplace();
-        std::string held = q.constants_params ? q.constants_params->version.value_or("") : "";
-        if (held != s.catalog.ConstantsVersion()) {
-            for (const auto& [k, v] : s.catalog.constants) r.constants->insert_or_assign(k, String(v));
-        }
-        MinigameInfo game;
-        game.game = "slot";  // the name the app's slot machine registers under
-        game.is_available = s.now >= s.account.minigame_available_at;
-        game.badge = game.is_available;
-        game.available_at = s.account.minigame_available_at;
-        r.minigame = game;
-        r.ad_bonus = s.catalog.ad_bonus;
-        r.languages = NullableList(s.catalog.languages);
-        r.shop_products = NullableList(s.catalog.shop_products);
-        r.exchange_offers = NullableList(s.catalog.exchange_offers);
-        bool refilled = false;
-        ApplyTicketRefill(s, refilled);
-        r.user_status = s.Status();
-        r.acknowledged_ids = AcknowledgeAnalytics(s, q.analytics_upload);
-        return r;
-    });
-    Add<UserStatusApi>("user-status", [](const UserStatusRequest& q, ApiSession& s) {
-        AcknowledgeAnalytics(s, q.analytics_upload);
-        UserStatusResponse r;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<TicketRefillApi>("ticket-refill", [](const TicketRefillRequest&, ApiSession& s) {
-        TicketRefillResponse r;
-        ApplyTicketRefill(s, r.refilled);
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<LanguageListApi>("language-list", [](const LanguageListRequest& q, ApiSession& s) {
-        LanguageListResponse r;
-        int32_t appType = s.Int(q.params ? q.params->app_type_id : std::nullopt, "070001 app_type_id");
-        if (s.breaches.empty() && (appType < 1 || appType > 3)) s.Breach("070001 app_type_id is no app type");
-        r.languages = NullableList(s.catalog.languages);
-        return r;
-    });
-    Add<I18nApi>("language-texts", [](const I18nRequest& q, ApiSession& s) {
-        I18nResponse r;
-        int32_t id = s.Int(q.params ? q.params->language_id : std::nullopt, "070002 language_id");
-        auto it = s.catalog.texts.find(id);
-        if (!s.breaches.empty()) return r;
-        if (it == s.catalog.texts.end()) {
-            s.Refuse("no texts of language " + std::to_string(id));
-            return r;
-        }
-        I18nTextSet set;
-        set.language_id = id;
-        set.version = it->second.version;
-        std::vector<Nullable<I18nEntry>> entries;
-        for (const auto& [key, text] : it->second.entries) entries.push_back(I18nEntry{key, text});
-        set.i18n = std::move(entries);
-        r.text_set = std::move(set);
-        return r;
-    });
-    Add<SetLanguageApi>("language-choice", [](const SetLanguageRequest& q, ApiSession& s) {
-        SetLanguageResponse r;
-        int32_t id = s.Int(q.params ? q.params->language_id : std::nullopt, "050007 language_id");
-        if (!s.breaches.empty()) return r;
-        if (!s.catalog.FindLanguage(id)) {
-            s.Refuse("unknown language " + std::to_string(id));
-            return r;
-        }
-        s.account.lang = id;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<DramaDataApi>("drama-data", [](const DramaDataRequest& q, ApiSession& s) {
-        DramaDataResponse r;
-        int32_t id = s.Int(q.params ? q.params->drama_id : std::nullopt, "020001 drama_id");
-        if (Answerable(s, id)) r.drama = DramaOf(s);
-        return r;
-    });
-    Add<ResourceListApi>("resources-list", [](const ResourceListRequest& q, ApiSession& s) {
-        ResourceListResponse r;
-        if (!q.params || !KnownDrama(s, q.params->drama_id)) return r;
-        if (q.params->package_name != s.catalog.drama.package_name) {
-            s.Refuse("resources list for another package");
-            return r;
-        }
-        if (!q.params->hash_list) s.Breach("020002 hash_list is nil");
-        std::vector<Nullable<ResourceEntry>> entries;
-        for (const auto& hash : q.params->hash_list.value_or(std::vector<String>{})) {
-            const ContentFile* file = hash ? s.content.FindByHash(*hash) : nullptr;
-            if (!file) continue;
-            ResourceEntry entry;
-            entry.url = EndpointUrl(s.baseUrl, std::string(kContentPath) + file->path);
-            entry.path = file->path;
-            entry.hash = file->md5;
-            entry.key = file->key;
-            entry.size_kb = static_cast<int32_t>(std::min<uint64_t>((file->size + 1023) / 1024, 0x7fffffff));
-            entries.push_back(std::move(entry));
-        }
-        r.resources = std::move(entries);
-        return r;
-    });
-    Add<ManifestListApi>("manifest-list", [](const ManifestListRequest& q, ApiSession& s) {
-        ManifestListResponse r;
-        int32_t id = s.Int(q.params ? q.params->drama_id : std::nullopt, "020007 drama_id");
-        s.Int(q.params ? q.params->serial : std::nullopt, "020007 serial");
-        if (Answerable(s, id)) r.manifest_list = std::vector<Nullable<ManifestInfo>>{ManifestOf(s)};
-        return r;
-    });
-    Add<ProgressLoadApi>("progress-load", [](const ProgressLoadRequest& q, ApiSession& s) {
-        ProgressLoadResponse r;
-        int32_t drama = ReadPlace(s, q.chapter_open_params, "050008").drama;
-        const auto& products = q.product_list_params.value_or(LocalProductListParams{});
-        int32_t productEpisode = s.Int(products.episode_id, "080001 episode_id");
-        s.Int(products.drama_id, "080001 drama_id");
-        s.Int(q.save_list_params ? q.save_list_params->drama_id : std::nullopt, "050005 drama_id");
-        s.Int(q.nickname_list_params ? q.nickname_list_params->drama_id : std::nullopt, "050014 drama_id");
-        if (!Answerable(s, drama)) return r;
-        r.user_status = s.Status();
-        r.save_slots = SlotsOf(s, drama, std::nullopt);
-        r.nicknames = NicknamesOf(s, drama);
-        r.products = ProductsOf(s, drama, productEpisode);
-        return r;
-    });
-    Add<ChapterOpenApi>("chapter-open", [](const ChapterOpenRequest& q, ApiSession& s) {
-        s.Int(q.save_list_params ? q.save_list_params->drama_id : std::nullopt, "050005 drama_id");
-        s.Int(q.nickname_list_params ? q.nickname_list_params->drama_id : std::nullopt, "050014 drama_id");
-        return StatusAndSlots<ChapterOpenResponse>(s, q.chapter_open_params, "050008", false);
-    });
-    Add<SaveProgressApi>("progress-save", [](const SaveProgressRequest& q, ApiSession& s) {
-        if (q.progress) StorePosition(s, *q.progress);
-        if (q.nickname_params) {
-            int32_t drama = s.Int(q.nickname_params->drama_id, "050015 drama_id");
-            if (s.breaches.empty() && q.nickname_params->nickname)
-                s.account.nicknames[drama] = *q.nickname_params->nickname;
-        }
-        if (q.volume_params) {
-            const auto& v = *q.volume_params;
-            s.Int(v.drama_id, "011006 drama_id");
-            s.Int(v.episode_id, "011006 episode_id");
-            s.Int(v.chapter_id, "011006 chapter_id");
-            for (const auto& [text, field] : {std::pair{&v.systemvol, "systemvol"}, std::pair{&v.appvol, "appvol"}}) {
-                char* end = nullptr;
-                std::string value = text->value_or("");
-                std::strtod(value.c_str(), &end);
-                if (value.empty() || end != value.c_str() + value.size())
-                    s.Breach(std::string("011006 ") + field + " is no number");
-            }
-            s.account.systemvol = v.systemvol.value_or("");
-            s.account.appvol = v.appvol.value_or("");
-        }
-        return SaveProgressResponse{};
-    });
-    Add<ResetGameProgressApi>("progress-reset", [](const ResetGameProgressRequest& q, ApiSession& s) {
-        const auto& p = q.params.value_or(ResetGameProgressParams{});
-        int32_t drama = s.Int(p.drama_id, "050006 drama_id");
-        int32_t episode = s.Int(p.episode_id, "050006 episode_id");
-        int32_t slot = s.Int(p.save_slot, "050006 save_slot");
-        if (Answerable(s, drama)) {
-            std::erase_if(s.account.saves, [&](const SaveSlot& o) {
-                return o.drama_id == drama && o.episode_id == episode && o.save_slot == slot;
-            });
-        }
-        return ResetGameProgressResponse{};
-    });
-    Add<ChapterEndApi>("chapter-end", [](const ChapterEndRequest& q, ApiSession& s) {
-        ChapterEndResponse r;
-        const auto& p = q.chapter_end_params.value_or(ChapterEndParams{});
-        int32_t drama = s.Int(p.drama_id, "050017 drama_id");
-        int32_t episode = s.Int(p.episode_id, "050017 episode_id");
-        int32_t chapter = s.Int(p.chapter_id, "050017 chapter_id");
-        if (q.progress) StorePosition(s, *q.progress);
-        if (!Answerable(s, drama)) return r;
-        std::string key = ChapterKey(drama, episode, chapter);
-        auto& ended = s.account.ended_chapters;
-        ChapterBonus bonus;
-        if (std::find(ended.begin(), ended.end(), key) == ended.end()) {
-            ended.push_back(key);
-            bonus.ticket = s.catalog.economy.chapter_bonus_ticket;
-            bonus.ruby = s.catalog.economy.chapter_bonus_ruby;
-            s.account.ticket += bonus.ticket;
-            s.account.ruby += bonus.ruby;
-        }
-        r.bonus.emplace().bonus = bonus;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<ChapterJumpApi>("chapter-jump", [](const ChapterJumpRequest& q, ApiSession& s) {
-        return StatusAndSlots<ChapterJumpResponse>(s, q.chapter_jump_params, "050019", true);
-    });
-    Add<RestartChapterApi>("chapter-restart", [](const RestartChapterRequest& q, ApiSession& s) {
-        return StatusAndSlots<RestartChapterResponse>(s, q.params, "050009", false);
-    });
-    Add<LocalPurchaseApi>("local-purchase", [](const LocalPurchaseRequest& q, ApiSession& s) {
-        LocalPurchaseResponse r;
-        const auto& p = q.purchase.value_or(LocalPurchaseParams{});
-        int32_t drama = s.Int(p.drama_id, "080002 drama_id");
-        int32_t episode = s.Int(p.episode_id, "080002 episode_id");
-        s.Int(p.chapter_id, "080002 chapter_id");
-        int32_t count = s.Int(p.product_num, "080002 product_num");
-        const auto& list = q.product_list.value_or(LocalProductListParams{});
-        int32_t listDrama = s.Int(list.drama_id, "080001 drama_id");
-        int32_t listEpisode = s.Int(list.episode_id, "080001 episode_id");
-        if (s.breaches.empty() && count < 1) s.Breach("080002 product_num is below 1");
-        if (!Answerable(s, drama)) return r;
-        const LocalProduct* product = nullptr;
-        for (const auto& candidate : s.catalog.local_products) {
-            if (candidate.key == p.product_key && candidate.drama_id == drama && candidate.episode_id == episode) {
-                product = &candidate;
-            }
-        }
-        if (!product) {
-            s.Refuse("unknown premium choice");
-            return r;
-        }
-        int64_t ruby = int64_t{product->price} * count;
-        int64_t tickets = int64_t{product->ticket} * count;
-        if (ruby > s.account.ruby || tickets > s.account.ticket) {
-            s.Refuse("not enough rubies or tickets");
-            return r;
-        }
-        s.account.ruby -= static_cast<int32_t>(ruby);
-        s.account.ticket -= static_cast<int32_t>(tickets);
-        s.account.local_purchases[ChapterKey(drama, episode, 0) + "/" + p.product_key.value_or("")] += count;
-        r.user_status = s.Status();
-        r.products = ProductsOf(s, listDrama, listEpisode);
-        return r;
-    });
-    Add<PurchaseReceiptApi>("purchase", [](const PurchaseReceiptRequest& q, ApiSession& s) {
-        const auto& p = q.params.value_or(PurchaseReceiptParams{});
-        return CreditReceipt(s, p.receipt, p.currency_code, p.localized_price);
-    });
-    Add<StoreReceiptApi>("store-receipt", [](const StoreReceiptRequest& q, ApiSession& s) {
-        const auto& p = q.params.value_or(StoreReceiptParams{});
-        PurchaseReceiptResponse credited = CreditReceipt(s, p.receipt, p.currency_code, p.localized_price);
-        StoreReceiptResponse r;
-        r.transaction_ids = credited.transaction_ids;
-        r.user_status = credited.user_status;
-        return r;
-    });
-    Add<PurchaseCompleteApi>("purchase-confirm", [](const PurchaseCompleteRequest& q, ApiSession& s) {
-        const auto ids = q.params ? q.params->transaction_ids : std::nullopt;
-        if (!ids) s.Breach("060008 transaction_ids is nil");
-        for (const auto& id : ids.value_or(std::vector<String>{})) {
-            const auto& mine = s.account.transactions;
-            if (!id || std::find(mine.begin(), mine.end(), *id) == mine.end()) {
-                s.notes.push_back("confirmation of a transaction this account was not credited with");
-                continue;
-            }
-            auto& done = s.account.confirmed_transactions;
-            if (std::find(done.begin(), done.end(), *id) == done.end()) done.push_back(*id);
-        }
-        return PurchaseCompleteResponse{};
-    });
-    Add<ExchangeApi>("exchange", [](const ExchangeRequest& q, ApiSession& s) {
-        ExchangeResponse r;
-        const auto& p = q.params.value_or(ExchangeParams{});
-        int32_t asset = s.Int(p.asset_id, "060004 asset_id");
-        int32_t num = s.Int(p.asset_num, "060004 asset_num");
-        int32_t payGroup = s.Int(p.exchange_asset_group_id, "060004 exchange_asset_group_id");
-        int32_t payNum = s.Int(p.exchange_asset_num, "060004 exchange_asset_num");
-        if (!s.breaches.empty()) return r;
-        const ExchangeOffer* offer = s.catalog.FindExchange(asset);
-        if (!offer || offer->asset_num != num || static_cast<int32_t>(offer->ex_asset_group_id) != payGroup ||
-            offer->ex_asset_num != payNum) {
-            s.Refuse("no such exchange offer");
-            return r;
-        }
-        int32_t* pay = Balance(s.account, offer->ex_asset_group_id);
-        int32_t* get = Balance(s.account, offer->asset_group_id);
-        if (!pay || !get) {
-            s.Refuse("an offer of no asset kind");
-            return r;
-        }
-        if (*pay < payNum) {
-            s.Refuse("not enough to pay the exchange");
-            return r;
-        }
-        *pay -= payNum;
-        *get += num;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<ShopCatalogApi>("shop-catalog", [](const ShopCatalogRequest&, ApiSession& s) {
-        ShopCatalogResponse r;
-        r.shop_products = NullableList(s.catalog.shop_products);
-        r.exchange_offers = NullableList(s.catalog.exchange_offers);
-        return r;
-    });
-    Add<ShopProductApi>("shop-product", [](const ShopProductRequest& q, ApiSession& s) {
-        ShopProductResponse r;
-        int32_t id = s.Int(q.params ? q.params->shop_product_id : std::nullopt, "060003 shop_product_id");
-        if (!s.breaches.empty()) return r;
-        const auto& products = s.catalog.shop_products;
-        if (std::none_of(products.begin(), products.end(),
-                         [&](const ShopProduct& p) { return p.shop_product_id == id; })) {
-            s.Refuse("unknown shop product " + std::to_string(id));
-            return r;
-        }
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<VideoBonusApi>("video-bonus", [](const VideoBonusRequest&, ApiSession& s) {
-        VideoBonusResponse r;
-        if (s.now >= s.account.video_bonus_time_stamp) {
-            s.account.ticket += s.catalog.economy.video_bonus_ticket;
-            s.account.video_bonus_time_stamp = ClampTime(s.now + s.catalog.economy.video_bonus_seconds);
-            r.granted = true;
-        }
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<MinigameStartApi>("minigame-start", [](const MinigameStartRequest&, ApiSession& s) {
-        MinigameStartResponse r;
-        MinigameStartResult result;
-        if (s.now >= s.account.minigame_available_at) {
-            const Economy& e = s.catalog.economy;
-            s.account.point += e.minigame_points;
-            s.account.last_spin_points = e.minigame_points;
-            s.account.minigame_available_at = ClampTime(s.now + e.minigame_seconds);
-            result.point = e.minigame_points;
-            result.prize = e.minigame_prize;
-            result.ad = 2;
-            result.adnetwork = std::string(kDefaultAdNetwork);
-        } else {
-            result.adnetwork = "";
-        }
-        result.is_available = false;
-        result.available_at = s.account.minigame_available_at;
-        r.result = result;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<MinigameAdBonusApi>("minigame-ad-bonus", [](const MinigameAdBonusRequest&, ApiSession& s) {
-        MinigameAdBonusResponse r;
-        MinigameAdBonusResult bonus;
-        bonus.point = s.account.last_spin_points;
-        s.account.point += s.account.last_spin_points;
-        s.account.last_spin_points = 0;
-        r.bonus = bonus;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<RequestErrorReportApi>("error-report", [](const RequestErrorReportRequest& q, ApiSession& s) {
-        const auto& p = q.params.value_or(RequestErrorReportParams{});
-        if (!p.request || !p.response) s.Breach("011004 request or response is nil");
-        s.errorReports.emplace_back(p.request.value_or(""), p.response.value_or(""));
-        return RequestErrorReportResponse{};
-    });
-    Add<LogReportApi>("log-report", [](const LogReportRequest&, ApiSession&) { return LogReportResponse{}; });
-    Add<EventReportApi>("event-report", [](const EventReportRequest& q, ApiSession& s) {
-        // The position and the description come first, then the counters, every number as
-        // decimal text.
-        if (!q.params) {
-            s.Breach("011003 the dictionary is nil");
-            return EventReportResponse{};
-        }
-        const auto& entries = *q.params;
-        static constexpr std::string_view kFirst[] = {"id", "drama_id", "episode_id", "chapter_id", "desc"};
-        size_t index = 0;
-        for (const auto& [key, value] : entries) {
-            if (index < std::size(kFirst) && key != kFirst[index]) {
-                s.Breach("011003 entry " + std::to_string(index) + " is \"" + key + "\" where \"" +
-                         std::string(kFirst[index]) + "\" belongs");
-                break;
-            }
-            if (key == "desc" && !value) s.Breach("011003 desc is nil");
-            if (key != "id" && key != "desc") s.Int(value, "011003 " + key);
-            ++index;
-        }
-        if (s.breaches.empty() && index < std::size(kFirst)) s.Breach("011003 the position or desc is missing");
-        return EventReportResponse{};
-    });
-    Add<PackageUrlApi>("package-url", [](const PackageUrlRequest& q, ApiSession&) {
-        PackageUrlResponse r;
-        std::string package = q.params ? q.params->package_name.value_or("") : "";
-        r.result.emplace().url = "https://store.invalid/details?id=" + package;
-        return r;
-    });
-    Add<DramaSearchApi>("drama-search", [](const DramaSearchRequest& q, ApiSession& s) {
-        if (!q.params || !q.params->keyword) s.Breach("020005 keyword is nil");
-        return DramaSearchResponse{};
-    });
-    Add<StatusActionApi>("status-action", [](const StatusActionRequest&, ApiSession& s) {
-        StatusActionResponse r;
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<AssetApi>("asset", [](const AssetRequest& q, ApiSession& s) {
-        AssetResponse r;
-        s.Int(q.params ? q.params->asset_id : std::nullopt, "012003 asset_id");
-        s.Int(q.params ? q.params->asset_num : std::nullopt, "012003 asset_num");
-        r.user_status = s.Status();
-        return r;
-    });
-    Add<StringListApi>("string-list", [](const StringListRequest&, ApiSession&) {
-        StringListResponse r;
-        r.result = std::vector<String>{};
-        return r;
-    });
-    Add<BareActionApi>("bare-action", [](const BareActionRequest&, ApiSession&) { return BareActionResponse{}; });
+    Route<LoginApi>("login", AnswerLogin);
+    Route<UserStatusApi>("user-status", AnswerUserStatus);
+    Route<TicketRefillApi>("ticket-refill", AnswerTicketRefill);
+    Route<LanguageListApi>("language-list", AnswerLanguageList);
+    Route<I18nApi>("language-texts", AnswerI18n);
+    Route<SetLanguageApi>("language-choice", AnswerSetLanguage);
+    Route<DramaDataApi>("drama-data", AnswerDramaData);
+    Route<ResourceListApi>("resources-list", AnswerResourceList);
+    Route<ManifestListApi>("manifest-list", AnswerManifestList);
+    Route<ProgressLoadApi>("progress-load", AnswerProgressLoad);
+    Route<ChapterOpenApi>("chapter-open", AnswerChapterOpen);
+    Route<SaveProgressApi>("progress-save", AnswerSaveProgress);
+    Route<ResetGameProgressApi>("progress-reset", AnswerResetGameProgress);
+    Route<ChapterEndApi>("chapter-end", AnswerChapterEnd);
+    Route<ChapterJumpApi>("chapter-jump", AnswerChapterJump);
+    Route<RestartChapterApi>("chapter-restart", AnswerRestartChapter);
+    Route<LocalPurchaseApi>("local-purchase", AnswerLocalPurchase);
+    Route<PurchaseReceiptApi>("purchase", AnswerPurchaseReceipt);
+    Route<StoreReceiptApi>("store-receipt", AnswerStoreReceipt);
+    Route<PurchaseCompleteApi>("purchase-confirm", AnswerPurchaseComplete);
+    Route<ExchangeApi>("exchange", AnswerExchange);
+    Route<ShopCatalogApi>("shop-catalog", AnswerShopCatalog);
+    Route<ShopProductApi>("shop-product", AnswerShopProduct);
+    Route<VideoBonusApi>("video-bonus", AnswerVideoBonus);
+    Route<MinigameStartApi>("minigame-start", AnswerMinigameStart);
+    Route<MinigameAdBonusApi>("minigame-ad-bonus", AnswerMinigameAdBonus);
+    Route<RequestErrorReportApi>("error-report", AnswerRequestErrorReport);
+    Route<LogReportApi>("log-report", AnswerLogReport);
+    Route<EventReportApi>("event-report", AnswerEventReport);
+    Route<PackageUrlApi>("package-url", AnswerPackageUrl);
+    Route<DramaSearchApi>("drama-search", AnswerDramaSearch);
+    Route<StatusActionApi>("status-action", AnswerStatusAction);
+    Route<AssetApi>("asset", AnswerAsset);
+    Route<StringListApi>("string-list", AnswerStringList);
+    Route<BareActionApi>("bare-action", AnswerBareAction);
 }
 
 Common::Result<const ApiService::Entry*> ApiService::Identify(std::span<const uint8_t> body,
@@ -777,18 +866,16 @@ Common::Result<const ApiService::Entry*> ApiService::Identify(std::span<const ui
     if (!read) return Common::Fail(read.error());
     slots = std::move(*read);
     // The API whose codes the elements carry, with the nil slots (the analytics upload) free
-    // to carry "011002"; an element the app would never leave nil is a breach found later.
+    // to carry the analytics id; an element the app would never leave nil is a breach found
+    // later. Failing that, the first API whose id the first element carries.
     const Entry* sameFirst = nullptr;
     for (const auto& entry : entries_) {
-        if (!slots.empty() && !entry.codes.empty() && entry.codes[0] && !slots[0].nil &&
-            *entry.codes[0] == slots[0].code && !sameFirst) {
-            sameFirst = &entry;
-        }
+        if (!sameFirst && !slots.empty() && !slots[0].nil && slots[0].code == entry.id) sameFirst = &entry;
         if (entry.codes.size() != slots.size()) continue;
         bool fits = true;
         for (size_t i = 0; i < slots.size() && fits; ++i) {
             if (slots[i].nil) continue;
-            fits = entry.codes[i] ? slots[i].code == *entry.codes[i] : slots[i].code == "011002";
+            fits = entry.codes[i] ? slots[i].code == *entry.codes[i] : slots[i].code == AnalyticsUploadParams::kId;
         }
         if (fits) return &entry;
     }

@@ -53,6 +53,7 @@ class ApiService {
 public:
     struct Entry {
         std::string name;                               // as in the log and fault targets
+        std::string_view id;                            // the API's id: that of its first element
         std::vector<std::optional<std::string>> codes;  // per element; none for a nil slot
         std::span<const std::string_view> headers;      // the API's header list
         std::function<std::optional<std::vector<uint8_t>>(std::span<const uint8_t>, ApiSession&)> run;
@@ -72,8 +73,12 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
-    template <class Api, class Handler>
-    void Add(std::string name, Handler handler);
+    // The answer of an API to a request well formed on the wire.
+    template <class Api>
+    using Answer = typename Api::Response (*)(const typename Api::Request&, ApiSession&);
+
+    template <class Api>
+    void Route(std::string name, Answer<Api> answer);
 
     std::vector<Entry> entries_;
 };
