@@ -111,6 +111,11 @@ std::vector<std::string_view> AppFlowServices::Missing() const {
     return missing;
 }
 
+void AppFlowServices::CloseMenusAndModals() const {
+    menu.CloseAll();
+    if (gameScreen != nullptr) gameScreen->CloseModal();
+}
+
 void UseStoryEngine(AppFlowServices& services) {
     services.applySettings = [](const LocalUserSettings& settings) { Player::Engine::ApplySettings(&settings); };
     services.resetEngine = [] { Player::Engine::Reset(); };

@@ -119,6 +119,9 @@ struct AppFlowServices {
 
     // The names of the members left unset that the flow needs; empty when it can run.
     std::vector<std::string_view> Missing() const;
+    // Takes every menu and modal down without answers: the menu's, and the in-game screen's
+    // (the chapter-end and episode-end modals wait for their caller to close them).
+    void CloseMenusAndModals() const;
 };
 
 // Binds the engine members of `services` (settings, reset, pause and the save's variables)

@@ -479,6 +479,21 @@ TEST_F(AppUIEndToEndTest, APlaceholderAdvertCoversEverythingCountsDownAndCloses)
     driver_->Step();
     EXPECT_FALSE(Active(root));
     EXPECT_EQ(results, (std::vector<std::string>{"none", "reward"}));
+
+    // The back key is the placeholder's, as a full-screen advert's: it closes it as its close
+    // button does, and the menu below does not see it.
+    show();
+    ASSERT_TRUE(Active(root));
+    driver_->PressKey(Platform::Key::kBack);
+    EXPECT_FALSE(Active(root));
+    tasks.EndFrame();
+    tasks.EndFrame();
+    EXPECT_EQ(results, (std::vector<std::string>{"none", "reward", "none"}));
+    EXPECT_TRUE(Active(ui_->PathOf("menu/main/BtnShop"))) << "the main menu stays open";
+    driver_->PressKey(Platform::Key::kBack);  // with no placeholder up the menu takes it
+    EXPECT_FALSE(Active(ui_->PathOf("menu/main/BtnShop")));
+    ui_->Menu().ShowMainMenu();
+    driver_->Step(2);
     EXPECT_TRUE(Press("menu/main/BtnShop"));
 }
 
