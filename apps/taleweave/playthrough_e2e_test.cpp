@@ -233,7 +233,15 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // chapter lists: the device does not hold it yet, so the player fetches it from the
     // server's address for it (plain http on this machine) and plays its own copy; the drama's
     // downloads never fetch it.
-    EXPECT_TRUE(ColourNear(shots2 / "stage-screen.png", 97, 365, {231, 138, 106}, 40));
+    // The film's warm colours drift across it, so where each lies depends on the frame shown:
+    // the pixel is one of them (bright, red above blue), not the night sky or the frame.
+    {
+        std::istringstream film(ColourAt(shots2 / "stage-screen.png", 97, 365));
+        int r = -1, g = -1, b = -1;
+        film >> r >> g >> b;
+        EXPECT_TRUE(r >= 200 && g >= 120 && b <= 215 && r - b >= 40)
+            << "stage-screen.png at (97, 365) is " << r << " " << g << " " << b;
+    }
     EXPECT_EQ(FoldersWithCopiesOf(fs::path(TW_DRAMA_CONTENT) / "dawn.mp4", data),
               std::vector<std::string>{"cache/videos"});
     EXPECT_EQ(app.Log().find("NativeVideoPlayer: LoadUrl is not implemented"), std::string::npos) << app.Log();
