@@ -11,6 +11,7 @@
 #include "platform/render/render_test_support.h"
 #include "platform/services/ads_service.h"
 #include "platform/services/placeholder_ad_network.h"
+#include "platform/ui/dropdown.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -156,6 +157,31 @@ TEST_F(AppUIEndToEndTest, FixedMenuLabelsShowTheirTextsInTheReadersLanguage) {
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/Shop/Tabs/TabRubies"), "Rubies");
     EXPECT_EQ(textOf("MenuCanvas/Menu/Buttons/VideoBtn/On"), "Free ticket");
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"), "Language");
+}
+
+// The settings' language list opens on the reader's language, not on the first one.
+TEST_F(AppUIEndToEndTest, TheLanguageListOfTheSettingsOpensOnTheReadersLanguage) {
+    ui_->Loading().ShowLoadingScreen(false);
+    IMenuPresenter& menu = ui_->Menu();
+    std::vector<std::optional<std::string>> chosen;
+    MenuCallbacks callbacks;
+    callbacks.onLanguageChanged = [&](std::optional<std::string> language) { chosen.push_back(language); };
+    menu.SetCallbacks(callbacks);
+    LocalUserSettings settings;
+    settings.language = "日本語";
+    menu.SetSettings(settings, {"English", "日本語"});
+    menu.ShowMainMenu();
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/main/BtnProfile"));
+    driver_->Step(2);
+    ASSERT_TRUE(Press("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"));
+    driver_->Step(2);
+    auto* list = ui_->Find("menu/list")->GetComponent<Platform::UI::Dropdown>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Value(), 1);
+    EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalList/Dropdown/Label"), "日本語");
+    ASSERT_TRUE(Press("menu/list/ok"));
+    EXPECT_EQ(chosen, std::vector<std::optional<std::string>>{"日本語"});
 }
 
 TEST_F(AppUIEndToEndTest, DownloadSizeProgressAndIndicator) {
@@ -398,16 +424,35 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     EXPECT_EQ(ui_->PathOf("game/restart"), "GameUI/GameModals/ModalChapterEnd/BtnRestartTicket");
     EXPECT_EQ(TextAt("GameUI/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
     EXPECT_EQ(ui_->PathOf("game/dramalist"), "GameUI/GameModals/ModalChapterEnd/BtnDramaList");
-    // The in-game modal covers the game screen and lies under the menu: the home button stays
-    // in reach, and the main menu it opens comes over the modal.
+    // The in-game modal came after the buttons over the story and the balances at the top: its
+    // backdrop covers them with the game screen and takes their taps, and dims them alike.
     ui_->Menu().ShowMenuButtons(true);
-    driver_->Step();
+    ui_->Controller().ShowRubyCounter(true);
+    driver_->Step(2);
     EXPECT_FALSE(Press("game/backlog"));
-    ASSERT_TRUE(Press("menu/home"));
+    for (const char* covered : {"MenuCanvas/Menu/Buttons/BtnHome", "MenuCanvas/Menu/Header/RubyBox"}) {
+        SCOPED_TRACE(covered);
+        Platform::Object* object = driver_->Find(covered);
+        ASSERT_TRUE(object != nullptr && object->ActiveInHierarchy());
+        const std::optional<Platform::Vector2> at = driver_->ScreenCenter(covered);
+        ASSERT_TRUE(at.has_value());
+        Platform::Object* hit = nullptr;
+        EXPECT_FALSE(Platform::UI::PressReaches(*world_, *object, *at, &hit));
+        EXPECT_EQ(hit, driver_->Find("GameUI/GameModals"));
+    }
+    const Platform::PixelImage dimmed = driver_->Screenshot();
+    const auto [hx, hy] = PixelOf("MenuCanvas/Menu/Buttons/BtnHome", -20.0f);
+    const Rgba face = Platform::Testing::PixelAt(dimmed, hx, hy);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(face[c], 109, 8) << "the home button's face under the backdrop";
+    EXPECT_FALSE(Press("menu/home"));
+    // A menu screen opened over the modal comes over it, with the header; closed, the modal
+    // covers the buttons again.
+    ui_->Menu().ShowMainMenu();
     driver_->Step(2);
     EXPECT_FALSE(Press("game/continue"));
     ASSERT_TRUE(Press("MenuCanvas/Menu/Screens/MainMenu/BtnClose"));
     driver_->Step(2);
+    EXPECT_FALSE(Press("menu/home"));
     ASSERT_TRUE(Press("game/continue"));
     EXPECT_EQ(heard, std::vector<std::string>{"continue"});
     // The end modal stays until the story side takes it down.
