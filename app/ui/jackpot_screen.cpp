@@ -182,9 +182,9 @@ void JackpotScreen::Build() {
             text->SetFont(options_.font);
     }
     // The labels' texts are keys: they show in the reader's language, and follow it.
-    for (PUI::Text* label : {TextAt(root, "Title"), TextAt(root, "PointsCaption"), available_.Get(),
-                             unavailable_.Get(), lose_.Get(), TextAt(root, "BtnMute/Text"),
-                             TextAt(root, "BtnUnmute/Text"), TextAt(root, "BtnExit/Text")}) {
+    for (PUI::Text* label :
+         {TextAt(root, "Title"), TextAt(root, "PointsCaption"), available_.Get(), unavailable_.Get(), lose_.Get(),
+          TextAt(root, "BtnMute/Text"), TextAt(root, "BtnUnmute/Text"), TextAt(root, "BtnExit/Text")}) {
         Player::UI::I18NString::Register(label);
     }
     if (PUI::Text* winPoints = winPoints_.Get()) winPoints->SetText(WinPointsText(0));

@@ -160,12 +160,16 @@ protected:
     }
 
     // The English texts of the screen, with the form for one point.
-    inline static const std::map<std::string, std::string> kEnglish = {
-        {"JACKPOT_TITLE", "JACKPOT"},         {"JACKPOT_POINTS_CAPTION", "Your points"},
-        {"JACKPOT_AVAILABLE", "Tap to play!"}, {"JACKPOT_UNAVAILABLE", "Come back later"},
-        {"JACKPOT_LOSE", "No luck this time"}, {"BUTTON_BACK", "Back"},
-        {"JACKPOT_MUTE", "Mute"},              {"JACKPOT_UNMUTE", "Unmute"},
-        {"JACKPOT_WIN_POINTS", "{0} pts"},     {"JACKPOT_WIN_POINTS_ONE", "1 pt"}};
+    inline static const std::map<std::string, std::string> kEnglish = {{"JACKPOT_TITLE", "JACKPOT"},
+                                                                       {"JACKPOT_POINTS_CAPTION", "Your points"},
+                                                                       {"JACKPOT_AVAILABLE", "Tap to play!"},
+                                                                       {"JACKPOT_UNAVAILABLE", "Come back later"},
+                                                                       {"JACKPOT_LOSE", "No luck this time"},
+                                                                       {"BUTTON_BACK", "Back"},
+                                                                       {"JACKPOT_MUTE", "Mute"},
+                                                                       {"JACKPOT_UNMUTE", "Unmute"},
+                                                                       {"JACKPOT_WIN_POINTS", "{0} pts"},
+                                                                       {"JACKPOT_WIN_POINTS_ONE", "1 pt"}};
 
     // First, so that the screen's texts are this test's.
     Player::StoryContext::Scope story_;
@@ -344,17 +348,16 @@ TEST_F(JackpotScreenTest, TheLabelsAndTheCounterSpeakTheReadersLanguage) {
     EXPECT_EQ(screen_->WinPointsText(1), "1 pt");
     EXPECT_EQ(screen_->WinPointsText(250), "250 pts");
 
-    Player::UI::I18NString::SetI18N(std::map<std::string, std::string>{
-        {"JACKPOT_TITLE", "ジャックポット"},
-        {"JACKPOT_POINTS_CAPTION", "所持ポイント"},
-        {"JACKPOT_AVAILABLE", "タップしてスタート！"},
-        {"JACKPOT_UNAVAILABLE", "また後で遊んでね"},
-        {"JACKPOT_LOSE", "残念、はずれ！"},
-        {"BUTTON_BACK", "戻る"},
-        {"JACKPOT_MUTE", "音を消す"},
-        {"JACKPOT_UNMUTE", "音を出す"},
-        {"JACKPOT_WIN_POINTS", "{0}pt"},
-        {"JACKPOT_WIN_POINTS_ONE", "1pt"}});
+    Player::UI::I18NString::SetI18N(std::map<std::string, std::string>{{"JACKPOT_TITLE", "ジャックポット"},
+                                                                       {"JACKPOT_POINTS_CAPTION", "所持ポイント"},
+                                                                       {"JACKPOT_AVAILABLE", "タップしてスタート！"},
+                                                                       {"JACKPOT_UNAVAILABLE", "また後で遊んでね"},
+                                                                       {"JACKPOT_LOSE", "残念、はずれ！"},
+                                                                       {"BUTTON_BACK", "戻る"},
+                                                                       {"JACKPOT_MUTE", "音を消す"},
+                                                                       {"JACKPOT_UNMUTE", "音を出す"},
+                                                                       {"JACKPOT_WIN_POINTS", "{0}pt"},
+                                                                       {"JACKPOT_WIN_POINTS_ONE", "1pt"}});
     driver_->Step();
     const std::pair<const char*, const char*> shown[] = {{"Title", "ジャックポット"},
                                                          {"PointsCaption", "所持ポイント"},

@@ -13,8 +13,7 @@ void MenuModalHost::ShowConfirm(std::optional<std::string> caption, std::string 
     if (auto* m = modals_.Get()) m->ShowConfirm(caption.value_or(std::string()), text, std::move(onResult));
 }
 
-void MenuModalHost::ShowList(std::string message, std::vector<std::string> options,
-                             std::optional<std::string> selected,
+void MenuModalHost::ShowList(std::string message, std::vector<std::string> options, std::optional<std::string> selected,
                              std::function<void(std::optional<std::string>)> onResult) {
     if (auto* m = modals_.Get()) m->ShowList(message, std::move(options), std::move(onResult), std::move(selected));
 }

@@ -82,7 +82,8 @@ void PurchaseFlow::OnStoreReady(const std::vector<Platform::StoreProduct>& store
         item.tab = 2;
         item.kind = exchange.currency == Currency::Ruby ? 0 : 1;
         const char* priceKey = PriceKeyOf(exchange.priceCurrency);
-        item.priceText = priceKey != nullptr ? CountedText(host_, priceKey, exchange.price) : std::to_string(exchange.price);
+        item.priceText =
+            priceKey != nullptr ? CountedText(host_, priceKey, exchange.price) : std::to_string(exchange.price);
         item.amount = exchange.amount;
         item.onSelect = [this, life = std::weak_ptr<int>(life_), exchange] {
             if (!life.expired()) Exchange(exchange);

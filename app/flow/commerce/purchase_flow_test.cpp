@@ -86,12 +86,8 @@ TEST_F(PurchaseFlowTest, ShopListsWhatTheStoreSellsAndEveryExchangeItem) {
         int amount;
         bool hot;
     };
-    const Row rows[] = {{0, 0, "¥120", 120, true},
-                        {1, 1, "¥240", 5, false},
-                        {2, 1, "50 points", 3, false},
-                        {2, 0, "50 tickets", 1, false},
-                        {2, 1, "50", 1, false},
-                        {2, 1, "1 ruby", 1, false}};
+    const Row rows[] = {{0, 0, "¥120", 120, true},      {1, 1, "¥240", 5, false}, {2, 1, "50 points", 3, false},
+                        {2, 0, "50 tickets", 1, false}, {2, 1, "50", 1, false},   {2, 1, "1 ruby", 1, false}};
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         EXPECT_EQ(menu.items[i].tab, rows[i].tab) << i;
         EXPECT_EQ(menu.items[i].kind, rows[i].kind) << i;

@@ -88,7 +88,8 @@ void UserSettingsUI::Awake() {
 }
 
 void UserSettingsUI::ShowUserId() {
-    if (auto* t = _userID.Get()) t->SetText(FormatComposite(I18NString::Translate(kUserIdKey), {rawUserId_.value_or("")}));
+    if (auto* t = _userID.Get())
+        t->SetText(FormatComposite(I18NString::Translate(kUserIdKey), {rawUserId_.value_or("")}));
 }
 
 void UserSettingsUI::SetUserID(const std::optional<std::string>& id) {

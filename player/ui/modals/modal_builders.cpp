@@ -140,41 +140,31 @@ namespace {
 constexpr float kPanelPadding = 22.0f;
 constexpr float kButtonHeight = 50.0f;
 
-// A panel whose height follows what it says: its texts stack from the top, each as tall as its
-// wrapped text, with room for the buttons, which stand along its bottom edge. It grows about
-// its centre, so a long message never runs past the panel.
+// A panel whose children stand in one column from its top, centred across it; `controlHeight`:
+// each as tall as it asks to be (a text as tall as it wraps), else as its own rectangle. A child
+// that is hidden leaves no room, and the panel's height follows what it holds: it grows about
+// its centre, so nothing runs past it.
 template <class View>
-View& GrowingPanel(Object& layer, std::string name) {
-    View& view = MakePanel<View>(layer, std::move(name), 200.0f);
-    Object& o = view.GetObject();
-    auto& column = o.AddComponent<Platform::UI::VerticalLayoutGroup>();
-    const int padding = static_cast<int>(kPanelPadding);
-    column.SetPadding({padding, padding, padding, padding});
-    column.SetSpacing(16.0f);
-    column.SetChildAlignment({0.5f, 1.0f});
-    column.SetChildControlSize(false, true);
-    column.SetChildForceExpand(false, false);
-    o.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(
-        Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
-    return view;
-}
-
-// A panel whose children stand in one column from its top, each as large as its own rectangle
-// and centred across the panel: a child that is hidden leaves no room, and the panel's height
-// follows what it holds. It grows about its centre.
-template <class View>
-View& ColumnPanel(Object& layer, std::string name, RectPadding padding, float spacing) {
+View& ColumnPanel(Object& layer, std::string name, RectPadding padding, float spacing, bool controlHeight) {
     View& view = MakePanel<View>(layer, std::move(name), 200.0f);
     Object& o = view.GetObject();
     auto& column = o.AddComponent<Platform::UI::VerticalLayoutGroup>();
     column.SetPadding(padding);
     column.SetSpacing(spacing);
     column.SetChildAlignment({0.5f, 0.0f});
-    column.SetChildControlSize(false, false);
+    column.SetChildControlSize(false, controlHeight);
     column.SetChildForceExpand(false, false);
     o.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(
         Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
     return view;
+}
+
+// A panel whose height follows what it says: its texts stack from the top, each as tall as its
+// wrapped text, with room for the buttons, which stand along its bottom edge.
+template <class View>
+View& GrowingPanel(Object& layer, std::string name) {
+    const int padding = static_cast<int>(kPanelPadding);
+    return ColumnPanel<View>(layer, std::move(name), {padding, padding, padding, padding}, 16.0f, true);
 }
 
 // The message at the top of an end modal's column.
@@ -264,7 +254,7 @@ ModalNotEnoughTicket& NotEnoughTicketPanel(Object& layer) {
 
 ModalAd& AdPanel(Object& layer) {
     // The picture, then the OK button under it: the panel is as tall as the picture needs.
-    auto& view = ColumnPanel<ModalAd>(layer, "ModalAd", {20, 20, 60, 22}, 20.0f);
+    auto& view = ColumnPanel<ModalAd>(layer, "ModalAd", {20, 20, 60, 22}, 20.0f, false);
     Object& o = view.GetObject();
     // The width the picture takes; out of the column.
     Object& frame = UiBuild::UiObject(o, "Frame");
@@ -352,7 +342,7 @@ constexpr RectPadding kEndPadding{20, 20, 24, 40};
 constexpr float kEndSpacing = 14.0f;
 
 ModalChapterEnd& ChapterEndPanel(Object& layer) {
-    auto& view = ColumnPanel<ModalChapterEnd>(layer, "ModalChapterEnd", kEndPadding, kEndSpacing);
+    auto& view = ColumnPanel<ModalChapterEnd>(layer, "ModalChapterEnd", kEndPadding, kEndSpacing, false);
     Object& o = view.GetObject();
     view._message = &ColumnMessage(o, "CHAPTER_END_MESSAGE");
     const Vector2 size{300.0f, 56.0f};
@@ -362,13 +352,13 @@ ModalChapterEnd& ChapterEndPanel(Object& layer) {
                                        &ModalChapterEnd::OnRestart);
     view._continue =
         &BoundButton(o, "BtnContinue", "BUTTON_CONTINUE", {0.0f, 0.0f}, size, view, &ModalChapterEnd::OnContinue);
-    view._dramaList = &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, 0.0f}, size, view,
-                                   &ModalChapterEnd::OnDramaList);
+    view._dramaList =
+        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, 0.0f}, size, view, &ModalChapterEnd::OnDramaList);
     return view;
 }
 
 ModalGameEnd& GameEndPanel(Object& layer) {
-    auto& view = ColumnPanel<ModalGameEnd>(layer, "ModalGameEnd", kEndPadding, kEndSpacing);
+    auto& view = ColumnPanel<ModalGameEnd>(layer, "ModalGameEnd", kEndPadding, kEndSpacing, false);
     Object& o = view.GetObject();
     view._message = &ColumnMessage(o, "GAME_END_MESSAGE");
     const Vector2 size{300.0f, 56.0f};

@@ -19,7 +19,7 @@ struct RecordedModal {
     std::string text;
     std::vector<std::string> options;
     std::optional<std::string> selected;  // the option a list opens on
-    int number = 0;  // rubies of a bonus, maxLength of an input
+    int number = 0;                       // rubies of a bonus, maxLength of an input
     bool allowClose = false;
     Action onOK;
     std::function<void(bool)> onBool;
