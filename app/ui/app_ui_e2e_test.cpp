@@ -15,6 +15,7 @@
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/screen_check.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_script_target.h"
 #include "platform/ui/ui_test_driver.h"
@@ -474,6 +475,92 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
         EXPECT_EQ(driver_->Find(canvas), nullptr) << canvas;
     }
     driver_->Step(2);
+}
+
+// The end modals stand their buttons in one column: the last episode's end, which has no season
+// button, leaves no gap and is shorter by that button. The house ad's panel holds its picture,
+// whatever its shape, above its OK button. The backlog's rows fill its width and its close
+// button stays clear of the list.
+TEST_F(AppUIEndToEndTest, ModalsAndTheBacklogFitWhatTheyShow) {
+    ui_->Loading().ShowLoadingScreen(false);
+    const auto rectOf = [&](const std::string& path) {
+        Platform::Object* object = driver_->Find(path);
+        std::optional<Platform::Rect> rect;
+        if (object != nullptr && object->ActiveInHierarchy()) rect = Platform::UI::ScreenRectOf(*world_, *object);
+        EXPECT_TRUE(rect.has_value()) << path;
+        return rect.value_or(Platform::Rect{});
+    };
+    const auto top = [](const Platform::Rect& r) { return r.y + r.height; };
+    const auto inside = [](const Platform::Rect& outer, const Platform::Rect& inner) {
+        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+               inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+               inner.y + inner.height <= outer.y + outer.height + 0.5f;
+    };
+    const std::string end = "GameUI/GameModals/ModalGameEnd";
+    float withSeasons = 0.0f;
+    for (const bool seasons : {true, false}) {
+        SCOPED_TRACE(seasons ? "with seasons" : "the last episode");
+        ui_->Game()->ShowGameEndModal([] {}, [] {}, seasons ? std::function<void()>([] {}) : nullptr, [] {});
+        driver_->Step(2);
+        EXPECT_EQ(Active(end + "/BtnSelectSeason"), seasons);
+        const auto episode = rectOf(end + "/BtnRestartEpisode");
+        const auto more = rectOf(end + "/BtnDramaList");
+        const float gap = episode.y - top(more);
+        if (seasons) {
+            const auto season = rectOf(end + "/BtnSelectSeason");
+            EXPECT_NEAR(episode.y - top(season), season.y - top(more), 0.5f);
+            withSeasons = rectOf(end).height;
+        } else {
+            EXPECT_GT(gap, 0.0f);
+            EXPECT_LT(gap, episode.height / 2.0f) << "a gap where the season button was";
+            EXPECT_NEAR(withSeasons - rectOf(end).height, episode.height + gap, 1.0f);
+        }
+        EXPECT_TRUE(inside(rectOf(end), more));
+        ui_->Game()->HideModals();
+        driver_->Step(2);
+    }
+
+    const std::string ad = "ModalCanvas/MenuModals/ModalAd";
+    for (const auto& [width, height] : {std::pair{400, 200}, std::pair{300, 300}, std::pair{200, 300}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ui_->MenuModals()->ShowAd(MakeTexture(Platform::Testing::SolidImage(width, height, {40, 60, 200, 255})),
+                                  [](bool) {});
+        driver_->Step(2);
+        const auto panel = rectOf(ad);
+        const auto picture = rectOf(ad + "/Image");
+        const auto ok = rectOf(ad + "/BtnOK");
+        EXPECT_NEAR(picture.height / picture.width, static_cast<float>(height) / static_cast<float>(width), 0.01f);
+        EXPECT_TRUE(inside(panel, picture));
+        EXPECT_GT(picture.y, top(ok)) << "the picture runs under the OK button";
+        EXPECT_TRUE(inside(panel, ok));
+        ASSERT_TRUE(Press(ad + "/BtnOK"));
+        driver_->Step(2);
+    }
+
+    // A long English line: its rows fill most of the list's width, none wider than a row.
+    ui_->Texts().SetI18N(TextMap{{"BUTTON_CLOSE", "Close"}});
+    ui_->Backlog()->SetVisible(true);
+    ui_->Backlog()->SetText(
+        "Mira: The lanterns are lit at last, and the whole square hums with music while the dancers gather "
+        "by the fountain and the knight keeps watch at the gate.\n");
+    driver_->Step(3);
+    const auto list = rectOf("GameUI/Backlog/ScrollView");
+    const auto close = rectOf("GameUI/Backlog/BtnClose");
+    EXPECT_GT(close.y, top(list)) << "the close button lies over the list";
+    EXPECT_LE(close.x + close.width, list.x + list.width + 0.5f);
+    const auto& rows = ui_->Backlog()->_scrollView->Lines();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_GE(rows->size(), 2u);
+    float widest = 0.0f;
+    for (Platform::UI::Text* label :
+         driver_->Find("GameUI/Backlog/ScrollView")->GetComponentsInChildren<Platform::UI::Text>(false)) {
+        if (label->GetText().empty()) continue;
+        widest = std::max(widest, label->PreferredWidth());
+        EXPECT_LE(label->PreferredWidth(), Platform::UI::RectTransform::Of(label->GetObject()).GetRect().width + 0.5f)
+            << label->GetText();
+    }
+    EXPECT_GT(widest, 0.75f * list.width * 540.0f / kWidth) << "rows wrap at a fraction of the list's width";
+    EXPECT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{});
 }
 
 // The desktop's placeholder adverts on the interface's ad screen, through the ads service as
