@@ -279,8 +279,8 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 520, 760, {42, 42, 68}, 12));
     EXPECT_TRUE(ColourNear(shots4 / "whole-line.png", 520, 760, {76, 74, 114}, 12));
     // The moon of the "menu" banner, the sun of the "back" one.
-    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 390, {246, 240, 214}, 16));
-    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 470, {255, 240, 170}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 424, {246, 240, 214}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 504, {255, 240, 170}, 16));
     EXPECT_EQ(CountOf(server_->Log(), "user-status: delay"), 2u) << server_->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");

@@ -307,7 +307,7 @@ template <class T>
 T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, float contentTop) {
     Object& screen = Screen(root, name);
     auto title = TitleLabel(screen, titleKey);
-    auto& idButton = B::MakeButton(screen, "UserID", "UserID: ", 16);
+    auto& idButton = B::MakeButton(screen, "UserID", "", 16);
     Top(idButton, kContentTop, {320, 34});
     // A long id shrinks to stay on its one line.
     auto* idText = idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>();
