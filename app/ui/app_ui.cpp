@@ -70,47 +70,6 @@ std::optional<size_t> IndexOf(std::string_view text) {
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The menu's canvas is drawn over the in-game screen (sorting 0), but under it (sorting -20)
-// while an in-game modal is open and the menu shows none of its screens: the modal came after
-// the buttons over the story and the header, so its backdrop covers them and takes their taps.
-// A screen opened from the modal (the season list from the episode's end) brings the menu back
-// over it. Kept once a frame from the menu's canvas, which is always active.
-class MenuUnderGameModals final : public Platform::Component {
-public:
-    static constexpr int kOver = 0;
-    static constexpr int kUnder = -20;
-
-    Platform::Handle<PUI::GameModalUI> modals;
-    Platform::Handle<PUI::MenuUI> menu;
-
-    // Sets the menu canvas's place for what is open now.
-    void Apply() {
-        auto* canvas = GetComponent<Platform::UI::Canvas>();
-        if (canvas == nullptr) return;
-        const PUI::GameModalUI* game = modals.Get();
-        canvas->SetSortingOrder(game != nullptr && game->HasOpenModals() && !ShowsAScreen() ? kUnder : kOver);
-    }
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-    void RemapReferences(const Platform::ReferenceMap& map) override {
-        map.Remap(modals);
-        map.Remap(menu);
-    }
-    void LateUpdate() override { Apply(); }
-
-private:
-    bool ShowsAScreen() const {
-        const PUI::MenuUI* m = menu.Get();
-        const Platform::Object* screens = m != nullptr ? m->_menuRoot.Get() : nullptr;
-        if (screens == nullptr) return false;
-        for (const Platform::Object* screen : screens->Children()) {
-            if (screen->ActiveSelf()) return true;
-        }
-        return false;
-    }
-};
-
 }  // namespace
 
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
@@ -156,11 +115,6 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     PUI::LoadingModalUI& loadingModals = PUI::Build::LoadingModals(modalRoot);
     gameModals_ = &gameModals;
     menuModals_ = &menuModals;
-    if (Platform::Object* menuCanvas = menu.GetObject().Parent()) {
-        auto& layering = menuCanvas->AddComponent<MenuUnderGameModals>();
-        layering.modals = &gameModals;
-        layering.menu = &menu;
-    }
     loadingModals_ = &loadingModals;
 
     menu._modal = std::make_shared<MenuModalHost>(menuModals);

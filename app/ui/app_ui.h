@@ -12,9 +12,7 @@
 //                ModalChapterEnd/BtnContinue, ModalGameEnd/BtnSelectSeason, ...)
 //   MenuCanvas   the menu (sorting 0): Menu/Buttons/{VideoBtn, BtnHome}, Menu/Screens/{MainMenu, Shop,
 //                GameSettings, UserSettings, GeneralSettings, Seasons}, Menu/Header,
-//                MainMenu/Content/Btn<Restart|Seasons|Shop|Profile|Settings|...>; while an
-//                in-game modal is open and no menu screen shows, it is drawn under GameUI, so
-//                that the modal covers the buttons over the story and the header
+//                MainMenu/Content/Btn<Restart|Seasons|Shop|Profile|Settings|...>
 //   LoadingCanvas the loading layer (sorting 10): Loading/Screen/{DataSize, Progress,
 //                Version, Logo}, Loading/HUD; Logo shows kLoadingPicture
 //   ModalCanvas  the modal layer (sorting 20), its stacks bottom to top: MenuModals,

@@ -425,35 +425,16 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     EXPECT_EQ(ui_->PathOf("game/restart"), "GameUI/GameModals/ModalChapterEnd/BtnRestartTicket");
     EXPECT_EQ(TextAt("GameUI/GameModals/ModalChapterEnd/BtnContinue/Text"), "Next chapter");
     EXPECT_EQ(ui_->PathOf("game/dramalist"), "GameUI/GameModals/ModalChapterEnd/BtnDramaList");
-    // The in-game modal came after the buttons over the story and the balances at the top: its
-    // backdrop covers them with the game screen and takes their taps, and dims them alike.
+    // The in-game modal covers the game screen and lies under the menu: the home button stays
+    // in reach, and the main menu it opens comes over the modal.
     ui_->Menu().ShowMenuButtons(true);
-    ui_->Controller().ShowRubyCounter(true);
-    driver_->Step(2);
+    driver_->Step();
     EXPECT_FALSE(Press("game/backlog"));
-    for (const char* covered : {"MenuCanvas/Menu/Buttons/BtnHome", "MenuCanvas/Menu/Header/RubyBox"}) {
-        SCOPED_TRACE(covered);
-        Platform::Object* object = driver_->Find(covered);
-        ASSERT_TRUE(object != nullptr && object->ActiveInHierarchy());
-        const std::optional<Platform::Vector2> at = driver_->ScreenCenter(covered);
-        ASSERT_TRUE(at.has_value());
-        Platform::Object* hit = nullptr;
-        EXPECT_FALSE(Platform::UI::PressReaches(*world_, *object, *at, &hit));
-        EXPECT_EQ(hit, driver_->Find("GameUI/GameModals"));
-    }
-    const Platform::PixelImage dimmed = driver_->Screenshot();
-    const auto [hx, hy] = PixelOf("MenuCanvas/Menu/Buttons/BtnHome", -20.0f);
-    const Rgba face = Platform::Testing::PixelAt(dimmed, hx, hy);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(face[c], 109, 8) << "the home button's face under the backdrop";
-    EXPECT_FALSE(Press("menu/home"));
-    // A menu screen opened over the modal comes over it, with the header; closed, the modal
-    // covers the buttons again.
-    ui_->Menu().ShowMainMenu();
+    ASSERT_TRUE(Press("menu/home"));
     driver_->Step(2);
     EXPECT_FALSE(Press("game/continue"));
     ASSERT_TRUE(Press("MenuCanvas/Menu/Screens/MainMenu/BtnClose"));
     driver_->Step(2);
-    EXPECT_FALSE(Press("menu/home"));
     ASSERT_TRUE(Press("game/continue"));
     EXPECT_EQ(heard, std::vector<std::string>{"continue"});
     // The end modal stays until the story side takes it down.
