@@ -381,7 +381,11 @@ SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
     titleRect.SetRaycastTarget(false);
     titleRect.GetObject().AddComponent<RoundedCorners>()._radius = 14.0f;
     auto& itemTitle = B::Label(titleRect.GetObject(), "Title", "", 18, Color::White());
-    RectTransform::Of(itemTitle.GetObject()).Stretch();
+    // The title keeps clear of the band's rounded ends.
+    RectTransform& titleText = RectTransform::Of(itemTitle.GetObject());
+    titleText.Stretch();
+    titleText.SetOffsetMin({14, 0});
+    titleText.SetOffsetMax({-14, 0});
     auto& item = button.GetObject().AddComponent<SeasonItemUI>();
     item._titleRect = Platform::Handle<Object>(&titleRect.GetObject());
     item._selectionRect = Platform::Handle<Object>(&selection.GetObject());
