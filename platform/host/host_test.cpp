@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -289,12 +291,81 @@ TEST(HeadlessHost, WindowEventsPauseTheWorldAndAQuitEventEndsTheRun) {
     host->Run(world, run);
     EXPECT_FALSE(world.ApplicationPaused());
 
+    // A click in another window takes the focus away: the story stays in the foreground.
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host->Run(world, run);
+    EXPECT_FALSE(world.ApplicationPaused());
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host->Run(world, run);
+    EXPECT_FALSE(world.ApplicationPaused());
+
+    // A hidden window is in the background too.
+    event.window.event = SDL_WINDOWEVENT_HIDDEN;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host->Run(world, run);
+    EXPECT_TRUE(world.ApplicationPaused());
+    event.window.event = SDL_WINDOWEVENT_SHOWN;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host->Run(world, run);
+    EXPECT_FALSE(world.ApplicationPaused());
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     const RunResult result = host->Run(world, run);
     EXPECT_TRUE(result.userQuit);
     EXPECT_EQ(result.frames, 0);
+}
+
+// SIGINT and SIGTERM end the run at the next frame, told apart from a closed window; the
+// process lives on, and the handlers before the host's are back once it is gone.
+TEST(HeadlessHost, ASignalEndsTheRunAtTheNextFrame) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        {
+            std::unique_ptr<Host> host = Headless(16, 16);
+            ASSERT_TRUE(host);
+            World world;
+            RunOptions run;
+            run.maxFrames = 100;
+            run.draw = [&](const FrameInfo& frame) {
+                if (frame.frame == 2) std::raise(signal);
+            };
+            const RunResult result = host->Run(world, run);
+            EXPECT_EQ(result.interruptedBy, signal);
+            EXPECT_EQ(result.frames, 2);
+            EXPECT_FALSE(result.userQuit);
+        }
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+// A step that fails as a frame begins: the frame kept is the one the reader saw before it,
+// not a frame drawn again without its tick (which draws nothing, as the app's interface does).
+TEST(HeadlessHost, AScriptThatFailsKeepsTheFrameTheReaderSaw) {
+    std::unique_ptr<Host> host = Headless(16, 16);
+    ASSERT_TRUE(host);
+    InputScript script;
+    ASSERT_EQ(InputScript::Parse("wait frames 3\nexpect clipboard \"never\"\n", script), "");
+    World world;
+    RunOptions run;
+    run.maxFrames = 100;
+    run.script = &script;
+    run.keepLastFrame = true;
+    int64_t drawn = 0;
+    run.draw = [&](const FrameInfo& frame) {
+        const bool fresh = frame.frame != drawn;
+        drawn = frame.frame;
+        glClearColor(fresh ? 1.0f : 0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const RunResult result = host->Run(world, run);
+    EXPECT_NE(result.scriptFailure.find("line 2"), std::string::npos) << result.scriptFailure;
+    ASSERT_TRUE(host->LastFrame());
+    EXPECT_EQ(host->LastFrame()->At(8, 8), (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
 }  // namespace
