@@ -478,19 +478,28 @@ TEST_F(TaleweaveRun, AFailedStepIsReportedAndFailurePngShowsTheFrame) {
     EXPECT_GE(DistinctColours(seen), 8u) << "the language list, not a black frame";
 }
 
-// A server that is not there: the run's last line names it and why it did not answer.
-TEST_F(TaleweaveRun, AServerThatDoesNotAnswerIsNamedInTheLastLine) {
-    // A port nothing listens on: one the system just gave out and took back.
+// A port on this machine that nothing listens on: one the system just gave out and took back.
+int ClosedPort() {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(socket, 0);
+    if (socket < 0) return 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof(address);
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
     ::close(socket);
+    return port;
+}
+
+// A server that is not there: the run's last line names it and why it did not answer.
+TEST_F(TaleweaveRun, AServerThatDoesNotAnswerIsNamedInTheLastLine) {
+    const int closed = ClosedPort();
+    ASSERT_NE(closed, 0);
+    const std::string port = std::to_string(closed);
     const std::string url = "http://127.0.0.1:" + port;
     std::ofstream(Dir("error.input")) << "wait loading/ok timeout 120\n";
     const Outcome outcome =
@@ -502,6 +511,37 @@ TEST_F(TaleweaveRun, AServerThatDoesNotAnswerIsNamedInTheLastLine) {
     ASSERT_FALSE(outcome.err.empty());
     const size_t last = outcome.err.rfind('\n', outcome.err.size() - 2);
     EXPECT_EQ(outcome.err.substr(last == std::string::npos ? 0 : last + 1).rfind(line, 0), 0u) << outcome.err;
+}
+
+// The scripts refuse a bad argument, and run.sh a server that does not answer, with one line
+// before they build or run anything.
+TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    struct Case {
+        std::string args;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"walk.sh --walk nope", 2,
+         "walk.sh: unknown walk nope (no scripts/walk/nope.input); the walks: ads maintenance network-error poor "
+         "reader update (see --help)\n"},
+        {"walk.sh --walk reader --language fr", 2, "walk.sh: unknown language fr: en or ja (see --help)\n"},
+        {"walk.sh --shape 800x600", 2, "walk.sh: unknown shape 800x600: headless, 1280x720 or 720x1280 (see --help)\n"},
+        {"walk.sh --walk", 2, "walk.sh: --walk needs a value (see --help)\n"},
+        {"run.sh --server", 2, "run.sh: --server needs a URL, such as http://127.0.0.1:8080 (see --help)\n"},
+        {"run.sh --server " + closed, 1,
+         "run.sh: the server " + closed +
+             " does not answer (Connection refused); start it, or leave --server out to run the test server\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = Words(c.args);
+        args[0] = std::string(TW_SOURCE_DIR) + "/scripts/" + args[0];
+        args.insert(args.begin(), "bash");
+        const Outcome outcome = Taleweave::Tools::Testing::RunToEnd(args, dir_);
+        EXPECT_EQ(outcome.exitCode, c.status) << c.args;
+        EXPECT_EQ(outcome.err, c.line) << c.args;
+        EXPECT_EQ(outcome.out, "") << c.args;
+    }
 }
 
 // A data folder the app cannot write in is refused at the start with the system's reason.
