@@ -279,37 +279,21 @@ TEST(HeadlessHost, WindowEventsPauseTheWorldAndAQuitEventEndsTheRun) {
     RunOptions run;
     run.maxFrames = 1;
 
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    EXPECT_EQ(host->Run(world, run).frames, 1);
-    EXPECT_TRUE(world.ApplicationPaused());
-
-    event.window.event = SDL_WINDOWEVENT_RESTORED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    host->Run(world, run);
-    EXPECT_FALSE(world.ApplicationPaused());
-
-    // A click in another window takes the focus away: the story stays in the foreground.
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    host->Run(world, run);
-    EXPECT_FALSE(world.ApplicationPaused());
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    host->Run(world, run);
-    EXPECT_FALSE(world.ApplicationPaused());
-
-    // A hidden window is in the background too.
-    event.window.event = SDL_WINDOWEVENT_HIDDEN;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    host->Run(world, run);
-    EXPECT_TRUE(world.ApplicationPaused());
-    event.window.event = SDL_WINDOWEVENT_SHOWN;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    host->Run(world, run);
-    EXPECT_FALSE(world.ApplicationPaused());
+    // Each window event in turn, and whether the app is in the background after it: minimised
+    // or hidden it is; a click in another window (the focus going away) leaves the story in
+    // the foreground.
+    const std::pair<SDL_WindowEventID, bool> events[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, true},     {SDL_WINDOWEVENT_RESTORED, false}, {SDL_WINDOWEVENT_FOCUS_LOST, false},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, false}, {SDL_WINDOWEVENT_HIDDEN, true},    {SDL_WINDOWEVENT_SHOWN, false},
+    };
+    for (const auto& [id, background] : events) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = static_cast<Uint8>(id);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        EXPECT_EQ(host->Run(world, run).frames, 1);
+        EXPECT_EQ(world.ApplicationPaused(), background) << static_cast<int>(id);
+    }
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
