@@ -514,14 +514,21 @@ TEST_F(TaleweaveRun, AServerThatDoesNotAnswerIsNamedInTheLastLine) {
 // before they build or run anything.
 TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    // The walks the refusal lists: every scripts/walk/*.input, by name, in order.
+    std::vector<std::string> walkNames;
+    for (const auto& entry : fs::directory_iterator(fs::path(TW_SOURCE_DIR) / "scripts" / "walk")) {
+        if (entry.path().extension() == ".input") walkNames.push_back(entry.path().stem().string());
+    }
+    std::sort(walkNames.begin(), walkNames.end());
+    std::string walks;
+    for (const std::string& name : walkNames) walks += " " + name;
     struct Case {
         std::string args;
         int status;
         std::string line;
     } cases[] = {
         {"walk.sh --walk nope", 2,
-         "walk.sh: unknown walk nope (no scripts/walk/nope.input); the walks: ads maintenance network-error poor "
-         "reader update (see --help)\n"},
+         "walk.sh: unknown walk nope (no scripts/walk/nope.input); the walks:" + walks + " (see --help)\n"},
         {"walk.sh --walk reader --language fr", 2, "walk.sh: unknown language fr: en or ja (see --help)\n"},
         {"walk.sh --shape 800x600", 2, "walk.sh: unknown shape 800x600: headless, 1280x720 or 720x1280 (see --help)\n"},
         {"walk.sh --walk", 2, "walk.sh: --walk needs a value (see --help)\n"},
