@@ -55,7 +55,8 @@ class CheckLayersTest(unittest.TestCase):
              'player/skeletal/spine/spine_test.cpp:1: player/skeletal (layer 4) includes '
              '"player/engine/engine.h" of player/engine (layer 5)'),
             ("app/flow/testing/fixture.h", '  #  include <apps/taleweave/options.h>\n',
-             'app/flow/testing/fixture.h:1: app (layer 8) includes "apps/taleweave/options.h" of apps (layer 9)'),
+             'app/flow/testing/fixture.h:1: app/flow (layer 8.5) includes "apps/taleweave/options.h" of apps '
+             '(layer 9)'),
             # Named from the root, a header of a higher layer counts even before it exists
             # (one the build writes).
             ("common/json.cpp", '#include "records/generated.h"\n',
@@ -80,6 +81,14 @@ class CheckLayersTest(unittest.TestCase):
                    '#include "common/json.h"\n')
         self.write("records/wire/login_records_test.cpp", '#include "records/apis/login_api.h"\n')
         self.write("app/flow/server/request_sender.h", '#include "records/apis/login_api.h"\n')
+        # The app flow stands over its sub-folders, and the app's UI sees the flow's layer only.
+        for path in ("app/flow/flow_ui.h", "app/flow/play/play_services.h", "app/flow/commerce/purchase_flow.h",
+                     "app/flow/minigames/jackpot.h"):
+            self.write(path)
+        self.write("app/flow/play_controller.h",
+                   '#include "app/flow/flow_ui.h"\n#include "app/flow/play/play_services.h"\n')
+        self.write("app/flow/commerce/purchase_flow.cpp", '#include "app/flow/minigames/jackpot.h"\n')
+        self.write("app/ui/flow_adapters.h", '#include "app/flow/flow_ui.h"\n')
         # A folder of the layer without a sub-rank sees the layer only, both ways.
         self.write("records/other/helper.cpp", '#include "records/apis/login_api.h"\n')
         self.write("records/msgpack/msgpack_writer.cpp", '#include "records/other/helper.h"\n')
@@ -96,6 +105,13 @@ class CheckLayersTest(unittest.TestCase):
             ("common/json.cpp", '#include "records/msgpack/msgpack_reader.h"\n',
              'common/json.cpp:1: common (layer 1) includes "records/msgpack/msgpack_reader.h" of '
              'records/msgpack (layer 2.1)'),
+            # The play below the flow that runs it, the purchases above the mini-games.
+            ("app/flow/play/local_save_store.h", '#include "app/flow/flow_ui.h"\n',
+             'app/flow/play/local_save_store.h:1: app/flow/play (layer 8.4) includes "app/flow/flow_ui.h" of '
+             'app/flow (layer 8.5)'),
+            ("app/flow/minigames/jackpot.cpp", '#include "app/flow/commerce/purchase_flow.h"\n',
+             'app/flow/minigames/jackpot.cpp:1: app/flow/minigames (layer 8.2) includes '
+             '"app/flow/commerce/purchase_flow.h" of app/flow/commerce (layer 8.3)'),
         ]
         for path, text, _ in cases:
             self.write(path, text)

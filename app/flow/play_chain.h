@@ -16,7 +16,7 @@
 #include "app/flow/app_flow_services.h"
 #include "app/flow/flow_run.h"
 #include "app/flow/play/local_save_store.h"
-#include "app/flow/play/play_controller.h"
+#include "app/flow/play_controller.h"
 #include "app/flow/server/opened_drama.h"
 #include "app/flow/start_chain.h"
 

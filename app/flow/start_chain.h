@@ -16,7 +16,7 @@
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/commerce/server_commerce.h"
 #include "app/flow/flow_run.h"
-#include "app/flow/play/play_controller.h"
+#include "app/flow/play_controller.h"
 #include "app/flow/user_settings.h"
 #include "platform/core/routine.h"
 

@@ -1,4 +1,4 @@
-#include "app/flow/play/play_controller.h"
+#include "app/flow/play_controller.h"
 
 #include <utility>
 
