@@ -86,13 +86,13 @@ protected:
             --it->second;
             return FakeExchange::Ok("", {{"X-Status", "2"}});
         }
-        if (code == "070001") {
+        if (code == Records::LanguageListApi::kId) {
             Records::LanguageListResponse r;
             r.languages = std::vector<Records::Nullable<Records::LanguageInfo>>(languages_.begin(), languages_.end());
             return FakeExchange::Record(r);
         }
-        if (code == "050007") return FakeExchange::Record(Records::SetLanguageResponse{});
-        if (code == "070002") {
+        if (code == Records::SetLanguageApi::kId) return FakeExchange::Record(Records::SetLanguageResponse{});
+        if (code == Records::I18nApi::kId) {
             Records::I18nResponse r;
             Records::I18nTextSet set;
             set.language_id = 1;
@@ -104,7 +104,7 @@ protected:
             r.text_set = set;
             return FakeExchange::Record(r);
         }
-        if (code == "010001") {
+        if (code == Records::LoginApi::kId) {
             Records::LoginResponse r;
             r.drama = drama_;
             Records::UserStatus status;
@@ -115,8 +115,9 @@ protected:
             r.ad_banners = banners_;
             return FakeExchange::Record(r);
         }
-        if (code == "011004") return FakeExchange::Record(Records::RequestErrorReportResponse{});
-        if (code == "050011") {
+        if (code == Records::RequestErrorReportApi::kId)
+            return FakeExchange::Record(Records::RequestErrorReportResponse{});
+        if (code == Records::TicketRefillApi::kId) {
             Records::TicketRefillResponse r;
             r.refilled = true;
             Records::UserStatus status;
