@@ -180,7 +180,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     AnalyticsOutside outside = DesktopAnalyticsOutside(log, *session->frameTasks_);
     outside.messagingState = [](std::string_view state) { Player::UI::CrashReportMetadata::SetFirebase(state); };
     session->analytics_ = std::make_unique<AnalyticsService>(
-        log, session->world_->Random(), AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false), std::move(outside));
+        log, session->world_->Random(), AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false),
+        std::move(outside));
 
     RequestSender::Settings settings;
     settings.transport.package = o.packageName;

@@ -320,7 +320,8 @@ void DragonbonesNodeInstance::UpdateStep(float dt, bool pointer) {
     if (!armature_) return;
     if (displaysDirty_) ApplyPendingDisplays();
     if (animationState_ && animationState_->PlayTimes() < 1) AdvanceArmature(dt);
-    if (interactionStates_) DragonbonesInteraction::Step(*interactionStates_, armatureObject_.Get(), type_.Get(), dt, pointer);
+    if (interactionStates_)
+        DragonbonesInteraction::Step(*interactionStates_, armatureObject_.Get(), type_.Get(), dt, pointer);
 }
 
 void DragonbonesNodeInstance::ApplyPendingDisplays() {
