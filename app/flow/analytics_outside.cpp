@@ -38,8 +38,9 @@ AnalyticsSettings AnalyticsSettings::FromConstants(std::string applicationId, bo
     return settings;
 }
 
-AnalyticsService::AnalyticsService(Platform::Logger& log, AnalyticsSettings settings, AnalyticsOutside outside)
-    : log_(log), settings_(std::move(settings)), outside_(std::move(outside)) {
+AnalyticsService::AnalyticsService(Platform::Logger& log, Platform::RandomSource& random, AnalyticsSettings settings,
+                                   AnalyticsOutside outside)
+    : log_(log), random_(random), settings_(std::move(settings)), outside_(std::move(outside)) {
     Load();
     StartAttribution();
     InitMessaging();

@@ -1,17 +1,15 @@
 #include "app/flow/analytics_records.h"
 
-#include <random>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/core/random.h"
 
 namespace Taleweave::App::Data {
 
-std::string NewId(std::size_t length) {
+std::string NewId(std::size_t length, Platform::RandomSource& random) {
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 35);
     std::string id;
-    for (std::size_t i = 0; i < length; ++i) id += kChars[pick(engine)];
+    for (std::size_t i = 0; i < length; ++i) id += kChars[random.Range(0, 36)];
     return id;
 }
 

@@ -11,13 +11,20 @@
 
 #include "common/reflect/reflect.h"
 
+namespace Taleweave::Platform {
+class RandomSource;
+}
+
 namespace Taleweave::App::Data {
 
-// `length` characters, each drawn uniformly from [a-z0-9].
-std::string NewId(std::size_t length);
+// `length` characters, each drawn uniformly from [a-z0-9] by `random`.
+std::string NewId(std::size_t length, Platform::RandomSource& random);
 
 struct AnalyticsData {
-    AnalyticsData() : id(NewId(8)) {}
+    // A new record with a fresh id drawn from its maker's random source.
+    explicit AnalyticsData(Platform::RandomSource& random) : id(NewId(8, random)) {}
+    // The reader's: `id` comes from the stored record.
+    AnalyticsData() = default;
     virtual ~AnalyticsData() = default;
     // The record's kind; empty for the base, which is never queued.
     virtual std::string_view Type() const { return {}; }
@@ -26,11 +33,13 @@ struct AnalyticsData {
 };
 
 struct ReviewAnalyticsData final : AnalyticsData {
+    using AnalyticsData::AnalyticsData;
     std::string_view Type() const override { return "review"; }
     int32_t star = 0;
 };
 
 struct AssetDownloadAnalyticsData final : AnalyticsData {
+    using AnalyticsData::AnalyticsData;
     std::string_view Type() const override { return "asset_download"; }
     int32_t episode_id = 0;
     int32_t chapter_id = 0;
@@ -39,6 +48,7 @@ struct AssetDownloadAnalyticsData final : AnalyticsData {
 };
 
 struct MetricsAnalyticsData final : AnalyticsData {
+    using AnalyticsData::AnalyticsData;
     std::string_view Type() const override { return "metrics"; }
     int32_t episode_id = 0;
     int32_t chapter_id = 0;

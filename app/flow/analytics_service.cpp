@@ -67,7 +67,9 @@ std::optional<LinkParts> SplitLink(std::string_view url) {
 
 }  // namespace
 
-AnalyticsService::AnalyticsService(Platform::Logger& log) : log_(log) { Load(); }
+AnalyticsService::AnalyticsService(Platform::Logger& log, Platform::RandomSource& random) : log_(log), random_(random) {
+    Load();
+}
 
 AnalyticsService::~AnalyticsService() {
     *alive_ = false;
@@ -121,7 +123,7 @@ void AnalyticsService::RecordMetric(const std::string& key, std::vector<std::str
         auto it = choiceMetrics_->find(values.front());
         if (it != choiceMetrics_->end()) values.front() = it->second;
     }
-    auto record = std::make_shared<Data::MetricsAnalyticsData>();
+    auto record = std::make_shared<Data::MetricsAnalyticsData>(random_);
     record->episode_id = episode_;
     record->chapter_id = chapter_;
     record->key = key;
@@ -133,13 +135,13 @@ void AnalyticsService::RecordMetric(const std::string& key, std::vector<std::str
 }
 
 void AnalyticsService::RecordReview(int32_t star) {
-    auto record = std::make_shared<Data::ReviewAnalyticsData>();
+    auto record = std::make_shared<Data::ReviewAnalyticsData>(random_);
     record->star = star;
     Add(std::move(record));
 }
 
 void AnalyticsService::RecordAssetDownload(int32_t count, int32_t milliseconds) {
-    auto record = std::make_shared<Data::AssetDownloadAnalyticsData>();
+    auto record = std::make_shared<Data::AssetDownloadAnalyticsData>(random_);
     record->episode_id = episode_;
     record->chapter_id = chapter_;
     record->asset_num = count;

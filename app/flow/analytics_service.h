@@ -24,6 +24,7 @@
 #include "app/flow/server/analytics_context.h"
 #include "common/reflect/ordered_map.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/services/analytics_services.h"
 #include "records/apis/analytics_piggyback.h"
@@ -73,11 +74,12 @@ public:
 
     static constexpr std::string_view kBroadcastTopic = "allDevices.any";
 
-    // The queue alone, without outside services.
-    explicit AnalyticsService(Platform::Logger& log);
+    // The queue alone, without outside services. New records draw their ids from `random`.
+    AnalyticsService(Platform::Logger& log, Platform::RandomSource& random);
     // Loads the queue, then starts the attribution service, the messaging service and the
     // social SDK, each only when its key is set and its piece is given.
-    AnalyticsService(Platform::Logger& log, AnalyticsSettings settings, AnalyticsOutside outside);
+    AnalyticsService(Platform::Logger& log, Platform::RandomSource& random, AnalyticsSettings settings,
+                     AnalyticsOutside outside);
     ~AnalyticsService() override;
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
@@ -141,6 +143,7 @@ private:
     std::string Scrubbed(std::string text) const;
 
     Platform::Logger& log_;
+    Platform::RandomSource& random_;
     std::vector<std::shared_ptr<Data::AnalyticsData>> queue_;
     bool enabled_ = true;
     Platform::RoutineHandle pendingWrite_;

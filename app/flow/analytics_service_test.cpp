@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(AnalyticsTest, TheReportTakesRecordsInOrderWithinTheBudgetAndDropsOneThatCanNeverFit) {
-    AnalyticsService service(world_->Log());
+    AnalyticsService service(world_->Log(), world_->Random());
     EXPECT_EQ(service.GetPendingJson(), "{\"list\":[]}");
     for (size_t n : {20000, 5000, 4000, 2000}) {  // the first never fits: dropped, not blocking
         std::vector<std::string> values{std::string(n, 'x')};
@@ -44,11 +44,13 @@ TEST_F(AnalyticsTest, TheReportTakesRecordsInOrderWithinTheBudgetAndDropsOneThat
 }
 
 TEST_F(AnalyticsTest, AcknowledgedRecordsAreRemovedAndTheQueueSurvivesARestartAfterOneQuietSecond) {
+    std::string kept;
     {
-        AnalyticsService service(world_->Log());
+        AnalyticsService service(world_->Log(), world_->Random());
         service.RecordReview(5);
         service.RecordReview(4);
         std::string first = service.Queue()[0]->id;
+        kept = service.Queue()[1]->id;
         service.Remove(std::vector<Records::String>{first});
         ASSERT_EQ(service.Queue().size(), 1u);
         EXPECT_FALSE(fs::exists(dir_ / "usrdata" / "anl.dat"));
@@ -59,19 +61,36 @@ TEST_F(AnalyticsTest, AcknowledgedRecordsAreRemovedAndTheQueueSurvivesARestartAf
         service.RecordReview(3);
         EXPECT_EQ(service.Queue().size(), 1u);
     }
-    AnalyticsService again(world_->Log());
+    AnalyticsService again(world_->Log(), world_->Random());
     ASSERT_EQ(again.Queue().size(), 1u);
     auto review = std::dynamic_pointer_cast<Data::ReviewAnalyticsData>(again.Queue()[0]);
     ASSERT_TRUE(review);
     EXPECT_EQ(review->star, 4);
+    EXPECT_EQ(review->id, kept);
     EXPECT_TRUE(again.HasPendingRecords());
+}
+
+// Ids are drawn from the random source the service is given, so that a seeded one replays them.
+TEST_F(AnalyticsTest, RecordIdsComeFromTheServicesRandomSource) {
+    std::vector<std::string> ids[2];
+    for (auto& made : ids) {
+        Platform::SeededRandom random(9);
+        AnalyticsService service(world_->Log(), random);
+        service.RecordReview(5);
+        std::vector<std::string> values{"menu"};
+        service.RecordMetric("click", values);
+        for (const auto& record : service.Queue()) made.push_back(record->id);
+    }
+    ASSERT_EQ(ids[0].size(), 2u);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(ids[0][0], ids[0][1]);
 }
 
 TEST_F(AnalyticsTest, AnUnreadableOrOversizedQueueFileStartsEmpty) {
     for (size_t size : {std::size_t(64), AnalyticsService::kMaxFileSize + 1}) {
         std::vector<uint8_t> junk(size, 0x5A);
         ASSERT_TRUE(Common::UserDataArchive::SaveBytes(AnalyticsService::kFileName, junk));
-        AnalyticsService service(world_->Log());
+        AnalyticsService service(world_->Log(), world_->Random());
         EXPECT_TRUE(service.Queue().empty());
         EXPECT_EQ(service.GetPendingJson(), "{\"list\":[]}");
     }
@@ -106,7 +125,7 @@ protected:
         return o;
     }
     std::unique_ptr<AnalyticsService> Make(AnalyticsSettings settings) {
-        return std::make_unique<AnalyticsService>(world_->Log(), std::move(settings), Outside());
+        return std::make_unique<AnalyticsService>(world_->Log(), world_->Random(), std::move(settings), Outside());
     }
     // Every line written so far holds none of the keys and none of `more`.
     void ExpectNoSecretLogged(std::vector<std::string> more = {}) {
@@ -266,7 +285,7 @@ TEST(AnalyticsFormatsTest, PriceTextsAndStoreNames) {
 }
 
 TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
-    AnalyticsService service(world_->Log());
+    AnalyticsService service(world_->Log(), world_->Random());
     service.RecordAssetDownload(5, 1234);  // no context yet: positions 0
     service.SetContext(2, 3, ChoiceMetrics{{"c12", "route_a"}});
     service.RecordAssetDownload(7, 89);
@@ -304,7 +323,7 @@ TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
 }
 
 TEST_F(OutsideTest, ThePlaysRecordsGoThroughTheServiceInTheContextTheServerClientSet) {
-    AnalyticsService service(world_->Log());
+    AnalyticsService service(world_->Log(), world_->Random());
     IAnalyticsContext& context = service;  // as the server client holds it
     context.SetContext(1, 2, ChoiceMetrics{{"c7", "kiss"}});
     PlayAnalytics play(service);
@@ -376,7 +395,7 @@ TEST_F(OutsideTest, TheDesktopServicesRunTheWholeStartOnTheWorldsFrames) {
     Commerce::RunnerFrameTasks tasks{world_->Log(), *world_};
     AnalyticsOutside outside = DesktopAnalyticsOutside(world_->Log(), tasks, "x://referrer?referrer=desk");
     outside.messagingState = [this](std::string_view state) { states_.emplace_back(state); };
-    AnalyticsService service(world_->Log(), Settings(), std::move(outside));
+    AnalyticsService service(world_->Log(), world_->Random(), Settings(), std::move(outside));
     test_.Frames(1.0);
     EXPECT_EQ(states_, (std::vector<std::string>{"in", "cw", "rd", "tr", "st"}));
     EXPECT_TRUE(service.SocialStarted());

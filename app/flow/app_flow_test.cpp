@@ -176,7 +176,7 @@ protected:
         AnalyticsOutside outside;
         outside.attribution = attribution_;
         outside.installReferrer = std::move(installReferrer);
-        analytics_ = std::make_unique<AnalyticsService>(world_->Log(), settings, outside);
+        analytics_ = std::make_unique<AnalyticsService>(world_->Log(), world_->Random(), settings, outside);
         MakeFlow([&](AppFlowServices& s) {
             s.appAnalytics = analytics_.get();
             s.referrer = referrerHook;

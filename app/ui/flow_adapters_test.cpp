@@ -185,7 +185,7 @@ TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
 
 TEST(FlowAdaptersTest, TheMenusEventsBecomeAnalyticsRecords) {
     Platform::World world;
-    AnalyticsService service(world.Log());
+    AnalyticsService service(world.Log(), world.Random());
     service.SetContext(2, 1, std::nullopt);
     MenuAnalytics analytics(service);
     analytics.LogMetric("ad", {"com.example.other", "disp", "menu"});

@@ -180,7 +180,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     AnalyticsOutside outside = DesktopAnalyticsOutside(log, *session->frameTasks_);
     outside.messagingState = [](std::string_view state) { Player::UI::CrashReportMetadata::SetFirebase(state); };
     session->analytics_ = std::make_unique<AnalyticsService>(
-        log, AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false), std::move(outside));
+        log, session->world_->Random(), AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false),
+        std::move(outside));
 
     RequestSender::Settings settings;
     settings.transport.package = o.packageName;
@@ -198,6 +199,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->client_ =
         std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
     session->client_->SetSocialPages(SocialPagesOf(*config));
+    session->client_->SetSymbolCoin([&random = session->world_->Random()] { return random.Value() < 0.5f; });
 
     if (o.beforeFlow) o.beforeFlow(*session, o);
     if (o.loading == nullptr || o.menu == nullptr || o.urls == nullptr) {

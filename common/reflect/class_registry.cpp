@@ -35,6 +35,7 @@ struct ClassRegistry::Tables {
 
 namespace {
 
+// One per process: stored class names are one program-wide table that every reader consults.
 ClassRegistry& TheRegistry() {
     static ClassRegistry registry;
     return registry;

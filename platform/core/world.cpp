@@ -10,6 +10,7 @@
 namespace Taleweave::Platform {
 namespace {
 
+// One per process: World::Current() and ProcessLog() are reached by code that has no world.
 std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;

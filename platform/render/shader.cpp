@@ -79,6 +79,7 @@ struct Registry {
     }
 };
 
+// One per process: the shaders are found by name from anywhere, as content names them.
 Registry& TheRegistry() {
     static Registry registry;
     return registry;

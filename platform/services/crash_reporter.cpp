@@ -34,6 +34,7 @@ struct HandlerState {
     bool installed = false;
 };
 
+// One per process: the signal handlers it holds are the operating system's, which has one set.
 HandlerState& State() {
     static HandlerState state;
     return state;

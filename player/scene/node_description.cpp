@@ -5,8 +5,8 @@
 namespace Taleweave::Player {
 
 std::string NewGuidText() {
-    static Platform::SystemGuidSource source;  // thread-safe
-    return source.NewGuidText();
+    // The system's source keeps no state of its own: one made for each id shares nothing.
+    return Platform::SystemGuidSource().NewGuidText();
 }
 
 Scene2D::NodeDescription::NodeDescription() : id(NewGuidText()) {}

@@ -41,8 +41,22 @@ void TransformNode::Description::AddChild(Scene2D::DescriptionPtr child) {
 
 // ---- the live node ----
 
+struct TransformNodeInstance::WalkState {
+    int walks = 0;
+    ChildList retired;
+    // Raised by every change that a plan went through: plans made before are stale.
+    std::uint64_t planEpoch = 1;
+    // The nodes whose plan is being followed (a plan in use is not made anew under it).
+    std::vector<const TransformNodeInstance*> following;
+    // The states of subtrees that joined this tree while one of their walks ran, kept for it.
+    std::vector<std::shared_ptr<WalkState>> joined;
+};
+
 TransformNodeInstance::TransformNodeInstance(std::string_view id, const std::shared_ptr<TransformNodeInstance>& parent)
-    : Scene2D::Node(id), parent_(parent), hasParent_(parent != nullptr) {
+    : Scene2D::Node(id),
+      parent_(parent),
+      hasParent_(parent != nullptr),
+      walk_(parent ? parent->walk_ : std::make_shared<WalkState>()) {
     firstChildRoom_.reserve(1);
 }
 
@@ -135,6 +149,9 @@ const TransformNodeInstance::ChildList& TransformNodeInstance::Children() const 
 
 void TransformNodeInstance::AddChild(const std::shared_ptr<Scene2D::Node>& child) {
     if (!children_) children_.emplace(std::move(firstChildRoom_));
+    if (auto* group = dynamic_cast<TransformNodeInstance*>(child.get()); group != nullptr && group->walk_ != walk_) {
+        group->JoinWalkState(walk_);
+    }
     children_->push_back(child);
     ++childrenVersion_;
     ChangedForPlans();
@@ -147,16 +164,19 @@ void TransformNodeInstance::RemoveChild(const std::shared_ptr<Scene2D::Node>& ch
     DropChildren(it, it + 1);
 }
 
-namespace {
-// The walks over children in progress on this thread, and the nodes taken out of a list
-// meanwhile.
-thread_local int t_walks = 0;
-thread_local TransformNodeInstance::ChildList t_retired;
-// Raised by every change that a plan went through: plans made before are stale.
-thread_local std::uint64_t t_planEpoch = 1;
-// The nodes whose plan is being followed (a plan in use is not made anew under it).
-thread_local std::vector<const TransformNodeInstance*> t_following;
+void TransformNodeInstance::JoinWalkState(const std::shared_ptr<WalkState>& state) {
+    if (walk_ == state) return;
+    if (walk_ && walk_->walks > 0) state->joined.push_back(walk_);
+    walk_ = state;
+    plan_.epoch = 0;  // made under the other tree's epochs
+    if (children_) {
+        for (const auto& child : *children_) {
+            if (auto* group = dynamic_cast<TransformNodeInstance*>(child.get())) group->JoinWalkState(state);
+        }
+    }
+}
 
+namespace {
 // Grouping nodes whose Update is the plain walk over the children, and so can be flattened.
 bool IsPlainGroup(const Scene2D::Node& node) {
     const std::type_info& type = typeid(node);
@@ -171,21 +191,24 @@ bool TransformNodeInstance::PlainGroup() const {
 }
 
 void TransformNodeInstance::ChangedForPlans() const {
-    if (planned_) ++t_planEpoch;
+    if (planned_) ++walk_->planEpoch;
 }
 
-TransformNodeInstance::WalkGuard::WalkGuard() { ++t_walks; }
+TransformNodeInstance::WalkGuard::WalkGuard(WalkState& state) : state_(state) { ++state_.walks; }
 
 TransformNodeInstance::WalkGuard::~WalkGuard() {
-    if (--t_walks > 0 || t_retired.empty()) return;
-    // Freeing a node may run code that walks again: let go of a moved-out list.
-    ChildList released = std::move(t_retired);
-    t_retired.clear();
+    if (--state_.walks > 0 || state_.retired.empty()) return;
+    // Freeing a node may run code that walks again (and may free this state with the last
+    // node of its tree): let go of a moved-out list, touching the state no more.
+    ChildList released = std::move(state_.retired);
+    state_.retired.clear();
 }
 
 void TransformNodeInstance::DropChildren(ChildList::iterator first, ChildList::iterator last) {
     if (first == last) return;
-    if (t_walks > 0) t_retired.insert(t_retired.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    if (walk_->walks > 0) {
+        walk_->retired.insert(walk_->retired.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    }
     children_->erase(first, last);
     ++childrenVersion_;
     ChangedForPlans();
@@ -298,16 +321,18 @@ void TransformNodeInstance::Update(float dt) {
     // Only plain groups follow plans (so that what other kinds change below themselves, as
     // often as every frame, makes no plan stale); and a node reached again from a node its
     // own plan calls walks as usual.
-    if (!PlainGroup() || std::find(t_following.begin(), t_following.end(), this) != t_following.end()) {
+    WalkState& walk = *walk_;
+    if (!PlainGroup() || std::find(walk.following.begin(), walk.following.end(), this) != walk.following.end()) {
         ForEachChild([&](Scene2D::Node& child) { child.Update(dt); });
         return;
     }
-    if (plan_.epoch != t_planEpoch) BuildPlan();
-    const WalkGuard guard;
-    t_following.push_back(this);
+    if (plan_.epoch != walk.planEpoch) BuildPlan();
+    const WalkGuard guard(walk);
+    walk.following.push_back(this);
     struct Done {
-        ~Done() { t_following.pop_back(); }
-    } done;
+        WalkState& walk;
+        ~Done() { walk.following.pop_back(); }
+    } done{walk};
     const std::uint64_t epoch = plan_.epoch;
     const PlanEntry* entries = plan_.entries.data();
     const std::size_t size = plan_.entries.size();
@@ -316,7 +341,7 @@ void TransformNodeInstance::Update(float dt) {
         Scene2D::Node* target = entries[i].target;
         if (target == nullptr) continue;
         target->Update(dt);
-        if (t_planEpoch != epoch) {
+        if (walk.planEpoch != epoch) {
             // Something on the way changed: the ordinary walk goes on from here.
             ResumeWalk(entries + i, dt);
             return;
@@ -331,7 +356,7 @@ void TransformNodeInstance::BuildPlan() {
     planned_ = true;
     std::vector<PlanEntry> path;
     CollectPlan(path, plan_.entries);
-    plan_.epoch = t_planEpoch;
+    plan_.epoch = walk_->planEpoch;
 }
 
 void TransformNodeInstance::CollectPlan(std::vector<PlanEntry>& path, std::vector<PlanEntry>& out) {

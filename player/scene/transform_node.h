@@ -163,7 +163,7 @@ protected:
     template <class F>
     bool AnyChild(F&& f) const {
         if (!children_) return false;
-        const WalkGuard guard;
+        const WalkGuard guard(*walk_);
         const std::uint64_t version = childrenVersion_;
         const std::size_t count = children_->size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -214,16 +214,25 @@ private:
     // A change to this node's children or shown state that the plans went through.
     void ChangedForPlans() const;
 
-    // Counts the walks over children in progress (on this thread, all nodes together), so
-    // that nodes taken out of a list meanwhile stay alive until the last one ends. Nothing
-    // is written to the node being walked.
+    // What the walks of one tree share: the walks in progress, the nodes taken out of a list
+    // meanwhile, the plans' epoch and the nodes whose plan is being followed. Every node of a
+    // tree holds it; a node added under another tree's node joins that tree's, with its subtree.
+    struct WalkState;
+    // Counts the walks over children in progress in the tree, so that nodes taken out of a
+    // list meanwhile stay alive until the last one ends. Nothing is written to the node being
+    // walked.
     class WalkGuard {
     public:
-        WalkGuard();
+        explicit WalkGuard(WalkState& state);
         ~WalkGuard();
         WalkGuard(const WalkGuard&) = delete;
         WalkGuard& operator=(const WalkGuard&) = delete;
+
+    private:
+        WalkState& state_;
     };
+    // This node and the transform nodes below it take `state` as their tree's.
+    void JoinWalkState(const std::shared_ptr<WalkState>& state);
     // Takes children out of the list from `first` to `last`: freed at once, or, while a walk
     // runs, when it has ended.
     void DropChildren(ChildList::iterator first, ChildList::iterator last);
@@ -231,6 +240,7 @@ private:
     // Whether this node is a plain group (see Update), found once: its type does not change.
     bool PlainGroup() const;
 
+    std::shared_ptr<WalkState> walk_;
     Plan plan_;
     mutable bool planned_ = false;    // some plan went through this node
     mutable int8_t plainGroup_ = -1;  // not known yet

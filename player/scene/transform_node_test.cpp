@@ -274,6 +274,27 @@ TEST_F(TransformNodeTest, ANodeTakenOutOfTheTreeDuringAWalkLivesUntilTheWalkEnds
     }
 }
 
+// A group made on its own and then added joins the tree it is added to, with what is below it:
+// its walk is the tree's walk, and what it drops meanwhile waits for that walk to end.
+TEST_F(TransformNodeTest, AGroupMadeApartJoinsTheTreeItIsAddedTo) {
+    auto root = TransformNodeInstance::Create("root", nullptr);
+    auto apart = TransformNodeInstance::Create("apart", nullptr);
+    auto inner = TransformNodeInstance::Create("inner", apart);
+    auto node = TransformNodeInstance::Attach(std::make_shared<HookNode>("node"), inner);
+    apart->Update(0.1f);  // a plan made while it was a tree of its own
+    root->AddChild(apart);
+    bool alive = false;
+    node->self = node;
+    node->aliveAfterItsHook = &alive;
+    std::weak_ptr<Scene2D::Node> watch = node;
+    node->onUpdate = [&] { inner->RemoveChild(watch.lock()); };
+    node.reset();
+    root->Update(0.1f);
+    EXPECT_TRUE(alive);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(inner->Children().empty());
+}
+
 // A node that notes its updates in a shared log and may run a hook.
 class LogNode final : public Scene2D::Node {
 public:

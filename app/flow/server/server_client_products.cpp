@@ -2,10 +2,10 @@
 // the reward requests.
 
 #include <charconv>
-#include <random>
 #include <utility>
 
 #include "app/flow/server/server_client.h"
+#include "platform/core/random.h"
 
 namespace Taleweave::App {
 
@@ -221,9 +221,11 @@ void ServerClient::RequestVideoBonus(std::function<void(bool, const UserStatus&)
 }
 
 bool ServerClient::FlipSymbolCoin() {
-    if (symbolCoin_) return symbolCoin_();
-    static std::mt19937 engine{std::random_device{}()};
-    return std::bernoulli_distribution(0.5)(engine);
+    // Unset (a test that does not care), the client keeps a fair coin of its own.
+    if (!symbolCoin_) {
+        symbolCoin_ = [random = std::make_shared<Platform::SystemRandom>()] { return random->Value() < 0.5f; };
+    }
+    return symbolCoin_();
 }
 
 void ServerClient::RequestMinigameStart(std::function<void(const MinigameResult&, const UserStatus&)> onSuccess,

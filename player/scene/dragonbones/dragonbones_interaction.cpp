@@ -32,10 +32,7 @@ constexpr DragonbonesNode::PointerSource kDefaultPointerSource = DragonbonesNode
 
 }  // namespace
 
-DragonbonesNode::PointerSource DragonbonesNode::pointerSource = kDefaultPointerSource;
-std::function<Platform::Vector2(Platform::Vector2)> DragonbonesNode::screenToWorld = [](Platform::Vector2 screen) {
-    return Scene2D::ScreenToWorld(screen);
-};
+DragonbonesNode::PointerSource DragonbonesNode::DefaultPointerSource() { return kDefaultPointerSource; }
 
 std::vector<DragonbonesInteraction::State> DragonbonesInteraction::MakeStates(
     DB::Armature& armature, const std::vector<DragonbonesNode::Description::Interaction>& entries) {
@@ -62,30 +59,35 @@ Platform::Vector2 DragonbonesInteraction::Rotate(Platform::Vector2 v, float sa, 
     return {v.x * ca - v.y * sa, v.x * sa + v.y * ca};
 }
 
-Platform::Vector2 DragonbonesInteraction::ToArmatureSpace(const SceneTransform* o, Platform::Vector2 screen) {
-    const Platform::Vector2 world = DragonbonesNode::screenToWorld ? DragonbonesNode::screenToWorld(screen) : screen;
+Platform::Vector2 DragonbonesInteraction::ToArmatureSpace(const SceneTransform* o, const DragonbonesNode* type,
+                                                          Platform::Vector2 screen) {
+    const Platform::Vector2 world =
+        type != nullptr && type->screenToWorld ? type->screenToWorld(screen) : Scene2D::ScreenToWorld(screen);
     if (o == nullptr) return world;
     const Platform::Vector3 p = o->InverseTransformPoint({world.x, world.y, 0.0f});
     return {p.x, p.y};
 }
 
-void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o, float dt, bool pointer) {
+void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o, const DragonbonesNode* type, float dt,
+                                  bool pointer) {
     if (pointer && o != nullptr) {
         const Platform::InputSnapshot& input = o->GetWorld().Input();
-        if (DragonbonesNode::pointerSource == DragonbonesNode::PointerSource::Touch) {
+        const DragonbonesNode::PointerSource source =
+            type != nullptr ? type->pointerSource : DragonbonesNode::DefaultPointerSource();
+        if (source == DragonbonesNode::PointerSource::Touch) {
             for (std::size_t index = 0; index < input.touches.size(); ++index) {
                 const Platform::Touch& touch = input.touches[index];
                 if (touch.phase == Platform::TouchPhase::Stationary) continue;
                 const auto id = static_cast<std::int32_t>(touch.id);
                 const Platform::Vector2 pos{touch.x, touch.y};
-                if (touch.phase == Platform::TouchPhase::Began) TouchStart(states, o, id, pos);
+                if (touch.phase == Platform::TouchPhase::Began) TouchStart(states, o, type, id, pos);
                 auto state =
                     std::find_if(states.begin(), states.end(), [id](const auto& s) { return s.pointerId == id; });
                 if (state == states.end()) continue;
                 if (touch.phase == Platform::TouchPhase::Ended || touch.phase == Platform::TouchPhase::Canceled) {
                     state->pointerId = -1;
                 } else {
-                    TouchMove(*state, o, pos);
+                    TouchMove(*state, o, type, pos);
                 }
             }
         } else {
@@ -97,12 +99,12 @@ void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o,
                     inside = mouse.x >= 0.0f && mouse.x < static_cast<float>(device->ScreenWidth()) &&
                              mouse.y >= 0.0f && mouse.y < static_cast<float>(device->ScreenHeight());
                 }
-                if (inside) TouchStart(states, o, 0, mouse);
+                if (inside) TouchStart(states, o, type, 0, mouse);
             }
             if (button.up) {
                 for (auto& s : states) s.pointerId = -1;
             }
-            for (auto& s : states) TouchMove(s, o, mouse);
+            for (auto& s : states) TouchMove(s, o, type, mouse);
         }
     }
     for (auto& s : states) {
@@ -121,9 +123,10 @@ void DragonbonesInteraction::Step(std::vector<State>& states, SceneTransform* o,
     }
 }
 
-void DragonbonesInteraction::TouchStart(std::vector<State>& states, const SceneTransform* o, std::int32_t pointerId,
+void DragonbonesInteraction::TouchStart(std::vector<State>& states, const SceneTransform* o,
+                                        const DragonbonesNode* type, std::int32_t pointerId,
                                         Platform::Vector2 pointerPos) {
-    const Platform::Vector2 p = ToArmatureSpace(o, pointerPos);
+    const Platform::Vector2 p = ToArmatureSpace(o, type, pointerPos);
     for (auto& s : states) {
         if (s.pointerId >= 0) continue;
         // A root bone has no parent: its limits are taken along the armature's own axes.
@@ -149,9 +152,10 @@ void DragonbonesInteraction::TouchStart(std::vector<State>& states, const SceneT
     }
 }
 
-void DragonbonesInteraction::TouchMove(State& i, const SceneTransform* armatureObject, Platform::Vector2 pointerPos) {
+void DragonbonesInteraction::TouchMove(State& i, const SceneTransform* armatureObject, const DragonbonesNode* type,
+                                       Platform::Vector2 pointerPos) {
     if (i.pointerId < 0) return;
-    const Platform::Vector2 p = ToArmatureSpace(armatureObject, pointerPos);
+    const Platform::Vector2 p = ToArmatureSpace(armatureObject, type, pointerPos);
     DB::Bone* parent = i.bone->Parent();
     if (parent != nullptr) parent->RefreshGlobal();
     DB::Transform& offset = i.bone->offset;

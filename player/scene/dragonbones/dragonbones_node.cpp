@@ -56,10 +56,10 @@ struct FactoryPart {
     DB::Factory factory;
 };
 
-// What an armature asks for and is not drawn or played as asked: one line per character file
-// and armature (nested ones included) for the life of the process, however often it is built.
-void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
-    static std::set<std::string, std::less<>> warned;
+}  // namespace
+
+// However often a character is built, its lines are logged once for the type that builds it.
+void DragonbonesNode::WarnUnsupported(const std::string& path, const DB::Armature& armature) {
     std::vector<const DB::Armature*> todo{&armature};
     for (std::size_t i = 0; i < todo.size(); ++i) {
         const DB::ArmatureData& data = todo[i]->Data();
@@ -68,14 +68,12 @@ void WarnUnsupported(const std::string& path, const DB::Armature& armature) {
                 if (e.child) todo.push_back(e.child.get());
             }
         }
-        if (data.unsupported.empty() || !warned.insert(path + "\n" + data.name).second) continue;
+        if (data.unsupported.empty() || !warned_.insert(path + "\n" + data.name).second) continue;
         std::string line = "DragonBones data " + path + ": armature \"" + data.name + "\" is drawn without ";
         for (std::size_t k = 0; k < data.unsupported.size(); ++k) line += (k > 0 ? "; " : "") + data.unsupported[k];
         Platform::ProcessLog().Warning(line);
     }
 }
-
-}  // namespace
 
 // ---- the factory ----
 
@@ -172,6 +170,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     // The data's frame has y downwards; the scene's has it upwards.
     object.SetLocalScale({1.0f, -1.0f, 1.0f});
     auto node = DragonbonesNodeInstance::Create(parent, object, std::move(armature), std::move(materials), desc);
+    node->type_ = Platform::Handle<DragonbonesNode>(this);
     node->SetLayer(layerObject->RenderLayer());
     if (desc->animation && !desc->animation->empty()) node->Animate(*desc->animation, -1.0f);
     return node;
@@ -321,7 +320,8 @@ void DragonbonesNodeInstance::UpdateStep(float dt, bool pointer) {
     if (!armature_) return;
     if (displaysDirty_) ApplyPendingDisplays();
     if (animationState_ && animationState_->PlayTimes() < 1) AdvanceArmature(dt);
-    if (interactionStates_) DragonbonesInteraction::Step(*interactionStates_, armatureObject_.Get(), dt, pointer);
+    if (interactionStates_)
+        DragonbonesInteraction::Step(*interactionStates_, armatureObject_.Get(), type_.Get(), dt, pointer);
 }
 
 void DragonbonesNodeInstance::ApplyPendingDisplays() {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,11 +61,14 @@ public:
 
     // Where pointer input comes from: touches on phones and tablets, else the mouse.
     enum class PointerSource : std::uint8_t { Mouse, Touch };
-    static PointerSource pointerSource;
-    // Screen to world through the scene's main camera (replaceable for tests).
-    static std::function<Platform::Vector2(Platform::Vector2)> screenToWorld;
+    static PointerSource DefaultPointerSource();
 
     DragonbonesNode();
+
+    // How the characters this type made read the pointer: its source (the platform's unless
+    // set), and screen to world (empty: through the scene's main camera; tests replace it).
+    PointerSource pointerSource = DefaultPointerSource();
+    std::function<Platform::Vector2(Platform::Vector2)> screenToWorld;
 
     // The shader of every material made here (the built-in image shader unless set).
     std::shared_ptr<Platform::Shader> _shader;
@@ -94,6 +98,13 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    // Logs what `armature` (nested ones included) asks for and is not drawn or played as
+    // asked: one line per character file and armature for the life of this type.
+    void WarnUnsupported(const std::string& path, const DragonBones::Armature& armature);
+
+    std::set<std::string, std::less<>> warned_;  // "<path>\n<armature>" already logged
 };
 
 class DragonbonesNode::Description : public Scene2D::NodeDescription {
@@ -215,6 +226,8 @@ public:
                                                              const std::optional<std::string>& id);
 
 private:
+    friend class DragonbonesNode;
+
     // `pointer`: whether the interaction step reads pointer input (a hit test's own update
     // does not, so that one press claims one bone per frame).
     void UpdateStep(float dt, bool pointer);
@@ -231,6 +244,7 @@ private:
     };
 
     std::optional<MaterialList> materials_;
+    Platform::Handle<DragonbonesNode> type_;  // the type that made it: how it reads the pointer
     Platform::Handle<SceneTransform> armatureObject_;
     std::unique_ptr<DragonBones::Armature> armature_;
     std::shared_ptr<DragonBones::AnimationState> animationState_;

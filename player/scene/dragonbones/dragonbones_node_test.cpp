@@ -602,7 +602,7 @@ TEST_F(DragonbonesNodeTest, APressClaimsOneBoneAndDragsItWithinItsLimits) {
 }
 
 TEST_F(DragonbonesNodeTest, TouchesUseTheirFingerIds) {
-    DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Touch;
+    dbTypes_.character->pointerSource = DragonbonesNode::PointerSource::Touch;
     auto desc = FaceDescription();
     DragonbonesNode::Description::Interaction head;
     head.bone = "head";
@@ -626,7 +626,6 @@ TEST_F(DragonbonesNodeTest, TouchesUseTheirFingerIds) {
     node->Update(0.0f);
     EXPECT_EQ(state.pointerId, -1);
     world_->SetInput({});
-    DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Mouse;
 }
 
 TEST_F(DragonbonesNodeTest, TheAnchorFollowsItsBone) {
@@ -1003,9 +1002,7 @@ TEST_F(DragonbonesNodeTest, WhatIsNotDrawnAsAskedIsLoggedOncePerArmature) {
          "skin": [{"slot": [{"name": "s", "display": [{"type": "path", "name": "p"}]}]}]}]})");
     ASSERT_TRUE(data->armature);
     data->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), MakeTexture(Testing::SquaresImage()));
-    // A file is warned about once for the whole process: each run of the test has a file of its own.
-    static int runs = 0;
-    const std::string path = "odd" + std::to_string(++runs) + "_ske.json";
+    const std::string path = "odd_ske.json";
     this->data_.Add({path}, data);
     auto desc = FaceDescription("odd");
     desc->path = path;

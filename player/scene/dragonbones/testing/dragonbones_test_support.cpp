@@ -52,15 +52,14 @@ void DragonbonesTest::SetUp() {
     NodeTest::SetUp();
     RegisterDragonbonesNodeTypes();
     dbTypes_ = AddDragonbonesNodeTypes(world_->CreateObject("dragonbones node types"));
-    DragonbonesNode::pointerSource = DragonbonesNode::PointerSource::Mouse;
+    dbTypes_.character->pointerSource = DragonbonesNode::PointerSource::Mouse;
     // Pointer positions in these tests are canvas units.
-    DragonbonesNode::screenToWorld = [this](Platform::Vector2 p) { return World(p.x, p.y); };
+    dbTypes_.character->screenToWorld = [this](Platform::Vector2 p) { return World(p.x, p.y); };
     face_ = MakeData("face_ske.json", "face_tex.json");
     data_.Add({"face_ske.json"}, face_);
 }
 
 void DragonbonesTest::TearDown() {
-    DragonbonesNode::screenToWorld = [](Platform::Vector2 p) { return Scene2D::ScreenToWorld(p); };
     face_.reset();
     EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID));
     EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpSkinID));
