@@ -182,10 +182,10 @@ TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
 TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) {
     Testing::WriteSourcePng(dir_ / "src.png", 20, 20, false);
     Make("convert '" + dir_ / "src.png" + "' -define dds:compression=dxt1 '" + dir_ / "a.dds" + "'");
-    Platform::Texture2D::SetGlobalMipmapLimit(1);
+    Platform::Context::Current().mipmapLimit = 1;
     const auto texture = LoadNow("a.dds");
     ASSERT_TRUE(texture);
-    EXPECT_EQ(Platform::Texture2D::GlobalMipmapLimit(), 1);
+    EXPECT_EQ(Platform::Context::Current().mipmapLimit, 1);
     EXPECT_EQ(Drawn(texture).width, 20);
 }
 

@@ -3,8 +3,7 @@
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
-#include "platform/text/font_library.h"
-#include "platform/video/video_player.h"
+#include "platform/core/context.h"
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
@@ -29,7 +28,7 @@ void Compose(const CompositionParts& parts) {
     }
     Player::Scene2DNodes::NativeVideoPlayer_Corvane::SetUrlFetcher(std::move(videos));
     Player::Audio::SetVideoVolumeSink(parts.videoVolume);
-    Platform::VideoPlayer::SetSoundOutput(parts.videoSound);
+    Platform::Context::Current().soundOutput = parts.videoSound;
     Player::QTE::UseFrameLoader<TextureLoader>();
     Player::QTE::SetScreenSize(parts.screenSize);
     Player::SceneTransitions::UseMaskLoader<TextureLoader>();
@@ -37,7 +36,6 @@ void Compose(const CompositionParts& parts) {
     Player::Engine::SetProviderLookup(parts.providerLookup);
     Player::Content::SetView(parts.contentView);
     SetDefaultResourceSource(parts.resources);
-    if (!parts.fontFolders.empty()) Platform::FontLibrary::SetSearchPath(parts.fontFolders);
 }
 
 }  // namespace Taleweave::App
