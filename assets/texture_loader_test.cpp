@@ -8,8 +8,10 @@
 
 #include <filesystem>
 
+#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
+#include "common/common_services.h"
 #include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
@@ -36,14 +38,14 @@ PixelImage Flipped(PixelImage image) {
 class TextureLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    AssetServices::Scope context_;
     void SetUp() override {
         Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();
         ASSERT_TRUE(created.device) << created.error;
         device_ = std::move(created.device);
         source_ = std::make_shared<Common::FolderResourceSource>(dir_.Path());
-        SetDefaultResourceSource(source_);
+        Common::CommonServices::Current().resourceSource = source_;
     }
     void TearDown() override { device_.reset(); }
 
@@ -292,7 +294,7 @@ TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
 
 TEST_F(TextureLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
     auto later = std::make_shared<Testing::LaterSource>();
-    SetDefaultResourceSource(later);
+    Common::CommonServices::Current().resourceSource = later;
     int completions = 0;
     {
         TextureLoader loader;

@@ -1,5 +1,6 @@
 #include "apps/taleweave/composition.h"
 
+#include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
@@ -13,7 +14,7 @@ namespace Taleweave::App {
 
 void Compose(const CompositionParts& parts) {
     Player::Audio::UseLoaders<StreamingAudioFileLoader, AudioClipLoader>();
-    AudioClipLoader::SetWebRequest(parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr);
+    App::AssetServices::Current().audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videos;
     if (parts.http) {
         videos = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
@@ -35,7 +36,7 @@ void Compose(const CompositionParts& parts) {
     Player::Engine::SetInputSurface({parts.screenSize, parts.isPointerOverUI});
     Player::Engine::SetProviderLookup(parts.providerLookup);
     Player::Content::SetView(parts.contentView);
-    SetDefaultResourceSource(parts.resources);
+    Common::CommonServices::Current().resourceSource = parts.resources;
 }
 
 }  // namespace Taleweave::App

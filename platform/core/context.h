@@ -23,6 +23,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     // The context in use: the one of the innermost scope, else the process's own.
     static Context& Current();
     static std::shared_ptr<Context> CurrentShared();
+    // The current story as the record of a layer above (T derives from Context). When the
+    // current one is not such a record (a lower layer's, or the process's own) the layer was
+    // not wired: a std::logic_error that names T.
+    template <class T>
+    static T& CurrentAs() {
+        if (T* found = dynamic_cast<T*>(&Current())) return *found;
+        NotWired(typeid(T).name());
+    }
 
     // Makes a context current for its lifetime, then the one before it again. Scopes end in the
     // reverse order of their making.
@@ -62,6 +71,20 @@ public:
     private:
         std::shared_ptr<Context> context_;
         std::shared_ptr<Context> previous_;
+    };
+
+    // A scope over a record of type T (a fresh one unless given).
+    template <class T>
+    class ScopeOf {
+    public:
+        ScopeOf() : ScopeOf(std::make_shared<T>()) {}
+        explicit ScopeOf(std::shared_ptr<T> record) : record_(std::move(record)), scope_(record_) {}
+        T& Get() const { return *record_; }
+        const std::shared_ptr<T>& Shared() const { return record_; }
+
+    private:
+        std::shared_ptr<T> record_;
+        Scope scope_;
     };
 
     // Texture2D: the mip levels dropped from the top of every texture uploaded with mip maps.
@@ -148,7 +171,14 @@ public:
         return nullptr;
     }
 
+protected:
+    // Ends the parts, the last made first: the most derived record calls it first thing in its
+    // destructor, so that a part goes before the fields it may refer to.
+    void EndParts();
+
 private:
+    [[noreturn]] static void NotWired(const char* record);
+
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> parts_;
 };
 
