@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/raw_texture.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/net/http_client.h"
 
@@ -15,12 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxDownloadBytes = std::size_t{1} << 30;
 
-// The context's part.
-struct WebRequestSlot {
-    AudioClipLoader::WebRequest request;
-};
-
-AudioClipLoader::WebRequest& Slot() { return Platform::Context::Current().Part<WebRequestSlot>().request; }
+const AudioClipLoader::WebRequest& Slot() { return AssetServices::Current().audioWebRequest; }
 
 }  // namespace
 
@@ -58,8 +53,6 @@ AudioFormat AudioClipLoader::FormatOfUrl(std::string_view url) {
     if (extension == ".mp3") return AudioFormat::Mp3;
     return AudioFormat::OggVorbis;
 }
-
-void AudioClipLoader::SetWebRequest(WebRequest request) { Slot() = std::move(request); }
 
 void AudioClipLoader::LoadFromUrl(const std::string& url, Callback onLoaded) {
     // A copy: the request may set another one while it runs.

@@ -50,9 +50,6 @@ public:
     static AudioFormat DetectAudioFormat(std::span<const std::uint8_t> data);
     static bool StartsWithMagic(std::span<const std::uint8_t> data, std::string_view magic);
 
-    // The audio web request (none: web addresses give no clip and a log line), a part of the
-    // current context (Platform::Context).
-    static void SetWebRequest(WebRequest request);
     // A web request that downloads through `client` (polled by its owner) and decodes whole.
     static WebRequest HttpWebRequest(std::shared_ptr<Platform::HttpClient> client);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
 #include "common/testing/refused.h"
@@ -57,7 +58,7 @@ int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int
 class AudioClipLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    AssetServices::Scope context_;
     static void SetUpTestSuite() {
         dir = new Testing::ScratchFolder("audio");
         const std::string tone = "'" + *dir / "tone.wav" + "'";
@@ -146,9 +147,10 @@ TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
     };
     for (bool located : {false, true}) {
         if (located) {
-            SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(dir->Path()));
+            Common::CommonServices::Current().resourceSource =
+                std::make_shared<Common::FolderResourceSource>(dir->Path());
         } else {
-            SetDefaultResourceSource(std::make_shared<BytesOnlySource>(dir->Path()));
+            Common::CommonServices::Current().resourceSource = std::make_shared<BytesOnlySource>(dir->Path());
         }
         for (const Case& c : cases) {
             const auto expected = ReadS16(*dir / (std::string(c.file) + ".raw"));
@@ -182,7 +184,7 @@ TEST_F(AudioClipLoaderTest, EveryFormatDecodesLikeItsToolWholeAndStreamed) {
 }
 
 TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
-    SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(dir->Path()));
+    Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(dir->Path());
     StreamingAudioFileLoader tooShort;
     EXPECT_FALSE(LoadWith(tooShort, {"three.wav"}));
     EXPECT_FALSE(tooShort.HasOpenFile());
@@ -249,12 +251,13 @@ private:
 
 TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
     auto source = std::make_shared<WebSource>();
-    SetDefaultResourceSource(source);
+    Common::CommonServices::Current().resourceSource = source;
     std::vector<std::pair<std::string, AudioFormat>> requests;
-    AudioClipLoader::SetWebRequest([&](const std::string& url, AudioFormat format, AudioClipLoader::Callback onLoaded) {
-        requests.emplace_back(url, format);
-        onLoaded(Platform::AudioClip::FromPcm16("downloaded", 1, 8000, {1, 2, 3}));
-    });
+    AssetServices::Current().audioWebRequest =
+        ([&](const std::string& url, AudioFormat format, AudioClipLoader::Callback onLoaded) {
+            requests.emplace_back(url, format);
+            onLoaded(Platform::AudioClip::FromPcm16("downloaded", 1, 8000, {1, 2, 3}));
+        });
     struct Case {
         const char* name;
         bool streaming;
@@ -285,7 +288,7 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
     }
     EXPECT_EQ(source->loads, 0);
     // Without a web request there is no clip, and a line says why.
-    AudioClipLoader::SetWebRequest(nullptr);
+    App::AssetServices::Current().audioWebRequest = nullptr;
     AudioClipLoader loader;
     EXPECT_FALSE(LoadWith(loader, {"x.ogg"}));
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
@@ -305,9 +308,9 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) 
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    SetDefaultResourceSource(std::make_shared<WebSource>(base));
+    Common::CommonServices::Current().resourceSource = std::make_shared<WebSource>(base);
     auto client = std::make_shared<Platform::HttpClient>();
-    AudioClipLoader::SetWebRequest(AudioClipLoader::HttpWebRequest(client));
+    App::AssetServices::Current().audioWebRequest = AudioClipLoader::HttpWebRequest(client);
     struct Case {
         const char* name;
         bool decodes;
@@ -330,7 +333,7 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) 
 
 TEST_F(AudioClipLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
     auto later = std::make_shared<Testing::LaterSource>();
-    SetDefaultResourceSource(later);
+    Common::CommonServices::Current().resourceSource = later;
     int completions = 0;
     {
         AudioClipLoader loader;

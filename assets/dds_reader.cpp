@@ -1,9 +1,11 @@
 #include "assets/dds_reader.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "assets/byte_reader.h"
+#include "platform/core/context.h"
 
 namespace Taleweave::App::DdsReader {
 
@@ -18,13 +20,13 @@ constexpr std::uint32_t kPixelRgb = 0x40;
 constexpr std::uint32_t kPixelLuminance = 0x20000;
 constexpr std::uint64_t kDataOffset = 128;
 
-// Restores the global mipmap limit when the creation is over, whatever its outcome.
+// Restores the story's mipmap limit when the creation is over, whatever its outcome.
 class MipmapLimitScope {
 public:
-    explicit MipmapLimitScope(int limit) : saved_(Platform::Texture2D::GlobalMipmapLimit()) {
-        Platform::Texture2D::SetGlobalMipmapLimit(limit);
+    explicit MipmapLimitScope(int limit) : saved_(Platform::Context::Current().mipmapLimit) {
+        Platform::Context::Current().mipmapLimit = limit;
     }
-    ~MipmapLimitScope() { Platform::Texture2D::SetGlobalMipmapLimit(saved_); }
+    ~MipmapLimitScope() { Platform::Context::Current().mipmapLimit = saved_; }
     MipmapLimitScope(const MipmapLimitScope&) = delete;
     MipmapLimitScope& operator=(const MipmapLimitScope&) = delete;
 
@@ -128,7 +130,7 @@ Common::Result<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmap
 }
 
 Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data) {
-    const int limit = Platform::Texture2D::GlobalMipmapLimit();
+    const int limit = std::max(0, Platform::Context::Current().mipmapLimit);
     const Common::Result<DdsTexture> dds = Decode(data, limit);
     if (!dds) return Common::Fail(dds.error());
     if (!dds->ignoreMipmapLimit) return UploadRawTexture(dds->raw);

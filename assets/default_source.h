@@ -1,6 +1,6 @@
 #pragma once
 // The resource source the asset loaders read from when they are given none: the app's
-// current source (Common::IResourceSource::Current). Sources that can tell where a resource
+// current story's source (Common::CommonServices::resourceSource). Sources that can tell where a resource
 // lives (a file on the device or a web address) answer GetUrl; the audio loaders stream from
 // such a file.
 
@@ -10,7 +10,6 @@
 
 namespace Taleweave::App {
 
-void SetDefaultResourceSource(std::shared_ptr<Common::IResourceSource> source);
 std::shared_ptr<Common::IResourceSource> DefaultResourceSource();
 
 }  // namespace Taleweave::App

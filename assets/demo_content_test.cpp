@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
+#include "common/common_services.h"
 #include "platform/core/context.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
@@ -14,11 +16,11 @@ namespace Taleweave::App {
 namespace {
 
 TEST(DemoContent, TheWebPPictureAndTheOggMusicLoad) {
-    Platform::Context::Scope context;  // what the test wires ends with it
+    AssetServices::Scope context;  // what the test wires ends with it
     Platform::Testing::TestHost();
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;
-    SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(TW_DEMO_CONTENT));
+    Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(TW_DEMO_CONTENT);
 
     TextureLoader picture;
     picture.Load({"sky.webp"}, [] {});

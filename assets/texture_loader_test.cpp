@@ -8,8 +8,10 @@
 
 #include <filesystem>
 
+#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
+#include "common/common_services.h"
 #include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
@@ -36,14 +38,14 @@ PixelImage Flipped(PixelImage image) {
 class TextureLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    AssetServices::Scope context_;
     void SetUp() override {
         Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();
         ASSERT_TRUE(created.device) << created.error;
         device_ = std::move(created.device);
         source_ = std::make_shared<Common::FolderResourceSource>(dir_.Path());
-        SetDefaultResourceSource(source_);
+        Common::CommonServices::Current().resourceSource = source_;
     }
     void TearDown() override { device_.reset(); }
 
@@ -182,10 +184,10 @@ TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
 TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) {
     Testing::WriteSourcePng(dir_ / "src.png", 20, 20, false);
     Make("convert '" + dir_ / "src.png" + "' -define dds:compression=dxt1 '" + dir_ / "a.dds" + "'");
-    Platform::Texture2D::SetGlobalMipmapLimit(1);
+    Platform::Context::Current().mipmapLimit = 1;
     const auto texture = LoadNow("a.dds");
     ASSERT_TRUE(texture);
-    EXPECT_EQ(Platform::Texture2D::GlobalMipmapLimit(), 1);
+    EXPECT_EQ(Platform::Context::Current().mipmapLimit, 1);
     EXPECT_EQ(Drawn(texture).width, 20);
 }
 
@@ -292,7 +294,7 @@ TEST_F(TextureLoaderTest, AsAnAssetLoaderItHoldsAndFreesItsTexture) {
 
 TEST_F(TextureLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
     auto later = std::make_shared<Testing::LaterSource>();
-    SetDefaultResourceSource(later);
+    Common::CommonServices::Current().resourceSource = later;
     int completions = 0;
     {
         TextureLoader loader;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/context.h"
 
@@ -30,7 +31,7 @@ std::string Text(const fs::path& path) {
 class FileIoTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    CommonServices::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_file_io_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST_F(FileIoTest, PlantedLinksAreReplacedNeverWrittenThrough) {
-    UserDataArchive::SetPersistentDataPath(root_);
+    Common::CommonServices::Current().persistentDataPath = root_;
     struct Case {
         const char* what;
         fs::path target;  // the file the writer is asked for

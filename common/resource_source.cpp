@@ -2,26 +2,13 @@
 
 #include <memory>
 
+#include "common/common_services.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::Common {
 
-namespace {
-
-// The context's part.
-struct CurrentSource {
-    std::shared_ptr<IResourceSource> source;
-};
-
-std::shared_ptr<IResourceSource>& Slot() { return Platform::Context::Current().Part<CurrentSource>().source; }
-
-}  // namespace
-
-void IResourceSource::SetCurrent(std::shared_ptr<IResourceSource> source) { Slot() = std::move(source); }
-
-std::shared_ptr<IResourceSource> IResourceSource::Current() { return Slot(); }
+std::shared_ptr<IResourceSource> IResourceSource::Current() { return CommonServices::Current().resourceSource; }
 
 void IResourceSource::LoadData(IResourceSource* source, std::string_view name, BytesCallback onLoaded) {
     if (!source || name.empty()) {

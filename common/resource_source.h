@@ -43,9 +43,8 @@ public:
     // next load fetches it afresh: true then. The default keeps no copies: false.
     virtual bool DropDamagedCopy(std::string_view name);
 
-    // The source the app reads resources from when a reader is given none (none until set): a
-    // part of the current context (Platform::Context), main thread only.
-    static void SetCurrent(std::shared_ptr<IResourceSource> source);
+    // The source the app reads resources from when a reader is given none: the current story's
+    // (CommonServices::resourceSource), main thread only.
     static std::shared_ptr<IResourceSource> Current();
 
     // Through `source`; without a source or with an empty name, calls back at once with no

@@ -5,11 +5,11 @@
 #include <new>
 #include <utility>
 
+#include "common/common_services.h"
 #include "common/compression.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
 #include "common/utf8.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::Common {
@@ -22,12 +22,7 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint64_t kMaxFileBytes = static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) +
                                         static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) / 64 + 1024;
 
-// The context's part.
-struct PersistentData {
-    fs::path path;
-};
-
-fs::path& PersistentDataPath() { return Platform::Context::Current().Part<PersistentData>().path; }
+const fs::path& PersistentDataPath() { return CommonServices::Current().persistentDataPath; }
 
 void PutInt32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     out[at] = static_cast<std::uint8_t>(v);
@@ -61,8 +56,6 @@ std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path, std::ve
 }
 
 }  // namespace
-
-void UserDataArchive::SetPersistentDataPath(fs::path path) { PersistentDataPath() = std::move(path); }
 
 fs::path UserDataArchive::DirectoryPath() {
     if (PersistentDataPath().empty()) return {};

@@ -28,10 +28,10 @@ public:
     // Entries are small records and texts; a header claiming more than this is damage.
     static constexpr std::int64_t kMaxEntryBytes = 256LL * 1024 * 1024;
 
-    // The app's persistent data directory, a part of the current context (Platform::Context);
-    // until it is set every load gives none and every save false. The paths are taken on the
-    // main thread: a writer on a thread of its own is handed the file's path.
-    static void SetPersistentDataPath(std::filesystem::path path);
+    // The folder of the entries, below the current story's persistent data folder
+    // (CommonServices::persistentDataPath); until that is set every load gives none and every
+    // save false. The paths are taken on the main thread: a writer on a thread of its own is
+    // handed the file's path.
     static std::filesystem::path DirectoryPath();
 
     // The file of entry `name`, or none when the name is empty or would leave the

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/common_services.h"
 #include "common/compression.h"
 #include "platform/core/context.h"
 
@@ -20,13 +21,13 @@ Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
 class UserDataArchiveTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    CommonServices::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_usrdata_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
-        UserDataArchive::SetPersistentDataPath(root_);
+        Common::CommonServices::Current().persistentDataPath = root_;
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -196,7 +197,7 @@ TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 TEST_F(UserDataArchiveTest, WithoutADataDirectoryNothingIsReadOrWritten) {
-    UserDataArchive::SetPersistentDataPath({});
+    Common::CommonServices::Current().persistentDataPath.clear();
     EXPECT_FALSE(UserDataArchive::SaveString("x", "y"));
     EXPECT_FALSE(UserDataArchive::LoadString("x"));
 }

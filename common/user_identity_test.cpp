@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "common/binary_serializer.h"
+#include "common/common_services.h"
 #include "common/testing/refused.h"
 #include "common/user_data_archive.h"
 #include "platform/core/context.h"
@@ -70,13 +71,13 @@ private:
 class UserIdentityTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    CommonServices::Scope context_;
     static void SetUpTestSuite() { RegisterUserIdentityTypes(); }
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_identity_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
-        UserDataArchive::SetPersistentDataPath(root_);
+        Common::CommonServices::Current().persistentDataPath = root_;
     }
     void TearDown() override { fs::remove_all(root_); }
 

@@ -6,6 +6,7 @@
 #include "app/flow/server/drama_paths.h"
 #include "assets/delivery/resource_provider.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "common/common_services.h"
 #include "common/content_loader.h"
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
@@ -67,7 +68,7 @@ void PlayChain::OpenDrama(int run, const LoginResult& result) {
                 return;
             }
             opened_ = std::move(opened);
-            Resources::SetProvider(opened_.provider);
+            Common::CommonServices::Current().resourceSource = opened_.provider;
             s_.client.SetDramaData(opened_.drama);
             OpenLocalSave(result.status.userId, start_.Language());
             SetupSeasons(run);

@@ -73,7 +73,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 }  // namespace
 
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
-    if (options.font) Platform::UI::Text::SetDefaultFont(options.font);
+    if (options.font) Platform::Context::Current().defaultFont = options.font;
     if (options.appVersion) PUI::LoadingUI::SetAppVersion(*options.appVersion);
     clipboard_ = options.clipboard;
     PUI::UserSettingsUI::SetClipboard(clipboard_);

@@ -72,7 +72,7 @@ protected:
         ui_.reset();
         driver_.reset();
         world_.reset();
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         RenderTest::TearDown();
     }
 

@@ -22,6 +22,7 @@
 #include "apps/taleweave/options.h"
 #include "common/resource_source.h"
 #include "platform/core/component.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
@@ -35,7 +36,6 @@
 #include "platform/services/link_opener.h"
 #include "platform/services/notifications.h"
 #include "platform/services/placeholder_ad_network.h"
-#include "platform/text/font_library.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_script_target.h"
@@ -287,7 +287,7 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         uiOptions.font = Platform::UI::FontChain::Default(&log);
         // The story's own texts (a scene's captions) take one font: one with Japanese letters
         // as well as Latin ones, for the drama's Japanese form.
-        Platform::FontLibrary::SetDefaultFontNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
+        Platform::Context::Current().fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
         uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
         uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
             return BannerPictureCache(folder, *at);

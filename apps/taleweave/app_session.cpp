@@ -15,6 +15,7 @@
 #include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
 #include "platform/services/build_info.h"
@@ -159,7 +160,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     }
     ProtectedConstants::Install(*config);
 
-    Common::UserDataArchive::SetPersistentDataPath(paths.persistentData);
+    Common::CommonServices::Current().persistentDataPath = paths.persistentData;
     session->keys_ = std::make_unique<Platform::DesktopKeyStore>(paths.config / "keys");
     session->secrets_ = std::make_unique<Platform::DesktopSecretStore>(paths.config / "secrets", *session->keys_);
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);

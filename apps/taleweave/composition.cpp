@@ -1,10 +1,10 @@
 #include "apps/taleweave/composition.h"
 
+#include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
-#include "platform/text/font_library.h"
-#include "platform/video/video_player.h"
+#include "platform/core/context.h"
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
@@ -14,7 +14,7 @@ namespace Taleweave::App {
 
 void Compose(const CompositionParts& parts) {
     Player::Audio::UseLoaders<StreamingAudioFileLoader, AudioClipLoader>();
-    AudioClipLoader::SetWebRequest(parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr);
+    App::AssetServices::Current().audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videos;
     if (parts.http) {
         videos = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
@@ -29,15 +29,14 @@ void Compose(const CompositionParts& parts) {
     }
     Player::Scene2DNodes::NativeVideoPlayer_Corvane::SetUrlFetcher(std::move(videos));
     Player::Audio::SetVideoVolumeSink(parts.videoVolume);
-    Platform::VideoPlayer::SetSoundOutput(parts.videoSound);
+    Platform::Context::Current().soundOutput = parts.videoSound;
     Player::QTE::UseFrameLoader<TextureLoader>();
     Player::QTE::SetScreenSize(parts.screenSize);
     Player::SceneTransitions::UseMaskLoader<TextureLoader>();
     Player::Engine::SetInputSurface({parts.screenSize, parts.isPointerOverUI});
     Player::Engine::SetProviderLookup(parts.providerLookup);
     Player::Content::SetView(parts.contentView);
-    SetDefaultResourceSource(parts.resources);
-    if (!parts.fontFolders.empty()) Platform::FontLibrary::SetSearchPath(parts.fontFolders);
+    Common::CommonServices::Current().resourceSource = parts.resources;
 }
 
 }  // namespace Taleweave::App

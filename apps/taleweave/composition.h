@@ -2,7 +2,7 @@
 // The one place that installs the engine's and the platform's host hooks: the asset loaders of
 // the audio, mini-game and transition modules, the screen and input surface, the resource
 // provider lookup, the content view, the default resource source, the video volume sink and
-// the font search path, the videos' sound output, and the web requests of sounds and videos
+// the videos' sound output, and the web requests of sounds and videos
 // named by their addresses. The app calls Compose once at start; tests call it with fakes.
 
 #include <cstdint>
@@ -38,7 +38,6 @@ struct CompositionParts {
     // Fetches the sounds and videos the resource source names by web address (polled by its
     // owner); none: such a sound plays nothing and such a video is refused.
     std::shared_ptr<Platform::HttpClient> http;
-    std::vector<std::filesystem::path> fontFolders;
 };
 
 void Compose(const CompositionParts& parts);

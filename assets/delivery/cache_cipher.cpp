@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/core/context.h"
+#include "assets/asset_services.h"
 
 namespace Taleweave::App {
 
@@ -145,13 +145,6 @@ private:
     std::vector<std::array<std::uint8_t, 4>> words_;
 };
 
-// The context's part.
-struct CacheIvPart {
-    std::string iv{CacheCipher::kDefaultCacheIv};
-};
-
-std::string& ConfiguredIv() { return Platform::Context::Current().Part<CacheIvPart>().iv; }
-
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -197,8 +190,9 @@ std::optional<std::vector<std::uint8_t>> CacheCipher::Decrypt(std::span<const st
     return Run(bytes, ivText, keyText, width, false);
 }
 
-std::string CacheCipher::CacheIv() { return ConfiguredIv(); }
-
-void CacheCipher::SetCacheIv(std::string ivText) { ConfiguredIv() = std::move(ivText); }
+std::string CacheCipher::CacheIv() {
+    const std::optional<std::string>& configured = AssetServices::Current().cacheIv;
+    return configured ? *configured : std::string(kDefaultCacheIv);
+}
 
 }  // namespace Taleweave::App

@@ -30,10 +30,9 @@ public:
                                                             std::string_view ivText, std::string_view keyText,
                                                             CipherWidth width);
 
-    // The configured IV text (kDefaultCacheIv unless the configuration sets another), a part of
-    // the current context (Platform::Context).
+    // The configured IV text: the current story's AssetServices::cacheIv, kDefaultCacheIv
+    // unless the configuration sets another.
     static std::string CacheIv();
-    static void SetCacheIv(std::string ivText);
 };
 
 }  // namespace Taleweave::App

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_services.h"
 #include "platform/core/context.h"
 
 namespace Taleweave::App {
@@ -74,6 +75,7 @@ TEST(CacheCipher, MatchesTheRijndaelOracleOnKeysIvsAndLengths) {
 }
 
 TEST(CacheCipher, RoundsUpToWholeBlocksAndKeepsThePaddingOnDecrypt) {
+    AssetServices::Scope context;
     const std::string key = "0123456789abcdef0123456789abcdef";
     const std::string iv = CacheCipher::CacheIv();
     EXPECT_EQ(CacheCipher::Encrypt(Pattern(32, 1), iv, key, CipherWidth::Bits256)->size(), 32u);
@@ -86,6 +88,7 @@ TEST(CacheCipher, RoundsUpToWholeBlocksAndKeepsThePaddingOnDecrypt) {
 }
 
 TEST(CacheCipher, RefusesKeysAndIvsOfTheWrongLengthAndPartialBlocks) {
+    AssetServices::Scope context;
     const std::string key = "0123456789abcdef0123456789abcdef";
     const std::string iv = CacheCipher::CacheIv();
     const ByteVector plain = Pattern(40, 2);
@@ -96,9 +99,9 @@ TEST(CacheCipher, RefusesKeysAndIvsOfTheWrongLengthAndPartialBlocks) {
 }
 
 TEST(CacheCipher, IvTextIsASettingWithTheDefault) {
-    Platform::Context::Scope context;  // what the test wires ends with it
+    AssetServices::Scope context;  // what the test wires ends with it
     EXPECT_EQ(CacheCipher::CacheIv(), "QW4RPLM8-ZD3KVBN6-HC7YTXG2-UA5EF");
-    CacheCipher::SetCacheIv("AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD");
+    AssetServices::Current().cacheIv = "AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD";
     EXPECT_EQ(CacheCipher::CacheIv(), "AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD");
 }
 

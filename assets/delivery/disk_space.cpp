@@ -4,23 +4,12 @@
 
 #include <limits>
 
-#include "platform/core/context.h"
+#include "assets/asset_services.h"
 
 namespace Taleweave::App {
 
-namespace {
-
-// The context's part.
-struct InstalledSource {
-    DiskSpace::Source source;
-};
-
-DiskSpace::Source& Installed() { return Platform::Context::Current().Part<InstalledSource>().source; }
-
-}  // namespace
-
 std::int32_t DiskSpace::AvailableSpaceMb(const std::filesystem::path& folder) {
-    const auto& source = Installed();
+    const Source& source = AssetServices::Current().diskSpace;
     return source ? source(folder) : StatvfsMb(folder);
 }
 
@@ -34,7 +23,5 @@ std::int32_t DiskSpace::StatvfsMb(const std::filesystem::path& folder) {
                ? std::numeric_limits<std::int32_t>::max()
                : static_cast<std::int32_t>(mb);
 }
-
-void DiskSpace::SetSource(Source source) { Installed() = std::move(source); }
 
 }  // namespace Taleweave::App

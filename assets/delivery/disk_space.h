@@ -1,6 +1,6 @@
 #pragma once
-// DiskSpace: free megabytes of the storage that holds a folder. The source is replaceable, so
-// that tests (and other platforms) can give their own figure.
+// DiskSpace: free megabytes of the storage that holds a folder. The source is the story's
+// (AssetServices::diskSpace), so that tests (and other platforms) can give their own figure.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,14 +13,11 @@ public:
     // Free megabytes for `folder`; negative when it cannot tell.
     using Source = std::function<std::int32_t(const std::filesystem::path& folder)>;
 
-    // Through the installed source (statvfs unless replaced).
+    // Through the story's source (statvfs unless it has one).
     static std::int32_t AvailableSpaceMb(const std::filesystem::path& folder);
     // statvfs: blocks available to unprivileged users times the fragment size, in whole MB
     // (capped at the largest 32-bit value); -1 when the call fails.
     static std::int32_t StatvfsMb(const std::filesystem::path& folder);
-    // Installs `source` (an empty one restores statvfs) in the current context
-    // (Platform::Context).
-    static void SetSource(Source source);
 };
 
 }  // namespace Taleweave::App

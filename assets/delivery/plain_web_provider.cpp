@@ -3,10 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#include "assets/asset_services.h"
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::App {
 
@@ -30,7 +30,11 @@ bool HasDotDotSegment(std::string_view name) {
 }  // namespace
 
 PlainWebProvider::PlainWebProvider(WebDownloader* downloader) : downloader_(downloader) {
-    if (!downloader_) contextDownloader_ = Platform::Context::Current().SharedPart<WebDownloader>();
+    if (!downloader_) {
+        std::shared_ptr<WebDownloader>& shared = AssetServices::Current().webDownloader;
+        if (!shared) shared = std::make_shared<WebDownloader>();
+        contextDownloader_ = shared;
+    }
 }
 
 PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, WebDownloader* downloader)

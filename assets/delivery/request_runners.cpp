@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/core/context.h"
+#include "assets/asset_services.h"
 
 namespace Taleweave::App {
 
@@ -96,9 +96,12 @@ void WebDownloader::Download(std::string name, std::int32_t maxConnections, Load
 }
 
 void UpdateSharedRequestRunners() {
-    const Platform::Context& context = Platform::Context::Current();
-    if (DownloadWorker* worker = context.Find<DownloadWorker>()) worker->Update();
-    if (WebDownloader* downloader = context.Find<WebDownloader>()) downloader->Update();
+    const AssetServices& story = AssetServices::Current();
+    // Kept for the pass: a completion may end the story's providers.
+    const std::shared_ptr<DownloadWorker> worker = story.downloadWorker;
+    const std::shared_ptr<WebDownloader> downloader = story.webDownloader;
+    if (worker) worker->Update();
+    if (downloader) downloader->Update();
 }
 
 }  // namespace Taleweave::App

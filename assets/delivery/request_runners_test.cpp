@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "assets/asset_services.h"
 #include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "platform/core/context.h"
@@ -141,7 +142,7 @@ TEST(RequestRunners, FailuresAndHeaders) {
 }
 
 TEST(RequestRunners, TheContextsRunnersMoveOncePerFrameOfTheWorld) {
-    Platform::Context::Scope context;
+    AssetServices::Scope context;
     Testing::LoopbackContentServer server;
     server.Put("a", "framed");
     Platform::WorldOptions options;
@@ -151,7 +152,8 @@ TEST(RequestRunners, TheContextsRunnersMoveOncePerFrameOfTheWorld) {
     EXPECT_EQ(&RequestRunnerHost::Ensure(world), &host);
     EXPECT_EQ(host.GetObject().Name(), "WebResProvider");
     std::optional<std::string> body;
-    WebDownloader& downloader = context.Get().Part<WebDownloader>();
+    context.Get().webDownloader = std::make_shared<WebDownloader>();
+    WebDownloader& downloader = *context.Get().webDownloader;
     downloader.Download(server.Url("a"), 8, [&](auto bytes) {
         if (bytes) body = std::string(bytes->begin(), bytes->end());
     });

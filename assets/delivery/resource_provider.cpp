@@ -48,10 +48,6 @@ bool ResourceProvider::GetUrl(std::string_view name, std::string& url) { return 
 
 std::shared_ptr<Common::IResourceSource> Resources::Provider() { return DefaultProvider(); }
 
-void Resources::SetProvider(std::shared_ptr<Source> provider) {
-    Common::IResourceSource::SetCurrent(std::move(provider));
-}
-
 void Resources::LoadData(Source* source, std::string_view name, Source::BytesCallback onLoaded) {
     Common::IResourceSource::LoadData(source, name, std::move(onLoaded));
 }

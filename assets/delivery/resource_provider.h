@@ -45,9 +45,9 @@ public:
 struct Resources {
     using Source = Common::IResourceSource;
 
-    // The default provider; only the app flow sets it.
+    // The default provider (the story's Common::CommonServices::resourceSource); only the app
+    // flow sets it.
     static std::shared_ptr<Source> Provider();
-    static void SetProvider(std::shared_ptr<Source> provider);
 
     // A view valid until its release action runs or the callback returns.
     static void LoadData(Source* source, std::string_view name, Source::BytesCallback onLoaded);

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <map>
 
+#include "assets/asset_services.h"
 #include "assets/delivery/disk_space.h"
 #include "assets/delivery/testing/temp_folder.h"
+#include "common/common_services.h"
 #include "common/safe_path.h"
 #include "platform/core/context.h"
 
@@ -78,7 +80,7 @@ TEST(DecodeText, ByteOrderMarksTrailingZerosAndSizes) {
 }
 
 TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
-    Platform::Context::Scope context;  // what the test wires ends with it
+    AssetServices::Scope context;  // what the test wires ends with it
     int calls = 0;
     Resources::LoadData("a", Common::IResourceSource::BytesCallback(
                                  [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -89,7 +91,7 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
                                  }));
     auto provider = std::make_shared<LendingProvider>();
     provider->files["a"] = "x";
-    Resources::SetProvider(provider);
+    Common::CommonServices::Current().resourceSource = provider;
     Resources::LoadData("", OwnedBytesCallback([&](std::optional<ByteVector> data) {
                             EXPECT_FALSE(data);
                             ++calls;
@@ -98,7 +100,7 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
     EXPECT_FALSE(Resources::GetUrl("", url));
     EXPECT_TRUE(url.empty());
     EXPECT_EQ(calls, 2);
-    Resources::SetProvider(nullptr);
+    Common::CommonServices::Current().resourceSource = nullptr;
     bool listed = false;
     EXPECT_FALSE(Resources::List(
         "a", [&](auto names) { listed = !names; }, true));
@@ -106,10 +108,10 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
 }
 
 TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
-    Platform::Context::Scope context;  // what the test wires ends with it
+    AssetServices::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     provider->files["three.txt"] = std::string(300, 'q');
-    Resources::SetProvider(provider);
+    Common::CommonServices::Current().resourceSource = provider;
     std::optional<ByteVector> kept;
     Resources::LoadData("three.txt", OwnedBytesCallback([&](std::optional<ByteVector> data) {
                             provider->events.push_back("owned");
@@ -131,9 +133,9 @@ TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
 }
 
 TEST(Resources, ListJoinsTheSubPathWhenAsked) {
-    Platform::Context::Scope context;  // what the test wires ends with it
+    AssetServices::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
-    Resources::SetProvider(provider);
+    Common::CommonServices::Current().resourceSource = provider;
     std::vector<std::string> names;
     EXPECT_TRUE(Resources::List(
         "a", [&](auto result) { names = *result; }, true));
@@ -194,13 +196,13 @@ TEST(SafePath, HashesPackagesAndFileNames) {
 }
 
 TEST(DiskSpace, StatvfsOrAnInstalledSource) {
-    Platform::Context::Scope context;  // what the test wires ends with it
+    AssetServices::Scope context;  // what the test wires ends with it
     Testing::TempFolder dir;
     EXPECT_GE(DiskSpace::StatvfsMb(dir.Path()), 0);
     EXPECT_EQ(DiskSpace::StatvfsMb(dir.Path() / "missing"), -1);
-    DiskSpace::SetSource([](const std::filesystem::path&) { return 42; });
+    AssetServices::Current().diskSpace = [](const std::filesystem::path&) { return 42; };
     EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path()), 42);
-    DiskSpace::SetSource({});
+    AssetServices::Current().diskSpace = nullptr;
     EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path() / "missing"), -1);
 }
 

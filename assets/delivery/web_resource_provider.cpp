@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "assets/asset_services.h"
 #include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/cache_index.h"
 #include "assets/delivery/delivery_support.h"
@@ -12,7 +13,6 @@
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/net/address_rule.h"
 #include "platform/net/http_request.h"
@@ -124,7 +124,11 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
       localCacheRoot_(std::move(localCacheRoot)),
       options_(std::move(options)),
       alive_(std::make_shared<bool>(true)) {
-    if (!options_.worker) contextWorker_ = Platform::Context::Current().SharedPart<DownloadWorker>();
+    if (!options_.worker) {
+        std::shared_ptr<DownloadWorker>& shared = AssetServices::Current().downloadWorker;
+        if (!shared) shared = std::make_shared<DownloadWorker>();
+        contextWorker_ = shared;
+    }
     if (!localCachePath_.empty()) {
         std::error_code error;
         fs::create_directories(localCachePath_, error);

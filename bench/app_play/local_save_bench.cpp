@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/flow/play/local_save_store.h"
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/log.h"
 
@@ -35,13 +36,13 @@ struct Fixture {
           map(Variables(variables)),
           store([this] { return map; }, log) {
         fs::create_directories(dir);
-        Taleweave::Common::UserDataArchive::SetPersistentDataPath(dir);
+        Taleweave::Common::CommonServices::Current().persistentDataPath = dir;
         store.Load("reader", "English");
         store.SetSave(Taleweave::App::Data::SaveData{std::string("Ann"), std::string("e1"), std::string("c1"),
                                                      std::string("start"), map, std::nullopt});
     }
     ~Fixture() {
-        Taleweave::Common::UserDataArchive::SetPersistentDataPath({});
+        Taleweave::Common::CommonServices::Current().persistentDataPath.clear();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }

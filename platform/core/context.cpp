@@ -1,6 +1,8 @@
 #include "platform/core/context.h"
 
 #include <cassert>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace Taleweave::Platform {
@@ -27,7 +29,9 @@ std::shared_ptr<Context>& CurrentSlot() {
 
 }  // namespace
 
-Context::~Context() {
+Context::~Context() { EndParts(); }
+
+void Context::EndParts() {
     // The last made first: a part may still refer to one made before it.
     while (!parts_.empty()) {
         std::shared_ptr<void> last = std::move(parts_.back().second);
@@ -37,6 +41,11 @@ Context::~Context() {
 }
 
 Context& Context::Current() { return *CurrentShared(); }
+
+void Context::NotWired(const char* record) {
+    throw std::logic_error(std::string("the current story has no record of type ") + record +
+                           ": that layer was used before it was wired");
+}
 
 std::shared_ptr<Context> Context::CurrentShared() {
     const std::shared_ptr<Context>& current = CurrentSlot();

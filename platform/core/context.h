@@ -1,36 +1,59 @@
 #pragma once
-// Context: the state that one running story keeps below the story engine, gathered in one
-// object: the hooks the layers are wired with (the resource source, the persistent data folder,
-// the sound output, the font folders, ...) and the instances they share (the download workers).
-// Each layer keeps its own part (Part<T>()); the static operations that name such a hook act on
-// the current context's part.
+// Context: what one running story holds in the platform layer (the fields below), and the one
+// pointer to the current story that every layer's static operations read their record through.
+// The layers above extend it, one record a layer, each naming its own fields (the common
+// layer's, the assets', the story engine's, the scene's, the user interface's, the app flow's);
+// the app's record of a whole story is the last of them and says where each one is.
 //
-// The app session owns one context per run and makes it current (Scope) while it lives; a test
-// makes a fresh one for its own lifetime, so that nothing it wires outlives it. With no context
-// made current the process's own is (the one a plain tool or a test without a scope sees).
+// The app session owns one story per run and makes it current (Scope) while it lives; a test
+// makes a fresh one for its own lifetime, so that nothing it wires outlives it. With no story
+// made current the process's own context is (platform fields only: the one a plain tool or a
+// test without a scope sees); a layer above asked for its record then fails loudly.
 //
-// Main thread only: neither the scope stack nor the parts are locked. Work that runs on a thread
-// of its own captures what it needs from the context when it is posted and never reads the
-// context there.
+// Main thread only: neither the scope stack nor the fields are locked. Work that runs on a
+// thread of its own captures what it needs from the story when it is posted and never reads
+// the story there.
 
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace Taleweave::Platform {
 
+class AudioDevice;
+class Font;
+namespace UI {
+class FontChain;
+class IFontMetric;
+}  // namespace UI
+
 class Context {
 public:
     Context() = default;
-    ~Context();
+    virtual ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
     // The context in use: the one of the innermost scope, else the process's own.
     static Context& Current();
     static std::shared_ptr<Context> CurrentShared();
+    // The current story as the record of a layer above (T derives from Context). When the
+    // current one is not such a record (a lower layer's, or the process's own) the layer was
+    // not wired: a std::logic_error that names T.
+    template <class T>
+    static T& CurrentAs() {
+        if (T* found = dynamic_cast<T*>(&Current())) return *found;
+        NotWired(typeid(T).name());
+    }
 
     // Makes a context current for its lifetime, then the one before it again. Scopes end in the
     // reverse order of their making.
@@ -49,6 +72,63 @@ public:
         std::shared_ptr<Context> context_;
         std::shared_ptr<Context> previous_;
     };
+
+    // A scope over a record of type T (a fresh one unless given).
+    template <class T>
+    class ScopeOf {
+    public:
+        ScopeOf() : ScopeOf(std::make_shared<T>()) {}
+        explicit ScopeOf(std::shared_ptr<T> record) : record_(std::move(record)), scope_(record_) {}
+        T& Get() const { return *record_; }
+        const std::shared_ptr<T>& Shared() const { return record_; }
+
+    private:
+        std::shared_ptr<T> record_;
+        Scope scope_;
+    };
+
+    // Texture2D: the mip levels dropped from the top of every texture uploaded with mip maps.
+    int mipmapLimit = 0;
+    // Canvas: the screen size of a canvas that has none of its own (0: the render device's).
+    struct ScreenSize {
+        int width = 0;
+        int height = 0;
+    } defaultScreenSize;
+    // Text: the font every new text starts with (none: the default font chain, else the fake
+    // metric).
+    std::shared_ptr<const UI::IFontMetric> defaultFont;
+    // FontLibrary and FontChain::Default: where fonts are found and the fonts read through it.
+    struct Fonts {
+        // New search folders, or new default names: the default font and chain are found anew.
+        void SetSearchPath(std::vector<std::filesystem::path> folders) {
+            std::lock_guard lock(mutex);
+            searchPath = std::move(folders);
+            ForgetDefaults();
+        }
+        void SetDefaultNames(std::vector<std::string> fileNames) {
+            std::lock_guard lock(mutex);
+            defaultNames = std::move(fileNames);
+            ForgetDefaults();
+        }
+        void ForgetDefaults() {
+            defaultLooked = false;
+            defaultFont.reset();
+            defaultChain.reset();
+        }
+
+        std::mutex mutex;
+        // The search folders (none: TW_FONT_PATH, then the system's font folders).
+        std::optional<std::vector<std::filesystem::path>> searchPath;
+        // File names tried in order for the default font.
+        std::vector<std::string> defaultNames{"DejaVuSans.ttf"};
+        std::map<std::string, std::shared_ptr<Font>, std::less<>> loaded;  // by file name
+        bool defaultLooked = false;
+        std::shared_ptr<Font> defaultFont;
+        // The user interface's default chain, made on first use from the search path.
+        std::shared_ptr<UI::FontChain> defaultChain;
+    } fonts;
+    // VideoPlayer: where the videos' sound plays (none: videos play silently).
+    std::shared_ptr<AudioDevice> soundOutput;
 
     // The part of type T, value-initialised on first use (a T constructible from the context is
     // handed it). Parts are destroyed with the context, the last made first, so a part may refer
@@ -91,7 +171,14 @@ public:
         return nullptr;
     }
 
+protected:
+    // Ends the parts, the last made first: the most derived record calls it first thing in its
+    // destructor, so that a part goes before the fields it may refer to.
+    void EndParts();
+
 private:
+    [[noreturn]] static void NotWired(const char* record);
+
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> parts_;
 };
 

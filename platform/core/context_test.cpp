@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,22 @@ TEST(ContextTest, PartsEndTheLastMadeFirstAndAPartIsHandedItsContext) {
         EXPECT_EQ(&borrower.Part<Counter>(), &lent);
     }
     EXPECT_EQ(ends, (std::vector<std::string>{"second", "first"}));
+}
+
+// A layer's record over the platform's fields.
+struct LayerRecord : Context {
+    int field = 0;
+};
+
+TEST(ContextTest, ALayersRecordIsFoundOnlyWhereThatLayerWasWired) {
+    Context::ScopeOf<LayerRecord> story;
+    EXPECT_EQ(&Context::CurrentAs<LayerRecord>(), &story.Get());
+    EXPECT_EQ(&Context::Current(), &story.Get());
+    {
+        Context::Scope plain;  // a story of the platform layer only
+        EXPECT_THROW(Context::CurrentAs<LayerRecord>(), std::logic_error);
+    }
+    EXPECT_EQ(&Context::CurrentAs<LayerRecord>(), &story.Get());
 }
 
 }  // namespace

@@ -13,12 +13,7 @@ namespace Taleweave::Platform {
 namespace {
 
 std::atomic<uint64_t> g_textureSerial{1};
-// The context's part.
-struct MipmapLimit {
-    int levels = 0;
-};
-
-int& MipmapLimitLevels() { return Context::Current().Part<MipmapLimit>().levels; }
+int MipmapLimitLevels() { return std::max(0, Context::Current().mipmapLimit); }
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Write16(uint8_t* p, uint16_t v) {
@@ -471,8 +466,5 @@ bool Texture2D::IsCovered(int x, int y) const {
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     return ((alphaMask_[i / 64] >> (i % 64)) & 1u) != 0;
 }
-
-int Texture2D::GlobalMipmapLimit() { return MipmapLimitLevels(); }
-void Texture2D::SetGlobalMipmapLimit(int levels) { MipmapLimitLevels() = std::max(0, levels); }
 
 }  // namespace Taleweave::Platform

@@ -125,11 +125,6 @@ public:
     // The raw CPU copy (all levels).
     const std::vector<uint8_t>& RawData() const { return data_; }
 
-    // How many of the largest levels every texture with a mip chain skips at Apply (>= 0): a
-    // part of the current context (Platform::Context).
-    static int GlobalMipmapLimit();
-    static void SetGlobalMipmapLimit(int levels);
-
 private:
     Texture2D(int width, int height, PixelFormat format, int mipCount);
     bool UploadLevels(std::string* error);

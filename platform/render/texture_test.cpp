@@ -188,9 +188,9 @@ TEST_F(TextureTest, TheGlobalMipmapLimitDropsTheLargestLevels) {
             for (int c : colours[level]) data.push_back(static_cast<uint8_t>(c));
         }
     }
-    Texture2D::SetGlobalMipmapLimit(1);
+    context.Get().mipmapLimit = 1;
     auto texture = Raw(8, 8, PixelFormat::Rgba32, data, true);
-    Texture2D::SetGlobalMipmapLimit(0);
+    context.Get().mipmapLimit = 0;
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Width(), 8);
     EXPECT_TRUE(PixelNear(Show(texture, 8), 2, 2, {0, 255, 0, 255}, 0));

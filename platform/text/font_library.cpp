@@ -13,17 +13,9 @@ namespace Taleweave::Platform {
 
 namespace {
 
-// The context's part: the search settings and the fonts read through them.
-struct LibraryState {
-    std::mutex mutex;
-    std::optional<std::vector<std::filesystem::path>> searchPath;
-    std::vector<std::string> defaultNames{"DejaVuSans.ttf"};
-    std::map<std::string, std::shared_ptr<Font>, std::less<>> loaded;  // by file name
-    bool defaultLooked = false;
-    std::shared_ptr<Font> defaultFont;
-};
+using LibraryState = Context::Fonts;
 
-LibraryState& State() { return Context::Current().Part<LibraryState>(); }
+LibraryState& State() { return Context::Current().fonts; }
 
 std::vector<std::filesystem::path> DefaultSearchPath() {
     std::vector<std::filesystem::path> folders;
@@ -105,26 +97,10 @@ std::shared_ptr<Font> LoadLocked(LibraryState& s, const std::filesystem::path& p
 
 }  // namespace
 
-void FontLibrary::SetSearchPath(std::vector<std::filesystem::path> folders) {
-    LibraryState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.searchPath = std::move(folders);
-    s.defaultLooked = false;
-    s.defaultFont.reset();
-}
-
 std::vector<std::filesystem::path> FontLibrary::SearchPath() {
     LibraryState& s = State();
     std::lock_guard lock(s.mutex);
     return SearchPathLocked(s);
-}
-
-void FontLibrary::SetDefaultFontNames(std::vector<std::string> fileNames) {
-    LibraryState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.defaultNames = std::move(fileNames);
-    s.defaultLooked = false;
-    s.defaultFont.reset();
 }
 
 std::optional<std::filesystem::path> FontLibrary::Locate(std::string_view fileName) {
@@ -187,8 +163,7 @@ void FontLibrary::Reset() {
     s.searchPath.reset();
     s.defaultNames = {"DejaVuSans.ttf"};
     s.loaded.clear();
-    s.defaultLooked = false;
-    s.defaultFont.reset();
+    s.ForgetDefaults();
 }
 
 }  // namespace Taleweave::Platform

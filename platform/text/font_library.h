@@ -5,8 +5,9 @@
 // set it is the folders of the environment variable TW_FONT_PATH (separated by ':') followed
 // by the system's font folders. The default font is the first of the default font names that
 // is found, else the first font file of the search path; without any, Default() is none and
-// text draws nothing (said once in the log). The settings and the fonts read are a part of the
-// current context (Platform::Context): main thread only.
+// text draws nothing (said once in the log). The settings and the fonts read are the current
+// story's (Platform::Context::fonts, where the search path and the default font names, by
+// default "DejaVuSans.ttf", are set): main thread only.
 
 #include <filesystem>
 #include <memory>
@@ -25,10 +26,8 @@ public:
     // Subfolders deeper than this below a search folder are not looked into.
     static constexpr int kMaxSearchDepth = 4;
 
-    static void SetSearchPath(std::vector<std::filesystem::path> folders);
+    // The search path (set through Context::fonts).
     static std::vector<std::filesystem::path> SearchPath();
-    // File names tried in order for the default font ("DejaVuSans.ttf" unless set).
-    static void SetDefaultFontNames(std::vector<std::string> fileNames);
 
     // The first file of that name (a plain file name: no folders) in the search path.
     static std::optional<std::filesystem::path> Locate(std::string_view fileName);

@@ -161,7 +161,7 @@ TEST_F(FontTest, FontsAreFoundOnTheSearchPathAndTheDefaultFallsBack) {
     std::filesystem::create_directories(root / "empty");
     std::filesystem::copy_file(kDejaVu, root / "a" / "deep" / "Other.ttf");
 
-    FontLibrary::SetSearchPath({root / "empty", root / "a"});
+    Context::Current().fonts.SetSearchPath({root / "empty", root / "a"});
     EXPECT_EQ(FontLibrary::Locate("Other.ttf"), root / "a" / "deep" / "Other.ttf");
     EXPECT_FALSE(FontLibrary::Locate("deep/Other.ttf"));
     EXPECT_FALSE(FontLibrary::Locate("../a/deep/Other.ttf"));
@@ -174,7 +174,7 @@ TEST_F(FontTest, FontsAreFoundOnTheSearchPathAndTheDefaultFallsBack) {
     EXPECT_EQ(fallback, FontLibrary::Default(&log));
     EXPECT_EQ(fallback, FontLibrary::Load("Other.ttf"));
 
-    FontLibrary::SetSearchPath({root / "empty"});
+    Context::Current().fonts.SetSearchPath({root / "empty"});
     EXPECT_FALSE(FontLibrary::Default(&log));
     EXPECT_FALSE(FontLibrary::Default(&log));
     EXPECT_EQ(sink->Count(LogLevel::Warning, "no font found"), 1u);

@@ -20,13 +20,7 @@ namespace {
 constexpr size_t kMaxQuadsPerMesh = 16383;  // 16-bit indices, four vertices a quad
 constexpr float kFarthestBatchZ = 900.0f;
 constexpr float kBatchZStep = 0.01f;
-// The context's part.
-struct DefaultScreenSize {
-    int width = 0;
-    int height = 0;
-};
-
-DefaultScreenSize& DefaultScreen() { return Context::Current().Part<DefaultScreenSize>(); }
+const Context::ScreenSize& DefaultScreen() { return Context::Current().defaultScreenSize; }
 uint64_t g_canvasSerial = 0;
 
 std::vector<Canvas*>& LiveCanvases() {
@@ -115,11 +109,6 @@ void Canvas::SetDrivesRoot(bool drives) {
 void Canvas::SetScreenSize(int width, int height) {
     screenWidth_ = width;
     screenHeight_ = height;
-    MarkUiChanged();
-}
-
-void Canvas::SetDefaultScreenSize(int width, int height) {
-    DefaultScreen() = {width, height};
     MarkUiChanged();
 }
 

@@ -96,13 +96,12 @@ public:
     bool DrivesRoot() const { return drivesRoot_; }
     void SetDrivesRoot(bool drives);
 
-    // The screen size in pixels: set here, else the size every canvas uses by default
-    // (SetDefaultScreenSize, the current context's), else the render device's screen, else
+    // The screen size in pixels: set here, else the size every canvas uses by default (the
+    // current story's Context::defaultScreenSize), else the render device's screen, else
     // 540 x 960.
     void SetScreenSize(int width, int height);
     int ScreenWidth() const;
     int ScreenHeight() const;
-    static void SetDefaultScreenSize(int width, int height);
     // Draws into this texture instead of the screen (none: the screen).
     void SetTargetTexture(std::shared_ptr<RenderTexture> target);
 

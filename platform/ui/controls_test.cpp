@@ -16,7 +16,7 @@ namespace {
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Text::SetDefaultFont(FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
         canvas_ = &Build::MakeCanvas(world_, "Canvas", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize);
         driver_.Step();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/context.h"
 #include "platform/text/font_library.h"
 
 namespace Taleweave::Platform::UI {
@@ -76,7 +77,8 @@ FontChain::FontChain(std::vector<std::shared_ptr<Font>> faces) {
 }
 
 std::shared_ptr<FontChain> FontChain::Default(Logger* log) {
-    static std::shared_ptr<FontChain> chain = [log] {
+    std::shared_ptr<FontChain>& chain = Context::Current().fonts.defaultChain;
+    if (!chain) {
         std::vector<std::shared_ptr<Font>> faces;
         for (const char* name : {"DejaVuSans.ttf", "NotoSansCJK-Regular.ttc"}) {
             auto face = FontLibrary::Load(name, log);
@@ -85,8 +87,8 @@ std::shared_ptr<FontChain> FontChain::Default(Logger* log) {
         }
         auto made = std::make_shared<FontChain>(std::move(faces));
         made->SetBoldFace(FontLibrary::Load("DejaVuSans-Bold.ttf", log));
-        return made;
-    }();
+        chain = std::move(made);
+    }
     return chain;
 }
 

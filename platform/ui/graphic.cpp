@@ -110,19 +110,8 @@ void RawImage::PopulateQuads(std::vector<UIQuad>& out, float /*pixelsPerUnit*/) 
 
 // ---- Text ----
 
-namespace {
-// The context's part.
-struct DefaultFontPart {
-    std::shared_ptr<const IFontMetric> font;
-};
-
-std::shared_ptr<const IFontMetric>& DefaultFontSlot() { return Context::Current().Part<DefaultFontPart>().font; }
-}  // namespace
-
-void Text::SetDefaultFont(std::shared_ptr<const IFontMetric> font) { DefaultFontSlot() = std::move(font); }
-
 std::shared_ptr<const IFontMetric> Text::DefaultFont() {
-    auto& slot = DefaultFontSlot();
+    std::shared_ptr<const IFontMetric>& slot = Context::Current().defaultFont;
     if (!slot) {
         auto chain = FontChain::Default();
         if (chain && !chain->Faces().empty()) slot = chain;

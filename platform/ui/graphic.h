@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/context.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
@@ -121,9 +122,8 @@ class Text final : public Graphic, public ILayoutElement {
 public:
     Text();
 
-    // The font every new Text starts with (FontChain::Default() until set), the current
-    // context's.
-    static void SetDefaultFont(std::shared_ptr<const IFontMetric> font);
+    // The font every new Text starts with: the current story's Context::defaultFont, which
+    // until it is set becomes FontChain::Default() (the fake metric when that has no face).
     static std::shared_ptr<const IFontMetric> DefaultFont();
 
     // The text as UTF-8, and as UTF-16 (what positions and lengths count).

@@ -23,7 +23,7 @@ void ExpectRect(const Rect& actual, Rect expected) {
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Text::SetDefaultFont(FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
         canvas_ = &Build::MakeCanvas(world_, "Canvas", {400.0f, 300.0f}, CanvasScaler::ScaleMode::ConstantPixelSize);
         canvas_->SetScreenSize(400, 300);
         canvas_->Rebuild();

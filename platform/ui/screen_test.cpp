@@ -22,13 +22,13 @@ class ScreenTest : public Testing::RenderTest {
 protected:
     void SetUp() override {
         Testing::RenderTest::SetUp();
-        Text::SetDefaultFont(nullptr);
+        Platform::Context::Current().defaultFont = nullptr;
         auto chain = FontChain::Default();
         ASSERT_TRUE(chain && chain->HasCharacter(U'\u3042')) << "the Japanese UI font is missing";
-        Text::SetDefaultFont(chain);
+        Platform::Context::Current().defaultFont = chain;
     }
     void TearDown() override {
-        Text::SetDefaultFont(FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
         Testing::RenderTest::TearDown();
     }
 };

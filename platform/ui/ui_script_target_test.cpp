@@ -21,7 +21,7 @@ class UiScriptTest : public Testing::RenderTest {
 protected:
     void SetUp() override {
         Testing::RenderTest::SetUp();
-        Text::SetDefaultFont(FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
         dir_ = fs::temp_directory_path() / ("tw_ui_script_test_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }

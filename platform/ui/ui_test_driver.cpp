@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/context.h"
 #include "platform/render/render_device.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text_generator.h"
@@ -11,12 +12,16 @@ namespace Taleweave::Platform::UI {
 
 UiTestDriver::UiTestDriver(World& world, int screenWidth, int screenHeight)
     : world_(world), width_(screenWidth), height_(screenHeight) {
-    Canvas::SetDefaultScreenSize(screenWidth, screenHeight);
+    Context::Current().defaultScreenSize = {screenWidth, screenHeight};
+    MarkUiChanged();
     if (RenderDevice* device = RenderDevice::Current()) device->SetScreenSize(screenWidth, screenHeight);
     EventSystem::Ensure(world_);
 }
 
-UiTestDriver::~UiTestDriver() { Canvas::SetDefaultScreenSize(0, 0); }
+UiTestDriver::~UiTestDriver() {
+    Context::Current().defaultScreenSize = {};
+    MarkUiChanged();
+}
 
 void UiTestDriver::Frame(InputSnapshot input) {
     input.pointerX = pointer_.x;

@@ -10,20 +10,6 @@
 
 namespace Taleweave::Platform {
 
-namespace {
-
-// The context's part.
-struct SoundOutputPart {
-    std::shared_ptr<AudioDevice> device;
-};
-
-std::shared_ptr<AudioDevice>& SoundOutputSlot() { return Context::Current().Part<SoundOutputPart>().device; }
-
-}  // namespace
-
-void VideoPlayer::SetSoundOutput(std::shared_ptr<AudioDevice> device) { SoundOutputSlot() = std::move(device); }
-std::shared_ptr<AudioDevice> VideoPlayer::SoundOutput() { return SoundOutputSlot(); }
-
 VideoPlayer::VideoPlayer(const VideoPlayer& other)
     : Component(other),
       url_(other.url_),
@@ -232,7 +218,7 @@ void VideoPlayer::Step(double seconds) {
 }
 
 void VideoPlayer::OpenSound() {
-    std::shared_ptr<AudioDevice> device = SoundOutput();
+    std::shared_ptr<AudioDevice> device = Context::Current().soundOutput;
     if (!device) return;
     auto track = std::make_unique<VideoSound>();
     if (!track->Open(url_).empty()) return;  // no sound track, or one that cannot be decoded

@@ -6,7 +6,7 @@
 // happens in the next step after Prepare (or Play): the file is opened and its first frame
 // decoded and shown, then prepareCompleted fires (errorReceived instead when the file is
 // missing or damaged).
-// The sound track plays through the context's sound output (SetSoundOutput) as a streamed
+// The sound track plays through the story's sound output (Context::soundOutput) as a streamed
 // clip at the volume of track 0, started, paused, moved and stopped with the picture; without
 // a sound output, or for a video without sound, nothing is heard.
 
@@ -114,10 +114,6 @@ public:
     // Advances by `seconds` of playback time (negative or not finite: 0).
     void Step(double seconds);
 
-    // Where every video's sound plays (none: no sound): a part of the current context
-    // (Platform::Context). Main thread.
-    static void SetSoundOutput(std::shared_ptr<AudioDevice> device);
-    static std::shared_ptr<AudioDevice> SoundOutput();
     // The source playing the sound track; none without sound.
     const std::shared_ptr<AudioSource>& Sound() const { return sound_; }
 

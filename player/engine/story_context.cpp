@@ -1,5 +1,7 @@
 #include "player/engine/story_context.h"
 
+#include "assets/asset_services.h"
+
 namespace Taleweave::Player {
 
 namespace {
@@ -17,7 +19,7 @@ std::shared_ptr<StoryContext> StoryOf(std::shared_ptr<Platform::Context> context
 
 }  // namespace
 
-StoryContext::StoryContext() : own_(std::make_shared<Platform::Context>()), owner_(own_.get()) { owner_->Lend(*this); }
+StoryContext::StoryContext() : own_(std::make_shared<App::AssetServices>()), owner_(own_.get()) { owner_->Lend(*this); }
 
 StoryContext::StoryContext(Platform::Context& owner) : owner_(&owner) {}
 
@@ -30,7 +32,7 @@ StoryContext& StoryContext::Current() { return Platform::Context::Current().Part
 
 std::shared_ptr<StoryContext> StoryContext::CurrentShared() { return StoryOf(Platform::Context::CurrentShared()); }
 
-StoryContext::Scope::Scope() : Scope(StoryOf(std::make_shared<Platform::Context>())) {}
+StoryContext::Scope::Scope() : Scope(StoryOf(std::make_shared<App::AssetServices>())) {}
 
 StoryContext::Scope::Scope(std::shared_ptr<StoryContext> context)
     : context_(std::move(context)), scope_(ContextOf(context_)) {}

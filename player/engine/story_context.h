@@ -2,9 +2,9 @@
 // StoryContext: the wiring of one running story: the engine in use, the module registry, the
 // screen the engine takes taps from, the resource provider lookup, and the parts that the
 // modules and the scene keep for the story (their loaders, the view, the canvas size). It is
-// the story engine's part of the one context of the story (Platform::Context), which also holds
-// the parts of the layers below the engine; the story's parts are kept there too, so that one
-// object holds all of them. The stage owns one per story and makes it current; the static
+// the story engine's part of the story's record (App::AssetServices for a story made here,
+// which names the fields of the layers below the engine); the story's parts are kept there too,
+// so that one object holds all of them. The stage owns one per story and makes it current; the static
 // operations of the engine, the modules and the scene act on the current one. With no context
 // made current the process's own is. Main thread only.
 

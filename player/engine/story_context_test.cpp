@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/common_services.h"
 #include "common/resource_source.h"
 #include "platform/core/context.h"
 
@@ -24,7 +25,7 @@ TEST(StoryContext, IsThePartOfTheOneContextThatHoldsTheLowerLayersParts) {
     StoryContext::Current().Part<Loaders>().made = 2;
     EXPECT_EQ(context.Part<Loaders>().made, 2);
     auto source = std::make_shared<Common::FolderResourceSource>("content");
-    Common::IResourceSource::SetCurrent(source);
+    Common::CommonServices::Current().resourceSource = source;
     {
         StoryContext::Scope other;
         EXPECT_EQ(Common::IResourceSource::Current(), nullptr);

@@ -18,7 +18,9 @@
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
+#include "assets/asset_services.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "common/common_services.h"
 #include "common/digest.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
@@ -243,8 +245,8 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
         return out;
     }
     const auto data = Testing::FreshDir("demo_texts");
-    Platform::Context::Scope context;  // what the run wires ends with it
-    Common::UserDataArchive::SetPersistentDataPath(data);
+    App::AssetServices::Scope context;  // what the run wires ends with it
+    Common::CommonServices::Current().persistentDataPath = data;
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::WorldOptions worldOptions;
     worldOptions.logSink = sink;

@@ -17,9 +17,11 @@
 #include "app/flow/server/open_drama_step.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
+#include "assets/asset_services.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/resource_provider.h"
 #include "common/binary_serializer.h"
+#include "common/common_services.h"
 #include "common/digest.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
@@ -81,7 +83,7 @@ constexpr const char* kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
 class DramaAgainstServerTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    App::AssetServices::Scope context_;
     void SetUp() override {
         Put("manifest.xml", kManifest);
         auto image = Common::BinarySerializer::Serialize(FixtureDrama());
@@ -97,7 +99,7 @@ protected:
         server_ = std::make_unique<TestServer>(std::move(options));
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        Common::UserDataArchive::SetPersistentDataPath(data_);
+        Common::CommonServices::Current().persistentDataPath = data_;
         Platform::WorldOptions worldOptions;
         worldOptions.logSink = sink_;
         worldOptions.clock = std::make_shared<Platform::ManualClock>();
@@ -237,7 +239,7 @@ TEST_F(DramaAgainstServerTest, TheDramaOpensAndItsChapterFileComesThroughTheProv
     EXPECT_EQ(server_->Log().CountOf("PROTOCOL"), 0u) << ::testing::PrintToString(server_->Log().Lines());
 
     // The next start takes the drama from "drama.dat": the drama file is no longer needed.
-    App::Resources::SetProvider(nullptr);
+    Common::CommonServices::Current().resourceSource = nullptr;
     fs::remove(content_ / "drama.bin");
     auto again = Start();
     ASSERT_TRUE(again && again->drama);

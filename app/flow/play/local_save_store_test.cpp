@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/asset_services.h"
 #include "common/binary_serializer.h"
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
 #include "platform/core/context.h"
@@ -30,13 +32,13 @@ SaveData Save(std::string chapter, std::optional<std::string> command = std::nul
 class LocalSaveStoreTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    Platform::Context::Scope context_;
+    AssetServices::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_localsave_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
-        Common::UserDataArchive::SetPersistentDataPath(root_);
+        Common::CommonServices::Current().persistentDataPath = root_;
         log_.SetSink(sink_);
     }
     void TearDown() override { fs::remove_all(root_); }

@@ -9,6 +9,7 @@
 #include "app/flow/server/drama_paths.h"
 #include "app/flow/server/task_runner.h"
 #include "assets/delivery/resource_provider.h"
+#include "common/common_services.h"
 
 namespace Taleweave::App {
 
@@ -96,7 +97,7 @@ OpenDramaStep MakeOpenDramaStep(ServerClient& client, OpenDramaOptions options) 
                         auto provider = std::make_shared<WebResourceProvider>(
                             ResourceEntriesOf(list), true, cacheFolder, fs::path(), shared->provider);
                         provider->RemoveStaleFiles();
-                        if (shared->installAsDefault) Resources::SetProvider(provider);
+                        if (shared->installAsDefault) Common::CommonServices::Current().resourceSource = provider;
                         onOpened(OpenedDrama{drama, provider});
                     },
                     onFailure);

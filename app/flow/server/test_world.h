@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/clock.h"
@@ -24,7 +25,7 @@ struct TestWorld {
     explicit TestWorld(const std::string& name)
         : dir(std::filesystem::temp_directory_path() / ("tw-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir);
-        Common::UserDataArchive::SetPersistentDataPath(dir);
+        Common::CommonServices::Current().persistentDataPath = dir;
         Platform::WorldOptions options;
         options.logSink = sink;
         options.clock = clock;

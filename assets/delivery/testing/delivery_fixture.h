@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_services.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
@@ -53,6 +54,7 @@ inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
 
 class DeliveryTest : public ::testing::Test {
 protected:
+    AssetServices::Scope story_;  // what a test wires ends with it
     LoopbackContentServer server_;
     TempFolder dir_;
     DownloadWorker worker_{ShortLimits()};

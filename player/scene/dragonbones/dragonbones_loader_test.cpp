@@ -14,6 +14,7 @@
 
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
+#include "common/common_services.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
@@ -77,11 +78,11 @@ protected:
     void SetUp() override {
         NodeTest::SetUp();
         source_ = std::make_shared<MemorySource>();
-        App::SetDefaultResourceSource(source_);
+        Common::CommonServices::Current().resourceSource = source_;
         png_ = PngBytes(4, 2);
     }
     void TearDown() override {
-        App::SetDefaultResourceSource(nullptr);
+        Common::CommonServices::Current().resourceSource = nullptr;
         DragonbonesLoader::ArmatureCache().Clear();
         DragonbonesLoader::AtlasCache().Clear();
         NodeTest::TearDown();
@@ -245,7 +246,7 @@ TEST_F(LoaderTest, CachesBelongToOneSourceAndFillOnlyWhileRetaining) {
 
     auto other = std::make_shared<MemorySource>(*source_);
     other->reads.clear();
-    App::SetDefaultResourceSource(other);
+    Common::CommonServices::Current().resourceSource = other;
     ASSERT_TRUE([&] {
         std::shared_ptr<DragonBonesData> out;
         DragonbonesLoader::Load({"p_ske.json"}, [&](std::shared_ptr<DragonBonesData> d) { out = std::move(d); });

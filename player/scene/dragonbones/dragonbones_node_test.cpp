@@ -12,6 +12,7 @@
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "common/binary_serializer.h"
+#include "common/common_services.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/engine/story_context.h"
@@ -718,7 +719,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
                                    folder / "chars" / file);
     }
     ASSERT_EQ(Platform::WritePng((folder / "chars" / "face_tex.png").string(), Testing::SquaresImage()), "");
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder));
+    Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(folder);
 
     auto desc = FaceDescription();
     desc->path = "chars/face_ske.json";
@@ -747,7 +748,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
         EndFrame();
     }
     EXPECT_TRUE(texture.expired());
-    App::SetDefaultResourceSource(nullptr);
+    Common::CommonServices::Current().resourceSource = nullptr;
     DragonbonesLoader::ArmatureCache().Clear();
     DragonbonesLoader::AtlasCache().Clear();
     std::filesystem::remove_all(folder);
@@ -757,7 +758,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
 // a skin node dresses it for winter.
 TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     const char* dir = std::getenv("TW_TEST_DATA");
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(
+    Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
         std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
     auto hero = std::make_shared<DragonbonesNode::Description>();
     hero->id = "hero";
@@ -812,7 +813,7 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     EXPECT_EQ(Shown(*node, "tag_eyes"), "eyes_happy");  // the skin leaves the face alone
     node->Destroy();
     cache.Release();
-    App::SetDefaultResourceSource(nullptr);
+    Common::CommonServices::Current().resourceSource = nullptr;
     DragonbonesLoader::ArmatureCache().Clear();
     DragonbonesLoader::AtlasCache().Clear();
 }
@@ -835,7 +836,7 @@ protected:
     void SetUp() override {
         DragonbonesNodeTest::SetUp();
         const char* dir = std::getenv("TW_TEST_DATA");
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(
+        Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
             std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
         desc_ = std::make_shared<DragonbonesNode::Description>();
         desc_->id = "signal";
@@ -858,7 +859,7 @@ protected:
         if (node_) node_->Destroy();
         node_.reset();
         cache_.Release();
-        App::SetDefaultResourceSource(nullptr);
+        Common::CommonServices::Current().resourceSource = nullptr;
         DragonbonesLoader::ArmatureCache().Clear();
         DragonbonesLoader::AtlasCache().Clear();
         DragonbonesNodeTest::TearDown();

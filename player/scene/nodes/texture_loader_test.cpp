@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "assets/default_source.h"
+#include "common/common_services.h"
 #include "common/resource_source.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
@@ -29,10 +30,10 @@ protected:
                                                                                     return Testing::Rgba{9, 8, 7, 255};
                                                                                 })),
             "");
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder_));
+        Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(folder_);
     }
     void TearDown() override {
-        App::SetDefaultResourceSource(nullptr);
+        Common::CommonServices::Current().resourceSource = nullptr;
         std::filesystem::remove_all(folder_);
         NodeTest::TearDown();
     }

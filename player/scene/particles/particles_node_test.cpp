@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_services.h"
 #include "assets/default_source.h"
+#include "common/common_services.h"
 #include "common/resource_source.h"
 #include "platform/core/world.h"
 #include "platform/host/png_file.h"
@@ -48,6 +50,7 @@ std::string Emitter(int id, const char* name, const char* frame) {
 
 class ParticlesNodeTest : public Platform::Testing::RenderTest {
 protected:
+    App::AssetServices::Scope story_;  // what a test wires ends with it
     void SetUp() override {
         RenderTest::SetUp();
         root_ = fs::temp_directory_path() / ("tw_particles_" + std::to_string(::getpid()) + "_" +
@@ -61,7 +64,7 @@ protected:
         });
         ASSERT_EQ(Platform::WritePng((root_ / "fx/atlas.png").string(), picture), "");
         previous_ = App::DefaultResourceSource();
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(root_));
+        Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(root_);
         node_ = &AddParticlesNode(world_.CreateObject("particles node"));
         parent_ = TransformNodeInstance::Create("scene object", nullptr);
         parent_->SetTopWorld(&world_);
@@ -71,7 +74,7 @@ protected:
         parent_.reset();
         for (Platform::Object* object : world_.Roots()) world_.Destroy(object);
         world_.Tick(0.0f);
-        App::SetDefaultResourceSource(previous_);
+        Common::CommonServices::Current().resourceSource = previous_;
         fs::remove_all(root_);
         RenderTest::TearDown();
     }
@@ -265,7 +268,8 @@ class PetalsTest : public ParticlesNodeTest {
 protected:
     // The node of the petals bundle `bundle` of the test data, with the log captured.
     ParticlesNodeInstance* Petals(const char* bundle) {
-        App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA")));
+        Common::CommonServices::Current().resourceSource =
+            std::make_shared<Common::FolderResourceSource>(std::getenv("TW_TEST_DATA"));
         world_.Log().SetSink(capture_);
         auto d = std::make_shared<ParticlesNode::Description>();
         d->id = "petals";

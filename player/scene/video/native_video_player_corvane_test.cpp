@@ -10,6 +10,7 @@
 
 #include "common/digest.h"
 #include "platform/audio/audio_device.h"
+#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
@@ -140,7 +141,7 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     std::string error;
     std::shared_ptr<Platform::AudioDevice> device = Platform::OpenAudioDevice(options, error);
     if (!device) GTEST_SKIP() << error;
-    Platform::VideoPlayer::SetSoundOutput(device);
+    Platform::Context::Current().soundOutput = device;
     const std::string tone = (root_ / "tone.mp4").string();
     ASSERT_EQ(Platform::Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
     NativeVideoPlayer player(*world_);
@@ -172,7 +173,7 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     player.Pause();
     EXPECT_TRUE(Engine(player).Sound()->IsPaused());
     player.Release();
-    Platform::VideoPlayer::SetSoundOutput(nullptr);
+    Platform::Context::Current().soundOutput = nullptr;
     NativeVideoPlayer::SetGlobalVolume(1.0f);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/common_services.h"
 #include "common/resource_source.h"
 #include "platform/render/material.h"
 #include "platform/video/testing/video_clips.h"
@@ -32,7 +33,8 @@ protected:
         std::filesystem::create_directories(dir_ / "content");
         ::setenv("TW_HOME", (dir_ / "home").c_str(), 1);
         NodeTest::SetUp();  // the videos' kind is chosen in the fixture's own story context
-        Common::IResourceSource::SetCurrent(std::make_shared<Common::FolderResourceSource>(dir_ / "content"));
+        Common::CommonServices::Current().resourceSource =
+            std::make_shared<Common::FolderResourceSource>(dir_ / "content");
         node_ = &world_->CreateObject("video node type").AddComponent<VideoNode>();
         ASSERT_EQ(Platform::Testing::WriteClip((dir_ / "content" / "clip.mp4").string(),
                                                {.width = 32, .height = 16, .frames = 4}),
@@ -43,7 +45,7 @@ protected:
     }
     void TearDown() override {
         cache_.Release();
-        Common::IResourceSource::SetCurrent(nullptr);
+        Common::CommonServices::Current().resourceSource = nullptr;
         NodeTest::TearDown();
         ::unsetenv("TW_HOME");
         std::filesystem::remove_all(dir_);
@@ -127,7 +129,7 @@ TEST_F(VideoNodeTest, DevicePathsAndAllowedWebAddressesReachThePlayerElseTheSour
         SCOPED_TRACE(c.location);
         auto source = std::make_shared<AddressedSource>();
         source->location = c.location;
-        Common::IResourceSource::SetCurrent(source);
+        Common::CommonServices::Current().resourceSource = source;
         const size_t errors = log_->Count(Platform::LogLevel::Error);
         VideoFileLoader loader;
         bool completed = false;

@@ -70,7 +70,7 @@ protected:
         Platform::Testing::RenderTest::SetUp();
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain && chain->HasCharacter(U'\u3042')) << "the Japanese UI font is missing";
-        Platform::UI::Text::SetDefaultFont(chain);
+        Platform::Context::Current().defaultFont = chain;
         RegisterCommandTypes();
         Platform::WorldOptions options;
         options.logSink = log_;
@@ -98,7 +98,7 @@ protected:
         adapter_.reset();
         driver_.reset();
         world_.reset();
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::Testing::RenderTest::TearDown();
     }
 

@@ -21,7 +21,7 @@ namespace {
 class GameViewAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::WorldOptions options;
         options.logSink = std::make_shared<Platform::CaptureSink>();
         world_ = std::make_unique<Platform::World>(std::move(options));

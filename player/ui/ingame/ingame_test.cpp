@@ -23,7 +23,7 @@ using Platform::UI::Text;
 class InGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::WorldOptions options;
         options.logSink = log_;
         world_ = std::make_unique<Platform::World>(std::move(options));

@@ -72,7 +72,7 @@ protected:
         RenderTest::SetUp();
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain) << "the UI fonts are missing";
-        Platform::UI::Text::SetDefaultFont(chain);
+        Platform::Context::Current().defaultFont = chain;
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"MENU_TITLE", "Menu"},
             {"MENU_RESTART", "Restart"},
@@ -101,7 +101,7 @@ protected:
         MenuClock::Set(clock_);
     }
     void TearDown() override {
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         RenderTest::TearDown();
     }
 

@@ -137,7 +137,7 @@ TEST(BacklogStripStyleTags, RemovesWhatErasingEachTagRemoved) {
 class BacklogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         canvas_ = &Platform::UI::Build::MakeCanvas(world_, "Canvas");
         backlog_ = &Build::BacklogScreen(canvas_->GetObject());
         list_ = backlog_->_scrollView.Get();

@@ -108,7 +108,7 @@ protected:
         Platform::Testing::RenderTest::SetUp();
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
-        Text::SetDefaultFont(fonts);
+        Platform::Context::Current().defaultFont = fonts;
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"BUTTON_YES", "Yes"},
             {"BUTTON_NO", "No"},
@@ -143,7 +143,7 @@ protected:
     void TearDown() override {
         driver_.reset();
         world_.reset();
-        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::Testing::RenderTest::TearDown();
     }
 

@@ -31,7 +31,7 @@ public:
 class ModalsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         canvas_ = &Platform::UI::Build::MakeCanvas(world_, "Canvas");
     }
 

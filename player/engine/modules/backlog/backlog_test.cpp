@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/guid.h"
 #include "player/engine/commands/ui.h"
@@ -44,7 +45,7 @@ protected:
                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        Common::UserDataArchive::SetPersistentDataPath(dir_);
+        Common::CommonServices::Current().persistentDataPath = dir_;
         backlog_ = std::make_unique<Backlog>();
         Engine::RegisterModule<Backlog>(*backlog_, true, 0);
     }

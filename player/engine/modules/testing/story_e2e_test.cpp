@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/binary_serializer.h"
+#include "common/common_services.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
 #include "platform/core/guid.h"
@@ -93,7 +94,7 @@ protected:
         StoryWorld::SetUp();
         dir_ = fs::temp_directory_path() / ("tw_story_e2e_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
         fs::create_directories(dir_);
-        Common::UserDataArchive::SetPersistentDataPath(dir_);
+        Common::CommonServices::Current().persistentDataPath = dir_;
         Content::SetView(view_);
         Content::SetListener(listener_);
         Audio::UseLoaders<ClipLoader, ClipLoader>();

@@ -4,6 +4,7 @@
 
 #include "assets/default_source.h"
 #include "common/binary_serializer.h"
+#include "common/common_services.h"
 #include "common/content_loader.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
@@ -67,11 +68,11 @@ void StoredSceneTest::SetUp() {
     types.AddComponent<TransformNode>();
     AddSceneNodeTypes(types);
     AddNodeTypes(types);
-    App::SetDefaultResourceSource(std::make_shared<Common::FolderResourceSource>(folder_));
+    Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(folder_);
 }
 
 void StoredSceneTest::TearDown() {
-    App::SetDefaultResourceSource(nullptr);
+    Common::CommonServices::Current().resourceSource = nullptr;
     Scene2D::SetDescriptions(std::nullopt);
     Scene2D::SetSceneLayers(std::nullopt);
     if (target_ && device_) device_->RenderTextures().ReleaseTemporary(target_);

@@ -5,6 +5,7 @@
 
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
+#include "common/common_services.h"
 #include "platform/host/png_file.h"
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
@@ -53,7 +54,7 @@ void SpineTest::SetUp() {
     ASSERT_EQ(Platform::WritePng((folder_ / "chars/arm.png").string(), page1), "");
     ASSERT_EQ(Platform::WritePng((folder_ / "chars/arm2.png").string(), page2), "");
     source_ = std::make_shared<CountingSource>(folder_);
-    App::SetDefaultResourceSource(source_);
+    Common::CommonServices::Current().resourceSource = source_;
     cache_ = std::make_unique<ResourceCache>();
 }
 
@@ -62,7 +63,7 @@ void SpineTest::TearDown() {
     EndFrame();
     if (cache_) cache_->Release();
     cache_.reset();
-    App::SetDefaultResourceSource(nullptr);
+    Common::CommonServices::Current().resourceSource = nullptr;
     NodeTest::TearDown();
     std::filesystem::remove_all(folder_);
 }

@@ -22,7 +22,7 @@ namespace Taleweave::Player::UI::Testing {
 class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
+        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         I18NString::SetI18N(std::map<std::string, std::string>{{"SHOP_RUBIES_FORMAT", "{0} rubies"},
                                                                {"SHOP_RUBIES_FORMAT_ONE", "1 ruby"},
                                                                {"SHOP_TICKETS_FORMAT", "{0} tickets"},
