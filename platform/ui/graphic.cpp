@@ -218,11 +218,10 @@ void Text::PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) {
         pictureExtents_ = extents;
         pictureScale_ = scale;
         texture_.reset();
-        // Laid out again in screen pixels: sizes and the box scaled, so glyphs are not stretched.
-        TextGenerationSettings settings = GetGenerationSettings({extents.x * scale, extents.y * scale});
-        settings.sizeScale = scale;
+        // Laid out again in screen pixels: sizes and the box scaled, so glyphs are not stretched,
+        // and never showing less than the layout in units, which every other reader goes by.
         TextGenerator pixels;
-        pixels.Populate(text16_, settings);
+        pixels.PopulateScaled(text16_, GetGenerationSettings(extents), scale, CachedTextGenerator());
         const int w = static_cast<int>(std::ceil(extents.x * scale));
         const int h = static_cast<int>(std::ceil(extents.y * scale));
         if (settings_.font && RenderDevice::Current() != nullptr && pixels.CharacterCountVisible() > 0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -282,6 +283,32 @@ TEST_F(ScreenTest, TextIsDrawnAtThePixelDensityAndAgainWhenItsColourChanges) {
     image.PopulateQuads(quads, 1.0f);
     EXPECT_EQ(quads[0].rect, (Rect{-20, -5, 40, 10}));
     EXPECT_FLOAT_EQ(image.PreferredWidth(), 40);
+}
+
+TEST_F(ScreenTest, TextAtAPixelDensityNotAWholeNumberDrawsEveryLine) {
+    for (const float scale : {720.0f / 540.0f, 0.75f}) {
+        const int w = static_cast<int>(std::lround(kWidth * scale));
+        const int h = static_cast<int>(std::lround(kHeight * scale));
+        World world(logSink_);
+        UiTestDriver driver(world, w, h);
+        driver.SetTarget(Target(w, h));
+        Canvas& canvas = Build::MakeCanvas(world, "Scaled", {kWidth, kHeight});
+        Build::Panel(canvas.GetObject(), "Background", Color::White());
+        // Three lines of the fake metric at 17: each 17 high, four advances of 9 wide. The
+        // rectangle holds them exactly, as a layout group would size it.
+        Text& label = Build::Label(canvas.GetObject(), "Label", "aaaa\nbbbb\ncccc", 17, {0, 0, 0, 1});
+        label.SetFont(FakeFontMetric::Instance());
+        RectTransform::Of(label.GetObject()).Place({0, 1}, {10, -10}, {36, 51});
+        driver.Step(2);
+        ASSERT_NEAR(canvas.ScaleFactor(), scale, 1e-4f);
+        ASSERT_EQ(label.CachedTextGenerator().Lines().size(), 3u);
+        const PixelImage shot = driver.Screenshot({1, 1, 1, 1});
+        for (int line = 0; line < 3; ++line) {
+            const auto px = [&](float units) { return static_cast<int>(std::lround(units * scale)); };
+            EXPECT_GT(CountDark(shot, px(10), px(10.0f + 17.0f * line), px(46), px(10.0f + 17.0f * (line + 1))), 0)
+                << "line " << line << " at " << scale;
+        }
+    }
 }
 
 TEST_F(ScreenTest, CanvasInACameraWorldDrawsThereAndTakesClicksThroughIt) {

@@ -13,6 +13,13 @@ constexpr size_t kMaxTextUnits = 64 * 1024;
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
+// A size in units at `scale` pixels a unit: rounded down (a hair of float error aside), so that
+// a line is never taller or a glyph wider than the scaled box it was laid out for.
+int Scaled(int size, float scale) {
+    if (scale == 1.0f) return size;
+    return Font::ClampPixelSize(static_cast<int>(std::floor(static_cast<float>(size) * scale + 1e-3f)));
+}
+
 float AlignX(TextAnchor a) {
     switch (a) {
         case TextAnchor::UpperCenter:
@@ -135,10 +142,7 @@ std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int b
                     break;
                 case TagKind::Size:
                     if (tag.closing) applied = !sizes.empty() && (sizes.pop_back(), true);
-                    else
-                        sizes.push_back(tagScale == 1.0f ? tag.size
-                                                         : Font::ClampPixelSize(static_cast<int>(
-                                                               std::lround(static_cast<float>(tag.size) * tagScale))));
+                    else sizes.push_back(Scaled(tag.size, tagScale));
                     break;
                 case TagKind::Color:
                     if (tag.closing) applied = !colors.empty() && (colors.pop_back(), true);
@@ -308,11 +312,6 @@ void TextGenerator::Layout(const std::vector<StyledChar>& chars, const TextGener
 
 namespace {
 
-int Scaled(int size, float scale) {
-    if (scale == 1.0f) return size;
-    return Font::ClampPixelSize(static_cast<int>(std::lround(static_cast<float>(size) * scale)));
-}
-
 std::vector<StyledChar> Parse(std::u16string_view text, const TextGenerationSettings& s, int baseSize) {
     return ParseRichText(text, s.richText, baseSize, s.fontStyle, s.color, s.sizeScale);
 }
@@ -358,6 +357,36 @@ bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSetti
     trial = s;
     trial.fontSize = best;
     Layout(Parse(text, s, best), trial, wrap, s.generationExtents.x);
+    return true;
+}
+
+bool TextGenerator::PopulateScaled(std::u16string_view text, const TextGenerationSettings& settings, float scale,
+                                   const TextGenerator& units) {
+    if (!std::isfinite(scale) || scale <= 0.0f) scale = 1.0f;
+    TextGenerationSettings s = settings;
+    s.generationExtents = {settings.generationExtents.x * scale, settings.generationExtents.y * scale};
+    s.sizeScale = scale;
+    if (!Populate(text, s)) return false;
+    if (scale == 1.0f) return true;
+    constexpr float kSlack = 0.001f;
+    const auto over = [](float needed, float room) { return needed > room + kSlack; };
+    const Vector2 box = s.generationExtents;
+    const Vector2 unitBox = settings.generationExtents;
+    const Vector2 unitSize = units.TextSize();
+    const auto showsLess = [&] {
+        return CharacterCountVisible() < units.CharacterCountVisible() ||
+               (over(textSize_.x, box.x) && !over(unitSize.x, unitBox.x)) ||
+               (over(textSize_.y, box.y) && !over(unitSize.y, unitBox.y));
+    };
+    // A best fit falls short only at its smallest size: that one steps down, the others with it.
+    const int base =
+        std::max(1, settings.resizeTextForBestFit ? std::min(settings.resizeTextMinSize, settings.resizeTextMaxSize)
+                                                  : settings.fontSize);
+    for (int pixels = Scaled(base, scale) - 1; pixels >= 1 && showsLess(); --pixels) {
+        // Half a pixel over, so that rounding down gives `pixels` for the base size.
+        s.sizeScale = (static_cast<float>(pixels) + 0.5f) / static_cast<float>(base);
+        Populate(text, s);
+    }
     return true;
 }
 

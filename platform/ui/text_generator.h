@@ -54,8 +54,8 @@ struct TextGenerationSettings {
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
     Vector2 generationExtents;  // width and height of the box
-    // Every size (the font size, size tags, best-fit bounds) is multiplied by this and rounded:
-    // the same text laid out in device pixels rather than canvas units.
+    // Every size (the font size, size tags, best-fit bounds) is multiplied by this and rounded
+    // down to a whole pixel: the same text laid out in device pixels rather than canvas units.
     float sizeScale = 1.0f;
 };
 
@@ -94,7 +94,7 @@ struct StyledChar {
 };
 
 // Parses rich text (or, with `rich` false, takes every character literally); the sizes of
-// size tags are multiplied by `tagScale` (and rounded).
+// size tags are multiplied by `tagScale` (and rounded down).
 std::vector<StyledChar> ParseRichText(std::u16string_view text, bool rich, int baseSize, unsigned baseStyle,
                                       Color baseColor, float tagScale = 1.0f);
 // The visible text of rich text, tags removed.
@@ -105,6 +105,13 @@ public:
     // Lays out `text`; false when there is no font.
     bool Populate(std::u16string_view text, const TextGenerationSettings& settings);
     bool PopulateUtf8(std::string_view text, const TextGenerationSettings& settings);
+    // Lays out `text` as `settings` would, in a box `scale` times as large with every size
+    // scaled: the text drawn at `scale` pixels a unit. Whole-pixel sizes do not grow in step
+    // with the box, so where this layout shows less than `units` (the same text laid out in
+    // units) does, fewer characters or lines past the box, it is laid out a pixel smaller at a
+    // time until it shows as much.
+    bool PopulateScaled(std::u16string_view text, const TextGenerationSettings& settings, float scale,
+                        const TextGenerator& units);
 
     // Width of the text with no wrapping, and height with wrapping at the extents' width.
     float GetPreferredWidth(std::u16string_view text, const TextGenerationSettings& settings);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/font_chain.h"
 #include "platform/ui/text_generator.h"
 
@@ -172,6 +175,67 @@ TEST(FontChainTest, FallsBackToTheJapaneseFace) {
     EXPECT_NEAR(chain->Advance(U'\u3042', 20, KStyleNormal), 20, 1);
     EXPECT_LT(chain->Advance(U'i', 20, KStyleNormal), 12);
     EXPECT_EQ(chain->Advance(U'a', 20, KStyleBold) >= chain->Advance(U'a', 20, KStyleNormal), true);
+}
+
+// A text laid out in units in a box it just fits, then drawn at pixel densities that are not
+// whole numbers: every character the units show is placed, and every line has ink.
+TEST(TextRenderTest, ScaledPictureShowsEveryLineTheUnitsShow) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<const IFontMetric> font;
+        std::u16string text;
+        int size;
+        float width;  // 0: the widest line
+        bool bestFit = false;
+    };
+    const std::shared_ptr<const IFontMetric> fake = FakeFontMetric::Instance();
+    const auto chain = FontChain::Default();
+    ASSERT_TRUE(chain && !chain->Faces().empty()) << "no UI fonts found";
+    const std::shared_ptr<const IFontMetric> real = chain;
+    const Case cases[] = {
+        // 17 x 4/3 = 22.7 and 17 x 0.75 = 12.75: rounded up, three lines no longer fit.
+        {"three lines", fake, u"aaaa\nbbbb\ncccc", 17, 0},
+        // 16 x 4/3 = 21.3: the narrow advance of 11 makes the long word wider than its line.
+        {"a word as wide as its line", fake, u"aaaaaaaaaa bbbb", 16, 80},
+        {"a best fit at its smallest size", fake, u"aaaa\nbbbb\ncccc", 17, 0, true},
+        {"sizes of size tags", fake, u"aa\n<size=17>bbbb</size>\ncc", 12, 0},
+        {"Latin", real, u"The service is under maintenance until noon. We are sorry for the wait.", 20, 300},
+        {"Japanese", real, u"ただいまメンテナンス中です。終了までしばらくお待ちください。", 20, 260},
+    };
+    for (const Case& c : cases) {
+        TextGenerationSettings s;
+        s.font = c.font;
+        s.fontSize = c.size;
+        s.resizeTextForBestFit = c.bestFit;
+        s.resizeTextMinSize = c.size;
+        s.resizeTextMaxSize = c.size + 10;
+        s.generationExtents = {c.width > 0 ? c.width : 1000.0f, 1000.0f};
+        TextGenerator units;
+        ASSERT_TRUE(units.Populate(c.text, s));
+        s.generationExtents = {c.width > 0 ? c.width : units.TextSize().x, units.TextSize().y};
+        ASSERT_TRUE(units.Populate(c.text, s));
+        ASSERT_TRUE(units.Fitted()) << c.what;
+        ASSERT_GE(units.Lines().size(), 2u) << c.what;
+        for (const float scale : {720.0f / 540.0f, 0.75f, 2.0f}) {
+            const std::string what = std::string(c.what) + " at " + std::to_string(scale);
+            TextGenerator pixels;
+            ASSERT_TRUE(pixels.PopulateScaled(c.text, s, scale, units));
+            EXPECT_EQ(pixels.CharacterCountVisible(), units.CharacterCountVisible()) << what;
+            const int w = static_cast<int>(std::ceil(s.generationExtents.x * scale));
+            const int h = static_cast<int>(std::ceil(s.generationExtents.y * scale));
+            EXPECT_LE(pixels.TextSize().x, static_cast<float>(w)) << what;
+            EXPECT_LE(pixels.TextSize().y, static_cast<float>(h)) << what;
+            const PixelImage picture = pixels.Render(*c.font, w, h);
+            ASSERT_EQ(picture.height, h) << what;
+            for (const UILineInfo& line : pixels.Lines()) {
+                int ink = 0;
+                for (int y = static_cast<int>(line.topY); y < std::min(h, static_cast<int>(line.topY + line.height));
+                     ++y)
+                    for (int x = 0; x < w; ++x) ink += picture.At(x, y)[3] > 0 ? 1 : 0;
+                EXPECT_GT(ink, 0) << what << ": no ink in the line at " << line.topY;
+            }
+        }
+    }
 }
 
 TEST(TextRenderTest, PictureHoldsRunColours) {
