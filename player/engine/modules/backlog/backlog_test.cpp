@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "common/user_data_archive.h"
 #include "platform/core/guid.h"
@@ -10,6 +11,7 @@
 #include "player/engine/modules/backlog/backlog_key.h"
 #include "player/engine/modules/richtext/utf16.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -137,6 +139,25 @@ TEST_F(BacklogTest, JapaneseLinesAreStoredPlainAndWrapped) {
     std::u16string joined = wide;
     std::erase(joined, u'\n');
     EXPECT_EQ(joined, u"ハナ: 今日はとても良い天気ですね。散歩に行きましょう！");
+}
+
+// For every command class: what the module answers, what it puts on the timeline and what the
+// backlog holds once that has run.
+TEST_F(BacklogTest, EachCommandClassReachesItsHandler) {
+    const Common::JsonImage fields = {{"id", "c"}, {"speaker", "Ann"}, {"text", "Hi"}};
+    std::map<std::string, std::string> handled;
+    for (const auto& sample : EveryCommandClass(fields)) {
+        backlog_->Clear();
+        Animator animator;
+        ResourceCache cache;
+        std::string digest = backlog_->Apply(animator, sample.command, cache) ? "taken" : "-";
+        digest += ScheduleOf(animator, "c");
+        animator.Tick(0.0f);
+        digest += " | " + backlog_->GetText();
+        if (digest != "- | ") handled.emplace(sample.name, digest);
+    }
+    const std::map<std::string, std::string> expected = {{"Text", "- e | Ann: Hi\n"}};
+    EXPECT_EQ(handled, expected);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/core/input.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -235,6 +237,36 @@ TEST_F(QteTest, OtherCommandsAreNotTaken) {
     EXPECT_FALSE(qte_->Apply(animator, Expr("e", 0.0f, "x++"), cache));
     EXPECT_FALSE(qte_->Apply(animator, nullptr, cache));
     EXPECT_FALSE(animator.HasEvent("e"));
+}
+
+// For every command class: whether the module takes it, what it puts on the timeline, the
+// frames preparing it asks for, and the game its start installs.
+TEST_F(QteTest, EachCommandClassReachesItsHandler) {
+    static std::vector<std::string> requested;
+    QTE::SetFrameRequest([](IResourcePreloader&, std::string_view name) { requested.emplace_back(name); });
+    const Common::JsonImage fields = {
+        {"id", "c"}, {"count", 3}, {"time", 2.0}, {"frames", {"f1.png", "f2.png"}}, {"nextID", "won"}};
+    std::map<std::string, std::string> handled;
+    for (const auto& sample : EveryCommandClass(fields)) {
+        requested.clear();
+        ResourceCache cache;
+        qte_->PrepareResources({sample.command}, cache);
+        Animator animator;
+        qte_->BeginBatch(animator, {}, cache);
+        std::string digest = qte_->Apply(animator, sample.command, cache) ? "taken" + ScheduleOf(animator, "c") : "-";
+        for (const auto& frame : requested) digest += " asks " + frame;
+        animator.Tick(0.0f);
+        if (const auto* count = dynamic_cast<const QTE::CountGame*>(qte_->Game())) {
+            digest +=
+                " | count " + std::to_string(count->requiredPresses) + " in " + std::to_string(count->remainingTime);
+        } else if (dynamic_cast<const QTE::RythmGame*>(qte_->Game()) != nullptr) {
+            digest += " | rythm";
+        }
+        if (digest != "-") handled.emplace(sample.name, digest);
+    }
+    const std::map<std::string, std::string> expected = {{"Count", "taken E / | count 3 in 2.000000"},
+                                                         {"Rythm", "taken E / asks f1.png asks f2.png | rythm"}};
+    EXPECT_EQ(handled, expected);
 }
 
 }  // namespace

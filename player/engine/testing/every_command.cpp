@@ -1,0 +1,48 @@
+#include "player/engine/testing/every_command.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "player/engine/command_types.h"
+
+namespace Taleweave::Player::Testing {
+
+std::vector<CommandSample> EveryCommandClass(const Common::JsonImage& fields) {
+    RegisterCommandTypes();
+    const Common::ClassInfo& command = Common::ClassOf<Command>();
+    std::vector<CommandSample> samples;
+    for (const Common::ClassInfo* type : Common::RegisteredClasses()) {
+        if (!type->IsA(command) || !type->CanCreate()) continue;
+        Common::JsonImage image = {{"$type", std::string(type->Name())}};
+        for (const auto& [name, value] : fields.items()) {
+            if (type->FindField(name) != nullptr) image[name] = value;
+        }
+        samples.push_back({std::string(type->ShortName()), Common::ObjectFromJson(image).As<Command>()});
+    }
+    std::sort(samples.begin(), samples.end(),
+              [](const CommandSample& a, const CommandSample& b) { return a.name < b.name; });
+    const auto twice = std::adjacent_find(samples.begin(), samples.end(),
+                                          [](const auto& a, const auto& b) { return a.name == b.name; });
+    if (twice != samples.end()) throw std::logic_error("two command classes are named " + twice->name);
+    return samples;
+}
+
+std::string ScheduleOf(const Animator& animator, const std::string& commandId) {
+    std::string out;
+    for (std::size_t section = 0; section < animator.SectionCount(); ++section) {
+        if (section > 0) out += " /";
+        for (const auto& entry : animator.SectionAt(section).events) {
+            const bool own = entry->id == commandId;
+            out += ' ';
+            if (entry->IsLerp()) {
+                out += own ? 'L' : 'l';
+                out += std::to_string(static_cast<const Animator::Lerp&>(*entry).order);
+            } else {
+                out += own ? 'E' : 'e';
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace Taleweave::Player::Testing

@@ -1,0 +1,29 @@
+#pragma once
+// One record of every command class the story reads, for tests that go over all of them
+// (which module takes each class, and what it does with it).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/reflect/json_image.h"
+#include "player/engine/animator.h"
+#include "player/engine/command.h"
+
+namespace Taleweave::Player::Testing {
+
+struct CommandSample {
+    std::string name;  // the class's stored name without its namespace, e.g. "MoveCameraIDS"
+    std::shared_ptr<Command> command;
+};
+
+// A new record of every registered command class that can be made, in order of name, each
+// with those of `fields` (a JSON object of field names and values) that its class has.
+std::vector<CommandSample> EveryCommandClass(const Common::JsonImage& fields);
+
+// The entries of a timeline, section by section ("/" between sections): "E" an event with
+// the id `commandId`, "e" one with another id or none; "L<order>" and "l<order>" the same for
+// lerps.
+std::string ScheduleOf(const Animator& animator, const std::string& commandId);
+
+}  // namespace Taleweave::Player::Testing
