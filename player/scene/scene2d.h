@@ -219,9 +219,11 @@ public:
     // scene is loaded.
     bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
     // The place and scale a move aims at, worked out anew on every call.
-    Placement ResolveTarget(const Commands::Scene2D::MoveObject& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveObjectXY& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveObjectID& command) const;
     // The camera placement a camera move aims at.
-    Placement ResolveTarget(const Commands::Scene2D::MoveCamera& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveCameraXY& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveCameraID& command) const;
 
     // ---- order, depth, colour ----
     // Layer i of n gets depth spacing x (objects x (n - i)); objects are ranked by `order`
@@ -312,15 +314,54 @@ private:
     void ServeDrag();
     Placement ResolveObjectTarget(const std::string& targetId, const std::string& anchor) const;
     Placement ResolveCameraTarget(const std::string& targetId, const std::string& anchor) const;
+    // What Apply picks by the command's class: each puts its command on the timeline.
+    void ScheduleAddObject(const std::shared_ptr<Commands::Scene2D::AddObject>& command, Animator& animator,
+                           IResourceSource& resources);
+    void ScheduleSetObjectVars(const std::shared_ptr<Commands::Scene2D::SetObjectVars>& command, Animator& animator,
+                               IResourceSource& resources);
+    void ScheduleRemoveObject(const std::shared_ptr<Commands::Scene2D::RemoveObject>& command, Animator& animator,
+                              IResourceSource& resources);
+    template <class Move>
+    void ScheduleMoveObject(const std::shared_ptr<Move>& command, Animator& animator, IResourceSource& resources);
+    void ScheduleFollowObject(const std::shared_ptr<Commands::Scene2D::FollowObject>& command, Animator& animator,
+                              IResourceSource& resources);
+    void ScheduleFlipObject(const std::shared_ptr<Commands::Scene2D::FlipObject>& command, Animator& animator,
+                            IResourceSource& resources);
+    void SchedulePushObjectFront(const std::shared_ptr<Commands::Scene2D::PushObjectFront>& command, Animator& animator,
+                                 IResourceSource& resources);
+    void ScheduleSetObjectColor(const std::shared_ptr<Commands::Scene2D::SetObjectColor>& command, Animator& animator,
+                                IResourceSource& resources);
+    void ScheduleObjectTransition(const std::shared_ptr<Commands::Scene2D::ObjectTransition>& command,
+                                  Animator& animator, IResourceSource& resources);
+    void ScheduleAnimateObject(const std::shared_ptr<Commands::Scene2D::AnimateObject>& command, Animator& animator,
+                               IResourceSource& resources);
+    void ScheduleSetObjectClickable(const std::shared_ptr<Commands::Scene2D::SetObjectClickable>& command,
+                                    Animator& animator, IResourceSource& resources);
+    template <class Move>
+    void ScheduleMoveCamera(const std::shared_ptr<Move>& command, Animator& animator, IResourceSource& resources);
+    void ScheduleCameraFollow(const std::shared_ptr<Commands::Scene2D::CameraFollow>& command, Animator& animator,
+                              IResourceSource& resources);
+    void ScheduleShakeCamera(const std::shared_ptr<Commands::Scene2D::ShakeCamera>& command, Animator& animator,
+                             IResourceSource& resources);
+    void ScheduleCameraColor(const std::shared_ptr<Commands::Scene2D::CameraColor>& command, Animator& animator,
+                             IResourceSource& resources);
+    void ScheduleParticles(const std::shared_ptr<Commands::Scene2D::Particles>& command, Animator& animator,
+                           IResourceSource& resources);
+    void ScheduleVideo(const std::shared_ptr<Commands::Scene2D::Video>& command, Animator& animator,
+                       IResourceSource& resources);
+    // What PrepareObjects and PrepareResources pick by the command's class. Adding an object
+    // without a scene leaves nothing prepared.
+    void PrepareAddObject(const std::shared_ptr<Commands::Scene2D::AddObject>& command,
+                          std::optional<PreparedMap>& prepared, IResourcePreloader* preloader);
+    void PrepareSetObjectVars(const std::shared_ptr<Commands::Scene2D::SetObjectVars>& command,
+                              std::optional<PreparedMap>& prepared, IResourcePreloader* preloader);
+    void RequestParticles(const Commands::Scene2D::Particles& command, IResourcePreloader& preloader);
+    void RequestVideo(const Commands::Scene2D::Video& command, IResourcePreloader& preloader);
     void AddObjectStep(const Commands::Scene2D::AddObject& command, IResourceSource* resources);
     void SetObjectVarsStep(const Commands::Scene2D::SetObjectVars& command, IResourceSource* resources);
-    void ScheduleColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::SetObjectColor>& command);
-    void ScheduleObjectTransition(Animator& animator,
-                                  const std::shared_ptr<Commands::Scene2D::ObjectTransition>& command);
     void PopObject(SceneObject& object, Platform::Vector2 direction, Platform::Vector2 offset) const;
     void BeginMaterialTransition(const std::string& objectId, SceneObject& object,
                                  const std::shared_ptr<Platform::Material>& material);
-    void ScheduleCameraColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::CameraColor>& command);
     void ParticlesStep(const Commands::Scene2D::Particles& command, const std::string& objectId,
                        IResourceSource* resources);
     void VideoStep(const Commands::Scene2D::Video& command, const std::string& objectId, IResourceSource* resources);
