@@ -15,6 +15,10 @@
 
 namespace Taleweave::Player {
 
+namespace Commands::Experimental {
+class TextBoxLeftMargin;
+}
+
 class Experimental final : public Platform::Component, public Engine::IModule {
 public:
     // Sets the local x of the text box rectangle, keeping y and z.
@@ -37,6 +41,10 @@ protected:
     std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
+    // What Apply picks by the command's class.
+    void ScheduleTextBoxLeftMargin(const std::shared_ptr<Commands::Experimental::TextBoxLeftMargin>& margin,
+                                   Animator& animator);
+
     TextBoxRect textBoxRect_;
 };
 

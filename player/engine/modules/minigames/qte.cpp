@@ -1,5 +1,6 @@
 #include "player/engine/modules/minigames/qte.h"
 
+#include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/story_context.h"
@@ -50,34 +51,42 @@ std::unique_ptr<Platform::Component> QTE::Clone() const { return CloneAs(*this);
 void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void QTE::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
-    const FrameRequest request = FrameRequestSlot();
-    if (request == nullptr) return;
+    using Table = Platform::TypeDispatch<QTE, const Command&, IResourcePreloader&>;
+    static const Table table{Table::On<Commands::QTE::Rythm, &QTE::RequestFrames>()};
+    if (FrameRequestSlot() == nullptr) return;
     for (const auto& command : commands) {
-        if (auto rythm = std::dynamic_pointer_cast<Commands::QTE::Rythm>(command)) {
-            for (const auto& frame : rythm->frames) request(preloader, frame);
-        }
+        if (command) table(*this, *command, preloader);
     }
 }
 
+void QTE::RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& preloader) {
+    const FrameRequest request = FrameRequestSlot();
+    for (const auto& frame : rythm.frames) request(preloader, frame);
+}
+
 bool QTE::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
+    using Table = Platform::TypeDispatch<QTE, const std::shared_ptr<Command>&, Animator&>;
+    static const Table table{Table::On<Commands::QTE::Rythm, &QTE::ScheduleRythm>(),
+                             Table::On<Commands::QTE::Count, &QTE::ScheduleCount>()};
+    return table(*this, command, animator);
+}
+
+void QTE::ScheduleRythm(const std::shared_ptr<Commands::QTE::Rythm>& rythm, Animator& animator) {
     Platform::Handle<QTE> self(this);
-    if (auto rythm = std::dynamic_pointer_cast<Commands::QTE::Rythm>(command)) {
-        animator.AddEvent(rythm->id, rythm->startTime, [self, rythm](float) {
-            if (QTE* qte = self.Get()) qte->Install(std::make_unique<RythmGame>(), rythm->nextID, rythm->failID);
-        });
-        animator.BeginSection();
-        return true;
-    }
-    if (auto count = std::dynamic_pointer_cast<Commands::QTE::Count>(command)) {
-        animator.AddEvent(count->id, count->startTime, [self, count](float) {
-            if (QTE* qte = self.Get()) {
-                qte->Install(std::make_unique<CountGame>(count->count, count->time), count->nextID, count->failID);
-            }
-        });
-        animator.BeginSection();
-        return true;
-    }
-    return false;
+    animator.AddEvent(rythm->id, rythm->startTime, [self, rythm](float) {
+        if (QTE* qte = self.Get()) qte->Install(std::make_unique<RythmGame>(), rythm->nextID, rythm->failID);
+    });
+    animator.BeginSection();
+}
+
+void QTE::ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Animator& animator) {
+    Platform::Handle<QTE> self(this);
+    animator.AddEvent(count->id, count->startTime, [self, count](float) {
+        if (QTE* qte = self.Get()) {
+            qte->Install(std::make_unique<CountGame>(count->count, count->time), count->nextID, count->failID);
+        }
+    });
+    animator.BeginSection();
 }
 
 void QTE::Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID) {

@@ -20,6 +20,11 @@
 
 namespace Taleweave::Player {
 
+namespace Commands::QTE {
+class Count;
+class Rythm;
+}  // namespace Commands::QTE
+
 class QTE final : public Platform::Component, public Engine::IModule {
 public:
     // A running mini-game.
@@ -91,6 +96,10 @@ protected:
     std::unique_ptr<Component> Clone() const override;
 
 private:
+    // What PrepareResources and Apply pick by the command's class.
+    void RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& preloader);
+    void ScheduleRythm(const std::shared_ptr<Commands::QTE::Rythm>& rythm, Animator& animator);
+    void ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Animator& animator);
     void Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID);
     bool WasPressed() const;
 

@@ -34,6 +34,12 @@ class World;
 
 namespace Taleweave::Player {
 
+namespace Commands::SceneTransition {
+class Fade;
+class Mask;
+class Shader;
+}  // namespace Commands::SceneTransition
+
 class SceneTransitions final : public Platform::Component, public Engine::IModule {
 public:
     // Requests a mask texture (bundle `name`, no paths) from the batch's preloader.
@@ -108,6 +114,19 @@ private:
     };
     using Step = std::function<void(SceneTransitions&, Snapshots&, float)>;
 
+    // What PrepareResources and Apply pick by the command's class.
+    void RequestMask(const Commands::SceneTransition::Mask& mask, IResourcePreloader& preloader);
+    void ScheduleFade(const std::shared_ptr<Commands::SceneTransition::Fade>& fade, Animator& animator,
+                      IResourceSource& resources);
+    void ScheduleMask(const std::shared_ptr<Commands::SceneTransition::Mask>& mask, Animator& animator,
+                      IResourceSource& resources);
+    void ScheduleBlend(const std::shared_ptr<Command>& blend, Animator& animator, IResourceSource& resources);
+    void ScheduleShader(const std::shared_ptr<Commands::SceneTransition::Shader>& shader, Animator& animator,
+                        IResourceSource& resources);
+    // A transition of the shader library with that shader.
+    template <const std::string_view& Shader>
+    void ScheduleLibraryTransition(const std::shared_ptr<Command>& transition, Animator& animator,
+                                   IResourceSource& resources);
     // Start event, eased lerp under the command's id, end event.
     void Schedule(Animator& animator, const std::shared_ptr<Command>& command, Step start, Step lerp, Step end);
     void SetBlendTransition(Animator& animator, const std::shared_ptr<Command>& command);
