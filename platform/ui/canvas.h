@@ -36,7 +36,7 @@ namespace Taleweave::Platform::UI {
 inline constexpr int kUiLayer = 5;
 inline constexpr float kCanvasCameraDepth = 100.0f;
 
-class CanvasScaler final : public Component {
+class CanvasScaler final : public Cloneable<CanvasScaler> {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
@@ -58,7 +58,6 @@ public:
     float ComputeScaleFactor(int screenWidth, int screenHeight) const;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override { MarkUiStructureChanged(); }
     void OnDisable() override { MarkUiStructureChanged(); }
 

@@ -317,22 +317,16 @@ TEST_F(ControlsTest, ScrollViewNormalizedPositionRunsFromBottomToTop) {
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.25f, 1e-4f);
 }
 
-class RowLabel final : public Component, public IDynamicListItem {
+class RowLabel final : public Cloneable<RowLabel>, public IDynamicListItem {
 public:
     void UpdateItem(int index, RecyclingList& /*list*/) override {
         GetComponent<Text>()->SetText("row " + std::to_string(index));
         ++updates;
     }
     int updates = 0;
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
-class TestList final : public RecyclingList {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class TestList final : public Cloneable<TestList, RecyclingList> {};
 
 TEST_F(ControlsTest, RecyclingListReusesRowViews) {
     ScrollRect& scroll = Build::MakeScrollView(Root(), "Backlog");

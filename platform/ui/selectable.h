@@ -35,15 +35,12 @@ private:
     Handle<Graphic> targetGraphic_;
 };
 
-class Button final : public Selectable, public IPointerClickHandler {
+class Button final : public Cloneable<Button, Selectable>, public IPointerClickHandler {
 public:
     UiEvent<>& OnClick() { return onClick_; }
     // What a click does: notify, when interactable.
     void Press();
     void OnPointerClick(PointerEventData& data) override;
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     UiEvent<> onClick_;
@@ -51,7 +48,7 @@ private:
 
 class ToggleGroup;
 
-class Toggle final : public Selectable, public IPointerClickHandler {
+class Toggle final : public Cloneable<Toggle, Selectable>, public IPointerClickHandler {
 public:
     bool IsOn() const { return isOn_; }
     void SetIsOn(bool on) { Set(on, true); }
@@ -67,7 +64,6 @@ public:
     void OnPointerClick(PointerEventData& data) override;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override;
     void OnEnable() override;
     void OnDisable() override;

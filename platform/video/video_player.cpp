@@ -25,7 +25,7 @@ void VideoPlayer::SetSoundOutput(std::shared_ptr<AudioDevice> device) { SoundOut
 std::shared_ptr<AudioDevice> VideoPlayer::SoundOutput() { return SoundOutputSlot(); }
 
 VideoPlayer::VideoPlayer(const VideoPlayer& other)
-    : Component(other),
+    : Cloneable(other),
       url_(other.url_),
       looping_(other.looping_),
       playOnAwake_(other.playOnAwake_),

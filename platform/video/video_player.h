@@ -56,7 +56,7 @@ private:
     int lastId_ = 0;
 };
 
-class VideoPlayer final : public Component {
+class VideoPlayer final : public Cloneable<VideoPlayer> {
 public:
     VideoPlayer() = default;
     VideoPlayer(const VideoPlayer& other);
@@ -126,7 +126,6 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     void Release();

@@ -17,7 +17,7 @@ class Expression;
 class Jump;
 }  // namespace Commands
 
-class General final : public Platform::Component, public Engine::IModule {
+class General final : public Platform::Cloneable<General>, public Engine::IModule {
 public:
     General() = default;
 
@@ -31,7 +31,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 
 private:
     // What Apply picks by the command's class.

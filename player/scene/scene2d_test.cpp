@@ -966,7 +966,7 @@ public:
 };
 
 // The video node type: records the description it was asked to build.
-class RecordingVideoType final : public Platform::Component, public Scene2D::INodeType {
+class RecordingVideoType final : public Platform::Cloneable<RecordingVideoType>, public Scene2D::INodeType {
 public:
     std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override {
         return std::nullopt;
@@ -982,7 +982,6 @@ public:
 protected:
     void OnEnable() override { Scene2D::RegisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
     void OnDisable() override { Scene2D::UnregisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class Scene2DEffectsTest : public ::testing::Test {

@@ -45,7 +45,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class DragonbonesNodeInstance;
 
-class DragonbonesNode final : public Platform::Component, public Scene2D::INodeType {
+class DragonbonesNode final : public Platform::Cloneable<DragonbonesNode>, public Scene2D::INodeType {
 public:
     class Description;
     struct InteractionState;
@@ -93,7 +93,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class DragonbonesNode::Description : public Scene2D::NodeDescription {

@@ -45,7 +45,7 @@ Audio::Audio(Setup setup)
       voice_(setup_.voice) {}
 
 Audio::Audio(const Audio& other)
-    : Component(other),
+    : Cloneable(other),
       IModule(other),
       setup_(other.setup_),
       ambient_(std::make_unique<LoopingChannel>(*this, setup_.ambient)),
@@ -62,8 +62,6 @@ void Audio::SetVideoVolumeSink(std::function<void(float)> sink) { VideoVolumeSin
 void Audio::OnEnable() { Engine::RegisterModule<Audio>(*this, false, 0); }
 
 void Audio::OnDisable() { Engine::UnregisterModule(*this); }
-
-std::unique_ptr<Platform::Component> Audio::Clone() const { return CloneAs(*this); }
 
 void Audio::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 

@@ -30,7 +30,7 @@ namespace Commands::Audio {
 class PlayCommand;
 }
 
-class Audio final : public Platform::Component,
+class Audio final : public Platform::Cloneable<Audio>,
                     public Engine::IModule,
                     public Engine::ISettingsListener,
                     public Engine::IStoppable {
@@ -88,7 +88,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override;
 
 private:
     // What PrepareResources and Apply pick by the command's class.

@@ -68,8 +68,6 @@ void Content::OnEnable() { Engine::RegisterModule<Content>(*this, false, -100); 
 
 void Content::OnDisable() { Engine::UnregisterModule(*this); }
 
-std::unique_ptr<Platform::Component> Content::Clone() const { return CloneAs(*this); }
-
 void Content::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void Content::PrepareResources(const Engine::CommandList& /*commands*/, IResourcePreloader& /*preloader*/) {}

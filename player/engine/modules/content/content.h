@@ -33,7 +33,7 @@ class Text;
 class WaitInput;
 }  // namespace Commands::UI
 
-class Content final : public Platform::Component,
+class Content final : public Platform::Cloneable<Content>,
                       public Engine::IModule,
                       public Engine::ICloneableModule,
                       public Engine::IRenderable,
@@ -154,7 +154,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override;
 
 private:
     // What Apply picks by the command's class: each puts its command on the timeline.

@@ -432,7 +432,7 @@ TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {
 
 // A module that moves as the scene does: a lerp under the command's id over its time, then a
 // closing event without an id at its end.
-class TimedMoves final : public Platform::Component, public Engine::IModule {
+class TimedMoves final : public Platform::Cloneable<TimedMoves>, public Engine::IModule {
 public:
     void SetEnabled(bool) override {}
     void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override {}
@@ -445,7 +445,6 @@ public:
     }
     void BeginBatch(Animator&, const Engine::CommandList&, IResourceSource&) override {}
     void UpdateModule(Animator&, float) override {}
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 
     float progress = -1.0f;
     int settled = 0;

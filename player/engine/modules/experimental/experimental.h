@@ -19,7 +19,7 @@ namespace Commands::Experimental {
 class TextBoxLeftMargin;
 }
 
-class Experimental final : public Platform::Component, public Engine::IModule {
+class Experimental final : public Platform::Cloneable<Experimental>, public Engine::IModule {
 public:
     // Sets the local x of the text box rectangle, keeping y and z.
     using TextBoxRect = std::function<void(float x)>;
@@ -38,7 +38,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     // What Apply picks by the command's class.

@@ -35,7 +35,7 @@ void QTE::CountGame::Tick(float deltaTime, bool pressed) {
 void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
 
 QTE::QTE() = default;
-QTE::QTE(const QTE& other) : Component(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
+QTE::QTE(const QTE& other) : Cloneable(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
 QTE::~QTE() = default;
 
 void QTE::SetScreenSize(ScreenSize screenSize) { ScreenSizeSlot() = std::move(screenSize); }
@@ -45,8 +45,6 @@ void QTE::SetFrameRequest(FrameRequest request) { FrameRequestSlot() = request; 
 void QTE::OnEnable() { Engine::RegisterModule<QTE>(*this, false, -100); }
 
 void QTE::OnDisable() { Engine::UnregisterModule(*this); }
-
-std::unique_ptr<Platform::Component> QTE::Clone() const { return CloneAs(*this); }
 
 void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 

@@ -25,7 +25,7 @@ class Count;
 class Rythm;
 }  // namespace Commands::QTE
 
-class QTE final : public Platform::Component, public Engine::IModule {
+class QTE final : public Platform::Cloneable<QTE>, public Engine::IModule {
 public:
     // A running mini-game.
     class IGame {
@@ -93,7 +93,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override;
 
 private:
     // What PrepareResources and Apply pick by the command's class.

@@ -47,7 +47,7 @@ public:
 };
 
 // Requests a deferred resource for every Expression of a batch.
-class SlowModule final : public Platform::Component, public Engine::IModule {
+class SlowModule final : public Platform::Cloneable<SlowModule>, public Engine::IModule {
 public:
     void SetEnabled(bool) override {}
     void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override {
@@ -62,7 +62,6 @@ public:
 protected:
     void OnEnable() override { Engine::RegisterModule<SlowModule>(*this, false, 0); }
     void OnDisable() override { Engine::UnregisterModule(*this); }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 class QteTest : public StoryWorld {

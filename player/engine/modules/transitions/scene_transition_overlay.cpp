@@ -40,11 +40,9 @@ SceneTransitionOverlay::SceneTransitionOverlay(std::shared_ptr<Platform::Shader>
 }
 
 SceneTransitionOverlay::SceneTransitionOverlay(const SceneTransitionOverlay& other)
-    : Component(other), shader_(other.shader_), renderLayer_(other.renderLayer_) {}
+    : Cloneable(other), shader_(other.shader_), renderLayer_(other.renderLayer_) {}
 
 SceneTransitionOverlay::~SceneTransitionOverlay() = default;
-
-std::unique_ptr<Platform::Component> SceneTransitionOverlay::Clone() const { return CloneAs(*this); }
 
 void SceneTransitionOverlay::Awake() {
     progressPropertyId_ = Platform::ShaderPropertyId("_k");

@@ -21,7 +21,7 @@ class Texture;
 
 namespace Taleweave::Player {
 
-class SceneTransitionOverlay final : public Platform::Component {
+class SceneTransitionOverlay final : public Platform::Cloneable<SceneTransitionOverlay> {
 public:
     explicit SceneTransitionOverlay(std::shared_ptr<Platform::Shader> shader = nullptr, int renderLayer = 0);
     // A copy has the shader and the render layer; its mesh and material are made anew.
@@ -65,7 +65,6 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    std::unique_ptr<Platform::Component> Clone() const override;
 
 private:
     std::shared_ptr<Platform::Shader> shader_;

@@ -40,7 +40,7 @@ SceneTransitions::SceneTransitions(const Setup& setup)
 }
 
 SceneTransitions::SceneTransitions(const SceneTransitions& other)
-    : Component(other),
+    : Cloneable(other),
       IModule(other),
       scene2D_(other.scene2D_),
       root_(other.root_),
@@ -52,8 +52,6 @@ SceneTransitions::SceneTransitions(const SceneTransitions& other)
       finder_(other.finder_) {}
 
 SceneTransitions::~SceneTransitions() = default;
-
-std::unique_ptr<Platform::Component> SceneTransitions::Clone() const { return CloneAs(*this); }
 
 void SceneTransitions::RemapReferences(const Platform::ReferenceMap& map) {
     scene2D_.Remap(map);

@@ -40,7 +40,7 @@ class Mask;
 class Shader;
 }  // namespace Commands::SceneTransition
 
-class SceneTransitions final : public Platform::Component, public Engine::IModule {
+class SceneTransitions final : public Platform::Cloneable<SceneTransitions>, public Engine::IModule {
 public:
     // Requests a mask texture (bundle `name`, no paths) from the batch's preloader.
     using MaskRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
@@ -102,7 +102,6 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    std::unique_ptr<Platform::Component> Clone() const override;
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:

@@ -14,10 +14,10 @@
 
 namespace Taleweave::Player::Testing {
 
-class SolidScene final : public Platform::Component, public Engine::IRenderable {
+class SolidScene final : public Platform::Cloneable<SolidScene>, public Engine::IRenderable {
 public:
     SolidScene() = default;
-    SolidScene(const SolidScene& other) : Component(other), colorOf(other.colorOf), color(other.color) {}
+    SolidScene(const SolidScene& other) : Cloneable(other), colorOf(other.colorOf), color(other.color) {}
 
     std::int32_t CameraDepth() override { return 0; }
     void RenderTo(Platform::RenderTexture& target) override;
@@ -27,9 +27,6 @@ public:
     std::function<std::array<int, 4>()> colorOf;
     std::array<int, 4> color{0, 0, 0, 255};
     int renders = 0;
-
-protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 // Draws `color` over the whole of `target`, the way the live scene is drawn beneath the
