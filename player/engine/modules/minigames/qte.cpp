@@ -35,7 +35,6 @@ void QTE::CountGame::Tick(float deltaTime, bool pressed) {
 void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
 
 QTE::QTE() = default;
-QTE::QTE(const QTE& other) : Cloneable(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
 QTE::~QTE() = default;
 
 void QTE::SetScreenSize(ScreenSize screenSize) { ScreenSizeSlot() = std::move(screenSize); }
@@ -88,19 +87,19 @@ void QTE::ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Anim
 }
 
 void QTE::Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID) {
-    game_ = std::move(game);
+    round_->game = std::move(game);
     nextID_ = std::move(nextID);
     failID_ = std::move(failID);
-    reported_ = false;
-    jumped_ = false;
+    round_->reported = false;
+    round_->jumped = false;
 }
 
 void QTE::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/, IResourceSource& /*resources*/) {
-    game_.reset();
+    round_->game.reset();
     nextID_.reset();
     failID_.reset();
-    reported_ = false;
-    jumped_ = false;
+    round_->reported = false;
+    round_->jumped = false;
 }
 
 bool QTE::WasPressed() const {
@@ -115,22 +114,22 @@ bool QTE::WasPressed() const {
 }
 
 void QTE::UpdateModule(Animator& /*animator*/, float deltaTime) {
-    if (!game_ || jumped_) return;
-    game_->Tick(deltaTime, WasPressed());
-    if (!game_->IsOver()) return;
-    const bool success = game_->IsSuccess();
-    if (!reported_) {
-        reported_ = true;
+    if (!round_->game || round_->jumped) return;
+    round_->game->Tick(deltaTime, WasPressed());
+    if (!round_->game->IsOver()) return;
+    const bool success = round_->game->IsSuccess();
+    if (!round_->reported) {
+        round_->reported = true;
         GetWorld().Log().Debug(success ? "finished! True" : "finished! False");
     }
     const OptionalId& target = success ? nextID_ : failID_;
     if (!target) {
-        jumped_ = true;  // nowhere to go: the timeline stays held until another batch starts
+        round_->jumped = true;  // nowhere to go: the timeline stays held until another batch starts
         return;
     }
     // A jump asked for while a batch is being prepared is turned away: ask again next frame.
     if (Engine::IsPreparing()) return;
-    jumped_ = true;
+    round_->jumped = true;
     const OptionalId destination = target;
     Engine::Jump(destination, true, nullptr);
 }

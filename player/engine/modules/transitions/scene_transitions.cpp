@@ -39,18 +39,6 @@ SceneTransitions::SceneTransitions(const Setup& setup)
     SetScene(setup.scene);
 }
 
-SceneTransitions::SceneTransitions(const SceneTransitions& other)
-    : Cloneable(other),
-      IModule(other),
-      scene2D_(other.scene2D_),
-      root_(other.root_),
-      fadeTransition_(other.fadeTransition_),
-      maskTransition_(other.maskTransition_),
-      blendTransition_(other.blendTransition_),
-      shaderTransition_(other.shaderTransition_),
-      shaderCache_(other.shaderCache_),
-      finder_(other.finder_) {}
-
 SceneTransitions::~SceneTransitions() = default;
 
 void SceneTransitions::RemapReferences(const Platform::ReferenceMap& map) {
@@ -118,8 +106,8 @@ void SceneTransitions::BeginBatch(Animator& /*animator*/, const Engine::CommandL
 }
 
 void SceneTransitions::ReleaseAll() {
-    const auto textures = std::move(renderTextures_);
-    renderTextures_.clear();
+    const auto textures = std::move(*renderTextures_);
+    renderTextures_->clear();
     for (const auto& texture : textures) RenderTextureUtil::Release(texture);
 }
 
@@ -128,7 +116,7 @@ std::shared_ptr<Platform::RenderTexture> SceneTransitions::RenderToTexture() {
     if (device == nullptr) return nullptr;
     auto texture = RenderTextureUtil::Create(device->ScreenWidth(), device->ScreenHeight(), true, false, false);
     if (!texture) return nullptr;
-    renderTextures_.push_back(texture);
+    renderTextures_->push_back(texture);
     if (auto* scene = dynamic_cast<Engine::IRenderable*>(scene2D_.Get())) {
         scene->RenderTo(*texture);
     } else {
@@ -142,9 +130,9 @@ void SceneTransitions::ReleaseRT(std::shared_ptr<Platform::RenderTexture>& textu
     if (!texture) return;
     // Only a texture still listed is ours to give back: one a new batch already returned may
     // belong to another caller by now.
-    const auto found = std::find(renderTextures_.begin(), renderTextures_.end(), texture);
-    if (found != renderTextures_.end()) {
-        renderTextures_.erase(found);
+    const auto found = std::find(renderTextures_->begin(), renderTextures_->end(), texture);
+    if (found != renderTextures_->end()) {
+        renderTextures_->erase(found);
         RenderTextureUtil::Release(texture);
     }
     texture.reset();

@@ -22,6 +22,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/not_copied.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/transitions/scene_transition_overlay.h"
 
@@ -61,7 +62,7 @@ public:
 
     SceneTransitions() = default;
     explicit SceneTransitions(const Setup& setup);
-    SceneTransitions(const SceneTransitions& other);
+    SceneTransitions(const SceneTransitions& other) = default;
     ~SceneTransitions() override;
 
     // The module on a new object "SceneTransitions" under `parent`, which is also the root of
@@ -96,7 +97,7 @@ public:
     SceneTransitionOverlay* BlendTransition() const { return blendTransition_.Get(); }
     SceneTransitionOverlay* ShaderTransition() const { return shaderTransition_.Get(); }
     // Snapshots taken and not yet given back.
-    const std::vector<std::shared_ptr<Platform::RenderTexture>>& RenderTextures() const { return renderTextures_; }
+    const std::vector<std::shared_ptr<Platform::RenderTexture>>& RenderTextures() const { return *renderTextures_; }
 
 protected:
     void OnEnable() override;
@@ -144,7 +145,8 @@ private:
     Platform::Handle<SceneTransitionOverlay> blendTransition_;
     Platform::Handle<SceneTransitionOverlay> shaderTransition_;
     std::unordered_map<std::string, std::shared_ptr<Platform::Shader>> shaderCache_;
-    std::vector<std::shared_ptr<Platform::RenderTexture>> renderTextures_;
+    // The textures this module took from the pool and gives back; a copy holds none.
+    Platform::NotCopied<std::vector<std::shared_ptr<Platform::RenderTexture>>> renderTextures_;
     ShaderFinder finder_;
 };
 
