@@ -627,29 +627,33 @@ TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
 TEST_F(EngineTest, EachFlowCommandClassReachesItsHandler) {
     const Common::JsonImage fields = {{"id", "c"},      {"startTime", 0.1},      {"nextID", "s2"},
                                       {"elseID", "s3"}, {"condition", "n == 1"}, {"expression", "n = 7"}};
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
-        Animator probe;
-        ResourceCache cache;
-        std::string digest = general_->Apply(probe, sample.command, cache) ? "taken" + ScheduleOf(probe, "c") : "-";
+    auto run = [this](const std::shared_ptr<Command>& command) {
+        std::string digest = "-";
+        Chapter::CommandState first = State("s1", {});
+        if (command) {
+            Animator probe;
+            ResourceCache cache;
+            if (general_->Apply(probe, command, cache)) digest = "taken" + ScheduleOf(probe, "c");
+            first.commands.push_back(command);
+        }
         Engine::Variables().clear();
-        Engine::SetChapter(MakeChapter("c1", {State("s1", {sample.command}), State("s2", {Show("y", 0.0f, "Y")}),
-                                              State("s3", {Show("z", 0.0f, "Z")})}),
-                           nullptr);
+        Engine::SetChapter(
+            MakeChapter("c1", {first, State("s2", {Show("y", 0.0f, "Y")}), State("s3", {Show("z", 0.0f, "Z")})}),
+            nullptr);
         Engine::Load(std::nullopt, nullptr);
         journal_.Clear();
         for (int i = 0; i < 4; ++i) Frame(0.1f);
         digest += " |";
         for (const auto& line : Shown()) digest += " " + line;
         for (const auto& [name, value] : Engine::Variables()) digest += " " + name + "=" + value;
-        if (digest != "- |") handled.emplace(sample.name, digest);
-    }
+        return digest;
+    };
     const std::map<std::string, std::string> expected = {{"Condition", "taken E / | show:Z"},
                                                          {"Content", "- | show:"},
                                                          {"Expression", "taken E | n=7"},
                                                          {"Jump", "taken E / | show:Y"},
                                                          {"Text", "- | show:"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

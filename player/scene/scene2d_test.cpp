@@ -1148,12 +1148,6 @@ TEST(Scene2DDispatchTest, EachCommandClassReachesItsHandler) {
         f.Tick(1.0f);
         return digest + " | " + SceneDigest(f);
     };
-    const std::string untouched = run(nullptr);
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : Testing::EveryCommandClass(fields)) {
-        const std::string digest = run(sample.command);
-        if (digest != untouched) handled.emplace(sample.name, digest);
-    }
     const std::map<std::string, std::string> expected = {
         {"AddObject",
          "taken E | asks 6 | hero rank 1 of side; side rank 0; layer; layer; camera 0,0 x1 fg 0,0 | hero rank 1 of "
@@ -1218,7 +1212,7 @@ TEST(Scene2DDispatchTest, EachCommandClassReachesItsHandler) {
         {"Video",
          "taken E | asks 4 fx | hero rank 0; side rank 1; video rank 2; layer; layer; camera 0,0 x1 fg 0,0 | hero rank "
          "0; side rank 1; video rank 2; layer; layer; camera 0,0 x1 fg 0,0"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(Testing::WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

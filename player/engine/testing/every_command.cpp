@@ -27,6 +27,17 @@ std::vector<CommandSample> EveryCommandClass(const Common::JsonImage& fields) {
     return samples;
 }
 
+std::map<std::string, std::string> WhatEachCommandClassDoes(
+    const Common::JsonImage& fields, const std::function<std::string(const std::shared_ptr<Command>&)>& run) {
+    const std::string untouched = run(nullptr);
+    std::map<std::string, std::string> done;
+    for (const auto& sample : EveryCommandClass(fields)) {
+        std::string result = run(sample.command);
+        if (result != untouched) done.emplace(sample.name, std::move(result));
+    }
+    return done;
+}
+
 std::string ScheduleOf(const Animator& animator, const std::string& commandId) {
     std::string out;
     for (std::size_t section = 0; section < animator.SectionCount(); ++section) {

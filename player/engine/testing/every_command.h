@@ -2,6 +2,8 @@
 // One record of every command class the story reads, for tests that go over all of them
 // (which module takes each class, and what it does with it).
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,11 @@ struct CommandSample {
 // A new record of every registered command class that can be made, in order of name, each
 // with those of `fields` (a JSON object of field names and values) that its class has.
 std::vector<CommandSample> EveryCommandClass(const Common::JsonImage& fields);
+
+// What `run` gives for a record of each command class (with those of `fields` its class has),
+// by class name, for the classes where that differs from what it gives for no command (null).
+std::map<std::string, std::string> WhatEachCommandClassDoes(
+    const Common::JsonImage& fields, const std::function<std::string(const std::shared_ptr<Command>&)>& run);
 
 // The entries of a timeline, section by section ("/" between sections): "E" an event with
 // the id `commandId`, "e" one with another id or none; "L<order>" and "l<order>" the same for

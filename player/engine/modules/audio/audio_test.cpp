@@ -247,12 +247,6 @@ TEST_F(AudioTest, EachCommandClassReachesItsHandler) {
         Play(MakeChapter("ch", {State("s1", {})}));
         return digest;
     };
-    const std::string untouched = run(nullptr);
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
-        const std::string digest = run(sample.command);
-        if (digest != untouched) handled.emplace(sample.name, digest);
-    }
     const std::map<std::string, std::string> expected = {
         {"PlayAmbient",
          "taken E streamed:boom | ambient Stop SetClip(none) Stop SetClip(none) SetClip(boom) Play Volume(1) | bgm "
@@ -278,7 +272,7 @@ TEST_F(AudioTest, EachCommandClassReachesItsHandler) {
         {"StopBGM",
          "taken E | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop SetClip(none) "
          "Volume(0.0492961) | sfx Stop Stop | voice Stop Stop"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

@@ -145,19 +145,18 @@ TEST_F(BacklogTest, JapaneseLinesAreStoredPlainAndWrapped) {
 // backlog holds once that has run.
 TEST_F(BacklogTest, EachCommandClassReachesItsHandler) {
     const Common::JsonImage fields = {{"id", "c"}, {"speaker", "Ann"}, {"text", "Hi"}};
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
+    auto run = [this](const std::shared_ptr<Command>& command) {
         backlog_->Clear();
         Animator animator;
         ResourceCache cache;
-        std::string digest = backlog_->Apply(animator, sample.command, cache) ? "taken" : "-";
+        std::string digest = backlog_->Apply(animator, command, cache) ? "taken" : "-";
         digest += ScheduleOf(animator, "c");
         animator.Tick(0.0f);
         digest += " | " + backlog_->GetText();
-        if (digest != "- | ") handled.emplace(sample.name, digest);
-    }
+        return digest;
+    };
     const std::map<std::string, std::string> expected = {{"Text", "- e | Ann: Hi\n"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

@@ -89,9 +89,9 @@ bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command,
         Table::On<PremiumChoice, &Content::ScheduleChoice>(),
         Table::On<Popup, &Content::SchedulePopup>(),
         Table::On<PopupYesNo, &Content::SchedulePopupYesNo>(),
-        Table::On<ChapterEnd, &Content::ScheduleChapterEnd>(),
+        Table::On<ChapterEnd, &Content::ScheduleStoryEnd<&IStoryListener::OnChapterEnd>>(),
         Table::On<JumpToChapter, &Content::ScheduleJumpToChapter>(),
-        Table::On<EpisodeEnd, &Content::ScheduleEpisodeEnd>(),
+        Table::On<EpisodeEnd, &Content::ScheduleStoryEnd<&IStoryListener::OnEpisodeEnd>>(),
     };
     if (!View()) return false;
     return table(*this, command, animator);
@@ -136,11 +136,12 @@ void Content::SchedulePopupYesNo(const std::shared_ptr<PopupYesNo>& yesNo, Anima
     animator.BeginSection();
 }
 
-void Content::ScheduleChapterEnd(const std::shared_ptr<ChapterEnd>& end, Animator& animator) {
+template <void (Content::IStoryListener::*Report)(const std::string& commandId)>
+void Content::ScheduleStoryEnd(const std::shared_ptr<Command>& end, Animator& animator) {
     const std::string& id = end->id;
     animator.AddEvent(id, end->startTime, Event([id](Content& c) {
                           c.SetAutoMode(false);
-                          if (auto listener = Listener()) listener->OnChapterEnd(id);
+                          if (auto listener = Listener()) (listener.get()->*Report)(id);
                       }));
     animator.BeginSection();
 }
@@ -149,15 +150,6 @@ void Content::ScheduleJumpToChapter(const std::shared_ptr<JumpToChapter>& jump, 
     animator.AddEvent(jump->id, jump->startTime, Event([jump](Content& c) {
                           c.SetAutoMode(false);
                           if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
-                      }));
-    animator.BeginSection();
-}
-
-void Content::ScheduleEpisodeEnd(const std::shared_ptr<EpisodeEnd>& end, Animator& animator) {
-    const std::string& id = end->id;
-    animator.AddEvent(id, end->startTime, Event([id](Content& c) {
-                          c.SetAutoMode(false);
-                          if (auto listener = Listener()) listener->OnEpisodeEnd(id);
                       }));
     animator.BeginSection();
 }

@@ -22,9 +22,7 @@
 namespace Taleweave::Player {
 
 namespace Commands::UI {
-class ChapterEnd;
 class Choice;
-class EpisodeEnd;
 class HideText;
 class JumpToChapter;
 class Popup;
@@ -163,9 +161,10 @@ private:
     void ScheduleChoice(const std::shared_ptr<Commands::UI::Choice>& choice, Animator& animator);
     void SchedulePopup(const std::shared_ptr<Commands::UI::Popup>& popup, Animator& animator);
     void SchedulePopupYesNo(const std::shared_ptr<Commands::UI::PopupYesNo>& yesNo, Animator& animator);
-    void ScheduleChapterEnd(const std::shared_ptr<Commands::UI::ChapterEnd>& end, Animator& animator);
+    // The chapter's or the episode's end, reported to the listener by `Report`.
+    template <void (IStoryListener::*Report)(const std::string& commandId)>
+    void ScheduleStoryEnd(const std::shared_ptr<Command>& end, Animator& animator);
     void ScheduleJumpToChapter(const std::shared_ptr<Commands::UI::JumpToChapter>& jump, Animator& animator);
-    void ScheduleEpisodeEnd(const std::shared_ptr<Commands::UI::EpisodeEnd>& end, Animator& animator);
     void OnTextEvent(const std::shared_ptr<Commands::UI::Text>& text);
     void OnChoiceEvent(const Commands::UI::Choice& choice, const std::function<void()>& onChoice);
     void OnPopupEvent(const Commands::UI::Popup& popup, const std::string& afterPopup);

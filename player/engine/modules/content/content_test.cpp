@@ -559,12 +559,6 @@ TEST_F(ContentTest, EachCommandClassReachesItsHandler) {
         return digest;
     };
     settle();
-    const std::string untouched = run(nullptr);
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
-        const std::string digest = run(sample.command);
-        if (digest != untouched) handled.emplace(sample.name, digest);
-    }
     const std::map<std::string, std::string> expected = {
         {"ChapterEnd", "taken E / | | chapterEnd(c)"},
         {"Choice", "taken E | question(Hi) clearQuestions | choice(c,s2,gem)"},
@@ -577,7 +571,7 @@ TEST_F(ContentTest, EachCommandClassReachesItsHandler) {
         {"PremiumChoice", "taken E | question(Hi) clearQuestions | choice(c,s2,gem)"},
         {"Text", "taken E | text(Ann|Hi) box(1) ready(0) ready(1) |"},
         {"WaitInput", "taken E / | | | wait s2"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

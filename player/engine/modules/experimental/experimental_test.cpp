@@ -49,19 +49,18 @@ TEST_F(ExperimentalTest, EachCommandClassReachesItsHandler) {
     auto& module =
         world_->CreateObject("experimental").AddComponent<Experimental>([&](float x) { moves.push_back(x); });
     const Common::JsonImage fields = {{"id", "c"}, {"value", 12.0}};
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
+    auto run = [&](const std::shared_ptr<Command>& command) {
         moves.clear();
         Animator animator;
         ResourceCache cache;
-        std::string digest = module.Apply(animator, sample.command, cache) ? "taken" : "-";
+        std::string digest = module.Apply(animator, command, cache) ? "taken" : "-";
         digest += ScheduleOf(animator, "c");
         animator.Tick(0.0f);
         for (const float x : moves) digest += " | " + std::to_string(x);
-        if (digest != "-") handled.emplace(sample.name, digest);
-    }
+        return digest;
+    };
     const std::map<std::string, std::string> expected = {{"TextBoxLeftMargin", "taken E | 12.000000"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

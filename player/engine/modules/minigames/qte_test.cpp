@@ -245,14 +245,13 @@ TEST_F(QteTest, EachCommandClassReachesItsHandler) {
     QTE::SetFrameRequest([](IResourcePreloader&, std::string_view name) { requested.emplace_back(name); });
     const Common::JsonImage fields = {
         {"id", "c"}, {"count", 3}, {"time", 2.0}, {"frames", {"f1.png", "f2.png"}}, {"nextID", "won"}};
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
+    auto run = [this](const std::shared_ptr<Command>& command) {
         requested.clear();
         ResourceCache cache;
-        qte_->PrepareResources({sample.command}, cache);
+        qte_->PrepareResources({command}, cache);
         Animator animator;
         qte_->BeginBatch(animator, {}, cache);
-        std::string digest = qte_->Apply(animator, sample.command, cache) ? "taken" + ScheduleOf(animator, "c") : "-";
+        std::string digest = qte_->Apply(animator, command, cache) ? "taken" + ScheduleOf(animator, "c") : "-";
         for (const auto& frame : requested) digest += " asks " + frame;
         animator.Tick(0.0f);
         if (const auto* count = dynamic_cast<const QTE::CountGame*>(qte_->Game())) {
@@ -261,11 +260,11 @@ TEST_F(QteTest, EachCommandClassReachesItsHandler) {
         } else if (dynamic_cast<const QTE::RythmGame*>(qte_->Game()) != nullptr) {
             digest += " | rythm";
         }
-        if (digest != "-") handled.emplace(sample.name, digest);
-    }
+        return digest;
+    };
     const std::map<std::string, std::string> expected = {{"Count", "taken E / | count 3 in 2.000000"},
                                                          {"Rythm", "taken E / asks f1.png asks f2.png | rythm"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

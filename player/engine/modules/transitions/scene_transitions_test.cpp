@@ -277,14 +277,13 @@ TEST_F(SceneTransitionsTest, EachCommandClassReachesItsHandler) {
                                       {"maskTexture", "masks/wipe"},
                                       {"name", "GL-Transitions/Directional"}};
     SceneTransitions::UseMaskLoader<MaskLoader>();
-    std::map<std::string, std::string> handled;
-    for (const auto& sample : EveryCommandClass(fields)) {
+    auto run = [this](const std::shared_ptr<Command>& command) {
         RecordingPreloader preloader;
-        transitions_->PrepareResources({sample.command}, preloader);
+        transitions_->PrepareResources({command}, preloader);
         auto animator = std::make_shared<Animator>();
         transitions_->BeginBatch(*animator, {}, none_);
         std::string digest =
-            transitions_->Apply(*animator, sample.command, none_) ? "taken" + ScheduleOf(*animator, "c") : "-";
+            transitions_->Apply(*animator, command, none_) ? "taken" + ScheduleOf(*animator, "c") : "-";
         for (const auto& key : preloader.keys) digest += " asks " + key;
         animator->Tick(0.0f);
         animator->Tick(1.0f);
@@ -292,8 +291,8 @@ TEST_F(SceneTransitionsTest, EachCommandClassReachesItsHandler) {
             const auto* overlay = transitions_->GetObject().FindChild(name)->GetComponent<SceneTransitionOverlay>();
             digest += " | " + name + " " + overlay->GetShader()->Name();
         }
-        if (digest != "-") handled.emplace(sample.name, digest);
-    }
+        return digest;
+    };
     const std::map<std::string, std::string> expected = {
         {"Blend", "taken e L0 e | Blend Taleweave/Transitions/Blend"},
         {"Fade", "taken e L0 e | Fade Taleweave/Transitions/Fade"},
@@ -302,7 +301,7 @@ TEST_F(SceneTransitionsTest, EachCommandClassReachesItsHandler) {
         {"Shader", "taken e L0 e | Shader GL-Transitions/Directional"},
         {"WaterDrop", "taken e L0 e | Shader GL-Transitions/WaterDrop"},
         {"Zoom", "taken e L0 e | Shader GL-Transitions/SimpleZoom"}};
-    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace
