@@ -89,10 +89,10 @@ public:
     Canvas();
     ~Canvas() override;
 
-    int SortingOrder() const { return sortingOrder_; }
+    int SortingOrder() const { return settings_.sortingOrder; }
     void SetSortingOrder(int order);
     // Whether it sizes its own RectTransform to the screen (default on).
-    bool DrivesRoot() const { return drivesRoot_; }
+    bool DrivesRoot() const { return settings_.drivesRoot; }
     void SetDrivesRoot(bool drives);
 
     // The screen size in pixels: set here, else the size every canvas uses by default
@@ -172,10 +172,15 @@ private:
     void EnsureCamera();
     void Submit();
 
-    int sortingOrder_ = 0;
-    bool drivesRoot_ = true;
-    int screenWidth_ = 0;
-    int screenHeight_ = 0;
+    // What a copy of the canvas takes over.
+    struct Settings {
+        int sortingOrder = 0;
+        bool drivesRoot = true;
+        int screenWidth = 0;  // 0: the default size or the device's
+        int screenHeight = 0;
+        std::shared_ptr<RenderTexture> target;  // none: the screen
+    };
+    Settings settings_;
     float scaleFactor_ = 1.0f;
     uint64_t builtGeneration_ = 0;
     int builtWidth_ = 0;
@@ -214,7 +219,6 @@ private:
     const std::shared_ptr<Material>* pendingMaterial_ = nullptr;
     const std::shared_ptr<Texture>* pendingTexture_ = nullptr;
     std::shared_ptr<Material> defaultMaterial_;
-    std::shared_ptr<RenderTexture> target_;
     std::unique_ptr<Camera> camera_;
     const void* cameraDevice_ = nullptr;
     Camera* worldCamera_ = nullptr;

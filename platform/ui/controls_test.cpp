@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/recycling_list.h"
 #include "platform/ui/screen_check.h"
 #include "platform/ui/scroll_rect.h"
@@ -375,6 +376,61 @@ TEST_F(ControlsTest, RecyclingListReusesRowViews) {
     driver_.Step();
     EXPECT_FLOAT_EQ(list.GetContentPosition(), -(60.0f * 20.0f - 200.0f));
     EXPECT_EQ(shownRows().back(), 59);
+}
+
+// A copy takes over what was set on the component and starts what it made and holds as a new
+// one: a canvas's build and world camera, a group's toggles, a list's row views.
+TEST_F(ControlsTest, CopiesTakeTheSettingsAndNotWhatTheOriginalMade) {
+    Canvas& side = Build::MakeCanvas(world_, "Side", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize);
+    side.SetSortingOrder(3);
+    side.SetDrivesRoot(false);
+    side.SetScreenSize(640, 480);
+    Camera camera;
+    side.SetWorldCamera(&camera);
+
+    Object& group = Build::UiObject(Root(), "Group");
+    auto& toggles = group.AddComponent<ToggleGroup>();
+    toggles.SetAllowSwitchOff(true);
+    Build::MakeToggle(Root(), "A", "A", &toggles).SetIsOn(true);
+    Build::MakeToggle(Root(), "B", "B", &toggles);
+
+    ScrollRect& scroll = Build::MakeScrollView(Root(), "List");
+    At(scroll, {0, 0}, {220, 200});
+    TestList& list = scroll.GetObject().AddComponent<TestList>();
+    Object& row = Build::UiObject(scroll.Content()->GetObject(), "Row", {200, 20});
+    row.AddComponent<Text>();
+    row.AddComponent<RowLabel>();
+    list.SetRowTemplate(&row);
+    list.SetRowCount(100);
+    driver_.Step();
+    list.Rebuild();
+    ASSERT_GT(side.RebuildCount(), 0);
+    ASSERT_EQ(list.RowViewsCreated(), 12);
+
+    auto* sideCopy = world_.Instantiate(side.GetObject())->GetComponent<Canvas>();
+    EXPECT_EQ(sideCopy->SortingOrder(), 3);
+    EXPECT_FALSE(sideCopy->DrivesRoot());
+    EXPECT_EQ(sideCopy->ScreenWidth(), 640);
+    EXPECT_EQ(sideCopy->ScreenHeight(), 480);
+    EXPECT_EQ(sideCopy->WorldCamera(), nullptr);
+    EXPECT_EQ(sideCopy->RebuildCount(), 0);
+    EXPECT_TRUE(sideCopy->DrawList().empty());
+
+    auto* togglesCopy = world_.Instantiate(group, &Root())->GetComponent<ToggleGroup>();
+    EXPECT_TRUE(togglesCopy->AllowSwitchOff());
+    EXPECT_FALSE(togglesCopy->AnyTogglesOn());
+    EXPECT_TRUE(toggles.AnyTogglesOn());
+
+    Object* listObject = world_.Instantiate(scroll.GetObject(), &Root());
+    auto* listCopy = listObject->GetComponent<TestList>();
+    EXPECT_EQ(listCopy->RowCount(), 100);
+    EXPECT_FLOAT_EQ(listCopy->RowHeight(), 20.0f);
+    EXPECT_EQ(listCopy->RowTemplate(), listObject->GetComponent<ScrollRect>()->Content()->GetObject().FindChild("Row"));
+    EXPECT_EQ(listCopy->RowViewsCreated(), 0);
+    EXPECT_TRUE(listCopy->RowViews().empty());
+    EXPECT_EQ(list.RowViews().size(), 12u);
+
+    side.SetWorldCamera(nullptr);
 }
 
 TEST_F(ControlsTest, CopiesOfATemplateReferToTheirOwnParts) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_event.h"
@@ -79,7 +80,7 @@ private:
     UiEvent<bool> onValueChanged_;
 };
 
-class ToggleGroup final : public Component {
+class ToggleGroup final : public Cloneable<ToggleGroup> {
 public:
     bool AllowSwitchOff() const { return allowSwitchOff_; }
     void SetAllowSwitchOff(bool allow) { allowSwitchOff_ = allow; }
@@ -89,14 +90,12 @@ public:
     // Turns every other toggle of the group off.
     void NotifyToggleOn(Toggle& toggle, bool notify = true);
 
-protected:
-    std::unique_ptr<Component> Clone() const override;
-
 private:
     friend class Toggle;
     void Register(Toggle& toggle);
     void Unregister(Toggle& toggle);
-    std::vector<Handle<Toggle>> toggles_;
+    // The toggles register themselves with a copy when they are enabled.
+    NotCopied<std::vector<Handle<Toggle>>> toggles_;
     bool allowSwitchOff_ = false;
 };
 

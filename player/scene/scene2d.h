@@ -50,12 +50,28 @@ namespace Scene2DNodes {
 class TransformNodeInstance;
 }
 
+// The settings of a Scene2D, set with the component in the scene: what a copy of the module
+// takes over (its run-time state starts as a new module's).
+struct Scene2DSettings {
+    class ImposterRenderer;  // named Scene2D::ImposterRenderer (imposter.h)
+
+    Platform::Handle<SceneTransform> _root;  // parent of every layer root
+    float _objectZSpacing = 1.0f;
+    std::shared_ptr<Platform::Shader> _objectFadeShader;  // the built-in object fade unless set
+    std::shared_ptr<SceneCamera> _mainCamera;
+    std::shared_ptr<SceneCamera> _imposterRenderCamera;
+    std::shared_ptr<SceneCamera> _sceneRenderCamera;
+    // The renderer side of imposters: the renderer's own unless replaced.
+    std::shared_ptr<ImposterRenderer> imposterRenderer;
+};
+
 class Scene2D final : public Platform::Component,
                       public Engine::IModule,
                       public Engine::ICloneableModule,
                       public Engine::IRenderable,
                       public Engine::IStatefulModule,
-                      public Engine::IInputHandler {
+                      public Engine::IInputHandler,
+                      public Scene2DSettings {
 public:
     class Node;
     class NodeDescription;
@@ -67,7 +83,6 @@ public:
     class SceneObject;
     class Layer;
     class Imposter;
-    class ImposterRenderer;
     class IParticleSupport;
     class IVideoSupport;
     class SavedState;
@@ -116,16 +131,6 @@ public:
     // The shared instance: the first one made in the current story while no live one exists;
     // none before.
     static Scene2D* Instance();
-
-    // ---- settings (set with the component in the scene) ----
-    Platform::Handle<SceneTransform> _root;  // parent of every layer root
-    float _objectZSpacing = 1.0f;
-    std::shared_ptr<Platform::Shader> _objectFadeShader;  // the built-in object fade unless set
-    std::shared_ptr<SceneCamera> _mainCamera;
-    std::shared_ptr<SceneCamera> _imposterRenderCamera;
-    std::shared_ptr<SceneCamera> _sceneRenderCamera;
-    // The renderer side of imposters: the renderer's own unless replaced.
-    std::shared_ptr<ImposterRenderer> imposterRenderer;
 
     // ---- set-up from the scene data (static, on the shared instance) ----
     // Stores the scene size in scene units for the story (both 0 until set), then fits every

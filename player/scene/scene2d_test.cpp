@@ -894,10 +894,16 @@ TEST(Scene2DModuleTest, ACloneGetsItsOwnLayersAndNoContent) {
     SceneFixture f;
     f.SetDescriptions(Character("hero"));
     f.RunBatch({Add("hero", "hero")});
+    f.scene2d->_objectZSpacing = 2.5f;
     SceneTransform* root = f.scene2d->_root.Get();
     Platform::Object& parent = f.scene.World().CreateObject("copies");
     auto* copy = dynamic_cast<Scene2D*>(f.scene2d->CloneInto(parent));
     ASSERT_NE(copy, nullptr);
+    // The settings are the original's.
+    EXPECT_EQ(copy->_objectZSpacing, 2.5f);
+    EXPECT_EQ(copy->_objectFadeShader, f.scene2d->_objectFadeShader);
+    EXPECT_EQ(copy->_mainCamera, f.scene2d->_mainCamera);
+    EXPECT_EQ(copy->imposterRenderer, f.scene2d->imposterRenderer);
     EXPECT_EQ(copy->GetObject().Parent(), &parent);
     EXPECT_EQ(f.scene2d->_root.Get(), root);  // the original keeps its root
     ASSERT_TRUE(copy->_root);

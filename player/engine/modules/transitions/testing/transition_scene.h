@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/render/texture.h"
 #include "platform/render/vector_math.h"
 #include "player/engine/engine.h"
@@ -17,7 +18,6 @@ namespace Taleweave::Player::Testing {
 class SolidScene final : public Platform::Cloneable<SolidScene>, public Engine::IRenderable {
 public:
     SolidScene() = default;
-    SolidScene(const SolidScene& other) : Cloneable(other), colorOf(other.colorOf), color(other.color) {}
 
     std::int32_t CameraDepth() override { return 0; }
     void RenderTo(Platform::RenderTexture& target) override;
@@ -26,7 +26,7 @@ public:
     // The colour drawn (RGBA 0..255); colorOf, when set, is asked at every render.
     std::function<std::array<int, 4>()> colorOf;
     std::array<int, 4> color{0, 0, 0, 255};
-    int renders = 0;
+    Platform::NotCopied<int> renders;  // by this scene (a copy counts its own)
 };
 
 // Draws `color` over the whole of `target`, the way the live scene is drawn beneath the
