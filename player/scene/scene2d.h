@@ -313,6 +313,8 @@ private:
     static void PreloadAt(IResourcePreloader* preloader, std::set<int>* indices, const DescriptionPtr& description,
                           const Variables& variables, int depth);
     static bool PartialUpdateAt(Node* node, const NodeDescription* before, const DescriptionPtr& after, int depth);
+    // What PartialUpdateAt picks by the descriptions' class: the in-place update of one kind.
+    struct PartialUpdateStep;
     static void CreateNodesAt(IResourceSource* resources, const DescriptionPtr& description,
                               const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
                               const Variables& variables, int depth);
