@@ -133,7 +133,8 @@ struct Scene2D::PartialUpdateStep {
 bool Scene2D::PartialUpdateAt(Node* node, const NodeDescription* before, const DescriptionPtr& after, int depth) {
     if (depth > kMaxDescriptionDepth) return false;
     if (!after || before == nullptr || before->id != after->id) return false;
-    if (typeid(*before) != typeid(*after)) return false;
+    const NodeDescription& changed = *after;
+    if (typeid(*before) != typeid(changed)) return false;
     using Table = Platform::TypeDispatch<PartialUpdateStep, const NodeDescription&>;
     static const Table table{
         Table::On<TransformNode::Description, &PartialUpdateStep::Transform>(),
@@ -141,7 +142,7 @@ bool Scene2D::PartialUpdateAt(Node* node, const NodeDescription* before, const D
         Table::On<AnchorNode::Description, &PartialUpdateStep::Anchor>(),
     };
     PartialUpdateStep step{node, *before, depth};
-    if (!table(step, *after)) return IsEqual(before, after.get());
+    if (!table(step, changed)) return IsEqual(before, &changed);
     return step.inPlace;
 }
 
