@@ -12,8 +12,8 @@
 //   void Scene::OnMove(const std::shared_ptr<Move>& move, Timeline& timeline);
 //   bool Scene::Apply(const std::shared_ptr<Command>& command, Timeline& timeline) {
 //       using Table = Platform::TypeDispatch<Scene, const std::shared_ptr<Command>&, Timeline&>;
-//       static const Table table{Table::On<Move, &Scene::OnMove>(), Table::On<Jump, &Scene::OnJump>()};
-//       return table(*this, command, timeline);
+//       static const Table kTable{Table::On<Move, &Scene::OnMove>(), Table::On<Jump, &Scene::OnJump>()};
+//       return kTable(*this, command, timeline);
 //   }
 
 #include <initializer_list>

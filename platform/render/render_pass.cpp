@@ -72,8 +72,8 @@ public:
 
     void Collect(const Renderer& renderer) {
         using Table = TypeDispatch<Collector, const Renderer&>;
-        static const Table table{Table::On<SpriteRenderer, &Collector::CollectSprite>(),
-                                 Table::On<MeshRenderer, &Collector::CollectMesh>()};
+        static const Table kTable{Table::On<SpriteRenderer, &Collector::CollectSprite>(),
+                                  Table::On<MeshRenderer, &Collector::CollectMesh>()};
         if (!renderer.Enabled()) return;
         if (!camera_.Sees(renderer.Layer())) {
             ++d_.stats.culled;
@@ -81,7 +81,7 @@ public:
         }
         const auto& materials = renderer.SharedMaterials();
         if (materials.empty() || !materials.front()) return;
-        table(*this, renderer);
+        kTable(*this, renderer);
     }
 
     void Collect(const ImmediateDraw& draw, size_t index) {

@@ -12,10 +12,10 @@ void General::PrepareResources(const Engine::CommandList&, IResourcePreloader&) 
 
 bool General::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource&) {
     using Table = Platform::TypeDispatch<General, const std::shared_ptr<Command>&, Animator&>;
-    static const Table table{Table::On<Commands::Jump, &General::ScheduleJump>(),
-                             Table::On<Commands::Expression, &General::ScheduleExpression>(),
-                             Table::On<Commands::Condition, &General::ScheduleCondition>()};
-    return table(*this, command, animator);
+    static const Table kTable{Table::On<Commands::Jump, &General::ScheduleJump>(),
+                              Table::On<Commands::Expression, &General::ScheduleExpression>(),
+                              Table::On<Commands::Condition, &General::ScheduleCondition>()};
+    return kTable(*this, command, animator);
 }
 
 void General::ScheduleJump(const std::shared_ptr<Commands::Jump>& jump, Animator& animator) {

@@ -27,11 +27,11 @@ std::optional<Scene2D::PreparedMap> Scene2D::PrepareObjects(const CommandList& c
                                                             IResourcePreloader* preloader) {
     using Table = Platform::TypeDispatch<Scene2D, const std::shared_ptr<Command>&, std::optional<PreparedMap>&,
                                          IResourcePreloader*>;
-    static const Table table{Table::On<AddObject, &Scene2D::PrepareAddObject>(),
-                             Table::On<SetObjectVars, &Scene2D::PrepareSetObjectVars>()};
+    static const Table kTable{Table::On<AddObject, &Scene2D::PrepareAddObject>(),
+                              Table::On<SetObjectVars, &Scene2D::PrepareSetObjectVars>()};
     std::optional<PreparedMap> prepared(std::in_place);
     for (const auto& command : commands) {
-        table(*this, command, prepared, preloader);
+        kTable(*this, command, prepared, preloader);
         if (!prepared) break;
     }
     return prepared;
@@ -66,11 +66,11 @@ void Scene2D::PrepareSetObjectVars(const std::shared_ptr<SetObjectVars>& vars, s
 
 void Scene2D::PrepareResources(const CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<Scene2D, const Command&, IResourcePreloader&>;
-    static const Table table{Table::On<Particles, &Scene2D::RequestParticles>(),
-                             Table::On<Video, &Scene2D::RequestVideo>()};
+    static const Table kTable{Table::On<Particles, &Scene2D::RequestParticles>(),
+                              Table::On<Video, &Scene2D::RequestVideo>()};
     PrepareObjects(commands, &preloader);
     for (const auto& command : commands) {
-        if (command) table(*this, *command, preloader);
+        if (command) kTable(*this, *command, preloader);
     }
 }
 

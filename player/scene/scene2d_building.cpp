@@ -136,13 +136,13 @@ bool Scene2D::PartialUpdateAt(Node* node, const NodeDescription* before, const D
     const NodeDescription& changed = *after;
     if (typeid(*before) != typeid(changed)) return false;
     using Table = Platform::TypeDispatch<PartialUpdateStep, const NodeDescription&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<TransformNode::Description, &PartialUpdateStep::Transform>(),
         Table::On<VariantsNode::Description, &PartialUpdateStep::Variants>(),
         Table::On<AnchorNode::Description, &PartialUpdateStep::Anchor>(),
     };
     PartialUpdateStep step{node, *before, depth};
-    if (!table(step, changed)) return IsEqual(before, &changed);
+    if (!kTable(step, changed)) return IsEqual(before, &changed);
     return step.inPlace;
 }
 

@@ -92,7 +92,7 @@ Scene2D::Placement Scene2D::ResolveCameraTarget(const std::string& targetId, con
 
 bool Scene2D::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& source) {
     using Table = Platform::TypeDispatch<Scene2D, const std::shared_ptr<Command>&, Animator&, IResourceSource&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<AddObject, &Scene2D::ScheduleAddObject>(),
         Table::On<SetObjectVars, &Scene2D::ScheduleSetObjectVars>(),
         Table::On<RemoveObject, &Scene2D::ScheduleRemoveObject>(),
@@ -116,7 +116,7 @@ bool Scene2D::Apply(Animator& animator, const std::shared_ptr<Command>& command,
     };
     resources_ = &source;
     if (!HasScene()) return false;
-    return table(*this, command, animator, source);
+    return kTable(*this, command, animator, source);
 }
 
 // ---- one handler a command class ----
@@ -263,7 +263,7 @@ void Scene2D::ScheduleMoveCamera(const std::shared_ptr<Move>& camera, Animator& 
         return;
     }
     // A move to an object runs with the follows, after the object moves of the frame.
-    constexpr int order = std::is_base_of_v<MoveCameraID, Move> ? kCameraOrder : 0;
+    constexpr int kOrder = std::is_base_of_v<MoveCameraID, Move> ? kCameraOrder : 0;
     animator.AddLerp(
         id, start, camera->time, camera->easing,
         [self, camera](float t) {
@@ -273,7 +273,7 @@ void Scene2D::ScheduleMoveCamera(const std::shared_ptr<Move>& camera, Animator& 
             const Placement from = scene->cameraTarget_;
             scene->LerpCamera({from.x, from.y}, from.scale, {target.x, target.y}, target.scale, t);
         },
-        order);
+        kOrder);
     animator.AddEvent(std::nullopt, start + camera->time, [self, camera](float) {
         if (Scene2D* scene = self.Get()) scene->cameraTarget_ = scene->ResolveTarget(*camera);
     });

@@ -67,14 +67,14 @@ void Audio::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void Audio::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<Audio, const Command&, IResourcePreloader&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<PlayAmbient, &Audio::RequestStreamed>(), Table::On<PlayBGM, &Audio::RequestStreamed>(),
         Table::On<PlaySFX, &Audio::RequestDecoded>(),      Table::On<StopAllSFX, &Audio::RequestDecoded>(),
         Table::On<PlayVoice, &Audio::RequestDecoded>(),    Table::On<StopAllVoices, &Audio::RequestDecoded>(),
     };
     doneOnce_.clear();
     for (const auto& command : commands) {
-        if (command) table(*this, *command, preloader);
+        if (command) kTable(*this, *command, preloader);
     }
     // The clips on the looping sources, so that music that goes on is held by the new batch.
     const ClipRequests requests = Requests();
@@ -104,7 +104,7 @@ void Audio::Once(const std::shared_ptr<Command>& command, const std::function<vo
 
 bool Audio::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) {
     using Table = Platform::TypeDispatch<Audio, const std::shared_ptr<Command>&, Animator&, IResourceSource&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<PlayAmbient, &Audio::SchedulePlayLoop<PlayAmbient, &Audio::ambient_>>(),
         Table::On<StopAmbient, &Audio::ScheduleStopLoop<StopAmbient, &Audio::ambient_>>(),
         Table::On<PlayBGM, &Audio::SchedulePlayLoop<PlayBGM, &Audio::bgm_>>(),
@@ -114,7 +114,7 @@ bool Audio::Apply(Animator& animator, const std::shared_ptr<Command>& command, I
         Table::On<StopAllSFX, &Audio::ScheduleStopOneShots<&Audio::sfx_>>(),
         Table::On<StopAllVoices, &Audio::ScheduleStopOneShots<&Audio::voice_>>(),
     };
-    return table(*this, command, animator, resources);
+    return kTable(*this, command, animator, resources);
 }
 
 // The batch's resources are loaded before any command is applied, so the clip a command will

@@ -38,8 +38,8 @@ void Backlog::PrepareResources(const Engine::CommandList& /*commands*/, IResourc
 
 bool Backlog::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
     using Table = Platform::TypeDispatch<Backlog, const std::shared_ptr<Command>&, Animator&>;
-    static const Table table{Table::On<Commands::UI::Text, &Backlog::ScheduleText>()};
-    table(*this, command, animator);
+    static const Table kTable{Table::On<Commands::UI::Text, &Backlog::ScheduleText>()};
+    kTable(*this, command, animator);
     return false;  // the backlog never takes a command away from the other modules
 }
 

@@ -81,7 +81,7 @@ std::function<void(float)> Content::Event(std::function<void(Content&)> action) 
 
 bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
     using Table = Platform::TypeDispatch<Content, const std::shared_ptr<Command>&, Animator&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<Text, &Content::ScheduleText>(),
         Table::On<HideText, &Content::ScheduleHideText>(),
         Table::On<WaitInput, &Content::ScheduleWaitInput>(),
@@ -94,7 +94,7 @@ bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command,
         Table::On<EpisodeEnd, &Content::ScheduleStoryEnd<&IStoryListener::OnEpisodeEnd>>(),
     };
     if (!View()) return false;
-    return table(*this, command, animator);
+    return kTable(*this, command, animator);
 }
 
 void Content::ScheduleText(const std::shared_ptr<Text>& text, Animator& animator) {

@@ -15,9 +15,9 @@ void Experimental::PrepareResources(const Engine::CommandList& /*commands*/, IRe
 
 bool Experimental::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
     using Table = Platform::TypeDispatch<Experimental, const std::shared_ptr<Command>&, Animator&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<Commands::Experimental::TextBoxLeftMargin, &Experimental::ScheduleTextBoxLeftMargin>()};
-    return table(*this, command, animator);
+    return kTable(*this, command, animator);
 }
 
 void Experimental::ScheduleTextBoxLeftMargin(const std::shared_ptr<Commands::Experimental::TextBoxLeftMargin>& margin,

@@ -49,10 +49,10 @@ void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void QTE::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<QTE, const Command&, IResourcePreloader&>;
-    static const Table table{Table::On<Commands::QTE::Rythm, &QTE::RequestFrames>()};
+    static const Table kTable{Table::On<Commands::QTE::Rythm, &QTE::RequestFrames>()};
     if (FrameRequestSlot() == nullptr) return;
     for (const auto& command : commands) {
-        if (command) table(*this, *command, preloader);
+        if (command) kTable(*this, *command, preloader);
     }
 }
 
@@ -63,9 +63,9 @@ void QTE::RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& p
 
 bool QTE::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
     using Table = Platform::TypeDispatch<QTE, const std::shared_ptr<Command>&, Animator&>;
-    static const Table table{Table::On<Commands::QTE::Rythm, &QTE::ScheduleRythm>(),
-                             Table::On<Commands::QTE::Count, &QTE::ScheduleCount>()};
-    return table(*this, command, animator);
+    static const Table kTable{Table::On<Commands::QTE::Rythm, &QTE::ScheduleRythm>(),
+                              Table::On<Commands::QTE::Count, &QTE::ScheduleCount>()};
+    return kTable(*this, command, animator);
 }
 
 void QTE::ScheduleRythm(const std::shared_ptr<Commands::QTE::Rythm>& rythm, Animator& animator) {

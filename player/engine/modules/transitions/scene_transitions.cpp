@@ -84,10 +84,10 @@ void SceneTransitions::SetEnabled(bool enabled) { GetObject().SetActive(enabled)
 
 void SceneTransitions::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<SceneTransitions, const Command&, IResourcePreloader&>;
-    static const Table table{Table::On<ST::Mask, &SceneTransitions::RequestMask>()};
+    static const Table kTable{Table::On<ST::Mask, &SceneTransitions::RequestMask>()};
     if (MaskRequestSlot() == nullptr) return;
     for (const auto& command : commands) {
-        if (command) table(*this, *command, preloader);
+        if (command) kTable(*this, *command, preloader);
     }
 }
 
@@ -226,7 +226,7 @@ void SceneTransitions::SetTransitionLibraryTransition(Animator& animator, const 
 bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) {
     using Table =
         Platform::TypeDispatch<SceneTransitions, const std::shared_ptr<Command>&, Animator&, IResourceSource&>;
-    static const Table table{
+    static const Table kTable{
         Table::On<ST::Fade, &SceneTransitions::ScheduleFade>(),
         Table::On<ST::Mask, &SceneTransitions::ScheduleMask>(),
         Table::On<ST::Blend, &SceneTransitions::ScheduleBlend>(),
@@ -235,7 +235,7 @@ bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>&
         Table::On<ST::WaterDrop, &SceneTransitions::ScheduleLibraryTransition<kWaterDropShader>>(),
         Table::On<ST::Zoom, &SceneTransitions::ScheduleLibraryTransition<kSimpleZoomShader>>(),
     };
-    return table(*this, command, animator, resources);
+    return kTable(*this, command, animator, resources);
 }
 
 void SceneTransitions::ScheduleFade(const std::shared_ptr<ST::Fade>& fade, Animator& animator,
