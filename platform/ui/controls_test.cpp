@@ -14,6 +14,8 @@
 namespace Taleweave::Platform::UI {
 namespace {
 
+class TestList;
+
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,6 +36,8 @@ protected:
         At(button, pos, size);
         return button;
     }
+    // A list of 100 rows, 20 high, in a scroll view of 220 x 200 on the canvas, its views made.
+    TestList& BuiltList(std::string name);
     std::vector<std::string> CheckedScreen() {
         driver_.Step();
         return CheckScreen(world_, 400, 300);
@@ -329,8 +333,8 @@ public:
 
 class TestList final : public Cloneable<TestList, RecyclingList> {};
 
-TEST_F(ControlsTest, RecyclingListReusesRowViews) {
-    ScrollRect& scroll = Build::MakeScrollView(Root(), "Backlog");
+TestList& ControlsTest::BuiltList(std::string name) {
+    ScrollRect& scroll = Build::MakeScrollView(Root(), std::move(name));
     At(scroll, {0, 0}, {220, 200});
     TestList& list = scroll.GetObject().AddComponent<TestList>();
     Object& row = Build::UiObject(scroll.Content()->GetObject(), "Row", {200, 20});
@@ -340,6 +344,13 @@ TEST_F(ControlsTest, RecyclingListReusesRowViews) {
     list.SetRowCount(100);
     driver_.Step();
     list.Rebuild();
+    return list;
+}
+
+TEST_F(ControlsTest, RecyclingListReusesRowViews) {
+    TestList& list = BuiltList("Backlog");
+    const Object& row = *list.RowTemplate();
+    const ScrollRect& scroll = *list.GetComponent<ScrollRect>();
     EXPECT_EQ(list.RowViewsCreated(), 12);  // 200 / 20 rows plus two
     EXPECT_FALSE(row.ActiveSelf());
     EXPECT_FLOAT_EQ(scroll.Content()->GetRect().height, 2000.0f);
@@ -394,16 +405,7 @@ TEST_F(ControlsTest, CopiesTakeTheSettingsAndNotWhatTheOriginalMade) {
     Build::MakeToggle(Root(), "A", "A", &toggles).SetIsOn(true);
     Build::MakeToggle(Root(), "B", "B", &toggles);
 
-    ScrollRect& scroll = Build::MakeScrollView(Root(), "List");
-    At(scroll, {0, 0}, {220, 200});
-    TestList& list = scroll.GetObject().AddComponent<TestList>();
-    Object& row = Build::UiObject(scroll.Content()->GetObject(), "Row", {200, 20});
-    row.AddComponent<Text>();
-    row.AddComponent<RowLabel>();
-    list.SetRowTemplate(&row);
-    list.SetRowCount(100);
-    driver_.Step();
-    list.Rebuild();
+    TestList& list = BuiltList("List");
     ASSERT_GT(side.RebuildCount(), 0);
     ASSERT_EQ(list.RowViewsCreated(), 12);
 
@@ -421,7 +423,7 @@ TEST_F(ControlsTest, CopiesTakeTheSettingsAndNotWhatTheOriginalMade) {
     EXPECT_FALSE(togglesCopy->AnyTogglesOn());
     EXPECT_TRUE(toggles.AnyTogglesOn());
 
-    Object* listObject = world_.Instantiate(scroll.GetObject(), &Root());
+    Object* listObject = world_.Instantiate(list.GetObject(), &Root());
     auto* listCopy = listObject->GetComponent<TestList>();
     EXPECT_EQ(listCopy->RowCount(), 100);
     EXPECT_FLOAT_EQ(listCopy->RowHeight(), 20.0f);

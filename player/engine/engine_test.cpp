@@ -628,14 +628,9 @@ TEST_F(EngineTest, EachFlowCommandClassReachesItsHandler) {
     const Common::JsonImage fields = {{"id", "c"},      {"startTime", 0.1},      {"nextID", "s2"},
                                       {"elseID", "s3"}, {"condition", "n == 1"}, {"expression", "n = 7"}};
     auto run = [this](const std::shared_ptr<Command>& command) {
-        std::string digest = "-";
+        std::string digest = TakenBy(*general_, command, "c");
         Chapter::CommandState first = State("s1", {});
-        if (command) {
-            Animator probe;
-            ResourceCache cache;
-            if (general_->Apply(probe, command, cache)) digest = "taken" + ScheduleOf(probe, "c");
-            first.commands.push_back(command);
-        }
+        if (command) first.commands.push_back(command);
         Engine::Variables().clear();
         Engine::SetChapter(
             MakeChapter("c1", {first, State("s2", {Show("y", 0.0f, "Y")}), State("s3", {Show("z", 0.0f, "Z")})}),

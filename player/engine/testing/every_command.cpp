@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "player/engine/command_types.h"
+#include "player/engine/resource_cache.h"
 
 namespace Taleweave::Player::Testing {
 
@@ -36,6 +37,13 @@ std::map<std::string, std::string> WhatEachCommandClassDoes(
         if (result != untouched) done.emplace(sample.name, std::move(result));
     }
     return done;
+}
+
+std::string TakenBy(Engine::IModule& module, const std::shared_ptr<Command>& command, const std::string& commandId) {
+    if (!command) return "-";
+    Animator probe;
+    ResourceCache cache;
+    return module.Apply(probe, command, cache) ? "taken" + ScheduleOf(probe, commandId) : "-";
 }
 
 std::string ScheduleOf(const Animator& animator, const std::string& commandId) {

@@ -11,6 +11,7 @@
 #include "common/reflect/json_image.h"
 #include "player/engine/animator.h"
 #include "player/engine/command.h"
+#include "player/engine/engine.h"
 
 namespace Taleweave::Player::Testing {
 
@@ -27,6 +28,10 @@ std::vector<CommandSample> EveryCommandClass(const Common::JsonImage& fields);
 // by class name, for the classes where that differs from what it gives for no command (null).
 std::map<std::string, std::string> WhatEachCommandClassDoes(
     const Common::JsonImage& fields, const std::function<std::string(const std::shared_ptr<Command>&)>& run);
+
+// "taken" and the schedule of `commandId` (ScheduleOf) when `module` takes `command` on a
+// timeline of its own, with an empty resource cache; "-" when it does not (or for none).
+std::string TakenBy(Engine::IModule& module, const std::shared_ptr<Command>& command, const std::string& commandId);
 
 // The entries of a timeline, section by section ("/" between sections): "E" an event with
 // the id `commandId`, "e" one with another id or none; "L<order>" and "l<order>" the same for

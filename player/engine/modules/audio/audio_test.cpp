@@ -218,14 +218,9 @@ TEST_F(AudioTest, EachCommandClassReachesItsHandler) {
     const std::vector<std::pair<std::string, RecordingAudioSource*>> sources = {
         {"ambient", ambient_.get()}, {"bgm", bgm_.get()}, {"sfx", sfx_.get()}, {"voice", voice_.get()}};
     auto run = [&](const std::shared_ptr<Command>& command) {
-        std::string digest = "-";
+        std::string digest = TakenBy(*audio_, command, "c");
         Chapter::CommandState first = State("s1", {});
-        if (command) {
-            Animator probe;
-            ResourceCache cache;
-            if (audio_->Apply(probe, command, cache)) digest = "taken" + ScheduleOf(probe, "c");
-            first.commands.push_back(command);
-        }
+        if (command) first.commands.push_back(command);
         LoadLog().clear();
         for (const auto& [name, source] : sources) source->Take();
         Play(MakeChapter("ch", {first, State("s2", {})}));

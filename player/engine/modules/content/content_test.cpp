@@ -534,14 +534,9 @@ TEST_F(ContentTest, EachCommandClassReachesItsHandler) {
         RunFor(0.2f);
     };
     auto run = [this, &settle](const std::shared_ptr<Command>& command) {
-        std::string digest = "-";
+        std::string digest = TakenBy(*content_, command, "c");
         Chapter::CommandState first = State("s1", {});
-        if (command) {
-            Animator probe;
-            ResourceCache cache;
-            if (content_->Apply(probe, command, cache)) digest = "taken" + ScheduleOf(probe, "c");
-            first.commands.push_back(command);
-        }
+        if (command) first.commands.push_back(command);
         view_->calls.clear();
         listener_->calls.clear();
         Play(MakeChapter("ch", {first, State("s2", {}), State("s3", {})}));
