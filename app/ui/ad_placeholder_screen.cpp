@@ -64,10 +64,9 @@ PUI::Text& TopLabel(Object& parent, std::string name, float top, float height, i
 
 // The back key of a frame, taken before any other component sees it when `take` answers true
 // (the placeholder was up and is closed).
-class BackKeyGuard final : public Platform::Component {
+class BackKeyGuard final : public Platform::Cloneable<BackKeyGuard> {
 public:
     explicit BackKeyGuard(std::function<bool()> take) : take_(std::move(take)) {}
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<BackKeyGuard>(*this); }
     void Update() override {
         Platform::World& world = GetWorld();
         if (!world.Input().KeyDown(Platform::Key::kBack) || !take_ || !take_()) return;

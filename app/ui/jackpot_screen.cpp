@@ -26,7 +26,7 @@ using Platform::Object;
 using Platform::Vector2;
 
 // Runs the screen's frame from the canvas object, which stays active while the game hides.
-class JackpotScreenDriver final : public Platform::Component {
+class JackpotScreenDriver final : public Platform::Cloneable<JackpotScreenDriver> {
 public:
     JackpotScreen* owner = nullptr;
 
@@ -34,7 +34,6 @@ protected:
     void Update() override {
         if (owner != nullptr) owner->OnFrame();
     }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 namespace {

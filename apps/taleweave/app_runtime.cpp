@@ -49,10 +49,9 @@ namespace {
 // Moves the app's HTTP transfers along once a frame. Headless frames run as fast as they
 // can, so while requests are out a headless frame waits a little for the network instead of
 // spinning.
-class NetworkPump final : public Platform::Component {
+class NetworkPump final : public Platform::Cloneable<NetworkPump> {
 public:
     NetworkPump(Platform::HttpClient& http, bool headless) : http_(http), headless_(headless) {}
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<NetworkPump>(*this); }
     void Update() override {
         if (headless_ && http_.PendingCount() > 0) {
             http_.Poll(std::chrono::milliseconds(15));

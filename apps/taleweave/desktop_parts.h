@@ -58,10 +58,9 @@ private:
 std::string CrashSummary(const std::string& report);
 
 // Shows the due notifications once a frame.
-class NotificationPoller final : public Platform::Component {
+class NotificationPoller final : public Platform::Cloneable<NotificationPoller> {
 public:
     explicit NotificationPoller(Platform::DesktopNotificationCenter& center) : center_(center) {}
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<NotificationPoller>(*this); }
     void Update() override { center_.Poll(); }
 
 private:

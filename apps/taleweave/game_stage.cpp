@@ -15,7 +15,6 @@
 #include "player/engine/modules/experimental/experimental.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
-#include "player/scene/anchor_node.h"
 #include "player/scene/dragonbones/dragonbones_nodes.h"
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/object_transition_shaders.h"
@@ -25,10 +24,7 @@
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_transform.h"
-#include "player/scene/sequence_node.h"
 #include "player/scene/spine/spine_nodes.h"
-#include "player/scene/transform_node.h"
-#include "player/scene/variants_node.h"
 #include "player/scene/video/native_video_player.h"
 #include "player/scene/video/video_node.h"
 
@@ -45,6 +41,26 @@ std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Colo
     camera->SetEnabled(false);  // drawn by Draw, once a frame
     return camera;
 }
+
+// The node kinds of the stage's scene, in order: how each registers its description classes
+// and adds its node components to the node types' object.
+struct NodeKind {
+    void (*registerTypes)();
+    void (*addTypes)(Platform::Object& types);
+};
+constexpr NodeKind kNodeKinds[] = {
+    {Player::RegisterScene2DTypes, Player::AddScene2DNodeTypes},
+    {Player::Scene2DNodes::RegisterSceneNodeTypes,
+     [](Platform::Object& types) { Player::Scene2DNodes::AddSceneNodeTypes(types); }},
+    {Player::Scene2DNodes::RegisterDragonbonesNodeTypes,
+     [](Platform::Object& types) { Player::Scene2DNodes::AddDragonbonesNodeTypes(types); }},
+    {Player::Scene2DNodes::RegisterSpineNodeTypes,
+     [](Platform::Object& types) { Player::Scene2DNodes::AddSpineNodeTypes(types); }},
+    {Player::Scene2DNodes::RegisterParticlesNodeTypes,
+     [](Platform::Object& types) { Player::Scene2DNodes::AddParticlesNode(types); }},
+    {Player::Scene2DNodes::RegisterVideoNodeTypes,
+     [](Platform::Object& types) { types.AddComponent<Player::Scene2DNodes::VideoNode>(); }},
+};
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
@@ -67,11 +83,7 @@ std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Player::StoryContext& st
 
 void GameStage::RegisterContentTypes() {
     Player::RegisterCommandTypes();
-    Player::Scene2DNodes::RegisterSceneNodeTypes();
-    Player::Scene2DNodes::RegisterDragonbonesNodeTypes();
-    Player::Scene2DNodes::RegisterSpineNodeTypes();
-    Player::Scene2DNodes::RegisterParticlesNodeTypes();
-    Player::Scene2DNodes::RegisterVideoNodeTypes();
+    for (const NodeKind& kind : kNodeKinds) kind.registerTypes();
 }
 
 GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options)
@@ -124,15 +136,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     stage->overlayCamera_->SetEnabled(false);
 
     Platform::Object& types = world.CreateObject("node types");
-    types.AddComponent<Player::Scene2DNodes::TransformNode>();
-    types.AddComponent<Player::Scene2DNodes::VariantsNode>();
-    types.AddComponent<Player::Scene2DNodes::AnchorNode>();
-    types.AddComponent<Player::Scene2DNodes::SequenceNode>();
-    Player::Scene2DNodes::AddSceneNodeTypes(types);
-    Player::Scene2DNodes::AddDragonbonesNodeTypes(types);
-    Player::Scene2DNodes::AddSpineNodeTypes(types);
-    Player::Scene2DNodes::AddParticlesNode(types);
-    types.AddComponent<Player::Scene2DNodes::VideoNode>();
+    for (const NodeKind& kind : kNodeKinds) kind.addTypes(types);
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
     // decoded whole, all through the story's output.

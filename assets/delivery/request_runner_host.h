@@ -14,7 +14,7 @@ class World;
 
 namespace Taleweave::App {
 
-class RequestRunnerHost final : public Platform::Component {
+class RequestRunnerHost final : public Platform::Cloneable<RequestRunnerHost> {
 public:
     static constexpr const char* kObjectName = "WebResProvider";
 
@@ -23,7 +23,6 @@ public:
 
 protected:
     void Update() override;
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 }  // namespace Taleweave::App

@@ -29,7 +29,7 @@ constexpr int kModules = 8;
 
 // Handles the lines whose speaker is its own number.
 template <int N>
-class LineModule final : public Platform::Component, public Engine::IModule {
+class LineModule final : public Platform::Cloneable<LineModule<N>>, public Engine::IModule {
 public:
     void SetEnabled(bool) override {}
     void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override {}
@@ -49,7 +49,6 @@ public:
 protected:
     void OnEnable() override { Engine::RegisterModule<LineModule<N>>(*this, false, 0); }
     void OnDisable() override { Engine::UnregisterModule(*this); }
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 
 private:
     std::string speaker_ = std::to_string(N);

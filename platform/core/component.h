@@ -11,9 +11,9 @@
 //   OnApplicationPause(paused)  when the app is paused or resumed (while enabled and active)
 // Exceptions thrown from these are caught and logged; the frame goes on.
 //
-// Every concrete component implements Clone (usually `return CloneAs(*this);`) so that
-// Instantiate can copy it, and RemapReferences for its Handle fields that may point into
-// the copied subtree.
+// Every concrete component implements Clone so that Instantiate can copy it, usually by
+// deriving from Cloneable<Derived, Base> (a copy made by Derived's copy constructor), and
+// RemapReferences for its Handle fields that may point into the copied subtree.
 
 #include <memory>
 #include <string>
@@ -94,6 +94,24 @@ private:
     bool finalized_ = false;     // OnDisable/OnDestroy done at destruction
     bool noUpdate_ = false;      // Update is the base one, which does nothing
     bool noLateUpdate_ = false;  // likewise LateUpdate
+};
+
+// The base of a component class Derived whose base is Base (Component or a component class):
+// it supplies Clone as a copy made by Derived's copy constructor.
+//   class Label final : public Cloneable<Label> { ... };
+//   class Button final : public Cloneable<Button, Selectable> { ... };
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+
+protected:
+    Cloneable() = default;
+    Cloneable(const Cloneable&) = default;
+
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
 };
 
 }  // namespace Taleweave::Platform

@@ -17,7 +17,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 // Writes every lifecycle call as "<tag>:<Callback>@<frame>".
-class Recorder : public Component {
+class Recorder : public Cloneable<Recorder> {
 public:
     Recorder(std::shared_ptr<Events> events, std::string tag) : events_(std::move(events)), tag_(std::move(tag)) {}
 
@@ -35,7 +35,6 @@ protected:
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     void Note(const char* what) {
@@ -46,14 +45,13 @@ private:
 };
 
 // A component with references, for Instantiate.
-class Linker : public Component {
+class Linker : public Cloneable<Linker> {
 public:
     Handle<Object> target;
     Handle<Component> buddy;
     std::vector<Handle<Object>> list;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override {
         map.Remap(target);
         map.Remap(buddy);
@@ -61,10 +59,7 @@ protected:
     }
 };
 
-class Plain : public Component {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class Plain : public Cloneable<Plain> {};
 
 class DerivedPlain : public Plain {};  // forgets its own Clone
 
@@ -245,13 +240,12 @@ TEST_F(WorldTest, DeactivationPropagatesAndCallbacksMayReenter) {
 }
 
 // Notes its LateUpdate only; it has no Update of its own.
-class LateOnly : public Component {
+class LateOnly : public Cloneable<LateOnly> {
 public:
     explicit LateOnly(std::shared_ptr<Events> events) : events_(std::move(events)) {}
 
 protected:
     void LateUpdate() override { events_->push_back("late@" + std::to_string(GetWorld().FrameCount())); }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     std::shared_ptr<Events> events_;
@@ -489,12 +483,9 @@ TEST_F(WorldTest, FrameTimes) {
     EXPECT_FLOAT_EQ(world_.UnscaledDeltaTime(), 0.1f);
 }
 
-class Copier : public Component {
+class Copier : public Cloneable<Copier> {
 public:
     std::unique_ptr<Component> Copy() const { return Clone(); }
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 // The world's arena: handles and components may outlive the world, blocks are reused by size,

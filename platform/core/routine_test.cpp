@@ -12,10 +12,7 @@ namespace {
 
 using Trace = std::vector<std::string>;
 
-class Host : public Component {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class Host : public Cloneable<Host> {};
 
 // Each routine writes "<tag><step>@<frame>" as it goes.
 struct Log {
@@ -78,14 +75,13 @@ Routine Throws(Log log) {
 }
 
 // Also observes the order against Update and LateUpdate.
-class Phases : public Component {
+class Phases : public Cloneable<Phases> {
 public:
     explicit Phases(Log log) : log_(std::move(log)) {}
 
 protected:
     void Update() override { log_.Note("Update"); }
     void LateUpdate() override { log_.Note("LateUpdate"); }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     Log log_;

@@ -175,13 +175,12 @@ TEST(Log, LevelsSinksAndMinimum) {
     EXPECT_EQ(LogLevelName(LogLevel::Warning), "warning");
 }
 
-class Counter : public Component {
+class Counter : public Cloneable<Counter> {
 public:
     int updates = 0;
 
 protected:
     void Update() override { ++updates; }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 TEST(Dispatcher, PostsFromAnotherThreadRunOnTheNextFrame) {

@@ -58,25 +58,9 @@ bool PropertySheet::Remove(int id) {
 
 // ---- Material ----
 
-Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)), serial_(g_materialSerial++) {}
+Material::Identity::Identity() : serial(g_materialSerial++) {}
 
-Material::Material(const Material& other)
-    : shader_(other.shader_),
-      properties_(other.properties_),
-      keywords_(other.keywords_),
-      renderQueue_(other.renderQueue_),
-      serial_(g_materialSerial++) {}
-
-Material& Material::operator=(const Material& other) {
-    if (this != &other) {
-        shader_ = other.shader_;
-        properties_ = other.properties_;
-        keywords_ = other.keywords_;
-        renderQueue_ = other.renderQueue_;
-        Changed();
-    }
-    return *this;
-}
+Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {}
 
 void Material::SetShader(std::shared_ptr<Shader> shader) {
     shader_ = std::move(shader);

@@ -61,8 +61,8 @@ private:
 class Material {
 public:
     explicit Material(std::shared_ptr<Shader> shader);
-    Material(const Material& other);
-    Material& operator=(const Material& other);
+    Material(const Material& other) = default;
+    Material& operator=(const Material& other) = default;
 
     const std::shared_ptr<Shader>& GetShader() const { return shader_; }
     // Gives the material another shader; values and keywords stay.
@@ -130,20 +130,34 @@ public:
 
     const PropertySheet& Properties() const { return properties_; }
     // Unique per material object in the process (copies get their own).
-    uint64_t Serial() const { return serial_; }
+    uint64_t Serial() const { return identity_.serial; }
     // Raised by every change, so that a drawer knows when to upload again.
-    uint64_t Version() const { return version_; }
+    uint64_t Version() const { return identity_.version; }
 
 private:
-    void Changed() { ++version_; }
+    // The material's serial and the version of its values: a copy gets a serial of its own and
+    // starts at version 1; taking another material's values is a change.
+    struct Identity {
+        Identity();
+        Identity(const Identity& /*other*/) : Identity() {}
+        Identity& operator=(const Identity& other) {
+            if (this != &other) ++version;
+            return *this;
+        }
+        ~Identity() = default;
+
+        uint64_t serial;
+        uint64_t version = 1;
+    };
+
+    void Changed() { ++identity_.version; }
     const ShaderPropertyDefinition* Declared(int id) const { return shader_ ? shader_->FindProperty(id) : nullptr; }
 
     std::shared_ptr<Shader> shader_;
     PropertySheet properties_;
     std::vector<std::string> keywords_;
     int renderQueue_ = -1;
-    uint64_t serial_;
-    uint64_t version_ = 1;
+    Identity identity_;
 };
 
 class MaterialPropertyBlock {

@@ -1,6 +1,7 @@
 // One camera's render: collect what it sees, sort, batch sprites, submit.
 #include <algorithm>
 
+#include "platform/core/type_dispatch.h"
 #include "platform/host/screen_framebuffer.h"
 #include "platform/render/render_device_impl.h"
 #include "platform/render/sprite.h"
@@ -39,23 +40,17 @@ void ResetFixedState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-}  // namespace
-
-bool RenderDevice::RenderCamera(Camera& camera) {
-    Impl& d = *impl_;
-    const std::shared_ptr<RenderTexture> target = camera.TargetTexture();
-    if (target && (target->IsDestroyed() || target->GlFramebuffer() == 0)) return false;
-    const int pw = camera.PixelWidth();
-    const int ph = camera.PixelHeight();
-    if (pw <= 0 || ph <= 0) return false;
-
+// Starts drawing into `framebuffer` from a known GL state.
+void BeginPass(RenderDevice::Impl& d, GLuint framebuffer, int width, int height) {
     d.state.Invalidate();
     d.ResetBinding();
     ++d.passStamp;
-    ++d.stats.cameraRenders;
-    d.state.BindFramebuffer(target ? target->GlFramebuffer() : ScreenFramebuffer());
-    d.state.Viewport(0, 0, pw, ph);
+    d.state.BindFramebuffer(framebuffer);
+    d.state.Viewport(0, 0, width, height);
     ResetFixedState();
+}
+
+void Clear(const Camera& camera) {
     switch (camera.ClearFlags()) {
         case CameraClearFlags::SolidColor: {
             const Color c = camera.BackgroundColor();
@@ -66,105 +61,113 @@ bool RenderDevice::RenderCamera(Camera& camera) {
         case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
         case CameraClearFlags::Nothing: break;
     }
+}
 
-    const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
-    const Bounds view = camera.ViewBounds();
-    const float cameraZ = camera.Position().z;
+// What one camera sees, gathered into the device's draw items: each renderer by its kind,
+// then the frame's immediate draws.
+class Collector {
+public:
+    Collector(RenderDevice::Impl& device, const Camera& camera)
+        : d_(device), camera_(camera), view_(camera.ViewBounds()), cameraZ_(camera.Position().z) {}
 
-    // ---- collect ----
-    d.items.clear();
-    for (const Renderer* r : d.renderers) {
-        if (!r->Enabled()) continue;
-        if (!camera.Sees(r->Layer())) {
-            ++d.stats.culled;
-            continue;
+    void Collect(const Renderer& renderer) {
+        using Table = TypeDispatch<Collector, const Renderer&>;
+        static const Table kTable{Table::On<SpriteRenderer, &Collector::CollectSprite>(),
+                                  Table::On<MeshRenderer, &Collector::CollectMesh>()};
+        if (!renderer.Enabled()) return;
+        if (!camera_.Sees(renderer.Layer())) {
+            ++d_.stats.culled;
+            return;
         }
-        const auto& materials = r->SharedMaterials();
-        if (materials.empty() || !materials.front()) continue;
-        if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
-            const auto& s = sprite->GetSprite();
-            if (!s || !s->GetTexture()) continue;
-            const Bounds bounds = sprite->WorldBounds();
-            if (!bounds.Intersects(view)) {
-                ++d.stats.culled;
-                continue;
-            }
-            Material* m = materials.front().get();
-            DrawItem item;
-            item.kind = DrawKind::Sprite;
-            item.queue = m->RenderQueue();
-            item.sortingOrder = r->SortingOrder();
-            item.depth = bounds.center.z - cameraZ;
-            item.shaderSerial = m->GetShader() ? m->GetShader()->Serial() : 0;
-            item.materialSerial = m->Serial();
-            item.texture = s->GetTexture().get();
-            item.textureSerial = item.texture->Serial();
-            item.sequence = r->Serial();
-            item.material = m;
-            item.properties = r->PropertyBlock() != nullptr ? &r->PropertyBlock()->Sheet() : nullptr;
-            item.renderer = r;
-            d.items.push_back(item);
-        } else if (const auto* meshRenderer = dynamic_cast<const MeshRenderer*>(r)) {
-            Mesh* mesh = meshRenderer->GetMesh().get();
-            if (mesh == nullptr) continue;
-            const Bounds bounds = meshRenderer->WorldBounds();
-            if (!bounds.Intersects(view)) {
-                ++d.stats.culled;
-                continue;
-            }
-            const int submeshes = std::max(1, mesh->SubMeshCount());
-            for (int i = 0; i < submeshes; ++i) {
-                Material* m = materials[std::min(static_cast<size_t>(i), materials.size() - 1)].get();
-                if (m == nullptr) continue;
-                DrawItem item;
-                item.kind = DrawKind::Mesh;
-                item.queue = m->RenderQueue();
-                item.sortingOrder = r->SortingOrder();
-                item.depth = bounds.center.z - cameraZ;
-                item.shaderSerial = m->GetShader() ? m->GetShader()->Serial() : 0;
-                item.materialSerial = m->Serial();
-                item.sequence = r->Serial();
-                item.material = m;
-                item.properties = r->PropertyBlock() != nullptr ? &r->PropertyBlock()->Sheet() : nullptr;
-                item.renderer = r;
-                item.mesh = mesh;
-                item.matrix = &r->LocalToWorld();
-                item.submesh = i;
-                d.items.push_back(item);
-            }
-        }
+        const auto& materials = renderer.SharedMaterials();
+        if (materials.empty() || !materials.front()) return;
+        kTable(*this, renderer);
     }
-    for (size_t i = 0; i < d.immediateCount; ++i) {
-        const ImmediateDraw& draw = d.immediate[i];
-        if (!draw.mesh || !draw.material) continue;
-        if (draw.camera != nullptr && draw.camera != &camera) continue;
-        if (!camera.Sees(draw.layer)) {
-            ++d.stats.culled;
-            continue;
+
+    void Collect(const ImmediateDraw& draw, size_t index) {
+        if (!draw.mesh || !draw.material) return;
+        if (draw.camera != nullptr && draw.camera != &camera_) return;
+        if (!camera_.Sees(draw.layer)) {
+            ++d_.stats.culled;
+            return;
         }
         const Bounds bounds = draw.mesh->GetBounds().Transformed(draw.matrix);
-        if (!bounds.Intersects(view)) {
-            ++d.stats.culled;
-            continue;
-        }
-        Material* m = draw.material.get();
-        DrawItem item;
-        item.kind = DrawKind::Mesh;
-        item.queue = m->RenderQueue();
-        item.depth = bounds.center.z - cameraZ;
-        item.shaderSerial = m->GetShader() ? m->GetShader()->Serial() : 0;
-        item.materialSerial = m->Serial();
-        item.sequence = kImmediateSequence + i;
-        item.material = m;
+        if (Culled(bounds)) return;
+        DrawItem item = Item(DrawKind::Mesh, *draw.material, bounds, kImmediateSequence + index);
         item.properties = draw.hasProperties ? &draw.properties.Sheet() : nullptr;
         item.mesh = draw.mesh.get();
         item.matrix = &draw.matrix;
         item.submesh = draw.submesh;
-        d.items.push_back(item);
+        d_.items.push_back(item);
     }
 
-    // ---- sort, then batch sprites that share material, texture and properties ----
-    std::sort(d.items.begin(), d.items.end(), DrawsBefore);
+private:
+    void CollectSprite(const SpriteRenderer& sprite) {
+        const auto& s = sprite.GetSprite();
+        if (!s || !s->GetTexture()) return;
+        const Bounds bounds = sprite.WorldBounds();
+        if (Culled(bounds)) return;
+        DrawItem item = RendererItem(DrawKind::Sprite, *sprite.SharedMaterials().front(), sprite, bounds);
+        item.texture = s->GetTexture().get();
+        item.textureSerial = item.texture->Serial();
+        d_.items.push_back(item);
+    }
+
+    // One item per sub-mesh, each with its own material (the last one repeats).
+    void CollectMesh(const MeshRenderer& renderer) {
+        Mesh* mesh = renderer.GetMesh().get();
+        if (mesh == nullptr) return;
+        const Bounds bounds = renderer.WorldBounds();
+        if (Culled(bounds)) return;
+        const auto& materials = renderer.SharedMaterials();
+        const int submeshes = std::max(1, mesh->SubMeshCount());
+        for (int i = 0; i < submeshes; ++i) {
+            Material* m = materials[std::min(static_cast<size_t>(i), materials.size() - 1)].get();
+            if (m == nullptr) continue;
+            DrawItem item = RendererItem(DrawKind::Mesh, *m, renderer, bounds);
+            item.mesh = mesh;
+            item.matrix = &renderer.LocalToWorld();
+            item.submesh = i;
+            d_.items.push_back(item);
+        }
+    }
+
+    // Counts what lies outside the view.
+    bool Culled(const Bounds& bounds) {
+        if (bounds.Intersects(view_)) return false;
+        ++d_.stats.culled;
+        return true;
+    }
+
+    DrawItem Item(DrawKind kind, Material& m, const Bounds& bounds, uint64_t sequence) const {
+        DrawItem item;
+        item.kind = kind;
+        item.queue = m.RenderQueue();
+        item.depth = bounds.center.z - cameraZ_;
+        item.shaderSerial = m.GetShader() ? m.GetShader()->Serial() : 0;
+        item.materialSerial = m.Serial();
+        item.sequence = sequence;
+        item.material = &m;
+        return item;
+    }
+
+    DrawItem RendererItem(DrawKind kind, Material& m, const Renderer& r, const Bounds& bounds) const {
+        DrawItem item = Item(kind, m, bounds, r.Serial());
+        item.sortingOrder = r.SortingOrder();
+        item.properties = r.PropertyBlock() != nullptr ? &r.PropertyBlock()->Sheet() : nullptr;
+        item.renderer = &r;
+        return item;
+    }
+
+    RenderDevice::Impl& d_;
+    const Camera& camera_;
+    const Bounds view_;
+    const float cameraZ_;
+};
+
+// Turns the sorted items into draw commands: sprites that share material, texture and
+// properties go into one batch of quads, in the frame's sprite vertices.
+void BatchSprites(RenderDevice::Impl& d) {
     d.commands.clear();
     d.spriteVertices.clear();
     for (size_t i = 0; i < d.items.size(); ++i) {
@@ -197,50 +200,83 @@ bool RenderDevice::RenderCamera(Camera& camera) {
         }
         d.commands.push_back({DrawKind::Sprite, i, quad, 1});
     }
+}
 
-    GLuint stream = 0;
-    if (!d.spriteVertices.empty()) {
-        const size_t slot = d.streamNext;
-        d.streamNext = (d.streamNext + 1) % d.streamVbos.size();
-        stream = d.streamVbos[slot];
-        d.state.BindArrayBuffer(stream);
-        const size_t bytes = d.spriteVertices.size() * sizeof(Vertex);
-        if (bytes > d.streamCapacities[slot]) {
-            d.streamCapacities[slot] = bytes * 3 / 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.streamCapacities[slot]), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), d.spriteVertices.data());
+// The frame's sprite vertices into the next stream buffer; none without sprites.
+GLuint UploadSpriteVertices(RenderDevice::Impl& d) {
+    if (d.spriteVertices.empty()) return 0;
+    const size_t slot = d.streamNext;
+    d.streamNext = (d.streamNext + 1) % d.streamVbos.size();
+    const GLuint stream = d.streamVbos[slot];
+    d.state.BindArrayBuffer(stream);
+    const size_t bytes = d.spriteVertices.size() * sizeof(Vertex);
+    if (bytes > d.streamCapacities[slot]) {
+        d.streamCapacities[slot] = bytes * 3 / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.streamCapacities[slot]), nullptr, GL_DYNAMIC_DRAW);
     }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), d.spriteVertices.data());
+    return stream;
+}
 
-    // ---- submit ----
+void DrawSpriteBatch(RenderDevice::Impl& d, GpuProgram& program, const DrawCommand& command, GLuint stream) {
     const Matrix4x4 identity;
+    d.state.BindVertexArray(d.streamVao);
+    d.state.BindArrayBuffer(stream);
+    PointAttributes(static_cast<size_t>(command.firstQuad) * 4);
+    d.LoadModel(program, identity, true);
+    glDrawElements(GL_TRIANGLES, command.quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++d.stats.drawCalls;
+    ++d.stats.spriteBatches;
+    d.stats.spritesDrawn += command.quadCount;
+}
+
+void DrawMeshItem(RenderDevice::Impl& d, GpuProgram& program, const DrawItem& item) {
+    Mesh& mesh = *item.mesh;
+    if (!mesh.PrepareForDraw()) return;
+    const SubMesh range = mesh.GetSubMesh(item.submesh);
+    const int start = std::clamp(range.indexStart, 0, mesh.IndexCount());
+    const int count = std::clamp(range.indexCount, 0, mesh.IndexCount() - start);
+    if (count <= 0) return;
+    d.state.BindVertexArray(mesh.GlVertexArray());
+    d.LoadModel(program, *item.matrix, false);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(start) * sizeof(uint16_t)));
+    ++d.stats.drawCalls;
+    ++d.stats.meshDraws;
+}
+
+}  // namespace
+
+bool RenderDevice::RenderCamera(Camera& camera) {
+    Impl& d = *impl_;
+    const std::shared_ptr<RenderTexture> target = camera.TargetTexture();
+    if (target && (target->IsDestroyed() || target->GlFramebuffer() == 0)) return false;
+    const int pw = camera.PixelWidth();
+    const int ph = camera.PixelHeight();
+    if (pw <= 0 || ph <= 0) return false;
+
+    BeginPass(d, target ? target->GlFramebuffer() : ScreenFramebuffer(), pw, ph);
+    ++d.stats.cameraRenders;
+    Clear(camera);
+
+    d.items.clear();
+    Collector collector(d, camera);
+    for (const Renderer* r : d.renderers) collector.Collect(*r);
+    for (size_t i = 0; i < d.immediateCount; ++i) collector.Collect(d.immediate[i], i);
+    std::sort(d.items.begin(), d.items.end(), DrawsBefore);
+    BatchSprites(d);
+    const GLuint stream = UploadSpriteVertices(d);
+
+    const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
     for (const DrawCommand& command : d.commands) {
         const DrawItem& item = d.items[command.item];
         GpuProgram* program = d.BindMaterial(*item.material, item.texture, item.properties, viewProjection);
         if (program == nullptr) continue;
         if (command.kind == DrawKind::Sprite) {
-            d.state.BindVertexArray(d.streamVao);
-            d.state.BindArrayBuffer(stream);
-            PointAttributes(static_cast<size_t>(command.firstQuad) * 4);
-            d.LoadModel(*program, identity, true);
-            glDrawElements(GL_TRIANGLES, command.quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
-            ++d.stats.drawCalls;
-            ++d.stats.spriteBatches;
-            d.stats.spritesDrawn += command.quadCount;
-            continue;
+            DrawSpriteBatch(d, *program, command, stream);
+        } else {
+            DrawMeshItem(d, *program, item);
         }
-        Mesh& mesh = *item.mesh;
-        if (!mesh.PrepareForDraw()) continue;
-        const SubMesh range = mesh.GetSubMesh(item.submesh);
-        const int start = std::clamp(range.indexStart, 0, mesh.IndexCount());
-        const int count = std::clamp(range.indexCount, 0, mesh.IndexCount() - start);
-        if (count <= 0) continue;
-        d.state.BindVertexArray(mesh.GlVertexArray());
-        d.LoadModel(*program, *item.matrix, false);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(start) * sizeof(uint16_t)));
-        ++d.stats.drawCalls;
-        ++d.stats.meshDraws;
     }
     d.state.BindVertexArray(0);
     return true;
@@ -259,12 +295,7 @@ bool RenderDevice::Blit(const std::shared_ptr<Texture>& source, const std::share
     properties.SetTexture(ShaderPropertyId("_MainTex"), source);
     properties.SetVector(ShaderPropertyId("_MainTex_ST"), {scale.x, scale.y, offset.x, offset.y});
 
-    d.state.Invalidate();
-    d.ResetBinding();
-    ++d.passStamp;
-    d.state.BindFramebuffer(destination ? destination->GlFramebuffer() : ScreenFramebuffer());
-    d.state.Viewport(0, 0, w, h);
-    ResetFixedState();
+    BeginPass(d, destination ? destination->GlFramebuffer() : ScreenFramebuffer(), w, h);
     const Matrix4x4 identity;
     GpuProgram* program = d.BindMaterial(m, nullptr, &properties, identity);
     Mesh& quad = *d.blitQuad;

@@ -73,12 +73,9 @@ Canvas::~Canvas() {
 }
 
 std::unique_ptr<Component> Canvas::Clone() const {
+    // A copy has the settings; what a build made and the world camera are this canvas's own.
     auto copy = std::make_unique<Canvas>();
-    copy->sortingOrder_ = sortingOrder_;
-    copy->drivesRoot_ = drivesRoot_;
-    copy->screenWidth_ = screenWidth_;
-    copy->screenHeight_ = screenHeight_;
-    copy->target_ = target_;
+    copy->settings_ = settings_;
     return copy;
 }
 
@@ -95,20 +92,20 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::SetSortingOrder(int order) {
-    if (sortingOrder_ == order) return;
-    sortingOrder_ = order;
+    if (settings_.sortingOrder == order) return;
+    settings_.sortingOrder = order;
     MarkUiChanged();
 }
 
 void Canvas::SetDrivesRoot(bool drives) {
-    if (drivesRoot_ == drives) return;
-    drivesRoot_ = drives;
+    if (settings_.drivesRoot == drives) return;
+    settings_.drivesRoot = drives;
     MarkUiChanged();
 }
 
 void Canvas::SetScreenSize(int width, int height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
+    settings_.screenWidth = width;
+    settings_.screenHeight = height;
     MarkUiChanged();
 }
 
@@ -123,10 +120,10 @@ int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, 
 }  // namespace
 
 int Canvas::ScreenWidth() const {
-    return ScreenSide(screenWidth_, DefaultScreen().width, &RenderDevice::ScreenWidth, 540);
+    return ScreenSide(settings_.screenWidth, DefaultScreen().width, &RenderDevice::ScreenWidth, 540);
 }
 int Canvas::ScreenHeight() const {
-    return ScreenSide(screenHeight_, DefaultScreen().height, &RenderDevice::ScreenHeight, 960);
+    return ScreenSide(settings_.screenHeight, DefaultScreen().height, &RenderDevice::ScreenHeight, 960);
 }
 
 void Canvas::SetWorldCamera(Camera* camera, int layer) {
@@ -152,8 +149,8 @@ Vector2 Canvas::CanvasToScreen(Vector2 canvas) const {
 }
 
 void Canvas::SetTargetTexture(std::shared_ptr<RenderTexture> target) {
-    target_ = std::move(target);
-    if (camera_) camera_->SetTargetTexture(target_);
+    settings_.target = std::move(target);
+    if (camera_) camera_->SetTargetTexture(settings_.target);
 }
 
 std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
@@ -164,7 +161,8 @@ std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
         out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
+        if (a->settings_.sortingOrder != b->settings_.sortingOrder)
+            return a->settings_.sortingOrder < b->settings_.sortingOrder;
         return a->serial_ < b->serial_;
     });
     return out;
@@ -227,7 +225,7 @@ void Canvas::Layout() {
     if (worldCamera_ != nullptr && worldCamera_->OrthographicSize() > 0.0f) {
         pixelsPerUnit_ = static_cast<float>(worldCamera_->PixelHeight()) / (2.0f * worldCamera_->OrthographicSize());
     }
-    if (drivesRoot_ && worldCamera_ == nullptr && !HasParentCanvas(GetObject())) {
+    if (settings_.drivesRoot && worldCamera_ == nullptr && !HasParentCanvas(GetObject())) {
         const Vector2 size{static_cast<float>(w) / scaleFactor_, static_cast<float>(h) / scaleFactor_};
         root.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
         root.SetSizeDelta(size);
@@ -442,13 +440,13 @@ void Canvas::EnsureCamera() {
         camera_->SetCullingMask(1u << kUiLayer);
         camera_->SetClipPlanes(0.1f, 1000.0f);
     }
-    camera_->SetTargetTexture(target_);
-    const auto w = static_cast<float>(target_ ? target_->Width() : ScreenWidth());
-    const auto h = static_cast<float>(target_ ? target_->Height() : ScreenHeight());
+    camera_->SetTargetTexture(settings_.target);
+    const auto w = static_cast<float>(settings_.target ? settings_.target->Width() : ScreenWidth());
+    const auto h = static_cast<float>(settings_.target ? settings_.target->Height() : ScreenHeight());
     camera_->SetPosition({w * 0.5f, h * 0.5f, 0.0f});
     camera_->SetOrthographicSize(h * 0.5f);
     camera_->SetAspect(h > 0.0f ? w / h : 1.0f);
-    camera_->SetDepth(kCanvasCameraDepth + static_cast<float>(sortingOrder_));
+    camera_->SetDepth(kCanvasCameraDepth + static_cast<float>(settings_.sortingOrder));
 }
 
 void Canvas::Submit() {
@@ -468,8 +466,8 @@ void Canvas::Submit() {
     if (device == nullptr || !camera_) return;
     // Over the screen (or target texture) a batch wholly outside it draws nothing: it is not
     // handed to the device. The others keep the depth of their place in the order.
-    const auto w = static_cast<float>(target_ ? target_->Width() : ScreenWidth());
-    const auto h = static_cast<float>(target_ ? target_->Height() : ScreenHeight());
+    const auto w = static_cast<float>(settings_.target ? settings_.target->Width() : ScreenWidth());
+    const auto h = static_cast<float>(settings_.target ? settings_.target->Height() : ScreenHeight());
     for (size_t i = 0; i < batches_.size(); ++i) {
         const Batch& b = batches_[i];
         if (b.bounds.x > w || b.bounds.y > h || b.bounds.x + b.bounds.width < 0.0f ||

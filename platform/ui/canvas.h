@@ -36,7 +36,7 @@ namespace Taleweave::Platform::UI {
 inline constexpr int kUiLayer = 5;
 inline constexpr float kCanvasCameraDepth = 100.0f;
 
-class CanvasScaler final : public Component {
+class CanvasScaler final : public Cloneable<CanvasScaler> {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
@@ -58,7 +58,6 @@ public:
     float ComputeScaleFactor(int screenWidth, int screenHeight) const;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override { MarkUiStructureChanged(); }
     void OnDisable() override { MarkUiStructureChanged(); }
 
@@ -90,10 +89,10 @@ public:
     Canvas();
     ~Canvas() override;
 
-    int SortingOrder() const { return sortingOrder_; }
+    int SortingOrder() const { return settings_.sortingOrder; }
     void SetSortingOrder(int order);
     // Whether it sizes its own RectTransform to the screen (default on).
-    bool DrivesRoot() const { return drivesRoot_; }
+    bool DrivesRoot() const { return settings_.drivesRoot; }
     void SetDrivesRoot(bool drives);
 
     // The screen size in pixels: set here, else the size every canvas uses by default (the
@@ -172,10 +171,15 @@ private:
     void EnsureCamera();
     void Submit();
 
-    int sortingOrder_ = 0;
-    bool drivesRoot_ = true;
-    int screenWidth_ = 0;
-    int screenHeight_ = 0;
+    // What a copy of the canvas takes over.
+    struct Settings {
+        int sortingOrder = 0;
+        bool drivesRoot = true;
+        int screenWidth = 0;  // 0: the default size or the device's
+        int screenHeight = 0;
+        std::shared_ptr<RenderTexture> target;  // none: the screen
+    };
+    Settings settings_;
     float scaleFactor_ = 1.0f;
     uint64_t builtGeneration_ = 0;
     int builtWidth_ = 0;
@@ -214,7 +218,6 @@ private:
     const std::shared_ptr<Material>* pendingMaterial_ = nullptr;
     const std::shared_ptr<Texture>* pendingTexture_ = nullptr;
     std::shared_ptr<Material> defaultMaterial_;
-    std::shared_ptr<RenderTexture> target_;
     std::unique_ptr<Camera> camera_;
     const void* cameraDevice_ = nullptr;
     Camera* worldCamera_ = nullptr;

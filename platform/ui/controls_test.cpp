@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/recycling_list.h"
 #include "platform/ui/screen_check.h"
 #include "platform/ui/scroll_rect.h"
@@ -12,6 +13,8 @@
 
 namespace Taleweave::Platform::UI {
 namespace {
+
+class TestList;
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -33,6 +36,8 @@ protected:
         At(button, pos, size);
         return button;
     }
+    // A list of 100 rows, 20 high, in a scroll view of 220 x 200 on the canvas, its views made.
+    TestList& BuiltList(std::string name);
     std::vector<std::string> CheckedScreen() {
         driver_.Step();
         return CheckScreen(world_, 400, 300);
@@ -317,25 +322,19 @@ TEST_F(ControlsTest, ScrollViewNormalizedPositionRunsFromBottomToTop) {
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.25f, 1e-4f);
 }
 
-class RowLabel final : public Component, public IDynamicListItem {
+class RowLabel final : public Cloneable<RowLabel>, public IDynamicListItem {
 public:
     void UpdateItem(int index, RecyclingList& /*list*/) override {
         GetComponent<Text>()->SetText("row " + std::to_string(index));
         ++updates;
     }
     int updates = 0;
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
-class TestList final : public RecyclingList {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class TestList final : public Cloneable<TestList, RecyclingList> {};
 
-TEST_F(ControlsTest, RecyclingListReusesRowViews) {
-    ScrollRect& scroll = Build::MakeScrollView(Root(), "Backlog");
+TestList& ControlsTest::BuiltList(std::string name) {
+    ScrollRect& scroll = Build::MakeScrollView(Root(), std::move(name));
     At(scroll, {0, 0}, {220, 200});
     TestList& list = scroll.GetObject().AddComponent<TestList>();
     Object& row = Build::UiObject(scroll.Content()->GetObject(), "Row", {200, 20});
@@ -345,6 +344,13 @@ TEST_F(ControlsTest, RecyclingListReusesRowViews) {
     list.SetRowCount(100);
     driver_.Step();
     list.Rebuild();
+    return list;
+}
+
+TEST_F(ControlsTest, RecyclingListReusesRowViews) {
+    TestList& list = BuiltList("Backlog");
+    const Object& row = *list.RowTemplate();
+    const ScrollRect& scroll = *list.GetComponent<ScrollRect>();
     EXPECT_EQ(list.RowViewsCreated(), 12);  // 200 / 20 rows plus two
     EXPECT_FALSE(row.ActiveSelf());
     EXPECT_FLOAT_EQ(scroll.Content()->GetRect().height, 2000.0f);
@@ -381,6 +387,52 @@ TEST_F(ControlsTest, RecyclingListReusesRowViews) {
     driver_.Step();
     EXPECT_FLOAT_EQ(list.GetContentPosition(), -(60.0f * 20.0f - 200.0f));
     EXPECT_EQ(shownRows().back(), 59);
+}
+
+// A copy takes over what was set on the component and starts what it made and holds as a new
+// one: a canvas's build and world camera, a group's toggles, a list's row views.
+TEST_F(ControlsTest, CopiesTakeTheSettingsAndNotWhatTheOriginalMade) {
+    Canvas& side = Build::MakeCanvas(world_, "Side", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize);
+    side.SetSortingOrder(3);
+    side.SetDrivesRoot(false);
+    side.SetScreenSize(640, 480);
+    Camera camera;
+    side.SetWorldCamera(&camera);
+
+    Object& group = Build::UiObject(Root(), "Group");
+    auto& toggles = group.AddComponent<ToggleGroup>();
+    toggles.SetAllowSwitchOff(true);
+    Build::MakeToggle(Root(), "A", "A", &toggles).SetIsOn(true);
+    Build::MakeToggle(Root(), "B", "B", &toggles);
+
+    TestList& list = BuiltList("List");
+    ASSERT_GT(side.RebuildCount(), 0);
+    ASSERT_EQ(list.RowViewsCreated(), 12);
+
+    auto* sideCopy = world_.Instantiate(side.GetObject())->GetComponent<Canvas>();
+    EXPECT_EQ(sideCopy->SortingOrder(), 3);
+    EXPECT_FALSE(sideCopy->DrivesRoot());
+    EXPECT_EQ(sideCopy->ScreenWidth(), 640);
+    EXPECT_EQ(sideCopy->ScreenHeight(), 480);
+    EXPECT_EQ(sideCopy->WorldCamera(), nullptr);
+    EXPECT_EQ(sideCopy->RebuildCount(), 0);
+    EXPECT_TRUE(sideCopy->DrawList().empty());
+
+    auto* togglesCopy = world_.Instantiate(group, &Root())->GetComponent<ToggleGroup>();
+    EXPECT_TRUE(togglesCopy->AllowSwitchOff());
+    EXPECT_FALSE(togglesCopy->AnyTogglesOn());
+    EXPECT_TRUE(toggles.AnyTogglesOn());
+
+    Object* listObject = world_.Instantiate(list.GetObject(), &Root());
+    auto* listCopy = listObject->GetComponent<TestList>();
+    EXPECT_EQ(listCopy->RowCount(), 100);
+    EXPECT_FLOAT_EQ(listCopy->RowHeight(), 20.0f);
+    EXPECT_EQ(listCopy->RowTemplate(), listObject->GetComponent<ScrollRect>()->Content()->GetObject().FindChild("Row"));
+    EXPECT_EQ(listCopy->RowViewsCreated(), 0);
+    EXPECT_TRUE(listCopy->RowViews().empty());
+    EXPECT_EQ(list.RowViews().size(), 12u);
+
+    side.SetWorldCamera(nullptr);
 }
 
 TEST_F(ControlsTest, CopiesOfATemplateReferToTheirOwnParts) {

@@ -87,7 +87,7 @@ public:
 template <class I>
 I* FindHandler(Object* object, Component** owner = nullptr);
 
-class EventSystem final : public Component {
+class EventSystem final : public Cloneable<EventSystem> {
 public:
     static EventSystem* Current();
     // The current event system of `world`, made on a new object "EventSystem" when none exists.
@@ -113,7 +113,6 @@ public:
     bool BackPressed() const;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

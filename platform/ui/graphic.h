@@ -78,7 +78,7 @@ private:
     mutable RectCache rect_;
 };
 
-class Image final : public Graphic, public ILayoutElement {
+class Image final : public Cloneable<Image, Graphic>, public ILayoutElement {
 public:
     const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<Sprite> sprite);
@@ -92,15 +92,12 @@ public:
     float PreferredHeight() const override;
     Answer LayoutAnswer(int axis) const override { return AnswerOf(*this, axis); }
 
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-
 private:
     std::shared_ptr<Sprite> sprite_;
     bool preserveAspect_ = false;
 };
 
-class RawImage final : public Graphic {
+class RawImage final : public Cloneable<RawImage, Graphic> {
 public:
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     void SetTexture(std::shared_ptr<Texture> texture);
@@ -110,15 +107,12 @@ public:
     const std::shared_ptr<Texture>& MainTexture() const override { return texture_; }
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-
 private:
     std::shared_ptr<Texture> texture_;
     Platform::Rect uv_{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
-class Text final : public Graphic, public ILayoutElement {
+class Text final : public Cloneable<Text, Graphic>, public ILayoutElement {
 public:
     Text();
 
@@ -169,7 +163,6 @@ public:
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnColorChanged() override { ++layoutVersion_; }
 
 private:
@@ -199,9 +192,8 @@ private:
     TextGenerationSettings settings_;
 };
 
-class RectMask final : public Component {
+class RectMask final : public Cloneable<RectMask> {
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override { MarkUiStructureChanged(); }
     void OnDisable() override { MarkUiStructureChanged(); }
 };

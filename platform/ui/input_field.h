@@ -18,7 +18,7 @@
 
 namespace Taleweave::Platform::UI {
 
-class InputField final : public Selectable, public IUpdateSelectedHandler {
+class InputField final : public Cloneable<InputField, Selectable>, public IUpdateSelectedHandler {
 public:
     // (text so far, insertion index, added unit) -> the unit to insert, or 0 to refuse it.
     using Validator = std::function<char16_t(const std::u16string& text, int charIndex, char16_t addedChar)>;
@@ -54,7 +54,6 @@ public:
     void OnUpdateSelected(const InputSnapshot& input) override;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override;
     void OnEnable() override { UpdateLabel(); }
 

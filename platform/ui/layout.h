@@ -56,7 +56,7 @@ protected:
     }
 };
 
-class LayoutElement final : public Component, public ILayoutElement {
+class LayoutElement final : public Cloneable<LayoutElement>, public ILayoutElement {
 public:
     bool IgnoreLayout() const { return ignoreLayout_; }
     void SetIgnoreLayout(bool ignore);
@@ -78,7 +78,6 @@ public:
     Answer LayoutAnswer(int axis) const override { return AnswerOf(*this, axis); }
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override { MarkUiStructureChanged(); }
     void OnDisable() override { MarkUiStructureChanged(); }
 
@@ -197,23 +196,17 @@ private:
     mutable TreeStamp childrenFound_;
 };
 
-class HorizontalLayoutGroup final : public LayoutGroup {
+class HorizontalLayoutGroup final : public Cloneable<HorizontalLayoutGroup, LayoutGroup> {
 public:
-    HorizontalLayoutGroup() : LayoutGroup(false) {}
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    HorizontalLayoutGroup() : Cloneable(false) {}
 };
 
-class VerticalLayoutGroup final : public LayoutGroup {
+class VerticalLayoutGroup final : public Cloneable<VerticalLayoutGroup, LayoutGroup> {
 public:
-    VerticalLayoutGroup() : LayoutGroup(true) {}
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+    VerticalLayoutGroup() : Cloneable(true) {}
 };
 
-class ContentSizeFitter final : public Component {
+class ContentSizeFitter final : public Cloneable<ContentSizeFitter> {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode HorizontalFit() const { return fit_[0]; }
@@ -224,7 +217,6 @@ public:
     void SetLayout(int axis);
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override { MarkUiStructureChanged(); }
     void OnDisable() override { MarkUiStructureChanged(); }
 

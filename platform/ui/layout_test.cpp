@@ -128,14 +128,11 @@ TEST_F(LayoutTest, EveryLayoutElementOfAnObjectCounts) {
 }
 
 // An element of a kind the toolkit does not know, answering only through the single sizes.
-class FixedSize final : public Component, public ILayoutElement {
+class FixedSize final : public Cloneable<FixedSize>, public ILayoutElement {
 public:
     float PreferredWidth() const override { return 70.0f; }
     float MinHeight() const override { return 12.0f; }
     int LayoutPriority() const override { return 2; }
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 TEST_F(LayoutTest, OnEachAxisTheHighestPriorityWithASayWins) {

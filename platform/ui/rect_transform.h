@@ -51,7 +51,7 @@ struct TreeStamp {
     void Take(const World& world);
 };
 
-class RectTransform final : public Component {
+class RectTransform final : public Cloneable<RectTransform> {
 public:
     Vector2 AnchorMin() const { return anchorMin_; }
     Vector2 AnchorMax() const { return anchorMax_; }
@@ -138,7 +138,6 @@ public:
     static bool InUse(const Component* c) { return c != nullptr && !c->IsDestroyed() && c->IsActiveAndEnabled(); }
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override { MarkUiStructureChanged(); }
     void OnDisable() override { MarkUiStructureChanged(); }
 

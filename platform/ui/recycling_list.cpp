@@ -7,9 +7,6 @@
 
 namespace Taleweave::Platform::UI {
 
-RecyclingList::RecyclingList(const RecyclingList& other)
-    : Component(other), template_(other.template_), rowHeight_(other.rowHeight_), rowCount_(other.rowCount_) {}
-
 void RecyclingList::SetRowTemplate(Object* rowTemplate) {
     template_ = rowTemplate;
     rowHeight_ = rowTemplate != nullptr ? RectTransform::Of(*rowTemplate).GetRect().height : 0.0f;
@@ -46,8 +43,8 @@ float RecyclingList::GetViewportSize() const {
 }
 
 int RecyclingList::RowOf(const Object& view) const {
-    for (size_t i = 0; i < views_.size(); ++i) {
-        if (views_[i].Get() == &view) return rows_[i];
+    for (size_t i = 0; i < shown_->views.size(); ++i) {
+        if (shown_->views[i].Get() == &view) return shown_->rows[i];
     }
     return -1;
 }
@@ -55,7 +52,7 @@ int RecyclingList::RowOf(const Object& view) const {
 void RecyclingList::SizeContent() {
     if (RectTransform* content = ContentRect())
         content->SetSizeWithCurrentAnchors(1, rowHeight_ * static_cast<float>(rowCount_));
-    shownCount_ = rowCount_;
+    shown_->sizedFor = rowCount_;
 }
 
 void RecyclingList::Place(Object& view, int index) {
@@ -83,10 +80,10 @@ void RecyclingList::UpdateRow(Object& view, int index) {
 void RecyclingList::Rebuild() {
     Object* rowTemplate = template_.Get();
     RectTransform* content = ContentRect();
-    for (auto& v : views_) GetWorld().Destroy(v.Get());
-    views_.clear();
-    rows_.clear();
-    built_ = false;
+    for (auto& v : shown_->views) GetWorld().Destroy(v.Get());
+    shown_->views.clear();
+    shown_->rows.clear();
+    shown_->built = false;
     if (rowTemplate == nullptr || content == nullptr) return;
     rowTemplate->SetActive(false);
     if (rowHeight_ <= 0.0f) rowHeight_ = RectTransform::Of(*rowTemplate).GetRect().height;
@@ -96,38 +93,38 @@ void RecyclingList::Rebuild() {
     for (int i = 0; i < count; ++i) {
         Object* view = GetWorld().Instantiate(*rowTemplate, &content->GetObject());
         if (view == nullptr) break;
-        ++created_;
-        views_.emplace_back(view);
-        rows_.push_back(i);
+        ++shown_->created;
+        shown_->views.emplace_back(view);
+        shown_->rows.push_back(i);
         Place(*view, i);
     }
-    built_ = true;
+    shown_->built = true;
 }
 
 void RecyclingList::LateUpdate() {
-    if (!built_ || rowHeight_ <= 0.0f) return;
-    if (rowCount_ != shownCount_) {
+    if (!shown_->built || rowHeight_ <= 0.0f) return;
+    if (rowCount_ != shown_->sizedFor) {
         const float viewport = GetViewportSize();
         const bool atEnd = -GetContentPosition() + viewport >= GetContentSize() - rowHeight_ * 0.5f;
         SizeContent();
         if (atEnd) SetContentPosition(-std::max(0.0f, GetContentSize() - viewport));
-        for (size_t i = 0; i < views_.size(); ++i) {
-            if (Object* v = views_[i].Get()) Place(*v, rows_[i]);
+        for (size_t i = 0; i < shown_->views.size(); ++i) {
+            if (Object* v = shown_->views[i].Get()) Place(*v, shown_->rows[i]);
         }
     }
-    const int n = static_cast<int>(views_.size());
+    const int n = static_cast<int>(shown_->views.size());
     const float offset = std::max(0.0f, -GetContentPosition());
     const int first = static_cast<int>(std::floor(offset / rowHeight_));
     const auto wanted = [&](int row) { return row >= first && row < first + n; };
     std::vector<int> missing;
     for (int row = first; row < first + n; ++row) {
-        if (std::find(rows_.begin(), rows_.end(), row) == rows_.end()) missing.push_back(row);
+        if (std::find(shown_->rows.begin(), shown_->rows.end(), row) == shown_->rows.end()) missing.push_back(row);
     }
     size_t next = 0;
-    for (size_t i = 0; i < views_.size() && next < missing.size(); ++i) {
-        if (wanted(rows_[i])) continue;
-        rows_[i] = missing[next++];
-        if (Object* v = views_[i].Get()) Place(*v, rows_[i]);
+    for (size_t i = 0; i < shown_->views.size() && next < missing.size(); ++i) {
+        if (wanted(shown_->rows[i])) continue;
+        shown_->rows[i] = missing[next++];
+        if (Object* v = shown_->views[i].Get()) Place(*v, shown_->rows[i]);
     }
 }
 

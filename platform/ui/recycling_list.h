@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 
@@ -41,10 +42,10 @@ public:
     void Rebuild();
 
     // The row views and the row each shows (-1: hidden).
-    const std::vector<Handle<Object>>& RowViews() const { return views_; }
+    const std::vector<Handle<Object>>& RowViews() const { return shown_->views; }
     int RowOf(const Object& view) const;
     // Row views made since the component was created (reuse keeps this constant).
-    int RowViewsCreated() const { return created_; }
+    int RowViewsCreated() const { return shown_->created; }
 
     virtual float GetContentPosition() const;
     virtual void SetContentPosition(float value);
@@ -53,7 +54,7 @@ public:
 
 protected:
     RecyclingList() = default;
-    RecyclingList(const RecyclingList& other);
+    RecyclingList(const RecyclingList& other) = default;
     void RemapReferences(const ReferenceMap& map) override { map.Remap(template_); }
     void LateUpdate() override;
     // Shows row `index` in `view` (by default through its IDynamicListItem components).
@@ -69,11 +70,15 @@ private:
     Handle<Object> template_;
     float rowHeight_ = 0.0f;
     int rowCount_ = 0;
-    int shownCount_ = 0;  // the row count the content was last sized for
-    bool built_ = false;
-    int created_ = 0;
-    std::vector<Handle<Object>> views_;
-    std::vector<int> rows_;
+    // The row views and what they show: a copy makes its own.
+    struct Views {
+        int sizedFor = 0;  // the row count the content was last sized for
+        bool built = false;
+        int created = 0;
+        std::vector<Handle<Object>> views;
+        std::vector<int> rows;
+    };
+    NotCopied<Views> shown_;
 };
 
 }  // namespace Taleweave::Platform::UI

@@ -14,7 +14,7 @@
 
 namespace Taleweave::Platform::UI {
 
-class ScrollRect final : public Component,
+class ScrollRect final : public Cloneable<ScrollRect>,
                          public IBeginDragHandler,
                          public IDragHandler,
                          public IEndDragHandler,
@@ -49,7 +49,6 @@ public:
     void OnScroll(PointerEventData& data) override;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override;
     void LateUpdate() override;
 

@@ -85,32 +85,26 @@ void Toggle::OnPointerClick(PointerEventData& /*data*/) {
 
 // ---- ToggleGroup ----
 
-std::unique_ptr<Component> ToggleGroup::Clone() const {
-    auto copy = std::make_unique<ToggleGroup>();
-    copy->allowSwitchOff_ = allowSwitchOff_;
-    return copy;  // toggles register themselves with the copy when enabled
-}
-
 void ToggleGroup::Register(Toggle& toggle) {
-    for (const auto& t : toggles_) {
+    for (const auto& t : *toggles_) {
         if (t.Get() == &toggle) return;
     }
-    toggles_.emplace_back(&toggle);
+    toggles_->emplace_back(&toggle);
 }
 
 void ToggleGroup::Unregister(Toggle& toggle) {
-    toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(),
-                                  [&](const Handle<Toggle>& t) { return !t || t.Get() == &toggle; }),
-                   toggles_.end());
+    toggles_->erase(std::remove_if(toggles_->begin(), toggles_->end(),
+                                   [&](const Handle<Toggle>& t) { return !t || t.Get() == &toggle; }),
+                    toggles_->end());
 }
 
 bool ToggleGroup::AnyTogglesOn() const {
-    return std::any_of(toggles_.begin(), toggles_.end(), [](const Handle<Toggle>& t) { return t && t->IsOn(); });
+    return std::any_of(toggles_->begin(), toggles_->end(), [](const Handle<Toggle>& t) { return t && t->IsOn(); });
 }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     std::vector<Toggle*> out;
-    for (const auto& t : toggles_) {
+    for (const auto& t : *toggles_) {
         if (t && t->IsOn()) out.push_back(t.Get());
     }
     return out;
@@ -119,7 +113,7 @@ std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
 void ToggleGroup::SetAllTogglesOff(bool notify) {
     const bool allow = allowSwitchOff_;
     allowSwitchOff_ = true;
-    const auto snapshot = toggles_;
+    const auto snapshot = *toggles_;
     for (const auto& t : snapshot) {
         if (t) t->Set(false, notify);
     }
@@ -127,7 +121,7 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool notify) {
-    const auto snapshot = toggles_;
+    const auto snapshot = *toggles_;
     for (const auto& t : snapshot) {
         Toggle* other = t.Get();
         if (other == nullptr || other == &toggle || !other->isOn_) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_event.h"
@@ -35,15 +36,12 @@ private:
     Handle<Graphic> targetGraphic_;
 };
 
-class Button final : public Selectable, public IPointerClickHandler {
+class Button final : public Cloneable<Button, Selectable>, public IPointerClickHandler {
 public:
     UiEvent<>& OnClick() { return onClick_; }
     // What a click does: notify, when interactable.
     void Press();
     void OnPointerClick(PointerEventData& data) override;
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     UiEvent<> onClick_;
@@ -51,7 +49,7 @@ private:
 
 class ToggleGroup;
 
-class Toggle final : public Selectable, public IPointerClickHandler {
+class Toggle final : public Cloneable<Toggle, Selectable>, public IPointerClickHandler {
 public:
     bool IsOn() const { return isOn_; }
     void SetIsOn(bool on) { Set(on, true); }
@@ -67,7 +65,6 @@ public:
     void OnPointerClick(PointerEventData& data) override;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -83,7 +80,7 @@ private:
     UiEvent<bool> onValueChanged_;
 };
 
-class ToggleGroup final : public Component {
+class ToggleGroup final : public Cloneable<ToggleGroup> {
 public:
     bool AllowSwitchOff() const { return allowSwitchOff_; }
     void SetAllowSwitchOff(bool allow) { allowSwitchOff_ = allow; }
@@ -93,14 +90,12 @@ public:
     // Turns every other toggle of the group off.
     void NotifyToggleOn(Toggle& toggle, bool notify = true);
 
-protected:
-    std::unique_ptr<Component> Clone() const override;
-
 private:
     friend class Toggle;
     void Register(Toggle& toggle);
     void Unregister(Toggle& toggle);
-    std::vector<Handle<Toggle>> toggles_;
+    // The toggles register themselves with a copy when they are enabled.
+    NotCopied<std::vector<Handle<Toggle>>> toggles_;
     bool allowSwitchOff_ = false;
 };
 

@@ -56,9 +56,9 @@ private:
     UiEvent<float> onValueChanged_;
 };
 
-class Slider final : public SlidingControl {
+class Slider final : public Cloneable<Slider, SlidingControl> {
 public:
-    Slider() : SlidingControl(SlideDirection::LeftToRight) {}
+    Slider() : Cloneable(SlideDirection::LeftToRight) {}
     float MinValue() const { return min_; }
     float MaxValue() const { return max_; }
     void SetMinValue(float min);
@@ -72,7 +72,6 @@ public:
     void SetFillRect(RectTransform* fill);
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const ReferenceMap& map) override;
     float Clamp(float value) const override;
     float ValueAt(float along) const override { return min_ + (max_ - min_) * along; }
@@ -85,9 +84,9 @@ private:
     Handle<RectTransform> fill_;
 };
 
-class Scrollbar final : public SlidingControl {
+class Scrollbar final : public Cloneable<Scrollbar, SlidingControl> {
 public:
-    Scrollbar() : SlidingControl(SlideDirection::BottomToTop) {}
+    Scrollbar() : Cloneable(SlideDirection::BottomToTop) {}
     float Size() const { return size_; }
     void SetSize(float size);
     // 0: continuous; otherwise the value snaps to that many steps.
@@ -95,7 +94,6 @@ public:
     void SetNumberOfSteps(int steps);
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     float Clamp(float value) const override;
     // The pointer holds the handle by its middle.
     float ValueAt(float along) const override;

@@ -10,35 +10,33 @@
 
 namespace Taleweave::Platform {
 
-VideoPlayer::VideoPlayer(const VideoPlayer& other)
-    : Component(other),
-      url_(other.url_),
-      looping_(other.looping_),
-      playOnAwake_(other.playOnAwake_),
-      volumes_(other.volumes_) {}
+VideoPlayer::VideoPlayer(const VideoPlayer& other) : Cloneable(other), settings_(other.settings_) {}
 
 VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::SetUrl(std::string url) {
-    if (url == url_) return;
+    if (url == settings_.url) return;
     Release();
-    url_ = std::move(url);
+    settings_.url = std::move(url);
 }
 
 void VideoPlayer::SetDirectAudioVolume(int track, float volume) {
     if (track < 0 || track > 63) return;
-    if (volumes_.size() <= static_cast<size_t>(track)) volumes_.resize(static_cast<size_t>(track) + 1, 1.0f);
-    volumes_[static_cast<size_t>(track)] = volume;
+    if (settings_.volumes.size() <= static_cast<size_t>(track))
+        settings_.volumes.resize(static_cast<size_t>(track) + 1, 1.0f);
+    settings_.volumes[static_cast<size_t>(track)] = volume;
     if (track == 0 && sound_) sound_->SetVolume(volume);
 }
 
 void VideoPlayer::SetLooping(bool looping) {
-    looping_ = looping;
+    settings_.looping = looping;
     if (sound_) sound_->SetLoop(looping);
 }
 
 float VideoPlayer::GetDirectAudioVolume(int track) const {
-    return track >= 0 && static_cast<size_t>(track) < volumes_.size() ? volumes_[static_cast<size_t>(track)] : 1.0f;
+    return track >= 0 && static_cast<size_t>(track) < settings_.volumes.size()
+               ? settings_.volumes[static_cast<size_t>(track)]
+               : 1.0f;
 }
 
 void VideoPlayer::Release() {
@@ -133,7 +131,8 @@ void VideoPlayer::Upload() {
 
 void VideoPlayer::DoPrepare() {
     prepareRequested_ = false;
-    const std::string error = url_.empty() ? std::string("no video to play: the url is empty") : decoder_.Open(url_);
+    const std::string error =
+        settings_.url.empty() ? std::string("no video to play: the url is empty") : decoder_.Open(settings_.url);
     if (!error.empty()) {
         Fail(error);
         return;
@@ -142,11 +141,11 @@ void VideoPlayer::DoPrepare() {
         Texture2D::Created created = Texture2D::Create(decoder_.Width(), decoder_.Height(), PixelFormat::Rgba32, false);
         if (!created.texture) {
             decoder_.Close();
-            Fail("cannot make the texture of " + url_ + ": " + created.error);
+            Fail("cannot make the texture of " + settings_.url + ": " + created.error);
             return;
         }
         texture_ = std::move(created.texture);
-        texture_->SetName(url_);
+        texture_->SetName(settings_.url);
         texture_->SetWrapMode(TextureWrapMode::Clamp);
     }
     prepared_ = true;
@@ -201,7 +200,7 @@ void VideoPlayer::Step(double seconds) {
         }
         // The end: loop back or stop on the last frame.
         const double length = Length();
-        if (looping_ && length > 0.0) {
+        if (settings_.looping && length > 0.0) {
             time_ = std::fmod(time_, length);
             loopPointReached.Invoke(*this);
             if (!prepared_ || !playing_) return;
@@ -221,22 +220,23 @@ void VideoPlayer::OpenSound() {
     std::shared_ptr<AudioDevice> device = Context::Current().soundOutput;
     if (!device) return;
     auto track = std::make_unique<VideoSound>();
-    if (!track->Open(url_).empty()) return;  // no sound track, or one that cannot be decoded
+    if (!track->Open(settings_.url).empty()) return;  // no sound track, or one that cannot be decoded
     const int channels = track->Channels();
     const int rate = track->SampleRate();
     std::uint64_t length = track->LengthFrames();
     if (length == 0) length = static_cast<std::uint64_t>(std::ceil(Length() * static_cast<double>(rate)));
     std::string error;
-    std::shared_ptr<AudioClip> clip = AudioClip::Streamed(url_, channels, rate, length, std::move(track), &error);
+    std::shared_ptr<AudioClip> clip =
+        AudioClip::Streamed(settings_.url, channels, rate, length, std::move(track), &error);
     if (!clip) {
-        GetWorld().Log().Warning("video player: the sound of " + url_ + " cannot play: " + error);
+        GetWorld().Log().Warning("video player: the sound of " + settings_.url + " cannot play: " + error);
         return;
     }
     sound_ = device->CreateSource();
     if (!sound_) return;
     soundDevice_ = std::move(device);
     sound_->SetClip(std::move(clip));
-    sound_->SetLoop(looping_);
+    sound_->SetLoop(settings_.looping);
     sound_->SetVolume(GetDirectAudioVolume(0));
 }
 
@@ -251,7 +251,7 @@ void VideoPlayer::StartSound() {
 }
 
 void VideoPlayer::OnEnable() {
-    if (playOnAwake_ && !url_.empty()) Play();
+    if (settings_.playOnAwake && !settings_.url.empty()) Play();
 }
 
 void VideoPlayer::OnDisable() { Pause(); }

@@ -56,7 +56,7 @@ private:
     int lastId_ = 0;
 };
 
-class VideoPlayer final : public Component {
+class VideoPlayer final : public Cloneable<VideoPlayer> {
 public:
     VideoPlayer() = default;
     VideoPlayer(const VideoPlayer& other);
@@ -64,13 +64,13 @@ public:
 
     // ---- settings ----
     // A file path or a "file:" URL. Changing it releases what was prepared.
-    const std::string& Url() const { return url_; }
+    const std::string& Url() const { return settings_.url; }
     void SetUrl(std::string url);
-    bool IsLooping() const { return looping_; }
+    bool IsLooping() const { return settings_.looping; }
     void SetLooping(bool looping);
     // Play as soon as the component is enabled (default true).
-    bool PlayOnAwake() const { return playOnAwake_; }
-    void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
+    bool PlayOnAwake() const { return settings_.playOnAwake; }
+    void SetPlayOnAwake(bool play) { settings_.playOnAwake = play; }
     void SetDirectAudioVolume(int track, float volume);
     float GetDirectAudioVolume(int track) const;
 
@@ -122,7 +122,6 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
     void Release();
@@ -133,10 +132,15 @@ private:
     void OpenSound();
     void StartSound();
 
-    std::string url_;
-    bool looping_ = false;
-    bool playOnAwake_ = true;
-    std::vector<float> volumes_;
+    // What a copy of the player takes over; the playback, the picture, the sound and the
+    // events' subscribers are this player's own.
+    struct Settings {
+        std::string url;
+        bool looping = false;
+        bool playOnAwake = true;
+        std::vector<float> volumes;  // by track; a track past the end plays at 1
+    };
+    Settings settings_;
 
     FramePrefetcher decoder_;  // decodes on a worker thread, a few frames ahead
     std::shared_ptr<Texture2D> texture_;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "player/engine/commands/ui.h"
 #include "player/engine/testing/engine_fixture.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -617,6 +620,35 @@ TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
     journal_.Clear();
     Frame(0.1f);
     EXPECT_EQ(journal_.Matching("A.begin"), (Lines{"A.begin(1)", "A.begin(1)"}));
+}
+
+// For every command class: whether the General module takes it and what it puts on the
+// timeline, then what a state holding it shows and sets as it plays.
+TEST_F(EngineTest, EachFlowCommandClassReachesItsHandler) {
+    const Common::JsonImage fields = {{"id", "c"},      {"startTime", 0.1},      {"nextID", "s2"},
+                                      {"elseID", "s3"}, {"condition", "n == 1"}, {"expression", "n = 7"}};
+    auto run = [this](const std::shared_ptr<Command>& command) {
+        std::string digest = TakenBy(*general_, command, "c");
+        Chapter::CommandState first = State("s1", {});
+        if (command) first.commands.push_back(command);
+        Engine::Variables().clear();
+        Engine::SetChapter(
+            MakeChapter("c1", {first, State("s2", {Show("y", 0.0f, "Y")}), State("s3", {Show("z", 0.0f, "Z")})}),
+            nullptr);
+        Engine::Load(std::nullopt, nullptr);
+        journal_.Clear();
+        for (int i = 0; i < 4; ++i) Frame(0.1f);
+        digest += " |";
+        for (const auto& line : Shown()) digest += " " + line;
+        for (const auto& [name, value] : Engine::Variables()) digest += " " + name + "=" + value;
+        return digest;
+    };
+    const std::map<std::string, std::string> expected = {{"Condition", "taken E / | show:Z"},
+                                                         {"Content", "- | show:"},
+                                                         {"Expression", "taken E | n=7"},
+                                                         {"Jump", "taken E / | show:Y"},
+                                                         {"Text", "- | show:"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

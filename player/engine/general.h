@@ -11,7 +11,13 @@
 
 namespace Taleweave::Player {
 
-class General final : public Platform::Component, public Engine::IModule {
+namespace Commands {
+class Condition;
+class Expression;
+class Jump;
+}  // namespace Commands
+
+class General final : public Platform::Cloneable<General>, public Engine::IModule {
 public:
     General() = default;
 
@@ -25,7 +31,12 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+
+private:
+    // What Apply picks by the command's class.
+    void ScheduleJump(const std::shared_ptr<Commands::Jump>& jump, Animator& animator);
+    void ScheduleExpression(const std::shared_ptr<Commands::Expression>& expression, Animator& animator);
+    void ScheduleCondition(const std::shared_ptr<Commands::Condition>& condition, Animator& animator);
 };
 
 }  // namespace Taleweave::Player

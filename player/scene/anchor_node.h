@@ -13,7 +13,7 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-class AnchorNode final : public Platform::Component, public Scene2D::INodeType {
+class AnchorNode final : public Platform::Cloneable<AnchorNode>, public Scene2D::INodeType {
 public:
     class Description;
     class Node;
@@ -31,7 +31,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class AnchorNode::Description : public Scene2D::NodeDescription {

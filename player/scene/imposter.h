@@ -26,7 +26,7 @@ class RenderTexture;
 
 namespace Taleweave::Player {
 
-class Scene2D::ImposterRenderer {
+class Scene2DSettings::ImposterRenderer {
 public:
     virtual ~ImposterRenderer() = default;
     // A new material with the shader, values and keywords of `material`.

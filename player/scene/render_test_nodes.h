@@ -49,7 +49,7 @@ public:
     Platform::Color color = Platform::Color::White();
 };
 
-class QuadType final : public Platform::Component, public Scene2D::INodeType {
+class QuadType final : public Platform::Cloneable<QuadType>, public Scene2D::INodeType {
 public:
     std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override;
     void Preload(IResourcePreloader&, const Scene2D::DescriptionPtr&) override {}
@@ -59,7 +59,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 }  // namespace Taleweave::Player::Testing

@@ -49,15 +49,8 @@ Scene2D::~Scene2D() = default;
 Scene2D* Scene2D::Instance() { return CurrentSceneWiring().instance.Get(); }
 
 std::unique_ptr<Platform::Component> Scene2D::Clone() const {
-    // A copy carries the settings; its run-time state starts as a new module's.
     auto copy = std::make_unique<Scene2D>();
-    copy->_root = _root;
-    copy->_objectZSpacing = _objectZSpacing;
-    copy->_objectFadeShader = _objectFadeShader;
-    copy->_mainCamera = _mainCamera;
-    copy->_imposterRenderCamera = _imposterRenderCamera;
-    copy->_sceneRenderCamera = _sceneRenderCamera;
-    copy->imposterRenderer = imposterRenderer;
+    static_cast<Scene2DSettings&>(*copy) = *this;
     return copy;
 }
 

@@ -50,12 +50,28 @@ namespace Scene2DNodes {
 class TransformNodeInstance;
 }
 
+// The settings of a Scene2D, set with the component in the scene: what a copy of the module
+// takes over (its run-time state starts as a new module's).
+struct Scene2DSettings {
+    class ImposterRenderer;  // named Scene2D::ImposterRenderer (imposter.h)
+
+    Platform::Handle<SceneTransform> _root;  // parent of every layer root
+    float _objectZSpacing = 1.0f;
+    std::shared_ptr<Platform::Shader> _objectFadeShader;  // the built-in object fade unless set
+    std::shared_ptr<SceneCamera> _mainCamera;
+    std::shared_ptr<SceneCamera> _imposterRenderCamera;
+    std::shared_ptr<SceneCamera> _sceneRenderCamera;
+    // The renderer side of imposters: the renderer's own unless replaced.
+    std::shared_ptr<ImposterRenderer> imposterRenderer;
+};
+
 class Scene2D final : public Platform::Component,
                       public Engine::IModule,
                       public Engine::ICloneableModule,
                       public Engine::IRenderable,
                       public Engine::IStatefulModule,
-                      public Engine::IInputHandler {
+                      public Engine::IInputHandler,
+                      public Scene2DSettings {
 public:
     class Node;
     class NodeDescription;
@@ -67,7 +83,6 @@ public:
     class SceneObject;
     class Layer;
     class Imposter;
-    class ImposterRenderer;
     class IParticleSupport;
     class IVideoSupport;
     class SavedState;
@@ -116,16 +131,6 @@ public:
     // The shared instance: the first one made in the current story while no live one exists;
     // none before.
     static Scene2D* Instance();
-
-    // ---- settings (set with the component in the scene) ----
-    Platform::Handle<SceneTransform> _root;  // parent of every layer root
-    float _objectZSpacing = 1.0f;
-    std::shared_ptr<Platform::Shader> _objectFadeShader;  // the built-in object fade unless set
-    std::shared_ptr<SceneCamera> _mainCamera;
-    std::shared_ptr<SceneCamera> _imposterRenderCamera;
-    std::shared_ptr<SceneCamera> _sceneRenderCamera;
-    // The renderer side of imposters: the renderer's own unless replaced.
-    std::shared_ptr<ImposterRenderer> imposterRenderer;
 
     // ---- set-up from the scene data (static, on the shared instance) ----
     // Stores the scene size in scene units for the story (both 0 until set), then fits every
@@ -219,9 +224,11 @@ public:
     // scene is loaded.
     bool Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) override;
     // The place and scale a move aims at, worked out anew on every call.
-    Placement ResolveTarget(const Commands::Scene2D::MoveObject& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveObjectXY& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveObjectID& command) const;
     // The camera placement a camera move aims at.
-    Placement ResolveTarget(const Commands::Scene2D::MoveCamera& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveCameraXY& command) const;
+    Placement ResolveTarget(const Commands::Scene2D::MoveCameraID& command) const;
 
     // ---- order, depth, colour ----
     // Layer i of n gets depth spacing x (objects x (n - i)); objects are ranked by `order`
@@ -306,21 +313,62 @@ private:
     static void PreloadAt(IResourcePreloader* preloader, std::set<int>* indices, const DescriptionPtr& description,
                           const Variables& variables, int depth);
     static bool PartialUpdateAt(Node* node, const NodeDescription* before, const DescriptionPtr& after, int depth);
+    // What PartialUpdateAt picks by the descriptions' class: the in-place update of one kind.
+    struct PartialUpdateStep;
     static void CreateNodesAt(IResourceSource* resources, const DescriptionPtr& description,
                               const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent,
                               const Variables& variables, int depth);
     void ServeDrag();
     Placement ResolveObjectTarget(const std::string& targetId, const std::string& anchor) const;
     Placement ResolveCameraTarget(const std::string& targetId, const std::string& anchor) const;
+    // What Apply picks by the command's class: each puts its command on the timeline.
+    void ScheduleAddObject(const std::shared_ptr<Commands::Scene2D::AddObject>& command, Animator& animator,
+                           IResourceSource& resources);
+    void ScheduleSetObjectVars(const std::shared_ptr<Commands::Scene2D::SetObjectVars>& command, Animator& animator,
+                               IResourceSource& resources);
+    void ScheduleRemoveObject(const std::shared_ptr<Commands::Scene2D::RemoveObject>& command, Animator& animator,
+                              IResourceSource& resources);
+    template <class Move>
+    void ScheduleMoveObject(const std::shared_ptr<Move>& command, Animator& animator, IResourceSource& resources);
+    void ScheduleFollowObject(const std::shared_ptr<Commands::Scene2D::FollowObject>& command, Animator& animator,
+                              IResourceSource& resources);
+    void ScheduleFlipObject(const std::shared_ptr<Commands::Scene2D::FlipObject>& command, Animator& animator,
+                            IResourceSource& resources);
+    void SchedulePushObjectFront(const std::shared_ptr<Commands::Scene2D::PushObjectFront>& command, Animator& animator,
+                                 IResourceSource& resources);
+    void ScheduleSetObjectColor(const std::shared_ptr<Commands::Scene2D::SetObjectColor>& command, Animator& animator,
+                                IResourceSource& resources);
+    void ScheduleObjectTransition(const std::shared_ptr<Commands::Scene2D::ObjectTransition>& command,
+                                  Animator& animator, IResourceSource& resources);
+    void ScheduleAnimateObject(const std::shared_ptr<Commands::Scene2D::AnimateObject>& command, Animator& animator,
+                               IResourceSource& resources);
+    void ScheduleSetObjectClickable(const std::shared_ptr<Commands::Scene2D::SetObjectClickable>& command,
+                                    Animator& animator, IResourceSource& resources);
+    template <class Move>
+    void ScheduleMoveCamera(const std::shared_ptr<Move>& command, Animator& animator, IResourceSource& resources);
+    void ScheduleCameraFollow(const std::shared_ptr<Commands::Scene2D::CameraFollow>& command, Animator& animator,
+                              IResourceSource& resources);
+    void ScheduleShakeCamera(const std::shared_ptr<Commands::Scene2D::ShakeCamera>& command, Animator& animator,
+                             IResourceSource& resources);
+    void ScheduleCameraColor(const std::shared_ptr<Commands::Scene2D::CameraColor>& command, Animator& animator,
+                             IResourceSource& resources);
+    void ScheduleParticles(const std::shared_ptr<Commands::Scene2D::Particles>& command, Animator& animator,
+                           IResourceSource& resources);
+    void ScheduleVideo(const std::shared_ptr<Commands::Scene2D::Video>& command, Animator& animator,
+                       IResourceSource& resources);
+    // What PrepareObjects and PrepareResources pick by the command's class. Adding an object
+    // without a scene leaves nothing prepared.
+    void PrepareAddObject(const std::shared_ptr<Commands::Scene2D::AddObject>& command,
+                          std::optional<PreparedMap>& prepared, IResourcePreloader* preloader);
+    void PrepareSetObjectVars(const std::shared_ptr<Commands::Scene2D::SetObjectVars>& command,
+                              std::optional<PreparedMap>& prepared, IResourcePreloader* preloader);
+    void RequestParticles(const Commands::Scene2D::Particles& command, IResourcePreloader& preloader);
+    void RequestVideo(const Commands::Scene2D::Video& command, IResourcePreloader& preloader);
     void AddObjectStep(const Commands::Scene2D::AddObject& command, IResourceSource* resources);
     void SetObjectVarsStep(const Commands::Scene2D::SetObjectVars& command, IResourceSource* resources);
-    void ScheduleColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::SetObjectColor>& command);
-    void ScheduleObjectTransition(Animator& animator,
-                                  const std::shared_ptr<Commands::Scene2D::ObjectTransition>& command);
     void PopObject(SceneObject& object, Platform::Vector2 direction, Platform::Vector2 offset) const;
     void BeginMaterialTransition(const std::string& objectId, SceneObject& object,
                                  const std::shared_ptr<Platform::Material>& material);
-    void ScheduleCameraColor(Animator& animator, const std::shared_ptr<Commands::Scene2D::CameraColor>& command);
     void ParticlesStep(const Commands::Scene2D::Particles& command, const std::string& objectId,
                        IResourceSource* resources);
     void VideoStep(const Commands::Scene2D::Video& command, const std::string& objectId, IResourceSource* resources);

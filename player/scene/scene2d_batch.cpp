@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/core/type_dispatch.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/effect_support.h"
 #include "player/scene/imposter.h"
@@ -24,43 +25,61 @@ Scene2D::IVideoSupport* Scene2D::VideoSupport() { return CurrentSceneWiring().vi
 
 std::optional<Scene2D::PreparedMap> Scene2D::PrepareObjects(const CommandList& commands,
                                                             IResourcePreloader* preloader) {
-    PreparedMap prepared;
+    using Table = Platform::TypeDispatch<Scene2D, const std::shared_ptr<Command>&, std::optional<PreparedMap>&,
+                                         IResourcePreloader*>;
+    static const Table kTable{Table::On<AddObject, &Scene2D::PrepareAddObject>(),
+                              Table::On<SetObjectVars, &Scene2D::PrepareSetObjectVars>()};
+    std::optional<PreparedMap> prepared(std::in_place);
     for (const auto& command : commands) {
-        if (!command) continue;
-        if (const auto* add = dynamic_cast<const AddObject*>(command.get())) {
-            if (!HasScene()) return std::nullopt;
-            if (add->objectID.empty()) continue;
-            PreparedObject entry;
-            entry.description = FindDescription(add->descriptionID);
-            if (entry.description) {
-                Preload(preloader, &entry.nodeIndices, entry.description, entry.variables);
-            } else {
-                entry.description = std::make_shared<PlaceholderDescription>(add->descriptionID);
-            }
-            prepared.insert_or_assign(add->objectID, std::move(entry));
-        } else if (auto vars = std::dynamic_pointer_cast<SetObjectVars>(command)) {
-            auto it = prepared.find(vars->objectID);
-            if (it == prepared.end()) continue;
-            PreparedObject& entry = it->second;
-            for (const auto& [name, value] : vars->variables) entry.variables.insert_or_assign(name, value);
-            entry.pendingVars.push_back(vars);
-            Preload(preloader, &entry.nodeIndices, entry.description, entry.variables);
-        }
+        kTable(*this, command, prepared, preloader);
+        if (!prepared) break;
     }
     return prepared;
 }
 
+void Scene2D::PrepareAddObject(const std::shared_ptr<AddObject>& add, std::optional<PreparedMap>& prepared,
+                               IResourcePreloader* preloader) {
+    if (!HasScene()) {
+        prepared.reset();
+        return;
+    }
+    if (add->objectID.empty()) return;
+    PreparedObject entry;
+    entry.description = FindDescription(add->descriptionID);
+    if (entry.description) {
+        Preload(preloader, &entry.nodeIndices, entry.description, entry.variables);
+    } else {
+        entry.description = std::make_shared<PlaceholderDescription>(add->descriptionID);
+    }
+    prepared->insert_or_assign(add->objectID, std::move(entry));
+}
+
+void Scene2D::PrepareSetObjectVars(const std::shared_ptr<SetObjectVars>& vars, std::optional<PreparedMap>& prepared,
+                                   IResourcePreloader* preloader) {
+    auto it = prepared->find(vars->objectID);
+    if (it == prepared->end()) return;
+    PreparedObject& entry = it->second;
+    for (const auto& [name, value] : vars->variables) entry.variables.insert_or_assign(name, value);
+    entry.pendingVars.push_back(vars);
+    Preload(preloader, &entry.nodeIndices, entry.description, entry.variables);
+}
+
 void Scene2D::PrepareResources(const CommandList& commands, IResourcePreloader& preloader) {
+    using Table = Platform::TypeDispatch<Scene2D, const Command&, IResourcePreloader&>;
+    static const Table kTable{Table::On<Particles, &Scene2D::RequestParticles>(),
+                              Table::On<Video, &Scene2D::RequestVideo>()};
     PrepareObjects(commands, &preloader);
     for (const auto& command : commands) {
-        if (!command) continue;
-        if (const auto* particles = dynamic_cast<const Particles*>(command.get())) {
-            if (IParticleSupport* support = ParticleSupport())
-                support->Request(preloader, particles->path, particles->atlasPath);
-        } else if (const auto* video = dynamic_cast<const Video*>(command.get())) {
-            if (IVideoSupport* support = VideoSupport()) support->Request(preloader, video->path);
-        }
+        if (command) kTable(*this, *command, preloader);
     }
+}
+
+void Scene2D::RequestParticles(const Particles& particles, IResourcePreloader& preloader) {
+    if (IParticleSupport* support = ParticleSupport()) support->Request(preloader, particles.path, particles.atlasPath);
+}
+
+void Scene2D::RequestVideo(const Video& video, IResourcePreloader& preloader) {
+    if (IVideoSupport* support = VideoSupport()) support->Request(preloader, video.path);
 }
 
 void Scene2D::DropObjects(const std::vector<std::string>& ids) {

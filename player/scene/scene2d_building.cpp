@@ -2,9 +2,11 @@
 // comparison of descriptions for live updates.
 
 #include <exception>
+#include <typeinfo>
 
 #include "common/reflect/json_image.h"
 #include "platform/core/log.h"
+#include "platform/core/type_dispatch.h"
 #include "player/scene/anchor_node.h"
 #include "player/scene/node_description.h"
 #include "player/scene/node_type.h"
@@ -114,63 +116,85 @@ bool Scene2D::PartialUpdate(Node* node, const NodeDescription* before, const Des
     return PartialUpdateAt(node, before, after, 0);
 }
 
+// One description changed to another of the same class: `before` and the node built from it
+// (none: nothing of it is built). A member updates the node for the new description of its
+// class and says whether that was possible (false: the object is rebuilt).
+struct Scene2D::PartialUpdateStep {
+    Node* node;
+    const NodeDescription& before;
+    int depth;
+    bool inPlace = false;
+
+    void Transform(const TransformNode::Description& after);
+    void Variants(const VariantsNode::Description& after);
+    void Anchor(const AnchorNode::Description& after);
+};
+
 bool Scene2D::PartialUpdateAt(Node* node, const NodeDescription* before, const DescriptionPtr& after, int depth) {
     if (depth > kMaxDescriptionDepth) return false;
     if (!after || before == nullptr || before->id != after->id) return false;
+    const NodeDescription& changed = *after;
+    if (typeid(*before) != typeid(changed)) return false;
+    using Table = Platform::TypeDispatch<PartialUpdateStep, const NodeDescription&>;
+    static const Table kTable{
+        Table::On<TransformNode::Description, &PartialUpdateStep::Transform>(),
+        Table::On<VariantsNode::Description, &PartialUpdateStep::Variants>(),
+        Table::On<AnchorNode::Description, &PartialUpdateStep::Anchor>(),
+    };
+    PartialUpdateStep step{node, *before, depth};
+    if (!kTable(step, changed)) return IsEqual(before, &changed);
+    return step.inPlace;
+}
 
-    const auto* oldTransform = dynamic_cast<const TransformNode::Description*>(before);
-    const auto* newTransform = dynamic_cast<const TransformNode::Description*>(after.get());
-    if (oldTransform != nullptr && newTransform != nullptr) {
-        if (oldTransform->children.has_value() != newTransform->children.has_value()) return false;
-        if (newTransform->children && oldTransform->children->size() != newTransform->children->size()) return false;
-        auto* group = dynamic_cast<TransformNodeInstance*>(node);
-        if (group != nullptr) {
-            if (oldTransform->x != newTransform->x) group->SetX(newTransform->x);
-            if (oldTransform->y != newTransform->y) group->SetY(newTransform->y);
-            if (oldTransform->scale != newTransform->scale) group->SetScale(newTransform->scale);
-        }
-        if (!newTransform->children) return true;
-        for (size_t i = 0; i < newTransform->children->size(); ++i) {
-            const DescriptionPtr& newChild = (*newTransform->children)[i];
-            const DescriptionPtr& oldChild = (*oldTransform->children)[i];
+void Scene2D::PartialUpdateStep::Transform(const TransformNode::Description& after) {
+    const auto& old = static_cast<const TransformNode::Description&>(before);
+    if (old.children.has_value() != after.children.has_value()) return;
+    if (after.children && old.children->size() != after.children->size()) return;
+    auto* group = dynamic_cast<TransformNodeInstance*>(node);
+    if (group != nullptr) {
+        if (old.x != after.x) group->SetX(after.x);
+        if (old.y != after.y) group->SetY(after.y);
+        if (old.scale != after.scale) group->SetScale(after.scale);
+    }
+    if (after.children) {
+        for (size_t i = 0; i < after.children->size(); ++i) {
+            const DescriptionPtr& newChild = (*after.children)[i];
+            const DescriptionPtr& oldChild = (*old.children)[i];
             std::shared_ptr<Node> childNode;
             if (group != nullptr && newChild) childNode = group->FindChild(newChild->id);
-            if (!PartialUpdateAt(childNode.get(), oldChild.get(), newChild, depth + 1)) return false;
+            if (!PartialUpdateAt(childNode.get(), oldChild.get(), newChild, depth + 1)) return;
         }
-        return true;
     }
+    inPlace = true;
+}
 
-    const auto* oldVariants = dynamic_cast<const VariantsNode::Description*>(before);
-    const auto* newVariants = dynamic_cast<const VariantsNode::Description*>(after.get());
-    if (oldVariants != nullptr && newVariants != nullptr) {
-        if (oldVariants->name != newVariants->name) return false;
-        if (oldVariants->values.has_value() != newVariants->values.has_value()) return false;
-        if (!newVariants->values) return true;
-        if (oldVariants->values->size() != newVariants->values->size()) return false;
+void Scene2D::PartialUpdateStep::Variants(const VariantsNode::Description& after) {
+    const auto& old = static_cast<const VariantsNode::Description&>(before);
+    if (old.name != after.name) return;
+    if (old.values.has_value() != after.values.has_value()) return;
+    if (after.values) {
+        if (old.values->size() != after.values->size()) return;
         auto* group = dynamic_cast<TransformNodeInstance*>(node);
-        for (const auto& [key, newEntry] : *newVariants->values) {
-            auto oldEntry = oldVariants->values->find(key);
-            if (oldEntry == oldVariants->values->end()) return false;
+        for (const auto& [key, newEntry] : *after.values) {
+            auto oldEntry = old.values->find(key);
+            if (oldEntry == old.values->end()) return;
             std::shared_ptr<Node> childNode;
             if (group != nullptr && newEntry) childNode = group->FindChild(newEntry->id);
-            if (!PartialUpdateAt(childNode.get(), oldEntry->second.get(), newEntry, depth + 1)) return false;
+            if (!PartialUpdateAt(childNode.get(), oldEntry->second.get(), newEntry, depth + 1)) return;
         }
-        return true;
     }
+    inPlace = true;
+}
 
-    const auto* oldAnchor = dynamic_cast<const AnchorNode::Description*>(before);
-    const auto* newAnchor = dynamic_cast<const AnchorNode::Description*>(after.get());
-    if (oldAnchor != nullptr && newAnchor != nullptr) {
-        if (oldAnchor->layer != newAnchor->layer) return false;
-        if (auto* anchor = dynamic_cast<AnchorNode::Node*>(node)) {
-            if (oldAnchor->x != newAnchor->x) anchor->SetX(newAnchor->x);
-            if (oldAnchor->y != newAnchor->y) anchor->SetY(newAnchor->y);
-            if (oldAnchor->scale != newAnchor->scale) anchor->SetScale(newAnchor->scale);
-        }
-        return true;
+void Scene2D::PartialUpdateStep::Anchor(const AnchorNode::Description& after) {
+    const auto& old = static_cast<const AnchorNode::Description&>(before);
+    if (old.layer != after.layer) return;
+    if (auto* anchor = dynamic_cast<AnchorNode::Node*>(node)) {
+        if (old.x != after.x) anchor->SetX(after.x);
+        if (old.y != after.y) anchor->SetY(after.y);
+        if (old.scale != after.scale) anchor->SetScale(after.scale);
     }
-
-    return IsEqual(before, after.get());
+    inPlace = true;
 }
 
 }  // namespace Taleweave::Player

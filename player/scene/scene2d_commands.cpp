@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/animator.h"
 #include "player/scene/anchor_node.h"
@@ -37,18 +39,20 @@ constexpr int kShakeOrder = 17;
 
 // ---- targets ----
 
-Scene2D::Placement Scene2D::ResolveTarget(const MoveObject& command) const {
-    if (const auto* xy = dynamic_cast<const MoveObjectXY*>(&command)) return {xy->x, xy->y, xy->scale};
-    if (const auto* id = dynamic_cast<const MoveObjectID*>(&command))
-        return ResolveObjectTarget(id->targetID, id->anchor);
-    return {};
+Scene2D::Placement Scene2D::ResolveTarget(const MoveObjectXY& command) const {
+    return {command.x, command.y, command.scale};
 }
 
-Scene2D::Placement Scene2D::ResolveTarget(const MoveCamera& command) const {
-    if (const auto* xy = dynamic_cast<const MoveCameraXY*>(&command)) return {xy->x, xy->y, xy->scale};
-    if (const auto* id = dynamic_cast<const MoveCameraID*>(&command))
-        return ResolveCameraTarget(id->targetID, id->anchor);
-    return {};
+Scene2D::Placement Scene2D::ResolveTarget(const MoveObjectID& command) const {
+    return ResolveObjectTarget(command.targetID, command.anchor);
+}
+
+Scene2D::Placement Scene2D::ResolveTarget(const MoveCameraXY& command) const {
+    return {command.x, command.y, command.scale};
+}
+
+Scene2D::Placement Scene2D::ResolveTarget(const MoveCameraID& command) const {
+    return ResolveCameraTarget(command.targetID, command.anchor);
 }
 
 Scene2D::Placement Scene2D::ResolveObjectTarget(const std::string& targetId, const std::string& anchorId) const {
@@ -87,197 +91,242 @@ Scene2D::Placement Scene2D::ResolveCameraTarget(const std::string& targetId, con
 // ---- dispatch ----
 
 bool Scene2D::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& source) {
-    IResourceSource* resources = &source;
-    resources_ = resources;
-    if (!HasScene() || !command) return false;
-    const Platform::Handle<Scene2D> self(this);
-    const std::string& id = command->id;
-    const float start = command->startTime;
+    using Table = Platform::TypeDispatch<Scene2D, const std::shared_ptr<Command>&, Animator&, IResourceSource&>;
+    static const Table kTable{
+        Table::On<AddObject, &Scene2D::ScheduleAddObject>(),
+        Table::On<SetObjectVars, &Scene2D::ScheduleSetObjectVars>(),
+        Table::On<RemoveObject, &Scene2D::ScheduleRemoveObject>(),
+        Table::On<MoveObjectXY, &Scene2D::ScheduleMoveObject<MoveObjectXY>>(),
+        Table::On<MoveObjectID, &Scene2D::ScheduleMoveObject<MoveObjectID>>(),
+        Table::On<FollowObject, &Scene2D::ScheduleFollowObject>(),
+        Table::On<FlipObject, &Scene2D::ScheduleFlipObject>(),
+        Table::On<PushObjectFront, &Scene2D::SchedulePushObjectFront>(),
+        Table::On<SetObjectColor, &Scene2D::ScheduleSetObjectColor>(),
+        Table::On<ObjectTransition, &Scene2D::ScheduleObjectTransition>(),
+        Table::On<AnimateObject, &Scene2D::ScheduleAnimateObject>(),
+        Table::On<SetObjectClickable, &Scene2D::ScheduleSetObjectClickable>(),
+        Table::On<MoveCameraXY, &Scene2D::ScheduleMoveCamera<MoveCameraXY>>(),
+        Table::On<MoveCameraID, &Scene2D::ScheduleMoveCamera<MoveCameraID>>(),
+        Table::On<MoveCameraIDS, &Scene2D::ScheduleMoveCamera<MoveCameraIDS>>(),
+        Table::On<CameraFollow, &Scene2D::ScheduleCameraFollow>(),
+        Table::On<ShakeCamera, &Scene2D::ScheduleShakeCamera>(),
+        Table::On<CameraColor, &Scene2D::ScheduleCameraColor>(),
+        Table::On<Particles, &Scene2D::ScheduleParticles>(),
+        Table::On<Video, &Scene2D::ScheduleVideo>(),
+    };
+    resources_ = &source;
+    if (!HasScene()) return false;
+    return kTable(*this, command, animator, source);
+}
 
-    if (auto add = std::dynamic_pointer_cast<AddObject>(command)) {
-        animator.AddEvent(id, add->condition, start, [self, add, resources](float) {
-            if (Scene2D* scene = self.Get()) scene->AddObjectStep(*add, resources);
-        });
-        return true;
-    }
-    if (auto vars = std::dynamic_pointer_cast<SetObjectVars>(command)) {
-        animator.AddEvent(id, start, [self, vars, resources](float) {
-            if (Scene2D* scene = self.Get()) scene->SetObjectVarsStep(*vars, resources);
-        });
-        return true;
-    }
-    if (auto remove = std::dynamic_pointer_cast<RemoveObject>(command)) {
-        animator.AddEvent(id, start, [self, remove](float) {
-            if (Scene2D* scene = self.Get()) {
-                if (auto object = scene->FindObject(remove->objectID)) object->SetActive(false);
-            }
-        });
-        return true;
-    }
-    if (auto move = std::dynamic_pointer_cast<MoveObject>(command)) {
-        if (IsInstant(move->time)) {
-            animator.AddEvent(id, start, [self, move](float) {
-                Scene2D* scene = self.Get();
-                auto object = scene ? scene->FindObject(move->objectID) : nullptr;
-                if (!object) return;
-                const Placement target = scene->ResolveTarget(*move);
-                object->root->SetPosition({target.x, target.y});
-                object->root->SetScale(target.scale);
-                object->position = target;
-            });
-        } else {
-            animator.AddLerp(id, start, move->time, move->easing, [self, move](float t) {
-                Scene2D* scene = self.Get();
-                auto object = scene ? scene->FindObject(move->objectID) : nullptr;
-                if (!object || !object->position) return;
-                const Placement target = scene->ResolveTarget(*move);
-                const Placement from = *object->position;
-                object->root->SetPosition({from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t});
-                object->root->SetScale(from.scale + (target.scale - from.scale) * t);
-            });
-            animator.AddEvent(std::nullopt, start + move->time, [self, move](float) {
-                Scene2D* scene = self.Get();
-                auto object = scene ? scene->FindObject(move->objectID) : nullptr;
-                if (object) object->position = scene->ResolveTarget(*move);
-            });
+// ---- one handler a command class ----
+
+void Scene2D::ScheduleAddObject(const std::shared_ptr<AddObject>& add, Animator& animator, IResourceSource& source) {
+    const Platform::Handle<Scene2D> self(this);
+    IResourceSource* resources = &source;
+    animator.AddEvent(add->id, add->condition, add->startTime, [self, add, resources](float) {
+        if (Scene2D* scene = self.Get()) scene->AddObjectStep(*add, resources);
+    });
+}
+
+void Scene2D::ScheduleSetObjectVars(const std::shared_ptr<SetObjectVars>& vars, Animator& animator,
+                                    IResourceSource& source) {
+    const Platform::Handle<Scene2D> self(this);
+    IResourceSource* resources = &source;
+    animator.AddEvent(vars->id, vars->startTime, [self, vars, resources](float) {
+        if (Scene2D* scene = self.Get()) scene->SetObjectVarsStep(*vars, resources);
+    });
+}
+
+void Scene2D::ScheduleRemoveObject(const std::shared_ptr<RemoveObject>& remove, Animator& animator,
+                                   IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddEvent(remove->id, remove->startTime, [self, remove](float) {
+        if (Scene2D* scene = self.Get()) {
+            if (auto object = scene->FindObject(remove->objectID)) object->SetActive(false);
         }
-        return true;
-    }
-    if (auto follow = std::dynamic_pointer_cast<FollowObject>(command)) {
-        animator.AddLerp(
-            id, start, follow->time,
-            [self, follow](float) {
-                Scene2D* scene = self.Get();
-                auto object = scene ? scene->FindObject(follow->objectID) : nullptr;
-                if (!object) return;
-                const Placement target = scene->ResolveObjectTarget(follow->targetID, follow->anchor);
-                object->root->SetPosition({target.x, target.y});
-                object->root->SetScale(target.scale);
-                object->position = target;
-            },
-            kFollowOrder);
-        return true;
-    }
-    if (auto flip = std::dynamic_pointer_cast<FlipObject>(command)) {
-        animator.AddEvent(id, start, [self, flip](float) {
+    });
+}
+
+template <class Move>
+void Scene2D::ScheduleMoveObject(const std::shared_ptr<Move>& move, Animator& animator,
+                                 IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    const std::string& id = move->id;
+    const float start = move->startTime;
+    if (IsInstant(move->time)) {
+        animator.AddEvent(id, start, [self, move](float) {
             Scene2D* scene = self.Get();
-            auto object = scene ? scene->FindObject(flip->objectID) : nullptr;
-            if (object) object->root->SetFlip(!object->root->Flip());
-        });
-        return true;
-    }
-    if (auto push = std::dynamic_pointer_cast<PushObjectFront>(command)) {
-        animator.AddEvent(id, start, [self, push](float) {
-            Scene2D* scene = self.Get();
-            auto object = scene ? scene->FindObject(push->objectID) : nullptr;
+            auto object = scene ? scene->FindObject(move->objectID) : nullptr;
             if (!object) return;
-            scene->BringToFront(*object);
+            const Placement target = scene->ResolveTarget(*move);
+            object->root->SetPosition({target.x, target.y});
+            object->root->SetScale(target.scale);
+            object->position = target;
         });
-        return true;
+        return;
     }
-    if (auto color = std::dynamic_pointer_cast<SetObjectColor>(command)) {
-        ScheduleColor(animator, color);
-        return true;
-    }
-    if (auto transition = std::dynamic_pointer_cast<ObjectTransition>(command)) {
-        ScheduleObjectTransition(animator, transition);
-        return true;
-    }
-    if (auto animate = std::dynamic_pointer_cast<AnimateObject>(command)) {
-        const bool instant = IsInstant(animate->time);
-        auto step = [self, animate, instant](float t) {
+    animator.AddLerp(id, start, move->time, move->easing, [self, move](float t) {
+        Scene2D* scene = self.Get();
+        auto object = scene ? scene->FindObject(move->objectID) : nullptr;
+        if (!object || !object->position) return;
+        const Placement target = scene->ResolveTarget(*move);
+        const Placement from = *object->position;
+        object->root->SetPosition({from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t});
+        object->root->SetScale(from.scale + (target.scale - from.scale) * t);
+    });
+    animator.AddEvent(std::nullopt, start + move->time, [self, move](float) {
+        Scene2D* scene = self.Get();
+        auto object = scene ? scene->FindObject(move->objectID) : nullptr;
+        if (object) object->position = scene->ResolveTarget(*move);
+    });
+}
+
+void Scene2D::ScheduleFollowObject(const std::shared_ptr<FollowObject>& follow, Animator& animator,
+                                   IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddLerp(
+        follow->id, follow->startTime, follow->time,
+        [self, follow](float) {
             Scene2D* scene = self.Get();
-            auto object = scene ? scene->FindObject(animate->objectID) : nullptr;
-            if (object) object->root->Animate(animate->animation, instant ? -1.0f : t);
-        };
-        if (instant) {
-            animator.AddEvent(id, start, step);
-        } else {
-            animator.AddLerp(id, start, animate->time, step);
-        }
-        return true;
+            auto object = scene ? scene->FindObject(follow->objectID) : nullptr;
+            if (!object) return;
+            const Placement target = scene->ResolveObjectTarget(follow->targetID, follow->anchor);
+            object->root->SetPosition({target.x, target.y});
+            object->root->SetScale(target.scale);
+            object->position = target;
+        },
+        kFollowOrder);
+}
+
+void Scene2D::ScheduleFlipObject(const std::shared_ptr<FlipObject>& flip, Animator& animator,
+                                 IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddEvent(flip->id, flip->startTime, [self, flip](float) {
+        Scene2D* scene = self.Get();
+        auto object = scene ? scene->FindObject(flip->objectID) : nullptr;
+        if (object) object->root->SetFlip(!object->root->Flip());
+    });
+}
+
+void Scene2D::SchedulePushObjectFront(const std::shared_ptr<PushObjectFront>& push, Animator& animator,
+                                      IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddEvent(push->id, push->startTime, [self, push](float) {
+        Scene2D* scene = self.Get();
+        auto object = scene ? scene->FindObject(push->objectID) : nullptr;
+        if (!object) return;
+        scene->BringToFront(*object);
+    });
+}
+
+void Scene2D::ScheduleAnimateObject(const std::shared_ptr<AnimateObject>& animate, Animator& animator,
+                                    IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    const bool instant = IsInstant(animate->time);
+    auto step = [self, animate, instant](float t) {
+        Scene2D* scene = self.Get();
+        auto object = scene ? scene->FindObject(animate->objectID) : nullptr;
+        if (object) object->root->Animate(animate->animation, instant ? -1.0f : t);
+    };
+    if (instant) {
+        animator.AddEvent(animate->id, animate->startTime, step);
+    } else {
+        animator.AddLerp(animate->id, animate->startTime, animate->time, step);
     }
-    if (auto clickable = std::dynamic_pointer_cast<SetObjectClickable>(command)) {
-        animator.AddEvent(id, start, [self, clickable](float) {
+}
+
+void Scene2D::ScheduleSetObjectClickable(const std::shared_ptr<SetObjectClickable>& clickable, Animator& animator,
+                                         IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddEvent(clickable->id, clickable->startTime, [self, clickable](float) {
+        Scene2D* scene = self.Get();
+        auto object = scene ? scene->FindObject(clickable->objectID) : nullptr;
+        if (object) object->nextID = clickable->nextID;
+    });
+}
+
+template <class Move>
+void Scene2D::ScheduleMoveCamera(const std::shared_ptr<Move>& camera, Animator& animator,
+                                 IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    const std::string& id = camera->id;
+    const float start = camera->startTime;
+    if (IsInstant(camera->time)) {
+        animator.AddEvent(id, start, [self, camera](float) {
             Scene2D* scene = self.Get();
-            auto object = scene ? scene->FindObject(clickable->objectID) : nullptr;
-            if (object) object->nextID = clickable->nextID;
+            if (scene == nullptr) return;
+            const Placement target = scene->ResolveTarget(*camera);
+            scene->SetCamera({target.x, target.y}, target.scale);
+            scene->cameraTarget_ = target;
         });
-        return true;
+        return;
     }
-    if (auto camera = std::dynamic_pointer_cast<MoveCamera>(command)) {
-        if (IsInstant(camera->time)) {
-            animator.AddEvent(id, start, [self, camera](float) {
-                Scene2D* scene = self.Get();
-                if (scene == nullptr) return;
-                const Placement target = scene->ResolveTarget(*camera);
-                scene->SetCamera({target.x, target.y}, target.scale);
-                scene->cameraTarget_ = target;
-            });
-        } else {
-            const int order = dynamic_cast<const MoveCameraID*>(camera.get()) != nullptr ? kCameraOrder : 0;
-            animator.AddLerp(
-                id, start, camera->time, camera->easing,
-                [self, camera](float t) {
-                    Scene2D* scene = self.Get();
-                    if (scene == nullptr) return;
-                    const Placement target = scene->ResolveTarget(*camera);
-                    const Placement from = scene->cameraTarget_;
-                    scene->LerpCamera({from.x, from.y}, from.scale, {target.x, target.y}, target.scale, t);
-                },
-                order);
-            animator.AddEvent(std::nullopt, start + camera->time, [self, camera](float) {
-                if (Scene2D* scene = self.Get()) scene->cameraTarget_ = scene->ResolveTarget(*camera);
-            });
-        }
-        return true;
-    }
-    if (auto follow = std::dynamic_pointer_cast<CameraFollow>(command)) {
-        animator.AddLerp(
-            id, start, follow->time,
-            [self, follow](float) {
-                Scene2D* scene = self.Get();
-                if (scene == nullptr) return;
-                const Placement target = scene->ResolveCameraTarget(follow->targetID, follow->anchor);
-                scene->SetCamera({target.x, target.y}, target.scale);
-                scene->cameraTarget_ = target;
-            },
-            kCameraOrder);
-        return true;
-    }
-    if (auto shake = std::dynamic_pointer_cast<ShakeCamera>(command)) {
-        animator.AddLerp(
-            id, start, shake->time,
-            [self, shake](float t) {
-                Scene2D* scene = self.Get();
-                if (scene == nullptr || !scene->cameraNode_) return;
-                Platform::RandomSource& random = scene->GetWorld().Random();
-                const float dx = random.Range(-shake->amountX, shake->amountX);
-                const float dy = random.Range(-shake->amountY, shake->amountY);
-                scene->cameraNode_->ShakeLayers(shake->layers, {(1.0f - t) * dx, (1.0f - t) * dy});
-            },
-            kShakeOrder);
-        return true;
-    }
-    if (auto tint = std::dynamic_pointer_cast<CameraColor>(command)) {
-        ScheduleCameraColor(animator, tint);
-        return true;
-    }
-    if (auto particles = std::dynamic_pointer_cast<Particles>(command)) {
-        const std::string objectId = "particle_" + Command::NewID();
-        animator.AddEvent(id, start, [self, particles, objectId, resources](float) {
-            if (Scene2D* scene = self.Get()) scene->ParticlesStep(*particles, objectId, resources);
-        });
-        return true;
-    }
-    if (auto video = std::dynamic_pointer_cast<Video>(command)) {
-        const std::string objectId = "video_" + Command::NewID();
-        animator.AddEvent(id, start, [self, video, objectId, resources](float) {
-            if (Scene2D* scene = self.Get()) scene->VideoStep(*video, objectId, resources);
-        });
-        return true;
-    }
-    return false;
+    // A move to an object runs with the follows, after the object moves of the frame.
+    constexpr int kOrder = std::is_base_of_v<MoveCameraID, Move> ? kCameraOrder : 0;
+    animator.AddLerp(
+        id, start, camera->time, camera->easing,
+        [self, camera](float t) {
+            Scene2D* scene = self.Get();
+            if (scene == nullptr) return;
+            const Placement target = scene->ResolveTarget(*camera);
+            const Placement from = scene->cameraTarget_;
+            scene->LerpCamera({from.x, from.y}, from.scale, {target.x, target.y}, target.scale, t);
+        },
+        kOrder);
+    animator.AddEvent(std::nullopt, start + camera->time, [self, camera](float) {
+        if (Scene2D* scene = self.Get()) scene->cameraTarget_ = scene->ResolveTarget(*camera);
+    });
+}
+
+void Scene2D::ScheduleCameraFollow(const std::shared_ptr<CameraFollow>& follow, Animator& animator,
+                                   IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddLerp(
+        follow->id, follow->startTime, follow->time,
+        [self, follow](float) {
+            Scene2D* scene = self.Get();
+            if (scene == nullptr) return;
+            const Placement target = scene->ResolveCameraTarget(follow->targetID, follow->anchor);
+            scene->SetCamera({target.x, target.y}, target.scale);
+            scene->cameraTarget_ = target;
+        },
+        kCameraOrder);
+}
+
+void Scene2D::ScheduleShakeCamera(const std::shared_ptr<ShakeCamera>& shake, Animator& animator,
+                                  IResourceSource& /*resources*/) {
+    const Platform::Handle<Scene2D> self(this);
+    animator.AddLerp(
+        shake->id, shake->startTime, shake->time,
+        [self, shake](float t) {
+            Scene2D* scene = self.Get();
+            if (scene == nullptr || !scene->cameraNode_) return;
+            Platform::RandomSource& random = scene->GetWorld().Random();
+            const float dx = random.Range(-shake->amountX, shake->amountX);
+            const float dy = random.Range(-shake->amountY, shake->amountY);
+            scene->cameraNode_->ShakeLayers(shake->layers, {(1.0f - t) * dx, (1.0f - t) * dy});
+        },
+        kShakeOrder);
+}
+
+void Scene2D::ScheduleParticles(const std::shared_ptr<Particles>& particles, Animator& animator,
+                                IResourceSource& source) {
+    const Platform::Handle<Scene2D> self(this);
+    IResourceSource* resources = &source;
+    const std::string objectId = "particle_" + Command::NewID();
+    animator.AddEvent(particles->id, particles->startTime, [self, particles, objectId, resources](float) {
+        if (Scene2D* scene = self.Get()) scene->ParticlesStep(*particles, objectId, resources);
+    });
+}
+
+void Scene2D::ScheduleVideo(const std::shared_ptr<Video>& video, Animator& animator, IResourceSource& source) {
+    const Platform::Handle<Scene2D> self(this);
+    IResourceSource* resources = &source;
+    const std::string objectId = "video_" + Command::NewID();
+    animator.AddEvent(video->id, video->startTime, [self, video, objectId, resources](float) {
+        if (Scene2D* scene = self.Get()) scene->VideoStep(*video, objectId, resources);
+    });
 }
 
 // ---- object steps ----
@@ -315,7 +364,8 @@ void Scene2D::SetObjectVarsStep(const SetObjectVars& command, IResourceSource* r
     ApplyColor(*object);
 }
 
-void Scene2D::ScheduleColor(Animator& animator, const std::shared_ptr<SetObjectColor>& command) {
+void Scene2D::ScheduleSetObjectColor(const std::shared_ptr<SetObjectColor>& command, Animator& animator,
+                                     IResourceSource& /*resources*/) {
     const Platform::Handle<Scene2D> self(this);
     const Platform::Color target{command->r, command->g, command->b, 1.0f};
     const float start = command->startTime;
@@ -348,7 +398,8 @@ void Scene2D::ScheduleColor(Animator& animator, const std::shared_ptr<SetObjectC
     });
 }
 
-void Scene2D::ScheduleCameraColor(Animator& animator, const std::shared_ptr<CameraColor>& command) {
+void Scene2D::ScheduleCameraColor(const std::shared_ptr<CameraColor>& command, Animator& animator,
+                                  IResourceSource& /*resources*/) {
     const Platform::Handle<Scene2D> self(this);
     const Platform::Color target{command->r, command->g, command->b, 1.0f};
     const float start = command->startTime;

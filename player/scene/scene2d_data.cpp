@@ -1,5 +1,6 @@
 #include "player/scene/scene2d_data.h"
 
+#include "platform/core/object.h"
 #include "player/scene/anchor_node.h"
 #include "player/scene/effect_support.h"
 #include "player/scene/sequence_node.h"
@@ -21,6 +22,13 @@ void RegisterScene2DTypes() {
     Common::Register<Scene2DData, Scene2D::NodeDescription, Scene2D::PlaceholderDescription, Scene2D::LayerDescription,
                      TransformNode::Description, VariantsNode::Description, AnchorNode::Description,
                      SequenceNode::Description, SequenceNode::Frame, VideoNodeDescription>();
+}
+
+void AddScene2DNodeTypes(Platform::Object& object) {
+    object.AddComponent<Scene2DNodes::TransformNode>();
+    object.AddComponent<Scene2DNodes::VariantsNode>();
+    object.AddComponent<Scene2DNodes::AnchorNode>();
+    object.AddComponent<Scene2DNodes::SequenceNode>();
 }
 
 Common::ContentLoader::Types SceneContentTypes() {

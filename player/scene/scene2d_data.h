@@ -16,6 +16,10 @@
 #include "common/reflect/reflect.h"
 #include "player/scene/node_description.h"
 
+namespace Taleweave::Platform {
+class Object;
+}
+
 namespace Taleweave::Player {
 
 class Scene2DData {
@@ -29,6 +33,9 @@ public:
 void Describe(Common::ClassBuilder<Scene2DData>& b);
 
 void RegisterScene2DTypes();
+// Adds the node components of the scene's own node kinds (transform, variants, anchor,
+// sequence) to `object`; they register while `object` is active.
+void AddScene2DNodeTypes(Platform::Object& object);
 
 // The scene data's share of the content loader's types: the class made for the older stored
 // name of the scene data (the chapter's share is the engine's).

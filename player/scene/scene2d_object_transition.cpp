@@ -76,7 +76,8 @@ void Scene2D::BeginMaterialTransition(const std::string& objectId, SceneObject& 
     object.SetActive(false);  // the imposter draws it now
 }
 
-void Scene2D::ScheduleObjectTransition(Animator& animator, const std::shared_ptr<ObjectTransition>& command) {
+void Scene2D::ScheduleObjectTransition(const std::shared_ptr<ObjectTransition>& command, Animator& animator,
+                                       IResourceSource& /*resources*/) {
     const Platform::Handle<Scene2D> self(this);
     const std::string& id = command->id;
     const float start = command->startTime;

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <map>
+#include <sstream>
 
 #include "player/engine/easing.h"
+#include "player/engine/testing/every_command.h"
 #include "player/scene/anchor_node.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/effect_support.h"
@@ -890,10 +894,16 @@ TEST(Scene2DModuleTest, ACloneGetsItsOwnLayersAndNoContent) {
     SceneFixture f;
     f.SetDescriptions(Character("hero"));
     f.RunBatch({Add("hero", "hero")});
+    f.scene2d->_objectZSpacing = 2.5f;
     SceneTransform* root = f.scene2d->_root.Get();
     Platform::Object& parent = f.scene.World().CreateObject("copies");
     auto* copy = dynamic_cast<Scene2D*>(f.scene2d->CloneInto(parent));
     ASSERT_NE(copy, nullptr);
+    // The settings are the original's.
+    EXPECT_EQ(copy->_objectZSpacing, 2.5f);
+    EXPECT_EQ(copy->_objectFadeShader, f.scene2d->_objectFadeShader);
+    EXPECT_EQ(copy->_mainCamera, f.scene2d->_mainCamera);
+    EXPECT_EQ(copy->imposterRenderer, f.scene2d->imposterRenderer);
     EXPECT_EQ(copy->GetObject().Parent(), &parent);
     EXPECT_EQ(f.scene2d->_root.Get(), root);  // the original keeps its root
     ASSERT_TRUE(copy->_root);
@@ -962,7 +972,7 @@ public:
 };
 
 // The video node type: records the description it was asked to build.
-class RecordingVideoType final : public Platform::Component, public Scene2D::INodeType {
+class RecordingVideoType final : public Platform::Cloneable<RecordingVideoType>, public Scene2D::INodeType {
 public:
     std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) override {
         return std::nullopt;
@@ -978,7 +988,6 @@ public:
 protected:
     void OnEnable() override { Scene2D::RegisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
     void OnDisable() override { Scene2D::UnregisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class Scene2DEffectsTest : public ::testing::Test {
@@ -1060,6 +1069,156 @@ TEST_F(Scene2DEffectsTest, AVideoIsBuiltAcrossTheCanvasThroughTheVideoNodeType) 
     ASSERT_TRUE(shown);
     EXPECT_GT(shown->order, f_.Object("hero")->order);
     EXPECT_EQ(f_.scene2d->Objects()->size(), 3u);
+}
+
+// ---- which handler each command class reaches ----
+
+// What the scene shows, where it differs from a new object's or layer's defaults: each
+// object (an effect object by its kind) with whether it is hidden, its place, flip, tap
+// target, tint, rank, variables, description and hidden leaves; layer tints; the camera and
+// its fg transform; the animations the hero's leaves were sent.
+std::string SceneDigest(const SceneFixture& f) {
+    std::ostringstream out;
+    out << std::setprecision(5);
+    auto tint = [&out](Platform::Color color, float saturation) {
+        if (color != Platform::Color::White()) out << " tint " << color.r << "," << color.g << "," << color.b;
+        if (saturation != 1.0f) out << " sat " << saturation;
+    };
+    for (const auto& [id, object] : *f.scene2d->Objects()) {
+        const auto& root = *object->root;
+        out << id.substr(0, id.find('_')) << (object->Active() ? "" : " hidden");
+        if (root.X() != 0.0f || root.Y() != 0.0f || root.Scale() != 1.0f)
+            out << " at " << root.X() << "," << root.Y() << " x" << root.Scale();
+        out << (root.Flip() ? " flipped" : "") << (object->nextID ? " tap " + *object->nextID : "");
+        tint(object->color, object->saturation);
+        out << (object->imposter ? " imposter" : "") << " rank " << object->order;
+        for (const auto& [name, value] : object->variables) out << " " << name << "=" << value;
+        if (object->description && object->description->id != id) out << " of " << object->description->id;
+        for (const auto& leaf : f.Leaves(id)) out << (leaf->Shown() ? "" : " -leaf");
+        out << "; ";
+    }
+    for (const auto& layer : *f.scene2d->Layers()) {
+        out << "layer";
+        tint(layer->color, layer->saturation);
+        out << "; ";
+    }
+    const auto& camera = *f.scene2d->Camera();
+    out << "camera " << camera.X() << "," << camera.Y() << " x" << camera.Scale();
+    if (const SceneTransform* shaken = camera.FindLayerTransform("fg")) {
+        out << " fg " << shaken->LocalPosition().x << "," << shaken->LocalPosition().y;
+    }
+    for (const auto& leaf : f.Leaves("hero")) {
+        for (const auto& [name, t] : leaf->animations) out << "; " << name << " " << t;
+    }
+    return out.str();
+}
+
+// For every command class: whether the scene takes it, what it puts on the timeline, what
+// preparing a batch with it asks for, and the scene halfway through and at the end.
+TEST(Scene2DDispatchTest, EachCommandClassReachesItsHandler) {
+    const Common::JsonImage fields = {{"id", "c"},           {"startTime", 0.0},
+                                      {"objectID", "hero"},  {"descriptionID", "side"},
+                                      {"targetID", "hero"},  {"anchor", "hero.hand"},
+                                      {"time", 1.0},         {"nextID", "next"},
+                                      {"x", 30.0},           {"y", 40.0},
+                                      {"scale", 2.0},        {"amountX", 5.0},
+                                      {"amountY", 6.0},      {"r", 0.5},
+                                      {"g", 0.25},           {"b", 0.125},
+                                      {"saturation", 0.5},   {"animation", "wave"},
+                                      {"layers", {"fg"}},    {"variables", {{"look", "red"}}},
+                                      {"path", "fx"},        {"atlasPath", "fx.atlas"},
+                                      {"emitter", "sparks"}, {"layer", "fg"}};
+    auto run = [](const std::shared_ptr<Command>& command) {
+        SceneFixture f;
+        FakeParticles particles;
+        FakeVideo video;
+        Scene2D::SetParticleSupport(&particles);
+        Scene2D::SetVideoSupport(&video);
+        Scene2D::DescriptionList descriptions = Character("hero");
+        descriptions.push_back(Character("side").front());
+        f.SetDescriptions(descriptions);
+        Scene2D::CommandList batch{Add("hero", "hero"), Add("side", "side")};
+        std::string taken = "-";
+        if (command) {
+            Animator probe;
+            if (f.scene2d->Apply(probe, command, f.resources)) taken = "taken" + Testing::ScheduleOf(probe, "c");
+            batch.push_back(command);
+        }
+        f.scene2d->PrepareResources(batch, f.resources);
+        std::string digest = taken + " | asks " + std::to_string(f.scene.LeafType().preloaded);
+        for (const auto& request : particles.requests) digest += " " + request;
+        for (const auto& request : video.requests) digest += " " + request;
+        f.RunBatch(batch);
+        f.Tick(0.5f);
+        digest += " | " + SceneDigest(f);
+        f.Tick(1.0f);
+        return digest + " | " + SceneDigest(f);
+    };
+    const std::map<std::string, std::string> expected = {
+        {"AddObject",
+         "taken E | asks 6 | hero rank 1 of side; side rank 0; layer; layer; camera 0,0 x1 fg 0,0 | hero rank 1 of "
+         "side; side rank 0; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"AnimateObject",
+         "taken L0 | asks 4 | hero rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0; wave 0; wave 0.499; wave "
+         "0; wave 0.499 | hero rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0; wave 0; wave 0.499; wave "
+         "0.999; wave 0; wave 0.499; wave 0.999"},
+        {"CameraColor",
+         "taken L0 e | asks 4 | hero rank 0; side rank 1; layer; layer tint 0.7505,0.62575,0.56337 sat 0.7505; camera "
+         "0,0 x1 fg 0,0 | hero rank 0; side rank 1; layer; layer tint 0.5005,0.25075,0.12587 sat 0.5005; camera 0,0 x1 "
+         "fg 0,0"},
+        {"CameraFollow",
+         "taken L16 | asks 4 | hero rank 0; side rank 1; layer; layer; camera 520,900 x0.5 fg 520,900 | hero rank 0; "
+         "side rank 1; layer; layer; camera 520,900 x0.5 fg 520,900"},
+        {"FlipObject",
+         "taken E | asks 4 | hero flipped rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | hero flipped rank "
+         "0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"FollowObject",
+         "taken L1 | asks 4 | hero at 75,225 x0.0625 rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | hero at "
+         "78.75,236.25 x0.015625 rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"MoveCameraID",
+         "taken L16 e | asks 4 | hero rank 0; side rank 1; layer; layer; camera 304.1,526.33 x0.7076 fg 304.1,526.33 | "
+         "hero rank 0; side rank 1; layer; layer; camera 520,900 x0.5 fg 520,900"},
+        {"MoveCameraIDS",
+         "taken L16 e | asks 4 | hero rank 0; side rank 1; layer; layer; camera 304.1,526.33 x0.7076 fg 304.1,526.33 | "
+         "hero rank 0; side rank 1; layer; layer; camera 520,900 x0.5 fg 520,900"},
+        {"MoveCameraXY",
+         "taken L0 e | asks 4 | hero rank 0; side rank 1; layer; layer; camera -247.94,-429.76 x1.4132 fg "
+         "-247.94,-429.76 | hero rank 0; side rank 1; layer; layer; camera -599.17,-1038.6 x1.9986 fg -599.17,-1038.6"},
+        {"MoveObjectID",
+         "taken L0 e | asks 4 | hero at 19.96,59.88 x0.7505 rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | "
+         "hero at 49.93,149.79 x0.37587 rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"MoveObjectXY",
+         "taken L0 e | asks 4 | hero at 14.97,19.96 x1.499 rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | "
+         "hero at 29.97,39.96 x1.999 rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"ObjectTransition",
+         "taken E L0 E | asks 4 | hero hidden imposter rank 0 -leaf -leaf; side rank 1; layer; layer; camera 0,0 x1 fg "
+         "0,0 | hero rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"Particles",
+         "taken E | asks 4 fx@fx.atlas | hero rank 0; side rank 1; particle rank 2; layer; layer; camera 0,0 x1 fg 0,0 "
+         "| hero rank 0; side rank 1; particle rank 2; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"PushObjectFront",
+         "taken E | asks 4 | hero rank 1; side rank 0; layer; layer; camera 0,0 x1 fg 0,0 | hero rank 1; side rank 0; "
+         "layer; layer; camera 0,0 x1 fg 0,0"},
+        {"RemoveObject",
+         "taken E | asks 4 | hero hidden rank 0 -leaf -leaf; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | hero "
+         "hidden rank 0 -leaf -leaf; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"SetObjectClickable",
+         "taken E | asks 4 | hero tap next rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | hero tap next "
+         "rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"SetObjectColor",
+         "taken L0 e | asks 4 | hero tint 0.7505,0.62575,0.56337 sat 0.7505 rank 0; side rank 1; layer; layer; camera "
+         "0,0 x1 fg 0,0 | hero tint 0.5005,0.25075,0.12587 sat 0.5005 rank 0; side rank 1; layer; layer; camera 0,0 x1 "
+         "fg 0,0"},
+        {"SetObjectVars",
+         "taken E | asks 6 | hero rank 0 look=red; side rank 1; layer; layer; camera 0,0 x1 fg 0,0 | hero rank 0 "
+         "look=red; side rank 1; layer; layer; camera 0,0 x1 fg 0,0"},
+        {"ShakeCamera",
+         "taken L17 | asks 4 | hero rank 0; side rank 1; layer; layer; camera 0,0 x1 fg 1.1196,-0.26702 | hero rank 0; "
+         "side rank 1; layer; layer; camera 0,0 x1 fg 0.00038493,-0.0028333"},
+        {"Video",
+         "taken E | asks 4 fx | hero rank 0; side rank 1; video rank 2; layer; layer; camera 0,0 x1 fg 0,0 | hero rank "
+         "0; side rank 1; video rank 2; layer; layer; camera 0,0 x1 fg 0,0"}};
+    EXPECT_EQ(Testing::WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

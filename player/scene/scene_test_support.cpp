@@ -4,11 +4,8 @@
 
 #include "platform/core/guid.h"
 #include "platform/core/random.h"
-#include "player/scene/anchor_node.h"
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/sequence_node.h"
-#include "player/scene/variants_node.h"
 
 namespace Taleweave::Player::Testing {
 
@@ -158,10 +155,7 @@ SceneWorld::SceneWorld() : log_(std::make_shared<Platform::CaptureSink>()) {
     RegisterScene2DTypes();
     Common::Register<TestLeafDescription>();
     types_ = &world_->CreateObject("node types");
-    types_->AddComponent<Scene2DNodes::TransformNode>();
-    types_->AddComponent<Scene2DNodes::VariantsNode>();
-    types_->AddComponent<Scene2DNodes::AnchorNode>();
-    types_->AddComponent<Scene2DNodes::SequenceNode>();
+    AddScene2DNodeTypes(*types_);
     leaf_ = &types_->AddComponent<TestLeafType>();
     Scene2D::Node::ClearRidTable();
 }

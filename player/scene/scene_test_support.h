@@ -72,7 +72,7 @@ private:
     float h_;
 };
 
-class TestLeafType final : public Platform::Component, public Scene2D::INodeType {
+class TestLeafType final : public Platform::Cloneable<TestLeafType>, public Scene2D::INodeType {
 public:
     std::optional<Scene2D::DescriptionList> Expand(const Scene2D::DescriptionPtr& description,
                                                    const Scene2D::Variables* variables) override;
@@ -88,7 +88,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 // The loader the test leaf asks for its `path`: it completes at once, or, while held, when

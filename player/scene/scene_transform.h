@@ -20,7 +20,7 @@ class World;
 
 namespace Taleweave::Player {
 
-class SceneTransform final : public Platform::Component {
+class SceneTransform final : public Platform::Cloneable<SceneTransform> {
 public:
     SceneTransform() = default;
 
@@ -66,9 +66,6 @@ public:
     // Destroys the object and everything below it (at the end of the frame; handles read
     // empty at once).
     void DestroyObject();
-
-protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 
 private:
     Platform::Vector3 localPosition_{};

@@ -14,7 +14,7 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-class SequenceNode final : public Platform::Component, public Scene2D::INodeType {
+class SequenceNode final : public Platform::Cloneable<SequenceNode>, public Scene2D::INodeType {
 public:
     class Frame;
     class Description;
@@ -32,7 +32,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class SequenceNode::Frame {

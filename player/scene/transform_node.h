@@ -31,7 +31,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class TransformNodeInstance;
 
-class TransformNode final : public Platform::Component, public Scene2D::INodeType {
+class TransformNode final : public Platform::Cloneable<TransformNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = TransformNodeInstance;
@@ -49,7 +49,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class TransformNode::Description : public Scene2D::NodeDescription {

@@ -14,7 +14,7 @@
 
 namespace Taleweave::Player::Scene2DNodes {
 
-class VariantsNode final : public Platform::Component, public Scene2D::INodeType {
+class VariantsNode final : public Platform::Cloneable<VariantsNode>, public Scene2D::INodeType {
 public:
     class Description;
 
@@ -31,7 +31,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class VariantsNode::Description : public Scene2D::NodeDescription {

@@ -105,13 +105,12 @@ protected:
 
 // Each instantiation is a module class of its own, so that several can be registered.
 template <int N>
-class FakeOf final : public FakeModule {
+class FakeOf final : public Platform::Cloneable<FakeOf<N>, FakeModule> {
 public:
-    using FakeModule::FakeModule;
+    using Platform::Cloneable<FakeOf<N>, FakeModule>::Cloneable;
 
 protected:
-    void Register() override { Engine::RegisterModule<FakeOf<N>>(*this, false, order_); }
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    void Register() override { Engine::RegisterModule<FakeOf<N>>(*this, false, this->order_); }
 };
 using ModuleA = FakeOf<1>;
 using ModuleB = FakeOf<2>;

@@ -15,7 +15,7 @@ namespace Taleweave::Player::Scene2DNodes {
 class DragonbonesNodeInstance;
 class DragonbonesAnchorNodeInstance;
 
-class DragonbonesAnchorNode final : public Platform::Component, public Scene2D::INodeType {
+class DragonbonesAnchorNode final : public Platform::Cloneable<DragonbonesAnchorNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = DragonbonesAnchorNodeInstance;
@@ -30,7 +30,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class DragonbonesAnchorNode::Description : public Scene2D::NodeDescription {

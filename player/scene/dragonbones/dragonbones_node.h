@@ -46,7 +46,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class DragonbonesNodeInstance;
 
-class DragonbonesNode final : public Platform::Component, public Scene2D::INodeType {
+class DragonbonesNode final : public Platform::Cloneable<DragonbonesNode>, public Scene2D::INodeType {
 public:
     class Description;
     struct InteractionState;
@@ -97,8 +97,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
-
 private:
     // Logs what `armature` (nested ones included) asks for and is not drawn or played as
     // asked: one line per character file and armature for the life of this type.

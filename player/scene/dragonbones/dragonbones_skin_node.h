@@ -17,7 +17,7 @@ namespace Taleweave::Player::Scene2DNodes {
 class DragonbonesNodeInstance;
 class DragonbonesSkinNodeInstance;
 
-class DragonbonesSkinNode final : public Platform::Component, public Scene2D::INodeType {
+class DragonbonesSkinNode final : public Platform::Cloneable<DragonbonesSkinNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = DragonbonesSkinNodeInstance;
@@ -33,7 +33,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class DragonbonesSkinNode::Description : public Scene2D::NodeDescription {

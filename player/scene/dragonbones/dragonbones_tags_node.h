@@ -23,7 +23,7 @@ namespace Legacy {
 
 class DragonbonesTagsNodeInstance;
 
-class DragonbonesTagsNode final : public Platform::Component, public Scene2D::INodeType {
+class DragonbonesTagsNode final : public Platform::Cloneable<DragonbonesTagsNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = DragonbonesTagsNodeInstance;
@@ -43,7 +43,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class DragonbonesTagsNode::Description : public Scene2D::NodeDescription {

@@ -18,7 +18,7 @@ namespace Taleweave::Player::Scene2DNodes {
 class DragonbonesNodeInstance;
 class DragonbonesVariantsNodeInstance;
 
-class DragonbonesVariantsNode final : public Platform::Component, public Scene2D::INodeType {
+class DragonbonesVariantsNode final : public Platform::Cloneable<DragonbonesVariantsNode>, public Scene2D::INodeType {
 public:
     class Description;
     class Conditions;
@@ -34,7 +34,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class DragonbonesVariantsNode::Condition {

@@ -37,7 +37,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class ImageNodeInstance;
 
-class ImageNode final : public Platform::Component, public Scene2D::INodeType {
+class ImageNode final : public Platform::Cloneable<ImageNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = ImageNodeInstance;
@@ -99,7 +99,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class ImageNode::Description : public Scene2D::NodeDescription {

@@ -18,7 +18,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class ImageScrollNodeInstance;
 
-class ImageScrollNode final : public Platform::Component, public Scene2D::INodeType {
+class ImageScrollNode final : public Platform::Cloneable<ImageScrollNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = ImageScrollNodeInstance;
@@ -47,7 +47,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 

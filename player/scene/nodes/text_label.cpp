@@ -37,11 +37,11 @@ Platform::Vector2 AnchorFraction(TextLabel::Anchor anchor) {
 }  // namespace
 
 TextLabel::TextLabel() : renderer_(std::make_shared<Platform::SpriteRenderer>()) {
-    font_ = Platform::FontLibrary::Default(&Platform::ProcessLog());
+    look_.font = Platform::FontLibrary::Default(&Platform::ProcessLog());
     if (auto shader = Platform::Shader::Find("Taleweave/Sprite"))
         material_ = std::make_shared<Platform::Material>(shader);
     renderer_->SetSharedMaterial(material_);
-    renderer_->SetColor(color_);
+    renderer_->SetColor(look_.color);
 }
 
 TextLabel::~TextLabel() = default;
@@ -53,43 +53,40 @@ TextLabel& TextLabel::AddTo(SceneTransform& object) {
 }
 
 std::unique_ptr<Platform::Component> TextLabel::Clone() const {
+    // A copy draws the same text with a renderer and a picture of its own.
     auto copy = std::make_unique<TextLabel>();
-    copy->text_ = text_;
-    copy->fontSize_ = fontSize_;
-    copy->color_ = color_;
-    copy->anchor_ = anchor_;
-    copy->font_ = font_;
-    copy->renderer_->SetColor(color_);
+    copy->look_ = look_;
+    copy->renderer_->SetColor(look_.color);
     copy->Rebuild();
     return copy;
 }
 
 void TextLabel::SetText(std::string text) {
-    if (text == text_) return;
-    text_ = std::move(text);
+    if (text == look_.text) return;
+    look_.text = std::move(text);
     Rebuild();
 }
 
 void TextLabel::SetFontSize(int size) {
     size = std::max(size, 1);
-    if (size == fontSize_) return;
-    fontSize_ = size;
+    if (size == look_.fontSize) return;
+    look_.fontSize = size;
     Rebuild();
 }
 
 void TextLabel::SetColor(Platform::Color color) {
-    color_ = color;
+    look_.color = color;
     renderer_->SetColor(color);
 }
 
 void TextLabel::SetAnchor(Anchor anchor) {
-    if (anchor == anchor_) return;
-    anchor_ = anchor;
+    if (anchor == look_.anchor) return;
+    look_.anchor = anchor;
     Rebuild();
 }
 
 void TextLabel::SetFont(std::shared_ptr<Platform::Font> font) {
-    font_ = std::move(font);
+    look_.font = std::move(font);
     Rebuild();
 }
 
@@ -105,20 +102,20 @@ void TextLabel::Rebuild() {
         texture_.reset();
     }
     renderer_->SetSprite(nullptr);
-    if (!font_ || text_.empty()) return;
+    if (!look_.font || look_.text.empty()) return;
 
-    const int pixelSize = Platform::Font::ClampPixelSize(fontSize_);
-    const Platform::TextLayout layout = Platform::TextLayout::Make(*font_, text_, pixelSize);
+    const int pixelSize = Platform::Font::ClampPixelSize(look_.fontSize);
+    const Platform::TextLayout layout = Platform::TextLayout::Make(*look_.font, look_.text, pixelSize);
     // Pixels per local unit: the em square of pixelSize pixels is fontSize x kUnitsPerFontSize.
-    const float ppu = static_cast<float>(pixelSize) / (static_cast<float>(fontSize_) * kUnitsPerFontSize);
-    const Platform::Vector2 f = AnchorFraction(anchor_);
+    const float ppu = static_cast<float>(pixelSize) / (static_cast<float>(look_.fontSize) * kUnitsPerFontSize);
+    const Platform::Vector2 f = AnchorFraction(look_.anchor);
     const float anchorX = layout.width * f.x;
     const float anchorY = layout.height * f.y;  // from the top
     localBounds_ = Platform::Bounds::FromMinMax({-anchorX / ppu, (anchorY - layout.height) / ppu, 0.0f},
                                                 {(layout.width - anchorX) / ppu, anchorY / ppu, 0.0f});
 
     if (Platform::RenderDevice::Current() == nullptr) return;
-    const Platform::TextImage picture = Platform::RenderTextImage(*font_, layout);
+    const Platform::TextImage picture = Platform::RenderTextImage(*look_.font, layout);
     if (picture.image.Empty()) return;
     Platform::Texture2D::Created created = Platform::Texture2D::FromImage(picture.image);
     if (!created.texture) return;

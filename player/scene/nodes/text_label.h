@@ -49,17 +49,17 @@ public:
     // A label on `object` (which has a SceneTransform), drawn through a RenderBinding.
     static TextLabel& AddTo(SceneTransform& object);
 
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return look_.text; }
     void SetText(std::string text);
-    int FontSize() const { return fontSize_; }
+    int FontSize() const { return look_.fontSize; }
     // Below 1 counts as 1.
     void SetFontSize(int size);
-    Platform::Color GetColor() const { return color_; }
+    Platform::Color GetColor() const { return look_.color; }
     void SetColor(Platform::Color color);
-    Anchor GetAnchor() const { return anchor_; }
+    Anchor GetAnchor() const { return look_.anchor; }
     void SetAnchor(Anchor anchor);
     // The font of the text; the font library's default until set (none: draw nothing).
-    const std::shared_ptr<Platform::Font>& GetFont() const { return font_; }
+    const std::shared_ptr<Platform::Font>& GetFont() const { return look_.font; }
     void SetFont(std::shared_ptr<Platform::Font> font);
 
     // The text's box in local units, the anchor point at the origin (zero for empty text).
@@ -76,11 +76,15 @@ protected:
 private:
     void Rebuild();
 
-    std::string text_;
-    int fontSize_ = kDefaultFontSize;
-    Platform::Color color_ = Platform::Color::White();
-    Anchor anchor_ = Anchor::UpperLeft;
-    std::shared_ptr<Platform::Font> font_;
+    // What is drawn, and how: what a copy takes over.
+    struct Look {
+        std::string text;
+        int fontSize = kDefaultFontSize;
+        Platform::Color color = Platform::Color::White();
+        Anchor anchor = Anchor::UpperLeft;
+        std::shared_ptr<Platform::Font> font;
+    };
+    Look look_;
     std::shared_ptr<Platform::SpriteRenderer> renderer_;
     std::shared_ptr<Platform::Material> material_;
     std::shared_ptr<Platform::Texture2D> texture_;

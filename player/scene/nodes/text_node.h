@@ -24,7 +24,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class TextNodeInstance;
 
-class TextNode final : public Platform::Component, public Scene2D::INodeType {
+class TextNode final : public Platform::Cloneable<TextNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = TextNodeInstance;
@@ -42,7 +42,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class TextNode::Description : public Scene2D::NodeDescription {

@@ -196,6 +196,28 @@ TEST_F(TextNodeTest, TheTextIsDrawnAtItsSizeAroundItsAnchor) {
     }
 }
 
+TEST_F(TextNodeTest, ACopyOfTheLabelDrawsTheSameTextWithARendererOfItsOwn) {
+    auto node = Build(Text("copied", "HH", 8, TextNode::TextAlignment::Right));
+    ASSERT_TRUE(node);
+    TextLabel& label = *node->Label();
+    label.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(label.Texture());
+    Platform::Object* copied = world_->Instantiate(label.GetObject());
+    ASSERT_NE(copied, nullptr);
+    const auto* copy = copied->GetComponent<TextLabel>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Text(), "HH");
+    EXPECT_EQ(copy->FontSize(), label.FontSize());
+    EXPECT_EQ(copy->GetAnchor(), TextLabel::Anchor::MiddleRight);
+    EXPECT_EQ(copy->GetFont(), label.GetFont());
+    EXPECT_EQ(copy->GetColor(), label.GetColor());
+    EXPECT_EQ(copy->Renderer()->GetColor(), label.GetColor());
+    EXPECT_NE(copy->Renderer(), label.Renderer());
+    EXPECT_EQ(copy->LocalBounds(), label.LocalBounds());
+    ASSERT_TRUE(copy->Texture());
+    EXPECT_NE(copy->Texture(), label.Texture());
+}
+
 TEST_F(TextNodeTest, DepthMovesOnlyZ) {
     auto node = Build(Text("z", "a"));
     ASSERT_TRUE(node);

@@ -110,7 +110,9 @@ private:
     std::string layer_;
 };
 
-class ParticlesNode final : public Platform::Component, public Scene2D::INodeType, public Scene2D::IParticleSupport {
+class ParticlesNode final : public Platform::Cloneable<ParticlesNode>,
+                            public Scene2D::INodeType,
+                            public Scene2D::IParticleSupport {
 public:
     class Description;
 
@@ -135,7 +137,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class ParticlesNode::Description : public Scene2D::NodeDescription {

@@ -20,7 +20,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 class AnimationNodeInstance;
 
-class AnimationNode final : public Platform::Component, public Scene2D::INodeType {
+class AnimationNode final : public Platform::Cloneable<AnimationNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = AnimationNodeInstance;
@@ -36,7 +36,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class AnimationNode::Description : public Scene2D::NodeDescription {

@@ -38,7 +38,7 @@ namespace Taleweave::Player::Scene2DNodes {
 class SkeletonAnimation;
 class SpineNodeInstance;
 
-class SpineNode final : public Platform::Component, public Scene2D::INodeType {
+class SpineNode final : public Platform::Cloneable<SpineNode>, public Scene2D::INodeType {
 public:
     class Description;
     class Loader;
@@ -67,7 +67,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class SpineNode::Description : public Scene2D::NodeDescription {

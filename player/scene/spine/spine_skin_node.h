@@ -19,7 +19,7 @@ namespace Taleweave::Player::Scene2DNodes {
 class SpineNodeInstance;
 class SpineSkinNodeInstance;
 
-class SpineSkinNode final : public Platform::Component, public Scene2D::INodeType {
+class SpineSkinNode final : public Platform::Cloneable<SpineSkinNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = SpineSkinNodeInstance;
@@ -35,7 +35,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class SpineSkinNode::Description : public Scene2D::NodeDescription {

@@ -70,7 +70,9 @@ public:
 
 class VideoNodeInstance;
 
-class VideoNode final : public Platform::Component, public Scene2D::INodeType, public Scene2D::IVideoSupport {
+class VideoNode final : public Platform::Cloneable<VideoNode>,
+                        public Scene2D::INodeType,
+                        public Scene2D::IVideoSupport {
 public:
     using Description = VideoNodeDescription;
     using Instance = VideoNodeInstance;
@@ -106,7 +108,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class VideoNodeInstance final : public Scene2D::Node {

@@ -8,8 +8,6 @@
 
 namespace Taleweave::Player::UI {
 
-std::unique_ptr<Platform::Component> QuestionChoiceUI::Clone() const { return CloneAs(*this); }
-
 void QuestionChoiceUI::RemapReferences(const Platform::ReferenceMap& map) {
     _priceText.Remap(map);
     _choiceText.Remap(map);

@@ -17,7 +17,7 @@ namespace Taleweave::Player::UI {
 
 // The button of one option. It binds itself to the Button of its own object when it wakes,
 // so that every copy of a template answers for itself.
-class QuestionChoiceUI final : public Platform::Component {
+class QuestionChoiceUI final : public Platform::Cloneable<QuestionChoiceUI> {
 public:
     Platform::Handle<Platform::UI::Text> _priceText;  // none in the normal template
     Platform::Handle<Platform::UI::Text> _choiceText;
@@ -31,7 +31,6 @@ public:
     void OnClick();
 
 protected:
-    std::unique_ptr<Component> Clone() const override;
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
 };

@@ -50,7 +50,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeBacklogScreen final : public Platform::Component, public IBacklogScreen {
+class FakeBacklogScreen final : public Platform::Cloneable<FakeBacklogScreen>, public IBacklogScreen {
 public:
     void SetVisible(bool visible) override {
         shown = visible;
@@ -62,9 +62,6 @@ public:
     bool shown = false;
     std::string text;
     std::function<void()> onClosed;
-
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 }  // namespace Taleweave::Player::UI::Testing

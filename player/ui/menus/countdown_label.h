@@ -28,7 +28,7 @@ struct MenuClock {
 // Narrowing that saturates instead of wrapping.
 int32_t SaturateToInt32(int64_t value);
 
-class CountdownLabelUI final : public Platform::Component {
+class CountdownLabelUI final : public Platform::Cloneable<CountdownLabelUI> {
 public:
     Platform::Handle<Platform::UI::Text> _text;
     Action _onExpired;
@@ -42,7 +42,6 @@ public:
     bool HasTimer() const { return written_; }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(_text); }
     void OnEnable() override { UpdateTimer(); }
 
@@ -55,7 +54,7 @@ private:
     Platform::RoutineHandle routine_;
 };
 
-class VideoAdsBtnUI final : public Platform::Component {
+class VideoAdsBtnUI final : public Platform::Cloneable<VideoAdsBtnUI> {
 public:
     Platform::Handle<Platform::Object> _on;
     Platform::Handle<Platform::Object> _off;
@@ -67,7 +66,6 @@ public:
     void OnPressed();
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override {
         map.Remap(_on);
         map.Remap(_off);

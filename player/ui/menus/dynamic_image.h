@@ -14,7 +14,7 @@
 
 namespace Taleweave::Player::UI {
 
-class DynamicImage final : public Platform::Component {
+class DynamicImage final : public Platform::Cloneable<DynamicImage> {
 public:
     std::string _path;
     bool _keepAspect = false;
@@ -25,7 +25,6 @@ public:
     const std::shared_ptr<Platform::Texture2D>& Texture() const { return texture_; }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void OnEnable() override;
     void OnDisable() override;
 

@@ -17,7 +17,7 @@
 
 namespace Taleweave::Player::UI {
 
-class LoadingScreenUI final : public Platform::Component {
+class LoadingScreenUI final : public Platform::Cloneable<LoadingScreenUI> {
 public:
     Platform::Handle<Platform::UI::Text> _dataSize;
     Platform::Handle<Platform::UI::Slider> _progressBar;
@@ -29,11 +29,10 @@ public:
     void SetVersion(const std::optional<std::string>& version);
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 
-class LoadingUI final : public Platform::Component {
+class LoadingUI final : public Platform::Cloneable<LoadingUI> {
 public:
     Platform::Handle<LoadingScreenUI> _loadingScreen;
     std::shared_ptr<ILoadingModalHost> _modal;  // bound by the app to the loading modal host
@@ -56,7 +55,6 @@ public:
     static LoadingUI* Instance();
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
     void Start() override;

@@ -20,7 +20,7 @@
 
 namespace Taleweave::Player::UI {
 
-class MainMenuUI final : public Platform::Component {
+class MainMenuUI final : public Platform::Cloneable<MainMenuUI> {
 public:
     enum class ButtonID : int {
         Restart = 0,
@@ -44,12 +44,11 @@ public:
     bool IsVisible() const { return GetObject().ActiveSelf(); }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(_content); }
     void Awake() override;
 };
 
-class MenuUI final : public Platform::Component {
+class MenuUI final : public Platform::Cloneable<MenuUI> {
 public:
     Platform::Handle<Platform::Object> _menuRoot;
     Platform::Handle<MainMenuUI> _mainMenu;
@@ -110,7 +109,6 @@ public:
     bool ReturnToMainMenu() const { return returnToMainMenu_; }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
     void Update() override;

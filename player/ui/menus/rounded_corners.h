@@ -17,7 +17,7 @@ inline constexpr const char* kRoundedCornersShaderName = "UI/RoundedCorners/Text
 // Registers the shader (once; later calls do nothing).
 void RegisterRoundedCornersShader();
 
-class RoundedCorners final : public Platform::Component {
+class RoundedCorners final : public Platform::Cloneable<RoundedCorners> {
 public:
     float _radius = 0.0f;
     std::shared_ptr<Platform::Shader> _shader;  // none: found by name
@@ -27,7 +27,6 @@ public:
     int RefreshCount() const { return refreshes_; }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void Awake() override;
     void Update() override;
 

@@ -15,7 +15,7 @@
 
 namespace Taleweave::Player::UI {
 
-class SeasonItemUI final : public Platform::Component {
+class SeasonItemUI final : public Platform::Cloneable<SeasonItemUI> {
 public:
     Platform::Handle<Platform::Object> _titleRect;
     Platform::Handle<Platform::Object> _selectionRect;
@@ -30,7 +30,6 @@ public:
     void OnClick();
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
 
@@ -38,7 +37,7 @@ private:
     bool selected_ = false;
 };
 
-class SeasonSelectionUI final : public Platform::Component {
+class SeasonSelectionUI final : public Platform::Cloneable<SeasonSelectionUI> {
 public:
     Platform::Handle<Platform::UI::Text> _title;
     Platform::Handle<Platform::Object> _content;
@@ -62,7 +61,6 @@ public:
     std::vector<SeasonItemUI*> Tiles() const;
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Start() override;
     void OnEnable() override { ScrollTo(); }

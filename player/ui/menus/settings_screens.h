@@ -16,7 +16,7 @@
 
 namespace Taleweave::Player::UI {
 
-class GameSettingsUI final : public Platform::Component {
+class GameSettingsUI final : public Platform::Cloneable<GameSettingsUI> {
 public:
     enum class SliderID : int { MainVolume = 0, TextBackgroundAlpha = 1, AutoModeSpeed = 2 };
 
@@ -30,7 +30,6 @@ public:
     void OnAnimationToggle(bool value);
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
 
@@ -38,7 +37,7 @@ private:
     std::function<void(bool)> onTextAnimation_;
 };
 
-class UserSettingsUI : public Platform::Component {
+class UserSettingsUI : public Platform::Cloneable<UserSettingsUI> {
 public:
     enum class ButtonID : int { ChangeName = 0, Language = 1 };
 
@@ -60,7 +59,6 @@ public:
     float PopupTime() const { return popupTime_; }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
     void Update() override;
@@ -72,7 +70,7 @@ private:
     float popupTime_ = 0.0f;
 };
 
-class GeneralSettingsUI final : public UserSettingsUI {
+class GeneralSettingsUI final : public Platform::Cloneable<GeneralSettingsUI, UserSettingsUI> {
 public:
     Platform::Handle<GameSettingsUI> _gameSettings;
 
@@ -80,7 +78,6 @@ public:
     void SetTextAnimation(bool value, std::function<void(bool)> onCallback);
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 

@@ -33,7 +33,7 @@ protected:
     void Awake() override;
 };
 
-class ShopItemUI final : public ShopClickable {
+class ShopItemUI final : public Platform::Cloneable<ShopItemUI, ShopClickable> {
 public:
     Platform::Handle<Platform::UI::Text> _price;
     Platform::Handle<Platform::UI::Text> _info;
@@ -44,11 +44,10 @@ public:
     void SetAmount(int32_t amount);
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 
-class ShopHotDealUI final : public ShopClickable {
+class ShopHotDealUI final : public Platform::Cloneable<ShopHotDealUI, ShopClickable> {
 public:
     Platform::Handle<Platform::UI::Text> _price;
     Platform::Handle<Platform::UI::Text> _title;
@@ -57,11 +56,10 @@ public:
     void SetAmount(int32_t amount);
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 
-class ShopEarnPointsUI final : public ShopClickable {
+class ShopEarnPointsUI final : public Platform::Cloneable<ShopEarnPointsUI, ShopClickable> {
 public:
     Platform::Handle<Platform::UI::Text> _points;
     Platform::Handle<Platform::UI::Text> _buttonText;
@@ -69,12 +67,11 @@ public:
     void SetPoints(int32_t points);
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void OnEnable() override;
 };
 
-class ShopHeaderUI final : public Platform::Component {
+class ShopHeaderUI final : public Platform::Cloneable<ShopHeaderUI> {
 public:
     Platform::Handle<Platform::UI::Text> _ruby;
     Platform::Handle<Platform::UI::Text> _ticket;
@@ -91,11 +88,10 @@ public:
     bool IsVisible() const { return GetObject().ActiveSelf(); }
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 
-class ShopUI final : public Platform::Component {
+class ShopUI final : public Platform::Cloneable<ShopUI> {
 public:
     Platform::Handle<Platform::UI::Text> _title;
     Platform::Handle<Platform::Object> _content;
@@ -128,7 +124,6 @@ public:
     std::vector<ShopItemUI*> Tiles() const;
 
 protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Awake() override;
     void OnEnable() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/decibels.h"
+#include "platform/core/type_dispatch.h"
 #include "player/engine/commands/audio.h"
 #include "player/engine/story_context.h"
 
@@ -44,7 +45,7 @@ Audio::Audio(Setup setup)
       voice_(setup_.voice) {}
 
 Audio::Audio(const Audio& other)
-    : Component(other),
+    : Cloneable(other),
       IModule(other),
       setup_(other.setup_),
       ambient_(std::make_unique<LoopingChannel>(*this, setup_.ambient)),
@@ -62,23 +63,31 @@ void Audio::OnEnable() { Engine::RegisterModule<Audio>(*this, false, 0); }
 
 void Audio::OnDisable() { Engine::UnregisterModule(*this); }
 
-std::unique_ptr<Platform::Component> Audio::Clone() const { return CloneAs(*this); }
-
 void Audio::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void Audio::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
+    using Table = Platform::TypeDispatch<Audio, const Command&, IResourcePreloader&>;
+    static const Table kTable{
+        Table::On<PlayAmbient, &Audio::RequestStreamed>(), Table::On<PlayBGM, &Audio::RequestStreamed>(),
+        Table::On<PlaySFX, &Audio::RequestDecoded>(),      Table::On<StopAllSFX, &Audio::RequestDecoded>(),
+        Table::On<PlayVoice, &Audio::RequestDecoded>(),    Table::On<StopAllVoices, &Audio::RequestDecoded>(),
+    };
     doneOnce_.clear();
-    const ClipRequests requests = Requests();
     for (const auto& command : commands) {
-        auto play = std::dynamic_pointer_cast<PlayCommand>(command);
-        if (!play) continue;
-        const bool looping =
-            std::dynamic_pointer_cast<PlayBGM>(command) || std::dynamic_pointer_cast<PlayAmbient>(command);
-        RequestClip(looping ? requests.streamed : requests.decoded, preloader, play->name);
+        if (command) kTable(*this, *command, preloader);
     }
     // The clips on the looping sources, so that music that goes on is held by the new batch.
+    const ClipRequests requests = Requests();
     if (auto name = ambient_->ClipName()) RequestClip(requests.streamed, preloader, *name);
     if (auto name = bgm_->ClipName()) RequestClip(requests.streamed, preloader, *name);
+}
+
+void Audio::RequestStreamed(const PlayCommand& play, IResourcePreloader& preloader) {
+    RequestClip(Requests().streamed, preloader, play.name);
+}
+
+void Audio::RequestDecoded(const PlayCommand& play, IResourcePreloader& preloader) {
+    RequestClip(Requests().decoded, preloader, play.name);
 }
 
 std::function<void(float)> Audio::Event(std::function<void(Audio&, float)> action) {
@@ -94,48 +103,53 @@ void Audio::Once(const std::shared_ptr<Command>& command, const std::function<vo
 }
 
 bool Audio::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) {
-    if (!command) return false;
-    // The batch's resources are loaded before any command is applied, so the clip a command
-    // will play is looked up now and kept with its event.
-    const std::string& id = command->id;
-    const float at = command->startTime;
-    if (auto play = std::dynamic_pointer_cast<PlayAmbient>(command)) {
-        auto clip = FetchClip(resources, play->name);
-        animator.AddEvent(id, at, Event([clip, play](Audio& a, float) { a.ambient_->Play(clip, play->fadeTime); }));
-        return true;
-    }
-    if (auto stop = std::dynamic_pointer_cast<StopAmbient>(command)) {
-        animator.AddEvent(id, at, Event([stop](Audio& a, float) { a.ambient_->Stop(stop->fadeTime); }));
-        return true;
-    }
-    if (auto play = std::dynamic_pointer_cast<PlayBGM>(command)) {
-        auto clip = FetchClip(resources, play->name);
-        animator.AddEvent(id, at, Event([clip, play](Audio& a, float) { a.bgm_->Play(clip, play->fadeTime); }));
-        return true;
-    }
-    if (auto stop = std::dynamic_pointer_cast<StopBGM>(command)) {
-        animator.AddEvent(id, at, Event([stop](Audio& a, float) { a.bgm_->Stop(stop->fadeTime); }));
-        return true;
-    }
-    const bool sfx = static_cast<bool>(std::dynamic_pointer_cast<PlaySFX>(command));
-    if (sfx || std::dynamic_pointer_cast<PlayVoice>(command)) {
-        auto clip = FetchClip(resources, std::static_pointer_cast<PlayCommand>(command)->name);
-        animator.AddEvent(id, at, Event([clip, command, sfx](Audio& a, float timeSinceEvent) {
-                              a.Once(command, [&a, &clip, sfx, timeSinceEvent] {
-                                  // A clip that would already have ended is not played at all.
-                                  if (clip && timeSinceEvent < clip->Length()) (sfx ? a.sfx_ : a.voice_).Play(clip);
-                              });
-                          }));
-        return true;
-    }
-    const bool stopSfx = static_cast<bool>(std::dynamic_pointer_cast<StopAllSFX>(command));
-    if (stopSfx || std::dynamic_pointer_cast<StopAllVoices>(command)) {
-        animator.AddEvent(id, at, Event([command, stopSfx](Audio& a, float) {
-                              a.Once(command, [&a, stopSfx] { (stopSfx ? a.sfx_ : a.voice_).Stop(); });
-                          }));
-        return true;
-    }
-    return false;
+    using Table = Platform::TypeDispatch<Audio, const std::shared_ptr<Command>&, Animator&, IResourceSource&>;
+    static const Table kTable{
+        Table::On<PlayAmbient, &Audio::SchedulePlayLoop<PlayAmbient, &Audio::ambient_>>(),
+        Table::On<StopAmbient, &Audio::ScheduleStopLoop<StopAmbient, &Audio::ambient_>>(),
+        Table::On<PlayBGM, &Audio::SchedulePlayLoop<PlayBGM, &Audio::bgm_>>(),
+        Table::On<StopBGM, &Audio::ScheduleStopLoop<StopBGM, &Audio::bgm_>>(),
+        Table::On<PlaySFX, &Audio::SchedulePlayOneShot<&Audio::sfx_>>(),
+        Table::On<PlayVoice, &Audio::SchedulePlayOneShot<&Audio::voice_>>(),
+        Table::On<StopAllSFX, &Audio::ScheduleStopOneShots<&Audio::sfx_>>(),
+        Table::On<StopAllVoices, &Audio::ScheduleStopOneShots<&Audio::voice_>>(),
+    };
+    return kTable(*this, command, animator, resources);
+}
+
+// The batch's resources are loaded before any command is applied, so the clip a command will
+// play is looked up now and kept with its event.
+
+template <class Play, std::unique_ptr<LoopingChannel> Audio::*Channel>
+void Audio::SchedulePlayLoop(const std::shared_ptr<Play>& play, Animator& animator, IResourceSource& resources) {
+    auto clip = FetchClip(resources, play->name);
+    animator.AddEvent(play->id, play->startTime,
+                      Event([clip, play](Audio& a, float) { (a.*Channel)->Play(clip, play->fadeTime); }));
+}
+
+template <class Stop, std::unique_ptr<LoopingChannel> Audio::*Channel>
+void Audio::ScheduleStopLoop(const std::shared_ptr<Stop>& stop, Animator& animator, IResourceSource& /*resources*/) {
+    animator.AddEvent(stop->id, stop->startTime,
+                      Event([stop](Audio& a, float) { (a.*Channel)->Stop(stop->fadeTime); }));
+}
+
+template <OneShotChannel Audio::*Channel>
+void Audio::SchedulePlayOneShot(const std::shared_ptr<PlayCommand>& play, Animator& animator,
+                                IResourceSource& resources) {
+    auto clip = FetchClip(resources, play->name);
+    animator.AddEvent(play->id, play->startTime, Event([clip, play](Audio& a, float timeSinceEvent) {
+                          a.Once(play, [&a, &clip, timeSinceEvent] {
+                              // A clip that would already have ended is not played at all.
+                              if (clip && timeSinceEvent < clip->Length()) (a.*Channel).Play(clip);
+                          });
+                      }));
+}
+
+template <OneShotChannel Audio::*Channel>
+void Audio::ScheduleStopOneShots(const std::shared_ptr<Command>& stop, Animator& animator,
+                                 IResourceSource& /*resources*/) {
+    animator.AddEvent(stop->id, stop->startTime,
+                      Event([stop](Audio& a, float) { a.Once(stop, [&a] { (a.*Channel).Stop(); }); }));
 }
 
 void Audio::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/,

@@ -26,7 +26,11 @@
 
 namespace Taleweave::Player {
 
-class Audio final : public Platform::Component,
+namespace Commands::Audio {
+class PlayCommand;
+}
+
+class Audio final : public Platform::Cloneable<Audio>,
                     public Engine::IModule,
                     public Engine::ISettingsListener,
                     public Engine::IStoppable {
@@ -84,9 +88,20 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override;
 
 private:
+    // What PrepareResources and Apply pick by the command's class.
+    void RequestStreamed(const Commands::Audio::PlayCommand& play, IResourcePreloader& preloader);
+    void RequestDecoded(const Commands::Audio::PlayCommand& play, IResourcePreloader& preloader);
+    template <class Play, std::unique_ptr<LoopingChannel> Audio::*Channel>
+    void SchedulePlayLoop(const std::shared_ptr<Play>& play, Animator& animator, IResourceSource& resources);
+    template <class Stop, std::unique_ptr<LoopingChannel> Audio::*Channel>
+    void ScheduleStopLoop(const std::shared_ptr<Stop>& stop, Animator& animator, IResourceSource& resources);
+    template <OneShotChannel Audio::*Channel>
+    void SchedulePlayOneShot(const std::shared_ptr<Commands::Audio::PlayCommand>& play, Animator& animator,
+                             IResourceSource& resources);
+    template <OneShotChannel Audio::*Channel>
+    void ScheduleStopOneShots(const std::shared_ptr<Command>& stop, Animator& animator, IResourceSource& resources);
     // Runs `action` once per command between two clearings of the once-only set.
     void Once(const std::shared_ptr<Command>& command, const std::function<void()>& action);
     // A timeline callback that reaches this component while it exists.

@@ -12,6 +12,7 @@
 #include "player/engine/modules/audio/testing/recording_audio_source.h"
 #include "player/engine/modules/extra/extra_command.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -205,6 +206,68 @@ TEST_F(AudioTest, VolumeSettingSetsTheMasterLevelAndTheVideoVolume) {
     ASSERT_TRUE(mixer_.GetFloat("Master", level));
     EXPECT_EQ(level, 0.0f);
     EXPECT_EQ(videoVolume_, 1.0f);
+}
+
+// For every command class: whether the module takes it and what it puts on the timeline,
+// then the clips loaded and what each source is told while a state holding it plays (of
+// the volumes, the last).
+TEST_F(AudioTest, EachCommandClassReachesItsHandler) {
+    // The flow commands go to s2, so that none starts the chapter again at once.
+    const Common::JsonImage fields = {
+        {"id", "c"}, {"name", "boom"}, {"fadeTime", 0.5}, {"nextID", "s2"}, {"elseID", "s2"}};
+    const std::vector<std::pair<std::string, RecordingAudioSource*>> sources = {
+        {"ambient", ambient_.get()}, {"bgm", bgm_.get()}, {"sfx", sfx_.get()}, {"voice", voice_.get()}};
+    auto run = [&](const std::shared_ptr<Command>& command) {
+        std::string digest = TakenBy(*audio_, command, "c");
+        Chapter::CommandState first = State("s1", {});
+        if (command) first.commands.push_back(command);
+        LoadLog().clear();
+        for (const auto& [name, source] : sources) source->Take();
+        Play(MakeChapter("ch", {first, State("s2", {})}));
+        RunFor(0.3f);
+        for (const auto& load : LoadLog()) digest += " " + load;
+        for (const auto& [name, source] : sources) {
+            digest += " | " + name;
+            std::string volume;  // the last one only: a fade sets one a frame
+            for (const auto& call : source->Take()) {
+                if (call.rfind("Volume(", 0) == 0) {
+                    volume = call;
+                } else {
+                    digest += " " + call;
+                }
+            }
+            if (!volume.empty()) digest += " " + volume;
+        }
+        audio_->StopAll();
+        Play(MakeChapter("ch", {State("s1", {})}));
+        return digest;
+    };
+    const std::map<std::string, std::string> expected = {
+        {"PlayAmbient",
+         "taken E streamed:boom | ambient Stop SetClip(none) Stop SetClip(none) SetClip(boom) Play Volume(1) | bgm "
+         "Stop SetClip(none) Stop SetClip(none) | sfx Stop Stop | voice Stop Stop"},
+        {"PlayBGM",
+         "taken E streamed:boom | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop "
+         "SetClip(none) SetClip(boom) Play Volume(1) | sfx Stop Stop | voice Stop Stop"},
+        {"PlaySFX",
+         "taken E decoded:boom | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop "
+         "SetClip(none) | sfx Stop Stop OneShot(boom) | voice Stop Stop"},
+        {"PlayVoice",
+         "taken E decoded:boom | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop "
+         "SetClip(none) | sfx Stop Stop | voice Stop Stop OneShot(boom)"},
+        {"StopAllSFX",
+         "taken E decoded:boom | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop "
+         "SetClip(none) | sfx Stop Stop Stop | voice Stop Stop"},
+        {"StopAllVoices",
+         "taken E decoded:boom | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop "
+         "SetClip(none) | sfx Stop Stop | voice Stop Stop Stop"},
+        {"StopAmbient",
+         "taken E | ambient Stop SetClip(none) Stop SetClip(none) Volume(0.0492961) | bgm Stop SetClip(none) Stop "
+         "SetClip(none) | sfx Stop Stop | voice Stop Stop"},
+        {"StopBGM",
+         "taken E | ambient Stop SetClip(none) Stop SetClip(none) | bgm Stop SetClip(none) Stop SetClip(none) "
+         "Volume(0.0492961) | sfx Stop Stop | voice Stop Stop"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

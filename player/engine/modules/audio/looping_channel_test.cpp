@@ -15,10 +15,7 @@ namespace {
 using Testing::MakeClip;
 using Testing::RecordingAudioSource;
 
-class Host final : public Platform::Component {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class Host final : public Platform::Cloneable<Host> {};
 
 constexpr float kFrame = 0.1f;
 

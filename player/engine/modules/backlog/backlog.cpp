@@ -1,6 +1,7 @@
 #include "player/engine/modules/backlog/backlog.h"
 
 #include "common/user_data_archive.h"
+#include "platform/core/type_dispatch.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 #include "player/engine/modules/richtext/rich_text.h"
@@ -36,14 +37,17 @@ void Backlog::PrepareResources(const Engine::CommandList& /*commands*/, IResourc
 }
 
 bool Backlog::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
-    auto text = std::dynamic_pointer_cast<Commands::UI::Text>(command);
-    if (text) {
-        std::weak_ptr<Backlog*> self = self_;
-        animator.AddEvent(std::nullopt, text->startTime, [self, text](float) {
-            if (auto alive = self.lock()) (*alive)->Record(*text);
-        });
-    }
+    using Table = Platform::TypeDispatch<Backlog, const std::shared_ptr<Command>&, Animator&>;
+    static const Table kTable{Table::On<Commands::UI::Text, &Backlog::ScheduleText>()};
+    kTable(*this, command, animator);
     return false;  // the backlog never takes a command away from the other modules
+}
+
+void Backlog::ScheduleText(const std::shared_ptr<Commands::UI::Text>& text, Animator& animator) {
+    std::weak_ptr<Backlog*> self = self_;
+    animator.AddEvent(std::nullopt, text->startTime, [self, text](float) {
+        if (auto alive = self.lock()) (*alive)->Record(*text);
+    });
 }
 
 void Backlog::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/,

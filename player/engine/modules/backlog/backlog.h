@@ -53,6 +53,8 @@ public:
     void UpdateModule(Animator& animator, float deltaTime) override;
 
 private:
+    // What Apply picks by the command's class.
+    void ScheduleText(const std::shared_ptr<Commands::UI::Text>& text, Animator& animator);
     void Record(const Commands::UI::Text& text);
 
     std::string committed_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "common/common_services.h"
 #include "common/user_data_archive.h"
@@ -11,6 +12,7 @@
 #include "player/engine/modules/backlog/backlog_key.h"
 #include "player/engine/modules/richtext/utf16.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -138,6 +140,24 @@ TEST_F(BacklogTest, JapaneseLinesAreStoredPlainAndWrapped) {
     std::u16string joined = wide;
     std::erase(joined, u'\n');
     EXPECT_EQ(joined, u"ハナ: 今日はとても良い天気ですね。散歩に行きましょう！");
+}
+
+// For every command class: what the module answers, what it puts on the timeline and what the
+// backlog holds once that has run.
+TEST_F(BacklogTest, EachCommandClassReachesItsHandler) {
+    const Common::JsonImage fields = {{"id", "c"}, {"speaker", "Ann"}, {"text", "Hi"}};
+    auto run = [this](const std::shared_ptr<Command>& command) {
+        backlog_->Clear();
+        Animator animator;
+        ResourceCache cache;
+        std::string digest = backlog_->Apply(animator, command, cache) ? "taken" : "-";
+        digest += ScheduleOf(animator, "c");
+        animator.Tick(0.0f);
+        digest += " | " + backlog_->GetText();
+        return digest;
+    };
+    const std::map<std::string, std::string> expected = {{"Text", "- e | Ann: Hi\n"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/richtext/utf16.h"
@@ -67,8 +68,6 @@ void Content::OnEnable() { Engine::RegisterModule<Content>(*this, false, -100); 
 
 void Content::OnDisable() { Engine::UnregisterModule(*this); }
 
-std::unique_ptr<Platform::Component> Content::Clone() const { return CloneAs(*this); }
-
 void Content::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void Content::PrepareResources(const Engine::CommandList& /*commands*/, IResourcePreloader& /*preloader*/) {}
@@ -81,71 +80,78 @@ std::function<void(float)> Content::Event(std::function<void(Content&)> action) 
 }
 
 bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
-    if (!View() || !command) return false;
-    const std::string& id = command->id;
-    const float at = command->startTime;
-    if (auto text = std::dynamic_pointer_cast<Text>(command)) {
-        animator.AddEvent(id, at, Event([text](Content& c) { c.OnTextEvent(text); }));
-        return true;
-    }
-    if (std::dynamic_pointer_cast<HideText>(command)) {
-        animator.AddEvent(id, at, Event([](Content& c) { c.textShown_ = false; }));
-        return true;
-    }
-    if (auto wait = std::dynamic_pointer_cast<WaitInput>(command)) {
-        animator.AddEvent(id, at, Event([wait](Content& c) { c.waitNextID_ = wait->nextID; }));
-        animator.BeginSection();
-        return true;
-    }
-    if (auto choice = std::dynamic_pointer_cast<Choice>(command)) {
-        // One pick callback per scheduled answer, reused each time the answer is offered.
-        Platform::Handle<Content> self(this);
-        auto onChoice = std::make_shared<std::function<void()>>([self, choice] {
-            if (Content* c = self.Get()) {
-                c->OnChoiceMade(choice->id, choice->nextID, choice->PurchaseId().value_or(std::string()));
-            }
-        });
-        animator.AddEvent(id, at, Event([choice, onChoice](Content& c) { c.OnChoiceEvent(*choice, *onChoice); }));
-        return true;
-    }
-    if (auto popup = std::dynamic_pointer_cast<Popup>(command)) {
-        InterruptAuto();
-        std::string afterPopup = Command::NewID();
-        animator.AddEvent(id, at, Event([popup, afterPopup](Content& c) { c.OnPopupEvent(*popup, afterPopup); }));
-        animator.BeginSection();
-        animator.AddEvent(afterPopup, at, [](float) {});
-        return true;
-    }
-    if (auto yesNo = std::dynamic_pointer_cast<PopupYesNo>(command)) {
-        animator.AddEvent(id, at, Event([yesNo](Content& c) { c.OnYesNoEvent(yesNo); }));
-        animator.BeginSection();
-        return true;
-    }
-    if (std::dynamic_pointer_cast<ChapterEnd>(command)) {
-        animator.AddEvent(id, at, Event([id](Content& c) {
-                              c.SetAutoMode(false);
-                              if (auto listener = Listener()) listener->OnChapterEnd(id);
-                          }));
-        animator.BeginSection();
-        return true;
-    }
-    if (auto jump = std::dynamic_pointer_cast<JumpToChapter>(command)) {
-        animator.AddEvent(id, at, Event([jump](Content& c) {
-                              c.SetAutoMode(false);
-                              if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
-                          }));
-        animator.BeginSection();
-        return true;
-    }
-    if (std::dynamic_pointer_cast<EpisodeEnd>(command)) {
-        animator.AddEvent(id, at, Event([id](Content& c) {
-                              c.SetAutoMode(false);
-                              if (auto listener = Listener()) listener->OnEpisodeEnd(id);
-                          }));
-        animator.BeginSection();
-        return true;
-    }
-    return false;
+    using Table = Platform::TypeDispatch<Content, const std::shared_ptr<Command>&, Animator&>;
+    static const Table kTable{
+        Table::On<Text, &Content::ScheduleText>(),
+        Table::On<HideText, &Content::ScheduleHideText>(),
+        Table::On<WaitInput, &Content::ScheduleWaitInput>(),
+        Table::On<Choice, &Content::ScheduleChoice>(),
+        Table::On<PremiumChoice, &Content::ScheduleChoice>(),
+        Table::On<Popup, &Content::SchedulePopup>(),
+        Table::On<PopupYesNo, &Content::SchedulePopupYesNo>(),
+        Table::On<ChapterEnd, &Content::ScheduleStoryEnd<&IStoryListener::OnChapterEnd>>(),
+        Table::On<JumpToChapter, &Content::ScheduleJumpToChapter>(),
+        Table::On<EpisodeEnd, &Content::ScheduleStoryEnd<&IStoryListener::OnEpisodeEnd>>(),
+    };
+    if (!View()) return false;
+    return kTable(*this, command, animator);
+}
+
+void Content::ScheduleText(const std::shared_ptr<Text>& text, Animator& animator) {
+    animator.AddEvent(text->id, text->startTime, Event([text](Content& c) { c.OnTextEvent(text); }));
+}
+
+void Content::ScheduleHideText(const std::shared_ptr<HideText>& hide, Animator& animator) {
+    animator.AddEvent(hide->id, hide->startTime, Event([](Content& c) { c.textShown_ = false; }));
+}
+
+void Content::ScheduleWaitInput(const std::shared_ptr<WaitInput>& wait, Animator& animator) {
+    animator.AddEvent(wait->id, wait->startTime, Event([wait](Content& c) { c.waitNextID_ = wait->nextID; }));
+    animator.BeginSection();
+}
+
+void Content::ScheduleChoice(const std::shared_ptr<Choice>& choice, Animator& animator) {
+    // One pick callback per scheduled answer, reused each time the answer is offered.
+    Platform::Handle<Content> self(this);
+    auto onChoice = std::make_shared<std::function<void()>>([self, choice] {
+        if (Content* c = self.Get()) {
+            c->OnChoiceMade(choice->id, choice->nextID, choice->PurchaseId().value_or(std::string()));
+        }
+    });
+    animator.AddEvent(choice->id, choice->startTime,
+                      Event([choice, onChoice](Content& c) { c.OnChoiceEvent(*choice, *onChoice); }));
+}
+
+void Content::SchedulePopup(const std::shared_ptr<Popup>& popup, Animator& animator) {
+    InterruptAuto();
+    std::string afterPopup = Command::NewID();
+    animator.AddEvent(popup->id, popup->startTime,
+                      Event([popup, afterPopup](Content& c) { c.OnPopupEvent(*popup, afterPopup); }));
+    animator.BeginSection();
+    animator.AddEvent(afterPopup, popup->startTime, [](float) {});
+}
+
+void Content::SchedulePopupYesNo(const std::shared_ptr<PopupYesNo>& yesNo, Animator& animator) {
+    animator.AddEvent(yesNo->id, yesNo->startTime, Event([yesNo](Content& c) { c.OnYesNoEvent(yesNo); }));
+    animator.BeginSection();
+}
+
+template <void (Content::IStoryListener::*Report)(const std::string& commandId)>
+void Content::ScheduleStoryEnd(const std::shared_ptr<Command>& end, Animator& animator) {
+    const std::string& id = end->id;
+    animator.AddEvent(id, end->startTime, Event([id](Content& c) {
+                          c.SetAutoMode(false);
+                          if (auto listener = Listener()) (listener.get()->*Report)(id);
+                      }));
+    animator.BeginSection();
+}
+
+void Content::ScheduleJumpToChapter(const std::shared_ptr<JumpToChapter>& jump, Animator& animator) {
+    animator.AddEvent(jump->id, jump->startTime, Event([jump](Content& c) {
+                          c.SetAutoMode(false);
+                          if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
+                      }));
+    animator.BeginSection();
 }
 
 void Content::OnTextEvent(const std::shared_ptr<Text>& text) {

@@ -23,12 +23,15 @@ namespace Taleweave::Player {
 
 namespace Commands::UI {
 class Choice;
+class HideText;
+class JumpToChapter;
 class Popup;
 class PopupYesNo;
 class Text;
+class WaitInput;
 }  // namespace Commands::UI
 
-class Content final : public Platform::Component,
+class Content final : public Platform::Cloneable<Content>,
                       public Engine::IModule,
                       public Engine::ICloneableModule,
                       public Engine::IRenderable,
@@ -149,9 +152,19 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override;
 
 private:
+    // What Apply picks by the command's class: each puts its command on the timeline.
+    void ScheduleText(const std::shared_ptr<Commands::UI::Text>& text, Animator& animator);
+    void ScheduleHideText(const std::shared_ptr<Commands::UI::HideText>& hide, Animator& animator);
+    void ScheduleWaitInput(const std::shared_ptr<Commands::UI::WaitInput>& wait, Animator& animator);
+    void ScheduleChoice(const std::shared_ptr<Commands::UI::Choice>& choice, Animator& animator);
+    void SchedulePopup(const std::shared_ptr<Commands::UI::Popup>& popup, Animator& animator);
+    void SchedulePopupYesNo(const std::shared_ptr<Commands::UI::PopupYesNo>& yesNo, Animator& animator);
+    // The chapter's or the episode's end, reported to the listener by `Report`.
+    template <void (IStoryListener::*Report)(const std::string& commandId)>
+    void ScheduleStoryEnd(const std::shared_ptr<Command>& end, Animator& animator);
+    void ScheduleJumpToChapter(const std::shared_ptr<Commands::UI::JumpToChapter>& jump, Animator& animator);
     void OnTextEvent(const std::shared_ptr<Commands::UI::Text>& text);
     void OnChoiceEvent(const Commands::UI::Choice& choice, const std::function<void()>& onChoice);
     void OnPopupEvent(const Commands::UI::Popup& popup, const std::string& afterPopup);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/content/testing_view.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -430,7 +432,7 @@ TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {
 
 // A module that moves as the scene does: a lerp under the command's id over its time, then a
 // closing event without an id at its end.
-class TimedMoves final : public Platform::Component, public Engine::IModule {
+class TimedMoves final : public Platform::Cloneable<TimedMoves>, public Engine::IModule {
 public:
     void SetEnabled(bool) override {}
     void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override {}
@@ -443,7 +445,6 @@ public:
     }
     void BeginBatch(Animator&, const Engine::CommandList&, IResourceSource&) override {}
     void UpdateModule(Animator&, float) override {}
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 
     float progress = -1.0f;
     int settled = 0;
@@ -518,6 +519,54 @@ TEST_F(ContentTest, AWaitThatStartsWhileAMoveRunsTakesTheTap) {
             EXPECT_EQ(view_->Calls("question"), (Lines{"question(Left)", "question(Right)"}));
         }
     }
+}
+
+// For every command class: whether the module takes it and what it puts on the timeline, then
+// what the view and the listener hear while a state holding it plays (its first answer picked,
+// a popup closed), and the wait's target.
+TEST_F(ContentTest, EachCommandClassReachesItsHandler) {
+    const Common::JsonImage fields = {{"id", "c"},          {"speaker", "Ann"},   {"text", "Hi"},     {"title", "Note"},
+                                      {"nextID", "s2"},     {"nextYesID", "s2"},  {"nextNoID", "s3"}, {"elseID", "s3"},
+                                      {"chapterId", "ch2"}, {"purchaseID", "gem"}};
+    // A batch of nothing, played a while, closes what the last one opened.
+    auto settle = [this] {
+        Play(MakeChapter("ch", {State("s1", {})}));
+        RunFor(0.2f);
+    };
+    auto run = [this, &settle](const std::shared_ptr<Command>& command) {
+        std::string digest = TakenBy(*content_, command, "c");
+        Chapter::CommandState first = State("s1", {});
+        if (command) first.commands.push_back(command);
+        view_->calls.clear();
+        listener_->calls.clear();
+        Play(MakeChapter("ch", {first, State("s2", {}), State("s3", {})}));
+        RunFor(0.2f);
+        // The first answer is picked and a popup closed with its first button.
+        if (!view_->questions.empty()) view_->questions.front().onChoice();
+        if (!view_->popups.empty()) view_->Answer();
+        Frame();
+        digest += " |";
+        for (const auto& call : view_->calls) digest += " " + call;
+        digest += " |";
+        for (const auto& call : listener_->calls) digest += " " + call;
+        if (content_->WaitNextID()) digest += " | wait " + *content_->WaitNextID();
+        settle();
+        return digest;
+    };
+    settle();
+    const std::map<std::string, std::string> expected = {
+        {"ChapterEnd", "taken E / | | chapterEnd(c)"},
+        {"Choice", "taken E | question(Hi) clearQuestions | choice(c,s2,gem)"},
+        {"Content", "- | text(Ann|Hi) box(1) ready(0) ready(1) | | wait s2"},
+        {"EpisodeEnd", "taken E / | | episodeEnd(c)"},
+        {"HideText", "taken E | |"},
+        {"JumpToChapter", "taken E / | | jumpToChapter(c,ch2)"},
+        {"Popup", "taken E / e | popup(Note|Hi) |"},
+        {"PopupYesNo", "taken E / | yesNo(Note|Hi) |"},
+        {"PremiumChoice", "taken E | question(Hi) clearQuestions | choice(c,s2,gem)"},
+        {"Text", "taken E | text(Ann|Hi) box(1) ready(0) ready(1) |"},
+        {"WaitInput", "taken E / | | | wait s2"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

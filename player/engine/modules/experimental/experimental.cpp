@@ -1,5 +1,6 @@
 #include "player/engine/modules/experimental/experimental.h"
 
+#include "platform/core/type_dispatch.h"
 #include "player/engine/commands/experimental.h"
 
 namespace Taleweave::Player {
@@ -13,14 +14,19 @@ void Experimental::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 void Experimental::PrepareResources(const Engine::CommandList& /*commands*/, IResourcePreloader& /*preloader*/) {}
 
 bool Experimental::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
-    auto margin = std::dynamic_pointer_cast<Commands::Experimental::TextBoxLeftMargin>(command);
-    if (!margin) return false;
+    using Table = Platform::TypeDispatch<Experimental, const std::shared_ptr<Command>&, Animator&>;
+    static const Table kTable{
+        Table::On<Commands::Experimental::TextBoxLeftMargin, &Experimental::ScheduleTextBoxLeftMargin>()};
+    return kTable(*this, command, animator);
+}
+
+void Experimental::ScheduleTextBoxLeftMargin(const std::shared_ptr<Commands::Experimental::TextBoxLeftMargin>& margin,
+                                             Animator& animator) {
     Platform::Handle<Experimental> self(this);
     animator.AddEvent(margin->id, margin->startTime, [self, margin](float) {
         Experimental* module = self.Get();
         if (module != nullptr && module->textBoxRect_) module->textBoxRect_(margin->value);
     });
-    return true;
 }
 
 void Experimental::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/,

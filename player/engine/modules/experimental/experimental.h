@@ -15,7 +15,11 @@
 
 namespace Taleweave::Player {
 
-class Experimental final : public Platform::Component, public Engine::IModule {
+namespace Commands::Experimental {
+class TextBoxLeftMargin;
+}
+
+class Experimental final : public Platform::Cloneable<Experimental>, public Engine::IModule {
 public:
     // Sets the local x of the text box rectangle, keeping y and z.
     using TextBoxRect = std::function<void(float x)>;
@@ -34,9 +38,12 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
 private:
+    // What Apply picks by the command's class.
+    void ScheduleTextBoxLeftMargin(const std::shared_ptr<Commands::Experimental::TextBoxLeftMargin>& margin,
+                                   Animator& animator);
+
     TextBoxRect textBoxRect_;
 };
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "player/engine/commands/experimental.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -37,6 +40,27 @@ TEST_F(ExperimentalTest, MovesTheTextBoxAtEachCommandsTimeAndKeepsIt) {
     EXPECT_TRUE(module.Apply(animator, Margin("m3", 0.0f, 1.0f), cache));
     EXPECT_TRUE(animator.HasEvent("m3"));
     EXPECT_FALSE(module.Apply(animator, nullptr, cache));
+}
+
+// For every command class: whether the module takes it, what it puts on the timeline and the
+// margins it sets once that has run.
+TEST_F(ExperimentalTest, EachCommandClassReachesItsHandler) {
+    std::vector<float> moves;
+    auto& module =
+        world_->CreateObject("experimental").AddComponent<Experimental>([&](float x) { moves.push_back(x); });
+    const Common::JsonImage fields = {{"id", "c"}, {"value", 12.0}};
+    auto run = [&](const std::shared_ptr<Command>& command) {
+        moves.clear();
+        Animator animator;
+        ResourceCache cache;
+        std::string digest = module.Apply(animator, command, cache) ? "taken" : "-";
+        digest += ScheduleOf(animator, "c");
+        animator.Tick(0.0f);
+        for (const float x : moves) digest += " | " + std::to_string(x);
+        return digest;
+    };
+    const std::map<std::string, std::string> expected = {{"TextBoxLeftMargin", "taken E | 12.000000"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "player/engine/modules/minigames/qte.h"
 
+#include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/story_context.h"
@@ -34,7 +35,6 @@ void QTE::CountGame::Tick(float deltaTime, bool pressed) {
 void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
 
 QTE::QTE() = default;
-QTE::QTE(const QTE& other) : Component(other), IModule(other), nextID_(other.nextID_), failID_(other.failID_) {}
 QTE::~QTE() = default;
 
 void QTE::SetScreenSize(ScreenSize screenSize) { ScreenSizeSlot() = std::move(screenSize); }
@@ -45,55 +45,61 @@ void QTE::OnEnable() { Engine::RegisterModule<QTE>(*this, false, -100); }
 
 void QTE::OnDisable() { Engine::UnregisterModule(*this); }
 
-std::unique_ptr<Platform::Component> QTE::Clone() const { return CloneAs(*this); }
-
 void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void QTE::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
-    const FrameRequest request = FrameRequestSlot();
-    if (request == nullptr) return;
+    using Table = Platform::TypeDispatch<QTE, const Command&, IResourcePreloader&>;
+    static const Table kTable{Table::On<Commands::QTE::Rythm, &QTE::RequestFrames>()};
+    if (FrameRequestSlot() == nullptr) return;
     for (const auto& command : commands) {
-        if (auto rythm = std::dynamic_pointer_cast<Commands::QTE::Rythm>(command)) {
-            for (const auto& frame : rythm->frames) request(preloader, frame);
-        }
+        if (command) kTable(*this, *command, preloader);
     }
+}
+
+void QTE::RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& preloader) {
+    const FrameRequest request = FrameRequestSlot();
+    for (const auto& frame : rythm.frames) request(preloader, frame);
 }
 
 bool QTE::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
+    using Table = Platform::TypeDispatch<QTE, const std::shared_ptr<Command>&, Animator&>;
+    static const Table kTable{Table::On<Commands::QTE::Rythm, &QTE::ScheduleRythm>(),
+                              Table::On<Commands::QTE::Count, &QTE::ScheduleCount>()};
+    return kTable(*this, command, animator);
+}
+
+void QTE::ScheduleRythm(const std::shared_ptr<Commands::QTE::Rythm>& rythm, Animator& animator) {
     Platform::Handle<QTE> self(this);
-    if (auto rythm = std::dynamic_pointer_cast<Commands::QTE::Rythm>(command)) {
-        animator.AddEvent(rythm->id, rythm->startTime, [self, rythm](float) {
-            if (QTE* qte = self.Get()) qte->Install(std::make_unique<RythmGame>(), rythm->nextID, rythm->failID);
-        });
-        animator.BeginSection();
-        return true;
-    }
-    if (auto count = std::dynamic_pointer_cast<Commands::QTE::Count>(command)) {
-        animator.AddEvent(count->id, count->startTime, [self, count](float) {
-            if (QTE* qte = self.Get()) {
-                qte->Install(std::make_unique<CountGame>(count->count, count->time), count->nextID, count->failID);
-            }
-        });
-        animator.BeginSection();
-        return true;
-    }
-    return false;
+    animator.AddEvent(rythm->id, rythm->startTime, [self, rythm](float) {
+        if (QTE* qte = self.Get()) qte->Install(std::make_unique<RythmGame>(), rythm->nextID, rythm->failID);
+    });
+    animator.BeginSection();
+}
+
+void QTE::ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Animator& animator) {
+    Platform::Handle<QTE> self(this);
+    animator.AddEvent(count->id, count->startTime, [self, count](float) {
+        if (QTE* qte = self.Get()) {
+            qte->Install(std::make_unique<CountGame>(count->count, count->time), count->nextID, count->failID);
+        }
+    });
+    animator.BeginSection();
 }
 
 void QTE::Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID) {
-    game_ = std::move(game);
+    round_->game = std::move(game);
     nextID_ = std::move(nextID);
     failID_ = std::move(failID);
-    reported_ = false;
-    jumped_ = false;
+    round_->reported = false;
+    round_->jumped = false;
 }
 
 void QTE::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*commands*/, IResourceSource& /*resources*/) {
-    game_.reset();
+    round_->game.reset();
     nextID_.reset();
     failID_.reset();
-    reported_ = false;
-    jumped_ = false;
+    round_->reported = false;
+    round_->jumped = false;
 }
 
 bool QTE::WasPressed() const {
@@ -108,22 +114,22 @@ bool QTE::WasPressed() const {
 }
 
 void QTE::UpdateModule(Animator& /*animator*/, float deltaTime) {
-    if (!game_ || jumped_) return;
-    game_->Tick(deltaTime, WasPressed());
-    if (!game_->IsOver()) return;
-    const bool success = game_->IsSuccess();
-    if (!reported_) {
-        reported_ = true;
+    if (!round_->game || round_->jumped) return;
+    round_->game->Tick(deltaTime, WasPressed());
+    if (!round_->game->IsOver()) return;
+    const bool success = round_->game->IsSuccess();
+    if (!round_->reported) {
+        round_->reported = true;
         GetWorld().Log().Debug(success ? "finished! True" : "finished! False");
     }
     const OptionalId& target = success ? nextID_ : failID_;
     if (!target) {
-        jumped_ = true;  // nowhere to go: the timeline stays held until another batch starts
+        round_->jumped = true;  // nowhere to go: the timeline stays held until another batch starts
         return;
     }
     // A jump asked for while a batch is being prepared is turned away: ask again next frame.
     if (Engine::IsPreparing()) return;
-    jumped_ = true;
+    round_->jumped = true;
     const OptionalId destination = target;
     Engine::Jump(destination, true, nullptr);
 }

@@ -16,11 +16,17 @@
 #include <utility>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "player/engine/engine.h"
 
 namespace Taleweave::Player {
 
-class QTE final : public Platform::Component, public Engine::IModule {
+namespace Commands::QTE {
+class Count;
+class Rythm;
+}  // namespace Commands::QTE
+
+class QTE final : public Platform::Cloneable<QTE>, public Engine::IModule {
 public:
     // A running mini-game.
     class IGame {
@@ -61,7 +67,7 @@ public:
     using FrameRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
 
     QTE();
-    QTE(const QTE& other);
+    QTE(const QTE& other) = default;
     ~QTE() override;
 
     // The screen's size in pixels, for telling taps on it from taps beside it; without one no
@@ -83,22 +89,30 @@ public:
     void UpdateModule(Animator& animator, float deltaTime) override;
 
     // The running game (none when idle), for tests.
-    IGame* Game() const { return game_.get(); }
+    IGame* Game() const { return round_->game.get(); }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Component> Clone() const override;
 
 private:
+    // What PrepareResources and Apply pick by the command's class.
+    void RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& preloader);
+    void ScheduleRythm(const std::shared_ptr<Commands::QTE::Rythm>& rythm, Animator& animator);
+    void ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Animator& animator);
     void Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID);
     bool WasPressed() const;
 
-    std::unique_ptr<IGame> game_;
+    // The game being played; a copy of the module has none.
+    struct Round {
+        std::unique_ptr<IGame> game;
+        bool reported = false;  // the verdict was logged
+        bool jumped = false;    // the jump was made (or there was no target)
+    };
+
+    Platform::NotCopied<Round> round_;
     OptionalId nextID_;
     OptionalId failID_;
-    bool reported_ = false;  // the verdict was logged
-    bool jumped_ = false;    // the jump was made (or there was no target)
 };
 
 }  // namespace Taleweave::Player

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/core/input.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -45,7 +47,7 @@ public:
 };
 
 // Requests a deferred resource for every Expression of a batch.
-class SlowModule final : public Platform::Component, public Engine::IModule {
+class SlowModule final : public Platform::Cloneable<SlowModule>, public Engine::IModule {
 public:
     void SetEnabled(bool) override {}
     void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override {
@@ -60,7 +62,6 @@ public:
 protected:
     void OnEnable() override { Engine::RegisterModule<SlowModule>(*this, false, 0); }
     void OnDisable() override { Engine::UnregisterModule(*this); }
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 class QteTest : public StoryWorld {
@@ -235,6 +236,35 @@ TEST_F(QteTest, OtherCommandsAreNotTaken) {
     EXPECT_FALSE(qte_->Apply(animator, Expr("e", 0.0f, "x++"), cache));
     EXPECT_FALSE(qte_->Apply(animator, nullptr, cache));
     EXPECT_FALSE(animator.HasEvent("e"));
+}
+
+// For every command class: whether the module takes it, what it puts on the timeline, the
+// frames preparing it asks for, and the game its start installs.
+TEST_F(QteTest, EachCommandClassReachesItsHandler) {
+    static std::vector<std::string> requested;
+    QTE::SetFrameRequest([](IResourcePreloader&, std::string_view name) { requested.emplace_back(name); });
+    const Common::JsonImage fields = {
+        {"id", "c"}, {"count", 3}, {"time", 2.0}, {"frames", {"f1.png", "f2.png"}}, {"nextID", "won"}};
+    auto run = [this](const std::shared_ptr<Command>& command) {
+        requested.clear();
+        ResourceCache cache;
+        qte_->PrepareResources({command}, cache);
+        Animator animator;
+        qte_->BeginBatch(animator, {}, cache);
+        std::string digest = qte_->Apply(animator, command, cache) ? "taken" + ScheduleOf(animator, "c") : "-";
+        for (const auto& frame : requested) digest += " asks " + frame;
+        animator.Tick(0.0f);
+        if (const auto* count = dynamic_cast<const QTE::CountGame*>(qte_->Game())) {
+            digest +=
+                " | count " + std::to_string(count->requiredPresses) + " in " + std::to_string(count->remainingTime);
+        } else if (dynamic_cast<const QTE::RythmGame*>(qte_->Game()) != nullptr) {
+            digest += " | rythm";
+        }
+        return digest;
+    };
+    const std::map<std::string, std::string> expected = {{"Count", "taken E / | count 3 in 2.000000"},
+                                                         {"Rythm", "taken E / asks f1.png asks f2.png | rythm"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

@@ -39,34 +39,29 @@ SceneTransitionOverlay::SceneTransitionOverlay(std::shared_ptr<Platform::Shader>
     SetRenderLayer(renderLayer);
 }
 
-SceneTransitionOverlay::SceneTransitionOverlay(const SceneTransitionOverlay& other)
-    : Component(other), shader_(other.shader_), renderLayer_(other.renderLayer_) {}
-
 SceneTransitionOverlay::~SceneTransitionOverlay() = default;
 
-std::unique_ptr<Platform::Component> SceneTransitionOverlay::Clone() const { return CloneAs(*this); }
-
 void SceneTransitionOverlay::Awake() {
-    progressPropertyId_ = Platform::ShaderPropertyId("_k");
+    drawing_->progressPropertyId = Platform::ShaderPropertyId("_k");
     if (shader_) EnsureMaterial();
 }
 
 void SceneTransitionOverlay::OnEnable() {
-    if (meshRenderer_) meshRenderer_->SetEnabled(true);
+    if (drawing_->meshRenderer) drawing_->meshRenderer->SetEnabled(true);
 }
 
 void SceneTransitionOverlay::OnDisable() {
-    if (meshRenderer_) meshRenderer_->SetEnabled(false);
+    if (drawing_->meshRenderer) drawing_->meshRenderer->SetEnabled(false);
 }
 
 void SceneTransitionOverlay::OnDestroy() {
-    meshRenderer_.reset();
-    material_.reset();
+    drawing_->meshRenderer.reset();
+    drawing_->material.reset();
 }
 
 void SceneTransitionOverlay::SetRenderLayer(int layer) {
     renderLayer_ = std::clamp(layer, 0, 31);
-    if (meshRenderer_) meshRenderer_->SetLayer(renderLayer_);
+    if (drawing_->meshRenderer) drawing_->meshRenderer->SetLayer(renderLayer_);
 }
 
 std::shared_ptr<Platform::Mesh> SceneTransitionOverlay::BuildQuad() {
@@ -80,62 +75,63 @@ std::shared_ptr<Platform::Mesh> SceneTransitionOverlay::BuildQuad() {
 }
 
 void SceneTransitionOverlay::EnsureMaterial() {
-    if (!meshRenderer_) {
-        meshRenderer_ = std::make_shared<Platform::MeshRenderer>();
-        meshRenderer_->SetMesh(BuildQuad());
-        meshRenderer_->SetLayer(renderLayer_);
-        meshRenderer_->SetEnabled(IsActiveAndEnabled());
+    if (!drawing_->meshRenderer) {
+        drawing_->meshRenderer = std::make_shared<Platform::MeshRenderer>();
+        drawing_->meshRenderer->SetMesh(BuildQuad());
+        drawing_->meshRenderer->SetLayer(renderLayer_);
+        drawing_->meshRenderer->SetEnabled(IsActiveAndEnabled());
     }
-    if (!material_) {
-        material_ = std::make_shared<Platform::Material>(shader_);
-        meshRenderer_->SetSharedMaterial(material_);
+    if (!drawing_->material) {
+        drawing_->material = std::make_shared<Platform::Material>(shader_);
+        drawing_->meshRenderer->SetSharedMaterial(drawing_->material);
     } else {
-        material_->SetShader(shader_);
+        drawing_->material->SetShader(shader_);
     }
-    const std::vector<std::string> names = material_->GetTexturePropertyNames();
-    usesToTexture_ = std::find(names.begin(), names.end(), "_ToTexture") != names.end();
+    const std::vector<std::string> names = drawing_->material->GetTexturePropertyNames();
+    drawing_->usesToTexture = std::find(names.begin(), names.end(), "_ToTexture") != names.end();
 }
 
 void SceneTransitionOverlay::SetMainTexture(const std::shared_ptr<Platform::Texture>& texture) {
     EnsureMaterial();
     if (!texture) {
-        material_->SetTexture(kMainTexId, Black());
+        drawing_->material->SetTexture(kMainTexId, Black());
         return;
     }
-    material_->SetTexture(kMainTexId, texture);
-    material_->SetFloat(kRatioId, static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()));
+    drawing_->material->SetTexture(kMainTexId, texture);
+    drawing_->material->SetFloat(kRatioId,
+                                 static_cast<float>(texture->Width()) / static_cast<float>(texture->Height()));
 }
 
 void SceneTransitionOverlay::SetToTexture(const std::shared_ptr<Platform::Texture>& texture) {
     EnsureMaterial();
-    material_->SetTexture(kToTextureId, texture ? texture : Black());
+    drawing_->material->SetTexture(kToTextureId, texture ? texture : Black());
 }
 
 void SceneTransitionOverlay::SetProgress(float value) {
     EnsureMaterial();
-    material_->SetFloat(progressPropertyId_, std::clamp(value, 0.0f, 1.0f));
+    drawing_->material->SetFloat(drawing_->progressPropertyId, std::clamp(value, 0.0f, 1.0f));
 }
 
 void SceneTransitionOverlay::SetShown(bool shown) { GetObject().SetActive(shown); }
 
 void SceneTransitionOverlay::SetParameter(std::string_view name, float value) {
     EnsureMaterial();
-    material_->SetFloat(Underscored(name), value);
+    drawing_->material->SetFloat(Underscored(name), value);
 }
 
 void SceneTransitionOverlay::SetParameter(std::string_view name, Platform::Vector4 value) {
     EnsureMaterial();
-    material_->SetVector(Underscored(name), value);
+    drawing_->material->SetVector(Underscored(name), value);
 }
 
 void SceneTransitionOverlay::SetTextureParameter(std::string_view name,
                                                  const std::shared_ptr<Platform::Texture>& texture) {
     EnsureMaterial();
-    material_->SetTexture(Underscored(name, "Tex"), texture);
+    drawing_->material->SetTexture(Underscored(name, "Tex"), texture);
 }
 
 void SceneTransitionOverlay::SetShader(const std::shared_ptr<Platform::Shader>& shader, std::string_view progressName) {
-    progressPropertyId_ = Platform::ShaderPropertyId(progressName);
+    drawing_->progressPropertyId = Platform::ShaderPropertyId(progressName);
     if (shader == shader_) return;
     shader_ = shader;
     EnsureMaterial();

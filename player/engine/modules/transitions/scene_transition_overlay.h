@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/render/vector_math.h"
 
 namespace Taleweave::Platform {
@@ -21,11 +22,11 @@ class Texture;
 
 namespace Taleweave::Player {
 
-class SceneTransitionOverlay final : public Platform::Component {
+class SceneTransitionOverlay final : public Platform::Cloneable<SceneTransitionOverlay> {
 public:
     explicit SceneTransitionOverlay(std::shared_ptr<Platform::Shader> shader = nullptr, int renderLayer = 0);
     // A copy has the shader and the render layer; its mesh and material are made anew.
-    SceneTransitionOverlay(const SceneTransitionOverlay& other);
+    SceneTransitionOverlay(const SceneTransitionOverlay& other) = default;
     ~SceneTransitionOverlay() override;
 
     // Makes the mesh and renderer on first use, the material with `_shader` (or gives the
@@ -49,11 +50,11 @@ public:
     void SetShader(const std::shared_ptr<Platform::Shader>& shader, std::string_view progressName);
 
     const std::shared_ptr<Platform::Shader>& GetShader() const { return shader_; }
-    int ProgressPropertyID() const { return progressPropertyId_; }
-    bool UsesToTexture() const { return usesToTexture_; }
+    int ProgressPropertyID() const { return drawing_->progressPropertyId; }
+    bool UsesToTexture() const { return drawing_->usesToTexture; }
     // None until the first EnsureMaterial.
-    const std::shared_ptr<Platform::Material>& GetMaterial() const { return material_; }
-    const std::shared_ptr<Platform::MeshRenderer>& GetMeshRenderer() const { return meshRenderer_; }
+    const std::shared_ptr<Platform::Material>& GetMaterial() const { return drawing_->material; }
+    const std::shared_ptr<Platform::MeshRenderer>& GetMeshRenderer() const { return drawing_->meshRenderer; }
     int RenderLayer() const { return renderLayer_; }
     void SetRenderLayer(int layer);
     // The quad: positions (-1, -1), (1, -1), (-1, 1), (1, 1), texture coordinates 0..1,
@@ -65,14 +66,18 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    std::unique_ptr<Platform::Component> Clone() const override;
 
 private:
+    // What the overlay draws with, made for each overlay anew: a copy makes its own.
+    struct Drawing {
+        int progressPropertyId = 0;
+        std::shared_ptr<Platform::MeshRenderer> meshRenderer;
+        bool usesToTexture = true;
+        std::shared_ptr<Platform::Material> material;
+    };
+
     std::shared_ptr<Platform::Shader> shader_;
-    int progressPropertyId_ = 0;
-    std::shared_ptr<Platform::MeshRenderer> meshRenderer_;
-    bool usesToTexture_ = true;
-    std::shared_ptr<Platform::Material> material_;
+    Platform::NotCopied<Drawing> drawing_;
     int renderLayer_ = 0;
 };
 

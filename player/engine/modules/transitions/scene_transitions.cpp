@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_texture.h"
@@ -38,21 +39,7 @@ SceneTransitions::SceneTransitions(const Setup& setup)
     SetScene(setup.scene);
 }
 
-SceneTransitions::SceneTransitions(const SceneTransitions& other)
-    : Component(other),
-      IModule(other),
-      scene2D_(other.scene2D_),
-      root_(other.root_),
-      fadeTransition_(other.fadeTransition_),
-      maskTransition_(other.maskTransition_),
-      blendTransition_(other.blendTransition_),
-      shaderTransition_(other.shaderTransition_),
-      shaderCache_(other.shaderCache_),
-      finder_(other.finder_) {}
-
 SceneTransitions::~SceneTransitions() = default;
-
-std::unique_ptr<Platform::Component> SceneTransitions::Clone() const { return CloneAs(*this); }
 
 void SceneTransitions::RemapReferences(const Platform::ReferenceMap& map) {
     scene2D_.Remap(map);
@@ -96,11 +83,16 @@ void SceneTransitions::OnDestroy() { ReleaseAll(); }
 void SceneTransitions::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 
 void SceneTransitions::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
-    const MaskRequest request = MaskRequestSlot();
-    if (request == nullptr) return;
+    using Table = Platform::TypeDispatch<SceneTransitions, const Command&, IResourcePreloader&>;
+    static const Table kTable{Table::On<ST::Mask, &SceneTransitions::RequestMask>()};
+    if (MaskRequestSlot() == nullptr) return;
     for (const auto& command : commands) {
-        if (auto mask = std::dynamic_pointer_cast<ST::Mask>(command)) request(preloader, mask->maskTexture);
+        if (command) kTable(*this, *command, preloader);
     }
+}
+
+void SceneTransitions::RequestMask(const ST::Mask& mask, IResourcePreloader& preloader) {
+    MaskRequestSlot()(preloader, mask.maskTexture);
 }
 
 void SceneTransitions::UpdateModule(Animator& /*animator*/, float /*deltaTime*/) {}
@@ -114,8 +106,8 @@ void SceneTransitions::BeginBatch(Animator& /*animator*/, const Engine::CommandL
 }
 
 void SceneTransitions::ReleaseAll() {
-    const auto textures = std::move(renderTextures_);
-    renderTextures_.clear();
+    const auto textures = std::move(*renderTextures_);
+    renderTextures_->clear();
     for (const auto& texture : textures) RenderTextureUtil::Release(texture);
 }
 
@@ -124,7 +116,7 @@ std::shared_ptr<Platform::RenderTexture> SceneTransitions::RenderToTexture() {
     if (device == nullptr) return nullptr;
     auto texture = RenderTextureUtil::Create(device->ScreenWidth(), device->ScreenHeight(), true, false, false);
     if (!texture) return nullptr;
-    renderTextures_.push_back(texture);
+    renderTextures_->push_back(texture);
     if (auto* scene = dynamic_cast<Engine::IRenderable*>(scene2D_.Get())) {
         scene->RenderTo(*texture);
     } else {
@@ -138,9 +130,9 @@ void SceneTransitions::ReleaseRT(std::shared_ptr<Platform::RenderTexture>& textu
     if (!texture) return;
     // Only a texture still listed is ours to give back: one a new batch already returned may
     // belong to another caller by now.
-    const auto found = std::find(renderTextures_.begin(), renderTextures_.end(), texture);
-    if (found != renderTextures_.end()) {
-        renderTextures_.erase(found);
+    const auto found = std::find(renderTextures_->begin(), renderTextures_->end(), texture);
+    if (found != renderTextures_->end()) {
+        renderTextures_->erase(found);
         RenderTextureUtil::Release(texture);
     }
     texture.reset();
@@ -232,85 +224,93 @@ void SceneTransitions::SetTransitionLibraryTransition(Animator& animator, const 
 }
 
 bool SceneTransitions::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& resources) {
-    if (!command) return false;
-    if (auto fade = std::dynamic_pointer_cast<ST::Fade>(command)) {
-        const Platform::Vector4 color{fade->r, fade->g, fade->b, 1.0f};
-        Schedule(
-            animator, command,
-            [color](SceneTransitions& m, Snapshots& s, float) {
-                SceneTransitionOverlay* overlay = m.fadeTransition_.Get();
-                if (overlay == nullptr) return;
-                s.rt = m.RenderToTexture();
-                overlay->SetMainTexture(s.rt);
-                overlay->SetParameter("Color", color);
-                overlay->SetShown(true);
-            },
-            [](SceneTransitions& m, Snapshots&, float k) {
-                if (SceneTransitionOverlay* overlay = m.fadeTransition_.Get()) overlay->SetProgress(k);
-            },
-            [](SceneTransitions& m, Snapshots& s, float) {
-                if (SceneTransitionOverlay* overlay = m.fadeTransition_.Get()) {
-                    overlay->SetShown(false);
-                    overlay->SetMainTexture(nullptr);
-                }
-                m.ReleaseRT(s.rt);
-            });
-        return true;
+    using Table =
+        Platform::TypeDispatch<SceneTransitions, const std::shared_ptr<Command>&, Animator&, IResourceSource&>;
+    static const Table kTable{
+        Table::On<ST::Fade, &SceneTransitions::ScheduleFade>(),
+        Table::On<ST::Mask, &SceneTransitions::ScheduleMask>(),
+        Table::On<ST::Blend, &SceneTransitions::ScheduleBlend>(),
+        Table::On<ST::Shader, &SceneTransitions::ScheduleShader>(),
+        Table::On<ST::PageCurl, &SceneTransitions::ScheduleLibraryTransition<kPageCurlShader>>(),
+        Table::On<ST::WaterDrop, &SceneTransitions::ScheduleLibraryTransition<kWaterDropShader>>(),
+        Table::On<ST::Zoom, &SceneTransitions::ScheduleLibraryTransition<kSimpleZoomShader>>(),
+    };
+    return kTable(*this, command, animator, resources);
+}
+
+void SceneTransitions::ScheduleFade(const std::shared_ptr<ST::Fade>& fade, Animator& animator,
+                                    IResourceSource& /*resources*/) {
+    const Platform::Vector4 color{fade->r, fade->g, fade->b, 1.0f};
+    Schedule(
+        animator, fade,
+        [color](SceneTransitions& m, Snapshots& s, float) {
+            SceneTransitionOverlay* overlay = m.fadeTransition_.Get();
+            if (overlay == nullptr) return;
+            s.rt = m.RenderToTexture();
+            overlay->SetMainTexture(s.rt);
+            overlay->SetParameter("Color", color);
+            overlay->SetShown(true);
+        },
+        [](SceneTransitions& m, Snapshots&, float k) {
+            if (SceneTransitionOverlay* overlay = m.fadeTransition_.Get()) overlay->SetProgress(k);
+        },
+        [](SceneTransitions& m, Snapshots& s, float) {
+            if (SceneTransitionOverlay* overlay = m.fadeTransition_.Get()) {
+                overlay->SetShown(false);
+                overlay->SetMainTexture(nullptr);
+            }
+            m.ReleaseRT(s.rt);
+        });
+}
+
+void SceneTransitions::ScheduleMask(const std::shared_ptr<ST::Mask>& mask, Animator& animator,
+                                    IResourceSource& resources) {
+    // The batch's resources are loaded before any command is applied, so whether the mask is
+    // there is known now; a missing mask is scheduled as a blend from the start, and nothing
+    // is added to the timeline while it plays.
+    std::shared_ptr<Platform::Texture2D> texture = resources.Get<Platform::Texture2D>(mask->maskTexture, {});
+    if (!texture) {
+        SetBlendTransition(animator, mask);
+        return;
     }
-    if (auto mask = std::dynamic_pointer_cast<ST::Mask>(command)) {
-        // The batch's resources are loaded before any command is applied, so whether the mask
-        // is there is known now; a missing mask is scheduled as a blend from the start, and
-        // nothing is added to the timeline while it plays.
-        std::shared_ptr<Platform::Texture2D> texture = resources.Get<Platform::Texture2D>(mask->maskTexture, {});
-        if (!texture) {
-            SetBlendTransition(animator, command);
-            return true;
-        }
-        const float soft = mask->soft;
-        Schedule(
-            animator, command,
-            [texture, soft](SceneTransitions& m, Snapshots& s, float) {
-                SceneTransitionOverlay* overlay = m.maskTransition_.Get();
-                if (overlay == nullptr) return;
-                s.rt = m.RenderToTexture();
-                overlay->SetMainTexture(s.rt);
-                overlay->SetTextureParameter("Mask", texture);
-                overlay->SetParameter("Soft", soft);
-                overlay->SetShown(true);
-            },
-            [](SceneTransitions& m, Snapshots&, float k) {
-                if (SceneTransitionOverlay* overlay = m.maskTransition_.Get()) overlay->SetProgress(k);
-            },
-            [](SceneTransitions& m, Snapshots& s, float) {
-                if (SceneTransitionOverlay* overlay = m.maskTransition_.Get()) {
-                    overlay->SetShown(false);
-                    overlay->SetMainTexture(nullptr);
-                }
-                m.ReleaseRT(s.rt);
-            });
-        return true;
-    }
-    if (std::dynamic_pointer_cast<ST::Blend>(command)) {
-        SetBlendTransition(animator, command);
-        return true;
-    }
-    if (auto shader = std::dynamic_pointer_cast<ST::Shader>(command)) {
-        SetTransitionLibraryTransition(animator, command, shader->name);
-        return true;
-    }
-    if (std::dynamic_pointer_cast<ST::PageCurl>(command)) {
-        SetTransitionLibraryTransition(animator, command, std::string(kPageCurlShader));
-        return true;
-    }
-    if (std::dynamic_pointer_cast<ST::WaterDrop>(command)) {
-        SetTransitionLibraryTransition(animator, command, std::string(kWaterDropShader));
-        return true;
-    }
-    if (std::dynamic_pointer_cast<ST::Zoom>(command)) {
-        SetTransitionLibraryTransition(animator, command, std::string(kSimpleZoomShader));
-        return true;
-    }
-    return false;
+    const float soft = mask->soft;
+    Schedule(
+        animator, mask,
+        [texture, soft](SceneTransitions& m, Snapshots& s, float) {
+            SceneTransitionOverlay* overlay = m.maskTransition_.Get();
+            if (overlay == nullptr) return;
+            s.rt = m.RenderToTexture();
+            overlay->SetMainTexture(s.rt);
+            overlay->SetTextureParameter("Mask", texture);
+            overlay->SetParameter("Soft", soft);
+            overlay->SetShown(true);
+        },
+        [](SceneTransitions& m, Snapshots&, float k) {
+            if (SceneTransitionOverlay* overlay = m.maskTransition_.Get()) overlay->SetProgress(k);
+        },
+        [](SceneTransitions& m, Snapshots& s, float) {
+            if (SceneTransitionOverlay* overlay = m.maskTransition_.Get()) {
+                overlay->SetShown(false);
+                overlay->SetMainTexture(nullptr);
+            }
+            m.ReleaseRT(s.rt);
+        });
+}
+
+void SceneTransitions::ScheduleBlend(const std::shared_ptr<Command>& blend, Animator& animator,
+                                     IResourceSource& /*resources*/) {
+    SetBlendTransition(animator, blend);
+}
+
+void SceneTransitions::ScheduleShader(const std::shared_ptr<ST::Shader>& shader, Animator& animator,
+                                      IResourceSource& /*resources*/) {
+    SetTransitionLibraryTransition(animator, shader, shader->name);
+}
+
+template <const std::string_view& Shader>
+void SceneTransitions::ScheduleLibraryTransition(const std::shared_ptr<Command>& transition, Animator& animator,
+                                                 IResourceSource& /*resources*/) {
+    SetTransitionLibraryTransition(animator, transition, std::string(Shader));
 }
 
 }  // namespace Taleweave::Player

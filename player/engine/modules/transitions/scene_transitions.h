@@ -22,6 +22,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/not_copied.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/transitions/scene_transition_overlay.h"
 
@@ -34,7 +35,13 @@ class World;
 
 namespace Taleweave::Player {
 
-class SceneTransitions final : public Platform::Component, public Engine::IModule {
+namespace Commands::SceneTransition {
+class Fade;
+class Mask;
+class Shader;
+}  // namespace Commands::SceneTransition
+
+class SceneTransitions final : public Platform::Cloneable<SceneTransitions>, public Engine::IModule {
 public:
     // Requests a mask texture (bundle `name`, no paths) from the batch's preloader.
     using MaskRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
@@ -55,7 +62,7 @@ public:
 
     SceneTransitions() = default;
     explicit SceneTransitions(const Setup& setup);
-    SceneTransitions(const SceneTransitions& other);
+    SceneTransitions(const SceneTransitions& other) = default;
     ~SceneTransitions() override;
 
     // The module on a new object "SceneTransitions" under `parent`, which is also the root of
@@ -90,13 +97,12 @@ public:
     SceneTransitionOverlay* BlendTransition() const { return blendTransition_.Get(); }
     SceneTransitionOverlay* ShaderTransition() const { return shaderTransition_.Get(); }
     // Snapshots taken and not yet given back.
-    const std::vector<std::shared_ptr<Platform::RenderTexture>>& RenderTextures() const { return renderTextures_; }
+    const std::vector<std::shared_ptr<Platform::RenderTexture>>& RenderTextures() const { return *renderTextures_; }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    std::unique_ptr<Platform::Component> Clone() const override;
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:
@@ -108,6 +114,19 @@ private:
     };
     using Step = std::function<void(SceneTransitions&, Snapshots&, float)>;
 
+    // What PrepareResources and Apply pick by the command's class.
+    void RequestMask(const Commands::SceneTransition::Mask& mask, IResourcePreloader& preloader);
+    void ScheduleFade(const std::shared_ptr<Commands::SceneTransition::Fade>& fade, Animator& animator,
+                      IResourceSource& resources);
+    void ScheduleMask(const std::shared_ptr<Commands::SceneTransition::Mask>& mask, Animator& animator,
+                      IResourceSource& resources);
+    void ScheduleBlend(const std::shared_ptr<Command>& blend, Animator& animator, IResourceSource& resources);
+    void ScheduleShader(const std::shared_ptr<Commands::SceneTransition::Shader>& shader, Animator& animator,
+                        IResourceSource& resources);
+    // A transition of the shader library with that shader.
+    template <const std::string_view& Shader>
+    void ScheduleLibraryTransition(const std::shared_ptr<Command>& transition, Animator& animator,
+                                   IResourceSource& resources);
     // Start event, eased lerp under the command's id, end event.
     void Schedule(Animator& animator, const std::shared_ptr<Command>& command, Step start, Step lerp, Step end);
     void SetBlendTransition(Animator& animator, const std::shared_ptr<Command>& command);
@@ -126,7 +145,8 @@ private:
     Platform::Handle<SceneTransitionOverlay> blendTransition_;
     Platform::Handle<SceneTransitionOverlay> shaderTransition_;
     std::unordered_map<std::string, std::shared_ptr<Platform::Shader>> shaderCache_;
-    std::vector<std::shared_ptr<Platform::RenderTexture>> renderTextures_;
+    // The textures this module took from the pool and gives back; a copy holds none.
+    Platform::NotCopied<std::vector<std::shared_ptr<Platform::RenderTexture>>> renderTextures_;
     ShaderFinder finder_;
 };
 

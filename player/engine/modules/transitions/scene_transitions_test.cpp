@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/testing/story_world.h"
 #include "player/engine/modules/transitions/transition_shaders.h"
+#include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -263,6 +265,43 @@ TEST_F(SceneTransitionsTest, ANewBatchHidesEveryOverlayAndTheEngineRegistersTheM
     const auto modules = Engine::Modules();
     EXPECT_NE(std::find(modules.begin(), modules.end(), static_cast<Engine::IModule*>(transitions_)), modules.end());
     EXPECT_EQ(modules.back(), static_cast<Engine::IModule*>(transitions_));
+}
+
+// For every command class: whether the module takes it, what it puts on the timeline, what
+// preparing it asks for, and the overlay (with its shader) shown halfway through.
+TEST_F(SceneTransitionsTest, EachCommandClassReachesItsHandler) {
+    const Common::JsonImage fields = {{"id", "c"},
+                                      {"startTime", 0.5},
+                                      {"time", 1.0},
+                                      {"r", 1.0},
+                                      {"maskTexture", "masks/wipe"},
+                                      {"name", "GL-Transitions/Directional"}};
+    SceneTransitions::UseMaskLoader<MaskLoader>();
+    auto run = [this](const std::shared_ptr<Command>& command) {
+        RecordingPreloader preloader;
+        transitions_->PrepareResources({command}, preloader);
+        auto animator = std::make_shared<Animator>();
+        transitions_->BeginBatch(*animator, {}, none_);
+        std::string digest =
+            transitions_->Apply(*animator, command, none_) ? "taken" + ScheduleOf(*animator, "c") : "-";
+        for (const auto& key : preloader.keys) digest += " asks " + key;
+        animator->Tick(0.0f);
+        animator->Tick(1.0f);
+        for (const auto& name : ShownOverlays()) {
+            const auto* overlay = transitions_->GetObject().FindChild(name)->GetComponent<SceneTransitionOverlay>();
+            digest += " | " + name + " " + overlay->GetShader()->Name();
+        }
+        return digest;
+    };
+    const std::map<std::string, std::string> expected = {
+        {"Blend", "taken e L0 e | Blend Taleweave/Transitions/Blend"},
+        {"Fade", "taken e L0 e | Fade Taleweave/Transitions/Fade"},
+        {"Mask", "taken e L0 e asks masks/wipe | Blend Taleweave/Transitions/Blend"},
+        {"PageCurl", "taken e L0 e | Shader GL-Transitions/InvertedPageCurl"},
+        {"Shader", "taken e L0 e | Shader GL-Transitions/Directional"},
+        {"WaterDrop", "taken e L0 e | Shader GL-Transitions/WaterDrop"},
+        {"Zoom", "taken e L0 e | Shader GL-Transitions/SimpleZoom"}};
+    EXPECT_EQ(WhatEachCommandClassDoes(fields, run), expected);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(TransitionsRenderTest, FadeGoesThroughItsColourToTheLiveScene) {
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, {0, 128, 128, 255}), 3));
     animator->Tick(0.5f);
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, kBlue), 1));
-    EXPECT_EQ(scene_->renders, 1);
+    EXPECT_EQ(*scene_->renders, 1);
     EXPECT_EQ(Device().RenderTextures().InUseCount(), 0u);
 }
 
@@ -161,20 +161,20 @@ TEST_F(TransitionsRenderTest, PageCurlHalfWayFoldsTheSnapshotAlongTheDiagonal) {
         }
     }
     EXPECT_TRUE(ImagesNear(picture, expected, 4));
-    EXPECT_EQ(scene_->renders, 1);  // no "_ToTexture": one snapshot
+    EXPECT_EQ(*scene_->renders, 1);  // no "_ToTexture": one snapshot
 }
 
 TEST_F(TransitionsRenderTest, ShadersWithToTextureGetTheLiveSceneAtEveryStep) {
     auto shader = Transition<ST::Shader>("s", 0.0f, 1.0f);
     shader->name = "GL-Transitions/Fade";
     auto animator = Start(shader, none_);
-    const int afterStart = scene_->renders;
+    const int afterStart = *scene_->renders;
     for (int step = 1; step <= 3; ++step) {
         animator->Tick(0.25f);
         EXPECT_LE(transitions_->RenderTextures().size(), 2u);
         EXPECT_LE(Device().RenderTextures().InUseCount(), 2u);
     }
-    EXPECT_EQ(scene_->renders, afterStart + 3);
+    EXPECT_EQ(*scene_->renders, afterStart + 3);
     // 0.75 of the way from the red snapshot to the blue live scene.
     EXPECT_TRUE(ImagesNear(Composite(), SolidImage(kSize, kSize, {64, 0, 191, 255}), 3));
     animator->Tick(0.5f);

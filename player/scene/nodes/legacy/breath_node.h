@@ -29,7 +29,7 @@ namespace Taleweave::Player::Scene2DNodes::Legacy {
 
 class BreathNodeInstance;
 
-class BreathNode final : public Platform::Component, public Scene2D::INodeType {
+class BreathNode final : public Platform::Cloneable<BreathNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = BreathNodeInstance;
@@ -51,7 +51,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class BreathNode::Description : public Scene2D::NodeDescription {

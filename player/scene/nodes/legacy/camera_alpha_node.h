@@ -25,7 +25,7 @@ namespace Taleweave::Player::Scene2DNodes::Legacy {
 
 class CameraAlphaNodeInstance;
 
-class CameraAlphaNode final : public Platform::Component, public Scene2D::INodeType {
+class CameraAlphaNode final : public Platform::Cloneable<CameraAlphaNode>, public Scene2D::INodeType {
 public:
     class Description;
     using Instance = CameraAlphaNodeInstance;
@@ -45,7 +45,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 };
 
 class CameraAlphaNode::Description : public Scene2D::NodeDescription {

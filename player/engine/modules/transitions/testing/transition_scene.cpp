@@ -23,7 +23,7 @@ void FillTexture(const std::shared_ptr<Platform::RenderTexture>& target, std::ar
 }
 
 void SolidScene::RenderTo(Platform::RenderTexture& target) {
-    ++renders;
+    ++*renders;
     if (colorOf) color = colorOf();
     // The renderer takes its targets by shared pointer; this one is only borrowed.
     FillTexture(std::shared_ptr<Platform::RenderTexture>(std::shared_ptr<void>(), &target), color);

@@ -8,16 +8,16 @@
 #include <memory>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/render/texture.h"
 #include "platform/render/vector_math.h"
 #include "player/engine/engine.h"
 
 namespace Taleweave::Player::Testing {
 
-class SolidScene final : public Platform::Component, public Engine::IRenderable {
+class SolidScene final : public Platform::Cloneable<SolidScene>, public Engine::IRenderable {
 public:
     SolidScene() = default;
-    SolidScene(const SolidScene& other) : Component(other), colorOf(other.colorOf), color(other.color) {}
 
     std::int32_t CameraDepth() override { return 0; }
     void RenderTo(Platform::RenderTexture& target) override;
@@ -26,10 +26,7 @@ public:
     // The colour drawn (RGBA 0..255); colorOf, when set, is asked at every render.
     std::function<std::array<int, 4>()> colorOf;
     std::array<int, 4> color{0, 0, 0, 255};
-    int renders = 0;
-
-protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
+    Platform::NotCopied<int> renders;  // by this scene (a copy counts its own)
 };
 
 // Draws `color` over the whole of `target`, the way the live scene is drawn beneath the
