@@ -15,12 +15,13 @@ function(tw_compile_options target)
     -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
     -ffp-contract=off -fno-fast-math)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 at -O3 (the release build) follows libstdc++'s std::string into a branch past
+    # max_size(), which throws before it, and reports the copy there as overlapping
+    # (-Wrestrict, GCC bug 105329), too long (-Wstringop-overflow) or out of bounds
+    # (-Warray-bounds). The usual cause is a text in front of a string temporary,
+    # `"(" + std::to_string(x)`, or a view assigned to a string: write a character, `'(' + ...`,
+    # or build the string first, `name = std::string(view)`.
     target_compile_options(${target} PRIVATE -Wshadow=local)
-    # GCC 12 at -O3 reports overlapping copies inside libstdc++'s std::string that cannot
-    # happen (GCC bug 105329).
-    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
-    endif()
   endif()
   if(TW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
