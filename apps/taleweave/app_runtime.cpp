@@ -248,6 +248,12 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         if (std::optional<std::string> last = Platform::DesktopCrashReporter::TakeLastCrash(crashFolder)) {
             log.Error("The last run ended in a crash: " + CrashSummary(*last) +
                       " (the report: " + (crashFolder / Platform::DesktopCrashReporter::kReportedFile).string() + ")");
+            // Its stack, named from the symbols of the build that crashed.
+            std::string stack = Platform::DesktopCrashReporter::NamedStack(*last);
+            if (!stack.empty()) {
+                stack.pop_back();  // the last line's end
+                log.Info("The crashed run's stack:\n" + stack);
+            }
         }
         std::string crashError;
         desktop.crashReporter = Platform::DesktopCrashReporter::Install(crashFolder, &crashError);
