@@ -74,16 +74,24 @@ void WriteNumber(int fd, int value) {
     WriteAll(fd, digits + at, sizeof digits - at);
 }
 
-void WriteHex(int fd, std::uintptr_t value) {
-    char digits[2 + 2 * sizeof value];
+// "0x" and the hexadecimal digits of `value`, at the end of `digits`.
+struct HexText {
+    char digits[2 + 2 * sizeof(std::uint64_t)];
     std::size_t at = sizeof digits;
-    do {
-        digits[--at] = "0123456789abcdef"[value & 0xF];
-        value >>= 4;
-    } while (value > 0);
-    digits[--at] = 'x';
-    digits[--at] = '0';
-    WriteAll(fd, digits + at, sizeof digits - at);
+    explicit HexText(std::uint64_t value) {
+        do {
+            digits[--at] = "0123456789abcdef"[value & 0xF];
+            value >>= 4;
+        } while (value > 0);
+        digits[--at] = 'x';
+        digits[--at] = '0';
+    }
+    std::string_view Text() const { return {digits + at, sizeof digits - at}; }
+};
+
+void WriteHex(int fd, std::uintptr_t value) {
+    const HexText hex(value);
+    WriteAll(fd, hex.Text().data(), hex.Text().size());
 }
 
 const char* SignalName(int signal) {
@@ -338,18 +346,6 @@ std::string Demangled(const std::string& name) {
     return status == 0 && plain ? std::string(plain.get()) : name;
 }
 
-std::string Hex(std::uint64_t value) {
-    char digits[2 + 2 * sizeof value];
-    std::size_t at = sizeof digits;
-    do {
-        digits[--at] = "0123456789abcdef"[value & 0xF];
-        value >>= 4;
-    } while (value > 0);
-    digits[--at] = 'x';
-    digits[--at] = '0';
-    return std::string(digits + at, sizeof digits - at);
-}
-
 // A frame line's module file and offset: "#N FILE(+0xOFFSET) [0xADDRESS]".
 bool ParseFrame(std::string_view line, std::string* file, std::uint64_t* offset) {
     const std::size_t open = line.rfind("(+0x");
@@ -492,7 +488,8 @@ std::string DesktopCrashReporter::NamedStack(std::string_view report) {
                                          [](std::uint64_t at, const FunctionSymbol& f) { return at < f.start; });
             if (next != functions.begin() && call - std::prev(next)->start < std::prev(next)->size) {
                 const FunctionSymbol& function = *std::prev(next);
-                out += ' ' + Demangled(function.name) + "+" + Hex(offset - function.start);
+                out += ' ' + Demangled(function.name) + "+";
+                out += HexText(offset - function.start).Text();
             }
         }
         out += '\n';
