@@ -233,7 +233,15 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // chapter lists: the device does not hold it yet, so the player fetches it from the
     // server's address for it (plain http on this machine) and plays its own copy; the drama's
     // downloads never fetch it.
-    EXPECT_TRUE(ColourNear(shots2 / "stage-screen.png", 97, 365, {231, 138, 106}, 40));
+    // The film's warm colours drift across it, so where each lies depends on the frame shown:
+    // the pixel is one of them (bright, red above blue), not the night sky or the frame.
+    {
+        std::istringstream film(ColourAt(shots2 / "stage-screen.png", 97, 365));
+        int r = -1, g = -1, b = -1;
+        film >> r >> g >> b;
+        EXPECT_TRUE(r >= 200 && g >= 120 && b <= 215 && r - b >= 40)
+            << "stage-screen.png at (97, 365) is " << r << " " << g << " " << b;
+    }
     EXPECT_EQ(FoldersWithCopiesOf(fs::path(TW_DRAMA_CONTENT) / "dawn.mp4", data),
               std::vector<std::string>{"cache/videos"});
     EXPECT_EQ(app.Log().find("NativeVideoPlayer: LoadUrl is not implemented"), std::string::npos) << app.Log();
@@ -271,8 +279,8 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 520, 760, {42, 42, 68}, 12));
     EXPECT_TRUE(ColourNear(shots4 / "whole-line.png", 520, 760, {76, 74, 114}, 12));
     // The moon of the "menu" banner, the sun of the "back" one.
-    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 390, {246, 240, 214}, 16));
-    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 470, {255, 240, 170}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 424, {246, 240, 214}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 504, {255, 240, 170}, 16));
     EXPECT_EQ(CountOf(server_->Log(), "user-status: delay"), 2u) << server_->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");

@@ -32,7 +32,6 @@ struct Economy {
     int32_t login_bonus_ruby = 10;
     int32_t chapter_bonus_ticket = 0;  // for the first end of each chapter
     int32_t chapter_bonus_ruby = 5;
-    int32_t video_bonus_ticket = 1;
     int32_t video_bonus_seconds = 600;  // from one video bonus to the next
     int32_t minigame_points = 10;
     int32_t minigame_prize = 1;

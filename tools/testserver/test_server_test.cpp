@@ -595,6 +595,7 @@ TEST_F(TestServerTest, ControlClockMovesTheTimers) {
     ASSERT_TRUE(first && first->user_status);
     EXPECT_TRUE(first->granted);
     EXPECT_EQ(first->user_status->video_bonus_time_stamp, 1000600);
+    EXPECT_EQ(first->user_status->point, 1) << "the points the login's ad bonus announced";
     HttpClient client;
     std::string clock = server_->BaseUrl() + std::string(kControlPath) + "clock";
     EXPECT_EQ(Exchange(client, HttpRequest::Post(clock, Bytes("+599"), "text/plain")).BodyText(), "1000599\n");
@@ -682,12 +683,12 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     }
 
     // Dropped after handling: the change is kept although no answer arrived.
-    int32_t tickets = server_->AccountOf("uuid-1")->ticket;
+    int32_t points = server_->AccountOf("uuid-1")->point;
     server_->Faults().Add(*ParseFault("drop-after@video-bonus*1"));
     HttpResponse dropped;
     EXPECT_FALSE(app_->Call<Records::VideoBonusApi>(Records::VideoBonusRequest{}, {}, &dropped));
     EXPECT_FALSE(dropped.Completed());
-    EXPECT_EQ(server_->AccountOf("uuid-1")->ticket, tickets + 1);
+    EXPECT_EQ(server_->AccountOf("uuid-1")->point, points + 1);
 
     // Content: a wrong hash header, and the token endpoint's own faults.
     server_->Faults().Add(*ParseFault("wrong-hash@/content/*1"));
