@@ -15,12 +15,13 @@ function(tw_compile_options target)
     -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
     -ffp-contract=off -fno-fast-math)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 at -O3 (the release build) follows libstdc++'s std::string into a branch past
+    # max_size(), which throws before it, and reports the copy there as overlapping
+    # (-Wrestrict, GCC bug 105329), too long (-Wstringop-overflow) or out of bounds
+    # (-Warray-bounds). The usual cause is a text in front of a string temporary,
+    # `"(" + std::to_string(x)`, or a view assigned to a string: write a character, `'(' + ...`,
+    # or build the string first, `name = std::string(view)`.
     target_compile_options(${target} PRIVATE -Wshadow=local)
-    # GCC 12 at -O3 reports overlapping copies inside libstdc++'s std::string that cannot
-    # happen (GCC bug 105329).
-    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
-    endif()
   endif()
   if(TW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -286,10 +287,28 @@ if(TW_SPLIT_DWARF)
   add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=${TW_LINKER};-Wl,--gdb-index;-Wl,--compress-debug-sections=zlib>")
 endif()
 
+# Every executable names its build (a GNU build id), which its crash reports carry, so that the
+# symbols of the very build that crashed name the frames (platform/services/crash_reporter.h).
+add_link_options(-Wl,--build-id)
+
 if(TW_SLIM)
   add_compile_options(-ffunction-sections -fdata-sections)
-  add_link_options(-Wl,--gc-sections -s)
+  # Executables are linked stripped, except those that keep their symbols in a file apart.
+  add_link_options(-Wl,--gc-sections "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:TW_DEBUG_FILE>>>:-s>")
 endif()
+
+# tw_keep_debug_file(TARGET): after each link TARGET's symbols go to TARGET.debug beside it
+# (objcopy --only-keep-debug), and TARGET is stripped, naming the file (a GNU debug link, which
+# gdb follows). The crash reports of a stripped build are named from it; a developer who has
+# only a report gives its offsets to `addr2line -f -e TARGET.debug`.
+function(tw_keep_debug_file target)
+  set_target_properties(${target} PROPERTIES TW_DEBUG_FILE ON)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=$<TARGET_FILE:${target}>.debug"
+      "$<TARGET_FILE:${target}>"
+    VERBATIM)
+endfunction()
 
 # Prints the size of TARGET's file after each link (the release build reports the app's size).
 function(tw_print_size target)

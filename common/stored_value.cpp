@@ -32,14 +32,14 @@ namespace {
 // never repeat. Floats compare as numbers do (0 equals -0), and NaN equals NaN.
 std::optional<std::string> ScalarKey(const StoredValue& key) {
     if (const auto* i = key.AsInt()) {
-        return "i" + std::string(reinterpret_cast<const char*>(i), sizeof *i);
+        return 'i' + std::string(reinterpret_cast<const char*>(i), sizeof *i);
     }
     if (const auto* f = key.AsFloat()) {
         float v = *f;
         if (v == 0.0f) v = 0.0f;
         std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
         if (v != v) bits = 0x7FC00000u;
-        return "f" + std::string(reinterpret_cast<const char*>(&bits), sizeof bits);
+        return 'f' + std::string(reinterpret_cast<const char*>(&bits), sizeof bits);
     }
     if (const auto* s = key.AsString()) return "s" + *s;
     return std::nullopt;

@@ -186,253 +186,361 @@ void CrashNote(std::string_view key, std::string_view value) {
     }
 }
 
-}  // namespace
+// One run of the app, made step by step. Its parts are held in the order they are made, so
+// that a run that stops early undoes them in reverse; TearDown undoes them after the frames.
+// Each step that can stop the run returns the exit status, its line written on `err`.
+class AppRun {
+public:
+    AppRun(const AppRunOptions& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
 
-int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
-    Platform::InputScript script;
-    if (!options.inputFile.empty()) {
-        if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
-            err << "taleweave: " << error << "\nTry 'taleweave --help'.\n";
-            return kExitUsage;
-        }
+    std::optional<int> ReadCommandLineFiles();
+    std::optional<int> OpenWindow();
+    std::optional<int> StartSession();
+    Platform::RunResult RunFrames();
+    int EndStatus(const Platform::RunResult& result);
+    int SaveLastScreenshot(const Platform::RunResult& result, int status);
+    void TearDown();
+
+private:
+    int Stop(const std::string& line, int status) {
+        err_ << "taleweave: " << line << "\n";
+        return status;
     }
-    if (!options.screenshotDir.empty()) {
+    AppSessionOptions SessionOptions();
+    // The session's hooks, in the order it calls them.
+    void TellLastCrashAndInstallReporter(AppSession& s);
+    void StartNotifications(AppSession& s);
+    void StartFramePace(AppSession& s);
+    void MakeInterface(AppSession& s, AppSessionOptions& o);
+    void MakeStage(AppSession& s);
+    void MakeAds(AppSession& s, AppFlowServices& services);
+    void MakeShopAndRewards(AppSession& s);
+    void BindFlowServices(AppSession& s, AppFlowServices& services);
+    std::optional<std::string> EndedOnErrorScreen() const;
+
+    const AppRunOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Platform::InputScript script_;
+    std::unique_ptr<Platform::Host> host_;
+    std::unique_ptr<Platform::RenderDevice> device_;
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<UI::AppUI> ui_;
+    std::unique_ptr<GameStage> stage_;
+    DesktopServices desktop_;
+    PlayParts play_;
+    std::unique_ptr<AppSession> app_;
+};
+
+// The input script, the screenshot folder and the data folder, before any window opens: a
+// folder that cannot be written is refused with the system's reason.
+std::optional<int> AppRun::ReadCommandLineFiles() {
+    if (!options_.inputFile.empty()) {
+        if (std::string error = Platform::InputScript::Load(options_.inputFile, script_); !error.empty())
+            return Stop(error + "\nTry 'taleweave --help'.", kExitUsage);
+    }
+    if (!options_.screenshotDir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(options.screenshotDir, error);
-        if (error || !std::filesystem::is_directory(options.screenshotDir)) {
-            err << "taleweave: cannot create the screenshot folder " << options.screenshotDir << "\n";
-            return kExitFailure;
-        }
+        std::filesystem::create_directories(options_.screenshotDir, error);
+        if (error || !std::filesystem::is_directory(options_.screenshotDir))
+            return Stop("cannot create the screenshot folder " + options_.screenshotDir, kExitFailure);
     }
+    if (std::string problem = DataFolderProblem(SessionPaths(options_.dataDir)); !problem.empty())
+        return Stop(problem, kExitFailure);
+    return std::nullopt;
+}
 
-    // The app's folders must take its files: a folder that cannot be written is refused with
-    // the system's reason before any window opens.
-    if (std::string problem = DataFolderProblem(SessionPaths(options.dataDir)); !problem.empty()) {
-        err << "taleweave: " << problem << "\n";
-        return kExitFailure;
-    }
-
-    // The window and its GL context come first: the user interface and the stage are made
-    // in the session's world and need them.
+// The window and its GL context come first: the user interface and the stage are made in the
+// session's world and need them.
+std::optional<int> AppRun::OpenWindow() {
     Platform::Logger& hostLog = Platform::ProcessLog();  // the session's world log, once it exists
     Platform::HostOptions hostOptions;
-    hostOptions.width = options.width;
-    hostOptions.height = options.height;
+    hostOptions.width = options_.width;
+    hostOptions.height = options_.height;
     // The app's screens are laid out for a portrait phone: a window of another shape shows
     // them whole between bars.
     hostOptions.pictureWidth = 540;
     hostOptions.pictureHeight = 960;
-    hostOptions.headless = options.headless;
+    hostOptions.headless = options_.headless;
     Platform::Host::Created created = Platform::Host::Create(hostOptions, &hostLog);
-    if (!created.host) {
-        err << "taleweave: " << created.error << "\n";
-        return kExitFailure;
-    }
-    Platform::Host& host = *created.host;
+    if (!created.host) return Stop(created.error, kExitFailure);
+    host_ = std::move(created.host);
     Platform::RenderDevice::Created render = Platform::RenderDevice::Create({}, &hostLog);
-    if (!render.device) {
-        err << "taleweave: " << render.error << "\n";
-        return kExitFailure;
-    }
-    Platform::RenderDevice& device = *render.device;
-    const int width = host.DrawableWidth();
-    const int height = host.DrawableHeight();
+    if (!render.device) return Stop(render.error, kExitFailure);
+    device_ = std::move(render.device);
+    width_ = host_->DrawableWidth();
+    height_ = host_->DrawableHeight();
     // The screens lay out for the picture from their first frame on.
-    device.SetScreenSize(width, height);
+    device_->SetScreenSize(width_, height_);
+    return std::nullopt;
+}
 
-    std::unique_ptr<UI::AppUI> ui;
-    std::unique_ptr<GameStage> stage;
+AppSessionOptions AppRun::SessionOptions() {
     AppSessionOptions session;
-    session.serverUrl = options.serverUrl;
-    session.dataDir = options.dataDir;
-    DesktopServices desktop;
-    session.afterWorld = [&](AppSession& s) {
-        // The crash reporter first, so that it covers everything after (the build's notes
-        // included); the last run's report is told once.
-        Platform::Logger& log = s.World().Log();
-        const std::filesystem::path crashFolder = s.Paths().persistentData / "crash";
-        if (std::optional<std::string> last = Platform::DesktopCrashReporter::TakeLastCrash(crashFolder)) {
-            log.Error("The last run ended in a crash: " + CrashSummary(*last) +
-                      " (the report: " + (crashFolder / Platform::DesktopCrashReporter::kReportedFile).string() + ")");
-        }
-        std::string crashError;
-        desktop.crashReporter = Platform::DesktopCrashReporter::Install(crashFolder, &crashError);
-        if (desktop.crashReporter) {
-            Player::UI::CrashReportMetadata::SetReporter(std::make_shared<CrashNotesReporter>(*desktop.crashReporter));
-        } else {
-            log.Error("no crash reports: " + crashError);
-        }
+    session.serverUrl = options_.serverUrl;
+    session.dataDir = options_.dataDir;
+    session.afterWorld = [this](AppSession& s) { TellLastCrashAndInstallReporter(s); };
+    session.beforeFlow = [this](AppSession& s, AppSessionOptions& o) {
+        StartNotifications(s);
+        StartFramePace(s);
+        MakeInterface(s, o);
+        MakeStage(s);
     };
-    session.beforeFlow = [&](AppSession& s, AppSessionOptions& o) {
-        Platform::World& world = s.World();
-        Platform::Logger& log = world.Log();
-        desktop.presenter = Platform::MakeDesktopNotificationPresenter(log);
-        desktop.notificationCenter = std::make_unique<Platform::DesktopNotificationCenter>(
-            s.Paths().persistentData, world.Clock(), *desktop.presenter, log);
-        desktop.notifications =
-            std::make_unique<Platform::LocalNotifications>(*desktop.notificationCenter, world.Clock(), log);
-        world.CreateObject("notifications").AddComponent<NotificationPoller>(*desktop.notificationCenter);
+    session.configureFlow = [this](AppSession& s, AppFlowServices& services) {
+        MakeAds(s, services);
+        MakeShopAndRewards(s);
+        BindFlowServices(s, services);
+    };
+    return session;
+}
 
-        world.SetVSyncCount(-1);
-        world.SetTargetFrameRate(30);
-        world.CreateObject("network").AddComponent<NetworkPump>(s.Http(), host.Headless());
-        UI::AppUIOptions uiOptions;
-        // A headless run opens no outside programs: its links go to the log.
-        if (host.Headless()) {
-            uiOptions.links = std::make_shared<Platform::LogLinkOpener>(log);
-        } else {
-            uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
+// The crash reporter first, so that it covers everything after (the build's notes included);
+// the last run's report is told once.
+void AppRun::TellLastCrashAndInstallReporter(AppSession& s) {
+    Platform::Logger& log = s.World().Log();
+    const std::filesystem::path crashFolder = s.Paths().persistentData / "crash";
+    if (std::optional<std::string> last = Platform::DesktopCrashReporter::TakeLastCrash(crashFolder)) {
+        log.Error("The last run ended in a crash: " + CrashSummary(*last) +
+                  " (the report: " + (crashFolder / Platform::DesktopCrashReporter::kReportedFile).string() + ")");
+        // Its stack, named from the symbols of the build that crashed.
+        std::string stack = Platform::DesktopCrashReporter::NamedStack(*last);
+        if (!stack.empty()) {
+            stack.pop_back();  // the last line's end
+            log.Info("The crashed run's stack:\n" + stack);
         }
-        uiOptions.font = Platform::UI::FontChain::Default(&log);
-        // The story's own texts (a scene's captions) take one font: one with Japanese letters
-        // as well as Latin ones, for the drama's Japanese form.
-        Platform::Context::Current().fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
-        uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
-        uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
-            return BannerPictureCache(folder, *at);
-        };
-        uiOptions.clipboard = std::make_shared<HostClipboard>(host.GetClipboard());
-        uiOptions.packaged = std::make_shared<Common::FolderResourceSource>(PackagedFolder());
-        ui = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
-        o.loading = &ui->Loading();
-        o.menu = &ui->Menu();
-        o.urls = &ui->Urls();
-        o.texts = &ui->Texts();
-        GameStage::Options stageOptions;
-        stageOptions.width = width;
-        stageOptions.height = height;
-        stageOptions.contentView = ui->Game();
-        stageOptions.textBoxRect = GameTextBoxX(ui->Game());
-        stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
-        stageOptions.http = s.SharedHttp();
-        stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
-        // The story plays in the session's context, where the interface above was made.
-        stageOptions.story = s.Story();
-        stage = GameStage::Create(world, device, stageOptions);
-    };
-    PlayParts play;
-    session.configureFlow = [&](AppSession& s, AppFlowServices& services) {
-        Platform::Logger& log = s.World().Log();
-        play.screen = std::make_unique<GameViewScreen>(ui->Game());
-        play.products = std::make_unique<ServerClientProducts>(s.Client());
-        play.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log, s.World());
-        play.commerceHost = std::make_unique<FlowCommerceHost>(ui->Texts(), s.Analytics(), log);
-        // Every advert plays on the desktop's placeholder networks, drawn on the interface's
-        // ad screen (each network on while its ids are configured); the jackpot is the one
-        // mini-game.
-        Platform::AdNetworks networks;
-        networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play.tasks, ui->AdScreen());
-        networks.offerWall = std::make_shared<Platform::PlaceholderOfferWallNetwork>(*play.tasks, log, ui->AdScreen());
-        networks.interstitial = std::make_shared<Platform::PlaceholderInterstitialNetwork>(*play.tasks, ui->AdScreen());
-        play.ads = Platform::AdsService::Create(s.Identity().Uuid(), ProtectedConstants::AdIds(), networks, *play.tasks,
-                                                CrashNote);
-        // A later chapter start shows the segmented interstitial when one is ready.
-        services.interstitialReady = [&play] { return play.ads->IsReady(Platform::AdSource::SegmentedInterstitial); };
-        services.showInterstitial = [&play](std::function<void()> closed) {
-            play.ads->Show(Platform::AdSource::SegmentedInterstitial, closed, closed);
-        };
-        play.shop = std::make_unique<Commerce::DesktopShop>(
-            Commerce::DesktopShopParts{s.Client(), ui->Shop(), ui->Indicator(), *play.commerceHost, play.ads.get(),
-                                       *play.tasks, log, s.Paths().persistentData});
-        play.minigames = std::make_unique<MinigameRegistry>(log);
-        std::string jackpotError;
-        UI::JackpotScreenOptions jackpot;
-        jackpot.audio = StoryAudioOutput(*s.Story(), s.World()).get();  // the session's output outlives every screen
-        play.jackpot = UI::CreateJackpot(s.World(), *play.minigames, std::move(jackpot), &jackpotError);
-        if (!play.jackpot) log.Error("no jackpot: " + jackpotError);
-        play.rewards = std::make_unique<Commerce::AdRewardFlow>(
-            Commerce::AdRewardFlow::Parts{*play.ads, play.shop->Server(), *play.minigames, ui->Shop(), ui->Indicator(),
-                                          play.engine, *play.commerceHost, *play.tasks, s.World().Clock(), log});
-        ui->Controller().OnEarnPoints = [&play] { play.rewards->OnOfferWall(); };
-        services.notifications = desktop.notifications.get();
-        services.minigames = play.minigames.get();
-        services.crashNote = CrashNote;
-        services.onLogin = [&s] { Player::UI::CrashReportMetadata::SetUserID(s.Client().UserId()); };
-        OpenDramaOptions drama;
-        drama.cacheRoot = s.Paths().persistentData / "data";
-        drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
-        // The rewards are wired on the menu with the login's bonus, as the drama opens.
-        services.openDrama = [step = MakeOpenDramaStep(s.Client(), std::move(drama)), &play](
-                                 const LoginResult& login, std::function<void(OpenedDrama)> onOpened,
-                                 std::function<void(std::string)> onFailure) {
-            play.rewards->InitUI(Commerce::ServerCommerce::BonusOf(login.bonus));
-            step(login, std::move(onOpened), std::move(onFailure));
-        };
-        services.setupShop = play.shop->Step();
-        services.products = play.products.get();
-        services.gameScreen = play.screen.get();
-    };
-    std::string error;
-    std::unique_ptr<AppSession> app = AppSession::Create(std::move(session), &error);
-    if (!app) {
-        err << "taleweave: " << error << "\n";
-        return kExitFailure;
     }
-    app->World().Log().Info("host: " + host.VideoDriver() + (host.Headless() ? " (headless)" : "") + ", " +
-                            std::to_string(width) + "x" + std::to_string(height) + ", " + host.Renderer());
-    play.commerceHost->SetFlow(&app->Flow());
-    app->Start();
+    std::string crashError;
+    desktop_.crashReporter = Platform::DesktopCrashReporter::Install(crashFolder, &crashError);
+    if (desktop_.crashReporter) {
+        Player::UI::CrashReportMetadata::SetReporter(std::make_shared<CrashNotesReporter>(*desktop_.crashReporter));
+    } else {
+        log.Error("no crash reports: " + crashError);
+    }
+}
 
-    // The flow goes first (its play controller lets go of the game screen), then the parts
-    // bound into it and the interface, and the world (in the session) last, since the stage
-    // and the interface remove their objects from it.
-    const auto teardown = [&] {
-        stage.reset();
-        app->EndFlow();
-        play.Reset();
-        ui.reset();
-        app.reset();
-        desktop.Reset();
+void AppRun::StartNotifications(AppSession& s) {
+    Platform::World& world = s.World();
+    Platform::Logger& log = world.Log();
+    desktop_.presenter = Platform::MakeDesktopNotificationPresenter(log);
+    desktop_.notificationCenter = std::make_unique<Platform::DesktopNotificationCenter>(
+        s.Paths().persistentData, world.Clock(), *desktop_.presenter, log);
+    desktop_.notifications =
+        std::make_unique<Platform::LocalNotifications>(*desktop_.notificationCenter, world.Clock(), log);
+    world.CreateObject("notifications").AddComponent<NotificationPoller>(*desktop_.notificationCenter);
+}
+
+// 30 frames a second, with the network's transfers moved along in each.
+void AppRun::StartFramePace(AppSession& s) {
+    Platform::World& world = s.World();
+    world.SetVSyncCount(-1);
+    world.SetTargetFrameRate(30);
+    world.CreateObject("network").AddComponent<NetworkPump>(s.Http(), host_->Headless());
+}
+
+void AppRun::MakeInterface(AppSession& s, AppSessionOptions& o) {
+    Platform::World& world = s.World();
+    Platform::Logger& log = world.Log();
+    UI::AppUIOptions uiOptions;
+    // A headless run opens no outside programs: its links go to the log.
+    if (host_->Headless()) {
+        uiOptions.links = std::make_shared<Platform::LogLinkOpener>(log);
+    } else {
+        uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
+    }
+    uiOptions.font = Platform::UI::FontChain::Default(&log);
+    // The story's own texts (a scene's captions) take one font: one with Japanese letters as
+    // well as Latin ones, for the drama's Japanese form.
+    Platform::Context::Current().fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
+    uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
+    uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
+        return BannerPictureCache(folder, *at);
     };
-    AppScriptTarget target(*ui, app->World());
+    uiOptions.clipboard = std::make_shared<HostClipboard>(host_->GetClipboard());
+    uiOptions.packaged = std::make_shared<Common::FolderResourceSource>(PackagedFolder());
+    ui_ = std::make_unique<UI::AppUI>(world, std::move(uiOptions));
+    o.loading = &ui_->Loading();
+    o.menu = &ui_->Menu();
+    o.urls = &ui_->Urls();
+    o.texts = &ui_->Texts();
+}
+
+void AppRun::MakeStage(AppSession& s) {
+    GameStage::Options stageOptions;
+    stageOptions.width = width_;
+    stageOptions.height = height_;
+    stageOptions.contentView = ui_->Game();
+    stageOptions.textBoxRect = GameTextBoxX(ui_->Game());
+    stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
+    stageOptions.http = s.SharedHttp();
+    stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
+    // The story plays in the session's context, where the interface was made.
+    stageOptions.story = s.Story();
+    stage_ = GameStage::Create(s.World(), *device_, stageOptions);
+}
+
+// The game screen, the products and the frame tasks, the shop's host, and every advert on the
+// desktop's placeholder networks, drawn on the interface's ad screen (each network on while
+// its ids are configured).
+void AppRun::MakeAds(AppSession& s, AppFlowServices& services) {
+    Platform::Logger& log = s.World().Log();
+    play_.screen = std::make_unique<GameViewScreen>(ui_->Game());
+    play_.products = std::make_unique<ServerClientProducts>(s.Client());
+    play_.tasks = std::make_unique<Commerce::RunnerFrameTasks>(log, s.World());
+    play_.commerceHost = std::make_unique<FlowCommerceHost>(ui_->Texts(), s.Analytics(), log);
+    Platform::AdNetworks networks;
+    networks.video = std::make_shared<Platform::PlaceholderVideoAdNetwork>(*play_.tasks, ui_->AdScreen());
+    networks.offerWall = std::make_shared<Platform::PlaceholderOfferWallNetwork>(*play_.tasks, log, ui_->AdScreen());
+    networks.interstitial = std::make_shared<Platform::PlaceholderInterstitialNetwork>(*play_.tasks, ui_->AdScreen());
+    play_.ads = Platform::AdsService::Create(s.Identity().Uuid(), ProtectedConstants::AdIds(), networks, *play_.tasks,
+                                             CrashNote);
+    // A later chapter start shows the segmented interstitial when one is ready.
+    services.interstitialReady = [&play = play_] {
+        return play.ads->IsReady(Platform::AdSource::SegmentedInterstitial);
+    };
+    services.showInterstitial = [&play = play_](std::function<void()> closed) {
+        play.ads->Show(Platform::AdSource::SegmentedInterstitial, closed, closed);
+    };
+}
+
+// The shop, the mini-games (the jackpot is the one) and the rewards of adverts and offers.
+void AppRun::MakeShopAndRewards(AppSession& s) {
+    Platform::Logger& log = s.World().Log();
+    play_.shop = std::make_unique<Commerce::DesktopShop>(
+        Commerce::DesktopShopParts{s.Client(), ui_->Shop(), ui_->Indicator(), *play_.commerceHost, play_.ads.get(),
+                                   *play_.tasks, log, s.Paths().persistentData});
+    play_.minigames = std::make_unique<MinigameRegistry>(log);
+    std::string jackpotError;
+    UI::JackpotScreenOptions jackpot;
+    jackpot.audio = StoryAudioOutput(*s.Story(), s.World()).get();  // the session's output outlives every screen
+    play_.jackpot = UI::CreateJackpot(s.World(), *play_.minigames, std::move(jackpot), &jackpotError);
+    if (!play_.jackpot) log.Error("no jackpot: " + jackpotError);
+    play_.rewards = std::make_unique<Commerce::AdRewardFlow>(
+        Commerce::AdRewardFlow::Parts{*play_.ads, play_.shop->Server(), *play_.minigames, ui_->Shop(), ui_->Indicator(),
+                                      play_.engine, *play_.commerceHost, *play_.tasks, s.World().Clock(), log});
+    ui_->Controller().OnEarnPoints = [&play = play_] { play.rewards->OnOfferWall(); };
+}
+
+void AppRun::BindFlowServices(AppSession& s, AppFlowServices& services) {
+    services.notifications = desktop_.notifications.get();
+    services.minigames = play_.minigames.get();
+    services.crashNote = CrashNote;
+    services.onLogin = [&s] { Player::UI::CrashReportMetadata::SetUserID(s.Client().UserId()); };
+    OpenDramaOptions drama;
+    drama.cacheRoot = s.Paths().persistentData / "data";
+    drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
+    // The rewards are wired on the menu with the login's bonus, as the drama opens.
+    services.openDrama = [step = MakeOpenDramaStep(s.Client(), std::move(drama)), &play = play_](
+                             const LoginResult& login, std::function<void(OpenedDrama)> onOpened,
+                             std::function<void(std::string)> onFailure) {
+        play.rewards->InitUI(Commerce::ServerCommerce::BonusOf(login.bonus));
+        step(login, std::move(onOpened), std::move(onFailure));
+    };
+    services.setupShop = play_.shop->Step();
+    services.products = play_.products.get();
+    services.gameScreen = play_.screen.get();
+}
+
+// The server session with its hooks above, started.
+std::optional<int> AppRun::StartSession() {
+    std::string error;
+    app_ = AppSession::Create(SessionOptions(), &error);
+    if (!app_) return Stop(error, kExitFailure);
+    app_->World().Log().Info("host: " + host_->VideoDriver() + (host_->Headless() ? " (headless)" : "") + ", " +
+                             std::to_string(width_) + "x" + std::to_string(height_) + ", " + host_->Renderer());
+    play_.commerceHost->SetFlow(&app_->Flow());
+    app_->Start();
+    return std::nullopt;
+}
+
+// The host's frame loop, until the reader quits, the frame limit is reached or the script
+// ends; the screenshots it took are listed on `out`.
+Platform::RunResult AppRun::RunFrames() {
+    AppScriptTarget target(*ui_, app_->World());
     Platform::RunOptions run;
     run.scriptTarget = &target;
-    run.screenshotDir = options.screenshotDir;
-    run.stopWhenScriptEnds = !script.Empty();
-    run.maxFrames = options.frames.value_or(host.Headless() ? AppRunOptions::kHeadlessFrames : 0);
-    run.draw = [&](const Platform::FrameInfo& frame) {
-        stage->Draw(frame.width, frame.height);
-        ui->Draw(frame.width, frame.height);
+    run.screenshotDir = options_.screenshotDir;
+    run.stopWhenScriptEnds = !script_.Empty();
+    run.maxFrames = options_.frames.value_or(host_->Headless() ? AppRunOptions::kHeadlessFrames : 0);
+    run.draw = [this](const Platform::FrameInfo& frame) {
+        stage_->Draw(frame.width, frame.height);
+        ui_->Draw(frame.width, frame.height);
     };
-    run.keepLastFrame = !options.screenshotDir.empty();
-    run.script = script.Empty() ? nullptr : &script;
-    const Platform::RunResult result = host.Run(app->World(), run);
-    for (const std::string& shot : result.screenshots) out << shot << "\n";
-    // A headless or scripted run that ends on an error screen did not do what it was run for.
-    const std::optional<std::string> errorScreen =
-        host.Headless() || !script.Empty() ? ui->ShownErrorScreen() : std::optional<std::string>();
-    // An error screen with the server that did not answer behind it names the server and why.
-    const std::string serverFailure = errorScreen ? app->LastServerFailure() : std::string();
-    const std::string endedOn = errorScreen ? "the run ended on an error screen: \"" + *errorScreen + "\"" +
-                                                  (serverFailure.empty() ? std::string() : " (" + serverFailure + ")")
-                                            : std::string();
-    int status = kExitOk;
+    run.keepLastFrame = !options_.screenshotDir.empty();
+    run.script = script_.Empty() ? nullptr : &script_;
+    Platform::RunResult result = host_->Run(app_->World(), run);
+    for (const std::string& shot : result.screenshots) out_ << shot << "\n";
+    return result;
+}
+
+// A headless or scripted run that ends on an error screen did not do what it was run for: the
+// line naming the screen, and the server that did not answer and why when that was the cause.
+std::optional<std::string> AppRun::EndedOnErrorScreen() const {
+    if (!host_->Headless() && script_.Empty()) return std::nullopt;
+    const std::optional<std::string> errorScreen = ui_->ShownErrorScreen();
+    if (!errorScreen) return std::nullopt;
+    const std::string serverFailure = app_->LastServerFailure();
+    return "the run ended on an error screen: \"" + *errorScreen + "\"" +
+           (serverFailure.empty() ? std::string() : " (" + serverFailure + ")");
+}
+
+// How the frames ended: interrupted by a signal, a failed script step, or an error screen.
+int AppRun::EndStatus(const Platform::RunResult& result) {
+    const std::optional<std::string> endedOn = EndedOnErrorScreen();
     if (result.interruptedBy != 0) {
-        err << "taleweave: " << InterruptedLine(result.interruptedBy)
-            << (!script.Empty() && !result.scriptEnded ? " before the script ended" : "") << "\n";
-        status = InterruptedStatus(result.interruptedBy);
-    } else if (!result.scriptFailure.empty()) {
+        return Stop(InterruptedLine(result.interruptedBy) +
+                        (!script_.Empty() && !result.scriptEnded ? " before the script ended" : ""),
+                    InterruptedStatus(result.interruptedBy));
+    }
+    if (!result.scriptFailure.empty()) {
         // One line: the script's file and line and what failed, or the error screen the run
         // ended on (the cause) and the step it stopped.
         std::string failure = result.scriptFailure;
-        if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
-        err << "taleweave: " << (errorScreen ? endedOn + "; the script stopped at " + failure : failure) << "\n";
-        status = errorScreen ? kExitErrorScreen : kExitScriptFailed;
-    } else if (errorScreen) {
-        err << "taleweave: " << endedOn << "\n";
-        status = kExitErrorScreen;
+        if (failure.rfind("script line ", 0) == 0) failure = options_.inputFile + " line " + failure.substr(12);
+        return endedOn ? Stop(*endedOn + "; the script stopped at " + failure, kExitErrorScreen)
+                       : Stop(failure, kExitScriptFailed);
     }
-    if (!options.screenshotDir.empty() && result.frames > 0) {
-        const char* name = result.scriptFailure.empty() ? "last.png" : "failure.png";
-        const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
-        if (std::string shot = host.SaveScreenshot(path); !shot.empty()) {
-            err << "taleweave: " << shot << "\n";
-            teardown();
-            return status == kExitOk ? kExitFailure : status;
-        }
-        out << path << "\n";
-    }
-    teardown();
+    if (endedOn) return Stop(*endedOn, kExitErrorScreen);
+    return kExitOk;
+}
+
+// The last frame ("last.png", or "failure.png" after a failed script step) where screenshots
+// go; a run whose last screenshot cannot be written fails.
+int AppRun::SaveLastScreenshot(const Platform::RunResult& result, int status) {
+    if (options_.screenshotDir.empty() || result.frames <= 0) return status;
+    const char* name = result.scriptFailure.empty() ? "last.png" : "failure.png";
+    const std::string path = (std::filesystem::path(options_.screenshotDir) / name).string();
+    if (std::string shot = host_->SaveScreenshot(path); !shot.empty())
+        return Stop(shot, status == kExitOk ? kExitFailure : status);
+    out_ << path << "\n";
+    return status;
+}
+
+// The flow goes first (its play controller lets go of the game screen), then the parts bound
+// into it and the interface, and the world (in the session) last, since the stage and the
+// interface remove their objects from it.
+void AppRun::TearDown() {
+    stage_.reset();
+    app_->EndFlow();
+    play_.Reset();
+    ui_.reset();
+    app_.reset();
+    desktop_.Reset();
+}
+
+}  // namespace
+
+int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
+    AppRun run(options, out, err);
+    if (std::optional<int> stopped = run.ReadCommandLineFiles()) return *stopped;
+    if (std::optional<int> stopped = run.OpenWindow()) return *stopped;
+    if (std::optional<int> stopped = run.StartSession()) return *stopped;
+    const Platform::RunResult result = run.RunFrames();
+    const int status = run.SaveLastScreenshot(result, run.EndStatus(result));
+    run.TearDown();
     return status;
 }
 

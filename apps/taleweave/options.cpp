@@ -50,7 +50,7 @@ bool StartsWithAnyCase(std::string_view text, std::string_view prefix) {
 std::string ServerUrlProblem(std::string_view url) {
     const bool secure = StartsWithAnyCase(url, "https://");
     const bool plain = StartsWithAnyCase(url, "http://");
-    const std::string quoted = "\"" + std::string(url) + "\"";
+    const std::string quoted = '"' + std::string(url) + '"';
     const std::string wanted =
         "an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), such as "
         "http://127.0.0.1:8080";

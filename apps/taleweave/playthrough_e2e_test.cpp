@@ -329,6 +329,9 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
         dir_ / "next.log");
     ASSERT_EQ(next.Wait(kRunLimit), 0) << next.Log();
     EXPECT_EQ(CountOf(next.Log(), "The last run ended in a crash: signal 11 (SIGSEGV); notes: "), 1u) << next.Log();
+    // The app exports no symbols: its own symbol table names the frames of its stack.
+    EXPECT_NE(next.Log().find("The crashed run's stack:\n#0 "), std::string::npos) << next.Log();
+    EXPECT_NE(next.Log().find("] main+0x"), std::string::npos) << next.Log();
     EXPECT_FALSE(fs::exists(data / "data" / "crash" / "crash.txt"));
     EXPECT_EQ(ReadText(data / "data" / "crash" / "crash.reported.txt"), report);
     ChildProcess third(App("wait frames 2\n", "third", data, dir_ / "shots", true), dir_ / "third.log");

@@ -574,8 +574,9 @@ public:
 private:
     FieldInfo& Add(std::string_view name, const TypeInfo& type) {
         FieldInfo& field = draft_.fields.emplace_back();
-        field.name_ = name;
-        field.wireKey_ = name;
+        // Built, then moved in: GCC 12 at -O3 warns falsely about a view assigned to a string.
+        field.name_ = std::string(name);
+        field.wireKey_ = field.name_;
         field.type_ = &type;
         return field;
     }

@@ -281,7 +281,7 @@ std::string Host::State::Open(const HostOptions& options, bool offscreen) {
         place = PlaceWindow(options.width, options.height);
         if (place.usable.w > 0) {
             const auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
-            const auto at = [](int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+            const auto at = [](int x, int y) { return '(' + std::to_string(x) + ", " + std::to_string(y) + ')'; };
             log->Info("host: a " + size(place.width, place.height) + " window at " + at(place.x, place.y) +
                       " in the display's usable area, " + size(place.usable.w, place.usable.h) + " at " +
                       at(place.usable.x, place.usable.y) +

@@ -212,7 +212,7 @@ bool ScriptRunner::Aim(const ScriptStep& step) {
     tapX_ = object->CenterX();
     tapY_ = object->CenterY();
     if (!object->tappable) {
-        const std::string at = "(" + Seconds(tapX_) + ", " + Seconds(tapY_) + ")";
+        const std::string at = '(' + Seconds(tapX_) + ", " + Seconds(tapY_) + ')';
         Fail(step, cannot + (object->hitPath.empty()
                                  ? "nothing takes a tap at its centre " + at
                                  : "a tap at its centre " + at + " reaches " + Quoted(object->hitPath) + " instead"));

@@ -32,7 +32,7 @@ std::string Number(float value) {
     return text;
 }
 
-std::string Point(float x, float y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
+std::string Point(float x, float y) { return '(' + Number(x) + ", " + Number(y) + ')'; }
 
 std::string Box(const Rect& r) { return Point(r.x, r.y) + " " + Number(r.width) + "x" + Number(r.height); }
 

@@ -67,7 +67,7 @@ Attribute FindAttribute(std::string_view tag, std::string_view name) {
 }
 
 bool IsTagStart(std::string_view text, size_t at, std::string_view element) {
-    if (text.substr(at, element.size() + 1) != std::string("<") + std::string(element)) return false;
+    if (text.substr(at, element.size() + 1) != '<' + std::string(element)) return false;
     size_t next = at + element.size() + 1;
     return next < text.size() && (text[next] == ' ' || text[next] == '/' || text[next] == '>' || text[next] == '\t' ||
                                   text[next] == '\n' || text[next] == '\r');

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/flow/commerce/commerce_host.h"
@@ -16,7 +17,7 @@ namespace Taleweave::App::Commerce::Testing {
 
 struct Journal {
     std::vector<std::string> events;
-    void Add(std::string e) { events.push_back(std::move(e)); }
+    void Add(std::string_view e) { events.emplace_back(e); }
     bool Has(const std::string& e) const;
     // Position of the first event equal to e, or -1.
     int IndexOf(const std::string& e) const;

@@ -13,14 +13,21 @@ constexpr size_t kMaxVertices = std::numeric_limits<std::uint16_t>::max();
 }  // namespace
 
 std::string SkeletonMesh::DescribeProblems(std::uint32_t problems) {
-    std::string text;
-    auto add = [&text](const char* what) {
-        if (!text.empty()) text += "; ";
-        text += what;
+    struct Problem {
+        std::uint32_t flag;
+        std::string_view text;
     };
-    if ((problems & KNestedClipping) != 0) add("a clipping attachment inside another's range (not clipped by it)");
-    if ((problems & KBadClipPolygon) != 0) add("a clipping polygon without area or crossing itself (clips nothing)");
-    if ((problems & KVertexLimit) != 0) add("more than 65535 vertices (the slots past them are left out)");
+    static constexpr Problem kProblems[] = {
+        {KNestedClipping, "a clipping attachment inside another's range (not clipped by it)"},
+        {KBadClipPolygon, "a clipping polygon without area or crossing itself (clips nothing)"},
+        {KVertexLimit, "more than 65535 vertices (the slots past them are left out)"},
+    };
+    std::string text;
+    for (const Problem& problem : kProblems) {
+        if ((problems & problem.flag) == 0) continue;
+        if (!text.empty()) text += "; ";
+        text += problem.text;
+    }
     return text;
 }
 

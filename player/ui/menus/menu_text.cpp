@@ -82,7 +82,8 @@ std::string FormatMegabytes(int32_t kilobytes) {
     const auto whole = static_cast<long long>(rounded);
     const long long units = whole / 100;
     const long long frac = std::llabs(whole % 100);
-    std::string out = (whole < 0 && units == 0 ? "-" : "") + std::to_string(units);
+    // Between -1 MB and 0 the whole part is 0: its sign is written by hand.
+    std::string out = whole < 0 && units == 0 ? std::string("-0") : std::to_string(units);
     if (frac != 0) {
         out.push_back('.');
         out.push_back(static_cast<char>('0' + frac / 10));
