@@ -2,7 +2,8 @@
 """Draws the demo's pictures at the size the scenes show them (one pixel a scene unit):
 sky.png (1080x1920, the dusk sky), sun.png (240x240), clouds.png (1080x240, a band that
 wraps from its right edge to its left one as it scrolls), hero.png (400x800, the reader's
-figure in a blue festival robe) and drum.png (480x400, the stage's drum). Plain Python, no
+figure in a blue festival robe), drum.png (480x400, the stage's drum) and lantern.png (96x128,
+a lit paper lantern, the sprite of the festival show the build makes). Plain Python, no
 packages; run it after changing a picture here, then make_media.sh for sky.webp."""
 
 import math
@@ -299,7 +300,34 @@ def drum():
     c.save("drum.png")
 
 
+def lantern():
+    """A lit paper lantern with a warm glow, the festival show's sprite (content/CMakeLists.txt
+    makes the show from it)."""
+    w, h = 96, 128
+    c = Canvas(w, h)
+    cx, cy = w / 2.0, 66.0
+
+    def glow(x, y):
+        d = math.hypot((x - cx) / 46.0, (y - cy) / 58.0)
+        return 0.45 * (1.0 - smooth(0.5, 1.0, d))
+    c.paint(glow, (255, 190, 110, 1.0))
+    c.paint(polygon([(cx - 1.5, 0), (cx + 1.5, 0), (cx + 1.5, 24), (cx - 1.5, 24)]), (60, 40, 30, 1.0), (0, 0, w, 26))
+    c.paint(ellipse(cx, cy, 30, 38), (232, 88, 52, 1.0), (cx - 32, cy - 40, cx + 32, cy + 40))
+    c.paint(ellipse(cx - 6, cy - 6, 16, 24), (255, 178, 96, 0.8), (cx - 24, cy - 32, cx + 12, cy + 20))
+    for dx in (-18, 0, 18):
+        def rib(x, y, dx=dx):
+            inner = ellipse(cx, cy, 30, 38)(x, y)
+            curve = cx + dx * math.sqrt(max(0.0, 1.0 - ((y - cy) / 38.0) ** 2))
+            return min(inner, edge(abs(x - curve) - 0.8))
+        c.paint(rib, (170, 50, 36, 0.7), (cx - 30, cy - 38, cx + 30, cy + 38))
+    for y in (cy - 38, cy + 36):
+        c.paint(polygon([(cx - 14, y - 4), (cx + 14, y - 4), (cx + 14, y + 4), (cx - 14, y + 4)]), (50, 34, 30, 1.0),
+                (cx - 16, y - 6, cx + 16, y + 6))
+    c.paint(capsule(cx, cy + 40, cx, h - 6, 2.0), (240, 190, 80, 1.0), (cx - 4, cy + 38, cx + 4, h))
+    c.save("lantern.png")
+
+
 if __name__ == "__main__":
-    makers = {"sky": sky, "sun": sun, "clouds": clouds, "hero": hero, "drum": drum}
+    makers = {"sky": sky, "sun": sun, "clouds": clouds, "hero": hero, "drum": drum, "lantern": lantern}
     for name in sys.argv[1:] or makers:
         makers[name]()
