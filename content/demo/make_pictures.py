@@ -327,7 +327,170 @@ def lantern():
     c.save("lantern.png")
 
 
+class Atlas:
+    """A texture atlas page: regions painted one by one into a canvas of their own, then
+    placed at their place on the page."""
+
+    def __init__(self, width, height):
+        self.page = Canvas(width, height)
+
+    def place(self, region, x, y):
+        for row in range(region.height):
+            for col in range(region.width):
+                self.page.px[(y + row) * self.page.width + x + col] = list(region.px[row * region.width + col])
+
+    def save(self, name):
+        self.page.save(name)
+
+
+def turned(world, turn):
+    """The region a skeleton's bone shows upright in the world: `world` drawn as it stands,
+    turned so that the region's width runs along the bone. turn "up": the bone points up (the
+    region's right edge at the top, its top edge at the left); "down": the bone points down
+    (its left edge at the top, its top edge at the right)."""
+    out = Canvas(world.height, world.width)
+    for v in range(out.height):
+        for u in range(out.width):
+            if turn == "up":
+                src = world.px[(world.height - 1 - u) * world.width + v]
+            else:
+                src = world.px[u * world.width + (world.width - 1 - v)]
+            out.px[v * out.width + u] = list(src)
+    return out
+
+
+def knight():
+    """The knight's DragonBones pages at the size the scenes show them: hero_tex.png (a blue
+    tabard over mail, a steel helmet round his face with a brow band, eyes open, closed and happy, a smile and a
+    frown, an arm) and hero_winter_tex.png (the green winter coat and its sleeve). The regions
+    are those of hero_tex.json and hero_winter_tex.json."""
+    steel, steel_dark, steel_light = (170, 180, 196, 1.0), (104, 112, 130, 1.0), (222, 228, 238, 1.0)
+    blue, blue_dark, gold = (48, 96, 192, 1.0), (34, 70, 150, 1.0), (232, 190, 80, 1.0)
+    skin, boots = (255, 220, 180, 1.0), (70, 50, 40, 1.0)
+    page = Atlas(384, 384)
+    # The body, 120 x 180: mail legs and boots under a tabard with a lion's gold crest.
+    body = Canvas(120, 180)
+    for x in (38, 82):
+        body.paint(polygon([(x - 17, 120), (x + 17, 120), (x + 16, 168), (x - 16, 168)]), steel_dark, (x - 20, 118, x + 20, 170))
+        body.paint(polygon([(x - 19, 160), (x + 19, 160), (x + 21, 180), (x - 21, 180)]), boots, (x - 23, 158, x + 23, 180))
+    body.paint(polygon([(14, 0), (106, 0), (112, 138), (8, 138)]), steel, (6, 0, 114, 140))
+    body.paint(polygon([(24, 0), (96, 0), (100, 150), (60, 160), (20, 150)]), blue, (18, 0, 102, 162))
+    body.paint(polygon([(24, 0), (30, 0), (26, 150), (20, 150)]), blue_dark, (18, 0, 32, 152))
+    body.paint(polygon([(8, 92), (112, 92), (112, 104), (8, 104)]), (92, 60, 40, 1.0), (6, 90, 114, 106))
+    body.paint(polygon([(54, 92), (66, 92), (66, 104), (54, 104)]), gold, (52, 90, 68, 106))
+    body.paint(ellipse(60, 50, 20, 22), gold, (38, 26, 82, 74))
+    body.paint(ellipse(60, 50, 13, 15), blue, (45, 33, 75, 67))
+    body.paint(polygon([(60, 38), (68, 54), (60, 64), (52, 54)]), gold, (50, 36, 70, 66))
+    page.place(body, 0, 0)
+    # The head, 108 x 108: the face inside a round helmet with a nose guard and cheek plates.
+    head = Canvas(108, 108)
+    head.paint(ellipse(54, 56, 52, 52), steel, (0, 2, 108, 108))
+    head.paint(ellipse(54, 62, 37, 42), skin, (15, 18, 93, 106))
+    head.paint(polygon([(8, 18), (100, 18), (100, 27), (8, 27)]), steel_dark, (6, 16, 102, 29))
+    head.paint(ellipse(40, 10, 22, 6), steel_light, (16, 2, 64, 18))
+    for x in (14, 94):
+        head.paint(ellipse(x, 22, 3, 3), steel_light, (x - 4, 18, x + 4, 26))
+    page.place(head, 120, 0)
+    # The eyes (60 x 24, 60 x 12, 60 x 18) and the mouths (48 x 18).
+    open_eyes = Canvas(60, 24)
+    for x in (15, 45):
+        open_eyes.paint(ellipse(x, 12, 6, 8), (32, 32, 32, 1.0), (x - 8, 2, x + 8, 22))
+        open_eyes.paint(ellipse(x + 2, 9, 2, 2.5), (255, 255, 255, 1.0), (x - 1, 5, x + 5, 13))
+    page.place(open_eyes, 228, 0)
+    closed = Canvas(60, 12)
+    for x in (15, 45):
+        closed.paint(capsule(x - 7, 6, x + 7, 6, 2.2), (96, 96, 96, 1.0), (x - 10, 2, x + 10, 10))
+    page.place(closed, 228, 24)
+    happy = Canvas(60, 18)
+    for x in (15, 45):
+        def arc(px, py, x=x):
+            d = math.hypot(px - x, py - 14) - 9
+            return edge(abs(d) - 2.6) if py < 14 else 0.0
+        happy.paint(arc, (128, 64, 32, 1.0))
+    page.place(happy, 228, 36)
+    smile = Canvas(48, 18)
+    smile.paint(lambda px, py: edge(abs(math.hypot(px - 24, py + 2) - 14) - 2.5) if py > 6 else 0.0, (224, 32, 32, 1.0))
+    page.place(smile, 288, 0)
+    frown = Canvas(48, 18)
+    frown.paint(lambda px, py: edge(abs(math.hypot(px - 24, py - 24) - 14) - 2.5) if py < 14 else 0.0, (128, 16, 16, 1.0))
+    page.place(frown, 288, 18)
+    # The arm, 36 x 120: the tabard's sleeve, a steel vambrace and a gauntlet.
+    arm = Canvas(36, 120)
+    arm.paint(polygon([(4, 0), (32, 0), (30, 58), (6, 58)]), blue, (2, 0, 34, 60))
+    arm.paint(polygon([(6, 56), (30, 56), (29, 96), (7, 96)]), steel, (4, 54, 32, 98))
+    arm.paint(polygon([(6, 56), (30, 56), (30, 62), (6, 62)]), steel_light, (4, 54, 32, 64))
+    arm.paint(ellipse(18, 106, 12, 13), steel_dark, (4, 92, 32, 120))
+    page.place(arm, 0, 180)
+    page.save("hero_tex.png")
+
+    green, green_dark, fur = (32, 96, 48, 1.0), (22, 70, 36, 1.0), (240, 236, 226, 1.0)
+    winter = Atlas(192, 192)
+    coat = Canvas(120, 180)
+    coat.paint(polygon([(12, 0), (108, 0), (116, 168), (4, 168)]), green, (2, 0, 118, 170))
+    coat.paint(polygon([(4, 160), (116, 160), (118, 178), (2, 178)]), fur, (0, 158, 120, 180))
+    coat.paint(ellipse(60, 4, 40, 12), fur, (18, 0, 102, 18))
+    for y in (40, 70, 100, 130):
+        for x in (34, 86):
+            coat.paint(ellipse(x, y, 4, 4), (200, 170, 90, 1.0), (x - 6, y - 6, x + 6, y + 6))
+    coat.paint(polygon([(58, 14), (62, 14), (62, 160), (58, 160)]), green_dark, (56, 12, 64, 162))
+    winter.place(coat, 0, 0)
+    sleeve = Canvas(36, 120)
+    sleeve.paint(polygon([(3, 0), (33, 0), (31, 100), (5, 100)]), green, (1, 0, 35, 102))
+    sleeve.paint(polygon([(3, 92), (33, 92), (33, 106), (3, 106)]), fur, (1, 90, 35, 108))
+    sleeve.paint(ellipse(18, 110, 11, 9), (150, 40, 40, 1.0), (5, 100, 31, 120))
+    winter.place(sleeve, 132, 0)
+    winter.save("hero_winter_tex.png")
+
+
+def dancer():
+    """The dancer Mira's Spine page (dancer.png, the regions of dancer.atlas) at the size the
+    scene shows her: legs, her day and night tops, her head, an arm and her sleeve's ribbon.
+    Each part is drawn as it stands in the world and turned along its bone."""
+    skin, navy = (220, 180, 140, 1.0), (40, 50, 110, 1.0)
+    page = Atlas(512, 512)
+    # A leg, 60 wide and 300 long in the world, hip at the top: leggings and a slipper.
+    leg = Canvas(60, 300)
+    leg.paint(polygon([(6, 0), (54, 0), (46, 270), (14, 270)]), navy, (4, 0, 56, 272))
+    leg.paint(ellipse(30, 282, 22, 14), (170, 50, 60, 1.0), (6, 266, 54, 298))
+    page.place(turned(leg, "down"), 0, 0)
+    # The tops, 170 wide and 260 tall, waist at the bottom: a fitted top with a sash.
+    for i, (top, trim) in enumerate([((235, 140, 40, 1.0), (250, 210, 110, 1.0)), ((120, 60, 170, 1.0), (220, 190, 240, 1.0))]):
+        torso = Canvas(170, 260)
+        torso.paint(polygon([(20, 16), (150, 16), (132, 130), (138, 250), (32, 250), (38, 130)]), top, (18, 14, 152, 252))
+        torso.paint(ellipse(85, 12, 30, 18), skin, (53, 0, 117, 32))
+        torso.paint(lambda x, y: edge(abs(math.hypot(x - 85, y - 4) - 32) - 3.0) if y > 10 else 0.0, trim, (48, 8, 122, 40))
+        torso.paint(polygon([(32, 222), (138, 222), (139, 240), (31, 240)]), trim, (29, 220, 141, 242))
+        page.place(turned(torso, "up"), 0, 64 + i * 176)
+    # The head, 150 x 150: her face, dark hair with a bun and a flower, and a smile.
+    head = Canvas(150, 150)
+    hair = (48, 30, 34, 1.0)
+    head.paint(ellipse(75, 26, 26, 24), hair, (47, 0, 103, 52))
+    head.paint(ellipse(75, 80, 52, 56), hair, (21, 22, 129, 138))
+    head.paint(ellipse(75, 88, 44, 48), (245, 205, 175, 1.0), (29, 38, 121, 138))
+    head.paint(ellipse(75, 54, 46, 20), hair, (27, 32, 123, 76))
+    head.paint(ellipse(112, 34, 12, 12), (240, 110, 140, 1.0), (98, 20, 126, 48))
+    head.paint(ellipse(112, 34, 4, 4), (255, 230, 120, 1.0), (106, 28, 118, 40))
+    for x in (58, 92):
+        head.paint(ellipse(x, 90, 5, 7), (44, 34, 36, 1.0), (x - 7, 81, x + 7, 99))
+        head.paint(ellipse(x, 106, 9, 5), (236, 150, 140, 0.5), (x - 11, 99, x + 11, 113))
+    head.paint(lambda x, y: edge(abs(math.hypot(x - 75, y - 100) - 14) - 1.8) if y > 108 else 0.0, (170, 70, 70, 1.0),
+               (58, 104, 92, 118))
+    page.place(turned(head, "up"), 264, 64)
+    # The arm, 130 long and 44 wide, shoulder at the left: a bare arm, a bangle and a hand.
+    arm = Canvas(130, 44)
+    arm.paint(capsule(10, 22, 108, 22, 15), skin, (0, 4, 126, 40))
+    arm.paint(ellipse(114, 22, 15, 13), skin, (98, 8, 130, 36))
+    arm.paint(polygon([(86, 6), (94, 6), (94, 38), (86, 38)]), (232, 190, 80, 1.0), (84, 4, 96, 40))
+    page.place(arm, 264, 220)
+    # The sleeve's ribbon, stored turned a quarter in the page (24 x 72).
+    ribbon = Canvas(24, 72)
+    ribbon.paint(lambda x, y: 0.7 + 0.3 * math.sin(y / 9.0), (60, 170, 110, 1.0), (2, 0, 22, 72))
+    page.place(ribbon, 420, 220)
+    page.save("dancer.png")
+
+
 if __name__ == "__main__":
-    makers = {"sky": sky, "sun": sun, "clouds": clouds, "hero": hero, "drum": drum, "lantern": lantern}
+    makers = {"sky": sky, "sun": sun, "clouds": clouds, "hero": hero, "drum": drum, "lantern": lantern,
+              "knight": knight, "dancer": dancer}
     for name in sys.argv[1:] or makers:
         makers[name]()
