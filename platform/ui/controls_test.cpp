@@ -575,6 +575,9 @@ TEST_F(ControlsTest, ScreenCheckATextOfTheSceneUnderTheCanvasesMustNotBeHiddenEi
          {sky, {"scene/caption", {150, 200, 80, 20}, 1.0f, "Mira"}, {"scene/haze", {100, 190, 200, 40}, 0.3f, {}}},
          nullptr},
         {"the scene's pictures under the box's line", {sky, {"scene/figure", {0, 40, 200, 200}, 1.0f, {}}}, nullptr},
+        {"a film over the whole screen, drawn after the caption",
+         {sky, {"scene/caption", {150, 200, 80, 20}, 1.0f, "Mira"}, {"scene/film", {0, 0, 400, 300}, 1.0f, {}}},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

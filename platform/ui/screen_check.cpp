@@ -299,7 +299,8 @@ private:
     // the whole screen (a modal's backdrop, a screen over the story) is drawn between them: the
     // covering is then meant. Faint pictures (under half opaque) let the text show through.
     // What the world draws under its canvases (the story's scene) comes first, in its own
-    // order: its texts are looked at as well, and its pictures may hide them.
+    // order: its texts are looked at as well, and its pictures may hide them (one over the
+    // whole screen is such a layer too).
     void CheckCoveredTexts(const std::vector<Canvas*>& canvases) {
         struct Drawn {
             Graphic* graphic;                         // none: drawn under the canvases
@@ -316,12 +317,17 @@ private:
                            std::make_move_iterator(listed.end()));
         }
         std::vector<Drawn> drawn;
+        std::vector<size_t> layers;  // indices in `drawn` of layers over the whole screen
         for (const IScreenDrawings::Drawing& drawing : outside) {
             if (drawing.text && drawing.text->empty()) continue;
             const Rect shown = Intersect(drawing.rect, screen_);
-            if (!Empty(shown)) drawn.push_back({nullptr, &drawing, shown});
+            if (Empty(shown)) continue;
+            // A picture of the scene over the whole screen (a film played over everything) is
+            // such a layer too.
+            if (!drawing.text && drawing.alpha >= 0.5f && Contains(drawing.rect, screen_))
+                layers.push_back(drawn.size());
+            drawn.push_back({nullptr, &drawing, shown});
         }
-        std::vector<size_t> layers;  // indices in `drawn` of layers over the whole screen
         for (Canvas* canvas : canvases) {
             for (const DrawEntry& entry : canvas->DrawList()) {
                 Graphic* graphic = entry.graphic.Get();

@@ -12,7 +12,8 @@
 //     over a row), unless a layer over the whole screen is drawn between them; pictures under
 //     half opaque let it show through. The pictures and texts a world draws under its
 //     canvases (the story's scene, listed by its IScreenDrawings) count too: a scene's text
-//     that a canvas or a later scene picture hides in part is a problem as well.
+//     that a canvas or a later scene picture hides in part is a problem as well, and a scene
+//     picture over the whole screen (a closing film) is a layer that covers on purpose.
 // Shown means active in the hierarchy under an enabled root canvas, not scrolled out of a mask,
 // and, for a control, not behind a layer that covers the whole screen: a press that lands on
 // such a layer (a modal's backdrop, a screen's background, the loading screen) finds the
