@@ -433,7 +433,9 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
 
 TEST(PixelBuffers, EverySizeHoldsWhatIsWrittenAndZeroingStillZeroes) {
     // Small buffers come from the heap; from kMidPixelBuffer on each is a mapping of its own,
-    // and below kLargePixelBuffer the last one freed serves the next of its size.
+    // and below kLargePixelBuffer the last one freed serves the next of its size: the second
+    // round of those sizes gets the kept one. The copy is taken once a size (a byte at a time
+    // in an unoptimised build, it is what makes this test slow).
     const std::size_t sizes[] = {0,
                                  1,
                                  4096,
@@ -445,16 +447,19 @@ TEST(PixelBuffers, EverySizeHoldsWhatIsWrittenAndZeroingStillZeroes) {
     auto pattern = [](std::size_t at) { return static_cast<std::uint8_t>(at * 31 + at / 4096); };
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(size);
-        for (int round = 0; round < 2; ++round) {
+        const int rounds = size < kLargePixelBuffer ? 2 : 1;
+        for (int round = 0; round < rounds; ++round) {
             PixelBytes bytes;
             bytes.resize(size);
             for (std::size_t at = 0; at < size; at += 4093) bytes[at] = pattern(at);
             if (size > 0) bytes[size - 1] = pattern(size - 1);
-            PixelBytes copy = bytes;
+            PixelBytes copy = round == 0 ? bytes : PixelBytes();
             bytes.resize(size + kMidPixelBuffer);  // growth moves it, possibly across a threshold
             for (std::size_t at = 0; at < size; at += 4093) {
                 ASSERT_EQ(bytes[at], pattern(at));
-                ASSERT_EQ(copy[at], pattern(at));
+                if (round == 0) {
+                    ASSERT_EQ(copy[at], pattern(at));
+                }
             }
             if (size > 0) {
                 EXPECT_EQ(bytes[size - 1], pattern(size - 1));

@@ -187,8 +187,10 @@ function(tw_test name)
       set(filter "--gtest_filter=${CMAKE_MATCH_2}")
     endif()
     add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 ${filter})
+    # TW_TEST_TIMEOUT: the program's waits for its children end within its limit
+    # (tools/testing/child_process.h).
     set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+      ENVIRONMENT "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata;TW_TEST_TIMEOUT=${ARG_TIMEOUT}")
   endforeach()
 endfunction()
 
@@ -266,7 +268,22 @@ if(TW_SPLIT_DWARF)
   # gold's index replaces the name tables split DWARF puts into every executable. The debug
   # sections are compressed in objects, .dwo files and executables (gdb reads them as they are).
   add_compile_options("$<$<CONFIG:Debug,RelWithDebInfo>:-gz>")
-  add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=gold;-Wl,--gdb-index;-Wl,--compress-debug-sections=zlib>")
+  # clang's driver hands the linker the sanitizer runtime's list of symbols to export
+  # (--dynamic-list=libclang_rt.asan-*.a.syms), hidden ones among them (__asan_check_*,
+  # __asan_extra_spill_area): gold warns about each of them in every link ("Cannot export
+  # local symbol '__asan_...'", some 130 lines an executable), lld leaves them unexported
+  # without a word and writes the same index. So the sanitizer build links with lld, where
+  # there is one.
+  set(TW_LINKER gold)
+  if(TW_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    find_program(TW_LLD ld.lld)
+    if(TW_LLD)
+      set(TW_LINKER lld)
+    else()
+      message(STATUS "No ld.lld: the sanitizer build links with gold, which warns about the runtime's hidden symbols")
+    endif()
+  endif()
+  add_link_options("$<$<CONFIG:Debug,RelWithDebInfo>:-fuse-ld=${TW_LINKER};-Wl,--gdb-index;-Wl,--compress-debug-sections=zlib>")
 endif()
 
 if(TW_SLIM)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The screen walk: runs the app against the local test server through the walks of
-# scripts/walk/*.input, in English and in Japanese, headless (540x960) and in a window under
-# Xvfb on displays of 1280x720 and 720x1280. Each walk's "check" steps test every screen a
+# scripts/walk/*.input, in English and in Japanese, headless (540x960) and in windows of
+# 1280x720 and 720x1280 under Xvfb on displays of those sizes (the app's portrait picture
+# between black bars). Each walk's "check" steps test every screen a
 # reader meets there (every shown button takes a tap at its centre, every shown text fits its
 # rectangle and nothing drawn over it hides it) and save it; the screenshots go to BUILD/screen-walk/<shape>-<language>/<walk>/.
 # A walk's "# server: ARGS" line gives the test server ARGS (faults), and its "# expect status:
 # N" line the app's exit status the walk ends with (default 0: a walk that ends on an error
 # screen on purpose expects 4), and its "# services: FILE" line a service configuration of its
 # own (FILE in scripts/walk/; other walks run with the built-in defaults). Fails with the app's
-# one line for each walk that fails. Builds nothing: BUILD (default build/dev) must hold the
-# app, the test server and the demo drama.
+# one line for each walk that fails, and at once (status 2) on an unknown shape, language or
+# walk; an interrupted walk stops there (status 130 or 143). Builds nothing: BUILD (default
+# build/dev) must hold the app, the test server and the demo drama.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 usage() {
@@ -19,8 +21,18 @@ Usage: scripts/walk.sh [--build DIR] [--shape headless|1280x720|720x1280] [--lan
 
 Walks every screen of the app in every language and window shape (or only those named) and
 writes a screenshot of each into DIR/screen-walk/. DIR is the build folder (default
-build/dev). The window shapes need xvfb-run. Exit status 0 when every walk passes.
+build/dev). The window shapes need xvfb-run. NAME is a walk of scripts/walk/ (NAME.input).
+Exit status 0 when every walk passes, 1 when one fails, 2 for a bad argument.
 TEXT
+}
+# Fails on a bad argument with one line.
+refuse() {
+  echo "walk.sh: $1 (see --help)" >&2
+  exit 2
+}
+# Refuses option $1 without a value ($2).
+need_value() {
+  [ $# -ge 2 ] && [ -n "$2" ] || refuse "$1 needs a value"
 }
 build=build/dev
 walk_seconds=300
@@ -30,12 +42,30 @@ walks=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
-    --build) build="${2:?--build needs a folder}"; shift 2 ;;
-    --shape) shapes+=("${2:?--shape needs a shape}"); shift 2 ;;
-    --language) languages+=("${2:?--language needs en or ja}"); shift 2 ;;
-    --walk) walks+=("${2:?--walk needs a name}"); shift 2 ;;
-    *) echo "walk.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
+    --build) need_value "$@"; build=$2; shift 2 ;;
+    --shape) need_value "$@"; shapes+=("$2"); shift 2 ;;
+    --language) need_value "$@"; languages+=("$2"); shift 2 ;;
+    --walk) need_value "$@"; walks+=("$2"); shift 2 ;;
+    *) refuse "unknown argument $1" ;;
   esac
+done
+for shape in ${shapes[@]+"${shapes[@]}"}; do
+  case "$shape" in
+    headless|1280x720|720x1280) ;;
+    *) refuse "unknown shape $shape: headless, 1280x720 or 720x1280" ;;
+  esac
+done
+for language in ${languages[@]+"${languages[@]}"}; do
+  case "$language" in
+    en|ja) ;;
+    *) refuse "unknown language $language: en or ja" ;;
+  esac
+done
+for name in ${walks[@]+"${walks[@]}"}; do
+  if [[ "$name" == */* ]] || [ ! -f "scripts/walk/$name.input" ]; then
+    known=$(cd scripts/walk && ls -- *.input | sed 's/\.input$//' | tr '\n' ' ')
+    refuse "unknown walk $name (no scripts/walk/$name.input); the walks: ${known% }"
+  fi
 done
 [ ${#shapes[@]} -gt 0 ] || shapes=(headless 1280x720 720x1280)
 [ ${#languages[@]} -gt 0 ] || languages=(en ja)
@@ -47,6 +77,10 @@ testserver="$build/tools/testserver/testserver"
 for program in "$app" "$testserver"; do
   [ -x "$program" ] || { echo "walk.sh: $program is missing; build first" >&2; exit 1; }
 done
+# Under CTest (TW_TEST_TIMEOUT: the test's limit in seconds) the walks end within what is left
+# of it, so that one that hangs is reported here rather than cut off by CTest.
+ends_by=""
+[ -n "${TW_TEST_TIMEOUT:-}" ] && ends_by=$((SECONDS + TW_TEST_TIMEOUT - 30))
 out="$build/screen-walk"
 work=$(mktemp -d)
 server=""
@@ -55,6 +89,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# An interrupted walk goes no further and never passes.
+trap 'echo "walk.sh: interrupted" >&2; exit 130' INT
+trap 'echo "walk.sh: interrupted" >&2; exit 143' TERM
 
 # Runs one walk: shape, language, walk name.
 walk() {
@@ -62,7 +99,9 @@ walk() {
   local index=0
   [ "$language" = ja ] && index=1
   local script="$work/$name-$language.input"
-  sed "s/@LANGUAGE@/$index/g" "scripts/walk/$name.input" >"$script"
+  # (Called as "walk ... || failed=1", in which bash does not stop at a failed command: each
+  # step that can fail says so itself.)
+  sed "s/@LANGUAGE@/$index/g" "scripts/walk/$name.input" >"$script" || return 1
   local serverArgs expected
   serverArgs=$(sed -n 's/^# server: //p' "scripts/walk/$name.input" | head -n 1)
   expected=$(sed -n 's/^# expect status: //p' "scripts/walk/$name.input" | head -n 1)
@@ -72,7 +111,7 @@ walk() {
   # The app reads its service configuration only from a file of the user's own, mode 0600.
   local environment=(env -u TW_SERVICE_CONFIG)
   if [ -n "$services" ]; then
-    install -m 600 "scripts/walk/$services" "$work/services.json"
+    install -m 600 "scripts/walk/$services" "$work/services.json" || return 1
     environment=(env "TW_SERVICE_CONFIG=$work/services.json")
   fi
   local log="$work/server.log" url="" attempt
@@ -107,22 +146,34 @@ walk() {
   rm -rf "$shots" "$work/data"
   local status=0
   # A walk that hangs fails after its time (a step's own waits end far sooner).
-  local limit=(timeout --kill-after=10 "$walk_seconds")
+  local seconds=$walk_seconds
+  if [ -n "$ends_by" ] && [ $((ends_by - SECONDS)) -lt "$seconds" ]; then
+    seconds=$((ends_by - SECONDS))
+    if [ "$seconds" -le 0 ]; then
+      kill "$server" 2>/dev/null || true
+      wait "$server" 2>/dev/null || true
+      server=""
+      echo "walk.sh: $shape $language $name: no time is left of the test's $TW_TEST_TIMEOUT s" >&2
+      return 1
+    fi
+  fi
+  local limit=(timeout --kill-after=10 "$seconds")
   if [ "$shape" = headless ]; then
     "${limit[@]}" "${environment[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   else
     # An authority file of our own (xvfb-run then keeps no folder of its own to clean up), and a
     # display number from a place of our own, away from the other runs that start at 99: one
-    # place for landscape windows and one for portrait ones, whose walks may run at once.
+    # place for landscape windows and one for portrait ones, whose walks may run at once. The
+    # window is the display's size.
     : >"$work/xauthority"
     local first=200
     [ "${shape%x*}" -lt "${shape#*x}" ] && first=550
     "${limit[@]}" "${environment[@]}" xvfb-run -a -n $((first + RANDOM % 350)) -f "$work/xauthority" -s "-screen 0 ${shape}x24" \
-      "$app" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+      "$app" --size "$shape" --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   fi
-  [ "$status" -eq 124 ] && echo "walk.sh: $shape $language $name took more than $walk_seconds s" >&2
+  [ "$status" -eq 124 ] && echo "walk.sh: $shape $language $name took more than $seconds s" >&2
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   server=""

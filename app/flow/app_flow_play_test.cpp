@@ -545,6 +545,7 @@ TEST_F(PlayFlowTest, ChapterEndGivesTheBonusThenTheEndScreenAndContinuePlaysTheN
     progress_.next = Save("e1", "c2");
     StartOn(0);
     ASSERT_TRUE(Player::Engine::IsPlaying());
+    screen_.calls.clear();  // the season chosen at the start closed the (empty) in-game modals
     Story().OnChapterEnd("k3");
     EXPECT_EQ(progress_.calls.back(), "end:e1/c1/k3");
     EXPECT_TRUE(ui_.Contains("episodeBonus:2/5"));
@@ -591,6 +592,47 @@ TEST_F(PlayFlowTest, ChapterEndGivesTheBonusThenTheEndScreenAndContinuePlaysTheN
     EXPECT_EQ(Count(ui_.calls, "check:"), 0);
     EXPECT_EQ(progress_.calls.back(), "reset:e2/c3/k3");
     EXPECT_EQ(PositionOf(Stored()), "e1/c1/-");
+}
+
+// The end modals wait for their caller to close them: a season chosen from the episode's end,
+// and a language changed over it, take them down with the menu's, before the next episode.
+TEST_F(PlayFlowTest, ASeasonOrLanguageChosenOverTheEpisodeEndClosesTheEndModal) {
+    struct Case {
+        std::string name;
+        std::function<void()> choose;
+    };
+    const std::vector<Case> cases = {
+        {"season",
+         [&] {
+             screen_.selectSeason();
+             EXPECT_EQ(ui_.calls.back(), "seasonSelection");
+             (*ui_.seasons)[1].onSelect();
+         }},
+        {"language", [&] { ui_.callbacks.onLanguageChanged("Deutsch"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        languages_ = {Language(1, "English"), Language(2, "Deutsch")};
+        LocalUserSettings settings = LocalUserSettings::Read();
+        settings.language = "English";  // no language list at the start
+        settings.Write();
+        Prefs().SetInt("ep_count", -1);  // the season list at the start: the first episode
+        progress_.saves["e1"] = Save("e1", "c2", "k1");
+        progress_.saves["e2"] = Save("e2", "c3");
+        ui_ = Testing::RecordingUI{};
+        screen_ = FakeGameScreen{};
+        Remake();
+        StartOn(0);
+        ASSERT_TRUE(Player::Engine::IsPlaying());
+        Story().OnChapterEnd("k3");  // c2 ends e1
+        ASSERT_EQ(screen_.calls.back(), "gameEnd:seasons");
+        screen_.calls.clear();
+        ui_.calls.clear();
+        c.choose();
+        Serve();
+        EXPECT_EQ(screen_.calls, (std::vector<std::string>{"closeModal"}));
+        EXPECT_TRUE(ui_.Contains("closeAll"));
+    }
 }
 
 TEST_F(PlayFlowTest, PremiumChoicesAreRefusedWhileTheProductsAreUnknown) {

@@ -33,11 +33,19 @@ std::string NoBreak(std::string_view text) {
 }  // namespace
 
 std::string LocalShortTime(int64_t unixSeconds) {
-    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    return LocalShortTimeAt(unixSeconds, static_cast<int64_t>(std::time(nullptr)));
+}
+
+std::string LocalShortTimeAt(int64_t unixSeconds, int64_t nowSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    const std::time_t now = static_cast<std::time_t>(nowSeconds);
     std::tm local{};
+    std::tm today{};
     localtime_r(&t, &local);
+    localtime_r(&now, &today);
+    const bool sameDay = local.tm_year == today.tm_year && local.tm_yday == today.tm_yday;
     char buffer[64];
-    size_t n = std::strftime(buffer, sizeof buffer, "%H:%M", &local);
+    size_t n = std::strftime(buffer, sizeof buffer, sameDay ? "%H:%M" : "%Y-%m-%d %H:%M", &local);
     return NoBreak(std::string_view(buffer, n));
 }
 
@@ -109,6 +117,11 @@ std::vector<std::string_view> AppFlowServices::Missing() const {
     need(preferences != nullptr, "preferences");
     need(static_cast<bool>(saveVariables), "saveVariables");
     return missing;
+}
+
+void AppFlowServices::CloseMenusAndModals() const {
+    menu.CloseAll();
+    if (gameScreen != nullptr) gameScreen->CloseModal();
 }
 
 void UseStoryEngine(AppFlowServices& services) {

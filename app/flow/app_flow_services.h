@@ -34,9 +34,12 @@ class AnalyticsService;
 class MinigameRegistry;
 class ResourceProvider;
 
-// A time of day in the local short form with every space made a no-break space.
+// A time in the local short form with every space made a no-break space: the time of day
+// ("07:00"), with its date before it ("2030-03-17 07:00") when it is not today, now being
+// `nowSeconds` (LocalShortTimeAt; LocalShortTime takes the system clock).
 using TimeFormatter = std::function<std::string(int64_t unixSeconds)>;
 std::string LocalShortTime(int64_t unixSeconds);
+std::string LocalShortTimeAt(int64_t unixSeconds, int64_t nowSeconds);
 
 // Downloads the named resources into the provider's cache: progress reports in kilobytes
 // (done, total, out of space, last), the last with `finished` true.
@@ -119,6 +122,9 @@ struct AppFlowServices {
 
     // The names of the members left unset that the flow needs; empty when it can run.
     std::vector<std::string_view> Missing() const;
+    // Takes every menu and modal down without answers: the menu's, and the in-game screen's
+    // (the chapter-end and episode-end modals wait for their caller to close them).
+    void CloseMenusAndModals() const;
 };
 
 // Binds the engine members of `services` (settings, reset, pause and the save's variables)

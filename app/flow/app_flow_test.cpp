@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/flow/analytics_service.h"
@@ -303,6 +306,25 @@ TEST_F(FlowTest, TheFreeTicketsAreClaimedWhenDueAndAPastStampWaitsHalfAMinute) {
 TEST(NoBreakTime, SpacesBecomeNoBreakSpaces) {
     std::string formatted = LocalShortTime(0);
     EXPECT_EQ(formatted.find(' '), std::string::npos);
+}
+
+// An end that is not today shows its date: "until 17:46" three days ahead would read as today.
+TEST(NoBreakTime, ATimeNotTodayCarriesItsDate) {
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> before = zone ? std::optional<std::string>(zone) : std::nullopt;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const int64_t end = 1900000000;  // 2030-03-17 17:46:40 UTC
+    EXPECT_EQ(LocalShortTimeAt(end, end - 17 * 3600), "17:46");
+    EXPECT_EQ(LocalShortTimeAt(end, end - 3 * 86400), "2030-03-17\u00A017:46");
+    EXPECT_EQ(LocalShortTimeAt(end, end + 7 * 3600), "2030-03-17\u00A017:46");  // the day after
+    EXPECT_EQ(LocalShortTimeAt(end, end - 365 * 86400), "2030-03-17\u00A017:46");
+    if (before) {
+        ::setenv("TZ", before->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 TEST(UserSettings, AFileOfAnotherTypeNameReadsAsTheSettings) {

@@ -67,7 +67,7 @@ public:
     virtual void ShowLoginBonus(int32_t tickets, int32_t rubies) = 0;
     virtual void SetOpenAppFallbackDelay(float seconds) = 0;
     virtual void SetCallbacks(MenuCallbacks callbacks) = 0;
-    // Closes every menu and modal.
+    // Closes every menu and menu modal.
     virtual void CloseAll() = 0;
     // The main menu, where the start chain hands over to the reader.
     virtual void ShowMainMenu() = 0;

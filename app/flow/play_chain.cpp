@@ -200,7 +200,7 @@ void PlayChain::OnSeasonChosen(int run, const std::string& episodeId) {
         [this, alive, run, episodeId] {
             if (alive.expired() || !run_.Current(run)) return;
             s_.loading.ShowIndicator(false);
-            s_.menu.CloseAll();
+            s_.CloseMenusAndModals();
             s_.resetEngine();
             SelectEpisode(run, episodeId);
         },
@@ -376,7 +376,7 @@ void PlayChain::PreparePlay(int run) {
         },
         [this, alive, run] {
             if (alive.expired() || !run_.Current(run)) return;
-            s_.menu.CloseAll();
+            s_.CloseMenusAndModals();
             s_.resetEngine();
             PlayFromSave(run);
         },

@@ -259,7 +259,7 @@ void StartChain::InitUI(int run, const LoginResult& result) {
         if (alive.expired() || !language || settings_.language == language) return;
         settings_.language = language;
         settings_.Write();
-        s_.menu.CloseAll();
+        s_.CloseMenusAndModals();
         s_.resetEngine();
         const int next = run_.Begin();
         s_.loading.ShowLoadingScreen(true);

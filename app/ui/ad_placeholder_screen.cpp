@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/component.h"
+#include "platform/core/input.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
@@ -60,12 +62,39 @@ PUI::Text& TopLabel(Object& parent, std::string name, float top, float height, i
     return label;
 }
 
+// The back key of a frame, taken before any other component sees it when `take` answers true
+// (the placeholder was up and is closed).
+class BackKeyGuard final : public Platform::Component {
+public:
+    explicit BackKeyGuard(std::function<bool()> take) : take_(std::move(take)) {}
+    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<BackKeyGuard>(*this); }
+    void Update() override {
+        Platform::World& world = GetWorld();
+        if (!world.Input().KeyDown(Platform::Key::kBack) || !take_ || !take_()) return;
+        Platform::InputSnapshot input = world.Input();
+        std::erase(input.keysDown, Platform::Key::kBack);
+        world.SetInput(std::move(input));
+    }
+
+private:
+    std::function<bool()> take_;
+};
+
 }  // namespace
 
 AdPlaceholderScreen::AdPlaceholderScreen(Platform::World& world, int sortingOrder) {
     PUI::Canvas& canvas = PUI::Build::MakeCanvas(world, kCanvasName, {540.0f, 960.0f},
                                                  PUI::CanvasScaler::ScaleMode::ScaleWithScreenSize, sortingOrder);
     canvas_ = &canvas.GetObject();
+    // The back key belongs to a placeholder that is up, as it does to a full-screen advert on a
+    // phone: it closes it as the close button does, and the screens below never see it. The
+    // canvas goes first among the roots, so that its guard runs before their components.
+    canvas.GetObject().SetAsFirstSibling();
+    canvas.GetObject().AddComponent<BackKeyGuard>([this, life = std::weak_ptr<int>(life_)] {
+        if (life.expired() || up_ == 0) return false;
+        OnClose();
+        return true;
+    });
     Object& root = PUI::Build::UiObject(canvas.GetObject(), "AdPlaceholder");
     PUI::RectTransform::Of(root).Stretch();
     root_ = &root;

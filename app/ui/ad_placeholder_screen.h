@@ -4,7 +4,8 @@
 // has a canvas of its own over every other layer; while a placeholder is up, a backdrop takes
 // every press and a panel says what the placeholder stands for, how many seconds are left, and
 // offers a close button (closing early is the network's business: it reports what a real one
-// would).
+// would). The back key is the placeholder's while it is up, as a full-screen advert's: it
+// closes it as the close button does, and no screen below sees it.
 //
 // Canvas "AdCanvas" (sorting 30):
 //   AdPlaceholder              active only while a placeholder is up

@@ -11,9 +11,11 @@
 #include "platform/render/render_test_support.h"
 #include "platform/services/ads_service.h"
 #include "platform/services/placeholder_ad_network.h"
+#include "platform/ui/dropdown.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/screen_check.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_script_target.h"
 #include "platform/ui/ui_test_driver.h"
@@ -156,6 +158,31 @@ TEST_F(AppUIEndToEndTest, FixedMenuLabelsShowTheirTextsInTheReadersLanguage) {
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/Shop/Tabs/TabRubies"), "Rubies");
     EXPECT_EQ(textOf("MenuCanvas/Menu/Buttons/VideoBtn/On"), "Free ticket");
     EXPECT_EQ(textOf("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"), "Language");
+}
+
+// The settings' language list opens on the reader's language, not on the first one.
+TEST_F(AppUIEndToEndTest, TheLanguageListOfTheSettingsOpensOnTheReadersLanguage) {
+    ui_->Loading().ShowLoadingScreen(false);
+    IMenuPresenter& menu = ui_->Menu();
+    std::vector<std::optional<std::string>> chosen;
+    MenuCallbacks callbacks;
+    callbacks.onLanguageChanged = [&](std::optional<std::string> language) { chosen.push_back(language); };
+    menu.SetCallbacks(callbacks);
+    LocalUserSettings settings;
+    settings.language = "日本語";
+    menu.SetSettings(settings, {"English", "日本語"});
+    menu.ShowMainMenu();
+    driver_->Step(2);
+    ASSERT_TRUE(Press("menu/main/BtnProfile"));
+    driver_->Step(2);
+    ASSERT_TRUE(Press("MenuCanvas/Menu/Screens/UserSettings/Content/BtnLanguage"));
+    driver_->Step(2);
+    auto* list = ui_->Find("menu/list")->GetComponent<Platform::UI::Dropdown>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Value(), 1);
+    EXPECT_EQ(TextAt("ModalCanvas/MenuModals/ModalList/Dropdown/Label"), "日本語");
+    ASSERT_TRUE(Press("menu/list/ok"));
+    EXPECT_EQ(chosen, std::vector<std::optional<std::string>>{"日本語"});
 }
 
 TEST_F(AppUIEndToEndTest, DownloadSizeProgressAndIndicator) {
@@ -431,6 +458,92 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     driver_->Step(2);
 }
 
+// The end modals stand their buttons in one column: the last episode's end, which has no season
+// button, leaves no gap and is shorter by that button. The house ad's panel holds its picture,
+// whatever its shape, above its OK button. The backlog's rows fill its width and its close
+// button stays clear of the list.
+TEST_F(AppUIEndToEndTest, ModalsAndTheBacklogFitWhatTheyShow) {
+    ui_->Loading().ShowLoadingScreen(false);
+    const auto rectOf = [&](const std::string& path) {
+        Platform::Object* object = driver_->Find(path);
+        std::optional<Platform::Rect> rect;
+        if (object != nullptr && object->ActiveInHierarchy()) rect = Platform::UI::ScreenRectOf(*world_, *object);
+        EXPECT_TRUE(rect.has_value()) << path;
+        return rect.value_or(Platform::Rect{});
+    };
+    const auto top = [](const Platform::Rect& r) { return r.y + r.height; };
+    const auto inside = [](const Platform::Rect& outer, const Platform::Rect& inner) {
+        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+               inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+               inner.y + inner.height <= outer.y + outer.height + 0.5f;
+    };
+    const std::string end = "GameUI/GameModals/ModalGameEnd";
+    float withSeasons = 0.0f;
+    for (const bool seasons : {true, false}) {
+        SCOPED_TRACE(seasons ? "with seasons" : "the last episode");
+        ui_->Game()->ShowGameEndModal([] {}, [] {}, seasons ? std::function<void()>([] {}) : nullptr, [] {});
+        driver_->Step(2);
+        EXPECT_EQ(Active(end + "/BtnSelectSeason"), seasons);
+        const auto episode = rectOf(end + "/BtnRestartEpisode");
+        const auto more = rectOf(end + "/BtnDramaList");
+        const float gap = episode.y - top(more);
+        if (seasons) {
+            const auto season = rectOf(end + "/BtnSelectSeason");
+            EXPECT_NEAR(episode.y - top(season), season.y - top(more), 0.5f);
+            withSeasons = rectOf(end).height;
+        } else {
+            EXPECT_GT(gap, 0.0f);
+            EXPECT_LT(gap, episode.height / 2.0f) << "a gap where the season button was";
+            EXPECT_NEAR(withSeasons - rectOf(end).height, episode.height + gap, 1.0f);
+        }
+        EXPECT_TRUE(inside(rectOf(end), more));
+        ui_->Game()->HideModals();
+        driver_->Step(2);
+    }
+
+    const std::string ad = "ModalCanvas/MenuModals/ModalAd";
+    for (const auto& [width, height] : {std::pair{400, 200}, std::pair{300, 300}, std::pair{200, 300}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ui_->MenuModals()->ShowAd(MakeTexture(Platform::Testing::SolidImage(width, height, {40, 60, 200, 255})),
+                                  [](bool) {});
+        driver_->Step(2);
+        const auto panel = rectOf(ad);
+        const auto picture = rectOf(ad + "/Image");
+        const auto ok = rectOf(ad + "/BtnOK");
+        EXPECT_NEAR(picture.height / picture.width, static_cast<float>(height) / static_cast<float>(width), 0.01f);
+        EXPECT_TRUE(inside(panel, picture));
+        EXPECT_GT(picture.y, top(ok)) << "the picture runs under the OK button";
+        EXPECT_TRUE(inside(panel, ok));
+        ASSERT_TRUE(Press(ad + "/BtnOK"));
+        driver_->Step(2);
+    }
+
+    // A long English line: its rows fill most of the list's width, none wider than a row.
+    ui_->Texts().SetI18N(TextMap{{"BUTTON_CLOSE", "Close"}});
+    ui_->Backlog()->SetVisible(true);
+    ui_->Backlog()->SetText(
+        "Mira: The lanterns are lit at last, and the whole square hums with music while the dancers gather "
+        "by the fountain and the knight keeps watch at the gate.\n");
+    driver_->Step(3);
+    const auto list = rectOf("GameUI/Backlog/ScrollView");
+    const auto close = rectOf("GameUI/Backlog/BtnClose");
+    EXPECT_GT(close.y, top(list)) << "the close button lies over the list";
+    EXPECT_LE(close.x + close.width, list.x + list.width + 0.5f);
+    const auto& rows = ui_->Backlog()->_scrollView->Lines();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_GE(rows->size(), 2u);
+    float widest = 0.0f;
+    for (Platform::UI::Text* label :
+         driver_->Find("GameUI/Backlog/ScrollView")->GetComponentsInChildren<Platform::UI::Text>(false)) {
+        if (label->GetText().empty()) continue;
+        widest = std::max(widest, label->PreferredWidth());
+        EXPECT_LE(label->PreferredWidth(), Platform::UI::RectTransform::Of(label->GetObject()).GetRect().width + 0.5f)
+            << label->GetText();
+    }
+    EXPECT_GT(widest, 0.75f * list.width * 540.0f / kWidth) << "rows wrap at a fraction of the list's width";
+    EXPECT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{});
+}
+
 // The desktop's placeholder adverts on the interface's ad screen, through the ads service as
 // the app shows them: over everything, labelled in the reader's language, counting down; its
 // close button cuts a video short (no reward), a video seen to the end rewards.
@@ -479,6 +592,21 @@ TEST_F(AppUIEndToEndTest, APlaceholderAdvertCoversEverythingCountsDownAndCloses)
     driver_->Step();
     EXPECT_FALSE(Active(root));
     EXPECT_EQ(results, (std::vector<std::string>{"none", "reward"}));
+
+    // The back key is the placeholder's, as a full-screen advert's: it closes it as its close
+    // button does, and the menu below does not see it.
+    show();
+    ASSERT_TRUE(Active(root));
+    driver_->PressKey(Platform::Key::kBack);
+    EXPECT_FALSE(Active(root));
+    tasks.EndFrame();
+    tasks.EndFrame();
+    EXPECT_EQ(results, (std::vector<std::string>{"none", "reward", "none"}));
+    EXPECT_TRUE(Active(ui_->PathOf("menu/main/BtnShop"))) << "the main menu stays open";
+    driver_->PressKey(Platform::Key::kBack);  // with no placeholder up the menu takes it
+    EXPECT_FALSE(Active(ui_->PathOf("menu/main/BtnShop")));
+    ui_->Menu().ShowMainMenu();
+    driver_->Step(2);
     EXPECT_TRUE(Press("menu/main/BtnShop"));
 }
 

@@ -15,6 +15,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_builder.h"
+#include "player/ui/i18n_string.h"
+#include "player/ui/menus/menu_text.h"
 
 namespace Taleweave::App::UI {
 
@@ -78,6 +80,12 @@ void SetActive(const Platform::Handle<Object>& object, bool active) {
 template <class T>
 void SetActive(const Platform::Handle<T>& component, bool active) {
     if (T* c = component.Get()) c->GetObject().SetActive(active);
+}
+
+// The text control of the object at `path` below `root`; null when none.
+PUI::Text* TextAt(Object& root, std::string_view path) {
+    Object* object = root.FindChild(path);
+    return object != nullptr ? object->GetComponent<PUI::Text>() : nullptr;
 }
 
 void SetScale(Object* object, float x, float y) {
@@ -173,6 +181,13 @@ void JackpotScreen::Build() {
         for (PUI::Text* text : canvas.GetObject().GetComponentsInChildren<PUI::Text>(true))
             text->SetFont(options_.font);
     }
+    // The labels' texts are keys: they show in the reader's language, and follow it.
+    for (PUI::Text* label :
+         {TextAt(root, "Title"), TextAt(root, "PointsCaption"), available_.Get(), unavailable_.Get(), lose_.Get(),
+          TextAt(root, "BtnMute/Text"), TextAt(root, "BtnUnmute/Text"), TextAt(root, "BtnExit/Text")}) {
+        Player::UI::I18NString::Register(label);
+    }
+    if (PUI::Text* winPoints = winPoints_.Get()) winPoints->SetText(WinPointsText(0));
     root.SetActive(false);
 }
 
@@ -238,7 +253,7 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     chestOpened_ = &opened.GetObject();
     opened.GetObject().SetActive(false);
 
-    winPoints_ = &AddText(root, "WinPoints", "0 pts", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
+    winPoints_ = &AddText(root, "WinPoints", "", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
     winPoints_->GetObject().SetActive(false);
 
     const auto coinPicture = JackpotArt::CoinPicture();
@@ -366,6 +381,10 @@ float JackpotScreen::SymbolWidth(int reel, int symbol) const {
 JackpotColor JackpotScreen::GlowColor(int glow) const { return ToView(glowColors_[std::clamp(glow, 0, 3)]); }
 
 JackpotColor JackpotScreen::MuteColor() const { return ToView(muteColor_); }
+
+std::string JackpotScreen::WinPointsText(std::int64_t points) const {
+    return Player::UI::FormatCount(options_.texts.winPoints, points);
+}
 
 void JackpotScreen::SetShown(bool shown) {
     // The canvas stays enabled (so that it keeps its place among the app's canvases and their

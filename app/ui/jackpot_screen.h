@@ -72,15 +72,19 @@ struct JackpotSymbol {
     Platform::Color color = Platform::Color::White();
 };
 
+// The keys of the screen's texts in the language table; each label follows the reader's
+// language. The win counter's text is "JACKPOT_WIN_POINTS" with the points in its "{0}" (and
+// "JACKPOT_WIN_POINTS_ONE" for one point where the language has it).
 struct JackpotTexts {
-    std::string title = "JACKPOT";
-    std::string pointsCaption = "Your points";
-    std::string available = "Tap to play!";
-    std::string unavailable = "Come back later";
-    std::string lose = "No luck this time";
-    std::string exit = "Back";
-    std::string mute = "Mute";
-    std::string unmute = "Unmute";
+    std::string title = "JACKPOT_TITLE";
+    std::string pointsCaption = "JACKPOT_POINTS_CAPTION";
+    std::string available = "JACKPOT_AVAILABLE";
+    std::string unavailable = "JACKPOT_UNAVAILABLE";
+    std::string lose = "JACKPOT_LOSE";
+    std::string exit = "BUTTON_BACK";
+    std::string mute = "JACKPOT_MUTE";
+    std::string unmute = "JACKPOT_UNMUTE";
+    std::string winPoints = "JACKPOT_WIN_POINTS";
 };
 
 struct JackpotScreenOptions {
@@ -157,6 +161,7 @@ public:
     void SetChestClosed(bool active, float scaleY) override;
     void SetChestOpened(bool active, float scaleY) override;
     void SetWinPoints(bool active, const std::string& text, float scaleY) override;
+    std::string WinPointsText(std::int64_t points) const override;
     void SetCoins(bool active, bool emitting) override;
     void SetStarsActive(bool active) override;
     void SetMuteButtons(bool soundOn) override;

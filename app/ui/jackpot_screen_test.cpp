@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/flow/commerce/ad_reward_flow.h"
 #include "app/flow/commerce/fake_commerce.h"
@@ -20,6 +21,7 @@
 #include "platform/services/fake_ad_networks.h"
 #include "platform/services/frame_tasks.h"
 #include "platform/ui/font_chain.h"
+#include "platform/ui/screen_check.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/story_context.h"
@@ -58,6 +60,7 @@ protected:
         driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
         driver_->SetTarget(Target(kWidth, kHeight));
         audio_ = Platform::CreateSilentAudioDevice();
+        Player::UI::I18NString::SetI18N(kEnglish);
 
         JackpotScreenOptions screenOptions;
         screenOptions.audio = audio_.get();
@@ -156,6 +159,20 @@ protected:
         }
     }
 
+    // The English texts of the screen, with the form for one point.
+    inline static const std::map<std::string, std::string> kEnglish = {{"JACKPOT_TITLE", "JACKPOT"},
+                                                                       {"JACKPOT_POINTS_CAPTION", "Your points"},
+                                                                       {"JACKPOT_AVAILABLE", "Tap to play!"},
+                                                                       {"JACKPOT_UNAVAILABLE", "Come back later"},
+                                                                       {"JACKPOT_LOSE", "No luck this time"},
+                                                                       {"BUTTON_BACK", "Back"},
+                                                                       {"JACKPOT_MUTE", "Mute"},
+                                                                       {"JACKPOT_UNMUTE", "Unmute"},
+                                                                       {"JACKPOT_WIN_POINTS", "{0} pts"},
+                                                                       {"JACKPOT_WIN_POINTS_ONE", "1 pt"}};
+
+    // First, so that the screen's texts are this test's.
+    Player::StoryContext::Scope story_;
     std::filesystem::path home_;
     std::shared_ptr<Platform::FakeVideoAdNetwork> video_ = std::make_shared<Platform::FakeVideoAdNetwork>();
     std::shared_ptr<Platform::FakeOfferWallNetwork> wall_ = std::make_shared<Platform::FakeOfferWallNetwork>();
@@ -320,6 +337,40 @@ TEST_F(JackpotScreenTest, LosingSpinMuteAndTheBackKey) {
     driver_->Step();
     EXPECT_TRUE(screen_->IsShown());
     EXPECT_TRUE(Active("Fade"));
+}
+
+// Every label is a text of the reader's language and follows it; the win counter counts the
+// points as the language does. In Japanese the screen reads in Japanese, and every text fits.
+TEST_F(JackpotScreenTest, TheLabelsAndTheCounterSpeakTheReadersLanguage) {
+    Open();
+    EXPECT_EQ(TextAt("Title"), "JACKPOT");
+    EXPECT_EQ(TextAt("BtnExit/Text"), "Back");
+    EXPECT_EQ(screen_->WinPointsText(1), "1 pt");
+    EXPECT_EQ(screen_->WinPointsText(250), "250 pts");
+
+    Player::UI::I18NString::SetI18N(std::map<std::string, std::string>{{"JACKPOT_TITLE", "ジャックポット"},
+                                                                       {"JACKPOT_POINTS_CAPTION", "所持ポイント"},
+                                                                       {"JACKPOT_AVAILABLE", "タップしてスタート！"},
+                                                                       {"JACKPOT_UNAVAILABLE", "また後で遊んでね"},
+                                                                       {"JACKPOT_LOSE", "残念、はずれ！"},
+                                                                       {"BUTTON_BACK", "戻る"},
+                                                                       {"JACKPOT_MUTE", "音を消す"},
+                                                                       {"JACKPOT_UNMUTE", "音を出す"},
+                                                                       {"JACKPOT_WIN_POINTS", "{0}pt"},
+                                                                       {"JACKPOT_WIN_POINTS_ONE", "1pt"}});
+    driver_->Step();
+    const std::pair<const char*, const char*> shown[] = {{"Title", "ジャックポット"},
+                                                         {"PointsCaption", "所持ポイント"},
+                                                         {"AvailableText", "タップしてスタート！"},
+                                                         {"UnavailableText", "また後で遊んでね"},
+                                                         {"LoseText", "残念、はずれ！"},
+                                                         {"BtnExit/Text", "戻る"},
+                                                         {"BtnMute/Text", "音を消す"},
+                                                         {"BtnUnmute/Text", "音を出す"}};
+    for (const auto& [path, text] : shown) EXPECT_EQ(TextAt(path), text) << path;
+    EXPECT_EQ(screen_->WinPointsText(1), "1pt");
+    EXPECT_EQ(screen_->WinPointsText(250), "250pt");
+    EXPECT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{});
 }
 
 TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {

@@ -13,9 +13,9 @@ void MenuModalHost::ShowConfirm(std::optional<std::string> caption, std::string 
     if (auto* m = modals_.Get()) m->ShowConfirm(caption.value_or(std::string()), text, std::move(onResult));
 }
 
-void MenuModalHost::ShowList(std::string message, std::vector<std::string> options,
+void MenuModalHost::ShowList(std::string message, std::vector<std::string> options, std::optional<std::string> selected,
                              std::function<void(std::optional<std::string>)> onResult) {
-    if (auto* m = modals_.Get()) m->ShowList(message, std::move(options), std::move(onResult));
+    if (auto* m = modals_.Get()) m->ShowList(message, std::move(options), std::move(onResult), std::move(selected));
 }
 
 void MenuModalHost::ShowNameInput(std::string message, std::string value, int maxLength, bool allowClose,

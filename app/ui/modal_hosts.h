@@ -28,7 +28,7 @@ public:
 
     void ShowMessage(std::optional<std::string> caption, std::string text, Player::UI::Action onOK) override;
     void ShowConfirm(std::optional<std::string> caption, std::string text, std::function<void(bool)> onResult) override;
-    void ShowList(std::string message, std::vector<std::string> options,
+    void ShowList(std::string message, std::vector<std::string> options, std::optional<std::string> selected,
                   std::function<void(std::optional<std::string>)> onResult) override;
     void ShowNameInput(std::string message, std::string value, int maxLength, bool allowClose,
                        std::function<void(std::optional<std::string>)> onResult) override;

@@ -206,6 +206,13 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
         }
     }
 
+    // The app's folders must take its files: a folder that cannot be written is refused with
+    // the system's reason before any window opens.
+    if (std::string problem = DataFolderProblem(SessionPaths(options.dataDir)); !problem.empty()) {
+        err << "taleweave: " << problem << "\n";
+        return kExitFailure;
+    }
+
     // The window and its GL context come first: the user interface and the stage are made
     // in the session's world and need them.
     Platform::Logger& hostLog = Platform::ProcessLog();  // the session's world log, once it exists
@@ -395,14 +402,22 @@ int RunApp(const AppRunOptions& options, std::ostream& out, std::ostream& err) {
     // A headless or scripted run that ends on an error screen did not do what it was run for.
     const std::optional<std::string> errorScreen =
         host.Headless() || !script.Empty() ? ui->ShownErrorScreen() : std::optional<std::string>();
-    const std::string endedOn =
-        errorScreen ? "the run ended on an error screen: \"" + *errorScreen + "\"" : std::string();
+    // An error screen with the server that did not answer behind it names the server and why.
+    const std::string serverFailure = errorScreen ? app->LastServerFailure() : std::string();
+    const std::string endedOn = errorScreen ? "the run ended on an error screen: \"" + *errorScreen + "\"" +
+                                                  (serverFailure.empty() ? std::string() : " (" + serverFailure + ")")
+                                            : std::string();
     int status = kExitOk;
-    if (!result.scriptFailure.empty()) {
-        // One line: the script's file and line, what failed, and an error screen behind it.
+    if (result.interruptedBy != 0) {
+        err << "taleweave: " << InterruptedLine(result.interruptedBy)
+            << (!script.Empty() && !result.scriptEnded ? " before the script ended" : "") << "\n";
+        status = InterruptedStatus(result.interruptedBy);
+    } else if (!result.scriptFailure.empty()) {
+        // One line: the script's file and line and what failed, or the error screen the run
+        // ended on (the cause) and the step it stopped.
         std::string failure = result.scriptFailure;
         if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
-        err << "taleweave: " << failure << (errorScreen ? "; " + endedOn : std::string()) << "\n";
+        err << "taleweave: " << (errorScreen ? endedOn + "; the script stopped at " + failure : failure) << "\n";
         status = errorScreen ? kExitErrorScreen : kExitScriptFailed;
     } else if (errorScreen) {
         err << "taleweave: " << endedOn << "\n";

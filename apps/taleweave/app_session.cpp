@@ -1,8 +1,15 @@
 #include "apps/taleweave/app_session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <ostream>
+#include <system_error>
 
 #include "app/flow/analytics_outside.h"
 #include "app/flow/analytics_play.h"
@@ -33,7 +40,70 @@ void CrashNote(std::string_view key, std::string_view value) {
     }
 }
 
+// The scheme, host and port of an address: "http://127.0.0.1:9".
+std::string ServerOf(const std::string& url) {
+    const std::string redacted = Platform::RedactUrl(url);
+    const size_t host = redacted.find("://");
+    if (host == std::string::npos) return redacted;
+    return redacted.substr(0, redacted.find('/', host + 3));
+}
+
 }  // namespace
+
+// The request layer's exchange through the frame-polled client, noting the last request that
+// got no answer at all (nothing listens, the connection broke or went quiet) for the run's
+// last line.
+class WatchedExchange final : public IHttpExchange {
+public:
+    explicit WatchedExchange(Platform::HttpClient& client) : inner_(client) {}
+    void Send(Platform::HttpRequest request, std::function<void(Platform::HttpResponse)> onComplete) override {
+        std::string server = ServerOf(request.url);
+        inner_.Send(std::move(request), [this, alive = std::weak_ptr<bool>(alive_), server = std::move(server),
+                                         onComplete = std::move(onComplete)](Platform::HttpResponse response) {
+            if (!alive.expired()) {
+                lastFailure_ = response.Completed()
+                                   ? std::string()
+                                   : "the server " + server + " did not answer: " + response.ErrorMessage();
+            }
+            onComplete(std::move(response));
+        });
+    }
+    const std::string& LastFailure() const { return lastFailure_; }
+
+private:
+    HttpClientExchange inner_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::string lastFailure_;
+};
+
+Platform::AppPaths SessionPaths(const std::filesystem::path& dataDir) {
+    return dataDir.empty() ? Platform::AppPaths::FromEnvironment() : Platform::AppPaths::UnderRoot(dataDir);
+}
+
+std::string DataFolderProblem(const Platform::AppPaths& paths) {
+    for (const std::filesystem::path* folder : {&paths.persistentData, &paths.cache, &paths.config, &paths.temporary}) {
+        std::error_code error;
+        if (folder == &paths.temporary) {
+            // The temporary folder is the user's alone from the start (AppPaths::EnsureCreated).
+            if (folder->has_parent_path()) std::filesystem::create_directories(folder->parent_path(), error);
+            if (!error && ::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+                error = std::error_code(errno, std::generic_category());
+            }
+        } else {
+            std::filesystem::create_directories(*folder, error);
+        }
+        if (error) return "cannot make the app's folder " + folder->string() + ": " + error.message();
+        const std::string probe = (*folder / (".write-check-" + std::to_string(::getpid()))).string();
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            const int code = errno;
+            return "cannot write in the app's folder " + folder->string() + ": " + std::strerror(code);
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    return {};
+}
 
 AppSession::AppSession(AppSessionOptions options) : options_(std::move(options)) {}
 
@@ -51,8 +121,11 @@ AppSession::~AppSession() {
 std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::string* error) {
     std::unique_ptr<AppSession> session(new AppSession(std::move(options)));
     AppSessionOptions& o = session->options_;
-    Platform::AppPaths paths =
-        o.dataDir.empty() ? Platform::AppPaths::FromEnvironment() : Platform::AppPaths::UnderRoot(o.dataDir);
+    Platform::AppPaths paths = SessionPaths(o.dataDir);
+    if (std::string problem = DataFolderProblem(paths); !problem.empty()) {
+        if (error) *error = std::move(problem);
+        return nullptr;
+    }
     Platform::WorldOptions worldOptions;
     worldOptions.logSink = o.logSink;
     worldOptions.clock = o.clock;
@@ -75,6 +148,10 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         if (error) *error = config.error();
         return nullptr;
     }
+    for (const std::string& key : config->unknownKeys) {
+        log.Warning("Service configuration " + file.string() + ": the key \"" + key +
+                    "\" is not one the app knows, and is left out");
+    }
     if (!o.serverUrl.empty()) config->UseServer(o.serverUrl);
     if (Common::Result<void> hosts = CheckServiceHosts(*config); !hosts) {
         if (error) *error = hosts.error();
@@ -96,7 +173,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, session->gameServices_.get()};
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
     session->http_ = std::make_shared<Platform::HttpClient>();
-    session->exchange_ = std::make_unique<HttpClientExchange>(*session->http_);
+    session->exchange_ = std::make_unique<WatchedExchange>(*session->http_);
     // The outside analytics services are the desktop's log-only stand-ins; each is off while
     // its configuration value is empty.
     session->frameTasks_ = std::make_unique<Commerce::RunnerFrameTasks>(log, *session->world_);
@@ -160,6 +237,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->flow_ = std::make_unique<AppFlow>(services);
     return session;
 }
+
+std::string AppSession::LastServerFailure() const { return exchange_ ? exchange_->LastFailure() : std::string(); }
 
 void AppSession::Frame(float seconds, std::chrono::milliseconds networkWait) {
     if (networkWait.count() > 0) {

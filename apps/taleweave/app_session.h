@@ -38,6 +38,14 @@
 namespace Taleweave::App {
 
 class AppSession;
+class WatchedExchange;
+
+// The app's folders: under `dataDir`, or without one from the environment.
+Platform::AppPaths SessionPaths(const std::filesystem::path& dataDir);
+// Why the app cannot keep its files in `paths` (one line naming the folder and the system's
+// reason, such as "Permission denied"); empty when each folder is there or can be made and a
+// file can be written in it.
+std::string DataFolderProblem(const Platform::AppPaths& paths);
 
 struct AppSessionOptions {
     std::string serverUrl;          // empty: the configured hosts
@@ -62,7 +70,8 @@ struct AppSessionOptions {
 
 class AppSession {
 public:
-    // None with `error` when the configuration cannot be used (it names the file or setting).
+    // None with `error` when the configuration cannot be used (it names the file or setting) or
+    // the app's folders cannot be written (DataFolderProblem).
     static std::unique_ptr<AppSession> Create(AppSessionOptions options, std::string* error);
     ~AppSession();
 
@@ -84,6 +93,9 @@ public:
     const std::shared_ptr<Platform::HttpClient>& SharedHttp() const { return http_; }
     const Platform::AppPaths& Paths() const { return paths_; }
     std::shared_ptr<Player::StoryContext> Story() const { return story_.Shared(); }
+    // The last request to the server that got no answer, while no later one got one: "the
+    // server http://127.0.0.1:9 did not answer: <the reason>". Empty otherwise.
+    std::string LastServerFailure() const;
 
 private:
     explicit AppSession(AppSessionOptions options);
@@ -99,7 +111,7 @@ private:
     std::unique_ptr<Platform::DesktopGameServices> gameServices_;  // outlives the identity that signs in
     std::unique_ptr<Common::UserIdentity> identity_;
     std::shared_ptr<Platform::HttpClient> http_;
-    std::unique_ptr<HttpClientExchange> exchange_;
+    std::unique_ptr<WatchedExchange> exchange_;
     std::unique_ptr<Platform::FrameTasks> frameTasks_;
     std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<RequestSender> sender_;

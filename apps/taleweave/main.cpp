@@ -1,4 +1,5 @@
-// taleweave: parses the command line and runs the host with the world.
+// taleweave: parses the command line and runs the whole app (app_runtime), or one stored scene
+// and chapter from a folder in the host with a world of its own.
 
 #include <cstdio>
 #include <filesystem>
@@ -9,19 +10,21 @@
 #include <system_error>
 #include <vector>
 
+#include "app/flow/server/service_config.h"
 #include "apps/taleweave/app_runtime.h"
+#include "apps/taleweave/app_session.h"
 #include "apps/taleweave/content_scene.h"
 #include "apps/taleweave/options.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/input_script.h"
 #include "platform/render/render_device.h"
-#include "platform/render/sprite_test_scene.h"
 #include "platform/services/build_info.h"
 
 namespace {
 
 using Taleweave::App::kExitFailure;
+using Taleweave::App::kExitOk;
 using Taleweave::App::kExitUsage;
 
 int Fail(int code, const std::string& message) {
@@ -56,7 +59,37 @@ int main(int argc, char** argv) {
             return Fail(kExitUsage, "--data-dir names " + options.dataDir + ", which is not a folder");
         }
     }
-    if (!options.serverUrl.empty()) {
+    // A script that cannot be read is a bad command line in every mode, found before anything
+    // else is looked at.
+    Platform::InputScript script;
+    if (!options.inputFile.empty()) {
+        if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
+            return Fail(kExitUsage, error);
+        }
+    }
+    // The whole app, against the server of --server or else the configured one; with --content
+    // one stored scene and chapter instead.
+    if (!options.serverUrl.empty() || options.contentDir.empty()) {
+        if (options.serverUrl.empty()) {
+            const Platform::AppPaths paths = App::SessionPaths(options.dataDir);
+            const std::filesystem::path file = App::ServiceConfigPath(paths.config);
+            const bool named = file != paths.config / std::string(App::kServiceConfigFileName);
+            const Common::Result<App::ServiceConfig> config = App::LoadServiceConfig(file, named);
+            if (!config) {
+                return Fail(kExitFailure, config.error());
+            }
+            if (!config->serverNamed) {
+                std::error_code error;
+                const std::string what = std::filesystem::exists(file, error)
+                                             ? file.string() + " names none"
+                                             : "there is no service configuration " + file.string();
+                std::fprintf(stderr,
+                             "taleweave: no server to run against (%s): scripts/run.sh starts the test server "
+                             "and the app, or name a server with --server URL\n",
+                             what.c_str());
+                return kExitUsage;
+            }
+        }
         App::AppRunOptions run;
         run.serverUrl = options.serverUrl;
         run.dataDir = options.dataDir;
@@ -69,12 +102,6 @@ int main(int argc, char** argv) {
         return App::RunApp(run, std::cout, std::cerr);
     }
 
-    Platform::InputScript script;
-    if (!options.inputFile.empty()) {
-        if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
-            return Fail(kExitUsage, error);
-        }
-    }
     if (!options.screenshotDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.screenshotDir, error);
@@ -85,17 +112,14 @@ int main(int argc, char** argv) {
     }
 
     // The content is read before any window opens, so that a bad folder fails at once.
-    App::ContentScene::Content content;
-    if (!options.contentDir.empty()) {
-        Common::Result<App::ContentScene::Content> read = App::ContentScene::Read(options.contentDir);
-        if (!read) {
-            return Fail(kExitFailure, read.error());
-        }
-        content = std::move(*read);
+    Common::Result<App::ContentScene::Content> read = App::ContentScene::Read(options.contentDir);
+    if (!read) {
+        return Fail(kExitFailure, read.error());
     }
+    const App::ContentScene::Content content = std::move(*read);
 
     Platform::World world;
-    // The frame pacing the start-up sets; here until the start-up flow runs in the world.
+    // The frame pacing the start-up sets.
     world.SetVSyncCount(-1);
     world.SetTargetFrameRate(30);
 
@@ -117,48 +141,49 @@ int main(int argc, char** argv) {
     if (!render.device) {
         return Fail(kExitFailure, render.error);
     }
-    // With content, its stored scene plays; else the renderer's test picture shows that the
-    // frame loop runs.
-    std::unique_ptr<App::ContentScene> story;
-    std::unique_ptr<Platform::SpriteTestScene> testScene;
-    if (!options.contentDir.empty()) {
-        App::ContentScene::Created started =
-            App::ContentScene::Start(content, world, *render.device, host.DrawableWidth(), host.DrawableHeight());
-        if (!started.scene) {
-            return Fail(kExitFailure, started.error);
-        }
-        story = std::move(started.scene);
-    } else {
-        testScene = Platform::SpriteTestScene::Create(*render.device);
-        if (!testScene) {
-            return Fail(kExitFailure, "the test scene could not be made");
-        }
+    App::ContentScene::Created started =
+        App::ContentScene::Start(content, world, *render.device, host.DrawableWidth(), host.DrawableHeight());
+    if (!started.scene) {
+        return Fail(kExitFailure, started.error);
     }
+    const std::unique_ptr<App::ContentScene> story = std::move(started.scene);
 
     Platform::RunOptions run;
     run.maxFrames = options.FrameLimit(host.Headless());
-    run.draw = [&](const Platform::FrameInfo& frame) {
-        if (story) {
-            story->Draw(frame.width, frame.height);
-        } else {
-            testScene->Draw(frame.time, frame.width, frame.height);
-        }
-    };
+    run.draw = [&](const Platform::FrameInfo& frame) { story->Draw(frame.width, frame.height); };
     run.keepLastFrame = !options.screenshotDir.empty();
     run.script = script.Empty() ? nullptr : &script;
+    run.screenshotDir = options.screenshotDir;
     const Platform::RunResult result = host.Run(world, run);
+    for (const std::string& shot : result.screenshots) std::printf("%s\n", shot.c_str());
 
-    if (!options.screenshotDir.empty()) {
-        if (result.frames == 0) {
-            return Fail(kExitFailure, "no frame was drawn, so there is no screenshot");
+    int status = kExitOk;
+    if (result.interruptedBy != 0) {
+        std::fprintf(stderr, "taleweave: %s%s\n", App::InterruptedLine(result.interruptedBy).c_str(),
+                     !script.Empty() && !result.scriptEnded ? " before the script ended" : "");
+        status = App::InterruptedStatus(result.interruptedBy);
+    } else if (!result.scriptFailure.empty()) {
+        // One line naming the script's file, the line and what failed.
+        std::string failure = result.scriptFailure;
+        if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
+        std::fprintf(stderr, "taleweave: %s\n", failure.c_str());
+        status = App::kExitScriptFailed;
+    }
+    if (!options.screenshotDir.empty() && result.frames > 0) {
+        std::string name = "failure.png";
+        if (result.scriptFailure.empty()) {
+            char numbered[32];
+            std::snprintf(numbered, sizeof(numbered), "frame-%06lld.png", static_cast<long long>(result.frames));
+            name = numbered;
         }
-        char name[32];
-        std::snprintf(name, sizeof(name), "frame-%06lld.png", static_cast<long long>(result.frames));
         const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
         if (std::string error = host.SaveScreenshot(path); !error.empty()) {
-            return Fail(kExitFailure, error);
+            Fail(kExitFailure, error);
+            return status == kExitOk ? kExitFailure : status;
         }
         std::printf("%s\n", path.c_str());
+    } else if (!options.screenshotDir.empty() && status == kExitOk) {
+        return Fail(kExitFailure, "no frame was drawn, so there is no screenshot");
     }
-    return 0;
+    return status;
 }

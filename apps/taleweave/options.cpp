@@ -1,6 +1,7 @@
 #include "apps/taleweave/options.h"
 
 #include <charconv>
+#include <csignal>
 
 #include "platform/net/address_rule.h"
 
@@ -90,6 +91,15 @@ std::string ServerUrlProblem(std::string_view url) {
     return {};
 }
 
+int InterruptedStatus(int signal) { return 128 + signal; }
+
+std::string InterruptedLine(int signal) {
+    const std::string name = signal == SIGINT    ? "SIGINT"
+                             : signal == SIGTERM ? "SIGTERM"
+                                                 : "signal " + std::to_string(signal);
+    return "interrupted by " + name;
+}
+
 int64_t CommandLineOptions::FrameLimit(bool runningHeadless) const {
     if (frames) {
         return *frames;
@@ -176,10 +186,12 @@ std::string HelpText(std::string_view program) {
         " [options]\n"
         "\n"
         "Plays illustrated dramas in a window (SDL2, OpenGL ES 3.0), or headless on an\n"
-        "offscreen surface when asked or when there is no display. With --server it is the\n"
-        "whole app: it chooses the language, logs in, downloads the drama and plays it, with\n"
-        "its menus, shop and saves. Without --server it plays one stored scene and chapter\n"
-        "from a folder (--content), or else draws the renderer's test picture.\n"
+        "offscreen surface when asked or when there is no display. It is the whole app: it\n"
+        "chooses the language, logs in, downloads the drama and plays it, with its menus,\n"
+        "shop and saves, against the server of --server or else of the service\n"
+        "configuration (services.json, see below); with neither it says how to start one\n"
+        "(scripts/run.sh starts the test server and the app) and ends with status 2. With\n"
+        "--content it plays one stored scene and chapter from a folder instead.\n"
         "\n"
         "Options:\n"
         "  -h, --help          Show this text and exit.\n"
@@ -199,13 +211,13 @@ std::string HelpText(std::string_view program) {
         "                      Used at once when DISPLAY and WAYLAND_DISPLAY are unset or\n"
         "                      the display cannot be opened.\n"
         "  --frames N          Stop after N frames (1 or more). Default: until the window\n"
-        "                      is closed; headless, 3000 frames with --server (100 seconds\n"
-        "                      at 30 frames a second) and 60 without.\n"
+        "                      is closed; headless, 3000 frames (100 seconds at 30 frames a\n"
+        "                      second), and 60 with --content.\n"
         "  --size WxH          The window's (or offscreen surface's) size in pixels, each\n"
         "                      side from 16 to 8192. Default: 540x960. A window that the\n"
         "                      display's usable area cannot hold is made smaller, keeping\n"
-        "                      its shape. With --server the app's portrait picture keeps its\n"
-        "                      shape in any window, between black bars.\n"
+        "                      its shape. The app's portrait picture keeps its shape in any\n"
+        "                      window, between black bars.\n"
         "  --input FILE        Play a script of input and checks, one step a line ('#'\n"
         "                      starts a comment), each once the one before it is done:\n"
         "                        tap PATH              press and release at the centre of\n"
@@ -240,9 +252,9 @@ std::string HelpText(std::string_view program) {
         "                      the script file and the step's line (status 3).\n"
         "  --screenshot DIR    Write screenshots into DIR (made when missing) and print\n"
         "                      each path: the input script's, and the last frame when the\n"
-        "                      run ends: with --server as DIR/last.png (DIR/failure.png\n"
-        "                      when a script step failed), without as DIR/frame-NNNNNN.png\n"
-        "                      (N: the frame number).\n"
+        "                      run ends: as DIR/last.png, with --content as\n"
+        "                      DIR/frame-NNNNNN.png (N: the frame number); DIR/failure.png\n"
+        "                      when a script step failed (the frame it failed on).\n"
         "  --version           Print the version and build information and exit.\n"
         "\n"
         "Options take their value as \"--frames 3\" or \"--frames=3\".\n"
@@ -266,12 +278,14 @@ std::string HelpText(std::string_view program) {
         "\n"
         "Exit status:\n"
         "  0  the run ended: the window was closed, the script ended or the frames ran out\n"
-        "  1  the app could not start, the content could not be read or a file could not\n"
-        "     be written\n"
-        "  2  a bad command line, or an input script that cannot be read or parsed\n"
+        "  1  the app could not start, the content could not be read, or the data folder or\n"
+        "     a file could not be written\n"
+        "  2  a bad command line, an input script that cannot be read or parsed, or no\n"
+        "     server (neither --server nor one in the service configuration)\n"
         "  3  a step of the input script failed\n"
-        "  4  a headless or scripted run with --server ended on an error screen (a network\n"
-        "     error, the server's maintenance, or an update the server asks for)\n";
+        "  4  a headless or scripted run ended on an error screen (a network error, the\n"
+        "     server's maintenance, or an update the server asks for)\n"
+        "  130, 143  the run was interrupted (SIGINT, SIGTERM), the script maybe unfinished\n";
     return text;
 }
 

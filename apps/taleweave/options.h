@@ -20,9 +20,9 @@ struct CommandLineOptions {
     int width = 540;
     int height = 960;
     std::string inputFile;   // scripted input; empty: none
-    std::string contentDir;  // a stored scene and chapter to play; empty: the test scene
+    std::string contentDir;  // a stored scene and chapter to play; empty: the whole app
     bool version = false;    // --version: print the build information
-    std::string serverUrl;   // --server: run the start chain against this server
+    std::string serverUrl;   // --server: run the start chain against this server; empty: the configured one
     std::string dataDir;     // --data-dir: the app's folders under this one; empty: the usual
 
     // Frames to run: the --frames value; without it, unlimited in a window (0) and
@@ -34,10 +34,15 @@ inline constexpr int64_t kHeadlessFrames = 60;
 
 // The exit statuses of taleweave (its --help says the same).
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;       // the app cannot start, content cannot be read, a file cannot be written
-inline constexpr int kExitUsage = 2;         // a bad command line, or an input script that cannot be read or parsed
+inline constexpr int kExitFailure = 1;  // the app cannot start, content cannot be read, a file cannot be written
+inline constexpr int kExitUsage = 2;  // a bad command line, an input script that cannot be read or parsed, or no server
 inline constexpr int kExitScriptFailed = 3;  // a step of the input script failed
 inline constexpr int kExitErrorScreen = 4;   // a headless or scripted run ended on one of the app's error screens
+// A run that SIGINT or SIGTERM stopped ends with 128 and the signal's number, as a shell reports
+// a program that signal ended (130, 143), after one line saying so.
+int InterruptedStatus(int signal);
+// "interrupted by SIGINT" and the like.
+std::string InterruptedLine(int signal);
 inline constexpr int kMinSide = 16;
 inline constexpr int kMaxSide = 8192;
 inline constexpr int64_t kMaxFrames = 1'000'000'000;

@@ -47,10 +47,14 @@ using Taleweave::Tools::Testing::ScratchDir;
 using Taleweave::Tools::Testing::ServerProcess;
 using Taleweave::Tools::Testing::WriteText;
 
-// Waits up to `limit` for `done`.
+// The longest wait for one run of the app (or for a step of one): well inside the test's own
+// limit, which bounds all its waits together (WithinTestTime).
+constexpr std::chrono::seconds kRunLimit{90};
+
+// Waits up to `limit` (within the test's time) for `done`.
 template <class Done>
 bool Within(std::chrono::seconds limit, Done done) {
-    const auto end = Clock::now() + limit;
+    const auto end = Clock::now() + Taleweave::Tools::Testing::WithinTestTime(limit);
     while (!done()) {
         if (Clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -177,7 +181,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     {
         ChildProcess app(App(FirstStartScript(true), "first", data, dir_ / "shots1", true), dir_ / "first.log");
         ASSERT_TRUE(app.Started());
-        const bool saved = Within(std::chrono::seconds(180), [&] {
+        const bool saved = Within(kRunLimit, [&] {
             return ServerSave().find(R"(\"commandId\":\"follow\")") != std::string::npos &&
                    ColourAt(dir_ / "shots1" / "follow.png", 0, 0).rfind("unreadable", 0) != 0;
         });
@@ -213,7 +217,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // Second start on the same device: straight back to the saved command, on to the chapter's
     // end with its bonus, and into the next chapter.
     ChildProcess app(App(ResumeScript(), "second", data, dir_ / "shots2", true), dir_ / "second.log");
-    ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
+    ASSERT_EQ(app.Wait(kRunLimit), 0) << app.Log();
     const fs::path shots2 = dir_ / "shots2";
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {100, 79, 78}));
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 460, 275, {245, 198, 143}));
@@ -229,7 +233,15 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // chapter lists: the device does not hold it yet, so the player fetches it from the
     // server's address for it (plain http on this machine) and plays its own copy; the drama's
     // downloads never fetch it.
-    EXPECT_TRUE(ColourNear(shots2 / "stage-screen.png", 97, 365, {231, 138, 106}, 40));
+    // The film's warm colours drift across it, so where each lies depends on the frame shown:
+    // the pixel is one of them (bright, red above blue), not the night sky or the frame.
+    {
+        std::istringstream film(ColourAt(shots2 / "stage-screen.png", 97, 365));
+        int r = -1, g = -1, b = -1;
+        film >> r >> g >> b;
+        EXPECT_TRUE(r >= 200 && g >= 120 && b <= 215 && r - b >= 40)
+            << "stage-screen.png at (97, 365) is " << r << " " << g << " " << b;
+    }
     EXPECT_EQ(FoldersWithCopiesOf(fs::path(TW_DRAMA_CONTENT) / "dawn.mp4", data),
               std::vector<std::string>{"cache/videos"});
     EXPECT_EQ(app.Log().find("NativeVideoPlayer: LoadUrl is not implemented"), std::string::npos) << app.Log();
@@ -240,7 +252,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // A third start: the reader buys rubies in the shop; the server credits the store's
     // transaction once and the store keeps nothing pending.
     ChildProcess shop(App(ShopScript(), "shop", data, dir_ / "shots3", true), dir_ / "shop.log");
-    ASSERT_EQ(shop.Wait(std::chrono::seconds(300)), 0) << shop.Log();
+    ASSERT_EQ(shop.Wait(kRunLimit), 0) << shop.Log();
     EXPECT_TRUE(fs::exists(dir_ / "shots3" / "bought.png"));
     const std::string log = server_->Log();
     size_t credits = 0;
@@ -261,14 +273,14 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // A fourth start: the settings change the play under the menu, the menu's and the "back"
     // banners show, the resume asks for a fresh status, and the reader's id is copied.
     ChildProcess settings(App(SettingsScript(), "settings", data, dir_ / "shots4", true), dir_ / "settings.log");
-    ASSERT_EQ(settings.Wait(std::chrono::seconds(300)), 0) << settings.Log();
+    ASSERT_EQ(settings.Wait(kRunLimit), 0) << settings.Log();
     const fs::path shots4 = dir_ / "shots4";
     // Where the text box was dark, the scene shows through.
     EXPECT_TRUE(ColourNear(shots2 / "chapter2.png", 520, 760, {42, 42, 68}, 12));
     EXPECT_TRUE(ColourNear(shots4 / "whole-line.png", 520, 760, {76, 74, 114}, 12));
     // The moon of the "menu" banner, the sun of the "back" one.
-    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 390, {246, 240, 214}, 16));
-    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 470, {255, 240, 170}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "banner.png", 380, 424, {246, 240, 214}, 16));
+    EXPECT_TRUE(ColourNear(shots4 / "back.png", 270, 504, {255, 240, 170}, 16));
     EXPECT_EQ(CountOf(server_->Log(), "user-status: delay"), 2u) << server_->Log();
     EXPECT_NE(ReadText(data / "data" / "crash" / "notes.txt").find("userID=100001\n"), std::string::npos)
         << ReadText(data / "data" / "crash" / "notes.txt");
@@ -276,7 +288,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // A fifth start switches to Japanese in the settings: the start runs again and the
     // Japanese drama plays in its own text box (the script waits for it), saved apart.
     ChildProcess japanese(App(JapaneseScript(), "japanese", data, dir_ / "shots5", true), dir_ / "japanese.log");
-    ASSERT_EQ(japanese.Wait(std::chrono::seconds(300)), 0) << japanese.Log();
+    ASSERT_EQ(japanese.Wait(kRunLimit), 0) << japanese.Log();
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
     EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
@@ -290,8 +302,7 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
             App(ToTheFirstLine("screenshot line\nwait seconds 100000\n"), "crash", data, dir_ / "shots", true),
             dir_ / "crash.log");
         ASSERT_TRUE(app.Started());
-        ASSERT_TRUE(Within(std::chrono::seconds(180), [&] { return fs::exists(dir_ / "shots" / "line.png"); }))
-            << app.Log();
+        ASSERT_TRUE(Within(kRunLimit, [&] { return fs::exists(dir_ / "shots" / "line.png"); })) << app.Log();
         EXPECT_EQ(app.Stop(SIGSEGV), -1);  // killed by the signal
     }
     const std::string report = ReadText(data / "data" / "crash" / "crash.txt");
@@ -316,12 +327,12 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
         App("wait text GameUI/TextBox/Text \"The lanterns are lit at last. Stay close, Ren.\" timeout 60\n", "next",
             data, dir_ / "shots", true),
         dir_ / "next.log");
-    ASSERT_EQ(next.Wait(std::chrono::seconds(180)), 0) << next.Log();
+    ASSERT_EQ(next.Wait(kRunLimit), 0) << next.Log();
     EXPECT_EQ(CountOf(next.Log(), "The last run ended in a crash: signal 11 (SIGSEGV); notes: "), 1u) << next.Log();
     EXPECT_FALSE(fs::exists(data / "data" / "crash" / "crash.txt"));
     EXPECT_EQ(ReadText(data / "data" / "crash" / "crash.reported.txt"), report);
     ChildProcess third(App("wait frames 2\n", "third", data, dir_ / "shots", true), dir_ / "third.log");
-    ASSERT_EQ(third.Wait(std::chrono::seconds(120)), 0) << third.Log();
+    ASSERT_EQ(third.Wait(kRunLimit), 0) << third.Log();
     EXPECT_EQ(third.Log().find("The last run ended in a crash"), std::string::npos) << third.Log();
 }
 
@@ -343,7 +354,7 @@ TEST_F(Playthrough, ATicketShortageSchedulesItsNoticeAndTheMiniGameShowsThePoint
                                         "wait text JackpotCanvas/Jackpot/PointsText 40\nscreenshot jackpot\n"),
                          "shortage", data, dir_ / "shots", true),
                      dir_ / "shortage.log");
-    ASSERT_EQ(app.Wait(std::chrono::seconds(180)), 0) << app.Log();
+    ASSERT_EQ(app.Wait(kRunLimit), 0) << app.Log();
     const std::string notices = ReadText(data / "data" / "notifications.json");
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count();
     // Both notices, each with its texts and its fire time.
@@ -374,7 +385,7 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     for (std::string& a : App(FirstStartScript(false), "window", dir_ / "data", dir_ / "shots", false))
         args.push_back(a);
     ChildProcess app(args, dir_ / "window.log");
-    ASSERT_EQ(app.Wait(std::chrono::seconds(300)), 0) << app.Log();
+    ASSERT_EQ(app.Wait(kRunLimit), 0) << app.Log();
     EXPECT_NE(app.Log().find("host: x11"), std::string::npos) << app.Log();
     // The window is placed in the display's usable area, whole.
     EXPECT_NE(app.Log().find("host: a 540x960 window at (30, 20) in the display's usable area, 600x1000 at (0, 0)"),
@@ -415,7 +426,7 @@ TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
     ChildProcess failing(App(pickEnglish + "wait menu/prize/ok timeout 60\nexpect menu/prize/ok Nope\n", "failing",
                              dir_ / "data1", dir_ / "shots1", true),
                          dir_ / "failing.log");
-    EXPECT_EQ(failing.Wait(std::chrono::seconds(120)), 3) << failing.Log();
+    EXPECT_EQ(failing.Wait(kRunLimit), 3) << failing.Log();
     const std::string script = (dir_ / "failing.input").string();
     EXPECT_NE(failing.Log().find("taleweave: " + script +
                                  " line 4: expected \"menu/prize/ok\" to read \"Nope\", but it "
@@ -434,7 +445,7 @@ TEST_F(Playthrough, AFailedStepAndAnErrorScreenEndTheRunWithTheirOwnStatus) {
     ChildProcess ended({TW_TALEWEAVE_EXE, "--server", faultyUrl, "--data-dir", (dir_ / "data2").string(), "--input",
                         (dir_ / "error.input").string(), "--headless"},
                        dir_ / "ended.log");
-    EXPECT_EQ(ended.Wait(std::chrono::seconds(120)), 4) << ended.Log();
+    EXPECT_EQ(ended.Wait(kRunLimit), 4) << ended.Log();
     EXPECT_NE(ended.Log().find("taleweave: the run ended on an error screen: \"Something went wrong. Please try again "
                                "later.\"\n"),
               std::string::npos)

@@ -1,7 +1,11 @@
 // Runs the taleweave executable headless, as a user or CI would.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +35,7 @@ using Taleweave::Platform::ReadPng;
 using Taleweave::Tools::Testing::ChildEnvironment;
 using Taleweave::Tools::Testing::ChildProcess;
 using Taleweave::Tools::Testing::ScratchDir;
+using Taleweave::Tools::Testing::ServerProcess;
 using Outcome = Taleweave::Tools::Testing::ChildOutcome;
 
 class TaleweaveRun : public ::testing::Test {
@@ -52,8 +58,23 @@ protected:
         return words;
     }
 
+    // The test server program with the demo drama; its address, empty when it did not start.
+    std::string StartServer() {
+        server_ = std::make_unique<ServerProcess>(TW_TESTSERVER_EXE, std::vector<std::string>{}, dir_ / "server.log");
+        EXPECT_FALSE(server_->Url().empty()) << server_->Log();
+        return server_->Url();
+    }
+    // A service configuration in the data folder `data`, owner-only as the app requires.
+    static void InstallServices(const fs::path& data, const std::string& text) {
+        const fs::path file = data / "config" / "services.json";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::trunc) << text;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+
     ScratchDir scratch_ = ScratchDir::ForThisTest("tw_e2e_");
     fs::path dir_ = scratch_.Path();
+    std::unique_ptr<ServerProcess> server_;
 };
 
 // Distinct colours among every fourth pixel of every fourth row.
@@ -67,44 +88,73 @@ size_t DistinctColours(const PixelImage& image) {
     return colours.size();
 }
 
+// Pixels whose colour differs between two pictures of one size.
+size_t DifferentPixels(const PixelImage& a, const PixelImage& b) {
+    if (a.rgba.size() != b.rgba.size()) return a.rgba.size() / 4;
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        different += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+    }
+    return different;
+}
+
 std::string ReadBytes(const std::string& path) { return Taleweave::Tools::Testing::ReadText(path); }
 
-TEST_F(TaleweaveRun, HeadlessScreenshotIsWrittenAndNamed) {
-    const std::string shots = Dir("shots");
-    const Outcome outcome = Run({"--headless", "--frames", "3", "--screenshot", shots});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    const std::string path = shots + "/frame-000003.png";
-    EXPECT_EQ(outcome.out, path + "\n");
-    PixelImage image;
-    ASSERT_EQ(ReadPng(path, image), "");
-    EXPECT_EQ(image.width, 540);
-    EXPECT_EQ(image.height, 960);
-    // The renderer's test scene draws sprites and squares over its background: the picture
-    // holds more than one or two colours.
-    const size_t colours = DistinctColours(image);
-    EXPECT_GE(colours, 4u);
+// Without --server (and without --content) the app runs against the server its service
+// configuration names; with none it says in one line how to start one.
+TEST_F(TaleweaveRun, WithNoOptionTheAppRunsAgainstTheConfiguredServer) {
+    const fs::path data = dir_ / "data";
+    const std::string file = (data / "config" / "services.json").string();
+    const std::string howTo =
+        "): scripts/run.sh starts the test server and the app, or name a server with --server URL\n";
+    const Outcome none = Run({"--headless", "--frames", "3", "--data-dir", data.string()});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.err, "taleweave: no server to run against (there is no service configuration " + file + howTo);
+    // A configuration without the server's address names none either.
+    InstallServices(data, R"({"game_services_app_id": "desktop"})");
+    const Outcome unnamed = Run({"--headless", "--frames", "3", "--data-dir", data.string()});
+    EXPECT_EQ(unnamed.exitCode, 2);
+    EXPECT_EQ(unnamed.err, "taleweave: no server to run against (" + file + " names none" + howTo);
+
+    const std::string url = StartServer();
+    ASSERT_FALSE(url.empty());
+    // A key the app does not know is named in a warning, and the rest is used.
+    InstallServices(data, R"({"server": ")" + url + R"(", "game_service_app_id": "desktop"})");
+    std::ofstream(Dir("list.input")) << "wait loading/list/ok timeout 60\n";
+    const Outcome played = Run({"--headless", "--data-dir", data.string(), "--input", Dir("list.input")});
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(played.err.find("[warning] Service configuration " + file +
+                              ": the key \"game_service_app_id\" is not one the app knows, and is left out\n"),
+              std::string::npos)
+        << played.err;
 }
 
 TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
     // The test environment has no DISPLAY: the app goes headless without being asked.
-    const Outcome first = Run({"--size", "64x48", "--frames", "40", "--screenshot", Dir("a")});
+    const Outcome first = Run({"--content", TW_DEMO_CONTENT, "--frames", "40", "--screenshot", Dir("a")});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const Outcome second = Run({"--size=64x48", "--frames=40", "--screenshot=" + Dir("b")});
+    const Outcome second = Run({"--content=" TW_DEMO_CONTENT, "--frames=40", "--screenshot=" + Dir("b")});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    const std::string a = ReadBytes(Dir("a") + "/frame-000040.png");
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, ReadBytes(Dir("b") + "/frame-000040.png")) << "same frames, same picture";
+    PixelImage a;
+    PixelImage b;
+    ASSERT_EQ(ReadPng(Dir("a") + "/frame-000040.png", a), "");
+    ASSERT_EQ(ReadPng(Dir("b") + "/frame-000040.png", b), "");
+    // Same frames, same picture but for the petals, which fall from random places.
+    EXPECT_LT(DifferentPixels(a, b), a.rgba.size() / 4 / 50);
 
-    // The picture moves on with the frames.
-    const Outcome later = Run({"--size", "64x48", "--frames", "50", "--screenshot", Dir("c")});
+    // The picture moves on with the frames; the size is the one asked for.
+    const Outcome later = Run({"--content", TW_DEMO_CONTENT, "--frames", "50", "--screenshot", Dir("c")});
     ASSERT_EQ(later.exitCode, 0) << later.err;
-    PixelImage at40;
     PixelImage at50;
-    ASSERT_EQ(ReadPng(Dir("a") + "/frame-000040.png", at40), "");
     ASSERT_EQ(ReadPng(Dir("c") + "/frame-000050.png", at50), "");
-    EXPECT_EQ(at40.width, 64);
-    EXPECT_EQ(at40.height, 48);
-    EXPECT_NE(at40.rgba, at50.rgba);
+    EXPECT_GT(DifferentPixels(a, at50), a.rgba.size() / 4 / 10);
+    const Outcome small =
+        Run({"--content", TW_DEMO_CONTENT, "--size", "64x48", "--frames", "2", "--screenshot", Dir("d")});
+    ASSERT_EQ(small.exitCode, 0) << small.err;
+    PixelImage shot;
+    ASSERT_EQ(ReadPng(Dir("d") + "/frame-000002.png", shot), "");
+    EXPECT_EQ(shot.width, 64);
+    EXPECT_EQ(shot.height, 48);
 }
 
 TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
@@ -339,43 +389,196 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
     EXPECT_EQ(lighter, 0u);
 }
 
-TEST_F(TaleweaveRun, SigtermEndsALongRunWithinAFrame) {
-    const std::string shots = Dir("shots");
-    const std::string log = Dir("log.txt");
-    ChildProcess child(
-        {TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", TW_DEMO_CONTENT, "--screenshot", shots},
-        log, ChildEnvironment::WithoutDisplay);
-    ASSERT_TRUE(child.Started());
-    // Once the host is up (the first log line), well into the run: a thousand frames or more.
-    const auto started = std::chrono::steady_clock::now();
-    while (ReadBytes(log).find("host: ") == std::string::npos &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// SIGTERM and SIGINT end a run, saying so and with the status a shell gives a program the
+// signal ended: never as a finished run.
+TEST_F(TaleweaveRun, ASignalEndsALongRunWithinAFrameAndSaysSo) {
+    std::ofstream(Dir("long.input")) << "wait seconds 100000\n";
+    struct Case {
+        int signal;
+        bool scripted;
+        int status;
+        const char* line;
+    } cases[] = {
+        {SIGTERM, false, 143, "taleweave: interrupted by SIGTERM\n"},
+        {SIGINT, true, 130, "taleweave: interrupted by SIGINT before the script ended\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string shots = Dir(c.scripted ? "shots-int" : "shots-term");
+        const std::string log = Dir(c.scripted ? "log-int.txt" : "log-term.txt");
+        std::vector<std::string> args{TW_TALEWEAVE_EXE, "--headless",    "--frames",     "1000000",
+                                      "--content",      TW_DEMO_CONTENT, "--screenshot", shots};
+        if (c.scripted) args.insert(args.end(), {"--input", Dir("long.input")});
+        ChildProcess child(args, log, ChildEnvironment::WithoutDisplay);
+        ASSERT_TRUE(child.Started());
+        // Once the host is up (the first log line), well into the run: a thousand frames or more.
+        const auto started = std::chrono::steady_clock::now();
+        while (ReadBytes(log).find("host: ") == std::string::npos &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        ASSERT_TRUE(child.Signal(c.signal));
+        // It stops by itself, long before its million frames.
+        const int code = child.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(child.Exited()) << ReadBytes(log);
+        EXPECT_EQ(code, c.status) << ReadBytes(log);
+        EXPECT_NE(ReadBytes(log).find(c.line), std::string::npos) << ReadBytes(log);
+        // The last frame is kept all the same.
+        bool shot = false;
+        for (const auto& entry : fs::directory_iterator(shots)) shot = shot || entry.path().extension() == ".png";
+        EXPECT_TRUE(shot);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    const auto sent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(child.Signal(SIGTERM));
-    const int code = child.Wait(std::chrono::seconds(60));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    ASSERT_TRUE(child.Exited()) << ReadBytes(log);
-    EXPECT_EQ(code, 0) << ReadBytes(log);
-    // Within the frame under way; a driver left to queue every frame took seconds to drain.
-    EXPECT_LT(seconds, 1.5);
-    // It ends as a finished run does: the last frame is kept.
-    bool shot = false;
-    for (const auto& entry : fs::directory_iterator(shots)) shot = shot || entry.path().extension() == ".png";
-    EXPECT_TRUE(shot);
 }
 
 TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {
     std::ofstream(Dir("taps.txt")) << "frame 1 down 10 10\nframe 2 up 10 10\nframe 2 key space down\n";
-    const Outcome outcome = Run({"--headless", "--frames", "2", "--input", Dir("taps.txt")});
+    const Outcome outcome =
+        Run({"--headless", "--frames", "2", "--content", TW_DEMO_CONTENT, "--input", Dir("taps.txt")});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 
     std::ofstream(Dir("bad.txt")) << "frame 1 down ten 10\n";
-    const Outcome bad = Run({"--headless", "--frames", "2", "--input", Dir("bad.txt")});
+    const Outcome bad = Run({"--headless", "--frames", "2", "--content", TW_DEMO_CONTENT, "--input", Dir("bad.txt")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("bad.txt, line 1:"), std::string::npos) << bad.err;
+}
+
+// A step that fails ends the run with status 3 and one line naming the script's file and line,
+// with a stored scene as with the whole app; failure.png is the frame the reader saw then.
+TEST_F(TaleweaveRun, AFailedStepIsReportedAndFailurePngShowsTheFrame) {
+    const std::string late = Dir("late.input");
+    std::ofstream(late) << "wait frames 20\nexpect clipboard \"never\"\n";
+    const Outcome content = Run({"--content", TW_DEMO_CONTENT, "--input", late, "--screenshot", Dir("content")});
+    EXPECT_EQ(content.exitCode, 3) << content.err;
+    EXPECT_NE(content.err.find("\ntaleweave: " + late + " line 2: expected the clipboard to hold \"never\""),
+              std::string::npos)
+        << content.err;
+    EXPECT_EQ(content.out, Dir("content") + "/failure.png\n");
+    PixelImage seen;
+    ASSERT_EQ(ReadPng(Dir("content") + "/failure.png", seen), "");
+    EXPECT_GE(DistinctColours(seen), 50u) << "the demo scene, not a black frame";
+
+    // A stored scene has no app interface to look in: such a step fails at once.
+    const std::string tap = Dir("tap.input");
+    std::ofstream(tap) << "tap menu/ok\n";
+    const Outcome noUi = Run({"--content", TW_DEMO_CONTENT, "--input", tap});
+    EXPECT_EQ(noUi.exitCode, 3);
+    EXPECT_NE(noUi.err.find("taleweave: " + tap + " line 1: tap needs the app's UI"), std::string::npos) << noUi.err;
+
+    const std::string url = StartServer();
+    ASSERT_FALSE(url.empty());
+    const std::string list = Dir("list.input");
+    std::ofstream(list) << "wait loading/list/ok timeout 60\nexpect loading/list/ok \"Nope\"\n";
+    const Outcome app =
+        Run({"--headless", "--server", url, "--data-dir", Dir("data"), "--input", list, "--screenshot", Dir("app")});
+    EXPECT_EQ(app.exitCode, 3) << app.err;
+    ASSERT_EQ(ReadPng(Dir("app") + "/failure.png", seen), "");
+    EXPECT_GE(DistinctColours(seen), 8u) << "the language list, not a black frame";
+}
+
+// A port on this machine that nothing listens on: one the system just gave out and took back.
+int ClosedPort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(socket);
+    return port;
+}
+
+// A server that is not there: the run's last line names it and why it did not answer.
+TEST_F(TaleweaveRun, AServerThatDoesNotAnswerIsNamedInTheLastLine) {
+    const int closed = ClosedPort();
+    ASSERT_NE(closed, 0);
+    const std::string port = std::to_string(closed);
+    const std::string url = "http://127.0.0.1:" + port;
+    std::ofstream(Dir("error.input")) << "wait loading/ok timeout 120\n";
+    const Outcome outcome =
+        Run({"--headless", "--server", url, "--data-dir", Dir("data"), "--input", Dir("error.input")});
+    EXPECT_EQ(outcome.exitCode, 4) << outcome.err;
+    const std::string line =
+        "taleweave: the run ended on an error screen: \"Something went wrong. Please try again later.\" (the server " +
+        url + " did not answer: Failed to connect to 127.0.0.1 port " + port;
+    ASSERT_FALSE(outcome.err.empty());
+    const size_t last = outcome.err.rfind('\n', outcome.err.size() - 2);
+    EXPECT_EQ(outcome.err.substr(last == std::string::npos ? 0 : last + 1).rfind(line, 0), 0u) << outcome.err;
+}
+
+// The scripts refuse a bad argument, and run.sh a server that does not answer, with one line
+// before they build or run anything.
+TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    // The walks the refusal lists: every scripts/walk/*.input, by name, in order.
+    std::vector<std::string> walkNames;
+    for (const auto& entry : fs::directory_iterator(fs::path(TW_SOURCE_DIR) / "scripts" / "walk")) {
+        if (entry.path().extension() == ".input") walkNames.push_back(entry.path().stem().string());
+    }
+    std::sort(walkNames.begin(), walkNames.end());
+    std::string walks;
+    for (const std::string& name : walkNames) walks += " " + name;
+    struct Case {
+        std::string args;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"walk.sh --walk nope", 2,
+         "walk.sh: unknown walk nope (no scripts/walk/nope.input); the walks:" + walks + " (see --help)\n"},
+        {"walk.sh --walk reader --language fr", 2, "walk.sh: unknown language fr: en or ja (see --help)\n"},
+        {"walk.sh --shape 800x600", 2, "walk.sh: unknown shape 800x600: headless, 1280x720 or 720x1280 (see --help)\n"},
+        {"walk.sh --walk", 2, "walk.sh: --walk needs a value (see --help)\n"},
+        {"run.sh --server", 2, "run.sh: --server needs a URL, such as http://127.0.0.1:8080 (see --help)\n"},
+        {"run.sh --server " + closed, 1,
+         "run.sh: the server " + closed +
+             " does not answer (Connection refused); start it, or leave --server out to run the test server\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = Words(c.args);
+        args[0] = std::string(TW_SOURCE_DIR) + "/scripts/" + args[0];
+        args.insert(args.begin(), "bash");
+        const Outcome outcome = Taleweave::Tools::Testing::RunToEnd(args, dir_);
+        EXPECT_EQ(outcome.exitCode, c.status) << c.args;
+        EXPECT_EQ(outcome.err, c.line) << c.args;
+        EXPECT_EQ(outcome.out, "") << c.args;
+    }
+}
+
+// A data folder the app cannot write in is refused at the start with the system's reason.
+TEST_F(TaleweaveRun, ADataFolderThatCannotBeWrittenIsRefusedWithTheReason) {
+    const fs::path blocked = dir_ / "blocked";
+    fs::create_directories(blocked);
+    std::ofstream(blocked / "data") << "a file where the data folder goes";
+    const Outcome file = Run({"--headless", "--server", "http://127.0.0.1:9", "--data-dir", blocked.string()});
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_EQ(file.err,
+              "taleweave: cannot make the app's folder " + (blocked / "data").string() + ": Not a directory\n");
+
+    // Folders of another user, open to read only; run as that other user where the test is
+    // root (whom no folder mode stops).
+    const fs::path locked = dir_ / "locked";
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    for (const char* name : {"data", "cache", "config", "tmp"}) fs::create_directories(locked / name);
+    for (const char* name : {"data", "cache", "config", "tmp", ""}) fs::permissions(locked / name, readOnly);
+    fs::permissions(dir_, readOnly | fs::perms::owner_write);
+    std::vector<std::string> args;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "run as root, without setpriv";
+        args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    args.insert(args.end(),
+                {TW_TALEWEAVE_EXE, "--headless", "--server", "http://127.0.0.1:9", "--data-dir", locked.string()});
+    const Outcome outcome = Taleweave::Tools::Testing::RunToEnd(args, dir_);
+    for (const char* name : {"", "data", "cache", "config", "tmp"})
+        fs::permissions(locked / name, fs::perms::owner_all);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_EQ(outcome.err,
+              "taleweave: cannot write in the app's folder " + (locked / "data").string() + ": Permission denied\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/safe_path.h"
 #include "platform/core/context.h"
 #include "platform/core/log.h"
+#include "platform/net/address_rule.h"
 #include "platform/net/http_request.h"
 
 namespace Taleweave::App {
@@ -27,33 +28,6 @@ constexpr std::uint64_t kMaxRootCopyBytes = std::uint64_t{1} << 31;
 
 std::int32_t ClampKb(std::int64_t kb) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(kb, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
-// The customer keys go only where nobody on the way can read them: https, or this machine.
-bool MayCarryCustomerKey(std::string_view url) {
-    const auto schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    const std::string scheme = AsciiLower(url.substr(0, schemeEnd));
-    if (scheme == "https") return true;
-    if (scheme != "http") return false;
-    std::string_view host = url.substr(schemeEnd + 3);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (const auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-    if (!host.empty() && host.front() == '[') {
-        const auto close = host.find(']');
-        return close != std::string_view::npos && host.substr(1, close - 1) == "::1";
-    }
-    host = host.substr(0, host.find(':'));
-    const std::string lower = AsciiLower(host);
-    if (lower == "localhost") return true;
-    // 127.0.0.0/8 in dotted form.
-    if (!lower.starts_with("127.")) return false;
-    int dots = 0;
-    for (const char c : lower) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return false;
-    }
-    return dots == 3;
 }
 
 // The line that says which file could not be had, from where and why; the address without its
@@ -282,8 +256,8 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     fetch->log = options_.log;
     fetch->providerAlive = alive_;
     if (!entry->encryptionKey.empty()) {
-        if (!MayCarryCustomerKey(entry->url)) {
-            // The key would cross the network in the clear: no request at all.
+        if (!Platform::IsAllowedAddress(entry->url)) {
+            // The customer key goes only where nobody on the way can read it: no request at all.
             ReportFailure(options_.log ? *options_.log : Platform::ProcessLog(), entry->name, entry->url,
                           "its customer key would cross the network unencrypted, so it is not requested");
             onLoaded(nullptr, 0, {});

@@ -1,11 +1,13 @@
 #include "platform/host/host.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -83,24 +85,57 @@ void ApplySwapInterval(int vsyncCount) {
     SDL_GL_SetSwapInterval(vsyncCount);
 }
 
-// The desktop's form of the app going to the background and back: the window is minimised
-// or loses the focus, and is restored or gets it back (SDL's own background events where the
-// system sends them).
+// The desktop's form of the app going to the background and back: the window is minimised or
+// hidden, and is restored or shown again (SDL's own background events where the system sends
+// them). The focus moving to another window is no pause: the reader still sees the story.
 std::optional<bool> PauseChange(const SDL_Event& event) {
     switch (event.type) {
         case SDL_APP_WILLENTERBACKGROUND: return true;
         case SDL_APP_DIDENTERFOREGROUND: return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 return true;
             }
-            if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
                 return false;
             }
             return std::nullopt;
         default: return std::nullopt;
     }
 }
+
+// The signal (SIGINT, SIGTERM) that asked the process to stop; 0 while none has. A second one
+// while the first is being handled ends the process at once, as it would have without us.
+std::atomic<int> g_interrupt{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int signal) {
+    if (g_interrupt.exchange(signal) != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
+
+// Our own handlers of SIGINT and SIGTERM for the host's lifetime (SDL's would turn them into a
+// quit event, which reads as the window being closed), and the ones before them.
+struct InterruptHandlers {
+    struct sigaction previousInt {};
+    struct sigaction previousTerm {};
+
+    void Install() {
+        g_interrupt = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInt);
+        sigaction(SIGTERM, &action, &previousTerm);
+    }
+    void Restore() {
+        sigaction(SIGINT, &previousInt, nullptr);
+        sigaction(SIGTERM, &previousTerm, nullptr);
+    }
+};
+InterruptHandlers g_handlers;
 
 // A window of the requested size, made smaller (keeping its shape) when the display's usable
 // area cannot hold it, and centred in that area. Without a usable area SDL centres it.
@@ -444,11 +479,12 @@ void Host::State::UpdateViewSize() {
                      static_cast<float>(fit.height), pictureWidth, pictureHeight);
 }
 
-Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) { g_handlers.Install(); }
 
 Host::~Host() {
     StopRoutingSoundMessages();
     state_.reset();
+    g_handlers.Restore();
     g_hostOpen = false;
 }
 
@@ -466,6 +502,8 @@ Host::Created Host::Create(const HostOptions& options, Logger* log) {
         state->log = log;
     }
     RouteSoundMessages(state->log);
+    // SIGINT and SIGTERM are the host's own (see InterruptHandlers), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool offscreen = options.headless;
     if (!offscreen && !HasDisplay()) {
         state->log->Info("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless");
@@ -519,22 +557,18 @@ RunResult Host::Run(World& world, const RunOptions& options) {
                 s.input.Handle(event);
             }
         }
-        if (result.userQuit) {
+        result.interruptedBy = g_interrupt.load();
+        if (result.userQuit || result.interruptedBy != 0) {
             break;
         }
         const int64_t frame = result.frames + 1;
         if (script) {
             script->BeginFrame(frame, time, s.pictureWidth, s.pictureHeight, s.input);
             if (script->Failed()) {
-                // What the failed step looked at: the screen as the last frame left it, drawn
-                // again for the last frame kept.
-                if (options.keepLastFrame && result.frames > 0) {
-                    FrameInfo again;
-                    again.frame = result.frames;
-                    again.time = time;
-                    again.width = s.pictureWidth;
-                    again.height = s.pictureHeight;
-                    s.DrawPicture(again, options.draw);
+                // What the failed step looked at: the frame the reader saw last. A window keeps
+                // each frame; an offscreen surface (an EGL pbuffer, which a swap leaves as it
+                // is) still holds it. Drawn again without a tick, the frame would be empty.
+                if (options.keepLastFrame && result.frames > 0 && s.headless) {
                     s.lastFrame = ReadPixels();
                 }
                 break;
@@ -600,7 +634,7 @@ RunResult Host::Run(World& world, const RunOptions& options) {
         }
     }
     if (script) {
-        if (!result.userQuit) {
+        if (!result.userQuit && result.interruptedBy == 0) {
             script->RunStopped(result.frames, !result.worldQuit);
         }
         result.scriptEnded = script->Finished();

@@ -74,13 +74,17 @@ struct RunOptions {
 };
 
 struct RunResult {
-    int64_t frames = 0;        // frames run (a script step failing at the start of a frame ends the run before it)
-    bool userQuit = false;     // the window was closed (or the process was asked to quit)
+    int64_t frames = 0;     // frames run (a script step failing at the start of a frame ends the run before it)
+    bool userQuit = false;  // the window was closed
+    // The signal (SIGINT, SIGTERM) that stopped the run; 0: none. While a host exists these
+    // signals end its run at the next frame instead of the process.
+    int interruptedBy = 0;
     bool worldQuit = false;    // the world requested the quit
     bool scriptEnded = false;  // every step of the script ran
     // What ended the run when the script failed, in one line ("script line 12: waited 30 s
     // for "Menu/Seasons" which never appeared"); empty when it did not. A script cut short by
-    // the frame limit or by the app quitting fails too; one cut short by the user does not.
+    // the frame limit or by the app quitting fails too; one cut short by the user (the window
+    // closed, or a signal) does not.
     std::string scriptFailure;
     std::vector<std::string> screenshots;  // files the script's screenshot steps wrote
 };

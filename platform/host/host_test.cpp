@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -277,17 +279,21 @@ TEST(HeadlessHost, WindowEventsPauseTheWorldAndAQuitEventEndsTheRun) {
     RunOptions run;
     run.maxFrames = 1;
 
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    EXPECT_EQ(host->Run(world, run).frames, 1);
-    EXPECT_TRUE(world.ApplicationPaused());
-
-    event.window.event = SDL_WINDOWEVENT_RESTORED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    host->Run(world, run);
-    EXPECT_FALSE(world.ApplicationPaused());
+    // Each window event in turn, and whether the app is in the background after it: minimised
+    // or hidden it is; a click in another window (the focus going away) leaves the story in
+    // the foreground.
+    const std::pair<SDL_WindowEventID, bool> events[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, true},     {SDL_WINDOWEVENT_RESTORED, false}, {SDL_WINDOWEVENT_FOCUS_LOST, false},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, false}, {SDL_WINDOWEVENT_HIDDEN, true},    {SDL_WINDOWEVENT_SHOWN, false},
+    };
+    for (const auto& [id, background] : events) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = static_cast<Uint8>(id);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        EXPECT_EQ(host->Run(world, run).frames, 1);
+        EXPECT_EQ(world.ApplicationPaused(), background) << static_cast<int>(id);
+    }
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -295,6 +301,55 @@ TEST(HeadlessHost, WindowEventsPauseTheWorldAndAQuitEventEndsTheRun) {
     const RunResult result = host->Run(world, run);
     EXPECT_TRUE(result.userQuit);
     EXPECT_EQ(result.frames, 0);
+}
+
+// SIGINT and SIGTERM end the run at the next frame, told apart from a closed window; the
+// process lives on, and the handlers before the host's are back once it is gone.
+TEST(HeadlessHost, ASignalEndsTheRunAtTheNextFrame) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        {
+            std::unique_ptr<Host> host = Headless(16, 16);
+            ASSERT_TRUE(host);
+            World world;
+            RunOptions run;
+            run.maxFrames = 100;
+            run.draw = [&](const FrameInfo& frame) {
+                if (frame.frame == 2) std::raise(signal);
+            };
+            const RunResult result = host->Run(world, run);
+            EXPECT_EQ(result.interruptedBy, signal);
+            EXPECT_EQ(result.frames, 2);
+            EXPECT_FALSE(result.userQuit);
+        }
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+// A step that fails as a frame begins: the frame kept is the one the reader saw before it,
+// not a frame drawn again without its tick (which draws nothing, as the app's interface does).
+TEST(HeadlessHost, AScriptThatFailsKeepsTheFrameTheReaderSaw) {
+    std::unique_ptr<Host> host = Headless(16, 16);
+    ASSERT_TRUE(host);
+    InputScript script;
+    ASSERT_EQ(InputScript::Parse("wait frames 3\nexpect clipboard \"never\"\n", script), "");
+    World world;
+    RunOptions run;
+    run.maxFrames = 100;
+    run.script = &script;
+    run.keepLastFrame = true;
+    int64_t drawn = 0;
+    run.draw = [&](const FrameInfo& frame) {
+        const bool fresh = frame.frame != drawn;
+        drawn = frame.frame;
+        glClearColor(fresh ? 1.0f : 0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const RunResult result = host->Run(world, run);
+    EXPECT_NE(result.scriptFailure.find("line 2"), std::string::npos) << result.scriptFailure;
+    ASSERT_TRUE(host->LastFrame());
+    EXPECT_EQ(host->LastFrame()->At(8, 8), (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
 }  // namespace

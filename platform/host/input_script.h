@@ -32,14 +32,16 @@
 //                                      fits its rectangle and is not hidden by what is drawn
 //                                      over it; the rules are the target's, see
 //                                      script_target.h) and saves it as seasons.png
-// A wait for an object or a text gives up after 30 s of frame time, or after its own
-// "timeout S" at the end of the line ("wait Menu/Seasons timeout 5"); "wait frames" and "wait
-// seconds" take no timeout. A path or a text with spaces, a '#' or a leading or trailing space
-// is written in double quotes (\" and \\ inside); after "wait", a path that is one of the
-// words text, tappable, frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text is
-// the rest of the line as written, up to a final "timeout S". What an object reads is its text as set, rich-text tags
-// included. Screenshot names are letters, digits, '-', '_' and '.' (not first), at most 100 characters;
-// ".png" is added unless the name ends with it.
+// A wait for an object or a text gives up after 30 s, or after its own "timeout S" at the end
+// of the line ("wait Menu/Seasons timeout 5"), once that time has passed both in frame time
+// and on the wall clock (headless, frames run faster than the wall clock: what the app waits
+// for over the network still has its time); "wait frames" and "wait seconds" take no timeout.
+// A path or a text with spaces, a '#' or a leading or trailing space is written in double
+// quotes (\" and \\ inside); after "wait", a path that is one of the words text, tappable,
+// frames or seconds is quoted too, and after "expect" a path named clipboard. Unquoted, a text
+// is the rest of the line as written, up to a final "timeout S". What an object reads is its
+// text as set, rich-text tags included. Screenshot names are letters, digits, '-', '_' and '.'
+// (not first), at most 100 characters; ".png" is added unless the name ends with it.
 //
 // The script runs in order, each step on the frame the one before it ended (a step that looks
 // at the UI on the second frame at the earliest: before the first frame the screens have not

@@ -62,8 +62,12 @@ std::string Hidden(const ScriptObject& object, int screenWidth, int screenHeight
 }  // namespace
 
 ScriptRunner::ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir,
-                           const Clipboard* clipboard)
-    : script_(script), target_(target), screenshotDir_(std::move(screenshotDir)), clipboard_(clipboard) {
+                           const Clipboard* clipboard, const Clock* wallClock)
+    : script_(script),
+      target_(target),
+      screenshotDir_(std::move(screenshotDir)),
+      clipboard_(clipboard),
+      wallClock_(wallClock != nullptr ? wallClock : &systemClock_) {
     for (const ScriptStep& step : script_.Steps()) {
         if (target_ == nullptr && NeedsTarget(step.kind)) {
             Fail(step, std::string(Verb(step.kind)) + " needs the app's UI, and this run has none to look in");
@@ -226,6 +230,7 @@ bool ScriptRunner::WaitFor(const ScriptStep& step, double time) {
     if (!started_) {
         started_ = true;
         startTime_ = time;
+        startWall_ = wallClock_->MonotonicSeconds();
     }
     const std::optional<ScriptObject> object = target_->Find(step.path);
     const std::string hidden = object ? Hidden(*object, screenWidth_, screenHeight_) : std::string();
@@ -235,7 +240,11 @@ bool ScriptRunner::WaitFor(const ScriptStep& step, double time) {
                     (step.kind == ScriptStep::Kind::WaitText && object->text == step.text))) {
         return true;
     }
-    if (time - startTime_ < step.seconds - kTimeSlack) {
+    // Headless, frames run faster than the wall clock, and a frame can take longer than its
+    // frame time: a wait gives up only once its time has passed on both clocks, so that what
+    // the app waits for (a download, a server) has had it in real time too.
+    if (time - startTime_ < step.seconds - kTimeSlack ||
+        wallClock_->MonotonicSeconds() - startWall_ < step.seconds - kTimeSlack) {
         return false;
     }
     const std::string waited = "waited " + Seconds(step.seconds) + " s for " + Quoted(step.path);

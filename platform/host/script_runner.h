@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/clock.h"
 #include "platform/host/clipboard.h"
 #include "platform/host/input_script.h"
 #include "platform/host/script_target.h"
@@ -19,11 +20,12 @@ class InputCollector;
 
 class ScriptRunner {
 public:
-    // `script`, `target` and `clipboard` must outlive the runner. Without a target, a script
-    // that looks at the UI fails at once; without a screenshot folder, so does one with a
-    // screenshot, and without a clipboard one that reads it.
+    // `script`, `target`, `clipboard` and `wallClock` must outlive the runner. Without a
+    // target, a script that looks at the UI fails at once; without a screenshot folder, so
+    // does one with a screenshot, and without a clipboard one that reads it. A wait's timeout
+    // runs on the frame time and on `wallClock`'s monotonic time both (none: the system's).
     ScriptRunner(const InputScript& script, IScriptTarget* target, std::string screenshotDir,
-                 const Clipboard* clipboard = nullptr);
+                 const Clipboard* clipboard = nullptr, const Clock* wallClock = nullptr);
 
     // Runs the steps due at the start of `frame` (1 for the first), feeding their input to
     // `input`. `time` is the frame time before this frame (the sum of the deltas so far); the
@@ -61,10 +63,13 @@ private:
     IScriptTarget* target_;
     std::string screenshotDir_;
     const Clipboard* clipboard_;
+    SystemClock systemClock_;
+    const Clock* wallClock_;
     size_t next_ = 0;         // the step under way, or the next one
     bool started_ = false;    // the step under way has begun (waits, taps)
     int64_t startFrame_ = 0;  // ... on this frame
     double startTime_ = 0.0;  // ... at this frame time
+    double startWall_ = 0.0;  // ... and this wall clock time (waits)
     float tapX_ = 0.0f;       // where the tap under way pressed
     float tapY_ = 0.0f;
     int64_t resumeFrame_ = 0;

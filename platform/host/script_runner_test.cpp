@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/core/clock.h"
 #include "platform/core/input.h"
 #include "platform/host/input_collector.h"
 
@@ -55,13 +56,15 @@ struct Played {
 };
 
 // Plays `text` for at most `maxFrames` frames; `tick(frame, input)` stands for the world's
-// frame after the script's input went in.
+// frame after the script's input went in. Each frame takes `wallSeconds` of the wall clock
+// (as long as its frame time unless given).
 Played Play(const std::string& text, FakeTarget* target, int64_t maxFrames,
             const std::function<void(int64_t, const InputSnapshot&)>& tick = {}, std::string shotDir = "/shots",
-            std::string shotError = {}, const Clipboard* clipboard = nullptr) {
+            std::string shotError = {}, const Clipboard* clipboard = nullptr, double wallSeconds = kDelta) {
     InputScript script;
     EXPECT_EQ(InputScript::Parse(text, script), "");
-    ScriptRunner runner(script, target, shotDir, clipboard);
+    ManualClock wall;
+    ScriptRunner runner(script, target, shotDir, clipboard, &wall);
     InputCollector input;
     input.SetViewSize(kScreen, kScreen, kScreen, kScreen);
     Played played;
@@ -74,6 +77,7 @@ Played Play(const std::string& text, FakeTarget* target, int64_t maxFrames,
         played.inputs.push_back(input.TakeFrame());
         if (tick) tick(frame, played.inputs.back());
         time += kDelta;
+        wall.Advance(wallSeconds);
         if (runner.ScreenshotDue()) {
             played.shotFrames.push_back(frame);
             played.shots.push_back(*runner.ScreenshotDue());
@@ -245,6 +249,41 @@ TEST(ScriptRunner, FailuresSayWhatFailedOnWhichLine) {
         EXPECT_EQ(played.failure, c.failure) << c.script;
         EXPECT_EQ(played.frames, c.frames) << c.script;
         EXPECT_FALSE(played.finished) << c.script;
+    }
+}
+
+// Headless, frames run ten times faster than the wall clock: a wait lasts its time in real
+// time too, so what the network brings meanwhile still counts. A frame that takes longer than
+// its frame time does not end a wait early either.
+TEST(ScriptRunner, AWaitGivesUpOnlyOnceItsTimeHasPassedOnBothClocks) {
+    struct Case {
+        const char* what;
+        double wallSeconds;  // of a frame of 1/30 s
+        int64_t appears;     // the frame after which the object is there; 0: never
+        int64_t frames;      // frames run before the failure; 0: the wait ends well
+    } cases[] = {
+        // From frame 2, 0.5 s are 15 frames of frame time and 150 of the wall clock.
+        {"fast frames, nothing comes", kDelta / 10, 0, 151},
+        {"fast frames, the object comes after 0.5 s of frame time", kDelta / 10, 100, 0},
+        {"slow frames, nothing comes", kDelta * 10, 0, 16},
+        {"frames in real time, nothing comes", kDelta, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTarget ui;
+        const auto tick = [&](int64_t frame, const InputSnapshot&) {
+            if (frame == c.appears) ui.Add("Menu/Main");
+        };
+        const Played played =
+            Play("wait frames 1\nwait Menu/Main timeout 0.5\n", &ui, 1000, tick, "/shots", {}, nullptr, c.wallSeconds);
+        if (c.frames == 0) {
+            EXPECT_EQ(played.failure, "");
+            EXPECT_TRUE(played.finished);
+            EXPECT_EQ(played.frames, c.appears + 1);
+        } else {
+            EXPECT_EQ(played.failure, "script line 2: waited 0.5 s for \"Menu/Main\" which never appeared");
+            EXPECT_EQ(played.frames, c.frames);
+        }
     }
 }
 

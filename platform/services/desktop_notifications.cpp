@@ -85,6 +85,13 @@ void DesktopNotificationCenter::Load() {
         if (item.contains("body") && item["body"].is_string()) entry.body = item["body"];
         entries_.push_back(std::move(entry));
     }
+    // A notice that came due while the app was closed was missed: the reader who starts the
+    // app again is not told it now (the login schedules the reminders anew).
+    const auto now = clock_.UtcNowMs();
+    const auto missed = std::erase_if(entries_, [now](const Entry& e) { return e.fireTimeUtcMs <= now; });
+    if (missed == 0) return;
+    log_.Info("notifications: " + std::to_string(missed) + " notice(s) came due while the app was closed; dropped");
+    if (auto error = Save(entries_)) log_.Error(*error);
 }
 
 std::optional<std::string> DesktopNotificationCenter::Save(const std::vector<Entry>& entries) {

@@ -2,8 +2,9 @@
 // DesktopNotificationCenter: the desktop's own scheduler. Scheduled notices are kept with
 // their fire times in the file "notifications.json" of the data folder (replaced atomically),
 // so they outlive the run; Poll, called from the frame loop, shows the notices that are due
-// through the presenter and drops them. The desktop presenter uses libnotify when the build
-// has it and writes the notice to the log otherwise (or when libnotify fails).
+// through the presenter and drops them. Notices are shown only while the app runs: one that
+// came due while it was closed is dropped when the next run reads the file. The desktop presenter uses libnotify when
+// the build has it and writes the notice to the log otherwise (or when libnotify fails).
 
 #include <filesystem>
 #include <memory>

@@ -66,7 +66,7 @@ struct RecordingPresenter final : NotificationPresenter {
     std::optional<std::string> fail;
 };
 
-TEST(DesktopNotificationCenter, KeepsNoticesInAFileAndShowsThemWhenDue) {
+TEST(DesktopNotificationCenter, KeepsNoticesInAFileAndShowsThemWhenDueWhileTheAppRuns) {
     const auto dir = std::filesystem::path(::testing::TempDir()) / "desktop_notifications";
     std::filesystem::remove_all(dir);
     ManualClock clock(1'000'000);
@@ -83,17 +83,37 @@ TEST(DesktopNotificationCenter, KeepsNoticesInAFileAndShowsThemWhenDue) {
         EXPECT_EQ(center.Scheduled().size(), 2u);
         center.Poll();
         EXPECT_TRUE(presenter.shown.empty());
-    }
-    clock.Advance(30);
-    {
-        // A new run reads the file; the due notice is shown once.
-        DesktopNotificationCenter center(dir, clock, presenter, log);
-        ASSERT_EQ(center.Scheduled().size(), 2u);
-        center.Poll();
+        clock.Advance(30);
+        center.Poll();  // due while the app runs: shown once
         center.Poll();
         EXPECT_EQ(presenter.shown, (std::vector<std::string>{"refill title 2|refill body 2"}));
+        presenter.shown.clear();
+        notices.Schedule(10001, "refill body 3", "refill title 3", 60);
+    }
+    clock.Advance(60);
+    {
+        // The next run reads the file: the notice that came due while the app was closed is
+        // dropped (from the file too), the one still to come is kept.
+        DesktopNotificationCenter center(dir, clock, presenter, log);
+        ASSERT_EQ(center.Scheduled().size(), 1u);
+        EXPECT_EQ(center.Scheduled()[0].id, 10002);
+        center.Poll();
+        EXPECT_TRUE(presenter.shown.empty());
+    }
+    clock.Advance(604800);
+    {
+        DesktopNotificationCenter center(dir, clock, presenter, log);
+        EXPECT_TRUE(center.Scheduled().empty());
+        center.Poll();
+        EXPECT_TRUE(presenter.shown.empty());
+    }
+    {
+        // A presenter's failure is logged.
+        DesktopNotificationCenter center(dir, clock, presenter, log);
+        LocalNotifications notices(center, clock, log);
+        notices.Schedule(10002, "week body", "week title", 5);
         presenter.fail = "no display";
-        clock.Advance(604800);
+        clock.Advance(5);
         center.Poll();
         EXPECT_EQ(sink->Count(LogLevel::Error, "no display"), 1u);
         EXPECT_TRUE(center.Scheduled().empty());

@@ -50,6 +50,10 @@ protected:
         EventSystem::Ensure(world);
     }
 
+    // No frame limit: headless, frames run as fast as they can, and a wait's timeout lasts its
+    // time on the wall clock too, over more frames than a fixed limit would allow.
+    static constexpr int64_t kUnlimited = 0;
+
     RunResult Play(World& world, const std::string& text, int64_t maxFrames = 600) {
         EXPECT_EQ(InputScript::Parse(text, script_), "");
         Device().SetScreenSize(Testing::TestHost().DrawableWidth(), Testing::TestHost().DrawableHeight());
@@ -76,12 +80,13 @@ TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
                                   "wait Screen/BtnShow\n"
                                   "expect Screen/BtnShow Show        # the button's label\n"
                                   "wait text Screen/Label Shown timeout 0.2\n",
-                                  20);
-    // The label is there but hidden until the tap: the wait gives up after 6 frames of its own,
-    // from the second frame (the UI steps wait for the first frame to have run).
+                                  kUnlimited);
+    // The label is there but hidden until the tap: the wait gives up after 6 frames of its own
+    // at the least, from the second frame (the UI steps wait for the first frame to have run),
+    // once 0.2 s have passed on the wall clock too.
     EXPECT_EQ(result.scriptFailure,
               "script line 3: waited 0.2 s for \"Screen/Label\" to read \"Shown\"; it is there but inactive");
-    EXPECT_EQ(result.frames, 7);
+    EXPECT_GE(result.frames, 7);
 
     const RunResult tapped = Play(world,
                                   "wait Screen/BtnShow\n"
@@ -106,10 +111,11 @@ TEST_F(UiScriptTest, AScreenThatNeverAppearsOrACoveredButtonFailsTheRunWithOneLi
     World world(logSink_);
     Build(world);
     world.SetTargetFrameRate(30);
-    const RunResult missing = Play(world, "wait frames 2\nwait Screen/Menu timeout 0.5\ntap Screen/BtnShow\n");
+    const RunResult missing =
+        Play(world, "wait frames 2\nwait Screen/Menu timeout 0.5\ntap Screen/BtnShow\n", kUnlimited);
     EXPECT_EQ(missing.scriptFailure, "script line 2: waited 0.5 s for \"Screen/Menu\" which never appeared");
     EXPECT_FALSE(missing.scriptEnded);
-    EXPECT_EQ(missing.frames, 2 + 15);
+    EXPECT_GE(missing.frames, 2 + 15);
     EXPECT_FALSE(world.Find("Screen/Label")->ActiveInHierarchy());
 
     // A modal layer over the whole screen takes the tap.

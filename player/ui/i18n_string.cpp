@@ -81,6 +81,12 @@ bool I18NString::HasKey(std::string_view key) {
     return table && table->find(key) != table->end();
 }
 
+std::string I18NString::CountedKey(std::string_view key, std::int64_t count) {
+    std::string one = std::string(key) + std::string(kOneSuffix);
+    if (count == 1 && HasKey(one)) return one;
+    return std::string(key);
+}
+
 std::size_t I18NString::RegisteredCount() { return TheState().registered.size(); }
 
 }  // namespace Taleweave::Player::UI

@@ -5,6 +5,7 @@
 // set again whenever the table is replaced. A text missing from the table shows as its key.
 // Registrations of controls that were destroyed are dropped at the next refresh. Main thread.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ public:
     static void SetI18N(const std::map<std::string, std::string>& table);
     // Whether the current table holds the key (false before any table).
     static bool HasKey(std::string_view key);
+    // The key of a text that counts something: `key` followed by kOneSuffix for a count of one
+    // where the table has that text (a language whose words change for a single thing gives
+    // it: "1 ticket" beside "{0} tickets"), else `key`.
+    static constexpr std::string_view kOneSuffix = "_ONE";
+    static std::string CountedKey(std::string_view key, std::int64_t count);
 
     // The registrations kept (tests).
     static std::size_t RegisteredCount();

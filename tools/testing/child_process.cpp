@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -21,6 +23,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+const Clock::time_point kProgramStart = Clock::now();
+constexpr std::chrono::seconds kTestTimeMargin{10};
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -80,7 +85,41 @@ pid_t Spawn(std::vector<std::string> args, const Output& output, ChildEnvironmen
     return pid;
 }
 
+// Waits for the child `pid` to end, up to `limit` (none: milliseconds::max()), and kills it
+// after that; its status.
+int WaitOrKill(pid_t pid, std::chrono::milliseconds limit, rusage& usage) {
+    int status = 0;
+    if (limit == std::chrono::milliseconds::max()) {
+        ::wait4(pid, &status, 0, &usage);
+        return status;
+    }
+    const auto end = Clock::now() + limit;
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return status;
+}
+
 }  // namespace
+
+std::chrono::milliseconds TestTimeLeft() {
+    static const std::chrono::milliseconds kLimit = [] {
+        const char* text = std::getenv("TW_TEST_TIMEOUT");
+        const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+        return seconds > 0 ? std::chrono::milliseconds(std::chrono::seconds(seconds) - kTestTimeMargin)
+                           : std::chrono::milliseconds::max();
+    }();
+    if (kLimit == std::chrono::milliseconds::max()) return kLimit;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kProgramStart);
+    return std::max(std::chrono::milliseconds(0), kLimit - spent);
+}
+
+std::chrono::milliseconds WithinTestTime(std::chrono::milliseconds limit) { return std::min(limit, TestTimeLeft()); }
 
 // ---- ChildProcess ----
 
@@ -102,17 +141,8 @@ int ChildProcess::Stop(int signal) {
 
 int ChildProcess::Wait(std::chrono::milliseconds limit) {
     if (pid_ <= 0) return -1;
-    const auto end = Clock::now() + limit;
-    int status = 0;
     rusage usage{};
-    while (::wait4(pid_, &status, WNOHANG, &usage) == 0) {
-        if (Clock::now() > end) {
-            ::kill(pid_, SIGKILL);
-            ::wait4(pid_, &status, 0, &usage);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const int status = WaitOrKill(pid_, WithinTestTime(limit), usage);
     pid_ = -1;
     peakRssKb_ = usage.ru_maxrss;
     exited_ = WIFEXITED(status);
@@ -129,8 +159,9 @@ ChildOutcome RunToEnd(std::vector<std::string> args, const fs::path& folder) {
     ChildOutcome outcome;
     const pid_t pid = Spawn(std::move(args), {.out = out, .err = err, .outFd = -1}, ChildEnvironment::Inherited);
     if (pid <= 0) return outcome;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    rusage usage{};
+    const int status = WaitOrKill(pid, TestTimeLeft(), usage);
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     outcome.out = ReadText(out);
     outcome.err = ReadText(err);
     return outcome;
@@ -167,7 +198,7 @@ ChildRun RunChild(const std::vector<std::string>& args, std::chrono::seconds lim
     // Lines are stamped when they arrive; the child's end closes the pipe.
     std::string partial;
     char buffer[8192];
-    const Clock::time_point end = start + limit;
+    const Clock::time_point end = start + WithinTestTime(limit);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) {
@@ -213,7 +244,7 @@ ServerProcess::ServerProcess(const std::string& exe, const std::vector<std::stri
           log, environment) {
     if (!process_.Started()) return;
     const std::string marker = "listening on ";
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    const Clock::time_point end = Clock::now() + WithinTestTime(std::chrono::seconds(20));
     while (Clock::now() < end) {
         const std::string text = Log();
         const std::size_t at = text.find(marker);

@@ -15,6 +15,15 @@
 
 namespace Taleweave::Tools::Testing {
 
+// What is left of the time CTest gives this test program, less a margin for its failure
+// messages and its clean-up: tw_test hands each test its limit in TW_TEST_TIMEOUT (seconds,
+// from the program's start). Unbounded in a program run without it (by hand, a benchmark).
+// The waits below never wait past it, so that a test that runs out of time fails with its
+// own message and its child's log rather than being killed by CTest without either.
+std::chrono::milliseconds TestTimeLeft();
+// The shorter of `limit` and TestTimeLeft().
+std::chrono::milliseconds WithinTestTime(std::chrono::milliseconds limit);
+
 // The environment a child gets.
 enum class ChildEnvironment {
     Inherited,
@@ -39,8 +48,9 @@ public:
     bool Signal(int signal) const;
     // Sends the signal and waits (up to 30 s) for the end; the exit code as Wait gives it.
     int Stop(int signal);
-    // Waits up to `limit` for the child to end by itself and kills it after that: its exit
-    // code, or -1 when it was killed by a signal or never started.
+    // Waits up to `limit` (and within the test's time) for the child to end by itself and
+    // kills it after that: its exit code, or -1 when it was killed by a signal or never
+    // started.
     int Wait(std::chrono::milliseconds limit);
     // After the end: whether the child exited by itself (not by a signal), and its peak
     // resident set in kB.
@@ -57,7 +67,8 @@ private:
     long peakRssKb_ = 0;
 };
 
-// A child run to its end with its standard output and error in files of `folder`.
+// A child run to its end (killed when the test's time runs out) with its standard output and
+// error in files of `folder`.
 struct ChildOutcome {
     int exitCode = -1;  // -1 when killed by a signal or not started
     std::string out;
@@ -87,7 +98,8 @@ struct ChildRun {
     std::string Output() const;
 };
 
-// Runs `args` to its end with its output and error read as they come, killed after `limit`.
+// Runs `args` to its end with its output and error read as they come, killed after `limit`
+// (or when the test's time runs out).
 ChildRun RunChild(const std::vector<std::string>& args, std::chrono::seconds limit,
                   ChildEnvironment environment = ChildEnvironment::WithoutDisplay);
 

@@ -673,7 +673,8 @@ ApiService::ApiService() {
     Add<VideoBonusApi>("video-bonus", [](const VideoBonusRequest&, ApiSession& s) {
         VideoBonusResponse r;
         if (s.now >= s.account.video_bonus_time_stamp) {
-            s.account.ticket += s.catalog.economy.video_bonus_ticket;
+            // The points the login's ad bonus announced to the reader.
+            s.account.point += std::max(0, s.catalog.ad_bonus.bonus);
             s.account.video_bonus_time_stamp = ClampTime(s.now + s.catalog.economy.video_bonus_seconds);
             r.granted = true;
         }

@@ -164,7 +164,6 @@ Common::Result<void> Catalog::LoadJson(const std::filesystem::path& path) {
                         {"login_bonus_ruby", &e.login_bonus_ruby},
                         {"chapter_bonus_ticket", &e.chapter_bonus_ticket},
                         {"chapter_bonus_ruby", &e.chapter_bonus_ruby},
-                        {"video_bonus_ticket", &e.video_bonus_ticket},
                         {"video_bonus_seconds", &e.video_bonus_seconds},
                         {"minigame_points", &e.minigame_points},
                         {"minigame_prize", &e.minigame_prize},
@@ -238,8 +237,8 @@ std::string CatalogHelp() {
            "                   the three x-amz-server-side-encryption-customer-* headers only\n"
            "  economy          {start_ticket, start_ruby, start_point, max_ticket, refill_seconds,\n"
            "                   login_bonus_ticket, login_bonus_ruby, chapter_bonus_ticket,\n"
-           "                   chapter_bonus_ruby, video_bonus_ticket, video_bonus_seconds,\n"
-           "                   minigame_points, minigame_prize, minigame_seconds}\n";
+           "                   chapter_bonus_ruby, video_bonus_seconds (a watched video earns the\n"
+           "                   ad_bonus points), minigame_points, minigame_prize, minigame_seconds}\n";
 }
 
 }  // namespace Taleweave::Tools

@@ -24,13 +24,14 @@ struct Economy {
     int32_t start_ticket = 5;
     int32_t start_ruby = 50;
     int32_t start_point = 0;
-    int32_t max_ticket = 5;          // the free refill fills up to this
-    int32_t refill_seconds = 3600;   // from a spent ticket to the next free refill
-    int32_t login_bonus_ticket = 1;  // once per account, with its first login
+    int32_t max_ticket = 5;         // the free refill fills up to this
+    int32_t refill_seconds = 3600;  // from a spent ticket to the next free refill
+    // Once per account, with its first login. The app shows a login bonus of rubies only (a
+    // ticket bonus it logs as an error), so the demo grants no tickets then.
+    int32_t login_bonus_ticket = 0;
     int32_t login_bonus_ruby = 10;
     int32_t chapter_bonus_ticket = 0;  // for the first end of each chapter
     int32_t chapter_bonus_ruby = 5;
-    int32_t video_bonus_ticket = 1;
     int32_t video_bonus_seconds = 600;  // from one video bonus to the next
     int32_t minigame_points = 10;
     int32_t minigame_prize = 1;

@@ -140,6 +140,7 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"SETTINGS_CHANGE_NAME", 0},
     {"SETTINGS_LANGUAGE", 0},
     {"SETTINGS_ID_COPIED", 0},
+    {"SETTINGS_USER_ID", 1},
     // shop and prices
     {"SHOP_TITLE", 0},
     {"SHOP_TAB_RUBIES", 0},
@@ -147,6 +148,10 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"SHOP_TAB_EXCHANGE", 0},
     {"SHOP_RUBIES_FORMAT", 1},
     {"SHOP_TICKETS_FORMAT", 1},
+    {"SHOP_RUBIES_FORMAT_ONE", 0},
+    {"SHOP_TICKETS_FORMAT_ONE", 0},
+    {"SHOP_POINTS_FORMAT", 1},
+    {"SHOP_POINTS_FORMAT_ONE", 0},
     {"SHOP_EARN_POINTS", 0},
     {"SHOP_HOT_DEAL", 0},
     {"PURCHASE_COMPLETE", 0},
@@ -158,6 +163,7 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"GET_TICKET_NOW", 0},
     {"NOT_ENOUGH_RUBY_TO_CHOICE", 0},
     {"POINT_GET_COMPLETE", 1},
+    {"POINT_GET_COMPLETE_ONE", 0},
     // bonuses, videos, reminders
     {"LOGIN_BONUS_TITLE", 0},
     {"LOGIN_BONUS_RUBY_MESSAGE", 0},
@@ -166,6 +172,7 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"CHAPTER_COMPLETE_BONUS_RUBY_MESSAGE", 0},
     {"CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", 1},
     {"GET_ADBONUS_POINT", 1},
+    {"GET_ADBONUS_POINT_ONE", 0},
     {"GET_ADBONUS_MULTIPLE_POINT", 1},
     {"NO_AD_ERROR", 0},
     {"NO_AD_ERROR_2", 0},
@@ -199,14 +206,26 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"AD_PLACEHOLDER_INTERSTITIAL_TITLE", 0},
     {"AD_PLACEHOLDER_INTERSTITIAL_NOTE", 0},
     {"AD_PLACEHOLDER_SECONDS_LEFT", 1},
+    // the mini-game
+    {"BUTTON_BACK", 0},
+    {"JACKPOT_TITLE", 0},
+    {"JACKPOT_POINTS_CAPTION", 0},
+    {"JACKPOT_AVAILABLE", 0},
+    {"JACKPOT_UNAVAILABLE", 0},
+    {"JACKPOT_LOSE", 0},
+    {"JACKPOT_MUTE", 0},
+    {"JACKPOT_UNMUTE", 0},
+    {"JACKPOT_WIN_POINTS", 1},
+    {"JACKPOT_WIN_POINTS_ONE", 0},
 };
 
 // The app's server client against the server with no --content: the language list, the
-// language of that title (the first when empty) and its texts, as the start of the app asks
-// for them.
+// language of that title (the first when empty) and its texts, then the first login's bonus,
+// as the start of the app asks for them.
 struct DemoTexts {
     std::vector<std::string> languages;
     std::optional<App::TextMap> texts;
+    std::optional<App::BonusInfo> bonus;
     std::optional<std::string> failure;
 };
 
@@ -271,7 +290,12 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
                 title.empty() ? out.languages.front() : title, [&] { chosen = true; }, failed);
             if (pump([&] { return chosen; })) {
                 client.DownloadI18N([&](const App::TextMap& texts) { out.texts = texts; }, failed);
-                pump([&] { return out.texts.has_value(); });
+                if (pump([&] { return out.texts.has_value(); })) {
+                    client.Login(
+                        std::nullopt, kDemoPackage, std::nullopt,
+                        [&](const App::LoginResult& login) { out.bonus = login.bonus; }, failed);
+                    pump([&] { return out.bonus.has_value(); });
+                }
             }
         }
     }
@@ -279,6 +303,16 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
     return out;
+}
+
+// The first login grants what the app shows of a login bonus: rubies, and no tickets, whose
+// bonus the app has no view for (it logs an error for one, which a normal start must not).
+TEST(DemoDramaServed, ItsFirstLoginGrantsRubiesAndNoTickets) {
+    const DemoTexts demo = FetchDemoTexts();
+    ASSERT_FALSE(demo.failure) << *demo.failure;
+    ASSERT_TRUE(demo.bonus);
+    EXPECT_GT(demo.bonus->loginBonusRubies, 0);
+    EXPECT_EQ(demo.bonus->loginBonusTickets, 0);
 }
 
 TEST(DemoDramaServed, EachOfItsLanguagesHoldsEveryTextTheAppLooksUp) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 
@@ -211,8 +212,7 @@ void GuardedServer::Admit(std::shared_ptr<Connection> connection) {
     Wake();
 }
 
-bool GuardedServer::Ready(const Connection& connection, bool& refuse) const {
-    refuse = false;
+GuardedServer::Arrival GuardedServer::Arrived(const Connection& connection) const {
     const std::string_view bytes = connection.buffer;
     std::size_t headEnd = std::string_view::npos;
     std::size_t bodyStart = 0;
@@ -229,13 +229,9 @@ bool GuardedServer::Ready(const Connection& connection, bool& refuse) const {
         }
     }
     if (headEnd == std::string_view::npos) {
-        refuse = bytes.size() > limits_.maxHeadBytes;
-        return false;
+        return bytes.size() > limits_.maxHeadBytes ? Arrival::Refused : Arrival::Partial;
     }
-    if (headEnd > limits_.maxHeadBytes) {
-        refuse = true;
-        return false;
-    }
+    if (headEnd > limits_.maxHeadBytes) return Arrival::Refused;
     // The body's length, when the gate can wait for the whole of it.
     std::size_t length = 0;
     const std::string_view head = bytes.substr(0, headEnd);
@@ -244,37 +240,70 @@ bool GuardedServer::Ready(const Connection& connection, bool& refuse) const {
         if (end == std::string_view::npos) end = head.size();
         const std::string_view line = TrimBlanks(head.substr(start, end - start));
         start = end + 1;
-        if (StartsWithNoCase(line, "transfer-encoding:") || StartsWithNoCase(line, "expect:")) return true;
+        if (StartsWithNoCase(line, "transfer-encoding:") || StartsWithNoCase(line, "expect:")) return Arrival::Whole;
         if (StartsWithNoCase(line, "content-length:")) {
             const std::string_view value = TrimBlanks(line.substr(15));
             const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-            if (ec != std::errc() || ptr != value.data() + value.size()) return true;  // the library refuses it
+            // A length past any number is too large; the library refuses other bad ones.
+            if (ec == std::errc::result_out_of_range && ptr == value.data() + value.size()) return Arrival::TooLarge;
+            if (ec != std::errc() || ptr != value.data() + value.size()) return Arrival::Whole;
         }
     }
-    return length > limits_.maxBufferedBody || bytes.size() - bodyStart >= length;
+    // The library would read (and drop) such a body to its end, or to the read deadline when it
+    // never comes, before it answers.
+    if (length > payload_max_length_) return Arrival::TooLarge;
+    return length > limits_.maxBufferedBody || bytes.size() - bodyStart >= length ? Arrival::Whole : Arrival::Partial;
+}
+
+void GuardedServer::RefuseTooLarge(const std::shared_ptr<Connection>& connection) {
+    const auto start = Clock::now();
+    GateStream stream(*connection, start + limits_.keepAlive, start + limits_.writeDeadline);
+    static constexpr std::string_view kAnswer =
+        "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    for (std::size_t sent = 0; sent < kAnswer.size();) {
+        const ssize_t n = stream.write(kAnswer.data() + sent, kAnswer.size() - sent);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+    // Closed with body bytes unread, the socket would be reset, and the client could lose the
+    // answer: what it sends meanwhile is read and dropped until it closes too, for at most the
+    // keep-alive time.
+    ::shutdown(connection->fd, SHUT_WR);
+    connection->buffer.clear();
+    std::vector<char> chunk(16 * 1024);
+    while (stream.read(chunk.data(), chunk.size()) > 0) {
+    }
 }
 
 void GuardedServer::RunGate() {
     std::vector<std::shared_ptr<Connection>> waiting;
+    // Connections past the number the gate waits on, in the order they came; their turn (and
+    // so their deadline) begins when they move up.
+    std::deque<std::shared_ptr<Connection>> queued;
     std::vector<pollfd> polled;
     std::vector<char> chunk(16 * 1024);
     auto toWorker = [this](std::shared_ptr<Connection> connection) {
         workers_->enqueue([this, connection] { Serve(connection); });
     };
+    auto refuseTooLarge = [this](std::shared_ptr<Connection> connection) {
+        workers_->enqueue([this, connection] { RefuseTooLarge(connection); });
+    };
     while (running_) {
         {
             std::lock_guard lock(mutex_);
-            for (auto& connection : inbox_) {
-                if (waiting.size() < limits_.maxWaiting) waiting.push_back(std::move(connection));
-            }
+            for (auto& connection : inbox_) queued.push_back(std::move(connection));
             inbox_.clear();
+        }
+        const std::size_t room = std::max<std::size_t>(1, limits_.maxWaiting);
+        for (const auto moved = Clock::now(); waiting.size() < room && !queued.empty(); queued.pop_front()) {
+            queued.front()->turn = moved;
+            waiting.push_back(std::move(queued.front()));
         }
         int timeout = 1000;
         polled.assign(1, pollfd{wakeFd_, POLLIN, 0});
         for (const auto& connection : waiting) {
             polled.push_back(pollfd{connection->fd, POLLIN, 0});
-            bool refuse = false;
-            if (Ready(*connection, refuse) || refuse) {
+            if (Arrived(*connection) != Arrival::Partial) {
                 timeout = 0;
             } else {
                 timeout = std::min(timeout, MillisUntil(connection->Deadline(limits_)));
@@ -297,13 +326,16 @@ void GuardedServer::RunGate() {
                     drop = true;
                 }
             }
-            bool refuse = false;
-            if (!drop && Ready(*connection, refuse)) {
+            const Arrival arrival = drop ? Arrival::Refused : Arrived(*connection);
+            if (arrival == Arrival::Whole) {
                 toWorker(std::move(connection));
                 continue;
             }
-            if (!drop && !refuse && checked >= connection->Deadline(limits_)) drop = true;
-            if (drop || refuse) connection.reset();
+            if (arrival == Arrival::TooLarge) {
+                refuseTooLarge(std::move(connection));
+                continue;
+            }
+            if (arrival == Arrival::Refused || checked >= connection->Deadline(limits_)) connection.reset();
         }
         std::erase(waiting, nullptr);
     }

@@ -4,7 +4,9 @@
 // connection at once; a request goes to a worker only when it has arrived whole (its head, and
 // its body when that is small), so a client that trickles its request never holds a worker.
 // Each connection must deliver a whole request by a read deadline and an idle kept-alive one
-// is closed after its keep-alive time; an answer must be taken by a write deadline.
+// is closed after its keep-alive time; an answer must be taken by a write deadline. Past the
+// number the gate waits on at once, connections queue for their turn (their deadlines start
+// with it). A request whose body is longer than the server takes is refused at once.
 //
 // A handler may call HangUp() to have its connection closed without a byte of the answer.
 
@@ -28,7 +30,7 @@ struct GateLimits {
     std::chrono::milliseconds writeDeadline{30000};   // for the whole answer
     std::size_t maxHeadBytes = 64 * 1024;             // a longer request head closes the connection
     std::size_t maxBufferedBody = 4 * 1024 * 1024;    // larger bodies are read by the worker, by the deadline
-    std::size_t maxWaiting = 1024;                    // connections waiting for a request; more are closed
+    std::size_t maxWaiting = 1024;                    // connections the gate waits on; more queue
     std::size_t keepAliveRequests = 100;              // requests on one connection
     std::size_t workers = 8;                          // threads that answer whole requests
 };
@@ -59,9 +61,16 @@ private:
     void Admit(std::shared_ptr<Connection> connection);
     void RunGate();
     void Serve(const std::shared_ptr<Connection>& connection);
-    // Whether the buffered bytes hold a request a worker can take (its head, and its body
-    // when small); false with `refuse` set when the connection must be closed.
-    bool Ready(const Connection& connection, bool& refuse) const;
+    // What the buffered bytes hold.
+    enum class Arrival {
+        Partial,   // not yet a request a worker can take
+        Whole,     // its head, and its body when small
+        TooLarge,  // a head whose body is longer than the server takes: answered 413 at once
+        Refused,   // the connection is closed
+    };
+    Arrival Arrived(const Connection& connection) const;
+    // Answers a request whose body is too large and closes its connection.
+    void RefuseTooLarge(const std::shared_ptr<Connection>& connection);
     void Wake();
 
     GateLimits limits_;

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "records/formatting/record_codec.h"
 #include "records/msgpack/msgpack_json.h"
 #include "tools/testserver/content_area.h"
+#include "tools/testserver/guarded_server.h"
 #include "tools/testserver/test_folders.h"
 
 namespace Taleweave::Tools {
@@ -88,6 +90,22 @@ int ConnectRaw(int port) {
         return -1;
     }
     return fd;
+}
+
+// Everything a raw connection receives until the server closes it, or until `until`.
+std::string ReceiveUntilClosed(int fd, std::chrono::steady_clock::time_point until) {
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -577,6 +595,7 @@ TEST_F(TestServerTest, ControlClockMovesTheTimers) {
     ASSERT_TRUE(first && first->user_status);
     EXPECT_TRUE(first->granted);
     EXPECT_EQ(first->user_status->video_bonus_time_stamp, 1000600);
+    EXPECT_EQ(first->user_status->point, 1) << "the points the login's ad bonus announced";
     HttpClient client;
     std::string clock = server_->BaseUrl() + std::string(kControlPath) + "clock";
     EXPECT_EQ(Exchange(client, HttpRequest::Post(clock, Bytes("+599"), "text/plain")).BodyText(), "1000599\n");
@@ -664,12 +683,12 @@ TEST_F(TestServerTest, EachFaultKindGivesTheAnswerTheAppSees) {
     }
 
     // Dropped after handling: the change is kept although no answer arrived.
-    int32_t tickets = server_->AccountOf("uuid-1")->ticket;
+    int32_t points = server_->AccountOf("uuid-1")->point;
     server_->Faults().Add(*ParseFault("drop-after@video-bonus*1"));
     HttpResponse dropped;
     EXPECT_FALSE(app_->Call<Records::VideoBonusApi>(Records::VideoBonusRequest{}, {}, &dropped));
     EXPECT_FALSE(dropped.Completed());
-    EXPECT_EQ(server_->AccountOf("uuid-1")->ticket, tickets + 1);
+    EXPECT_EQ(server_->AccountOf("uuid-1")->point, points + 1);
 
     // Content: a wrong hash header, and the token endpoint's own faults.
     server_->Faults().Add(*ParseFault("wrong-hash@/content/*1"));
@@ -770,15 +789,7 @@ TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
             std::this_thread::sleep_for(100ms);
         }
         // Everything until the server closes (a half request at its read deadline).
-        std::string received;
-        char buffer[4096];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20000) <= 0) break;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            received.append(buffer, static_cast<size_t>(n));
-        }
+        const std::string received = ReceiveUntilClosed(fd, std::chrono::steady_clock::now() + 20s);
         ::close(fd);
         int answers = 0;
         for (size_t at = received.find("HTTP/1.1 200"); at != std::string::npos;
@@ -788,6 +799,113 @@ TEST_F(TestServerTest, RequestsArriveWholeInPiecesOrTogether) {
         EXPECT_EQ(answers, c.answers) << received;
     }
     EXPECT_EQ(server_->Log().CountOf("ERROR"), 0u);
+}
+
+// A GuardedServer of its own on a free loopback port, whose read deadlines lie far beyond
+// the test's waits, answering POST /upload with the length of the body it took (1,024 bytes
+// at most).
+class GateServer {
+public:
+    GateServer() : server_(Limits()) {
+        server_.Post("/upload", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("took " + std::to_string(req.body.size()), "text/plain");
+        });
+        server_.set_payload_max_length(1024);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        server_.StartGate();
+        listening_ = std::thread([this] { server_.listen_after_bind(); });
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!server_.is_running() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    }
+    ~GateServer() {
+        server_.stop();
+        listening_.join();
+        server_.StopGate();
+    }
+    GateServer(const GateServer&) = delete;
+    GateServer& operator=(const GateServer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    static GateLimits Limits() {
+        GateLimits limits;
+        limits.requestDeadline = 10min;
+        limits.keepAlive = 10min;
+        return limits;
+    }
+
+    GuardedServer server_;
+    int port_ = -1;
+    std::thread listening_;
+};
+
+std::string Upload(size_t length, bool close = true) {
+    return "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(close ? "Connection: close\r\n" : "") +
+           "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// More connections at once than the gate waits on: those past its number wait their turn
+// instead of being closed, and every one is answered.
+TEST(GuardedServerTest, ConnectionsPastTheGatesNumberWaitTheirTurn) {
+    constexpr size_t kConnections = GateLimits{}.maxWaiting + 76;
+    // Each connection takes a descriptor here and one in the server.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlim_t needed = 2 * kConnections + 256;
+    if (files.rlim_cur < needed && files.rlim_max >= needed) {
+        files.rlim_cur = needed;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    if (files.rlim_cur < needed) GTEST_SKIP() << "the process may open only " << files.rlim_cur << " files";
+    GateServer server;
+    ASSERT_GT(server.Port(), 0);
+    // Each sends the head of its request at once, and its body once all of them are open and
+    // the server has had a moment to take them all: until then none of them is whole.
+    const std::string head = Upload(4);
+    std::vector<int> fds;
+    for (size_t i = 0; i < kConnections; ++i) {
+        const int fd = ConnectRaw(server.Port());
+        ASSERT_GE(fd, 0) << i;
+        fds.push_back(fd);
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    }
+    std::this_thread::sleep_for(1s);
+    for (int fd : fds) ::send(fd, "body", 4, MSG_NOSIGNAL);
+    size_t answered = 0;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    for (int fd : fds) {
+        answered += ReceiveUntilClosed(fd, until).rfind("HTTP/1.1 200", 0) == 0 ? 1 : 0;
+        ::close(fd);
+    }
+    EXPECT_EQ(answered, kConnections);
+}
+
+// A request whose Content-Length is more than the server takes is answered 413 as soon as its
+// head has come, not once a body that never comes has run into the read deadline.
+TEST(GuardedServerTest, ABodyLongerThanTheServerTakesIsRefusedAtOnce) {
+    GateServer server;
+    ASSERT_GT(server.Port(), 0);
+    const struct Case {
+        std::string request;
+        const char* answer;
+    } cases[] = {
+        {Upload(1025), "HTTP/1.1 413 "},
+        {Upload(1025, false), "HTTP/1.1 413 "},
+        {"POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 99999999999999999999999999\r\n\r\n",
+         "HTTP/1.1 413 "},
+        {Upload(1024) + std::string(1024, 'x'), "HTTP/1.1 200 "},
+    };
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        const int fd = ConnectRaw(server.Port());
+        ASSERT_GE(fd, 0);
+        ::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL);
+        const std::string received = ReceiveUntilClosed(fd, until);
+        ::close(fd);
+        EXPECT_EQ(received.rfind(c.answer, 0), 0u) << received;
+    }
 }
 
 TEST_F(TestServerTest, ControlEndpointSetsListsAndClearsFaults) {

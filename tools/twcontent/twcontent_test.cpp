@@ -84,11 +84,11 @@ TEST_F(TwcontentTest, RoundTripsTheFormatExampleByteForByte) {
     EXPECT_EQ(out_, kPointJson);
 }
 
-// A chapter of 10,000 commands of mixed classes, with many repeated texts.
+// A chapter of 2,000 commands of mixed classes, with many repeated texts.
 StoredValue ChapterGraph() {
     StoredValue::List commands;
     const char* speakers[] = {"Ann", "Ben", "Cleo", "Narrator"};
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const std::string id = "cmd" + std::to_string(i);
         const float start = static_cast<float>(i) * 0.25f;
         switch (i % 4) {

@@ -17,11 +17,7 @@ AdRewardFlow::~AdRewardFlow() = default;
 std::string AdRewardFlow::TextOf(const std::string& key) const { return p_.host.Text(key).value_or(key); }
 
 std::string AdRewardFlow::Format(const std::string& key, std::int32_t value) const {
-    std::string text = TextOf(key);
-    const std::string number = std::to_string(value);
-    for (std::size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + number.size()))
-        text.replace(at, 3, number);
-    return text;
+    return CountedText(p_.host, key, value);
 }
 
 std::int64_t AdRewardFlow::UnixNow() const { return p_.clock.UtcNowSeconds(); }

@@ -103,6 +103,23 @@ TEST_F(AdRewardTest, OfferWallGivesTheEngineBackInEveryOutcome) {
     EXPECT_EQ(host.applied.back().points, 70);
 }
 
+// The question names the points on offer as the language counts them: one point in the
+// singular where the table has that text.
+TEST_F(AdRewardTest, TheVideoQuestionCountsThePointsOnOffer) {
+    host.texts["GET_ADBONUS_POINT_ONE"] = "Watch for 1 point?";
+    video_->ready["rewardedVideo"] = true;
+    for (const auto& [points, question] : {std::pair{1, "Watch for 1 point?"}, std::pair{2, "Watch for 2 points?"}}) {
+        BonusInfo offer = bonus_;
+        offer.adBonusPoints = points;
+        flow_->InitUI(offer);
+        ASSERT_TRUE(menu.videoBonusHandler);
+        menu.videoBonusHandler();
+        ASSERT_FALSE(menu.confirms.empty());
+        EXPECT_EQ(menu.confirms.back(), question);
+        menu.Answer(false);
+    }
+}
+
 TEST_F(AdRewardTest, VideoBonus) {
     BonusInfo none = bonus_;
     none.adBonusPoints = 0;

@@ -65,4 +65,17 @@ public:
     virtual void SetCrashUiState(const std::string& state) = 0;
 };
 
+// The text of a key that counts something with the count put in for its "{0}": for a count of
+// one the text of the key followed by "_ONE" where the language has one ("1 ticket" beside
+// "{0} tickets"), else the key's. A key the table lacks shows as itself.
+inline std::string CountedText(const CommerceHost& host, const std::string& key, std::int64_t count) {
+    std::optional<std::string> text = count == 1 ? host.Text(key + "_ONE") : std::nullopt;
+    if (!text) text = host.Text(key);
+    std::string out = text.value_or(key);
+    const std::string number = std::to_string(count);
+    for (std::size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + number.size()))
+        out.replace(at, 3, number);
+    return out;
+}
+
 }  // namespace Taleweave::App::Commerce

@@ -15,14 +15,14 @@ PurchaseFlow::PurchaseFlow(CommerceServer& server, std::shared_ptr<Platform::Sto
 
 PurchaseFlow::~PurchaseFlow() = default;
 
-std::string PurchaseFlow::ConvertCurrency(Currency currency) {
+const char* PurchaseFlow::PriceKeyOf(Currency currency) {
     switch (currency) {
-        case Currency::Ruby: return "ruby";
-        case Currency::Ticket: return "ticket";
-        case Currency::Points: return "pt";
+        case Currency::Ruby: return "SHOP_RUBIES_FORMAT";
+        case Currency::Ticket: return "SHOP_TICKETS_FORMAT";
+        case Currency::Points: return "SHOP_POINTS_FORMAT";
         case Currency::Unknown: break;
     }
-    return "";
+    return nullptr;
 }
 
 std::string PurchaseFlow::TextOf(const std::string& key) const { return host_.Text(key).value_or(key); }
@@ -81,7 +81,9 @@ void PurchaseFlow::OnStoreReady(const std::vector<Platform::StoreProduct>& store
         ShopItem item;
         item.tab = 2;
         item.kind = exchange.currency == Currency::Ruby ? 0 : 1;
-        item.priceText = std::to_string(exchange.price) + " " + ConvertCurrency(exchange.priceCurrency);
+        const char* priceKey = PriceKeyOf(exchange.priceCurrency);
+        item.priceText =
+            priceKey != nullptr ? CountedText(host_, priceKey, exchange.price) : std::to_string(exchange.price);
         item.amount = exchange.amount;
         item.onSelect = [this, life = std::weak_ptr<int>(life_), exchange] {
             if (!life.expired()) Exchange(exchange);

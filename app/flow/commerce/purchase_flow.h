@@ -38,8 +38,9 @@ public:
     void Purchase(const ShopProduct& product);
     void Exchange(const ExchangeItem& item);
 
-    // "ruby", "ticket", "pt", or empty for any other value.
-    static std::string ConvertCurrency(Currency currency);
+    // The language table's key of an amount of the currency, the amount in its "{0}" ("{0} rubies");
+    // null for a currency the app does not know, whose amounts show as plain numbers.
+    static const char* PriceKeyOf(Currency currency);
 
     bool PurchaseUnderWay() const { return purchaseUnderWay_; }
 

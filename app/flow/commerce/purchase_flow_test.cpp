@@ -41,7 +41,13 @@ protected:
             {"0", Currency::Ticket, 3, Currency::Points, 50, "", ""},
             {"1", Currency::Ruby, 1, Currency::Ticket, 50, "", ""},
             {"2", Currency::Ticket, 1, static_cast<Currency>(7), 50, "", ""},
+            {"3", Currency::Ticket, 1, Currency::Ruby, 1, "", ""},
         };
+        // The price words of the reader's language, with the form for one where it has one.
+        host.texts["SHOP_RUBIES_FORMAT"] = "{0} rubies";
+        host.texts["SHOP_RUBIES_FORMAT_ONE"] = "1 ruby";
+        host.texts["SHOP_TICKETS_FORMAT"] = "{0} tickets";
+        host.texts["SHOP_POINTS_FORMAT"] = "{0} points";
         store_->SetProducts({Sellable("ruby100", "¥120"), Sellable("ticket5", "¥240")});
         wall_->connected = true;
         ads_ = Platform::AdsService::Create("u", {"offer", "", "", "", ""}, {nullptr, wall_, nullptr}, tasks_, {});
@@ -72,7 +78,7 @@ TEST_F(PurchaseFlowTest, ShopListsWhatTheStoreSellsAndEveryExchangeItem) {
     auto flow = Ready();
     EXPECT_EQ(store_->initializations.at(0), (std::vector<std::string>{"ruby100", "ticket5", "ruby999"}));
     EXPECT_EQ(finished_, 1);
-    ASSERT_EQ(menu.items.size(), 5u);
+    ASSERT_EQ(menu.items.size(), 6u);
     EXPECT_FALSE(menu.retry);
     struct Row {
         int tab, kind;
@@ -80,11 +86,8 @@ TEST_F(PurchaseFlowTest, ShopListsWhatTheStoreSellsAndEveryExchangeItem) {
         int amount;
         bool hot;
     };
-    const Row rows[] = {{0, 0, "¥120", 120, true},
-                        {1, 1, "¥240", 5, false},
-                        {2, 1, "50 pt", 3, false},
-                        {2, 0, "50 ticket", 1, false},
-                        {2, 1, "50 ", 1, false}};
+    const Row rows[] = {{0, 0, "¥120", 120, true},      {1, 1, "¥240", 5, false}, {2, 1, "50 points", 3, false},
+                        {2, 0, "50 tickets", 1, false}, {2, 1, "50", 1, false},   {2, 1, "1 ruby", 1, false}};
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         EXPECT_EQ(menu.items[i].tab, rows[i].tab) << i;
         EXPECT_EQ(menu.items[i].kind, rows[i].kind) << i;
@@ -109,7 +112,7 @@ TEST_F(PurchaseFlowTest, StoreStartFailureLeavesARetryThatSetsTheStoreUpAgain) {
     store_->FinishInitialize();
     EXPECT_FALSE(loading.Up());
     EXPECT_TRUE(continued);
-    EXPECT_EQ(menu.items.size(), 5u);
+    EXPECT_EQ(menu.items.size(), 6u);
 }
 
 TEST_F(PurchaseFlowTest, CreditedPurchaseIsConfirmedBeforeTheStatusThenTheMessage) {

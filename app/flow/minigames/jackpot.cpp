@@ -111,12 +111,12 @@ std::shared_ptr<Jackpot> Jackpot::Create(JackpotView& view, MinigameRegistry& re
 
 float Jackpot::TimelineRemaining() const { return timeline_->RemainingTime(); }
 
-std::string Jackpot::PointsText(float value) {
+std::int64_t Jackpot::RoundPoints(float value) {
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(static_cast<double>(value));
     std::fesetround(previous);
-    return std::to_string(static_cast<long long>(rounded)) + " pts";
+    return static_cast<std::int64_t>(rounded);
 }
 
 void Jackpot::At(float time, std::function<void()> callback) {
@@ -334,13 +334,13 @@ void Jackpot::WinFx() {
         view_.SetChestClosed(false, chestClosedScale_);
         view_.SetChestOpened(true, 0.5f);
         winPointsActive_ = true;
-        counter("0 pts", winPointsScale_);
+        counter(view_.WinPointsText(0), winPointsScale_);
     });
     Lerp(11.0f, 1.0f, Easing::EaseOutBack, [this](float k) { view_.SetChestOpened(true, 0.5f + 0.5f * k); });
     At(12.0f, [this] { PlaySfx("coins001"); });
     Lerp(12.0f, 1.3f, Easing::Linear, [this, counter](float k) {
         const float v = static_cast<float>(points_) * k;
-        counter(PointsText(v), 1.0f + 0.1f * std::fabs(std::sin(kPi * v)));
+        counter(view_.WinPointsText(RoundPoints(v)), 1.0f + 0.1f * std::fabs(std::sin(kPi * v)));
     });
     Lerp(13.3f, 1.0f, Easing::EaseInExpo, [this, counter](float k) { counter(winPointsText_, 1.0f + 0.5f * k); });
     At(14.3f, [this] { PlaySfx("click002"); });

@@ -90,8 +90,8 @@ public:
     const SlotReel& Reel(int i) const { return *reels_.at(static_cast<std::size_t>(i)); }
     float TimelineRemaining() const;
 
-    // "{0} pts" with the value rounded to the nearest integer, ties to even.
-    static std::string PointsText(float value);
+    // The value rounded to the nearest integer, ties to even: the points the win counter shows.
+    static std::int64_t RoundPoints(float value);
 
     Jackpot(JackpotView& view, Platform::PersistentSettings& settings, Platform::RandomSource& random);
 

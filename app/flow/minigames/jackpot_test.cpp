@@ -212,10 +212,10 @@ TEST_F(JackpotTest, WinningPlayWithAnUnknownIconRepeatsOneRandomSymbol) {
 }
 
 TEST(JackpotPoints, BankersRounding) {
-    EXPECT_EQ(Jackpot::PointsText(1.5f), "2 pts");
-    EXPECT_EQ(Jackpot::PointsText(2.5f), "2 pts");
-    EXPECT_EQ(Jackpot::PointsText(0.5f), "0 pts");
-    EXPECT_EQ(Jackpot::PointsText(124.6f), "125 pts");
+    EXPECT_EQ(Jackpot::RoundPoints(1.5f), 2);
+    EXPECT_EQ(Jackpot::RoundPoints(2.5f), 2);
+    EXPECT_EQ(Jackpot::RoundPoints(0.5f), 0);
+    EXPECT_EQ(Jackpot::RoundPoints(124.6f), 125);
 }
 
 TEST_F(JackpotTest, MuteIsKeptInTheSettingsAndAvailabilityGatesPlay) {

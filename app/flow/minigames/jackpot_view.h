@@ -44,6 +44,9 @@ public:
     virtual void SetChestClosed(bool active, float scaleY) = 0;
     virtual void SetChestOpened(bool active, float scaleY) = 0;
     virtual void SetWinPoints(bool active, const std::string& text, float scaleY) = 0;
+    // The win counter's text for a number of points: "{0} pts" unless the screen says it in the
+    // reader's language.
+    virtual std::string WinPointsText(std::int64_t points) const { return std::to_string(points) + " pts"; }
     virtual void SetCoins(bool active, bool emitting) = 0;
     virtual void SetStarsActive(bool active) = 0;
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -142,6 +143,17 @@ Common::Result<ServiceConfig> LoadServiceConfig(const std::filesystem::path& fil
         return Common::Fail("Service configuration " + name + " is not a JSON object");
     }
     ServiceConfig config = ServiceConfig::Defaults();
+    config.serverNamed = json.contains("server") || json.contains("api_host");
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        const auto known = [&key](const char* candidate) { return key == candidate; };
+        const bool isField = std::any_of(kFields.begin(), kFields.end(), [&](const Field& f) { return known(f.key); });
+        const bool isPage =
+            std::any_of(std::begin(ServiceConfig::kSocialPageKeys), std::end(ServiceConfig::kSocialPageKeys), known);
+        if (!isField && !isPage && key != "server" && key != "game_services_player_id") {
+            config.unknownKeys.push_back(key);
+        }
+    }
     if (auto server = json.find("server"); server != json.end()) {
         if (!server->is_string()) {
             return Common::Fail("Service configuration " + name + ": \"server\" is not a text");

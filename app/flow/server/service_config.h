@@ -43,6 +43,11 @@ struct ServiceConfig {
     // The social pages by key (kSocialPageKeys); not secret, so kept as they are. A missing
     // or empty page is no link.
     std::map<std::string, std::string> socialPages;
+    // What the file held beside the values: whether it named the server ("server" or
+    // "api_host"; without, the loopback default holds), and the keys it held that are none of
+    // the above (a misspelt one, say), for a warning; never their values.
+    bool serverNamed = false;
+    std::vector<std::string> unknownKeys;
 
     // The pages of dramas whose hero is male ("male_...") and of every other drama
     // ("female_..."): each network's web page and the same page in its app; the community

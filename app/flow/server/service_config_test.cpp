@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace Taleweave::App {
 namespace {
@@ -128,6 +130,31 @@ TEST_F(ServiceConfigTest, TheDesktopGameServicesPlayerComesFromTheFile) {
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("\"game_services_player_id\" is not a text"), std::string::npos);
     EXPECT_EQ(refused.error().find("g4815162342"), std::string::npos);
+}
+
+// A key the app does not know (a misspelt one) is kept aside for a warning that names it, never
+// its value; the known keys take effect all the same. Whether the file named the server is told
+// apart from the loopback default.
+TEST_F(ServiceConfigTest, UnknownKeysAreNamedAndWhetherTheServerIsNamedIsKnown) {
+    auto config = LoadServiceConfig(
+        Write(R"({"sever":"https://api.example","client_secret":"s3","store_site":"https://store.example",
+        "game_services_player_id":"g1","extra":"TOPSECRET"})",
+              0600),
+        false);
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->unknownKeys, (std::vector<std::string>{"extra", "sever"}));
+    EXPECT_FALSE(config->serverNamed);
+    EXPECT_EQ(config->apiHost, "http://127.0.0.1:8080/api");
+    EXPECT_EQ(config->clientSecret, "s3");
+    for (const char* text : {R"({"server":"https://api.example"})", R"({"api_host":"https://api.example/api"})"}) {
+        auto named = LoadServiceConfig(Write(text, 0600), false);
+        ASSERT_TRUE(named) << named.error();
+        EXPECT_TRUE(named->serverNamed) << text;
+        EXPECT_TRUE(named->unknownKeys.empty()) << text;
+    }
+    auto none = LoadServiceConfig(dir_ / "missing.json", false);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->serverNamed);
 }
 
 TEST(HostRule, ACheckedConfigurationNamesTheHostThatBreaksIt) {

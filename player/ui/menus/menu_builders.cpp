@@ -307,7 +307,7 @@ template <class T>
 T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, float contentTop) {
     Object& screen = Screen(root, name);
     auto title = TitleLabel(screen, titleKey);
-    auto& idButton = B::MakeButton(screen, "UserID", "UserID: ", 16);
+    auto& idButton = B::MakeButton(screen, "UserID", "", 16);
     Top(idButton, kContentTop, {320, 34});
     // A long id shrinks to stay on its one line.
     auto* idText = idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>();
@@ -381,7 +381,11 @@ SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
     titleRect.SetRaycastTarget(false);
     titleRect.GetObject().AddComponent<RoundedCorners>()._radius = 14.0f;
     auto& itemTitle = B::Label(titleRect.GetObject(), "Title", "", 18, Color::White());
-    RectTransform::Of(itemTitle.GetObject()).Stretch();
+    // The title keeps clear of the band's rounded ends.
+    RectTransform& titleText = RectTransform::Of(itemTitle.GetObject());
+    titleText.Stretch();
+    titleText.SetOffsetMin({14, 0});
+    titleText.SetOffsetMax({-14, 0});
     auto& item = button.GetObject().AddComponent<SeasonItemUI>();
     item._titleRect = Platform::Handle<Object>(&titleRect.GetObject());
     item._selectionRect = Platform::Handle<Object>(&selection.GetObject());

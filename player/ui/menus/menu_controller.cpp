@@ -164,7 +164,10 @@ void MenuController::EditUserName(bool allowClose) {
 }
 
 void MenuController::ShowLanguageList() {
-    if (auto* modal = Modal()) modal->ShowList(Tr("CHOOSE_LANGUAGE"), Languages, OnLanguageSelected);
+    // The list opens on the reader's language.
+    std::optional<std::string> current;
+    if (LocalSettings && !LocalSettings->language.empty()) current = LocalSettings->language;
+    if (auto* modal = Modal()) modal->ShowList(Tr("CHOOSE_LANGUAGE"), Languages, current, OnLanguageSelected);
 }
 
 void MenuController::SetOnMenuClosed(std::function<void(bool)> value) {
@@ -363,7 +366,7 @@ void MenuController::UpdateUserStatus(std::optional<UserStatus> status, Action o
         onDone();
         return;
     }
-    ShowMessage(std::nullopt, FormatComposite(Tr("POINT_GET_COMPLETE"), {std::to_string(gained)}), std::move(onDone));
+    ShowMessage(std::nullopt, FormatCount("POINT_GET_COMPLETE", gained), std::move(onDone));
 }
 
 void MenuController::ShowReview(std::function<void(int32_t)> onReview) {

@@ -207,11 +207,16 @@ TEST_F(ControllerTest, BonusesAndBalances) {
     EXPECT_EQ(modal_->Top().text, "You got 15 points");
     modal_->AnswerOK();
     EXPECT_EQ(statusDone, 2);
+    status.points = 21;  // one point more: the language's form for one
+    controller_->UpdateUserStatus(status, [&] { ++statusDone; });
+    EXPECT_EQ(modal_->Top().text, "You got 1 point");
+    modal_->AnswerOK();
+    EXPECT_EQ(statusDone, 3);
     status.points = 3;
     controller_->UpdateUserStatus(status, [&] { ++statusDone; });
-    EXPECT_EQ(statusDone, 3);
+    EXPECT_EQ(statusDone, 4);
     controller_->UpdateUserStatus(std::nullopt, [&] { ++statusDone; });
-    EXPECT_EQ(statusDone, 3);
+    EXPECT_EQ(statusDone, 4);
 }
 
 TEST_F(ControllerTest, ShopReloadsMissingProducts) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "player/ui/i18n_string.h"
 #include "player/ui/menus/menu_types.h"
 
 namespace Taleweave::Player::UI {
@@ -53,6 +54,10 @@ std::string FormatComposite(std::string_view format, const std::vector<std::stri
         ++i;
     }
     return out;
+}
+
+std::string FormatCount(std::string_view key, std::int64_t count) {
+    return FormatComposite(I18NString::Translate(I18NString::CountedKey(key, count)), {std::to_string(count)});
 }
 
 std::string ToNoBreakSpaces(std::string_view text) {

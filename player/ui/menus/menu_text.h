@@ -13,6 +13,9 @@ namespace Taleweave::Player::UI {
 // brace. An item with an index out of range, an alignment or format part, or a lone brace is
 // left as it stands: texts come from the server's tables and must never break the screen.
 std::string FormatComposite(std::string_view format, const std::vector<std::string>& args);
+// The text of a key that counts something, in the current language, with the count in its
+// "{0}": the form for one where the language has it (I18NString::CountedKey).
+std::string FormatCount(std::string_view key, std::int64_t count);
 // Every space becomes a no-break space (U+00A0), so the text never wraps there.
 std::string ToNoBreakSpaces(std::string_view text);
 // Kilobytes as megabytes, rounded to two decimals with ties to even, in the invariant

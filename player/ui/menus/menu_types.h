@@ -104,7 +104,8 @@ public:
     virtual void ShowMessage(std::optional<std::string> caption, std::string text, Action onOK) = 0;
     virtual void ShowConfirm(std::optional<std::string> caption, std::string text,
                              std::function<void(bool)> onResult) = 0;
-    virtual void ShowList(std::string message, std::vector<std::string> options,
+    // The list opens on `selected` when it is one of the options (none: where it was last).
+    virtual void ShowList(std::string message, std::vector<std::string> options, std::optional<std::string> selected,
                           std::function<void(std::optional<std::string>)> onResult) = 0;
     virtual void ShowNameInput(std::string message, std::string value, int maxLength, bool allowClose,
                                std::function<void(std::optional<std::string>)> onResult) = 0;

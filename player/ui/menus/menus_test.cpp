@@ -206,6 +206,10 @@ TEST_F(ScreensTest, ShopBuildsTabsWithHotDealsIconsPanelsAndHeaderBoxes) {
     EXPECT_TRUE(shop._ticketHotDeal->GetObject().ActiveSelf());  // no hot flag: the first one
     EXPECT_EQ(shop._ticketHotDeal->_price->GetText(), "T1");
     EXPECT_EQ(shop.Tiles()[0]->_icon->GetSprite(), nullptr);
+    // Amounts as the language counts them: one ticket, three tickets.
+    EXPECT_EQ(shop.Tiles()[0]->_info->GetText(), "1 ticket");
+    EXPECT_EQ(shop.Tiles()[1]->_info->GetText(), "3 tickets");
+    EXPECT_EQ(shop._ticketHotDeal->_title->GetText(), "1 ticket");
 
     menu_->ShowShop(ShopTab::Rubies);
     const auto tiles = shop.Tiles();
@@ -215,6 +219,7 @@ TEST_F(ScreensTest, ShopBuildsTabsWithHotDealsIconsPanelsAndHeaderBoxes) {
         EXPECT_EQ(tiles[i]->_price->GetText(), prices[i]);
         EXPECT_EQ(tiles[i]->_icon->GetSprite(), icons[std::min<size_t>(i, 2)]) << i;
     }
+    EXPECT_EQ(tiles[0]->_info->GetText(), "1 ruby");
     EXPECT_EQ(tiles[3]->_info->GetText(), "4 rubies");
     EXPECT_TRUE(shop._rubyHotDeal->GetObject().ActiveSelf());
     EXPECT_FALSE(shop._ticketHotDeal->GetObject().ActiveSelf());
@@ -277,6 +282,10 @@ TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
     EXPECT_EQ(user._userID->GetText(), "UserID: ");
     user.SetUserID(std::string("u123"));
     EXPECT_EQ(user._userID->GetText(), "UserID: u123");
+    // The words around the id are the language's.
+    I18NString::SetI18N(std::map<std::string, std::string>{{"SETTINGS_USER_ID", "ユーザーID: {0}"}});
+    user.SetUserID(std::string("u123"));
+    EXPECT_EQ(user._userID->GetText(), "ユーザーID: u123");
     ASSERT_TRUE(driver_.Click("MenuCanvas/Menu/Screens/UserSettings/UserID")) << driver_.LastError();
     EXPECT_EQ(clipboard->texts, std::vector<std::string>{"u123"});
     EXPECT_TRUE(user._popup->ActiveSelf());
@@ -286,6 +295,16 @@ TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
     driver_.Step(4, 0.25f);
     EXPECT_NEAR(user._popup->GetComponent<Platform::UI::Image>()->GetColor().a, 0.5f, 1e-4);
     driver_.Step(4, 0.25f);
+    EXPECT_FALSE(user._popup->ActiveSelf());
+    // A modal opened over the screen ends the notice at once, for good.
+    user.OnProfile();
+    driver_.Step(1, 0.25f);
+    EXPECT_TRUE(user._popup->ActiveSelf());
+    modal_->ShowMessage(std::nullopt, "Later", nullptr);
+    driver_.Step(1, 0.25f);
+    EXPECT_FALSE(user._popup->ActiveSelf());
+    modal_->AnswerOK();
+    driver_.Step(1, 0.25f);
     EXPECT_FALSE(user._popup->ActiveSelf());
     // Nothing copied, nothing said: a refused copy, no clipboard, no id.
     clipboard->refuse = true;

@@ -4,6 +4,8 @@
 #include "platform/ui/slider.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/menus/menu_text.h"
+#include "player/ui/menus/menu_ui.h"
 #include "player/ui/menus/screen_support.h"
 
 namespace Taleweave::Player::UI {
@@ -80,11 +82,19 @@ void UserSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
     map.Remap(_popup);
 }
 
-void UserSettingsUI::Awake() { LocalizeLabels(_title, _content.Get()); }
+void UserSettingsUI::Awake() {
+    LocalizeLabels(_title, _content.Get());
+    ShowUserId();
+}
+
+void UserSettingsUI::ShowUserId() {
+    if (auto* t = _userID.Get())
+        t->SetText(FormatComposite(I18NString::Translate(kUserIdKey), {rawUserId_.value_or("")}));
+}
 
 void UserSettingsUI::SetUserID(const std::optional<std::string>& id) {
     rawUserId_ = id;
-    if (auto* t = _userID.Get()) t->SetText("UserID: " + id.value_or(""));
+    ShowUserId();
 }
 
 void UserSettingsUI::SetButton(ButtonID id, Action onCallback) {
@@ -106,6 +116,10 @@ void UserSettingsUI::OnProfile() {
 void UserSettingsUI::Update() {
     if (popupTime_ <= 0.0f) return;
     popupTime_ -= GetWorld().DeltaTime();
+    // The notice tells of the tap just made: a modal opened over the screen ends it, so that it
+    // neither stays behind the modal nor comes back when the modal closes.
+    const MenuUI* menu = GetComponentInParent<MenuUI>();
+    if (menu != nullptr && menu->_modal && menu->_modal->HasOpenModals()) popupTime_ = 0.0f;
     Object* popup = _popup.Get();
     if (popup == nullptr) return;
     if (popupTime_ <= 0.0f) popup->SetActive(false);

@@ -47,6 +47,9 @@ public:
     Platform::Handle<Platform::Object> _content;
     Platform::Handle<Platform::Object> _popup;
 
+    // The id's text in the language table ("UserID: {0}"), the id in its "{0}".
+    static constexpr const char* kUserIdKey = "SETTINGS_USER_ID";
+
     // The running story's clipboard the id is copied to (none: nothing is copied).
     static void SetClipboard(std::shared_ptr<IClipboard> clipboard);
 
@@ -63,6 +66,8 @@ protected:
     void Update() override;
 
 private:
+    void ShowUserId();
+
     std::optional<std::string> rawUserId_;
     float popupTime_ = 0.0f;
 };

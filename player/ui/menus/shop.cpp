@@ -11,9 +11,7 @@ using Platform::Object;
 using Platform::UI::Text;
 
 namespace {
-std::string AmountText(const std::string& currencyKey, int32_t amount) {
-    return FormatComposite(I18NString::Translate(I18NString(currencyKey)), {std::to_string(amount)});
-}
+std::string AmountText(const std::string& currencyKey, int32_t amount) { return FormatCount(currencyKey, amount); }
 void SetText(const Platform::Handle<Text>& text, const std::string& value) {
     if (auto* t = text.Get()) t->SetText(value);
 }

@@ -177,8 +177,10 @@ TEST_F(BacklogTest, RowsAreTheConvertedCutsOfTheText) {
     // Well-formed text (taken as it stands) and text with a byte that is no UTF-8 (which
     // comes out as U+FFFD, as converting each row does).
     const std::string texts[] = {
-        "Caf\xC3\xA9 \xF0\x9F\x98\x80 ok and \xE3\x81\x82\xE3\x81\x84 a longer line to cut in rows\n\nlast",
-        "bad \xFF byte in a line that is long enough to be cut\nand \xE3\x81 cut short",
+        "Caf\xC3\xA9 \xF0\x9F\x98\x80 ok and \xE3\x81\x82\xE3\x81\x84 a longer line to cut in rows, and on and on "
+        "until it takes more than one row of the list\n\nlast",
+        "bad \xFF byte in a line that is long enough to be cut, as it goes on past the width of one row\nand \xE3\x81 "
+        "cut short",
     };
     for (const std::string& text : texts) {
         list_->Load(text);

@@ -19,8 +19,10 @@ void MenuModalUI::RemapReferences(const ReferenceMap& map) {
     map.Remap(_ad);
 }
 
-void MenuModalUI::ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult) {
-    OpenWithCallback<ModalListEntry>(std::move(onResult), _list.Get(), message, std::move(options), true);
+void MenuModalUI::ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult,
+                           std::optional<std::string> selected) {
+    OpenWithCallback<ModalListEntry>(std::move(onResult), _list.Get(), message, std::move(options), true,
+                                     std::move(selected));
 }
 
 void MenuModalUI::ShowNameInput(const std::string& message, const std::string& value, int maxLength, bool allowClose,
@@ -100,7 +102,8 @@ void LoadingModalUI::RemapReferences(const ReferenceMap& map) {
 }
 
 void LoadingModalUI::ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult) {
-    OpenWithCallback<ModalListEntry>(std::move(onResult), _list.Get(), message, std::move(options), false);
+    OpenWithCallback<ModalListEntry>(std::move(onResult), _list.Get(), message, std::move(options), false,
+                                     std::nullopt);
 }
 
 }  // namespace Taleweave::Player::UI

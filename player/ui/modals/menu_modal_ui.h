@@ -31,7 +31,9 @@ namespace Taleweave::Player::UI {
 
 class MenuModalUI final : public ModalUI {
 public:
-    void ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult);
+    // `selected`: the option the list opens on (none, or not an option: where it was last).
+    void ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult,
+                  std::optional<std::string> selected = std::nullopt);
     void ShowNameInput(const std::string& message, const std::string& value, int maxLength, bool allowClose,
                        TextAnswer onResult);
     void ShowConfirm(const std::string& caption, const std::string& text, std::function<void(bool)> onResult);

@@ -11,6 +11,7 @@ using Platform::Handle;
 using Platform::Object;
 using Platform::Vector2;
 using Platform::UI::Button;
+using Platform::UI::RectPadding;
 using Platform::UI::RectTransform;
 using Platform::UI::Text;
 using Platform::UI::TextAnchor;
@@ -24,6 +25,7 @@ constexpr Platform::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Platform::Color kStarOffColor{0.78f, 0.76f, 0.72f, 1.0f};
 constexpr Platform::Color kStarOnColor{0.96f, 0.71f, 0.16f, 1.0f};
 constexpr float kPanelWidth = 440.0f;
+constexpr int kBacklogMeasureSize = 14;
 
 // A panel of the given height centred in the layer. Like the layer, it starts active: its view
 // starts on the first frame, takes its fixed texts as keys and hides itself, before any entry
@@ -138,23 +140,40 @@ namespace {
 constexpr float kPanelPadding = 22.0f;
 constexpr float kButtonHeight = 50.0f;
 
-// A panel whose height follows what it says: its texts stack from the top, each as tall as its
-// wrapped text, with room for the buttons, which stand along its bottom edge. It grows about
-// its centre, so a long message never runs past the panel.
+// A panel whose children stand in one column from its top, centred across it; `controlHeight`:
+// each as tall as it asks to be (a text as tall as it wraps), else as its own rectangle. A child
+// that is hidden leaves no room, and the panel's height follows what it holds: it grows about
+// its centre, so nothing runs past it.
 template <class View>
-View& GrowingPanel(Object& layer, std::string name) {
+View& ColumnPanel(Object& layer, std::string name, RectPadding padding, float spacing, bool controlHeight) {
     View& view = MakePanel<View>(layer, std::move(name), 200.0f);
     Object& o = view.GetObject();
     auto& column = o.AddComponent<Platform::UI::VerticalLayoutGroup>();
-    const int padding = static_cast<int>(kPanelPadding);
-    column.SetPadding({padding, padding, padding, padding});
-    column.SetSpacing(16.0f);
-    column.SetChildAlignment({0.5f, 1.0f});
-    column.SetChildControlSize(false, true);
+    column.SetPadding(padding);
+    column.SetSpacing(spacing);
+    column.SetChildAlignment({0.5f, 0.0f});
+    column.SetChildControlSize(false, controlHeight);
     column.SetChildForceExpand(false, false);
     o.AddComponent<Platform::UI::ContentSizeFitter>().SetVerticalFit(
         Platform::UI::ContentSizeFitter::FitMode::PreferredSize);
     return view;
+}
+
+// A panel whose height follows what it says: its texts stack from the top, each as tall as its
+// wrapped text, with room for the buttons, which stand along its bottom edge.
+template <class View>
+View& GrowingPanel(Object& layer, std::string name) {
+    const int padding = static_cast<int>(kPanelPadding);
+    return ColumnPanel<View>(layer, std::move(name), {padding, padding, padding, padding}, 16.0f, true);
+}
+
+// The message at the top of an end modal's column.
+Text& ColumnMessage(Object& panel, std::string_view key) {
+    Text& label = UiBuild::Label(panel, "Message", key, 24);
+    RectTransform::Of(label.GetObject()).SetSizeDelta({kPanelWidth - 40.0f, 80.0f});
+    label.SetAlignment(TextAnchor::MiddleCenter);
+    label.SetRaycastTarget(false);
+    return label;
 }
 
 // A text of a growing panel, across it, as tall as it wraps.
@@ -234,21 +253,25 @@ ModalNotEnoughTicket& NotEnoughTicketPanel(Object& layer) {
 }
 
 ModalAd& AdPanel(Object& layer) {
-    auto& view = MakePanel<ModalAd>(layer, "ModalAd", 420.0f);
+    // The picture, then the OK button under it: the panel is as tall as the picture needs.
+    auto& view = ColumnPanel<ModalAd>(layer, "ModalAd", {20, 20, 60, 22}, 20.0f, false);
     Object& o = view.GetObject();
+    // The width the picture takes; out of the column.
     Object& frame = UiBuild::UiObject(o, "Frame");
     RectTransform& frameRect = RectTransform::Of(frame);
-    frameRect.Place({0.5f, 1.0f}, {0.0f, -60.0f}, {kPanelWidth - 40.0f, 280.0f});
-    frameRect.SetPivot({0.5f, 1.0f});
-    Object& image = UiBuild::UiObject(frame, "Image");
-    RectTransform::Of(image).Place({0.5f, 1.0f}, {0.0f, 0.0f}, {kPanelWidth - 40.0f, 200.0f});
+    frameRect.Place({0.5f, 1.0f}, {0.0f, -60.0f}, {kPanelWidth - 40.0f, 0.0f});
+    frame.AddComponent<Platform::UI::LayoutElement>().SetIgnoreLayout(true);
+    Object& image = UiBuild::UiObject(o, "Image", {kPanelWidth - 40.0f, 200.0f});
     RectTransform::Of(image).SetPivot({0.5f, 1.0f});
     view._rect = &frameRect;
     view._image = &image.AddComponent<Platform::UI::RawImage>();
     // The view registers no text of its own: the button's key follows the language from here.
     I18NString::Register(
-        ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, -170.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK)));
-    CornerButton(o, "BtnClose", "X", true, view, &ModalAd::OnClose);
+        ButtonText(BoundButton(o, "BtnOK", "BUTTON_OK", {0.0f, 0.0f}, {180.0f, 50.0f}, view, &ModalAd::OnOK)));
+    CornerButton(o, "BtnClose", "X", true, view, &ModalAd::OnClose)
+        .GetObject()
+        .AddComponent<Platform::UI::LayoutElement>()
+        .SetIgnoreLayout(true);
     return view;
 }
 
@@ -313,35 +336,40 @@ ModalReview& ReviewPanel(Object& layer, int stars) {
     return view;
 }
 
+// The end modals: the message, then their buttons one under the other; a button the modal
+// hides leaves no gap.
+constexpr RectPadding kEndPadding{20, 20, 24, 40};
+constexpr float kEndSpacing = 14.0f;
+
 ModalChapterEnd& ChapterEndPanel(Object& layer) {
-    auto& view = MakePanel<ModalChapterEnd>(layer, "ModalChapterEnd", 400.0f);
+    auto& view = ColumnPanel<ModalChapterEnd>(layer, "ModalChapterEnd", kEndPadding, kEndSpacing, false);
     Object& o = view.GetObject();
-    view._message = &PlacedLabel(o, "Message", "CHAPTER_END_MESSAGE", 24, 80, 24);
+    view._message = &ColumnMessage(o, "CHAPTER_END_MESSAGE");
     const Vector2 size{300.0f, 56.0f};
     view._restartFree =
-        &BoundButton(o, "BtnRestartFree", "BUTTON_RESTART", {0.0f, 40.0f}, size, view, &ModalChapterEnd::OnRestart);
-    view._restartTicket = &BoundButton(o, "BtnRestartTicket", "BUTTON_RESTART_TICKET", {0.0f, 40.0f}, size, view,
+        &BoundButton(o, "BtnRestartFree", "BUTTON_RESTART", {0.0f, 0.0f}, size, view, &ModalChapterEnd::OnRestart);
+    view._restartTicket = &BoundButton(o, "BtnRestartTicket", "BUTTON_RESTART_TICKET", {0.0f, 0.0f}, size, view,
                                        &ModalChapterEnd::OnRestart);
     view._continue =
-        &BoundButton(o, "BtnContinue", "BUTTON_CONTINUE", {0.0f, -30.0f}, size, view, &ModalChapterEnd::OnContinue);
-    view._dramaList = &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -100.0f}, size, view,
-                                   &ModalChapterEnd::OnDramaList);
+        &BoundButton(o, "BtnContinue", "BUTTON_CONTINUE", {0.0f, 0.0f}, size, view, &ModalChapterEnd::OnContinue);
+    view._dramaList =
+        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, 0.0f}, size, view, &ModalChapterEnd::OnDramaList);
     return view;
 }
 
 ModalGameEnd& GameEndPanel(Object& layer) {
-    auto& view = MakePanel<ModalGameEnd>(layer, "ModalGameEnd", 460.0f);
+    auto& view = ColumnPanel<ModalGameEnd>(layer, "ModalGameEnd", kEndPadding, kEndSpacing, false);
     Object& o = view.GetObject();
-    view._message = &PlacedLabel(o, "Message", "GAME_END_MESSAGE", 24, 80, 24);
+    view._message = &ColumnMessage(o, "GAME_END_MESSAGE");
     const Vector2 size{300.0f, 56.0f};
-    view._restartChapter = &BoundButton(o, "BtnRestartChapter", "BUTTON_RESTART_CHAPTER", {0.0f, 70.0f}, size, view,
+    view._restartChapter = &BoundButton(o, "BtnRestartChapter", "BUTTON_RESTART_CHAPTER", {0.0f, 0.0f}, size, view,
                                         &ModalGameEnd::OnRestartChapter);
     view._restartEpisode = &BoundButton(o, "BtnRestartEpisode", "BUTTON_RESTART_EPISODE", {0.0f, 0.0f}, size, view,
                                         &ModalGameEnd::OnRestartEpisode);
-    view._selectSeason = &BoundButton(o, "BtnSelectSeason", "BUTTON_SELECT_SEASON", {0.0f, -70.0f}, size, view,
+    view._selectSeason = &BoundButton(o, "BtnSelectSeason", "BUTTON_SELECT_SEASON", {0.0f, 0.0f}, size, view,
                                       &ModalGameEnd::OnSelectSeason);
     view._dramaList =
-        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, -140.0f}, size, view, &ModalGameEnd::OnDramaList);
+        &BoundButton(o, "BtnDramaList", "BUTTON_DRAMA_LIST", {0.0f, 0.0f}, size, view, &ModalGameEnd::OnDramaList);
     return view;
 }
 
@@ -397,7 +425,11 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     RectTransform::Of(row).SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     RectTransform::Of(row).SetPivot({0.5f, 1.0f});
     RectTransform::Of(row).SetSizeDelta({0.0f, 40.0f});
-    Text& label = UiBuild::Label(row, "Label", "", 22, {0.95f, 0.95f, 0.95f, 1.0f});
+    // The list cuts its rows by the advance of a "T" at the template's font size. A "T" is wider
+    // than most letters, so rows are measured at a smaller size than they show at: a row of
+    // words then fills the row's width at the shown size (best fit gives every row the largest
+    // size up to 22 at which all of them fit, and no smaller than 12).
+    Text& label = UiBuild::Label(row, "Label", "", kBacklogMeasureSize, {0.95f, 0.95f, 0.95f, 1.0f});
     RectTransform& labelRect = RectTransform::Of(label.GetObject());
     labelRect.Stretch();
     labelRect.SetOffsetMin({12.0f, 2.0f});
@@ -414,7 +446,8 @@ BacklogUI& BacklogScreen(Object& parent, std::string name) {
     backlog._scrollView = &list;
     backlog._scrollbar = scroll.VerticalScrollbar();
     Button& close = UiBuild::MakeButton(screen, "BtnClose", "BUTTON_CLOSE", 20);
-    RectTransform::Of(close.GetObject()).Place({1.0f, 1.0f}, {-90.0f, -40.0f}, {150.0f, 48.0f});
+    // Above the list, its right edge on the list's.
+    RectTransform::Of(close.GetObject()).Place({1.0f, 1.0f}, {-20.0f, -16.0f}, {150.0f, 48.0f});
     I18NString::Register(ButtonText(close));
     BindPress(close, backlog, &BacklogUI::OnClose);
     screen.SetActive(false);

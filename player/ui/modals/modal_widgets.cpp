@@ -1,5 +1,7 @@
 #include "player/ui/modals/modal_widgets.h"
 
+#include <algorithm>
+
 #include "platform/core/object.h"
 #include "platform/text/unicode.h"
 
@@ -62,6 +64,13 @@ void ModalList::RemapReferences(const ReferenceMap& map) {
 void ModalList::SetOptions(std::vector<std::string> options) {
     options_ = options;
     if (auto* dropDown = _dropDown.Get()) dropDown->SetOptions(std::move(options));
+}
+
+void ModalList::Select(const std::string& option) {
+    auto* dropDown = _dropDown.Get();
+    if (dropDown == nullptr || !options_) return;
+    const auto found = std::find(options_->begin(), options_->end(), option);
+    if (found != options_->end()) dropDown->SetValueWithoutNotify(static_cast<int>(found - options_->begin()));
 }
 
 void ModalList::OnOK() {
@@ -146,6 +155,7 @@ void ModalListEntry::Show() {
     if (view == nullptr) return;
     view->SetMessage(message_);
     view->SetOptions(options_);
+    if (selected_) view->Select(*selected_);
     view->SetAllowClose(allowClose_);
     ShowWithCallback(*view);
 }

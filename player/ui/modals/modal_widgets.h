@@ -69,6 +69,8 @@ class ModalList final : public ClosableModalView {
 public:
     // Replaces the drop-down's options; the selected index stays.
     void SetOptions(std::vector<std::string> options);
+    // Selects the option of that text; one that is not among the options changes nothing.
+    void Select(const std::string& option);
     void OnOK();
 
     Platform::Handle<Platform::UI::Dropdown> _dropDown;
@@ -130,11 +132,12 @@ private:
 class ModalListEntry : public AnsweringEntry<ModalList, std::optional<std::string>> {
 public:
     ModalListEntry(ModalList* view, std::string message, std::vector<std::string> options, bool allowClose,
-                   TextAnswer action)
+                   std::optional<std::string> selected, TextAnswer action)
         : AnsweringEntry(view, std::move(action)),
           message_(std::move(message)),
           options_(std::move(options)),
-          allowClose_(allowClose) {}
+          allowClose_(allowClose),
+          selected_(std::move(selected)) {}
     void Show() override;
     void Cancel() override {
         if (allowClose_) Answer(std::nullopt);
@@ -144,6 +147,7 @@ private:
     std::string message_;
     std::vector<std::string> options_;
     bool allowClose_;
+    std::optional<std::string> selected_;
 };
 
 class ModalReviewEntry : public AnsweringEntry<ModalReview, int> {

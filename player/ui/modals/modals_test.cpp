@@ -161,7 +161,7 @@ TEST_F(ModalsTest, ACopiedHostHasItsOwnPanelsAndNoOpenModals) {
     EXPECT_FALSE(twin->HasOpenModals());
     EXPECT_EQ(&twin->_messageView->GetObject(), copy->FindChild("ModalMessage"));
     EXPECT_EQ(&twin->_review->_stars[0]->GetObject(), copy->FindChild("ModalReview/Stars/Star0"));
-    EXPECT_EQ(&twin->_ad->_image->GetObject(), copy->FindChild("ModalAd/Frame/Image"));
+    EXPECT_EQ(&twin->_ad->_image->GetObject(), copy->FindChild("ModalAd/Image"));
     std::optional<bool> answer;
     twin->ShowConfirm("", "in the copy", [&](bool b) { answer = b; });
     EXPECT_EQ(twin->_confirm->_message->GetText(), "in the copy");

@@ -26,9 +26,11 @@ void FakeMenuModalHost::ShowConfirm(std::optional<std::string> caption, std::str
     open.push_back(std::move(m));
 }
 void FakeMenuModalHost::ShowList(std::string message, std::vector<std::string> options,
+                                 std::optional<std::string> selected,
                                  std::function<void(std::optional<std::string>)> onResult) {
     auto m = Make("list", std::nullopt, std::move(message));
     m.options = std::move(options);
+    m.selected = std::move(selected);
     m.allowClose = true;
     m.onString = std::move(onResult);
     history.push_back(m);

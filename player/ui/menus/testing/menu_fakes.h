@@ -18,7 +18,8 @@ struct RecordedModal {
     std::optional<std::string> caption;
     std::string text;
     std::vector<std::string> options;
-    int number = 0;  // rubies of a bonus, maxLength of an input
+    std::optional<std::string> selected;  // the option a list opens on
+    int number = 0;                       // rubies of a bonus, maxLength of an input
     bool allowClose = false;
     Action onOK;
     std::function<void(bool)> onBool;
@@ -30,7 +31,7 @@ class FakeMenuModalHost final : public IMenuModalHost {
 public:
     void ShowMessage(std::optional<std::string> caption, std::string text, Action onOK) override;
     void ShowConfirm(std::optional<std::string> caption, std::string text, std::function<void(bool)> onResult) override;
-    void ShowList(std::string message, std::vector<std::string> options,
+    void ShowList(std::string message, std::vector<std::string> options, std::optional<std::string> selected,
                   std::function<void(std::optional<std::string>)> onResult) override;
     void ShowNameInput(std::string message, std::string value, int maxLength, bool allowClose,
                        std::function<void(std::optional<std::string>)> onResult) override;

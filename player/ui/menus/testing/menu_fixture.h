@@ -24,9 +24,13 @@ protected:
     void SetUp() override {
         Platform::UI::Text::SetDefaultFont(Platform::UI::FakeFontMetric::Instance());
         I18NString::SetI18N(std::map<std::string, std::string>{{"SHOP_RUBIES_FORMAT", "{0} rubies"},
+                                                               {"SHOP_RUBIES_FORMAT_ONE", "1 ruby"},
                                                                {"SHOP_TICKETS_FORMAT", "{0} tickets"},
+                                                               {"SHOP_TICKETS_FORMAT_ONE", "1 ticket"},
                                                                {"SHOP_TITLE", "Shop"},
                                                                {"POINT_GET_COMPLETE", "You got {0} points"},
+                                                               {"POINT_GET_COMPLETE_ONE", "You got 1 point"},
+                                                               {"SETTINGS_USER_ID", "UserID: {0}"},
                                                                {"NETWORK_DEFAULT_ERROR", "Network error"}});
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
         MenuClock::Set(clock_);
