@@ -362,7 +362,7 @@ def turned(world, turn):
 def knight():
     """The knight's DragonBones pages at the size the scenes show them: hero_tex.png (a blue
     tabard over mail, a steel helmet round his face with a brow band, eyes open, closed and happy, a smile and a
-    frown, an arm) and hero_winter_tex.png (the green winter coat and its sleeve). The regions
+    frown, an arm) and hero_winter_tex.png (the green winter coat over his boots, and its sleeve). The regions
     are those of hero_tex.json and hero_winter_tex.json."""
     steel, steel_dark, steel_light = (170, 180, 196, 1.0), (104, 112, 130, 1.0), (222, 228, 238, 1.0)
     blue, blue_dark, gold = (48, 96, 192, 1.0), (34, 70, 150, 1.0), (232, 190, 80, 1.0)
@@ -426,13 +426,16 @@ def knight():
     green, green_dark, fur = (32, 96, 48, 1.0), (22, 70, 36, 1.0), (240, 236, 226, 1.0)
     winter = Atlas(192, 192)
     coat = Canvas(120, 180)
-    coat.paint(polygon([(12, 0), (108, 0), (116, 168), (4, 168)]), green, (2, 0, 118, 170))
-    coat.paint(polygon([(4, 160), (116, 160), (118, 178), (2, 178)]), fur, (0, 158, 120, 180))
+    # The boots under the coat's fur hem, as under the tabard.
+    for x in (38, 82):
+        coat.paint(polygon([(x - 19, 160), (x + 19, 160), (x + 21, 180), (x - 21, 180)]), boots, (x - 23, 158, x + 23, 180))
+    coat.paint(polygon([(12, 0), (108, 0), (116, 150), (4, 150)]), green, (2, 0, 118, 152))
+    coat.paint(polygon([(4, 144), (116, 144), (118, 162), (2, 162)]), fur, (0, 142, 120, 164))
     coat.paint(ellipse(60, 4, 40, 12), fur, (18, 0, 102, 18))
     for y in (40, 70, 100, 130):
         for x in (34, 86):
             coat.paint(ellipse(x, y, 4, 4), (200, 170, 90, 1.0), (x - 6, y - 6, x + 6, y + 6))
-    coat.paint(polygon([(58, 14), (62, 14), (62, 160), (58, 160)]), green_dark, (56, 12, 64, 162))
+    coat.paint(polygon([(58, 14), (62, 14), (62, 144), (58, 144)]), green_dark, (56, 12, 64, 146))
     winter.place(coat, 0, 0)
     sleeve = Canvas(36, 120)
     sleeve.paint(polygon([(3, 0), (33, 0), (31, 100), (5, 100)]), green, (1, 0, 35, 102))
