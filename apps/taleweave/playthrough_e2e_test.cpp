@@ -233,8 +233,9 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // chapter lists: the device does not hold it yet, so the player fetches it from the
     // server's address for it (plain http on this machine) and plays its own copy; the drama's
     // downloads never fetch it.
-    // The film's warm colours drift across it, so where each lies depends on the frame shown:
-    // the pixel is one of them (bright, red above blue), not the night sky or the frame.
+    // The film's sun rises through the foot of its warm sky, so what lies there depends on the
+    // frame shown: the pixel is one of them (bright, red above blue), not the night sky or the
+    // frame.
     {
         std::istringstream film(ColourAt(shots2 / "stage-screen.png", 97, 365));
         int r = -1, g = -1, b = -1;
