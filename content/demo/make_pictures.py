@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the demo's pictures at the size the scenes show them (one pixel a scene unit):
 sky.png (1080x1920, the dusk sky), sun.png (240x240), clouds.png (1080x240, a band that
-wraps from its right edge to its left one as it scrolls), hero.png (400x800, the reader's
-figure in a blue festival robe), drum.png (480x400, the stage's drum) and lantern.png (96x128,
-a lit paper lantern, the sprite of the festival show the build makes). Plain Python, no
-packages; run it after changing a picture here, then make_media.sh for sky.webp."""
+wraps from its right edge to its left one as it scrolls), shadow.png (520x120) and glow.png
+(360x360, the shadow under the reader's figure and the light round it), hero.png (400x800, the
+reader's figure in a blue festival robe), drum.png (480x400, the stage's drum) and lantern.png
+(96x128, a lit paper lantern, the sprite of the festival show the build makes). Plain Python,
+no packages; run it after changing a picture here, then make_media.sh for sky.webp."""
 
 import math
 import os
@@ -191,6 +192,33 @@ def clouds():
                     return 1.0 - smooth(0.55, 1.0, d)
                 c.paint(puff, (236, 236, 244, 0.85), (cx - rx, y - ry, cx + rx, y + ry))
     c.save("clouds.png")
+
+
+def shadow():
+    """The soft shadow under the reader's figure (520x120), pale so that its node's colour
+    sets its shade when it is multiplied over the ground."""
+    w, h = 520, 120
+    c = Canvas(w, h)
+
+    def soft(x, y):
+        d = math.hypot((x - w / 2.0) / (w / 2.0), (y - h / 2.0) / (h / 2.0))
+        return 1.0 - smooth(0.45, 1.0, d)
+    c.paint(soft, (236, 224, 214, 1.0))
+    c.save("shadow.png")
+
+
+def glow():
+    """The lanterns' warm light round the reader's figure (360x360): brightest in the middle,
+    fading to nothing with no edge."""
+    size = 360
+    c = Canvas(size, size)
+    centre = size / 2.0
+
+    def light(x, y):
+        d = math.hypot(x - centre, y - centre) / centre
+        return (1.0 - smooth(0.0, 1.0, d)) ** 1.5
+    c.paint(light, (255, 214, 150, 1.0))
+    c.save("glow.png")
 
 
 def hero():
@@ -493,7 +521,7 @@ def dancer():
 
 
 if __name__ == "__main__":
-    makers = {"sky": sky, "sun": sun, "clouds": clouds, "hero": hero, "drum": drum, "lantern": lantern,
-              "knight": knight, "dancer": dancer}
+    makers = {"sky": sky, "sun": sun, "clouds": clouds, "shadow": shadow, "glow": glow, "hero": hero, "drum": drum,
+              "lantern": lantern, "knight": knight, "dancer": dancer}
     for name in sys.argv[1:] or makers:
         makers[name]()
