@@ -37,6 +37,16 @@ protected:
         driver_.Step();
         return CheckScreen(world_, 400, 300);
     }
+    // The check finds one problem, the one that starts with `problem`; none when it is null.
+    void ExpectScreenProblem(const char* problem) {
+        const std::vector<std::string> problems = CheckedScreen();
+        if (problem == nullptr) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        } else {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].rfind(problem, 0), 0u) << problems[0];
+        }
+    }
 
     std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     World world_{log_};
@@ -512,13 +522,7 @@ TEST_F(ControlsTest, ScreenCheckATextHiddenInPartByWhatIsDrawnAfterItIsAProblemU
         SCOPED_TRACE(c.what);
         RectTransform::Of(notice.GetObject()).Place({0, 0}, c.position, {80, 30});
         notice.SetColor(c.color);
-        const std::vector<std::string> problems = CheckedScreen();
-        if (c.problem == nullptr) {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            ASSERT_EQ(problems.size(), 1u);
-            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
-        }
+        ExpectScreenProblem(c.problem);
     }
 
     // Another text over the letters hides them as well; under a modal's layer over the whole
@@ -582,13 +586,7 @@ TEST_F(ControlsTest, ScreenCheckATextOfTheSceneUnderTheCanvasesMustNotBeHiddenEi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene.drawings = c.drawings;
-        const std::vector<std::string> problems = CheckedScreen();
-        if (c.problem == nullptr) {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            ASSERT_EQ(problems.size(), 1u);
-            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
-        }
+        ExpectScreenProblem(c.problem);
     }
 
     // A scene that is switched off lists nothing; under a modal's layer over the whole screen,

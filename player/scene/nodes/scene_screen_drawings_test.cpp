@@ -18,13 +18,7 @@ class SceneScreenDrawingsTest : public Testing::NodeTest {
 protected:
     std::shared_ptr<Scene2D::Node> Picture(std::string id, std::string layer, float x, float y, float w, float h,
                                            float alpha = 1.0f) {
-        auto d = std::make_shared<ImageNode::Description>();
-        d->id = std::move(id);
-        d->layer = std::move(layer);
-        d->x = x;
-        d->y = y;
-        d->w = w;
-        d->h = h;
+        auto d = Testing::ImageDescription(std::move(id), std::move(layer), "", x, y, w, h);
         d->a = alpha;
         return types_.image->Create(&resources_, d, object_->root);
     }
