@@ -17,6 +17,7 @@
 #include "player/engine/modules/transitions/scene_transitions.h"
 #include "player/scene/dragonbones/dragonbones_nodes.h"
 #include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/nodes/scene_screen_drawings.h"
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/particles/particles_node.h"
 #include "player/scene/renderer_scene_camera.h"
@@ -122,7 +123,10 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     transitions.SetScene(&scene);
     stage->camera_ = SceneCamera(kSceneLayers, Platform::Color::Black());
     scene._root = &Player::SceneTransform::Create(world, "root", nullptr);
-    scene._mainCamera = std::make_shared<Player::RendererSceneCamera>(world, stage->camera_);
+    auto mainCamera = std::make_shared<Player::RendererSceneCamera>(world, stage->camera_);
+    scene._mainCamera = mainCamera;
+    // What the scene shows, for the screen check of scripted runs.
+    holder.AddComponent<Player::Scene2DNodes::SceneScreenDrawings>(mainCamera);
     scene._imposterRenderCamera = std::make_shared<Player::RendererSceneCamera>(
         world, SceneCamera(1u << kCaptureLayer, Platform::Color::Clear()), kCaptureLayer);
     scene._sceneRenderCamera =

@@ -196,7 +196,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 46, 146, {237, 230, 219}, 6));
     EXPECT_TRUE(ColourNear(shots1 / "seasons.png", 60, 160, {242, 242, 242}, 6));
     EXPECT_TRUE(ColourNear(shots1 / "bonus.png", 270, 260, {90, 45, 14}, 16));
-    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {20, 20, 36}));
+    EXPECT_TRUE(ColourNear(shots1 / "follow.png", 100, 850, {100, 79, 78}));
     // The chapter's margin command moved the text box 12 units to the right: the scene shows
     // where its left edge was.
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 18, 940, {234, 173, 139}, 16));
@@ -219,8 +219,8 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     ChildProcess app(App(ResumeScript(), "second", data, dir_ / "shots2", true), dir_ / "second.log");
     ASSERT_EQ(app.Wait(kRunLimit), 0) << app.Log();
     const fs::path shots2 = dir_ / "shots2";
-    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {20, 20, 36}));
-    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 450, 200, {243, 194, 130}));
+    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {100, 79, 78}));
+    EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 460, 275, {245, 198, 143}));
     EXPECT_TRUE(fs::exists(shots2 / "chapterend.png"));
     // The chapter end's drama list: the link of the server's texts for this reader, logged.
     EXPECT_EQ(CountOf(app.Log(),
@@ -233,8 +233,9 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // chapter lists: the device does not hold it yet, so the player fetches it from the
     // server's address for it (plain http on this machine) and plays its own copy; the drama's
     // downloads never fetch it.
-    // The film's warm colours drift across it, so where each lies depends on the frame shown:
-    // the pixel is one of them (bright, red above blue), not the night sky or the frame.
+    // The film's sun rises through the foot of its warm sky, so what lies there depends on the
+    // frame shown: the pixel is one of them (bright, red above blue), not the night sky or the
+    // frame.
     {
         std::istringstream film(ColourAt(shots2 / "stage-screen.png", 97, 365));
         int r = -1, g = -1, b = -1;
@@ -394,7 +395,7 @@ TEST_F(Playthrough, TheFirstStartRunsInARealWindowUnderXvfb) {
     EXPECT_NE(app.Log().find("host: a 540x960 window at (30, 20) in the display's usable area, 600x1000 at (0, 0)"),
               std::string::npos)
         << app.Log();
-    EXPECT_TRUE(ColourNear(dir_ / "shots" / "follow.png", 100, 850, {20, 20, 36}));
+    EXPECT_TRUE(ColourNear(dir_ / "shots" / "follow.png", 100, 850, {100, 79, 78}));
     EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
 

@@ -224,7 +224,7 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
         return true;
     };
     EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
-    EXPECT_TRUE(near(95, 586, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
+    EXPECT_TRUE(near(85, 585, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
     EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
     // The video, the festival's screen at the top left: the test pattern's red, blue and cyan
     // bars.

@@ -42,6 +42,16 @@ protected:
         driver_.Step();
         return CheckScreen(world_, 400, 300);
     }
+    // The check finds one problem, the one that starts with `problem`; none when it is null.
+    void ExpectScreenProblem(const char* problem) {
+        const std::vector<std::string> problems = CheckedScreen();
+        if (problem == nullptr) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        } else {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].rfind(problem, 0), 0u) << problems[0];
+        }
+    }
 
     std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     World world_{log_};
@@ -564,13 +574,7 @@ TEST_F(ControlsTest, ScreenCheckATextHiddenInPartByWhatIsDrawnAfterItIsAProblemU
         SCOPED_TRACE(c.what);
         RectTransform::Of(notice.GetObject()).Place({0, 0}, c.position, {80, 30});
         notice.SetColor(c.color);
-        const std::vector<std::string> problems = CheckedScreen();
-        if (c.problem == nullptr) {
-            EXPECT_TRUE(problems.empty()) << problems.front();
-        } else {
-            ASSERT_EQ(problems.size(), 1u);
-            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
-        }
+        ExpectScreenProblem(c.problem);
     }
 
     // Another text over the letters hides them as well; under a modal's layer over the whole
@@ -588,6 +592,67 @@ TEST_F(ControlsTest, ScreenCheckATextHiddenInPartByWhatIsDrawnAfterItIsAProblemU
     RectTransform::Of(dim.GetObject()).Stretch();
     Image& panel = Build::Panel(dim.GetObject(), "Panel", {1, 1, 1, 1});
     RectTransform::Of(panel.GetObject()).Place({0, 0}, {0, 150}, {200, 100});
+    EXPECT_TRUE(CheckedScreen().empty());
+}
+
+// What a world draws under its canvases, as a story's scene lists it.
+class ListedScene final : public Component, public IScreenDrawings {
+public:
+    std::vector<Drawing> drawings;
+    std::vector<Drawing> ScreenDrawings(int, int) const override { return drawings; }
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<ListedScene>(*this); }
+};
+
+TEST_F(ControlsTest, ScreenCheckATextOfTheSceneUnderTheCanvasesMustNotBeHiddenEither) {
+    // A text box along the bottom with its line, and the scene under the canvases.
+    Image& box = Build::Panel(Root(), "Box", {0.1f, 0.1f, 0.2f, 0.8f});
+    RectTransform::Of(box.GetObject()).Place({0, 0}, {0, 0}, {400, 100});
+    Text& line = Build::Label(box.GetObject(), "Line", "Stay close", 10);
+    RectTransform::Of(line.GetObject()).Place({0, 0}, {10, 60}, {380, 20});
+    ListedScene& scene = world_.CreateObject("scene").AddComponent<ListedScene>();
+    using Drawing = IScreenDrawings::Drawing;
+    const Drawing sky{"scene/sky", {0, 0, 400, 300}, 1.0f, std::nullopt};
+    struct Case {
+        const char* what;
+        std::vector<Drawing> drawings;
+        const char* problem;  // the problem's start; none: no problem
+    };
+    const Case cases[] = {
+        {"a caption inside the text box",
+         {sky, {"scene/caption", {150, 20, 80, 20}, 1.0f, "Mira"}},
+         "\"scene/caption\" (\"Mira\") is covered by \"Canvas/Box\" at (150, 20) 80x20"},
+        {"a caption clear of the box, a picture of the scene drawn after it",
+         {sky, {"scene/caption", {150, 200, 80, 20}, 1.0f, "Mira"}, {"scene/plate", {100, 190, 200, 40}, 0.8f, {}}},
+         "\"scene/caption\" (\"Mira\") is covered by \"scene/plate\" at (150, 200) 80x20"},
+        {"the plate under the caption",
+         {sky, {"scene/plate", {100, 190, 200, 40}, 0.8f, {}}, {"scene/caption", {150, 200, 80, 20}, 1.0f, "Mira"}},
+         nullptr},
+        {"a faint picture over the caption",
+         {sky, {"scene/caption", {150, 200, 80, 20}, 1.0f, "Mira"}, {"scene/haze", {100, 190, 200, 40}, 0.3f, {}}},
+         nullptr},
+        {"the scene's pictures under the box's line", {sky, {"scene/figure", {0, 40, 200, 200}, 1.0f, {}}}, nullptr},
+        {"a film over the whole screen, drawn after the caption",
+         {sky, {"scene/caption", {150, 200, 80, 20}, 1.0f, "Mira"}, {"scene/film", {0, 0, 400, 300}, 1.0f, {}}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.drawings = c.drawings;
+        ExpectScreenProblem(c.problem);
+    }
+
+    // A scene that is switched off lists nothing; under a modal's layer over the whole screen,
+    // its panel covers the caption on purpose.
+    scene.drawings = cases[0].drawings;
+    scene.SetEnabled(false);
+    EXPECT_TRUE(CheckedScreen().empty());
+    scene.SetEnabled(true);
+    box.GetObject().SetActive(false);
+    Canvas& modals = Build::MakeCanvas(world_, "Modals", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 5);
+    Image& layer = Build::Panel(modals.GetObject(), "Layer", {0, 0, 0, 0.5f});
+    RectTransform::Of(layer.GetObject()).Stretch();
+    RectTransform::Of(Build::Panel(layer.GetObject(), "Panel", {1, 1, 1, 1}).GetObject())
+        .Place({0, 0}, {0, 0}, {400, 100});
     EXPECT_TRUE(CheckedScreen().empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/ui/canvas.h"
@@ -297,13 +298,36 @@ private:
     // A shown text that a picture or a text drawn after it hides in part, unless a layer over
     // the whole screen (a modal's backdrop, a screen over the story) is drawn between them: the
     // covering is then meant. Faint pictures (under half opaque) let the text show through.
+    // What the world draws under its canvases (the story's scene) comes first, in its own
+    // order: its texts are looked at as well, and its pictures may hide them (one over the
+    // whole screen is such a layer too).
     void CheckCoveredTexts(const std::vector<Canvas*>& canvases) {
         struct Drawn {
-            Graphic* graphic;
+            Graphic* graphic;                         // none: drawn under the canvases
+            const IScreenDrawings::Drawing* outside;  // that drawing, when so
             Rect shown;
         };
+        std::vector<IScreenDrawings::Drawing> outside;
+        for (IScreenDrawings* source : world_.FindComponents<IScreenDrawings>()) {
+            const auto* component = dynamic_cast<const Component*>(source);
+            if (component != nullptr && !component->IsActiveAndEnabled()) continue;
+            std::vector<IScreenDrawings::Drawing> listed =
+                source->ScreenDrawings(static_cast<int>(screen_.width), static_cast<int>(screen_.height));
+            outside.insert(outside.end(), std::make_move_iterator(listed.begin()),
+                           std::make_move_iterator(listed.end()));
+        }
         std::vector<Drawn> drawn;
         std::vector<size_t> layers;  // indices in `drawn` of layers over the whole screen
+        for (const IScreenDrawings::Drawing& drawing : outside) {
+            if (drawing.text && drawing.text->empty()) continue;
+            const Rect shown = Intersect(drawing.rect, screen_);
+            if (Empty(shown)) continue;
+            // A picture of the scene over the whole screen (a film played over everything) is
+            // such a layer too.
+            if (!drawing.text && drawing.alpha >= 0.5f && Contains(drawing.rect, screen_))
+                layers.push_back(drawn.size());
+            drawn.push_back({nullptr, &drawing, shown});
+        }
         for (Canvas* canvas : canvases) {
             for (const DrawEntry& entry : canvas->DrawList()) {
                 Graphic* graphic = entry.graphic.Get();
@@ -315,22 +339,41 @@ private:
                 if (graphic->RaycastTarget() && Contains(*r, screen_)) layers.push_back(drawn.size());
                 bool masked = false;
                 const Rect shown = Intersect(Clipped(graphic->GetObject(), *r, masked), screen_);
-                if (!Empty(shown)) drawn.push_back({graphic, shown});
+                if (!Empty(shown)) drawn.push_back({graphic, nullptr, shown});
             }
         }
+        const auto name = [](const Drawn& d) {
+            return d.graphic != nullptr ? PathOf(d.graphic->GetObject()) : d.outside->path;
+        };
+        const auto alpha = [](const Drawn& d) {
+            return d.graphic != nullptr ? d.graphic->GetColor().a : d.outside->alpha;
+        };
         for (size_t i = 0; i < drawn.size(); ++i) {
             auto* text = dynamic_cast<Text*>(drawn[i].graphic);
-            if (text == nullptr || text->GetColor().a <= 0.0f || BehindOpaqueLayer(text->GetObject())) continue;
+            std::string words;
+            if (text != nullptr) {
+                if (BehindOpaqueLayer(text->GetObject())) continue;
+                words = text->GetText();
+            } else if (drawn[i].outside != nullptr && drawn[i].outside->text) {
+                if (!opaque_.empty()) continue;  // an opaque picture over the whole screen hides all of it
+                words = *drawn[i].outside->text;
+            } else {
+                continue;
+            }
+            if (alpha(drawn[i]) <= 0.0f) continue;
             // What is drawn from the next layer over the whole screen on covers the text on purpose.
             const auto layer = std::upper_bound(layers.begin(), layers.end(), i);
             const size_t until = layer == layers.end() ? drawn.size() : *layer;
             for (size_t j = i + 1; j < until; ++j) {
-                const Graphic& over = *drawn[j].graphic;
-                if (over.GetColor().a < 0.5f || IsAncestorOrSelf(text->GetObject(), over.GetObject())) continue;
+                if (alpha(drawn[j]) < 0.5f) continue;
+                if (text != nullptr && drawn[j].graphic != nullptr &&
+                    IsAncestorOrSelf(text->GetObject(), drawn[j].graphic->GetObject())) {
+                    continue;
+                }
                 const Rect both = Intersect(drawn[i].shown, drawn[j].shown);
                 if (Empty(both) || both.width <= 1.0f || both.height <= 1.0f) continue;
-                problems_.push_back(Quoted(PathOf(text->GetObject())) + " (" + Quoted(Excerpt(text->GetText())) +
-                                    ") is covered by " + Quoted(PathOf(over.GetObject())) + " at " + Box(both));
+                problems_.push_back(Quoted(name(drawn[i])) + " (" + Quoted(Excerpt(words)) + ") is covered by " +
+                                    Quoted(name(drawn[j])) + " at " + Box(both));
                 break;
             }
         }

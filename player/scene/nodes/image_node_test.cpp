@@ -20,25 +20,12 @@
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
 
+using Testing::ImageDescription;
 using Testing::MakeImage;
 using Testing::Near;
 using Testing::PixelFromBottom;
 using Testing::Rgba;
 using BlendMode = ImageNode::BlendMode;
-
-std::shared_ptr<ImageNode::Description> Image(std::string id, std::string layer, std::string path, float x, float y,
-                                              float w, float h, BlendMode mode = BlendMode::Normal) {
-    auto d = std::make_shared<ImageNode::Description>();
-    d->id = std::move(id);
-    d->layer = std::move(layer);
-    d->path = std::move(path);
-    d->x = x;
-    d->y = y;
-    d->w = w;
-    d->h = h;
-    d->blendMode = mode;
-    return d;
-}
 
 class ImageNodeTest : public Testing::NodeTest {
 protected:
@@ -90,7 +77,7 @@ TEST_F(ImageNodeTest, EveryBlendModeBuildsItsPassesWithTheirKeywordsAndNumbers) 
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::string id = "image" + std::to_string(c.mode + 1);
-        auto node = Build(Image(id, "fg", "", 0, 0, 10, 10, static_cast<BlendMode>(c.mode)));
+        auto node = Build(ImageDescription(id, "fg", "", 0, 0, 10, 10, static_cast<BlendMode>(c.mode)));
         ASSERT_TRUE(node);
         SceneTransform* go = node->Drawing();
         ASSERT_NE(go, nullptr);
@@ -119,11 +106,11 @@ TEST_F(ImageNodeTest, EveryBlendModeBuildsItsPassesWithTheirKeywordsAndNumbers) 
 
 TEST_F(ImageNodeTest, TheFactoryPlacesSizesAndSharesTextures) {
     resources_.Add("pics/a.png", MakeTexture(MakeImage(400, 400, [](int, int) { return Rgba{255, 0, 0, 255}; })));
-    auto first = Image("first", "bg", "pics/a.png", 10, 20, 200, 100);
+    auto first = ImageDescription("first", "bg", "pics/a.png", 10, 20, 200, 100);
     first->r = 0.5f;
     first->a = 0.25f;
     auto a = Build(first);
-    auto b = Build(Image("second", "bg", "pics/a.png", 0, 0, 40, 40));
+    auto b = Build(ImageDescription("second", "bg", "pics/a.png", 0, 0, 40, 40));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Drawing()->LocalScale(), (Platform::Vector3{0.5f, 0.25f, 1.0f}));
     EXPECT_EQ(a->Drawing()->LocalPosition(), (Platform::Vector3{10, 20, 0}));
@@ -153,26 +140,27 @@ TEST_F(ImageNodeTest, TheFactoryPlacesSizesAndSharesTextures) {
 }
 
 TEST_F(ImageNodeTest, WhatCannotBeBuiltGivesNoNode) {
-    EXPECT_FALSE(Build(Image("nolayer", "missing", "", 0, 0, 1, 1)));
-    EXPECT_FALSE(Build(Image("notexture", "bg", "never/requested.png", 0, 0, 1, 1)));
+    EXPECT_FALSE(Build(ImageDescription("nolayer", "missing", "", 0, 0, 1, 1)));
+    EXPECT_FALSE(Build(ImageDescription("notexture", "bg", "never/requested.png", 0, 0, 1, 1)));
     types_.image->_shader = nullptr;
-    EXPECT_FALSE(Build(Image("noshader", "bg", "", 0, 0, 1, 1)));
+    EXPECT_FALSE(Build(ImageDescription("noshader", "bg", "", 0, 0, 1, 1)));
     EXPECT_TRUE(object_->root->Children().empty());
     // Caller errors raise.
     auto other = std::make_shared<Scene2D::PlaceholderDescription>("x");
     EXPECT_THROW(types_.image->Create(&resources_, other, object_->root), std::invalid_argument);
-    EXPECT_THROW(types_.image->Create(nullptr, Image("p", "bg", "a.png", 0, 0, 1, 1), object_->root),
+    EXPECT_THROW(types_.image->Create(nullptr, ImageDescription("p", "bg", "a.png", 0, 0, 1, 1), object_->root),
                  std::invalid_argument);
-    EXPECT_THROW(types_.image->Create(&resources_, Image("q", "bg", "", 0, 0, 1, 1), nullptr), std::invalid_argument);
-    EXPECT_FALSE(types_.image->Expand(Image("r", "bg", "", 0, 0, 1, 1), nullptr));
+    EXPECT_THROW(types_.image->Create(&resources_, ImageDescription("q", "bg", "", 0, 0, 1, 1), nullptr),
+                 std::invalid_argument);
+    EXPECT_FALSE(types_.image->Expand(ImageDescription("r", "bg", "", 0, 0, 1, 1), nullptr));
 }
 
 TEST_F(ImageNodeTest, PreloadSetsTheKeepCountAlwaysAndRequestsOnlyTexturePaths) {
     Testing::RecordingPreloader preloader;
-    types_.image->Preload(preloader, Image("a", "bg", "one.png", 0, 0, 1, 1));
-    types_.image->Preload(preloader, Image("b", "bg", "", 0, 0, 1, 1));
+    types_.image->Preload(preloader, ImageDescription("a", "bg", "one.png", 0, 0, 1, 1));
+    types_.image->Preload(preloader, ImageDescription("b", "bg", "", 0, 0, 1, 1));
     types_.image->Preload(preloader, std::make_shared<Scene2D::PlaceholderDescription>("c"));
-    types_.image->Preload(preloader, Image("d", "bg", "one.png", 0, 0, 1, 1));
+    types_.image->Preload(preloader, ImageDescription("d", "bg", "one.png", 0, 0, 1, 1));
     EXPECT_EQ(preloader.requested, (std::vector<std::string>{"one.png", "one.png"}));
     ASSERT_EQ(preloader.retention.size(), 4u);
     for (const auto& [loader, limit] : preloader.retention) {
@@ -182,7 +170,7 @@ TEST_F(ImageNodeTest, PreloadSetsTheKeepCountAlwaysAndRequestsOnlyTexturePaths) 
 }
 
 TEST_F(ImageNodeTest, AFirstRegisteredFactoryStaysUntilItIsDisabled) {
-    auto d = Image("x", "bg", "", 0, 0, 1, 1);
+    auto d = ImageDescription("x", "bg", "", 0, 0, 1, 1);
     EXPECT_EQ(Scene2D::FindNodeType(d.get()), types_.image);
     ImageNode& second = world_->CreateObject("second").AddComponent<ImageNode>();
     EXPECT_EQ(Scene2D::FindNodeType(d.get()), types_.image);
@@ -321,13 +309,13 @@ TEST_F(ImageNodeTest, EveryBlendModeDrawsItsTableOfSourcesOverBackdrops) {
                    })));
     resources_.Add("sources",
                    MakeTexture(MakeImage(1, 8, [&](int, int y) { return kSources[static_cast<size_t>(7 - y)]; })));
-    auto backdrop = Build(Image("backdrop", "bg", "backdrop", 0, 0, kWidth, kHeight));
+    auto backdrop = Build(ImageDescription("backdrop", "bg", "backdrop", 0, 0, kWidth, kHeight));
     ASSERT_TRUE(backdrop);
 
     for (int mode = 0; mode <= 13; ++mode) {
         SCOPED_TRACE("blend mode " + std::to_string(mode));
-        auto top = Build(
-            Image("top" + std::to_string(mode), "fg", "sources", 0, 0, kWidth, kHeight, static_cast<BlendMode>(mode)));
+        auto top = Build(ImageDescription("top" + std::to_string(mode), "fg", "sources", 0, 0, kWidth, kHeight,
+                                          static_cast<BlendMode>(mode)));
         ASSERT_TRUE(top);
         const Platform::PixelImage frame = Draw();
         for (int row = 0; row < 8; ++row) {
@@ -362,11 +350,11 @@ TEST_F(ImageNodeTest, TransparentPixelsOfATwoPassImageLeaveTheBackdrop) {
     resources_.Add("half", MakeTexture(MakeImage(2, 1, [](int x, int) {
                        return x == 0 ? Rgba{255, 255, 255, 0} : Rgba{0, 0, 0, 0};
                    })));
-    ASSERT_TRUE(Build(Image("backdrop", "bg", "", 0, 0, kWidth, kHeight)));
+    ASSERT_TRUE(Build(ImageDescription("backdrop", "bg", "", 0, 0, kWidth, kHeight)));
     for (BlendMode mode : {BlendMode::Overlay, BlendMode::SoftLight, BlendMode::HardLight, BlendMode::VividLight,
                            BlendMode::LinearLight}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        auto top = Build(Image("top", "fg", "half", 0, 0, kWidth, kHeight, mode));
+        auto top = Build(ImageDescription("top", "fg", "half", 0, 0, kWidth, kHeight, mode));
         ASSERT_TRUE(top);
         const Platform::PixelImage frame = Draw();
         EXPECT_TRUE(Near(PixelFromBottom(frame, 10, 30), {255, 255, 255, 255}, 0));
@@ -379,7 +367,7 @@ TEST_F(ImageNodeTest, TransparentPixelsOfATwoPassImageLeaveTheBackdrop) {
 // ---- tint and saturation ----
 
 TEST_F(ImageNodeTest, LayerColoursTintTheMaterialsAndTheDrawnImage) {
-    auto d = Image("tinted", "fg", "", 0, 0, kWidth, kHeight);
+    auto d = ImageDescription("tinted", "fg", "", 0, 0, kWidth, kHeight);
     d->r = 1.0f;
     d->g = 0.5f;
     d->b = 0.0f;
@@ -423,7 +411,7 @@ TEST_F(ImageNodeTest, LayerColoursTintTheMaterialsAndTheDrawnImage) {
 
 TEST_F(ImageNodeTest, SaturationGreysTheTextureAsWell) {
     resources_.Add("green", MakeTexture(MakeImage(1, 1, [](int, int) { return Rgba{0, 255, 0, 255}; })));
-    auto node = Build(Image("green", "fg", "green", 0, 0, kWidth, kHeight));
+    auto node = Build(ImageDescription("green", "fg", "green", 0, 0, kWidth, kHeight));
     ASSERT_TRUE(node);
     const std::pair<float, Rgba> cases[] = {
         {1.0f, {0, 255, 0, 255}},
@@ -445,9 +433,9 @@ TEST_F(ImageNodeTest, HitTestsFollowTheTexturesAlpha) {
     auto halves = MakeImage(4, 4, [](int x, int) { return x < 2 ? Rgba{255, 0, 0, 0} : Rgba{0, 0, 255, 255}; });
     resources_.Add("readable", MakeTexture(halves, true));
     resources_.Add("gpu-only", MakeTexture(halves, false));
-    auto readable = Build(Image("readable", "bg", "readable", 10, 10, 40, 40));
-    auto gpuOnly = Build(Image("gpu", "fg", "gpu-only", 10, 10, 40, 40));
-    auto white = Build(Image("white", "fg", "", 0, 0, 8, 8));
+    auto readable = Build(ImageDescription("readable", "bg", "readable", 10, 10, 40, 40));
+    auto gpuOnly = Build(ImageDescription("gpu", "fg", "gpu-only", 10, 10, 40, 40));
+    auto white = Build(ImageDescription("white", "fg", "", 0, 0, 8, 8));
     ASSERT_TRUE(readable && gpuOnly && white);
 
     struct Case {
@@ -479,7 +467,7 @@ TEST_F(ImageNodeTest, HitTestsFollowTheTexturesAlpha) {
 // ---- materials, shader replacement, destruction ----
 
 TEST_F(ImageNodeTest, MaterialsAreCachedAndShaderReplacementKeepsKeywordsAndBlendNumbers) {
-    auto node = Build(Image("overlay", "fg", "", 0, 0, 10, 10, BlendMode::Overlay));
+    auto node = Build(ImageDescription("overlay", "fg", "", 0, 0, 10, 10, BlendMode::Overlay));
     ASSERT_TRUE(node);
     const auto list = node->GetMaterials();
     EXPECT_EQ(node->GetMaterials(), list);
@@ -523,7 +511,7 @@ TEST_F(ImageNodeTest, MaterialsAreCachedAndShaderReplacementKeepsKeywordsAndBlen
 }
 
 TEST_F(ImageNodeTest, DepthMovesOnlyZ) {
-    auto node = Build(Image("z", "fg", "", 3, 4, 10, 10));
+    auto node = Build(ImageDescription("z", "fg", "", 3, 4, 10, 10));
     ASSERT_TRUE(node);
     node->SetZ(-2.5f);
     EXPECT_EQ(node->Drawing()->LocalPosition(), (Platform::Vector3{3, 4, -2.5f}));

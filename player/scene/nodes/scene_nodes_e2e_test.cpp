@@ -18,6 +18,7 @@
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_scroll_node.h"
 #include "player/scene/nodes/legacy/camera_alpha_node.h"
+#include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/nodes/testing/scene_e2e_fixture.h"
 #include "player/scene/nodes/text_node.h"
 #include "player/scene/scene2d.h"
@@ -39,6 +40,7 @@ using Commands::Scene2D::SetObjectVars;
 
 using Platform::Testing::MakeImage;
 using Platform::Testing::Rgba;
+using Testing::ImageDescription;
 
 void WritePictures(const std::filesystem::path& folder) {
     // A sky from blue at the top to a warm glow at the bottom.
@@ -81,29 +83,14 @@ void WritePictures(const std::filesystem::path& folder) {
         "");
 }
 
-std::shared_ptr<ImageNode::Description> ImageDesc(std::string id, std::string layer, std::string path, float x, float y,
-                                                  float w, float h,
-                                                  ImageNode::BlendMode mode = ImageNode::BlendMode::Normal) {
-    auto d = std::make_shared<ImageNode::Description>();
-    d->id = std::move(id);
-    d->layer = std::move(layer);
-    d->path = std::move(path);
-    d->x = x;
-    d->y = y;
-    d->w = w;
-    d->h = h;
-    d->blendMode = mode;
-    return d;
-}
-
 Scene2DData StoredScene() {
     Scene2DData data = Testing::SceneOfLayers({"bg", "chara", "ui"});
     data.layers->front()->influence = 0.5f;
 
     auto background = std::make_shared<TransformNode::Description>();
     background->id = "background";
-    background->AddChild(ImageDesc("sky", "bg", "sky.png", 0, 0, 1080, 1920));
-    background->AddChild(ImageDesc("sun", "bg", "sun.png", 700, 1400, 240, 240));
+    background->AddChild(ImageDescription("sky", "bg", "sky.png", 0, 0, 1080, 1920));
+    background->AddChild(ImageDescription("sun", "bg", "sun.png", 700, 1400, 240, 240));
     auto clouds = std::make_shared<ImageScrollNode::Description>();
     clouds->id = "clouds";
     clouds->layer = "bg";
@@ -125,20 +112,20 @@ Scene2DData StoredScene() {
 
     auto hero = std::make_shared<TransformNode::Description>();
     hero->id = "hero";
-    hero->AddChild(ImageDesc("hero.body", "chara", "hero.png", -200, 100, 400, 800));
-    auto shade = ImageDesc("hero.shade", "chara", "", -300, 100, 600, 200, ImageNode::BlendMode::Multiply);
+    hero->AddChild(ImageDescription("hero.body", "chara", "hero.png", -200, 100, 400, 800));
+    auto shade = ImageDescription("hero.shade", "chara", "", -300, 100, 600, 200, ImageNode::BlendMode::Multiply);
     shade->r = 0.5f;
     shade->g = 0.45f;
     shade->b = 0.7f;
     hero->AddChild(shade);
-    auto glow = ImageDesc("hero.glow", "chara", "sun.png", -250, 650, 500, 500, ImageNode::BlendMode::Overlay);
+    auto glow = ImageDescription("hero.glow", "chara", "sun.png", -250, 650, 500, 500, ImageNode::BlendMode::Overlay);
     hero->AddChild(glow);
 
     auto caption = std::make_shared<TransformNode::Description>();
     caption->id = "caption";
     caption->x = 540;
     caption->y = 260;
-    auto panel = ImageDesc("caption.panel", "ui", "", -480, -110, 960, 220);
+    auto panel = ImageDescription("caption.panel", "ui", "", -480, -110, 960, 220);
     panel->r = 0.08f;
     panel->g = 0.08f;
     panel->b = 0.16f;

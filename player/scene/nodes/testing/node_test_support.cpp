@@ -25,6 +25,20 @@ Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y) {
     return ::testing::AssertionSuccess();
 }
 
+std::shared_ptr<ImageNode::Description> ImageDescription(std::string id, std::string layer, std::string path, float x,
+                                                         float y, float w, float h, ImageNode::BlendMode mode) {
+    auto d = std::make_shared<ImageNode::Description>();
+    d->id = std::move(id);
+    d->layer = std::move(layer);
+    d->path = std::move(path);
+    d->x = x;
+    d->y = y;
+    d->w = w;
+    d->h = h;
+    d->blendMode = mode;
+    return d;
+}
+
 namespace {
 struct Holder final : TypedAssetLoader<Platform::Texture2D> {
     void Load(const std::vector<std::string>&, std::function<void()> onComplete) override {

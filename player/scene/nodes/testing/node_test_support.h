@@ -23,6 +23,7 @@
 #include "player/engine/story_context.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/layer.h"
+#include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_object.h"
@@ -38,6 +39,12 @@ using Platform::Testing::TestHost;
 // Pixel (x, y) of a picture, y from the bottom (as canvas units run).
 Rgba PixelFromBottom(const Platform::PixelImage& image, int x, int y);
 ::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance);
+
+// An image node's description: the picture at `path` (empty: plain white) on `layer`, at
+// (x, y) with its size, drawn with `mode`.
+std::shared_ptr<ImageNode::Description> ImageDescription(std::string id, std::string layer, std::string path, float x,
+                                                         float y, float w, float h,
+                                                         ImageNode::BlendMode mode = ImageNode::BlendMode::Normal);
 
 // Textures by resource path, fetched as a batch's resources are.
 class FakeResources final : public IResourceSource {
