@@ -101,7 +101,6 @@ bool RenderDevice::RenderCamera(Camera& camera) {
             item.textureSerial = item.texture->Serial();
             item.sequence = r->Serial();
             item.material = m;
-            item.properties = r->PropertyBlock() != nullptr ? &r->PropertyBlock()->Sheet() : nullptr;
             item.renderer = r;
             d.items.push_back(item);
         } else if (const auto* meshRenderer = dynamic_cast<const MeshRenderer*>(r)) {
@@ -125,7 +124,6 @@ bool RenderDevice::RenderCamera(Camera& camera) {
                 item.materialSerial = m->Serial();
                 item.sequence = r->Serial();
                 item.material = m;
-                item.properties = r->PropertyBlock() != nullptr ? &r->PropertyBlock()->Sheet() : nullptr;
                 item.renderer = r;
                 item.mesh = mesh;
                 item.matrix = &r->LocalToWorld();

@@ -69,7 +69,6 @@ public:
     bool IsLooping() const { return looping_; }
     void SetLooping(bool looping);
     // Play as soon as the component is enabled (default true).
-    bool PlayOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
     void SetDirectAudioVolume(int track, float volume);
     float GetDirectAudioVolume(int track) const;
