@@ -39,7 +39,6 @@ public:
     // countdown: the largest value, so that nothing counts as due.
     int32_t Timer() const;
     void UpdateTimer();
-    bool HasTimer() const { return written_; }
 
 protected:
     std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
