@@ -50,8 +50,6 @@ public:
         out = static_cast<std::int32_t>(value);
         return true;
     }
-    bool U16BE(std::uint16_t& out) { return Read(2, true, out); }
-    bool U32BE(std::uint32_t& out) { return Read(4, true, out); }
 
     // Reads at an absolute offset without moving; 0 when the bytes are not all there.
     static std::uint32_t PeekLE(std::span<const std::uint8_t> data, std::uint64_t at, int bytes) {

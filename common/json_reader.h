@@ -59,10 +59,7 @@ public:
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
     bool IsBool() const { return std::holds_alternative<bool>(value_); }
-    bool IsInt() const { return std::holds_alternative<std::int64_t>(value_); }
-    bool IsDouble() const { return std::holds_alternative<double>(value_); }
     bool IsString() const { return std::holds_alternative<std::string>(value_); }
-    bool IsList() const { return std::holds_alternative<List>(value_); }
     bool IsObject() const { return std::holds_alternative<JsonObject>(value_); }
 
     // Typed views; none (a null pointer) when the value is of another kind.

@@ -69,8 +69,6 @@ public:
     BuildBudget(const ReadLimits& limits, std::size_t imageBytes);
     // Throws DeserializationError once the read would build more than its allowance.
     void Charge(std::size_t bytes);
-    std::size_t Spent() const { return spent_; }
-    std::size_t Allowance() const { return allowance_; }
 
 private:
     std::size_t allowance_;

@@ -171,8 +171,6 @@ PlayController::~PlayController() {
     }
 }
 
-std::shared_ptr<Player::Content::IStoryListener> PlayController::StoryListener() const { return callbacks_; }
-std::shared_ptr<IGameScreenListener> PlayController::ScreenListener() const { return callbacks_; }
 bool PlayController::ProductsKnown() const { return episode_ && episode_->localProducts.has_value(); }
 
 void PlayController::Init(std::shared_ptr<const DramaData> drama, std::function<void()> uploadSave,

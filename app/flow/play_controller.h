@@ -62,9 +62,6 @@ public:
     // The main menu's restart of the whole episode, after the reader confirmed it there.
     void RestartGame();
 
-    // The listener of the current episode (both the story's and the screen's), or none.
-    std::shared_ptr<Player::Content::IStoryListener> StoryListener() const;
-    std::shared_ptr<IGameScreenListener> ScreenListener() const;
     bool ProductsKnown() const;
 
     // 1-based episode and chapter number of a chapter id in the drama; 0 and 0 when absent.

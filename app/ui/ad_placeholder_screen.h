@@ -45,8 +45,6 @@ public:
     void SetSecondsLeft(int shown, int secondsLeft) override;
     void Hide(int shown) override;
 
-    // Whether a placeholder is up.
-    bool IsUp() const { return up_ != 0; }
     // The canvas's object (none once the world destroyed it).
     Platform::Object* Canvas() const { return canvas_.Get(); }
 

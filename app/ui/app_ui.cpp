@@ -83,14 +83,12 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
 
     // The in-game screen with its backlog, under everything else.
     PUI::GameUIView& gameView = PUI::BuildGameUI(world, options.game);
-    gameView_ = &gameView;
     PUI::BacklogUI& backlog = PUI::Build::BacklogScreen(gameView.GetObject());
     backlog_ = &backlog;
 
     PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
     menu_ = &menu;
     PUI::LoadingUI& loading = PUI::Build::BuildLoading(world);
-    loadingLayer_ = &loading;
     // The app's own picture over the loading screen, from its packaged resources.
     if (Platform::Object* screen = loading.GetObject().FindChild("Screen")) {
         Platform::Object& logo = Platform::UI::Build::UiObject(*screen, "Logo");

@@ -112,8 +112,6 @@ public:
     // banners, the review prompt, ...).
     Player::UI::MenuController& Controller() { return *controller_; }
     Player::UI::MenuUI* MenuRoot() const { return menu_.Get(); }
-    Player::UI::LoadingUI* LoadingLayer() const { return loadingLayer_.Get(); }
-    Player::UI::GameUIView* GameView() const { return gameView_.Get(); }
     Player::UI::GameModalUI* GameModals() const { return gameModals_.Get(); }
     Player::UI::MenuModalUI* MenuModals() const { return menuModals_.Get(); }
     Player::UI::LoadingModalUI* LoadingModals() const { return loadingModals_.Get(); }
@@ -143,8 +141,6 @@ private:
     Platform::World& world_;
     std::vector<Platform::Handle<Platform::Object>> canvases_;
     Platform::Handle<Player::UI::MenuUI> menu_;
-    Platform::Handle<Player::UI::LoadingUI> loadingLayer_;
-    Platform::Handle<Player::UI::GameUIView> gameView_;
     Platform::Handle<Player::UI::GameModalUI> gameModals_;
     Platform::Handle<Player::UI::MenuModalUI> menuModals_;
     Platform::Handle<Player::UI::LoadingModalUI> loadingModals_;

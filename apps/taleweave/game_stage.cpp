@@ -174,11 +174,6 @@ void GameStage::Compose() {
     App::Compose(parts);
 }
 
-void GameStage::SetResources(std::shared_ptr<Common::IResourceSource> resources) {
-    options_.resources = std::move(resources);
-    Compose();
-}
-
 bool GameStage::HasScene() const {
     const Player::Scene2D* scene = scene_.Get();
     return scene != nullptr && scene->_mainCamera != nullptr;

@@ -73,8 +73,6 @@ public:
 
     // The running story's context.
     Player::StoryContext& Story() const { return story_.Context(); }
-    // A new default resource source (the drama's provider once it is open).
-    void SetResources(std::shared_ptr<Common::IResourceSource> resources);
     // Draw through a half-float target (for burn and dodge blend modes) when the GL can.
     void SetUnclampedBlend(bool on) { halfFloat_ = on; }
     // Whether the scene has anything to draw yet.

@@ -63,7 +63,6 @@ ClassInfo::ClassInfo(Detail::ClassDraft&& draft)
       base_(draft.base),
       toBase_(draft.toBase),
       cppType_(draft.cppType),
-      polymorphic_(draft.polymorphic),
       create_(draft.create),
       factory_(draft.factory) {
     if (name_.empty()) {

@@ -72,7 +72,6 @@ public:
     // The position in the array-keyed wire form; the position in Fields() unless declared.
     std::size_t WireIndex() const noexcept { return wireIndex_; }
     const TypeInfo& Type() const noexcept { return *type_; }
-    FieldFlags Flags() const noexcept { return flags_; }
     bool Has(FieldFlag flag) const noexcept { return flags_.Has(flag); }
     bool IsReadOnly() const noexcept { return flags_.Has(FieldFlag::ReadOnly); }
     // A property is read through its getter and written through its setter; it has no address.
@@ -183,7 +182,6 @@ public:
     std::span<const std::string> Aliases() const noexcept { return aliases_; }
     const ClassInfo* Base() const noexcept { return base_; }
     const std::type_info& CppType() const noexcept { return *cppType_; }
-    bool IsPolymorphic() const noexcept { return polymorphic_; }
 
     // All fields, the base's first, each class's in declaration order.
     std::span<const FieldInfo> Fields() const noexcept { return fields_; }
@@ -232,7 +230,6 @@ private:
     const ClassInfo* base_ = nullptr;
     void* (*toBase_)(void*) = nullptr;
     const std::type_info* cppType_ = nullptr;
-    bool polymorphic_ = false;
     std::shared_ptr<void> (*create_)(void (*factory)()) = nullptr;
     void (*factory_)() = nullptr;
     std::vector<FieldInfo> fields_;
@@ -250,7 +247,6 @@ struct ClassDraft {
     const ClassInfo* base = nullptr;
     void* (*toBase)(void*) = nullptr;
     const std::type_info* cppType = nullptr;
-    bool polymorphic = false;
     std::shared_ptr<void> (*create)(void (*factory)()) = nullptr;
     void (*factory)() = nullptr;
     std::vector<FieldInfo> fields;

@@ -456,7 +456,6 @@ template <class T>
 ClassDraft DraftOf() {
     ClassDraft draft;
     draft.cppType = &typeid(T);
-    draft.polymorphic = std::is_polymorphic_v<T>;
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         draft.create = &DefaultCreate<T>;
     }

@@ -134,11 +134,8 @@ public:
     std::string_view FullName() const;
     std::string_view ShortName() const;
 
-    bool IsInteger() const noexcept { return kind_ >= TypeKind::Int8 && kind_ <= TypeKind::UInt64; }
-    bool IsFloatingPoint() const noexcept { return kind_ == TypeKind::Float || kind_ == TypeKind::Double; }
     bool IsNullable() const noexcept { return kind_ == TypeKind::Pointer || kind_ == TypeKind::Optional; }
 
-    const ValueOps& Ops() const noexcept { return *ops_; }
     void Construct(void* at) const { ops_->construct(at); }
     void Destroy(void* at) const { ops_->destroy(at); }
     void Copy(void* to, const void* from) const { ops_->copy(to, from); }

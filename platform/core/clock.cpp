@@ -25,11 +25,6 @@ double ManualClock::MonotonicSeconds() const {
     return monotonic_;
 }
 
-void ManualClock::SetUtcMs(int64_t utcMs) {
-    std::lock_guard lock(mutex_);
-    utcMs_ = utcMs;
-}
-
 void ManualClock::Advance(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
     std::lock_guard lock(mutex_);

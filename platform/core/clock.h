@@ -31,7 +31,6 @@ public:
     explicit ManualClock(int64_t utcMs = 1'700'000'000'000) : utcMs_(utcMs) {}
     int64_t UtcNowMs() const override;
     double MonotonicSeconds() const override;
-    void SetUtcMs(int64_t utcMs);
     void Advance(double seconds);
 
 private:

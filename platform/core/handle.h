@@ -97,12 +97,6 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     void Reset() { *this = Handle(); }
 
-    // A handle of a derived (or other) type to the same target; empty when it is not one.
-    template <class U>
-    Handle<U> Cast() const {
-        return Handle<U>(dynamic_cast<U*>(Get()));
-    }
-
     // Points the handle at the copy of its target when the map has one (see Instantiate).
     void Remap(const ReferenceMap& map);
 

@@ -138,10 +138,6 @@ void Object::SetSiblingIndex(int index) {
     world_->TreeChanged();
 }
 
-void Object::SetAsLastSibling() {
-    if (parent_ != nullptr) SetSiblingIndex(static_cast<int>(parent_->Kids().size()) - 1);
-}
-
 Component& Object::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;

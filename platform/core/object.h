@@ -50,7 +50,6 @@ public:
     int SiblingIndex() const;
     void SetSiblingIndex(int index);  // clamped to the sibling range
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling();
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;

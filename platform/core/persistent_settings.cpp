@@ -204,8 +204,6 @@ void PersistentSettings::DeleteKey(std::string_view key) {
     if (it != values_.end()) values_.erase(it);
 }
 
-void PersistentSettings::DeleteAll() { values_.clear(); }
-
 bool PersistentSettings::Save() {
     json values = json::object();
     for (const auto& [key, value] : values_) {

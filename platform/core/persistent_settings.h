@@ -35,7 +35,6 @@ public:
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
-    void DeleteAll();
 
     // Writes the file (creating its folder); false, with an error in the log, on failure.
     bool Save();

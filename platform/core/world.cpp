@@ -80,10 +80,6 @@ void World::SetTimeScale(float scale) {
     if (std::isfinite(scale) && scale >= 0.0f) timeScale_ = scale;
 }
 
-void World::SetMaximumDeltaTime(float seconds) {
-    if (std::isfinite(seconds) && seconds > 0.0f) maximumDeltaTime_ = seconds;
-}
-
 double World::RealtimeSinceStartup() const { return clock_->MonotonicSeconds() - startMonotonic_; }
 
 void World::Tick(float unscaledDelta) {

@@ -79,7 +79,6 @@ public:
     // Upper bound of one frame's scaled step (default 1/3 s), so that a long stall does
     // not make game time leap.
     float MaximumDeltaTime() const { return maximumDeltaTime_; }
-    void SetMaximumDeltaTime(float seconds);
     // Seconds on the monotonic clock since the world was made.
     double RealtimeSinceStartup() const;
 

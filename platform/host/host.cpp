@@ -657,20 +657,6 @@ int Host::WindowPixelWidth() const { return state_->DrawableWidth(); }
 int Host::WindowPixelHeight() const { return state_->DrawableHeight(); }
 PictureFit Host::PictureInWindow() const { return state_->Fit(); }
 
-int Host::WindowX() const {
-    int x = 0;
-    int y = 0;
-    if (!state_->headless) SDL_GetWindowPosition(state_->window, &x, &y);
-    return x;
-}
-
-int Host::WindowY() const {
-    int x = 0;
-    int y = 0;
-    if (!state_->headless) SDL_GetWindowPosition(state_->window, &x, &y);
-    return y;
-}
-
 PixelImage Host::ReadPixels() const {
     PixelImage image;
     image.width = WindowPixelWidth();

@@ -124,9 +124,6 @@ public:
     int WindowPixelWidth() const;
     int WindowPixelHeight() const;
     PictureFit PictureInWindow() const;
-    // The window's place on the display in window units (0, 0 for an offscreen surface).
-    int WindowX() const;
-    int WindowY() const;
 
     // The current contents of the window's framebuffer (RGBA8, rows from the top), whatever
     // framebuffer is bound: during a run, the picture as fitted into the window. Meaningful

@@ -36,9 +36,6 @@ public:
     // Width / height; from the target's pixel size unless set (a value <= 0 resets that).
     float Aspect() const;
     void SetAspect(float aspect) { aspect_ = aspect; }
-    void ResetAspect() { aspect_ = 0.0f; }
-    float NearClip() const { return near_; }
-    float FarClip() const { return far_; }
     void SetClipPlanes(float nearClip, float farClip) {
         near_ = nearClip;
         far_ = farClip;

@@ -51,7 +51,6 @@ public:
     const std::vector<Vector3>& Vertices() const { return positions_; }
     const std::vector<Vector2>& UVs() const { return uvs_; }
     const std::vector<Color>& Colors() const { return colors_; }
-    const std::vector<Color>& Colors2() const { return colors2_; }
     const std::vector<uint16_t>& Indices() const { return indices_; }
 
     const Bounds& GetBounds() const { return bounds_; }

@@ -209,8 +209,6 @@ bool RenderDevice::SupportsRenderTextureFormat(RenderTextureFormat format) const
     return i < impl_->renderFormats.size() && impl_->renderFormats[i];
 }
 
-std::string RenderDevice::GlDescription() const { return impl_->description; }
-
 void RenderDevice::SetScreenSize(int width, int height) {
     impl_->screenWidth = std::max(0, width);
     impl_->screenHeight = std::max(0, height);

@@ -70,7 +70,6 @@ public:
     int SystemMemoryMB() const;
     bool SupportsTextureFormat(PixelFormat format) const;
     bool SupportsRenderTextureFormat(RenderTextureFormat format) const;
-    std::string GlDescription() const;  // GL_VERSION, GL_RENDERER
 
     // ---- screen ----
     // The size of the default framebuffer in pixels; the host's drawable size each frame.

@@ -154,7 +154,6 @@ private:
     DrawItem RendererItem(DrawKind kind, Material& m, const Renderer& r, const Bounds& bounds) const {
         DrawItem item = Item(kind, m, bounds, r.Serial());
         item.sortingOrder = r.SortingOrder();
-        item.properties = r.PropertyBlock() != nullptr ? &r.PropertyBlock()->Sheet() : nullptr;
         item.renderer = &r;
         return item;
     }

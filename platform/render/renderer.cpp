@@ -23,21 +23,10 @@ Renderer::~Renderer() {
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     materials_.clear();
     if (material) materials_.push_back(std::move(material));
-    instanced_ = false;
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
-    instanced_ = false;
-}
-
-std::shared_ptr<Material> Renderer::InstanceMaterial() {
-    if (materials_.empty() || !materials_.front()) return nullptr;
-    if (!instanced_) {
-        materials_.front() = std::make_shared<Material>(*materials_.front());
-        instanced_ = true;
-    }
-    return materials_.front();
 }
 
 Bounds SpriteRenderer::LocalBounds() const { return sprite_ ? sprite_->LocalBounds() : Bounds{}; }

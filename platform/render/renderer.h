@@ -47,13 +47,6 @@ public:
     void SetSharedMaterial(std::shared_ptr<Material> material);
     const std::vector<std::shared_ptr<Material>>& SharedMaterials() const { return materials_; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
-    // The renderer's own copy of its first material, made on the first call (and again after
-    // SetSharedMaterial), so that changing it touches no other renderer.
-    std::shared_ptr<Material> InstanceMaterial();
-
-    void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
-    void ClearPropertyBlock() { block_.reset(); }
-    const MaterialPropertyBlock* PropertyBlock() const { return block_ ? &*block_ : nullptr; }
 
     uint64_t Serial() const { return serial_; }
 
@@ -64,12 +57,10 @@ private:
     friend class RenderDevice;
     RenderDevice* device_ = nullptr;
     bool enabled_ = true;
-    bool instanced_ = false;
     int layer_ = 0;
     int sortingOrder_ = 0;
     Matrix4x4 localToWorld_;
     std::vector<std::shared_ptr<Material>> materials_;
-    std::optional<MaterialPropertyBlock> block_;
     uint64_t serial_;
 };
 
@@ -84,7 +75,6 @@ public:
     bool FlipX() const { return flipX_; }
     void SetFlipX(bool flip) { flipX_ = flip; }
     bool FlipY() const { return flipY_; }
-    void SetFlipY(bool flip) { flipY_ = flip; }
 
     Bounds WorldBounds() const override;
     Bounds LocalBounds() const override;

@@ -12,7 +12,6 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
     sprite->texture_ = std::move(texture);
     sprite->rect_ = rect;
     sprite->pivot_ = pivot;
-    sprite->pixelsPerUnit_ = pixelsPerUnit;
     const float w = rect.width / pixelsPerUnit;
     const float h = rect.height / pixelsPerUnit;
     const float x0 = -pivot.x * w;

@@ -23,7 +23,6 @@ public:
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     Rect TextureRect() const { return rect_; }
     Vector2 Pivot() const { return pivot_; }
-    float PixelsPerUnit() const { return pixelsPerUnit_; }
 
     // Corners in local units: lower left, lower right, upper left, upper right.
     const std::array<Vector3, 4>& Corners() const { return corners_; }
@@ -39,7 +38,6 @@ private:
     std::shared_ptr<Texture> texture_;
     Rect rect_;
     Vector2 pivot_;
-    float pixelsPerUnit_ = 100.0f;
     std::array<Vector3, 4> corners_{};
     std::array<Vector2, 4> uvs_{};
 };

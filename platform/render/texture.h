@@ -34,10 +34,8 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
-    FilterMode Filter() const { return filter_; }
     void SetFilterMode(FilterMode mode);
     TextureWrapMode WrapU() const { return wrapU_; }
-    TextureWrapMode WrapV() const { return wrapV_; }
     void SetWrapMode(TextureWrapMode mode) { SetWrapModes(mode, mode); }
     void SetWrapModes(TextureWrapMode u, TextureWrapMode v);
 

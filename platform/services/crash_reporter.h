@@ -39,7 +39,6 @@ public:
     // Sets one note (an empty value stays, as empty); notes.txt follows.
     void SetNote(std::string_view key, std::string_view value);
     const std::map<std::string, std::string>& Notes() const { return notes_; }
-    const std::filesystem::path& Folder() const { return folder_; }
 
     // The report a fatal signal left in `folder`, once: it is then kept as kReportedFile
     // (replacing an older one). None when the last run left none.

@@ -28,11 +28,6 @@ void FakeOfferWallNetwork::TrackPurchase(const std::string& productId, const std
     tracked.push_back({productId, currencyCode, price});
 }
 
-void FakeOfferWallNetwork::Connect() {
-    connected = true;
-    if (auto l = listener_.lock()) l->OnConnectSuccess();
-}
-
 void FakeOfferWallNetwork::RequestSucceeded(const std::string& placement) {
     if (auto l = listener_.lock()) l->OnRequestSuccess(placement);
 }
@@ -43,14 +38,6 @@ void FakeOfferWallNetwork::RequestFailed(const std::string& placement) {
 
 void FakeOfferWallNetwork::Dismiss(const std::string& placement) {
     if (auto l = listener_.lock()) l->OnContentDismiss(placement);
-}
-
-void FakeOfferWallNetwork::VideoComplete(const std::string& placement) {
-    if (auto l = listener_.lock()) l->OnVideoComplete(placement);
-}
-
-void FakeOfferWallNetwork::VideoError(const std::string& placement) {
-    if (auto l = listener_.lock()) l->OnVideoError(placement);
 }
 
 void FakeInterstitialAd::Loaded() {
@@ -69,10 +56,6 @@ void FakeInterstitialAd::Paid() {
 
 void FakeInterstitialAd::Closed() {
     if (auto l = listener_.lock()) l->OnClosed();
-}
-
-void FakeInterstitialAd::FailShow() {
-    if (auto l = listener_.lock()) l->OnFailedToShow();
 }
 
 std::shared_ptr<InterstitialAd> FakeInterstitialNetwork::Create(const std::string& unitId) {

@@ -44,12 +44,9 @@ public:
     void TrackPurchase(const std::string& productId, const std::string& currencyCode, double price) override;
 
     // Events, as the network would send them.
-    void Connect();
     void RequestSucceeded(const std::string& placement);
     void RequestFailed(const std::string& placement);
     void Dismiss(const std::string& placement);
-    void VideoComplete(const std::string& placement);
-    void VideoError(const std::string& placement);
 
     struct Purchase {
         std::string productId;
@@ -83,7 +80,6 @@ public:
     void FailLoad();
     void Paid();
     void Closed();
-    void FailShow();
 
     const std::string unitId;
     bool loaded = false;

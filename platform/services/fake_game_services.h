@@ -26,8 +26,6 @@ public:
     void Activate() override { calls.emplace_back("Activate"); }
     IGameServicesUser* LocalUser() override { return hasLocalUser ? &user_ : nullptr; }
 
-    // Sign-ins started and not yet completed.
-    std::size_t PendingAuthentications() const { return pending_.size(); }
     // Completes the oldest pending sign-in; on success the user becomes signed in as `id`.
     void CompleteAuthentication(bool success, std::string id = {});
 

@@ -29,8 +29,6 @@ public:
     void EndFrame();
     void Advance(double seconds);
     double Now() const override { return now_; }
-    std::size_t PendingEndOfFrame() const { return endOfFrame_.size(); }
-    std::size_t PendingTimed() const { return timed_.size(); }
 
 private:
     struct Timed {

@@ -47,12 +47,10 @@ public:
     void SetScaleFactor(float factor) { Set(scaleFactor_, factor); }
     Vector2 ReferenceResolution() const { return reference_; }
     void SetReferenceResolution(Vector2 resolution) { Set(reference_, resolution); }
-    ScreenMatchMode MatchMode() const { return matchMode_; }
     void SetScreenMatchMode(ScreenMatchMode mode) { Set(matchMode_, mode); }
     float MatchWidthOrHeight() const { return match_; }
     void SetMatchWidthOrHeight(float match) { Set(match_, match); }
     void SetScreenDpi(float dpi) { Set(dpi_, dpi); }
-    void SetDefaultSpriteDpi(float dpi) { Set(spriteDpi_, dpi); }
 
     // The scale factor for a screen of that size in pixels (never below a small positive value).
     float ComputeScaleFactor(int screenWidth, int screenHeight) const;

@@ -25,17 +25,6 @@ void Dropdown::SetOptions(std::vector<std::string> options) {
     RefreshShownValue();
 }
 
-void Dropdown::AddOptions(const std::vector<std::string>& options) {
-    options_.insert(options_.end(), options.begin(), options.end());
-    RefreshShownValue();
-}
-
-void Dropdown::ClearOptions() {
-    options_.clear();
-    value_ = 0;
-    RefreshShownValue();
-}
-
 void Dropdown::SetCaptionText(Text* caption) {
     caption_ = caption;
     RefreshShownValue();

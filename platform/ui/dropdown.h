@@ -18,8 +18,6 @@ class Dropdown final : public Selectable, public IPointerClickHandler {
 public:
     const std::vector<std::string>& Options() const { return options_; }
     void SetOptions(std::vector<std::string> options);
-    void AddOptions(const std::vector<std::string>& options);
-    void ClearOptions();
     int Value() const { return value_; }
     void SetValue(int value) { Set(value, true); }
     void SetValueWithoutNotify(int value) { Set(value, false); }
@@ -27,8 +25,6 @@ public:
 
     Text* CaptionText() const { return caption_.Get(); }
     void SetCaptionText(Text* caption);
-    float ItemHeight() const { return itemHeight_; }
-    void SetItemHeight(float height) { itemHeight_ = height; }
 
     void Show();
     void Hide();

@@ -93,9 +93,6 @@ public:
     // The current event system of `world`, made on a new object "EventSystem" when none exists.
     static EventSystem& Ensure(World& world);
 
-    float DragThreshold() const { return dragThreshold_; }
-    void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
-
     // The object of the topmost raycast target at a screen point; null when none.
     Object* RaycastObject(Vector2 screen) const;
     Graphic* RaycastGraphic(Vector2 screen) const;

@@ -62,13 +62,6 @@ void InputField::SetText(std::string_view text) {
     Changed(text_ != before);
 }
 
-void InputField::SetTextWithoutNotify(std::string_view text) {
-    text_.clear();
-    caret_ = 0;
-    Insert(ToUtf16(text));
-    Changed(false);
-}
-
 bool InputField::Paste(std::string_view utf8) {
     if (!IsInteractable()) return false;
     if (Insert(ToUtf16(utf8))) Changed(true);

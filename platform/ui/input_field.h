@@ -26,20 +26,16 @@ public:
     const std::string& GetText() const { return text8_; }
     const std::u16string& GetText16() const { return text_; }
     void SetText(std::string_view text);
-    void SetTextWithoutNotify(std::string_view text);
-    int CharacterLimit() const { return limit_; }
     void SetCharacterLimit(int limit);
     void SetOnValidateInput(Validator validator) { validate_ = std::move(validator); }
     UiEvent<const std::string&>& OnValueChanged() { return onValueChanged_; }
     UiEvent<const std::string&>& OnEndEdit() { return onEndEdit_; }
 
-    Text* TextComponent() const { return textComponent_.Get(); }
     void SetTextComponent(Text* text);
     Graphic* Placeholder() const { return placeholder_.Get(); }
     void SetPlaceholder(Graphic* placeholder);
 
     bool IsFocused() const { return focused_; }
-    int CaretPosition() const { return caret_; }
     void SetCaretPosition(int position);
 
     // Inserts text at the caret as typing does (limit and filter per unit); false when the

@@ -61,12 +61,10 @@ public:
     bool IgnoreLayout() const { return ignoreLayout_; }
     void SetIgnoreLayout(bool ignore);
     // Negative: not set.
-    void SetMinWidth(float v) { Set(minWidth_, v); }
     void SetMinHeight(float v) { Set(minHeight_, v); }
     void SetPreferredWidth(float v) { Set(preferredWidth_, v); }
     void SetPreferredHeight(float v) { Set(preferredHeight_, v); }
     void SetFlexibleWidth(float v) { Set(flexibleWidth_, v); }
-    void SetFlexibleHeight(float v) { Set(flexibleHeight_, v); }
 
     float MinWidth() const override { return minWidth_; }
     float PreferredWidth() const override { return preferredWidth_; }
@@ -117,15 +115,12 @@ class LayoutGroup : public Component, public ILayoutElement {
 public:
     const RectPadding& Padding() const { return padding_; }
     void SetPadding(RectPadding padding);
-    float Spacing() const { return spacing_; }
     void SetSpacing(float spacing);
     // Where the children sit in free space: fractions (0, 0) top-left .. (1, 1) bottom-right.
     Vector2 ChildAlignment() const { return alignment_; }
     void SetChildAlignment(Vector2 alignment);
     void SetChildControlSize(bool width, bool height);
     void SetChildForceExpand(bool width, bool height);
-    bool ChildControlWidth() const { return controlWidth_; }
-    bool ChildControlHeight() const { return controlHeight_; }
 
     // Computes the group's own sizes along `axis` from its children (bottom-up pass).
     void CalculateLayoutInput(int axis);
@@ -209,8 +204,6 @@ public:
 class ContentSizeFitter final : public Cloneable<ContentSizeFitter> {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
-    FitMode HorizontalFit() const { return fit_[0]; }
-    FitMode VerticalFit() const { return fit_[1]; }
     void SetHorizontalFit(FitMode mode);
     void SetVerticalFit(FitMode mode);
     // Sizes the rectangle along `axis` as the mode says.

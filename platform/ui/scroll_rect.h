@@ -29,15 +29,10 @@ public:
     bool Horizontal() const { return horizontal_; }
     void SetHorizontal(bool on) { horizontal_ = on; }
     bool Vertical() const { return vertical_; }
-    void SetVertical(bool on) { vertical_ = on; }
-    // Canvas units moved per wheel step.
-    float ScrollSensitivity() const { return sensitivity_; }
-    void SetScrollSensitivity(float s) { sensitivity_ = s; }
 
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float value);
     float HorizontalNormalizedPosition() const;
-    void SetHorizontalNormalizedPosition(float value);
     UiEvent<Vector2>& OnValueChanged() { return onValueChanged_; }
 
     // Moves the content by a canvas-unit delta (clamped), as a drag does.

@@ -12,11 +12,6 @@ void Selectable::SetInteractable(bool interactable) {
     MarkUiChanged();
 }
 
-bool Selectable::IsSelected() const {
-    EventSystem* events = EventSystem::Current();
-    return events != nullptr && events->Selected() == &GetObject();
-}
-
 // ---- Button ----
 
 void Button::Press() {
@@ -108,16 +103,6 @@ std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
         if (t && t->IsOn()) out.push_back(t.Get());
     }
     return out;
-}
-
-void ToggleGroup::SetAllTogglesOff(bool notify) {
-    const bool allow = allowSwitchOff_;
-    allowSwitchOff_ = true;
-    const auto snapshot = *toggles_;
-    for (const auto& t : snapshot) {
-        if (t) t->Set(false, notify);
-    }
-    allowSwitchOff_ = allow;
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool notify) {

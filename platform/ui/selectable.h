@@ -25,7 +25,6 @@ public:
     bool IsInteractable() const { return interactable_ && IsActiveAndEnabled(); }
     Graphic* TargetGraphic() const { return targetGraphic_.Get(); }
     void SetTargetGraphic(Graphic* graphic) { targetGraphic_ = graphic; }
-    bool IsSelected() const;
 
 protected:
     Selectable() = default;
@@ -86,7 +85,6 @@ public:
     void SetAllowSwitchOff(bool allow) { allowSwitchOff_ = allow; }
     bool AnyTogglesOn() const;
     std::vector<Toggle*> ActiveToggles() const;
-    void SetAllTogglesOff(bool notify = true);
     // Turns every other toggle of the group off.
     void NotifyToggleOn(Toggle& toggle, bool notify = true);
 

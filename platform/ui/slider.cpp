@@ -57,11 +57,6 @@ void SlidingControl::RemapReferences(const ReferenceMap& map) {
     map.Remap(handle_);
 }
 
-void SlidingControl::SetDirection(SlideDirection direction) {
-    direction_ = direction;
-    UpdateVisuals();
-}
-
 void SlidingControl::SetHandleRect(RectTransform* handle) {
     handle_ = handle;
     UpdateVisuals();
@@ -123,8 +118,6 @@ float Slider::NormalizedValue() const {
     return std::clamp((value_ - min_) / (max_ - min_), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float normalized) { SetValue(ValueAt(std::clamp(normalized, 0.0f, 1.0f))); }
-
 void Slider::SetFillRect(RectTransform* fill) {
     fill_ = fill;
     UpdateVisuals();
@@ -141,7 +134,6 @@ void Slider::UpdateVisuals() {
 
 float Scrollbar::Clamp(float value) const {
     float v = std::clamp(value, 0.0f, 1.0f);
-    if (steps_ > 1) v = std::round(v * static_cast<float>(steps_ - 1)) / static_cast<float>(steps_ - 1);
     return v;
 }
 
@@ -155,11 +147,6 @@ void Scrollbar::SetSize(float size) {
     if (size_ == size) return;
     size_ = size;
     UpdateVisuals();
-}
-
-void Scrollbar::SetNumberOfSteps(int steps) {
-    steps_ = std::max(0, steps);
-    Set(value_, true);
 }
 
 void Scrollbar::UpdateVisuals() {

@@ -26,7 +26,6 @@ public:
     void SetValue(float value) { Set(value, true); }
     void SetValueWithoutNotify(float value) { Set(value, false); }
     SlideDirection Direction() const { return direction_; }
-    void SetDirection(SlideDirection direction);
     UiEvent<float>& OnValueChanged() { return onValueChanged_; }
     RectTransform* HandleRect() const { return handle_.Get(); }
     void SetHandleRect(RectTransform* handle);
@@ -59,14 +58,10 @@ private:
 class Slider final : public Cloneable<Slider, SlidingControl> {
 public:
     Slider() : Cloneable(SlideDirection::LeftToRight) {}
-    float MinValue() const { return min_; }
-    float MaxValue() const { return max_; }
     void SetMinValue(float min);
     void SetMaxValue(float max);
-    bool WholeNumbers() const { return whole_; }
     void SetWholeNumbers(bool whole);
     float NormalizedValue() const;
-    void SetNormalizedValue(float normalized);
 
     RectTransform* FillRect() const { return fill_.Get(); }
     void SetFillRect(RectTransform* fill);
@@ -89,9 +84,6 @@ public:
     Scrollbar() : Cloneable(SlideDirection::BottomToTop) {}
     float Size() const { return size_; }
     void SetSize(float size);
-    // 0: continuous; otherwise the value snaps to that many steps.
-    int NumberOfSteps() const { return steps_; }
-    void SetNumberOfSteps(int steps);
 
 protected:
     float Clamp(float value) const override;
@@ -101,7 +93,6 @@ protected:
 
 private:
     float size_ = 0.2f;
-    int steps_ = 0;
 };
 
 }  // namespace Taleweave::Platform::UI

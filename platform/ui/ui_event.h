@@ -48,7 +48,6 @@ public:
     }
     void RemoveAllListeners() { runtime_.clear(); }
 
-    size_t PersistentListenerCount() const { return persistent_.size(); }
     size_t RuntimeListenerCount() const { return runtime_.size(); }
 
     void Invoke(Args... args) const {

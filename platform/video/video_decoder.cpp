@@ -54,7 +54,6 @@ void VideoDecoder::Close() {
     width_ = height_ = 0;
     frameRate_ = 0.0;
     frameCount_ = 0;
-    frameCountExact_ = false;
     frameIndex_ = -1;
     rgba_.clear();
     rgba_.shrink_to_fit();
@@ -100,7 +99,6 @@ std::string VideoDecoder::Open(const std::string& location) {
     height_ = parameters->height;
     if (stream->nb_frames > 0) {
         frameCount_ = stream->nb_frames;
-        frameCountExact_ = true;
     } else {
         // The container does not say (Matroska, WebM): count the stream's packets, one a frame,
         // and go back to the start.
@@ -174,7 +172,6 @@ bool VideoDecoder::DecodeNext() {
     if (!Receive()) {
         if (frameIndex_ >= 0) {
             frameCount_ = frameIndex_ + 1;
-            frameCountExact_ = true;
         }
         return false;
     }

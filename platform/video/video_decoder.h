@@ -33,7 +33,6 @@ public:
     double FrameRate() const { return frameRate_; }
     // Frames in the stream: from the container, or exact once the end was reached.
     int64_t FrameCount() const { return frameCount_; }
-    bool FrameCountExact() const { return frameCountExact_; }
 
     // Index of the frame in Rgba() (0 for the first), -1 before any.
     int64_t FrameIndex() const { return frameIndex_; }
@@ -59,7 +58,6 @@ private:
     int height_ = 0;
     double frameRate_ = 0.0;
     int64_t frameCount_ = 0;
-    bool frameCountExact_ = false;
     int64_t frameIndex_ = -1;
     std::vector<uint8_t> rgba_;
     std::string lastError_;

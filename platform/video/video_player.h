@@ -69,7 +69,6 @@ public:
     bool IsLooping() const { return settings_.looping; }
     void SetLooping(bool looping);
     // Play as soon as the component is enabled (default true).
-    bool PlayOnAwake() const { return settings_.playOnAwake; }
     void SetPlayOnAwake(bool play) { settings_.playOnAwake = play; }
     void SetDirectAudioVolume(int track, float volume);
     float GetDirectAudioVolume(int track) const;

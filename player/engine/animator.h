@@ -143,7 +143,6 @@ private:
     bool TouchEntries(const std::shared_ptr<Section>& section, std::size_t count, std::int32_t fromTick,
                       std::int32_t toTick);
     PassScratch& AcquireScratch();
-    void ReleaseScratch() { --scratchDepth_; }
 
     std::vector<std::shared_ptr<Section>> sections_;
     std::size_t sectionIndex_ = 0;

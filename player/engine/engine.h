@@ -214,7 +214,6 @@ public:
     const std::shared_ptr<Chapter>& CurrentChapter() const { return chapter_; }
     const std::shared_ptr<ResourceCache>& Resources() const { return resources_; }
     std::int32_t SettleFrames() const { return settleFrames_; }
-    ExpressionEvaluator& Evaluator() { return evaluator_; }
 
 protected:
     void Update() override;

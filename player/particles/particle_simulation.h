@@ -39,7 +39,6 @@ public:
     const ParticleList& Particles() const { return particles_; }
     const std::shared_ptr<const BundleData>& Bundle() const { return bundle_; }
     const std::shared_ptr<const AtlasData>& Atlas() const { return atlas_; }
-    const SpawnFunction& SpawnFn() const { return spawn_; }
     // Reserves room for this many live particles, so that frames up to it allocate nothing.
     void Reserve(std::size_t particles) { particles_.reserve(particles); }
 

@@ -179,7 +179,6 @@ public:
     const std::optional<ObjectMap>& Objects() const { return objects_; }
     const std::shared_ptr<DescriptionMap>& Descriptions() const { return descriptions_; }
     const std::shared_ptr<LayerList>& Layers() const { return layers_; }
-    const std::optional<LayerDescriptionList>& LayerDescriptions() const { return layerDescriptions_; }
     const std::shared_ptr<CameraNode>& Camera() const { return cameraNode_; }
     // Whether the scene has layer descriptions and a description registry: without them the
     // module takes no command and leaves batches alone.
@@ -300,7 +299,6 @@ public:
     // Through the shared instance's main camera.
     static Platform::Vector2 ScreenToWorld(Platform::Vector2 screen);
     Platform::Vector2 ScreenToCanvas(Platform::Vector2 screen) const;
-    bool DragEnabled() const { return dragEnabled_; }
     const std::optional<std::string>& DraggedObjectID() const { return draggedObjectID_; }
 
 protected:

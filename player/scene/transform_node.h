@@ -106,7 +106,6 @@ public:
     // ---- tree ----
     // The children in list order; empty when the node has no list.
     const ChildList& Children() const;
-    bool HasChildList() const { return children_.has_value(); }
     // The ancestor directly below the top of the tree (the node itself when it is the top or
     // directly below it): in the scene, the root node of the node's scene object.
     std::shared_ptr<TransformNodeInstance> Root();

@@ -59,7 +59,6 @@ public:
     void Write(MessagePackWriter& writer, const void* object, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* object, const FormatterResolver& resolver) const;
 
-    size_t KeyCount() const { return fields_.size(); }
     // Key i as a complete MessagePack string.
     std::span<const uint8_t> EncodedKey(size_t i) const { return encodedKeys_[i]; }
     const std::vector<RecordField>& Fields() const { return fields_; }
@@ -77,7 +76,6 @@ public:
     void Write(MessagePackWriter& writer, const void* object, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* object, const FormatterResolver& resolver) const;
 
-    size_t ElementCount() const { return fields_.size(); }
     const std::vector<RecordField>& Fields() const { return fields_; }
 
 private:

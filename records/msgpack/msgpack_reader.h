@@ -76,7 +76,6 @@ public:
     std::optional<std::string> ReadString();
 
     // Generic reads (used to render any value as JSON).
-    bool ReadBoolean() { return ReadBool(); }
     // Any integer form. Negative values come as `negative` with their two's-complement bits.
     struct Integer {
         bool negative;

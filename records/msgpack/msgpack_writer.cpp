@@ -170,12 +170,6 @@ void MessagePackWriter::WriteBinaryHeader(uint32_t n) {
     }
 }
 
-void MessagePackWriter::WriteBinary(std::span<const uint8_t> bytes) {
-    if (bytes.size() > kMaxBufferLength) throw MessagePackError("MessagePack binary is too long");
-    WriteBinaryHeader(static_cast<uint32_t>(bytes.size()));
-    WriteRaw(bytes);
-}
-
 void MessagePackWriter::WriteArrayHeader(uint32_t n) {
     if (n <= 15) {
         *Reserve(1) = static_cast<uint8_t>(0x90 | n);

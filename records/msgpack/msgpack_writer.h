@@ -46,7 +46,6 @@ public:
     // A null text as nil, else as WriteString.
     void WriteString(const std::optional<std::string>& utf8);
     void WriteStringHeader(uint32_t byteLength);
-    void WriteBinary(std::span<const uint8_t> bytes);
     void WriteBinaryHeader(uint32_t byteLength);
     void WriteArrayHeader(uint32_t count);
     void WriteMapHeader(uint32_t count);

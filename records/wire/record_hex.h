@@ -1,6 +1,6 @@
 #pragma once
 // Hex of records assembled from their entries, for the wire-layout tables: a map record from its
-// keys and value hex in write order, an array record from its elements.
+// keys and value hex in write order.
 
 #include <cstddef>
 #include <initializer_list>
@@ -18,13 +18,6 @@ inline constexpr const char* kNil = "c0";
 inline std::string MapHex(std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
     std::string out = ToHex(std::vector<uint8_t>{static_cast<uint8_t>(0x80 | entries.size())});
     for (const auto& [key, value] : entries) out = Join({out, StrHex(key), value});
-    return out;
-}
-
-// A fixarray of these elements' hex.
-inline std::string ArrayHex(std::initializer_list<std::string_view> elements) {
-    std::string out = ToHex(std::vector<uint8_t>{static_cast<uint8_t>(0x90 | elements.size())});
-    for (std::string_view element : elements) out = Join({out, element});
     return out;
 }
 

@@ -38,7 +38,6 @@ public:
     void SetPosition(float x);
 
     float Position() const { return position_; }
-    float Highlight() const { return highlight_; }
     int Target() const { return target_; }
 
 private:

@@ -76,7 +76,6 @@ public:
                      ResendPolicy policy = ResendPolicy::Retry);
 
     bool HasToken() const { return token_.has_value(); }
-    void DropToken() { token_.reset(); }
     // POSTs between their start and the return of their callback (tokens included).
     int Active() const { return active_; }
     int Waiting() const { return static_cast<int>(queue_.size()); }

@@ -135,12 +135,8 @@ public:
     void RestartChapter(const Data::SaveData& data, ChapterSuccess onSuccess, Failure onFailure);
 
     const std::optional<std::string>& Language() const { return language_; }
-    const std::string& PackageName() const { return packageName_; }
     int32_t DramaId() const { return dramaId_; }
     const std::optional<std::string>& UserId() const { return userId_; }
-    const std::optional<TextMap>& ConstantsMap() const { return constantsMap_; }
-    // Set when a login or a language choice made the resources list stale.
-    bool ResourcesForgotten() const { return resourcesForgotten_; }
 
     // Drama data and resources list.
     // The drama of a login's manifest, from "drama.dat" while the manifest's hash is the same,

@@ -49,8 +49,6 @@ public:
     std::shared_ptr<ParticleWorld> SpawnWorld(const std::string& emitter, SceneTransform& root);
     // Lets go of the texture; worlds still drawing keep it until their renderers go.
     void Destroy() { texture.reset(); }
-    // The draws of the worlds made from now on (the engine's shared generator when none).
-    void SetRandom(std::shared_ptr<ParticleRandom> random) { random_ = std::move(random); }
 
     std::shared_ptr<const BundleData> bundle;
     std::shared_ptr<const AtlasData> atlas;

@@ -31,7 +31,6 @@ public:
     const std::shared_ptr<SpineData>& Data() const { return data_; }
     // What the component draws; the node's object puts it in a RenderBinding.
     const std::shared_ptr<Platform::MeshRenderer>& Renderer() const { return renderer_; }
-    const Spine::SkeletonMesh& BuiltMesh() const { return built_; }
 
     // Moves the animation state on by `dt` seconds, poses the skeleton and rebuilds the mesh.
     void Advance(float dt);

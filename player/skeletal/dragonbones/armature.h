@@ -42,7 +42,6 @@ public:
 
     // The pose in the armature's frame as the last Advance computed it.
     const Transform& Global() const { return global_; }
-    const Matrix& GlobalMatrix() const { return globalMatrix_; }
     // Recomputes x, y, rotation, skew and scales of Global() from the global matrix.
     void RefreshGlobal();
 
@@ -78,7 +77,6 @@ class Slot {
 public:
     const SlotData& Data() const { return *data_; }
     const std::string& Name() const { return data_->name; }
-    Bone& GetBone() const { return *bone_; }
 
     int DisplayIndex() const { return displayIndex_; }
     // Shows entry `index` of the display list; -1 (or any index outside it) shows nothing.

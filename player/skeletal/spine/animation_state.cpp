@@ -30,7 +30,7 @@ std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int track, const Animat
         throw SpineError("track index " + std::to_string(track) + " is outside 0 to " + std::to_string(kMaxTracks - 1));
     }
     if (static_cast<size_t>(track) >= tracks_.size()) tracks_.resize(static_cast<size_t>(track) + 1);
-    auto entry = std::make_shared<TrackEntry>(animation, track, loop);
+    auto entry = std::make_shared<TrackEntry>(animation, loop);
     std::shared_ptr<TrackEntry>& slot = tracks_[static_cast<size_t>(track)];
     if (slot) {
         entry->mixingFrom_ = std::move(slot);

@@ -20,11 +20,9 @@ class SkeletonData;
 
 class TrackEntry {
 public:
-    TrackEntry(const Animation* animation, int track, bool looping)
-        : loop(looping), animation_(animation), track_(track) {}
+    TrackEntry(const Animation* animation, bool looping) : loop(looping), animation_(animation) {}
 
     const Animation& GetAnimation() const { return *animation_; }
-    int TrackIndex() const { return track_; }
 
     bool loop;
     float timeScale = 1.0f;
@@ -32,8 +30,6 @@ public:
     float mixTime = 0.0f;      // seconds of that fade gone by
     float trackTime = 0.0f;    // seconds this entry has played (scaled by timeScale)
 
-    // The time within the animation shown now.
-    float AnimationTime() const { return animation_->LocalTime(trackTime, loop); }
     // 0..1: how far the fade-in has come (1 without a fade).
     float MixWeight() const;
     // The entry this one is fading from, or none.
@@ -42,7 +38,6 @@ public:
 private:
     friend class AnimationState;
     const Animation* animation_;
-    int track_;
     std::shared_ptr<TrackEntry> mixingFrom_;
 };
 

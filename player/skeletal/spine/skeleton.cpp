@@ -35,7 +35,6 @@ void Bone::SetToSetupPose() { static_cast<BoneLocal&>(*this) = *data; }
 
 float Bone::WorldRotationX() const { return std::atan2(c, a) * kRadiansToDegrees; }
 float Bone::WorldScaleX() const { return std::sqrt(a * a + c * c); }
-float Bone::WorldScaleY() const { return std::sqrt(b * b + d * d); }
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     if (!data_) throw SpineError("a skeleton needs skeleton data");
@@ -189,21 +188,6 @@ const Attachment* Skeleton::GetAttachment(int slot, std::string_view name) const
     }
     if (data_->defaultSkin != nullptr) return data_->defaultSkin->Find(slot, name);
     return nullptr;
-}
-
-void Skeleton::SetAttachment(std::string_view slotName, std::string_view name) {
-    const int index = data_->SlotIndex(slotName);
-    if (index < 0) throw SpineArgumentError("Slot not found: " + std::string(slotName));
-    Slot& slot = slots_[static_cast<size_t>(index)];
-    if (name.empty()) {
-        slot.attachment = nullptr;
-        slot.deform.clear();
-        return;
-    }
-    const Attachment* a = GetAttachment(index, name);
-    if (a == nullptr) throw SpineArgumentError("Attachment not found: " + std::string(name));
-    if (a != slot.attachment) slot.deform.clear();
-    slot.attachment = a;
 }
 
 void Skeleton::CacheSetupAttachments() {

@@ -42,7 +42,6 @@ struct Bone : BoneLocal {
     // The world rotation of the bone's x axis, degrees.
     float WorldRotationX() const;
     float WorldScaleX() const;
-    float WorldScaleY() const;
 };
 
 struct Slot {
@@ -67,7 +66,6 @@ public:
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
 
     const SkeletonData& Data() const { return *data_; }
-    const std::shared_ptr<const SkeletonData>& DataPtr() const { return data_; }
 
     std::vector<Bone>& Bones() { return bones_; }
     const std::vector<Bone>& Bones() const { return bones_; }
@@ -100,11 +98,6 @@ public:
 
     // The attachment of that name for the slot: the skin's, else the default skin's.
     const Attachment* GetAttachment(int slot, std::string_view name) const;
-    // Sets a slot's attachment by name (none or empty: no attachment); throws
-    // SpineArgumentError for a name neither skin holds.
-    void SetAttachment(std::string_view slot, std::string_view name);
-    // The setup pose's attachment of a slot under the current skin.
-    const Attachment* SetupAttachment(int slot) const { return setupAttachments_[static_cast<size_t>(slot)]; }
 
     // Bones and constraints.
     void SetBonesToSetupPose();

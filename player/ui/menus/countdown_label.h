@@ -39,7 +39,6 @@ public:
     // countdown: the largest value, so that nothing counts as due.
     int32_t Timer() const;
     void UpdateTimer();
-    bool HasTimer() const { return written_; }
 
 protected:
     void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(_text); }

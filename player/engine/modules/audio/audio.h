@@ -80,10 +80,8 @@ public:
     // Engine::IStoppable: music and ambient sound cut at once, effects and voices silenced.
     void StopAll() override;
 
-    LoopingChannel& Ambient() { return *ambient_; }
     LoopingChannel& Bgm() { return *bgm_; }
     OneShotChannel& Sfx() { return sfx_; }
-    OneShotChannel& Voice() { return voice_; }
 
 protected:
     void OnEnable() override;

@@ -43,8 +43,6 @@ public:
     // The committed lines followed by the pending ones.
     std::string GetText() const;
 
-    const std::string& StorageKey() const { return storageKey_; }
-
     // Engine::IModule
     void SetEnabled(bool enabled) override;
     void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;

@@ -140,14 +140,10 @@ public:
     bool keepAutoOffAfterInterrupt = true;
     float autoMinDelay = 2.0f;
     float autoDelayPerChar = 0.03f;
-    float AutoTimer() const { return autoTimer_; }
-    bool TypingEnabled() const { return typingEnabled_; }
     bool TextShown() const { return textShown_; }
-    bool TextBoxVisible() const { return textBoxVisible_; }
     bool ChoicesShown() const { return choicesShown_; }
     std::int32_t OpenPopups() const { return openPopups_; }
     const OptionalId& WaitNextID() const { return waitNextID_; }
-    const OptionalId& PendingJump() const { return pendingJump_; }
 
 protected:
     void OnEnable() override;

@@ -26,7 +26,6 @@ public:
 
     Experimental() = default;
     explicit Experimental(TextBoxRect textBoxRect) : textBoxRect_(std::move(textBoxRect)) {}
-    void SetTextBoxRect(TextBoxRect textBoxRect) { textBoxRect_ = std::move(textBoxRect); }
 
     // Engine::IModule
     void SetEnabled(bool enabled) override;
