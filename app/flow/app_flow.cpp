@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::App {
@@ -25,20 +26,20 @@ AppFlowServices Complete(AppFlowServices services) {
 
 }  // namespace
 
-// The flow's per-frame and pause hooks on a hidden object of the world.
-class FlowHooks final : public Platform::Component {
+// The flow's per-frame and pause hooks on a hidden object of the world. They call into the
+// flow that set them: a copy of the object calls nobody.
+class FlowHooks final : public Platform::Cloneable<FlowHooks> {
 public:
-    std::function<void(float)> update;
-    std::function<void(bool)> pause;
+    Platform::NotCopied<std::function<void(float)>> update;
+    Platform::NotCopied<std::function<void(bool)>> pause;
 
     void Update() override {
-        if (!update) return;
-        update(GetWorld().UnscaledDeltaTime());
+        if (!*update) return;
+        (*update)(GetWorld().UnscaledDeltaTime());
     }
     void OnApplicationPause(bool paused) override {
-        if (pause) pause(paused);
+        if (*pause) (*pause)(paused);
     }
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<FlowHooks>(); }
 };
 
 AppFlow::AppFlow(AppFlowServices services)
@@ -53,8 +54,8 @@ AppFlow::AppFlow(AppFlowServices services)
 
 AppFlow::~AppFlow() {
     if (FlowHooks* hooks = hooks_.Get()) {
-        hooks->update = nullptr;
-        hooks->pause = nullptr;
+        *hooks->update = nullptr;
+        *hooks->pause = nullptr;
     }
     if (LocalSaveStore* store = play_.SaveStore()) store->FlushPending();
     run_.End();
@@ -69,11 +70,11 @@ void AppFlow::EnsureHooks() {
     if (hooks_.Get()) return;
     FlowHooks& hooks = s_.world->CreateObject().AddComponent<FlowHooks>();
     std::weak_ptr<bool> alive = run_.Alive();
-    hooks.update = [this, alive](float seconds) {
+    *hooks.update = [this, alive](float seconds) {
         if (alive.expired()) return;
         if (LocalSaveStore* store = play_.SaveStore()) store->Tick(seconds);
     };
-    hooks.pause = [this, alive](bool paused) {
+    *hooks.pause = [this, alive](bool paused) {
         if (!alive.expired()) OnPause(paused);
     };
     hooks_ = &hooks;

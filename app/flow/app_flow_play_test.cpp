@@ -458,6 +458,28 @@ TEST_F(PlayFlowTest, PausesNoteTheirStateAndUploadAfterFiveMinutesAndAResumeOffe
     EXPECT_EQ(progress_.calls.back(), "save:e1/c1/k3");
 }
 
+// The hooks call into the flow that set them: a copy of their object (Instantiate) calls
+// nobody, so a pause reaches the flow once.
+TEST_F(PlayFlowTest, ACopyOfTheFlowsHookObjectCallsNobody) {
+    std::vector<std::string> notes;
+    configure_ = [&](AppFlowServices& s) {
+        s.crashNote = [&](std::string_view key, std::string_view value) {
+            notes.push_back(std::string(key) + "=" + std::string(value));
+        };
+    };
+    const std::vector<Platform::Object*> before = world_->Roots();
+    Remake();
+    std::vector<Platform::Object*> made;  // the flow's one object: its hooks
+    for (Platform::Object* root : world_->Roots()) {
+        if (std::find(before.begin(), before.end(), root) == before.end()) made.push_back(root);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(world_->Instantiate(*made[0]), nullptr);
+    world_->SetApplicationPaused(true);
+    world_->SetApplicationPaused(false);
+    EXPECT_EQ(notes, (std::vector<std::string>{"suspend=pn", "suspend="}));
+}
+
 TEST_F(PlayFlowTest, TheMenuPausesTheStoryAndTheReadersCloseShowsTheMenuAdFirst) {
     dramaData_.episodes.resize(1);
     progress_.saves["e1"] = Save("e1", "c1", "k1");

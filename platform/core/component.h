@@ -75,11 +75,6 @@ protected:
     // Called on a copy made by Instantiate, before its Awake.
     virtual void RemapReferences(const ReferenceMap& /*map*/) {}
 
-    template <class T>
-    static std::unique_ptr<Component> CloneAs(const T& self) {
-        return std::make_unique<T>(self);
-    }
-
 private:
     friend class Object;
     friend class World;

@@ -14,11 +14,7 @@
 namespace Taleweave::App {
 
 // A component with no behaviour of its own: the owner of the runner's routines.
-class TaskHost final : public Platform::Component {
-public:
-    TaskHost() = default;
-    std::unique_ptr<Platform::Component> Clone() const override { return std::make_unique<TaskHost>(); }
-};
+class TaskHost final : public Platform::Cloneable<TaskHost> {};
 
 class TaskRunner {
 public:

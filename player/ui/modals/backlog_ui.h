@@ -30,7 +30,7 @@ std::vector<std::u16string> SplitRows(std::u16string_view text, int charsPerRow)
 // The same rows as (first unit, length) in the text, appended to `spans`.
 void SplitRowSpans(std::u16string_view text, int charsPerRow, std::vector<std::pair<size_t, size_t>>& spans);
 
-class DynamicVScrollText final : public Platform::UI::RecyclingList {
+class DynamicVScrollText final : public Platform::Cloneable<DynamicVScrollText, Platform::UI::RecyclingList> {
 public:
     // Cuts the text into rows and rebuilds the list.
     void Load(const std::string& text);
@@ -46,26 +46,23 @@ public:
     // Row i's text (empty outside the rows).
     const std::string& Row(int index) const;
 
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-
 private:
     std::optional<std::vector<std::string>> lines_;
     std::string text_;
     int charWidth_ = -1;
 };
 
-class DynamicScrollTextItem final : public Platform::Component, public Platform::UI::IDynamicListItem {
+class DynamicScrollTextItem final : public Platform::Cloneable<DynamicScrollTextItem>,
+                                    public Platform::UI::IDynamicListItem {
 public:
     void UpdateItem(int index, Platform::UI::RecyclingList& list) override;
     Platform::Handle<Platform::UI::Text> _label;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(_label); }
 };
 
-class BacklogUI final : public Platform::Component {
+class BacklogUI final : public Platform::Cloneable<BacklogUI> {
 public:
     // Shows (and scrolls to the newest line) or hides the screen; hiding calls onClosed,
     // every time.
@@ -86,7 +83,6 @@ public:
     bool closeOnBackKey = true;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Start() override;
     void Update() override;

@@ -30,7 +30,7 @@ protected:
 };
 
 // Restart (free or for a ticket), continue with the next chapter, or back to the drama list.
-class ModalChapterEnd final : public EndModalView {
+class ModalChapterEnd final : public Platform::Cloneable<ModalChapterEnd, EndModalView> {
 public:
     // Shows the free restart face when free, the ticket face otherwise.
     void SetFreeRestart(bool free);
@@ -47,14 +47,13 @@ public:
     std::function<void()> onDramaList;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     std::vector<Platform::UI::Button*> Buttons() const override;
 };
 
 // Restart the chapter or the episode, choose another season (only with a callback for it),
 // or back to the drama list.
-class ModalGameEnd final : public EndModalView {
+class ModalGameEnd final : public Platform::Cloneable<ModalGameEnd, EndModalView> {
 public:
     // Shows _selectSeason exactly when the callback is present, then keeps it.
     void SetSelectSeasonAction(std::function<void()> action);
@@ -73,7 +72,6 @@ public:
     std::function<void()> onSelectSeason;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     std::vector<Platform::UI::Button*> Buttons() const override;
 };
@@ -121,7 +119,7 @@ private:
     std::function<void()> onDramaList_;
 };
 
-class GameModalUI final : public ModalUI {
+class GameModalUI final : public Platform::Cloneable<GameModalUI, ModalUI> {
 public:
     void ShowMessage(const std::string& caption, const std::string& text, std::function<void()> onOK) override;
     // Exactly one of the callbacks (either may be empty) after the question has closed.
@@ -142,7 +140,6 @@ public:
     int _jpCharsPerLine = 16;  // 0 or less: no wrapping
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 

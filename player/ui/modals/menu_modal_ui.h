@@ -29,7 +29,7 @@
 
 namespace Taleweave::Player::UI {
 
-class MenuModalUI final : public ModalUI {
+class MenuModalUI final : public Platform::Cloneable<MenuModalUI, ModalUI> {
 public:
     // `selected`: the option the list opens on (none, or not an option: where it was last).
     void ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult,
@@ -61,7 +61,6 @@ public:
     Platform::Handle<ModalAd> _ad;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:
@@ -69,14 +68,13 @@ private:
                    std::function<void()> onOK);
 };
 
-class LoadingModalUI final : public ModalUI {
+class LoadingModalUI final : public Platform::Cloneable<LoadingModalUI, ModalUI> {
 public:
     void ShowList(const std::string& message, std::vector<std::string> options, TextAnswer onResult);
 
     Platform::Handle<ModalList> _list;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 };
 

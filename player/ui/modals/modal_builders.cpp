@@ -54,17 +54,15 @@ Text& PlacedLabel(Object& panel, std::string name, std::string_view text, float 
 // Forwards its button's clicks to a handler of a view. A component of its own, so that a copy
 // of the screen (Instantiate) forwards to the copied view.
 template <class View>
-class PressForwarder final : public Platform::Component {
+class PressForwarder final : public Platform::Cloneable<PressForwarder<View>> {
 public:
     using Press = void (View::*)();
     PressForwarder(View* view, Press press) : view_(view), press_(press) {}
-    PressForwarder(const PressForwarder& other) : Component(other), view_(other.view_), press_(other.press_) {}
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override { map.Remap(view_); }
     void Awake() override {
-        Button* button = GetComponent<Button>();
+        Button* button = this->template GetComponent<Button>();
         if (button == nullptr) return;
         Handle<PressForwarder> self(this);
         button->OnClick().AddListener([self] {
@@ -113,9 +111,8 @@ Button& CornerButton(Object& panel, std::string name, std::string_view label, bo
 // Hides the modal layer it sits on at the end of its first frame when no modal is open: the
 // layer starts active so that its panels start with it (see MakePanel), and is out of sight by
 // the time the frame is drawn.
-class LayerHiddenAtStart final : public Platform::Component {
+class LayerHiddenAtStart final : public Platform::Cloneable<LayerHiddenAtStart> {
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void LateUpdate() override {
         if (done_) return;
         done_ = true;

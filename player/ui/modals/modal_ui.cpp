@@ -31,11 +31,11 @@ void ModalUI::SetLayerVisible(bool visible) { GetObject().SetActive(visible); }
 
 void ModalUI::UpdateVisible() {
     SetLayerVisible(HasOpenModals());
-    if (stack_.empty()) return;
-    const auto current = std::find_if(stack_.begin(), stack_.end(), [](const auto& h) { return h->Visible; });
-    const std::shared_ptr<ModalHandle> top = stack_.back();
-    if (current != stack_.end() && *current == top) return;
-    if (current != stack_.end()) {
+    if (stack_->empty()) return;
+    const auto current = std::find_if(stack_->begin(), stack_->end(), [](const auto& h) { return h->Visible; });
+    const std::shared_ptr<ModalHandle> top = stack_->back();
+    if (current != stack_->end() && *current == top) return;
+    if (current != stack_->end()) {
         const std::shared_ptr<ModalHandle> shown = *current;
         try {
             shown->SetVisible(false);
@@ -50,7 +50,7 @@ void ModalUI::UpdateVisible() {
 }
 
 void ModalUI::RebuildLayout() {
-    ++layoutPasses_;
+    ++*layoutPasses_;
     try {
         Platform::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(Platform::UI::RectTransform::Of(GetObject()));
     } catch (const std::exception& e) {
@@ -60,35 +60,35 @@ void ModalUI::RebuildLayout() {
 
 std::shared_ptr<ModalUI::ModalHandle> ModalUI::OpenModal(std::shared_ptr<IModalView> modal) {
     auto handle = std::make_shared<ModalHandle>(std::move(modal));
-    stack_.push_back(handle);
+    stack_->push_back(handle);
     UpdateVisible();
     return handle;
 }
 
 void ModalUI::CloseModal(const ModalHandle* modal) {
-    const auto it = std::find_if(stack_.begin(), stack_.end(), [modal](const auto& h) { return h.get() == modal; });
-    if (it == stack_.end()) return;
+    const auto it = std::find_if(stack_->begin(), stack_->end(), [modal](const auto& h) { return h.get() == modal; });
+    if (it == stack_->end()) return;
     // Kept alive until this call ends: the handle owns the entry whose answer may be running.
     const std::shared_ptr<ModalHandle> handle = *it;
     handle->SetVisible(false);
-    stack_.erase(std::find(stack_.begin(), stack_.end(), handle));
+    stack_->erase(std::find(stack_->begin(), stack_->end(), handle));
     UpdateVisible();
 }
 
 void ModalUI::CloseTopmost() {
-    if (stack_.empty()) return;
-    const std::shared_ptr<ModalHandle> top = stack_.back();
+    if (stack_->empty()) return;
+    const std::shared_ptr<ModalHandle> top = stack_->back();
     top->Cancel();
 }
 
 void ModalUI::CloseAll() {
-    if (stack_.empty()) return;
-    while (!stack_.empty()) {
-        const std::shared_ptr<ModalHandle> top = stack_.back();
+    if (stack_->empty()) return;
+    while (!stack_->empty()) {
+        const std::shared_ptr<ModalHandle> top = stack_->back();
         top->SetVisible(false);
         // Hiding may not open or close modals; remove this very handle whatever it did.
-        const auto it = std::find(stack_.begin(), stack_.end(), top);
-        if (it != stack_.end()) stack_.erase(it);
+        const auto it = std::find(stack_->begin(), stack_->end(), top);
+        if (it != stack_->end()) stack_->erase(it);
     }
     SetLayerVisible(false);
     RebuildLayout();

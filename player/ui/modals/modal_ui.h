@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/not_copied.h"
 
 namespace Taleweave::Player::UI {
 
@@ -34,7 +35,7 @@ public:
     virtual void Cancel() = 0;
 };
 
-class ModalUI : public Platform::Component {
+class ModalUI : public Platform::Cloneable<ModalUI> {
 public:
     // One entry of the stack.
     class ModalHandle {
@@ -51,14 +52,10 @@ public:
         std::shared_ptr<IModalView> modal_;
     };
 
-    ModalUI() = default;
-    // A copy (Instantiate) starts with an empty stack: open modals belong to their host.
-    ModalUI(const ModalUI& other) : Component(other), _messageView(other._messageView) {}
-
-    bool HasOpenModals() const { return !stack_.empty(); }
-    size_t OpenModalCount() const { return stack_.size(); }
+    bool HasOpenModals() const { return !stack_->empty(); }
+    size_t OpenModalCount() const { return stack_->size(); }
     // The entry on top (none when the stack is empty).
-    IModalView* TopModal() const { return stack_.empty() ? nullptr : stack_.back()->Modal().get(); }
+    IModalView* TopModal() const { return stack_->empty() ? nullptr : stack_->back()->Modal().get(); }
     // Activates or deactivates the layer, and with it every panel inside it.
     void SetLayerVisible(bool visible);
     // Sends Cancel to the top entry (the back key); its answer closes it, unless the entry
@@ -71,12 +68,11 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text, std::function<void()> onOK);
 
     // Layout passes run by the host (each time a newly shown panel needs its final size).
-    int LayoutPasses() const { return layoutPasses_; }
+    int LayoutPasses() const { return *layoutPasses_; }
 
     Platform::Handle<ModalMessage> _messageView;  // set in the scene
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
     // Pushes the entry on top and shows it.
@@ -95,8 +91,10 @@ private:
     void UpdateVisible();
     void RebuildLayout();
 
-    std::vector<std::shared_ptr<ModalHandle>> stack_;
-    int layoutPasses_ = 0;
+    // A copy (Instantiate) starts with an empty stack and no passes: open modals belong to
+    // their host.
+    Platform::NotCopied<std::vector<std::shared_ptr<ModalHandle>>> stack_;
+    Platform::NotCopied<int> layoutPasses_;
 };
 
 namespace Detail {

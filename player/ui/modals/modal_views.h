@@ -93,12 +93,9 @@ protected:
     void RegisterTexts() override { Register(_buttonText); }
 };
 
-class ModalMessage final : public OneButtonView {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class ModalMessage final : public Platform::Cloneable<ModalMessage, OneButtonView> {};
 
-class ModalConfirm final : public CaptionedView<bool> {
+class ModalConfirm final : public Platform::Cloneable<ModalConfirm, CaptionedView<bool>> {
 public:
     void OnOK() { Answer(true); }
     void OnCancel() { Answer(false); }
@@ -106,19 +103,15 @@ public:
     Platform::Handle<Platform::UI::Text> _cancelText;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void RegisterTexts() override;
 };
 
-class ModalPrize final : public OneButtonView {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class ModalPrize final : public Platform::Cloneable<ModalPrize, OneButtonView> {};
 
 // A shortage notice: one message and one button. Its message in the scene is translated only
 // when it is a key of the language table.
-class ModalNotEnoughRuby : public ModalAnswerView<bool> {
+class ModalNotEnoughRuby : public Platform::Cloneable<ModalNotEnoughRuby, ModalAnswerView<bool>> {
 public:
     void SetMessage(const std::string& text) { SetText(_message, text); }
     void OnOK() { Answer(true); }
@@ -127,18 +120,14 @@ public:
     Platform::Handle<Platform::UI::Text> _buttonText;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void RegisterTexts() override;
 };
 
-class ModalNotEnoughTicket final : public ModalNotEnoughRuby {
-protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
+class ModalNotEnoughTicket final : public Platform::Cloneable<ModalNotEnoughTicket, ModalNotEnoughRuby> {};
 
 // A picture fitted to the width of `_rect`, keeping its proportions.
-class ModalAd final : public ModalAnswerView<bool> {
+class ModalAd final : public Platform::Cloneable<ModalAd, ModalAnswerView<bool>> {
 public:
     void SetTexture(std::shared_ptr<Platform::Texture> texture);
     void SetVisible(bool visible) override;
@@ -149,7 +138,6 @@ public:
     Platform::Handle<Platform::UI::RawImage> _image;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:

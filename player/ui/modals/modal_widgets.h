@@ -49,7 +49,7 @@ private:
     bool allowClose_ = true;
 };
 
-class ModalInput final : public ClosableModalView {
+class ModalInput final : public Platform::Cloneable<ModalInput, ClosableModalView> {
 public:
     // The field's limit in UTF-16 units; 0: none.
     void SetMaxLength(int maxLength);
@@ -60,12 +60,11 @@ public:
     Platform::Handle<Platform::UI::InputField> _inputField;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Start() override;
 };
 
-class ModalList final : public ClosableModalView {
+class ModalList final : public Platform::Cloneable<ModalList, ClosableModalView> {
 public:
     // Replaces the drop-down's options; the selected index stays.
     void SetOptions(std::vector<std::string> options);
@@ -76,14 +75,13 @@ public:
     Platform::Handle<Platform::UI::Dropdown> _dropDown;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
 
 private:
     std::optional<std::vector<std::string>> options_;
 };
 
-class ModalReview final : public ModalAnswerView<int> {
+class ModalReview final : public Platform::Cloneable<ModalReview, ModalAnswerView<int>> {
 public:
     // Hiding clears every star first.
     void SetVisible(bool visible) override;
@@ -100,7 +98,6 @@ public:
     std::vector<Platform::Handle<Platform::UI::Toggle>> _stars;
 
 protected:
-    std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
     void RemapReferences(const Platform::ReferenceMap& map) override;
     void Start() override;
 };

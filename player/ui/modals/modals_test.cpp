@@ -159,6 +159,8 @@ TEST_F(ModalsTest, ACopiedHostHasItsOwnPanelsAndNoOpenModals) {
     auto* twin = copy->GetComponent<MenuModalUI>();
     ASSERT_NE(twin, nullptr);
     EXPECT_FALSE(twin->HasOpenModals());
+    EXPECT_GT(host.LayoutPasses(), 0);
+    EXPECT_EQ(twin->LayoutPasses(), 0);  // the passes were the original's
     EXPECT_EQ(&twin->_messageView->GetObject(), copy->FindChild("ModalMessage"));
     EXPECT_EQ(&twin->_review->_stars[0]->GetObject(), copy->FindChild("ModalReview/Stars/Star0"));
     EXPECT_EQ(&twin->_ad->_image->GetObject(), copy->FindChild("ModalAd/Image"));
