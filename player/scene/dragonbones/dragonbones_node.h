@@ -97,6 +97,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
 private:
     // Logs what `armature` (nested ones included) asks for and is not drawn or played as
     // asked: one line per character file and armature for the life of this type.
