@@ -17,14 +17,12 @@ class RendererSceneCamera;
 
 namespace Taleweave::Player::Scene2DNodes {
 
-class SceneScreenDrawings final : public Platform::Component, public Platform::UI::IScreenDrawings {
+class SceneScreenDrawings final : public Platform::Cloneable<SceneScreenDrawings>,
+                                  public Platform::UI::IScreenDrawings {
 public:
     explicit SceneScreenDrawings(std::shared_ptr<RendererSceneCamera> camera) : camera_(std::move(camera)) {}
 
     std::vector<Drawing> ScreenDrawings(int screenWidth, int screenHeight) const override;
-
-protected:
-    std::unique_ptr<Platform::Component> Clone() const override { return CloneAs(*this); }
 
 private:
     std::shared_ptr<RendererSceneCamera> camera_;
