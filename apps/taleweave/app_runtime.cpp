@@ -374,7 +374,7 @@ void AppRun::MakeStage(AppSession& s) {
     stageOptions.height = height_;
     stageOptions.contentView = ui_->Game();
     stageOptions.textBoxRect = GameTextBoxX(ui_->Game());
-    stageOptions.isPointerOverUI = [] { return Platform::UI::EventSystem::PointerOverUI(); };
+    stageOptions.isPointerOverUI = [world = &s.World()] { return Platform::UI::EventSystem::PointerOverUI(*world); };
     stageOptions.http = s.SharedHttp();
     stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
     // The story plays in the session's context, where the interface was made.

@@ -83,7 +83,7 @@ Screen& ScreenOf(int controls) {
 
 // One full rebuild, a function of its own so that scripts/bench_work.sh can count its work.
 [[gnu::noinline]] void Rebuild(Screen& screen) {
-    MarkUiChanged();
+    MarkUiChanged(*screen.world);
     screen.Frame();
 }
 

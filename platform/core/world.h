@@ -38,6 +38,13 @@ namespace Detail {
 class RoutineScheduler;
 }
 
+// What a layer above keeps for one world (the UI's change counters and live lists): the world
+// holds it and destroys it after its objects.
+class WorldRecord {
+public:
+    virtual ~WorldRecord() = default;
+};
+
 // What a world is built with; anything left empty gets the real-system default.
 struct WorldOptions {
     std::shared_ptr<LogSink> logSink;      // default: stderr
@@ -149,6 +156,9 @@ public:
     const AppPaths& Paths() const { return paths_; }
     // The reader's persistent settings, loaded from Paths().settingsFile on first use.
     PersistentSettings& Settings();
+    // The UI's record of this world (platform/ui/ui_world.h), empty until the UI first needs it.
+    WorldRecord* UiRecord() const { return uiRecord_.get(); }
+    void SetUiRecord(std::unique_ptr<WorldRecord> record) { uiRecord_ = std::move(record); }
 
 private:
     friend class Object;
@@ -184,6 +194,8 @@ private:
 
     // First, so that it goes last: the objects, components and their lists live in it.
     Detail::OwnedArena arena_;
+    // Next, so that it outlasts the objects whose OnDisable and destructors reach it.
+    std::unique_ptr<WorldRecord> uiRecord_;
     Platform::Logger log_;
     ProcessLogBinding logBinding_{log_};  // ProcessLog() writes here while this world lives
     std::shared_ptr<MainThreadDispatcher> dispatcher_;

@@ -12,6 +12,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/shader.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 
@@ -21,12 +22,8 @@ constexpr size_t kMaxQuadsPerMesh = 16383;  // 16-bit indices, four vertices a q
 constexpr float kFarthestBatchZ = 900.0f;
 constexpr float kBatchZStep = 0.01f;
 const Context::ScreenSize& DefaultScreen() { return Context::Current().defaultScreenSize; }
+// One per process: a canvas takes its stamp when it is made, before it belongs to a world.
 uint64_t g_canvasSerial = 0;
-
-std::vector<Canvas*>& LiveCanvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
 
 bool HasParentCanvas(const Object& object) {
     const Object* parent = object.Parent();
@@ -68,8 +65,7 @@ float CanvasScaler::ComputeScaleFactor(int screenWidth, int screenHeight) const 
 
 Canvas::Canvas() : serial_(++g_canvasSerial) {}
 Canvas::~Canvas() {
-    auto& all = LiveCanvases();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (listedIn_ != nullptr) UiWorld::Remove(listedIn_->canvases, this);
 }
 
 std::unique_ptr<Component> Canvas::Clone() const {
@@ -80,33 +76,34 @@ std::unique_ptr<Component> Canvas::Clone() const {
 }
 
 void Canvas::OnEnable() {
-    LiveCanvases().push_back(this);
-    MarkUiStructureChanged();
+    listedIn_ = &UiWorld::Of(GetWorld());
+    listedIn_->canvases.push_back(this);
+    MarkUiStructureChanged(GetWorld());
 }
 
 void Canvas::OnDisable() {
-    auto& all = LiveCanvases();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (listedIn_ != nullptr) UiWorld::Remove(listedIn_->canvases, this);
+    listedIn_ = nullptr;
     camera_.reset();
-    MarkUiStructureChanged();
+    MarkUiStructureChanged(GetWorld());
 }
 
 void Canvas::SetSortingOrder(int order) {
     if (settings_.sortingOrder == order) return;
     settings_.sortingOrder = order;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 void Canvas::SetDrivesRoot(bool drives) {
     if (settings_.drivesRoot == drives) return;
     settings_.drivesRoot = drives;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 void Canvas::SetScreenSize(int width, int height) {
     settings_.screenWidth = width;
     settings_.screenHeight = height;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 namespace {
@@ -129,7 +126,7 @@ int Canvas::ScreenHeight() const {
 void Canvas::SetWorldCamera(Camera* camera, int layer) {
     worldCamera_ = camera;
     worldLayer_ = layer;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 Vector2 Canvas::ScreenToCanvas(Vector2 screen) const {
@@ -155,8 +152,10 @@ void Canvas::SetTargetTexture(std::shared_ptr<RenderTexture> target) {
 
 std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
     std::vector<Canvas*> out;
-    for (Canvas* c : LiveCanvases()) {
-        if (c->IsDestroyed() || c->GetObject().IsDestroyed() || &c->GetWorld() != &world) continue;
+    const UiWorld* ui = UiWorld::Find(world);
+    if (ui == nullptr) return out;
+    for (Canvas* c : ui->canvases) {
+        if (c->IsDestroyed() || c->GetObject().IsDestroyed()) continue;
         if (!c->IsActiveAndEnabled() || HasParentCanvas(c->GetObject())) continue;
         out.push_back(c);
     }
@@ -176,7 +175,8 @@ void Canvas::ForceUpdateCanvases(const World& world) {
 }
 
 void Canvas::EnsureUpToDate() {
-    if (builtGeneration_ == UiGeneration() && builtWidth_ == ScreenWidth() && builtHeight_ == ScreenHeight()) return;
+    if (builtGeneration_ == UiGeneration(GetWorld()) && builtWidth_ == ScreenWidth() && builtHeight_ == ScreenHeight())
+        return;
     Rebuild();
 }
 
@@ -209,7 +209,7 @@ void Canvas::Rebuild() {
         if (batches_[i].mesh) meshPool_.push_back(std::move(batches_[i].mesh));
     }
     batches_.resize(builtBatches_);
-    builtGeneration_ = UiGeneration();
+    builtGeneration_ = UiGeneration(GetWorld());
     builtWidth_ = ScreenWidth();
     builtHeight_ = ScreenHeight();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Canvas: the root of a UI tree, drawn over everything else on the screen. It sizes its own
 // RectTransform to the screen in canvas units (screen pixels / scale factor), lays out the
-// tree and rebuilds its quads only after something in the UI changed (UiGeneration), and
+// tree and rebuilds its quads only after something in its world's UI changed (UiGeneration), and
 // hands the cached meshes to its own camera every frame (those that reach into the screen). Canvases draw in
 // sortingOrder (then creation order); within one, graphics draw in tree order. A Canvas below another Canvas belongs to
 // the one above it (nested canvases are drawn by their root).
@@ -36,6 +36,8 @@ namespace Taleweave::Platform::UI {
 inline constexpr int kUiLayer = 5;
 inline constexpr float kCanvasCameraDepth = 100.0f;
 
+class UiWorld;
+
 class CanvasScaler final : public Cloneable<CanvasScaler> {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
@@ -56,15 +58,15 @@ public:
     float ComputeScaleFactor(int screenWidth, int screenHeight) const;
 
 protected:
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
 
 private:
     template <class T>
     void Set(T& field, T value) {
         if (field == value) return;
         field = value;
-        MarkUiChanged();
+        MarkUiChanged(GetWorld());
     }
     ScaleMode mode_ = ScaleMode::ConstantPixelSize;
     float scaleFactor_ = 1.0f;
@@ -183,6 +185,8 @@ private:
     int builtWidth_ = 0;
     int builtHeight_ = 0;
     uint64_t serial_;
+    // The record of its world that lists it while it is enabled.
+    UiWorld* listedIn_ = nullptr;
     int64_t rebuilds_ = 0;
     LayoutPlan layoutPlan_;
     std::vector<DrawEntry> drawList_;

@@ -230,12 +230,83 @@ TEST_F(ControlsTest, PointerOverUiAndBackKey) {
     touch.touches.push_back({1, TouchPhase::Began, 20, 20});
     world_.SetInput(touch);
     EXPECT_TRUE(events.IsPointerOverUIObject());
-    EXPECT_TRUE(EventSystem::PointerOverUI());
+    EXPECT_TRUE(EventSystem::PointerOverUI(world_));
     InputSnapshot back;
     back.keysDown.push_back(Key::kBack);
     world_.SetInput(back);
     EXPECT_TRUE(events.BackPressed());
-    EXPECT_FALSE(EventSystem::PointerOverUI());
+    EXPECT_FALSE(EventSystem::PointerOverUI(world_));
+}
+
+// Two worlds alive at once keep their UI apart: each lists its own canvases and event
+// systems, selects and hit-tests on its own, and counts its own changes, so that a change in
+// one never makes the other's canvases lay out and build again.
+TEST(UiWorldsTest, TwoWorldsDoNotSeeEachOthersCanvasesEventSystemsOrChanges) {
+    Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
+    auto log = std::make_shared<CaptureSink>();
+    World a(log);
+    World b(log);
+    struct Ui {
+        Canvas* canvas;
+        Button* button;
+        EventSystem* events;
+    };
+    auto build = [](World& world) {
+        Canvas& canvas = Build::MakeCanvas(world, "Canvas", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize);
+        Button& button = Build::MakeButton(canvas.GetObject(), "Btn", "", 10);
+        RectTransform::Of(button.GetObject()).Place({0, 0}, {10, 10}, {100, 30});
+        return Ui{&canvas, &button, &EventSystem::Ensure(world)};
+    };
+    const Ui ua = build(a);
+    const Ui ub = build(b);
+    for (int frame = 0; frame < 2; ++frame) {
+        a.Tick(0.016f);
+        b.Tick(0.016f);
+    }
+
+    EXPECT_NE(ua.events, ub.events);
+    EXPECT_EQ(EventSystem::Current(a), ua.events);
+    EXPECT_EQ(EventSystem::Current(b), ub.events);
+    EXPECT_EQ(&EventSystem::Ensure(a), ua.events);
+    EXPECT_EQ(Canvas::RootCanvases(a), std::vector<Canvas*>{ua.canvas});
+    EXPECT_EQ(Canvas::RootCanvases(b), std::vector<Canvas*>{ub.canvas});
+
+    // What one world's event system selects is selected there only.
+    ua.events->SetSelected(&ua.button->GetObject());
+    EXPECT_TRUE(ua.button->IsSelected());
+    EXPECT_FALSE(ub.button->IsSelected());
+
+    // The pointer over a's button is over a's UI, not b's (whose input has no pointer).
+    InputSnapshot over;
+    over.pointerPresent = true;
+    over.pointerX = 20;
+    over.pointerY = 20;
+    a.SetInput(over);
+    EXPECT_TRUE(EventSystem::PointerOverUI(a));
+    EXPECT_FALSE(EventSystem::PointerOverUI(b));
+
+    // A change in b is b's alone.
+    const uint64_t generationA = UiGeneration(a);
+    const uint64_t structureA = UiStructureGeneration(a);
+    const int64_t rebuildsA = ua.canvas->RebuildCount();
+    const int64_t rebuildsB = ub.canvas->RebuildCount();
+    RectTransform::Of(ub.button->GetObject()).SetAnchoredPosition({60, 60});
+    Build::Panel(ub.canvas->GetObject(), "Added", Build::kAccentColor);
+    EXPECT_EQ(UiGeneration(a), generationA);
+    EXPECT_EQ(UiStructureGeneration(a), structureA);
+    a.Tick(0.016f);
+    b.Tick(0.016f);
+    EXPECT_EQ(ua.canvas->RebuildCount(), rebuildsA);
+    EXPECT_GT(ub.canvas->RebuildCount(), rebuildsB);
+
+    // A canvas enabled in b is not a's either, and b's event system going leaves a's current.
+    Canvas& second = Build::MakeCanvas(b, "Second", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize, 1);
+    EXPECT_EQ(Canvas::RootCanvases(a), std::vector<Canvas*>{ua.canvas});
+    EXPECT_EQ(Canvas::RootCanvases(b), (std::vector<Canvas*>{ub.canvas, &second}));
+    ub.events->SetEnabled(false);
+    EXPECT_EQ(EventSystem::Current(b), nullptr);
+    EXPECT_EQ(EventSystem::Current(a), ua.events);
+    EXPECT_TRUE(ua.button->IsSelected());
 }
 
 TEST_F(ControlsTest, InputFieldAppliesLimitAndFilterToTypingAndPaste) {

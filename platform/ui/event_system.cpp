@@ -6,15 +6,11 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 
 namespace {
-
-std::vector<EventSystem*>& Systems() {
-    static std::vector<EventSystem*> systems;
-    return systems;
-}
 
 // Where the pointer is this frame and what its button did.
 struct Pointer {
@@ -56,27 +52,25 @@ Vector2 PointerEventData::CanvasPosition(const Object& target) const {
     return canvas != nullptr ? canvas->ScreenToCanvas(position) : position;
 }
 
-EventSystem* EventSystem::Current() {
-    auto& all = Systems();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+EventSystem* EventSystem::Current(const World& world) {
+    const UiWorld* ui = UiWorld::Find(world);
+    if (ui == nullptr) return nullptr;
+    for (auto it = ui->eventSystems.rbegin(); it != ui->eventSystems.rend(); ++it) {
         if (!(*it)->IsDestroyed()) return *it;
     }
     return nullptr;
 }
 
 EventSystem& EventSystem::Ensure(World& world) {
-    for (EventSystem* s : Systems()) {
-        if (!s->IsDestroyed() && &s->GetWorld() == &world) return *s;
+    for (EventSystem* s : UiWorld::Of(world).eventSystems) {
+        if (!s->IsDestroyed()) return *s;
     }
     return world.CreateObject("EventSystem").AddComponent<EventSystem>();
 }
 
-void EventSystem::OnEnable() { Systems().push_back(this); }
+void EventSystem::OnEnable() { UiWorld::Of(GetWorld()).eventSystems.push_back(this); }
 
-void EventSystem::OnDisable() {
-    auto& all = Systems();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
+void EventSystem::OnDisable() { UiWorld::Remove(UiWorld::Of(GetWorld()).eventSystems, this); }
 
 Graphic* EventSystem::RaycastGraphic(Vector2 screen) const {
     const std::vector<Canvas*> canvases = Canvas::RootCanvases(GetWorld());
@@ -102,8 +96,8 @@ bool EventSystem::IsPointerOverUIObject() const {
     return p.present && RaycastObject(p.position) != nullptr;
 }
 
-bool EventSystem::PointerOverUI() {
-    const EventSystem* current = Current();
+bool EventSystem::PointerOverUI(const World& world) {
+    const EventSystem* current = Current(world);
     return current != nullptr && current->IsPointerOverUIObject();
 }
 

@@ -89,7 +89,8 @@ I* FindHandler(Object* object, Component** owner = nullptr);
 
 class EventSystem final : public Cloneable<EventSystem> {
 public:
-    static EventSystem* Current();
+    // The current event system of `world` (the enabled one made last); null when none.
+    static EventSystem* Current(const World& world);
     // The current event system of `world`, made on a new object "EventSystem" when none exists.
     static EventSystem& Ensure(World& world);
 
@@ -99,9 +100,9 @@ public:
     // Whether the pointer, or a touch that began this frame, is over a raycast target (what
     // the story engine asks before taking a tap as its own).
     bool IsPointerOverUIObject() const;
-    // The same question of the current event system (false without one). This is what the
-    // app hands the story engine: Engine::SetInputSurface({screenSize, &EventSystem::PointerOverUI}).
-    static bool PointerOverUI();
+    // The same question of the current event system of `world` (false without one). This is
+    // what the app hands the story engine, bound to its world, in Engine::SetInputSurface.
+    static bool PointerOverUI(const World& world);
 
     Object* Selected() const { return selected_.Get(); }
     void SetSelected(Object* object);

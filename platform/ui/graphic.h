@@ -55,9 +55,9 @@ public:
 
 protected:
     Graphic() = default;
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
-    static void Changed() { MarkUiChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
+    void Changed() const { MarkUiChanged(GetWorld()); }
     // Called after the colour changed.
     virtual void OnColorChanged() {}
 
@@ -194,8 +194,8 @@ private:
 
 class RectMask final : public Cloneable<RectMask> {
 protected:
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
 };
 
 // A sprite of the whole texture, pivot at its centre, one pixel per unit.

@@ -120,7 +120,8 @@ void InputField::OnUpdateSelected(const InputSnapshot& input) {
     if (!typed.empty() && Insert(typed)) changed = true;
     if (changed) Changed(true);
     if (input.KeyDown(Key::kReturn)) {
-        if (EventSystem* events = EventSystem::Current(); events != nullptr && events->Selected() == &GetObject()) {
+        if (EventSystem* events = EventSystem::Current(GetWorld());
+            events != nullptr && events->Selected() == &GetObject()) {
             events->SetSelected(nullptr);
         }
         DeactivateInputField();

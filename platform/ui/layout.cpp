@@ -60,32 +60,32 @@ float GetFlexibleSize(const RectTransform& rect, int axis) { return GetSizes(rec
 void LayoutElement::SetIgnoreLayout(bool ignore) {
     if (ignoreLayout_ == ignore) return;
     ignoreLayout_ = ignore;
-    MarkUiStructureChanged();  // which children take part in their group changes
+    MarkUiStructureChanged(GetWorld());  // which children take part in their group changes
 }
 
 // ---- LayoutGroup ----
 
 void LayoutGroup::SetPadding(RectPadding padding) {
     padding_ = padding;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 void LayoutGroup::SetSpacing(float spacing) {
     spacing_ = spacing;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 void LayoutGroup::SetChildAlignment(Vector2 alignment) {
     alignment_ = alignment;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 void LayoutGroup::SetChildControlSize(bool width, bool height) {
     controlWidth_ = width;
     controlHeight_ = height;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 void LayoutGroup::SetChildForceExpand(bool width, bool height) {
     expandWidth_ = width;
     expandHeight_ = height;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 const Detail::ArenaVector<RectTransform*>& LayoutGroup::LayoutChildren() const {
@@ -265,12 +265,12 @@ void LayoutGroup::Place(int axis) {
 void ContentSizeFitter::SetHorizontalFit(FitMode mode) {
     if (fit_[0] == mode) return;
     fit_[0] = mode;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 void ContentSizeFitter::SetVerticalFit(FitMode mode) {
     if (fit_[1] == mode) return;
     fit_[1] = mode;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 void ContentSizeFitter::SetLayout(int axis) {

@@ -76,14 +76,14 @@ public:
     Answer LayoutAnswer(int axis) const override { return AnswerOf(*this, axis); }
 
 protected:
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
 
 private:
     void Set(float& field, float v) {
         if (field == v) return;
         field = v;
-        MarkUiChanged();
+        MarkUiChanged(GetWorld());
     }
     bool ignoreLayout_ = false;
     float minWidth_ = -1, minHeight_ = -1, preferredWidth_ = -1, preferredHeight_ = -1, flexibleWidth_ = -1,
@@ -144,8 +144,8 @@ public:
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
 
 private:
     // The active children with a rectangle that take part, found again after the tree or the
@@ -210,8 +210,8 @@ public:
     void SetLayout(int axis);
 
 protected:
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
 
 private:
     std::array<FitMode, 2> fit_{FitMode::Unconstrained, FitMode::Unconstrained};

@@ -6,28 +6,31 @@
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 
-namespace {
-uint64_t g_generation = 1;
-uint64_t g_structure = 1;
-}  // namespace
-
-uint64_t UiGeneration() { return g_generation; }
-void MarkUiChanged() { ++g_generation; }
-uint64_t UiStructureGeneration() { return g_structure; }
-void MarkUiStructureChanged() {
-    ++g_structure;
-    ++g_generation;
+uint64_t UiGeneration(const World& world) {
+    const UiWorld* ui = UiWorld::Find(world);
+    return ui != nullptr ? ui->generation : 1;
+}
+void MarkUiChanged(World& world) { ++UiWorld::Of(world).generation; }
+uint64_t UiStructureGeneration(const World& world) {
+    const UiWorld* ui = UiWorld::Find(world);
+    return ui != nullptr ? ui->structure : 1;
+}
+void MarkUiStructureChanged(World& world) {
+    UiWorld& ui = UiWorld::Of(world);
+    ++ui.structure;
+    ++ui.generation;
 }
 
 bool TreeStamp::Holds(const World& world) const {
-    return structure == UiStructureGeneration() && tree == world.TreeVersion();
+    return structure == UiStructureGeneration(world) && tree == world.TreeVersion();
 }
 
 void TreeStamp::Take(const World& world) {
-    structure = UiStructureGeneration();
+    structure = UiStructureGeneration(world);
     tree = world.TreeVersion();
 }
 
@@ -41,7 +44,7 @@ Rect IntersectRects(const Rect& a, const Rect& b) {
 
 void RectTransform::Changed() {
     hasChanged_ = true;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 Vector2 RectTransform::OffsetMin() const {
@@ -127,7 +130,7 @@ RectTransform* RectTransform::ParentRect() const {
     if (cache_.parentChecked.Holds(GetWorld())) return cache_.parent;  // the same tree: the same parent
     const Object* parent = GetObject().Parent();
     const bool known = cache_.parentChecked.structure != 0;  // checked before
-    const bool sameStructure = cache_.parentChecked.structure == UiStructureGeneration();
+    const bool sameStructure = cache_.parentChecked.structure == UiStructureGeneration(GetWorld());
     cache_.parentChecked.Take(GetWorld());
     if (!known || parent != cache_.parentObject || !sameStructure ||
         (parent != nullptr && parent->ComponentCount() != cache_.parentComponents)) {
@@ -142,7 +145,8 @@ RectTransform* RectTransform::ParentRect() const {
 bool RectTransform::FrameValid() const {
     // Every move in the tree changes the world's tree version; within one UI generation and
     // one tree, the parents' frames (made with this one, or before it) hold too.
-    return cache_.frameGeneration == UiGeneration() && cache_.frameTree == GetWorld().TreeVersion();
+    const World& world = GetWorld();
+    return cache_.frameGeneration == UiGeneration(world) && cache_.frameTree == world.TreeVersion();
 }
 
 const RectTransform::Frame& RectTransform::ComputeFrame() const {
@@ -161,7 +165,7 @@ const RectTransform::Frame& RectTransform::ComputeFrame() const {
     f.scale = {pf.scale.x * localScale_.x, pf.scale.y * localScale_.y};
     f.rect = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     cache_.frame = f;
-    cache_.frameGeneration = UiGeneration();
+    cache_.frameGeneration = UiGeneration(GetWorld());
     cache_.frameTree = GetWorld().TreeVersion();
     return cache_.frame;
 }
@@ -170,7 +174,7 @@ const RectTransform::Parts& RectTransform::UiParts() const {
     // The same tree: the same components, read without the object.
     if (cache_.partsChecked.Holds(GetWorld())) return cache_.parts;
     const Object& object = GetObject();
-    if (cache_.partsChecked.structure == UiStructureGeneration() &&
+    if (cache_.partsChecked.structure == UiStructureGeneration(GetWorld()) &&
         cache_.partsComponents == object.ComponentsVersion()) {
         cache_.partsChecked.Take(GetWorld());
         return cache_.parts;
@@ -213,13 +217,13 @@ float RectTransform::CanvasScale() const { return ComputeFrame().scale.x; }
 
 bool SetUiParent(Object& object, Object* parent, int index) {
     if (!object.SetParent(parent, index)) return false;
-    MarkUiStructureChanged();
+    MarkUiStructureChanged(object.GetWorld());
     return true;
 }
 
 void SetUiSiblingIndex(Object& object, int index) {
     object.SetSiblingIndex(index);
-    MarkUiChanged();
+    MarkUiChanged(object.GetWorld());
 }
 
 RectTransform& RectTransform::Of(Object& object) {

@@ -34,15 +34,16 @@ class ContentSizeFitter;
 class Graphic;
 class RectMask;
 
-// Raised by every change to UI state that can move or redraw something.
-uint64_t UiGeneration();
-void MarkUiChanged();
+// Raised by every change to UI state of `world` that can move or redraw something (the
+// counters are the world's own: see ui_world.h).
+uint64_t UiGeneration(const World& world);
+void MarkUiChanged(World& world);
 // Raised (with the above) when UI components are enabled or disabled, so that cached lists of
 // an object's UI components are made again. UI components call it from OnEnable/OnDisable.
-uint64_t UiStructureGeneration();
-void MarkUiStructureChanged();
+uint64_t UiStructureGeneration(const World& world);
+void MarkUiStructureChanged(World& world);
 
-// The UI's structure generation and a world's tree version at one moment: what was worked
+// A world's UI structure generation and its tree version at one moment: what was worked
 // out from the tree then (lists of components, children, plans) holds while both stay.
 struct TreeStamp {
     uint64_t structure = 0;  // none yet: the generations start at 1
@@ -138,8 +139,8 @@ public:
     static bool InUse(const Component* c) { return c != nullptr && !c->IsDestroyed() && c->IsActiveAndEnabled(); }
 
 protected:
-    void OnEnable() override { MarkUiStructureChanged(); }
-    void OnDisable() override { MarkUiStructureChanged(); }
+    void OnEnable() override { MarkUiStructureChanged(GetWorld()); }
+    void OnDisable() override { MarkUiStructureChanged(GetWorld()); }
 
 private:
     void Changed();

@@ -206,7 +206,7 @@ TEST_F(ScreenTest, ARebuildRedrawsWhatMovedAndKeepsWhatDidNot) {
         BuildTestScreen(world);
         driver.Step(2);
         const PixelImage before = driver.Screenshot();
-        MarkUiChanged();
+        MarkUiChanged(world);
         driver.Step(1);
         EXPECT_TRUE(Testing::ImagesNear(driver.Screenshot(), before, 0));
         reskin(world);

@@ -9,7 +9,12 @@ namespace Taleweave::Platform::UI {
 void Selectable::SetInteractable(bool interactable) {
     if (interactable_ == interactable) return;
     interactable_ = interactable;
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
+}
+
+bool Selectable::IsSelected() const {
+    EventSystem* events = EventSystem::Current(GetWorld());
+    return events != nullptr && events->Selected() == &GetObject();
 }
 
 // ---- Button ----
@@ -68,7 +73,7 @@ void Toggle::Set(bool on, bool notify) {
     }
     ShowState();
     if (before != isOn_) {
-        MarkUiChanged();
+        MarkUiChanged(GetWorld());
         if (notify) onValueChanged_.Invoke(isOn_);
     }
 }

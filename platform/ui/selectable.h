@@ -25,6 +25,7 @@ public:
     bool IsInteractable() const { return interactable_ && IsActiveAndEnabled(); }
     Graphic* TargetGraphic() const { return targetGraphic_.Get(); }
     void SetTargetGraphic(Graphic* graphic) { targetGraphic_ = graphic; }
+    bool IsSelected() const;
 
 protected:
     Selectable() = default;

@@ -127,7 +127,7 @@ void Slider::UpdateVisuals() {
     const float n = NormalizedValue();
     if (RectTransform* fill = fill_.Get()) AnchorAlong(*fill, 0.0f, n);
     if (RectTransform* handle = HandleRect()) AnchorAlong(*handle, n, n);
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 // ---- Scrollbar ----
@@ -154,7 +154,7 @@ void Scrollbar::UpdateVisuals() {
         const float lo = value_ * (1.0f - size_);
         AnchorAlong(*handle, lo, lo + size_);
     }
-    MarkUiChanged();
+    MarkUiChanged(GetWorld());
 }
 
 }  // namespace Taleweave::Platform::UI

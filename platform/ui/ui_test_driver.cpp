@@ -13,14 +13,14 @@ namespace Taleweave::Platform::UI {
 UiTestDriver::UiTestDriver(World& world, int screenWidth, int screenHeight)
     : world_(world), width_(screenWidth), height_(screenHeight) {
     Context::Current().defaultScreenSize = {screenWidth, screenHeight};
-    MarkUiChanged();
+    MarkUiChanged(world_);
     if (RenderDevice* device = RenderDevice::Current()) device->SetScreenSize(screenWidth, screenHeight);
     EventSystem::Ensure(world_);
 }
 
 UiTestDriver::~UiTestDriver() {
     Context::Current().defaultScreenSize = {};
-    MarkUiChanged();
+    MarkUiChanged(world_);
 }
 
 void UiTestDriver::Frame(InputSnapshot input) {

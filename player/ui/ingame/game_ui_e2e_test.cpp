@@ -81,7 +81,7 @@ protected:
         Engine::SetInputSurface({[] {
                                      return std::pair<std::int32_t, std::int32_t>{kWidth, kHeight};
                                  },
-                                 &Platform::UI::EventSystem::PointerOverUI});
+                                 [world = world_.get()] { return Platform::UI::EventSystem::PointerOverUI(*world); }});
         world_->CreateObject("engine").AddComponent<Engine>();
         world_->CreateObject("general").AddComponent<General>();
         BuildGameUI(*world_);

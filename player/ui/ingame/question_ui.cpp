@@ -64,7 +64,7 @@ void QuestionUI::AddChoice(const std::string& text, std::int32_t price, std::fun
     QuestionChoiceUI* choice = copy != nullptr ? copy->GetComponent<QuestionChoiceUI>() : nullptr;
     if (choice == nullptr) return;
     copy->SetName(templ->GetObject().Name() + " " + std::to_string(choices_.size()));
-    Platform::UI::MarkUiStructureChanged();
+    Platform::UI::MarkUiStructureChanged(GetWorld());
     choice->SetText(shown);
     choice->Callback = std::move(onChoice);
     choices_.emplace_back(choice);

@@ -59,7 +59,7 @@ void MenuUI::RemapReferences(const Platform::ReferenceMap& map) {
 void MenuUI::Awake() { InstanceSlot() = Platform::Handle<MenuUI>(this); }
 
 void MenuUI::Update() {
-    auto* events = Platform::UI::EventSystem::Current();
+    auto* events = Platform::UI::EventSystem::Current(GetWorld());
     if (events == nullptr || !events->BackPressed()) return;
     if (_modal && _modal->HasOpenModals()) {
         _modal->CloseTopmost();

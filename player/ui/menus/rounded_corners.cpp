@@ -59,7 +59,7 @@ void RoundedCorners::Refresh() {
     material_->SetFloat(widthId_, rect.width);
     material_->SetFloat(heightId_, rect.height);
     ++refreshes_;
-    Platform::UI::MarkUiChanged();
+    Platform::UI::MarkUiChanged(GetWorld());
 }
 
 void RoundedCorners::Update() {

@@ -100,7 +100,7 @@ void SeasonSelectionUI::SetSeasons(const std::optional<std::vector<SeasonInfo>>&
         Object* copy = GetWorld().Instantiate(item->GetObject(), parent);
         auto* view = copy != nullptr ? copy->GetComponent<SeasonItemUI>() : nullptr;
         if (view == nullptr) continue;
-        Platform::UI::MarkUiStructureChanged();
+        Platform::UI::MarkUiStructureChanged(GetWorld());
         view->SetTitle(info.title);
         view->SetImage(info.image);
         view->_onClick = info.callback;

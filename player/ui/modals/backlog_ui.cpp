@@ -178,7 +178,7 @@ void BacklogUI::Start() {
 }
 
 void BacklogUI::Update() {
-    const Platform::UI::EventSystem* events = Platform::UI::EventSystem::Current();
+    const Platform::UI::EventSystem* events = Platform::UI::EventSystem::Current(GetWorld());
     if (closeOnBackKey && events != nullptr && events->BackPressed()) OnClose();
 }
 
