@@ -64,15 +64,10 @@ constexpr NodeKind kNodeKinds[] = {
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
-// The story's sound output.
-struct AudioOutputPart {
-    std::shared_ptr<Platform::AudioDevice> device;
-};
-
 }  // namespace
 
-std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Player::StoryContext& story, Platform::World& world) {
-    std::shared_ptr<Platform::AudioDevice>& device = story.Part<AudioOutputPart>().device;
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Platform::World& world) {
+    std::shared_ptr<Platform::AudioDevice>& device = story.audioOutput;
     if (!device) {
         std::string error;
         device = Platform::OpenAudioDeviceOrSilent({}, error);
@@ -87,7 +82,7 @@ void GameStage::RegisterContentTypes() {
 }
 
 GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options)
-    : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()),
+    : story_(options.story ? options.story : std::make_shared<StoryServices>()),
       world_(world),
       device_(device),
       options_(options) {}
