@@ -88,12 +88,10 @@ GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, con
       options_(options) {}
 
 GameStage::~GameStage() {
-    // The scene's objects go with the stage; the story's own hooks end with its context, the
-    // process-wide ones are cleared here (and so are the story's, for a context that was given
-    // to the stage and outlives it).
+    // The scene's objects go with the stage; the story's wiring ends with its record, the
+    // process-wide settings are cleared here.
     Player::Scene2D::SetDescriptions(std::nullopt);
     Player::Scene2D::SetSceneLayers(std::nullopt);
-    App::Compose(App::CompositionParts{});
 }
 
 std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::RenderDevice& device,
