@@ -78,6 +78,7 @@ TEST(FlowAdaptersTest, LanguageTableRefreshesRegisteredTexts) {
 }
 
 TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {
+    Player::StoryContext::Scope story;  // the menu's parts are this test's
     Platform::World world;
     PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
     PUI::MenuController controller(PUI::MenuServices{});
@@ -128,6 +129,7 @@ TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {
 }
 
 TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
+    Player::StoryContext::Scope story;  // the menu's parts are this test's
     Platform::World world;
     PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
     auto links = std::make_shared<RecordingLinks>();
@@ -184,6 +186,7 @@ TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
 }
 
 TEST(FlowAdaptersTest, TheMenusEventsBecomeAnalyticsRecords) {
+    Player::StoryContext::Scope story;  // the menu's parts are this test's
     Platform::World world;
     AnalyticsService service(world.Log(), world.Random());
     service.SetContext(2, 1, std::nullopt);

@@ -116,7 +116,7 @@ AppSession::~AppSession() {
     sender_.reset();
     analytics_.reset();
     http_.reset();
-    Player::SetContextWorld(story_.Context(), nullptr);  // the world goes before the context
+    Player::SetContextWorld(story_.Get(), nullptr);  // the world goes before the context
 }
 
 std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::string* error) {
@@ -132,9 +132,9 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     worldOptions.clock = o.clock;
     worldOptions.paths = paths;
     worldOptions.guids = std::make_shared<Platform::SystemGuidSource>();
-    Player::Command::SetIdSource(worldOptions.guids);  // the story's command ids are the world's GUIDs
+    session->story_.Get().commandIds = worldOptions.guids;  // the story's command ids are the world's GUIDs
     session->world_ = std::make_unique<Platform::World>(worldOptions);
-    Player::SetContextWorld(session->story_.Context(), session->world_.get());
+    Player::SetContextWorld(session->story_.Get(), session->world_.get());
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
     session->paths_ = paths;

@@ -5,7 +5,7 @@
 // "game_services_player_id"), the HTTP client polled once per frame, the request sender, the
 // server client, the analytics queue and the app flow with every service it works through
 // chosen here (what the desktop has, or its "none"), all on one world's frames. The session owns
-// the run's one context (Platform::Context, with its story part Player::StoryContext), current
+// the run's one story record (StoryServices, apps/taleweave/story_services.h), current
 // while it lives: the user interface made in `beforeFlow`, the crash notes and the flow's task
 // host keep their parts there, and the app's stage takes it as its story's.
 
@@ -23,6 +23,7 @@
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
+#include "apps/taleweave/story_services.h"
 #include "common/user_identity.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/clock.h"
@@ -33,7 +34,6 @@
 #include "platform/services/desktop_key_store.h"
 #include "platform/services/desktop_secret_store.h"
 #include "platform/services/frame_tasks.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::App {
 
@@ -92,7 +92,7 @@ public:
     Platform::HttpClient& Http() { return *http_; }
     const std::shared_ptr<Platform::HttpClient>& SharedHttp() const { return http_; }
     const Platform::AppPaths& Paths() const { return paths_; }
-    std::shared_ptr<Player::StoryContext> Story() const { return story_.Shared(); }
+    std::shared_ptr<StoryServices> Story() const { return story_.Shared(); }
     // The last request to the server that got no answer, while no later one got one: "the
     // server http://127.0.0.1:9 did not answer: <the reason>". Empty otherwise.
     std::string LastServerFailure() const;
@@ -101,7 +101,7 @@ private:
     explicit AppSession(AppSessionOptions options);
 
     // First, so that it is current while the session is built and outlives the world.
-    Player::StoryContext::Scope story_;
+    StoryServices::Scope story_;
     AppSessionOptions options_;
     Platform::AppPaths paths_;
     std::unique_ptr<Platform::World> world_;

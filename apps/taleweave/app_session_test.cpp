@@ -356,7 +356,8 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
 }
 
 TEST_F(SessionTest, TheInterfaceIsMadeInTheSessionsStoryContextWhichEndsWithIt) {
-    const std::shared_ptr<Player::StoryContext> outside = Player::StoryContext::CurrentShared();
+    const Player::StoryContext::Scope outer;  // the story around the session, current again after it
+    const std::shared_ptr<Platform::Context> outside = Platform::Context::CurrentShared();
     const auto notes = std::make_shared<Player::UI::MemoryCrashReporter>();
     std::weak_ptr<Player::StoryContext> during;
     AppSessionOptions options;
@@ -385,7 +386,7 @@ TEST_F(SessionTest, TheInterfaceIsMadeInTheSessionsStoryContextWhichEndsWithIt) 
 
     session_.reset();
     EXPECT_TRUE(during.expired());
-    EXPECT_EQ(Player::StoryContext::CurrentShared(), outside);
+    EXPECT_EQ(Platform::Context::CurrentShared(), outside);
     EXPECT_NE(Player::UI::CrashReportMetadata::Reporter(), notes);
 }
 

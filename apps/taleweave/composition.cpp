@@ -8,13 +8,16 @@
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/engine/story_context.h"
 #include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::App {
 
 void Compose(const CompositionParts& parts) {
-    Player::Audio::UseLoaders<StreamingAudioFileLoader, AudioClipLoader>();
-    App::AssetServices::Current().audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
+    Player::StoryContext& story = Player::StoryContext::Current();
+    story.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
+    story.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
+    story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videos;
     if (parts.http) {
         videos = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
@@ -28,15 +31,15 @@ void Compose(const CompositionParts& parts) {
         };
     }
     Player::Scene2DNodes::NativeVideoPlayer_Corvane::SetUrlFetcher(std::move(videos));
-    Player::Audio::SetVideoVolumeSink(parts.videoVolume);
-    Platform::Context::Current().soundOutput = parts.videoSound;
-    Player::QTE::UseFrameLoader<TextureLoader>();
-    Player::QTE::SetScreenSize(parts.screenSize);
-    Player::SceneTransitions::UseMaskLoader<TextureLoader>();
-    Player::Engine::SetInputSurface({parts.screenSize, parts.isPointerOverUI});
-    Player::Engine::SetProviderLookup(parts.providerLookup);
+    story.videoVolumeSink = parts.videoVolume;
+    story.soundOutput = parts.videoSound;
+    story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;
+    story.qteScreenSize = parts.screenSize;
+    story.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();
+    story.inputSurface = {parts.screenSize, parts.isPointerOverUI};
+    story.providerLookup = parts.providerLookup;
     Player::Content::SetView(parts.contentView);
-    Common::CommonServices::Current().resourceSource = parts.resources;
+    story.resourceSource = parts.resources;
 }
 
 }  // namespace Taleweave::App

@@ -142,8 +142,9 @@ Common::Result<ContentScene::Content> ContentScene::Read(const std::filesystem::
     return content;
 }
 
-ContentScene::Created ContentScene::Start(const Content& content, Platform::World& world,
-                                          Platform::RenderDevice& device, int width, int height) {
+ContentScene::Created ContentScene::Start(const Content& content, std::shared_ptr<StoryServices> story,
+                                          Platform::World& world, Platform::RenderDevice& device, int width,
+                                          int height) {
     Created created;
     const std::shared_ptr<Player::Scene2DData>& data = content.scene;
     const std::filesystem::path& folder = content.folder;
@@ -156,6 +157,7 @@ ContentScene::Created ContentScene::Start(const Content& content, Platform::Worl
     options.width = width;
     options.height = height;
     options.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
+    options.story = std::move(story);
     std::unique_ptr<GameStage> stage = GameStage::Create(world, device, options);
     stage->SetUnclampedBlend(data->descriptions && UsesUnclampedBlend(*data->descriptions));
 

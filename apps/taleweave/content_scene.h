@@ -47,9 +47,11 @@ public:
         std::string error;  // one line when there is no scene
     };
     // Starts the chapter of `content` (read without error) in `world` on a screen of
-    // width x height pixels. Call once per process, after the render device exists.
-    static Created Start(const Content& content, Platform::World& world, Platform::RenderDevice& device, int width,
-                         int height);
+    // width x height pixels, playing in `story` (which outlives the world, so that the world's
+    // components still find it when they end). Call once per process, after the render device
+    // exists.
+    static Created Start(const Content& content, std::shared_ptr<StoryServices> story, Platform::World& world,
+                         Platform::RenderDevice& device, int width, int height);
 
     ~ContentScene();
     ContentScene(const ContentScene&) = delete;

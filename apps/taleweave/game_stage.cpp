@@ -65,15 +65,10 @@ constexpr NodeKind kNodeKinds[] = {
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
-// The story's sound output.
-struct AudioOutputPart {
-    std::shared_ptr<Platform::AudioDevice> device;
-};
-
 }  // namespace
 
-std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Player::StoryContext& story, Platform::World& world) {
-    std::shared_ptr<Platform::AudioDevice>& device = story.Part<AudioOutputPart>().device;
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Platform::World& world) {
+    std::shared_ptr<Platform::AudioDevice>& device = story.audioOutput;
     if (!device) {
         std::string error;
         device = Platform::OpenAudioDeviceOrSilent({}, error);
@@ -88,18 +83,16 @@ void GameStage::RegisterContentTypes() {
 }
 
 GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options)
-    : story_(options.story ? options.story : std::make_shared<Player::StoryContext>()),
+    : story_(options.story ? options.story : std::make_shared<StoryServices>()),
       world_(world),
       device_(device),
       options_(options) {}
 
 GameStage::~GameStage() {
-    // The scene's objects go with the stage; the story's own hooks end with its context, the
-    // process-wide ones are cleared here (and so are the story's, for a context that was given
-    // to the stage and outlives it).
+    // The scene's objects go with the stage; the story's wiring ends with its record, the
+    // process-wide settings are cleared here.
     Player::Scene2D::SetDescriptions(std::nullopt);
     Player::Scene2D::SetSceneLayers(std::nullopt);
-    App::Compose(App::CompositionParts{});
 }
 
 std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::RenderDevice& device,

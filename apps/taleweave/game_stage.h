@@ -1,5 +1,5 @@
 #pragma once
-// GameStage: the story's stage in a world: the story's context (Player::StoryContext, current
+// GameStage: the story's stage in a world: the story's record (StoryServices, current
 // while the stage lives), the story engine and its modules (texts and choices, mini-games,
 // the experimental commands, scene transitions, sound), the 2D scene with its cameras and every
 // node kind, and the engine and platform hooks installed through Compose. The chapter and scene
@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "apps/taleweave/story_services.h"
 #include "common/resource_source.h"
 #include "platform/core/handle.h"
 #include "player/engine/modules/content/content.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Platform {
 class AudioDevice;
@@ -54,7 +54,7 @@ public:
         std::shared_ptr<Platform::HttpClient> http;
         // The story's context, made current while the stage lives; none: a fresh one. The app
         // gives its session's, in which the user interface was made before the stage.
-        std::shared_ptr<Player::StoryContext> story;
+        std::shared_ptr<StoryServices> story;
         // Draw ends the render device's frame (drops its immediate draws, ages its pooled
         // render textures); false when another drawer follows in the same frame and ends it.
         bool endsFrame = true;
@@ -72,7 +72,7 @@ public:
     GameStage& operator=(const GameStage&) = delete;
 
     // The running story's context.
-    Player::StoryContext& Story() const { return story_.Context(); }
+    StoryServices& Story() const { return story_.Get(); }
     // Draw through a half-float target (for burn and dodge blend modes) when the GL can.
     void SetUnclampedBlend(bool on) { halfFloat_ = on; }
     // Whether the scene has anything to draw yet.
@@ -87,7 +87,7 @@ private:
     void DrawScene(int width, int height);
 
     // First, so that it is current while the stage is built and ends with the stage.
-    Player::StoryContext::Scope story_;
+    StoryServices::Scope story_;
     Platform::World& world_;
     Platform::RenderDevice& device_;
     Options options_;
@@ -102,6 +102,6 @@ private:
 // The sound output of the story context (made on first use; silent when there is no sound
 // device; `world` logs why). The context the app session owns outlives its stages, whose
 // sources play through it, and the videos and the mini-games play their sound through it too.
-std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(Player::StoryContext& story, Platform::World& world);
+std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Platform::World& world);
 
 }  // namespace Taleweave::App

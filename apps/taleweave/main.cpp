@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     }
     const App::ContentScene::Content content = std::move(*read);
 
+    // The story, made before the world so that the world's components end in it.
+    const App::StoryServices::Scope storyScope;
     Platform::World world;
     // The frame pacing the start-up sets.
     world.SetVSyncCount(-1);
@@ -141,8 +143,8 @@ int main(int argc, char** argv) {
     if (!render.device) {
         return Fail(kExitFailure, render.error);
     }
-    App::ContentScene::Created started =
-        App::ContentScene::Start(content, world, *render.device, host.DrawableWidth(), host.DrawableHeight());
+    App::ContentScene::Created started = App::ContentScene::Start(content, storyScope.Shared(), world, *render.device,
+                                                                  host.DrawableWidth(), host.DrawableHeight());
     if (!started.scene) {
         return Fail(kExitFailure, started.error);
     }

@@ -16,15 +16,6 @@ constexpr std::int64_t kMaxTick = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t Saturate(std::int64_t value) { return static_cast<std::int32_t>(std::clamp(value, kMinTick, kMaxTick)); }
 
-// The story's evaluator of event conditions.
-struct ConditionEvaluatorPart {
-    Animator::ConditionEvaluator evaluator;
-};
-
-Animator::ConditionEvaluator& ConditionEvaluatorSlot() {
-    return StoryContext::Current().Part<ConditionEvaluatorPart>().evaluator;
-}
-
 // Runs one callback; whatever it throws, and a missing callback, is ignored.
 void Invoke(const Animator::Callback& callback, float value) {
     if (!callback) return;
@@ -71,8 +62,6 @@ Animator::Animator() { sections_.push_back(std::make_shared<Section>()); }
 
 Animator::~Animator() = default;
 
-void Animator::SetConditionEvaluator(ConditionEvaluator evaluator) { ConditionEvaluatorSlot() = std::move(evaluator); }
-
 void Animator::Clear() {
     sections_.clear();
     sections_.push_back(std::make_shared<Section>());
@@ -115,7 +104,7 @@ void Animator::AddEvent(std::optional<std::string> id, std::string_view conditio
         return;
     }
     AddEvent(std::move(id), startTime, [condition = std::string(condition), onEvent = std::move(onEvent)](float late) {
-        const ConditionEvaluator& evaluate = ConditionEvaluatorSlot();
+        const ConditionEvaluator& evaluate = StoryContext::Current().conditionEvaluator;
         if (evaluate && evaluate(condition)) onEvent(late);
     });
 }

@@ -80,10 +80,6 @@ public:
     Animator(const Animator&) = delete;
     Animator& operator=(const Animator&) = delete;
 
-    // The engine's evaluator of event conditions, for the current story context; without one,
-    // conditional events are skipped.
-    static void SetConditionEvaluator(ConditionEvaluator evaluator);
-
     // Back to the initial state: one empty section, position 0, no span, initial pass pending.
     void Clear();
 

@@ -149,10 +149,10 @@ TEST(AnimatorEvents, ConditionalEvents) {
     StoryContext::Scope story;  // the evaluator set here is this test's
     Log log;
     std::vector<std::string> asked;
-    Animator::SetConditionEvaluator([&](const std::string& c) {
+    StoryContext::Current().conditionEvaluator = [&](const std::string& c) {
         asked.push_back(c);
         return c == "yes";
-    });
+    };
     Animator a;
     a.AddEvent("y", "yes", 0.0f, log.Event("y"));
     a.AddEvent("n", "no", 0.0f, log.Event("n"));
@@ -167,7 +167,7 @@ TEST(AnimatorEvents, ConditionalEvents) {
         c.Tick(0.0f);
         EXPECT_EQ(log.lines, (Lines{"y", "u"}));
     }
-    Animator::SetConditionEvaluator(nullptr);
+    StoryContext::Current().conditionEvaluator = nullptr;
     Animator b;
     b.AddEvent("y", "yes", 0.0f, log.Event("y2"));
     b.Tick(0.0f);

@@ -4,15 +4,6 @@
 #include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
-namespace {
-
-// The story's source of command ids.
-struct IdSourcePart {
-    std::shared_ptr<Platform::GuidSource> source;
-};
-
-}  // namespace
-
 Command::Command() : id(NewID()) {}
 
 Command::~Command() = default;
@@ -20,14 +11,11 @@ MetaCommand::~MetaCommand() = default;
 BlockingCommand::~BlockingCommand() = default;
 
 std::string Command::NewID() {
-    if (const std::shared_ptr<Platform::GuidSource>& source = StoryContext::Current().Part<IdSourcePart>().source) {
-        return source->NewGuidText();
+    // Commands are also made where no story runs (a tool decoding a drama): the system's ids.
+    if (const StoryContext* story = StoryContext::Find(); story && story->commandIds) {
+        return story->commandIds->NewGuidText();
     }
     return Platform::SystemGuidSource().NewGuidText();
-}
-
-void Command::SetIdSource(std::shared_ptr<Platform::GuidSource> source) {
-    StoryContext::Current().Part<IdSourcePart>().source = std::move(source);
 }
 
 void Describe(Common::ClassBuilder<Command>& b) {

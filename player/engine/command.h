@@ -27,11 +27,9 @@ public:
     std::string id;
     float startTime = 0.0f;  // seconds from the start of the state's timeline
 
-    // A new random GUID: 32 lower-case hexadecimal digits in groups 8-4-4-4-12.
+    // A new random GUID: 32 lower-case hexadecimal digits in groups 8-4-4-4-12, from the current
+    // story's source (StoryContext::commandIds), else the system's. Main thread only.
     static std::string NewID();
-    // The current story context's source of new ids (the app gives its world's); none (the
-    // default) uses the system's. Main thread only.
-    static void SetIdSource(std::shared_ptr<Platform::GuidSource> source);
 
 protected:
     Command(const Command&) = default;

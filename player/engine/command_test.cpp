@@ -54,15 +54,15 @@ TEST_F(CommandRecords, FreshIdsAreDistinctGuids) {
 }
 
 TEST_F(CommandRecords, IdSourceCanBeInjected) {
-    Command::SetIdSource(std::make_shared<Platform::SeededGuidSource>(5));
+    StoryContext::Current().commandIds = std::make_shared<Platform::SeededGuidSource>(5);
     const std::string first = Jump().id;
     {
         StoryContext::Scope other;  // another story's ids come from its own source (none here)
         EXPECT_NE(Jump().id, first);
     }
-    Command::SetIdSource(std::make_shared<Platform::SeededGuidSource>(5));
+    StoryContext::Current().commandIds = std::make_shared<Platform::SeededGuidSource>(5);
     EXPECT_EQ(Jump().id, first);
-    Command::SetIdSource(nullptr);
+    StoryContext::Current().commandIds = nullptr;
     EXPECT_NE(Jump().id, first);
 }
 

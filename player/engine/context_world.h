@@ -10,7 +10,7 @@ class World;
 
 namespace Taleweave::Player {
 
-class StoryContext;
+struct StoryContext;
 
 // The world of `context`; null when it has none.
 Platform::World* ContextWorld(StoryContext& context);

@@ -52,10 +52,6 @@ std::vector<Engine::IModule*> Engine::Modules() {
     return out;
 }
 
-void Engine::SetInputSurface(InputSurface surface) { StoryContext::Current().inputSurface = std::move(surface); }
-
-void Engine::SetProviderLookup(ProviderLookup lookup) { StoryContext::Current().providerLookup = std::move(lookup); }
-
 ModuleRegistry& Engine::Registry() { return context_->modules; }
 
 // ---- lifetime ----
@@ -68,7 +64,7 @@ Engine::Engine()
         context_->engine = Platform::Handle<Engine>(this);
         isInstance_ = true;
     }
-    Animator::SetConditionEvaluator([](const std::string& condition) { return EvaluateCondition(condition); });
+    context_->conditionEvaluator = [](const std::string& condition) { return EvaluateCondition(condition); };
 }
 
 Engine::~Engine() = default;

@@ -42,7 +42,7 @@ class RenderTexture;
 
 namespace Taleweave::Player {
 
-class StoryContext;
+struct StoryContext;
 
 class Engine final : public Platform::Component {
 public:
@@ -203,10 +203,6 @@ public:
     static void UnregisterModule(IModule& module);
     // The registered modules, in order.
     static std::vector<IModule*> Modules();
-
-    // ---- host hooks (of the current story context) ----
-    static void SetInputSurface(InputSurface surface);
-    static void SetProviderLookup(ProviderLookup lookup);
 
     // Read-only state, for hosts and tests.
     const std::shared_ptr<Animator>& CurrentAnimator() const { return animator_; }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "player/engine/commands/ui.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/engine_fixture.h"
 #include "player/engine/testing/every_command.h"
 
@@ -401,7 +402,7 @@ TEST_F(EngineTest, AnotherResourceProviderReleasesWhatTheOldOneLoaded) {
     auto first = std::make_shared<int>(1);
     auto second = std::make_shared<int>(2);
     std::shared_ptr<const void> current = first;
-    Engine::SetProviderLookup([&] { return current; });
+    StoryContext::Current().providerLookup = [&] { return current; };
     auto chapter = [] {
         return MakeChapter("c1", {State("s1", {Sfx("p", 0.0f, "a")}), State("s2", {Sfx("q", 0.0f, "a")})});
     };

@@ -1,18 +1,20 @@
 #pragma once
-// StoryContext: the wiring of one running story: the engine in use, the module registry, the
-// screen the engine takes taps from, the resource provider lookup, and the parts that the
-// modules and the scene keep for the story (their loaders, the view, the canvas size). It is
-// the story engine's part of the story's record (App::AssetServices for a story made here,
-// which names the fields of the layers below the engine); the story's parts are kept there too,
-// so that one object holds all of them. The stage owns one per story and makes it current; the static
-// operations of the engine, the modules and the scene act on the current one. With no context
-// made current the process's own is. Main thread only.
+// StoryContext: what one running story holds in the story engine's layer, over the assets'
+// fields (App::AssetServices): the engine in use, the module registry, the screen the engine
+// takes taps from, the resource provider lookup, and the parts that the modules and the scene
+// still keep for the story. The layers above extend it with their own records; the app's record
+// of a whole story (apps/taleweave/story_services.h) is the last of them. The stage makes it
+// current; the static operations of the engine and the modules act on the current one, and
+// fail with a std::logic_error where the current story has no record of this layer. Main
+// thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
+#include "assets/asset_services.h"
 #include "platform/core/context.h"
 #include "platform/core/handle.h"
 #include "player/engine/engine.h"
@@ -20,64 +22,67 @@
 
 namespace Taleweave::Player {
 
-class StoryContext {
-public:
-    // A story with a context of its own (made current by a Scope over this story).
-    StoryContext();
-    // The story part of `owner` (Platform::Context::Part<StoryContext>() makes it so).
-    explicit StoryContext(Platform::Context& owner);
-    ~StoryContext();
-    StoryContext(const StoryContext&) = delete;
-    StoryContext& operator=(const StoryContext&) = delete;
+// Asks a batch's preloader for the resource `name` (bundle, no paths) through one loader.
+using PreloadRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
+// The request through loader L.
+template <class L>
+void PreloadWith(IResourcePreloader& preloader, std::string_view name) {
+    preloader.Request<L>(name, {});
+}
 
-    // The story of the current context (Platform::Context::Current()).
-    static StoryContext& Current();
-    // The same, sharing the ownership of the context that holds it.
+struct StoryContext : App::AssetServices {
+    StoryContext() = default;
+    ~StoryContext() override { EndParts(); }
+
+    // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
+    static StoryContext& Current() { return Platform::Context::CurrentAs<StoryContext>(); }
+    // The same, sharing its ownership.
     static std::shared_ptr<StoryContext> CurrentShared();
+    // The current story's record, or null where the current context has none (for what has a
+    // meaning outside a story too: a command's id).
+    static StoryContext* Find() { return dynamic_cast<StoryContext*>(&Platform::Context::Current()); }
 
-    // Makes a story's context current for its lifetime, then the one before it again. Scopes end
-    // in the reverse order of their making.
-    class Scope {
+    // Makes a story current for its lifetime (a fresh one unless given), then the one before
+    // it again. Scopes end in the reverse order of their making.
+    class Scope : public Platform::Context::ScopeOf<StoryContext> {
     public:
-        // A fresh context.
-        Scope();
-        explicit Scope(std::shared_ptr<StoryContext> context);
-        ~Scope() = default;
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        StoryContext& Context() const { return *context_; }
-        const std::shared_ptr<StoryContext>& Shared() const { return context_; }
-
-    private:
-        std::shared_ptr<StoryContext> context_;
-        Platform::Context::Scope scope_;
+        using ScopeOf::ScopeOf;
+        StoryContext& Context() const { return Get(); }
     };
 
-    // The context this story is the part of.
-    Platform::Context& Owner() const { return *owner_; }
-
-    // The engine in use: the first one made while this context was current, until it is
+    // The engine in use: the first one made while this story was current, until it is
     // destroyed.
     Platform::Handle<Engine> engine;
+    // The modules registered with the engine, in their order.
     ModuleRegistry modules;
+    // Where the engine takes taps from (none: no taps).
     Engine::InputSurface inputSurface;
+    // The resource provider in use, by identity (none: no provider).
     Engine::ProviderLookup providerLookup;
     // Raised by every Engine::SetPaused.
     std::uint64_t pauseChanges = 0;
     // What the engine's static operations hand out when no engine is in use.
     StoryVariables detachedVariables;
-
-    // The part of type T that a layer above keeps for the story (a module's loaders, the
-    // scene's canvas), value-initialised on first use: a part of the owning context.
-    template <class T>
-    T& Part() {
-        return owner_->Part<T>();
-    }
-
-private:
-    // Set for a story made on its own, null for the part of a context.
-    std::shared_ptr<Platform::Context> own_;
-    Platform::Context* owner_;
+    // Command::NewID: where new command ids come from (none: the system's GUIDs; the app gives
+    // its world's).
+    std::shared_ptr<Platform::GuidSource> commandIds;
+    // Animator: the engine's evaluator of event conditions (none: conditional events are
+    // skipped); the engine sets it when it is made.
+    Animator::ConditionEvaluator conditionEvaluator;
+    // Audio: the loaders of music and ambient clips (read while they play) and of effects and
+    // voices (decoded whole), both giving Platform::AudioClip assets (none: not requested).
+    PreloadRequest streamedClipRequest = nullptr;
+    PreloadRequest decodedClipRequest = nullptr;
+    // Audio: receives the reader's linear volume for the video players (none: not passed on).
+    std::function<void(float)> videoVolumeSink;
+    // QTE: the screen's size in pixels, telling taps on it from taps beside it (none: no tap
+    // counts; the Space key still does).
+    std::function<std::pair<std::int32_t, std::int32_t>()> qteScreenSize;
+    // QTE: the texture loader a Rythm command's frames are preloaded with (none: not requested).
+    PreloadRequest qteFrameRequest = nullptr;
+    // SceneTransitions: the loader of mask textures (SceneTransitions::MaskRequestThrough; none:
+    // masks are not requested and every Mask plays as a blend).
+    PreloadRequest maskRequest = nullptr;
 };
 
 }  // namespace Taleweave::Player

@@ -15,12 +15,12 @@ struct Loaders {
     int made = 0;
 };
 
-TEST(StoryContext, IsThePartOfTheOneContextThatHoldsTheLowerLayersParts) {
+TEST(StoryContext, IsTheRecordOfTheOneContextThatHoldsTheLowerLayersParts) {
     StoryContext::Scope scope;
     Platform::Context& context = Platform::Context::Current();
-    EXPECT_EQ(&scope.Context().Owner(), &context);
+    EXPECT_EQ(static_cast<Platform::Context*>(&scope.Context()), &context);
     EXPECT_EQ(&StoryContext::Current(), &scope.Context());
-    EXPECT_EQ(&context.Part<StoryContext>(), &scope.Context());
+    EXPECT_EQ(&Platform::Context::CurrentAs<StoryContext>(), &scope.Context());
     // A story's part and a lower layer's part are kept in the same place.
     StoryContext::Current().Part<Loaders>().made = 2;
     EXPECT_EQ(context.Part<Loaders>().made, 2);

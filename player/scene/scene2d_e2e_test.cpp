@@ -12,6 +12,7 @@
 #include "player/engine/easing.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/story_context.h"
 #include "player/scene/camera_node.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
@@ -39,7 +40,8 @@ class Scene2DEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterCommandTypes();
-        Engine::SetInputSurface({[] { return std::pair<std::int32_t, std::int32_t>(1080, 1920); }, nullptr});
+        StoryContext::Current().inputSurface =
+            Engine::InputSurface{[] { return std::pair<std::int32_t, std::int32_t>(1080, 1920); }, nullptr};
         Platform::World& world = scene_.World();
         engine_ = &world.CreateObject("engine").AddComponent<Engine>();
         world.CreateObject("general").AddComponent<General>();

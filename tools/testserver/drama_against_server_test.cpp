@@ -29,6 +29,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
+#include "player/engine/story_context.h"
 #include "records/apis/server_endpoints.h"
 #include "tools/testserver/test_folders.h"
 #include "tools/testserver/test_server.h"
@@ -83,7 +84,7 @@ constexpr const char* kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
 class DramaAgainstServerTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    App::AssetServices::Scope context_;
+    Player::StoryContext::Scope context_;
     void SetUp() override {
         Put("manifest.xml", kManifest);
         auto image = Common::BinarySerializer::Serialize(FixtureDrama());

@@ -2,6 +2,7 @@
 
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::Testing {
 
@@ -185,8 +186,8 @@ void EngineTest::SetUp() {
     options.logSink = logged_;
     options.guids = std::make_shared<Platform::SeededGuidSource>(11);
     world_ = std::make_unique<Platform::World>(std::move(options));
-    Engine::SetInputSurface(
-        {[] { return std::pair<std::int32_t, std::int32_t>(100, 100); }, [this] { return overUi_; }});
+    StoryContext::Current().inputSurface = Engine::InputSurface{
+        [] { return std::pair<std::int32_t, std::int32_t>(100, 100); }, [this] { return overUi_; }};
     engine_ = &world_->CreateObject("engine").AddComponent<Engine>();
     ASSERT_EQ(Engine::Instance(), engine_);
     general_ = &world_->CreateObject("general").AddComponent<General>();

@@ -120,6 +120,7 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
 // The runtime's registrations belong to the story: a new story starts without those of the
 // one before, which finds them again when it is current once more.
 TEST(DragonbonesRuntimeFactoryTest, EachStoryHasItsOwn) {
+    StoryContext::Scope outerStory;
     const std::string name = "kept_by_the_outer_story";
     const JsonDocument atlas = Testing::LoadDocument("face_tex.json");
     ASSERT_TRUE(atlas);

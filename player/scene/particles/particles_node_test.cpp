@@ -19,6 +19,7 @@
 #include "platform/host/png_file.h"
 #include "platform/render/render_test_support.h"
 #include "player/engine/resource_cache.h"
+#include "player/engine/story_context.h"
 #include "player/particles/testing/scripted_random.h"
 #include "player/scene/object_node.h"
 #include "player/scene/particles/mesh_update_renderer.h"
@@ -50,7 +51,7 @@ std::string Emitter(int id, const char* name, const char* frame) {
 
 class ParticlesNodeTest : public Platform::Testing::RenderTest {
 protected:
-    App::AssetServices::Scope story_;  // what a test wires ends with it
+    StoryContext::Scope story_;  // what a test wires ends with it
     void SetUp() override {
         RenderTest::SetUp();
         root_ = fs::temp_directory_path() / ("tw_particles_" + std::to_string(::getpid()) + "_" +

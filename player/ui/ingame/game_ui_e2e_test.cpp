@@ -78,10 +78,11 @@ protected:
         world_ = std::make_unique<Platform::World>(std::move(options));
         driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
         driver_->SetTarget(Target(kWidth, kHeight));
-        Engine::SetInputSurface({[] {
+        StoryContext::Current().inputSurface =
+            Engine::InputSurface{[] {
                                      return std::pair<std::int32_t, std::int32_t>{kWidth, kHeight};
                                  },
-                                 [world = world_.get()] { return Platform::UI::EventSystem::PointerOverUI(*world); }});
+                                 [world = world_.get()] { return Platform::UI::EventSystem::PointerOverUI(*world); }};
         world_->CreateObject("engine").AddComponent<Engine>();
         world_->CreateObject("general").AddComponent<General>();
         BuildGameUI(*world_);

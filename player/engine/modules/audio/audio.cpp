@@ -12,21 +12,6 @@ namespace {
 
 using namespace Commands::Audio;
 
-struct ClipRequests {
-    Audio::ClipRequest streamed = nullptr;
-    Audio::ClipRequest decoded = nullptr;
-};
-
-// The story's clip loaders and video volume sink.
-struct AudioWiring {
-    ClipRequests requests;
-    std::function<void(float)> videoVolumeSink;
-};
-
-ClipRequests& Requests() { return StoryContext::Current().Part<AudioWiring>().requests; }
-
-std::function<void(float)>& VideoVolumeSink() { return StoryContext::Current().Part<AudioWiring>().videoVolumeSink; }
-
 void RequestClip(Audio::ClipRequest request, IResourcePreloader& preloader, std::string_view name) {
     if (request != nullptr && !name.empty()) request(preloader, name);
 }
@@ -55,10 +40,6 @@ Audio::Audio(const Audio& other)
 
 Audio::~Audio() = default;
 
-void Audio::SetClipRequests(ClipRequest streamed, ClipRequest decoded) { Requests() = {streamed, decoded}; }
-
-void Audio::SetVideoVolumeSink(std::function<void(float)> sink) { VideoVolumeSink() = std::move(sink); }
-
 void Audio::OnEnable() { Engine::RegisterModule<Audio>(*this, false, 0); }
 
 void Audio::OnDisable() { Engine::UnregisterModule(*this); }
@@ -77,17 +58,17 @@ void Audio::PrepareResources(const Engine::CommandList& commands, IResourcePrelo
         if (command) kTable(*this, *command, preloader);
     }
     // The clips on the looping sources, so that music that goes on is held by the new batch.
-    const ClipRequests requests = Requests();
-    if (auto name = ambient_->ClipName()) RequestClip(requests.streamed, preloader, *name);
-    if (auto name = bgm_->ClipName()) RequestClip(requests.streamed, preloader, *name);
+    const ClipRequest streamed = StoryContext::Current().streamedClipRequest;
+    if (auto name = ambient_->ClipName()) RequestClip(streamed, preloader, *name);
+    if (auto name = bgm_->ClipName()) RequestClip(streamed, preloader, *name);
 }
 
 void Audio::RequestStreamed(const PlayCommand& play, IResourcePreloader& preloader) {
-    RequestClip(Requests().streamed, preloader, play.name);
+    RequestClip(StoryContext::Current().streamedClipRequest, preloader, play.name);
 }
 
 void Audio::RequestDecoded(const PlayCommand& play, IResourcePreloader& preloader) {
-    RequestClip(Requests().decoded, preloader, play.name);
+    RequestClip(StoryContext::Current().decodedClipRequest, preloader, play.name);
 }
 
 std::function<void(float)> Audio::Event(std::function<void(Audio&, float)> action) {
@@ -169,7 +150,7 @@ void Audio::ApplySettings(const EngineSettings& settings) {
     const float volume = settings.mainVolume;
     const float level = Platform::LinearToDecibels(volume > 1.0f ? 1.0f : volume);
     if (setup_.mixer != nullptr) setup_.mixer->SetFloat(setup_.mixerMaster, level);
-    if (const auto& sink = VideoVolumeSink()) sink(volume);
+    if (const auto& sink = StoryContext::Current().videoVolumeSink) sink(volume);
 }
 
 void Audio::StopAll() {

@@ -8,8 +8,9 @@
 //
 // The component is configured with its four sources and the mixer when it is made; it
 // registers with the engine (at the end of the module list) while enabled. The loaders of
-// music and of effects are the host's (UseLoaders), so that this module does not depend on
-// how files are read. Main thread only.
+// music and of effects are the story's (StoryContext::streamedClipRequest and
+// decodedClipRequest), so that this module does not depend on how files are read. Main thread
+// only.
 
 #include <functional>
 #include <memory>
@@ -55,18 +56,6 @@ public:
     explicit Audio(Setup setup);
     Audio(const Audio& other);
     ~Audio() override;
-
-    // The loader of music and ambient clips (read while they play) and of effects and voices
-    // (decoded whole). Both produce Platform::AudioClip assets named after their resource.
-    template <class StreamedLoader, class DecodedLoader>
-    static void UseLoaders() {
-        SetClipRequests(
-            [](IResourcePreloader& preloader, std::string_view name) { preloader.Request<StreamedLoader>(name, {}); },
-            [](IResourcePreloader& preloader, std::string_view name) { preloader.Request<DecodedLoader>(name, {}); });
-    }
-    static void SetClipRequests(ClipRequest streamed, ClipRequest decoded);
-    // Receives the reader's linear volume for the video players (their master volume).
-    static void SetVideoVolumeSink(std::function<void(float)> sink);
 
     // Engine::IModule
     void SetEnabled(bool enabled) override;

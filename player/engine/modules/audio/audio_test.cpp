@@ -12,6 +12,7 @@
 #include "player/engine/modules/audio/testing/recording_audio_source.h"
 #include "player/engine/modules/extra/extra_command.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
@@ -68,8 +69,9 @@ protected:
         StoryWorld::SetUp();
         Bank() = {{"theme", 60.0f}, {"rain", 60.0f}, {"boom", 2.0f}, {"hello", 1.0f}, {"bye", 1.0f}};
         LoadLog().clear();
-        Audio::UseLoaders<StreamedLoader, DecodedLoader>();
-        Audio::SetVideoVolumeSink([this](float v) { videoVolume_ = v; });
+        StoryContext::Current().streamedClipRequest = &PreloadWith<StreamedLoader>;
+        StoryContext::Current().decodedClipRequest = &PreloadWith<DecodedLoader>;
+        StoryContext::Current().videoVolumeSink = [this](float v) { videoVolume_ = v; };
         mixer_.ExposeMasterLevel("Master");
         audio_ = &world_->CreateObject("audio").AddComponent<Audio>(
             Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master", nullptr});

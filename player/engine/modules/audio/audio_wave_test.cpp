@@ -103,7 +103,8 @@ protected:
         std::vector<float> samples;
         {
             StoryContext::Scope story;  // each play is a story of its own
-            Audio::UseLoaders<PatternLoader, PatternLoader>();
+            StoryContext::Current().streamedClipRequest = &PreloadWith<PatternLoader>;
+            StoryContext::Current().decodedClipRequest = &PreloadWith<PatternLoader>;
             Platform::World world(std::make_shared<Platform::CaptureSink>());
             world.CreateObject("engine").AddComponent<Engine>();
             Audio::Setup setup{device->CreateSource(),

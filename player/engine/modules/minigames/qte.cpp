@@ -8,18 +8,8 @@
 namespace Taleweave::Player {
 namespace {
 
-// The story's screen and frame loader.
-struct QTEWiring {
-    QTE::ScreenSize screenSize;
-    QTE::FrameRequest frameRequest = nullptr;
-};
-
-QTE::ScreenSize& ScreenSizeSlot() { return StoryContext::Current().Part<QTEWiring>().screenSize; }
-
-QTE::FrameRequest& FrameRequestSlot() { return StoryContext::Current().Part<QTEWiring>().frameRequest; }
-
 bool WithinScreen(float x, float y) {
-    const auto& size = ScreenSizeSlot();
+    const auto& size = StoryContext::Current().qteScreenSize;
     if (!size) return false;
     const auto [width, height] = size();
     return x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height);
@@ -37,10 +27,6 @@ void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = tru
 QTE::QTE() = default;
 QTE::~QTE() = default;
 
-void QTE::SetScreenSize(ScreenSize screenSize) { ScreenSizeSlot() = std::move(screenSize); }
-
-void QTE::SetFrameRequest(FrameRequest request) { FrameRequestSlot() = request; }
-
 void QTE::OnEnable() { Engine::RegisterModule<QTE>(*this, false, -100); }
 
 void QTE::OnDisable() { Engine::UnregisterModule(*this); }
@@ -50,14 +36,14 @@ void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 void QTE::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<QTE, const Command&, IResourcePreloader&>;
     static const Table kTable{Table::On<Commands::QTE::Rythm, &QTE::RequestFrames>()};
-    if (FrameRequestSlot() == nullptr) return;
+    if (StoryContext::Current().qteFrameRequest == nullptr) return;
     for (const auto& command : commands) {
         if (command) kTable(*this, *command, preloader);
     }
 }
 
 void QTE::RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& preloader) {
-    const FrameRequest request = FrameRequestSlot();
+    const FrameRequest request = StoryContext::Current().qteFrameRequest;
     for (const auto& frame : rythm.frames) request(preloader, frame);
 }
 

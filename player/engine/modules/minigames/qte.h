@@ -70,17 +70,6 @@ public:
     QTE(const QTE& other) = default;
     ~QTE() override;
 
-    // The screen's size in pixels, for telling taps on it from taps beside it; without one no
-    // tap counts (the Space key still does).
-    static void SetScreenSize(ScreenSize screenSize);
-    // The texture loader a Rythm command's frames are preloaded with; without one they are not
-    // requested.
-    template <class L>
-    static void UseFrameLoader() {
-        SetFrameRequest([](IResourcePreloader& preloader, std::string_view name) { preloader.Request<L>(name, {}); });
-    }
-    static void SetFrameRequest(FrameRequest request);
-
     // Engine::IModule
     void SetEnabled(bool enabled) override;
     void PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) override;

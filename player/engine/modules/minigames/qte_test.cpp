@@ -10,6 +10,7 @@
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
@@ -68,7 +69,7 @@ class QteTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        QTE::SetScreenSize([this] { return screen_; });
+        StoryContext::Current().qteScreenSize = [this] { return screen_; };
         qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
     }
     void TearDown() override {
@@ -203,7 +204,9 @@ TEST_F(QteTest, JumpTurnedAwayWhilePreparingIsAskedAgain) {
 TEST_F(QteTest, RythmEndsPassedAtItsFirstFrameAndPreloadsItsFrames) {
     static std::vector<std::string> requested;
     requested.clear();
-    QTE::SetFrameRequest([](IResourcePreloader&, std::string_view name) { requested.emplace_back(name); });
+    StoryContext::Current().qteFrameRequest = [](IResourcePreloader&, std::string_view name) {
+        requested.emplace_back(name);
+    };
     auto rythm = Cmd<Rythm>("r1", 0.0f);
     rythm->frames = {"f1.png", "f2.png"};
     rythm->nextID = "won";
@@ -242,7 +245,9 @@ TEST_F(QteTest, OtherCommandsAreNotTaken) {
 // frames preparing it asks for, and the game its start installs.
 TEST_F(QteTest, EachCommandClassReachesItsHandler) {
     static std::vector<std::string> requested;
-    QTE::SetFrameRequest([](IResourcePreloader&, std::string_view name) { requested.emplace_back(name); });
+    StoryContext::Current().qteFrameRequest = [](IResourcePreloader&, std::string_view name) {
+        requested.emplace_back(name);
+    };
     const Common::JsonImage fields = {
         {"id", "c"}, {"count", 3}, {"time", 2.0}, {"frames", {"f1.png", "f2.png"}}, {"nextID", "won"}};
     auto run = [this](const std::shared_ptr<Command>& command) {

@@ -26,6 +26,7 @@
 #include "player/engine/modules/content/testing_view.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/testing/story_world.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::Testing {
 namespace {
@@ -97,8 +98,9 @@ protected:
         Common::CommonServices::Current().persistentDataPath = dir_;
         Content::SetView(view_);
         Content::SetListener(listener_);
-        Audio::UseLoaders<ClipLoader, ClipLoader>();
-        QTE::SetScreenSize([this] { return screen_; });
+        StoryContext::Current().streamedClipRequest = &PreloadWith<ClipLoader>;
+        StoryContext::Current().decodedClipRequest = &PreloadWith<ClipLoader>;
+        StoryContext::Current().qteScreenSize = [this] { return screen_; };
         content_ = &world_->CreateObject("content").AddComponent<Content>();
         qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
         audio_ = &world_->CreateObject("audio").AddComponent<Audio>(

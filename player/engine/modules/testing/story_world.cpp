@@ -2,6 +2,7 @@
 
 #include "platform/core/guid.h"
 #include "player/engine/command_types.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player::Testing {
 
@@ -11,7 +12,7 @@ void StoryWorld::SetUp() {
     options.logSink = log_;
     options.guids = std::make_shared<Platform::SeededGuidSource>(7);
     world_ = std::make_unique<Platform::World>(std::move(options));
-    Engine::SetInputSurface({[this] { return screen_; }, [this] { return overUi_; }});
+    StoryContext::Current().inputSurface = Engine::InputSurface{[this] { return screen_; }, [this] { return overUi_; }};
     engine_ = &world_->CreateObject("engine").AddComponent<Engine>();
     ASSERT_EQ(Engine::Instance(), engine_);
     general_ = &world_->CreateObject("general").AddComponent<General>();

@@ -17,19 +17,6 @@ namespace Taleweave::Player {
 
 namespace ST = Commands::SceneTransition;
 
-namespace {
-
-// The story's mask loader.
-struct TransitionsWiring {
-    SceneTransitions::MaskRequest maskRequest = nullptr;
-};
-
-SceneTransitions::MaskRequest& MaskRequestSlot() {
-    return StoryContext::Current().Part<TransitionsWiring>().maskRequest;
-}
-
-}  // namespace
-
 SceneTransitions::SceneTransitions(const Setup& setup)
     : root_(setup.root),
       fadeTransition_(setup.fadeTransition),
@@ -70,8 +57,6 @@ SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Obj
     return root.AddComponent<SceneTransitions>(setup);
 }
 
-void SceneTransitions::SetMaskRequest(MaskRequest request) { MaskRequestSlot() = request; }
-
 void SceneTransitions::SetScene(Platform::Component* scene) { scene2D_ = scene; }
 
 void SceneTransitions::OnEnable() { Engine::RegisterModule<SceneTransitions>(*this, false, 0); }
@@ -85,14 +70,14 @@ void SceneTransitions::SetEnabled(bool enabled) { GetObject().SetActive(enabled)
 void SceneTransitions::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<SceneTransitions, const Command&, IResourcePreloader&>;
     static const Table kTable{Table::On<ST::Mask, &SceneTransitions::RequestMask>()};
-    if (MaskRequestSlot() == nullptr) return;
+    if (StoryContext::Current().maskRequest == nullptr) return;
     for (const auto& command : commands) {
         if (command) kTable(*this, *command, preloader);
     }
 }
 
 void SceneTransitions::RequestMask(const ST::Mask& mask, IResourcePreloader& preloader) {
-    MaskRequestSlot()(preloader, mask.maskTexture);
+    StoryContext::Current().maskRequest(preloader, mask.maskTexture);
 }
 
 void SceneTransitions::UpdateModule(Animator& /*animator*/, float /*deltaTime*/) {}

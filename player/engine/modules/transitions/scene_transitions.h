@@ -71,15 +71,14 @@ public:
     static SceneTransitions& Create(Platform::World& world, Platform::Object* parent, Platform::Component* scene,
                                     int overlayLayer);
 
-    // The loader of mask textures: it must produce Platform::Texture2D assets. Without one,
-    // masks are not requested and every Mask plays as a blend.
+    // The request of mask textures through loader L (the story's maskRequest): it must
+    // produce Platform::Texture2D assets.
     template <class L>
-    static void UseMaskLoader() {
+    static constexpr MaskRequest MaskRequestThrough() {
         static_assert(std::is_base_of_v<TypedAssetLoader<Platform::Texture2D>, L>,
-                      "UseMaskLoader: the loader must produce Platform::Texture2D");
-        SetMaskRequest([](IResourcePreloader& preloader, std::string_view name) { preloader.Request<L>(name, {}); });
+                      "MaskRequestThrough: the loader must produce Platform::Texture2D");
+        return [](IResourcePreloader& preloader, std::string_view name) { preloader.Request<L>(name, {}); };
     }
-    static void SetMaskRequest(MaskRequest request);
 
     void SetScene(Platform::Component* scene);
     void SetShaderFinder(ShaderFinder finder) { finder_ = std::move(finder); }

@@ -15,6 +15,7 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/testing/story_world.h"
 #include "player/engine/modules/transitions/transition_shaders.h"
+#include "player/engine/story_context.h"
 #include "player/engine/testing/every_command.h"
 
 namespace Taleweave::Player::Testing {
@@ -242,11 +243,11 @@ TEST_F(SceneTransitionsTest, MasksAreRequestedByNameOnceALoaderIsGiven) {
     const Engine::CommandList commands = {MaskCmd("a", 0.0f, 1.0f, "masks/wipe"), Transition<ST::Fade>("f", 0.0f, 1.0f),
                                           MaskCmd("b", 1.0f, 1.0f, "masks/star")};
     RecordingPreloader before;
-    SceneTransitions::SetMaskRequest(nullptr);
+    StoryContext::Current().maskRequest = nullptr;
     transitions_->PrepareResources(commands, before);
     EXPECT_TRUE(before.keys.empty());
 
-    SceneTransitions::UseMaskLoader<MaskLoader>();
+    StoryContext::Current().maskRequest = SceneTransitions::MaskRequestThrough<MaskLoader>();
     RecordingPreloader after;
     transitions_->PrepareResources(commands, after);
     EXPECT_EQ(after.keys, (std::vector<std::string>{"masks/wipe", "masks/star"}));
@@ -276,7 +277,7 @@ TEST_F(SceneTransitionsTest, EachCommandClassReachesItsHandler) {
                                       {"r", 1.0},
                                       {"maskTexture", "masks/wipe"},
                                       {"name", "GL-Transitions/Directional"}};
-    SceneTransitions::UseMaskLoader<MaskLoader>();
+    StoryContext::Current().maskRequest = SceneTransitions::MaskRequestThrough<MaskLoader>();
     auto run = [this](const std::shared_ptr<Command>& command) {
         RecordingPreloader preloader;
         transitions_->PrepareResources({command}, preloader);

@@ -16,6 +16,7 @@
 #include "player/engine/modules/transitions/render_texture_util.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
 #include "player/engine/modules/transitions/testing/transition_scene.h"
+#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -58,6 +59,7 @@ protected:
 
 class TransitionsRenderTest : public Platform::Testing::RenderTest {
 protected:
+    StoryContext::Scope story_;  // the module registers in this test's story
     void SetUp() override {
         RenderTest::SetUp();
         Platform::WorldOptions options;
