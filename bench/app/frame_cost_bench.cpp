@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "apps/taleweave/content_scene.h"
+#include "apps/taleweave/story_services.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
@@ -39,6 +40,8 @@ void FrameCost(benchmark::State& state) {
             return;
         }
         const App::ContentScene::Content& content = *read;
+        // The story, made before the world so that the world's components end in it.
+        const App::StoryServices::Scope storyScope;
         Platform::World world;
         world.SetVSyncCount(-1);
         world.SetTargetFrameRate(30);
@@ -55,8 +58,8 @@ void FrameCost(benchmark::State& state) {
             state.SkipWithError(render.error.c_str());
             return;
         }
-        App::ContentScene::Created started =
-            App::ContentScene::Start(content, world, *render.device, host.DrawableWidth(), host.DrawableHeight());
+        App::ContentScene::Created started = App::ContentScene::Start(
+            content, storyScope.Shared(), world, *render.device, host.DrawableWidth(), host.DrawableHeight());
         if (!started.scene) {
             state.SkipWithError(started.error.c_str());
             return;
