@@ -23,9 +23,6 @@ class WebDownloader;
 struct AssetServices : Common::CommonServices {
     using Scope = Platform::Context::ScopeOf<AssetServices>;
 
-    AssetServices() = default;
-    ~AssetServices() override { EndParts(); }
-
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static AssetServices& Current() { return Platform::Context::CurrentAs<AssetServices>(); }
 

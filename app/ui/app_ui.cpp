@@ -11,6 +11,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
 #include "player/engine/modules/content/content.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/settings_screens.h"
@@ -75,10 +76,11 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
     if (options.font) Platform::Context::Current().defaultFont = options.font;
     if (options.appVersion) PUI::LoadingUI::SetAppVersion(*options.appVersion);
+    PUI::InterfaceServices& story = PUI::InterfaceServices::Current();
     clipboard_ = options.clipboard;
-    PUI::UserSettingsUI::SetClipboard(clipboard_);
+    story.clipboard = clipboard_;
     packaged_ = options.packaged;
-    PUI::DynamicImage::SetPackagedResources(packaged_);
+    story.packagedResources = packaged_;
     Platform::UI::EventSystem::Ensure(world);
 
     // The in-game screen with its backlog, under everything else.
@@ -141,8 +143,9 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
 AppUI::~AppUI() {
     // The story module must not keep calling into a screen whose owner is gone.
     if (game_ && Player::Content::View() == game_) Player::Content::SetView(nullptr);
-    if (clipboard_) PUI::UserSettingsUI::SetClipboard(nullptr);
-    if (packaged_) PUI::DynamicImage::SetPackagedResources(nullptr);
+    PUI::InterfaceServices& story = PUI::InterfaceServices::Current();
+    if (clipboard_ && story.clipboard == clipboard_) story.clipboard = nullptr;
+    if (packaged_ && story.packagedResources == packaged_) story.packagedResources = nullptr;
     // The screens' buttons call into the controller and the presenter: they go with them.
     for (const Platform::Handle<Platform::Object>& canvas : canvases_) {
         if (Platform::Object* object = canvas.Get()) object->GetWorld().Destroy(object);

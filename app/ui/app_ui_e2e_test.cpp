@@ -22,6 +22,7 @@
 #include "player/engine/modules/content/content.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/countdown_label.h"
 
 namespace Taleweave::App::UI {
@@ -50,7 +51,7 @@ protected:
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        PUI::MenuClock::Set(clock_);
+        story_.Get().menuClock = clock_;
         world_ = std::make_unique<Platform::World>(logSink_);
         driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
         driver_->SetTarget(Target(kWidth, kHeight));
@@ -101,7 +102,7 @@ protected:
     }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    Player::StoryContext::Scope story_;
+    Player::UI::InterfaceServices::Scope story_;
     std::shared_ptr<Platform::RecordingLinkOpener> links_ = std::make_shared<Platform::RecordingLinkOpener>();
     std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<Platform::ManualClock> clock_;

@@ -10,6 +10,7 @@
 #include "platform/ui/ui_builder.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_builders.h"
 
 namespace Taleweave::App::UI {
@@ -57,7 +58,7 @@ TEST(FlowAdaptersTest, PlacementsBadgesAndBalances) {
 }
 
 TEST(FlowAdaptersTest, LanguageTableRefreshesRegisteredTexts) {
-    Player::StoryContext::Scope story;  // the table and the registrations are this test's
+    Player::UI::InterfaceServices::Scope story;  // the table and the registrations are this test's
     Platform::World world;
     auto& canvas = Platform::UI::Build::MakeCanvas(world, "Canvas");
     auto& label = Platform::UI::Build::Label(canvas.GetObject(), "Label", "BUTTON_OK");
@@ -78,7 +79,7 @@ TEST(FlowAdaptersTest, LanguageTableRefreshesRegisteredTexts) {
 }
 
 TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {
-    Player::StoryContext::Scope story;  // the menu's parts are this test's
+    Player::UI::InterfaceServices::Scope story;  // the menu's parts are this test's
     Platform::World world;
     PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
     PUI::MenuController controller(PUI::MenuServices{});
@@ -129,7 +130,7 @@ TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {
 }
 
 TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
-    Player::StoryContext::Scope story;  // the menu's parts are this test's
+    Player::UI::InterfaceServices::Scope story;  // the menu's parts are this test's
     Platform::World world;
     PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
     auto links = std::make_shared<RecordingLinks>();
@@ -186,7 +187,7 @@ TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
 }
 
 TEST(FlowAdaptersTest, TheMenusEventsBecomeAnalyticsRecords) {
-    Player::StoryContext::Scope story;  // the menu's parts are this test's
+    Player::UI::InterfaceServices::Scope story;  // the menu's parts are this test's
     Platform::World world;
     AnalyticsService service(world.Log(), world.Random());
     service.SetContext(2, 1, std::nullopt);

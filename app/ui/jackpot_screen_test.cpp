@@ -26,6 +26,7 @@
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/countdown_label.h"
 
 namespace Taleweave::App::UI {
@@ -172,7 +173,7 @@ protected:
                                                                        {"JACKPOT_WIN_POINTS_ONE", "1 pt"}};
 
     // First, so that the screen's texts are this test's.
-    Player::StoryContext::Scope story_;
+    Player::UI::InterfaceServices::Scope story_;
     std::filesystem::path home_;
     std::shared_ptr<Platform::FakeVideoAdNetwork> video_ = std::make_shared<Platform::FakeVideoAdNetwork>();
     std::shared_ptr<Platform::FakeOfferWallNetwork> wall_ = std::make_shared<Platform::FakeOfferWallNetwork>();
@@ -376,8 +377,8 @@ TEST_F(JackpotScreenTest, TheLabelsAndTheCounterSpeakTheReadersLanguage) {
 TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
     namespace PUI = Player::UI;
     // The interface's texts, clock and loading layer are this test's.
-    Player::StoryContext::Scope story;
-    PUI::MenuClock::Set(std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000));
+    Player::UI::InterfaceServices::Scope story;
+    story.Get().menuClock = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
     {
         AppUI app(*world_);
         std::vector<std::string> order;

@@ -316,7 +316,7 @@ void AppRun::TellLastCrashAndInstallReporter(AppSession& s) {
     std::string crashError;
     desktop_.crashReporter = Platform::DesktopCrashReporter::Install(crashFolder, &crashError);
     if (desktop_.crashReporter) {
-        Player::UI::CrashReportMetadata::SetReporter(std::make_shared<CrashNotesReporter>(*desktop_.crashReporter));
+        s.Story()->crashReporter = std::make_shared<CrashNotesReporter>(*desktop_.crashReporter);
     } else {
         log.Error("no crash reports: " + crashError);
     }

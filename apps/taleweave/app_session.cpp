@@ -116,7 +116,7 @@ AppSession::~AppSession() {
     sender_.reset();
     analytics_.reset();
     http_.reset();
-    Player::SetContextWorld(story_.Get(), nullptr);  // the world goes before the context
+    story_.Get().world = nullptr;  // the world goes before the context
 }
 
 std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::string* error) {
@@ -134,7 +134,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     worldOptions.guids = std::make_shared<Platform::SystemGuidSource>();
     session->story_.Get().commandIds = worldOptions.guids;  // the story's command ids are the world's GUIDs
     session->world_ = std::make_unique<Platform::World>(worldOptions);
-    Player::SetContextWorld(session->story_.Get(), session->world_.get());
+    session->story_.Get().world = session->world_.get();
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
     session->paths_ = paths;

@@ -31,6 +31,7 @@
 #include "platform/services/build_info.h"
 #include "player/engine/story_context.h"
 #include "player/scene/video/native_video_player_corvane.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "tools/testing/scratch_dir.h"
 #include "tools/testserver/fault_plan.h"
@@ -175,7 +176,7 @@ TEST_F(SessionTest, TheLoginCarriesThePlayerTheGameServicesSignedIn) {
         { std::ofstream(dir_ / "config" / "services.json") << c.config; }
         fs::permissions(dir_ / "config" / "services.json", fs::perms::owner_read | fs::perms::owner_write);
         const auto notes = std::make_shared<Player::UI::MemoryCrashReporter>();
-        afterWorld_ = [notes](AppSession&) { Player::UI::CrashReportMetadata::SetReporter(notes); };
+        afterWorld_ = [notes](AppSession& session) { session.Story()->crashReporter = notes; };
         Open();
         EXPECT_EQ(notes->values["buildID"], Platform::BuildInfo::Current().buildID);
         EXPECT_EQ(notes->values["gitCommit"], Platform::BuildInfo::Current().gitCommit);
@@ -330,7 +331,8 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
     const auto fetched = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (!answered && std::chrono::steady_clock::now() < until) {
-            Platform::Context::Current().Part<WebDownloader>().Update(std::chrono::milliseconds(10));
+            const std::shared_ptr<WebDownloader> downloader = AssetServices::Current().webDownloader;
+            if (downloader) downloader->Update(std::chrono::milliseconds(10));
         }
         return answered;
     };
@@ -356,7 +358,7 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
 }
 
 TEST_F(SessionTest, TheInterfaceIsMadeInTheSessionsStoryContextWhichEndsWithIt) {
-    const Player::StoryContext::Scope outer;  // the story around the session, current again after it
+    const Player::UI::InterfaceServices::Scope outer;  // the story around the session, current again after it
     const std::shared_ptr<Platform::Context> outside = Platform::Context::CurrentShared();
     const auto notes = std::make_shared<Player::UI::MemoryCrashReporter>();
     std::weak_ptr<Player::StoryContext> during;
@@ -371,7 +373,7 @@ TEST_F(SessionTest, TheInterfaceIsMadeInTheSessionsStoryContextWhichEndsWithIt) 
     options.beforeFlow = [&](AppSession& session, AppSessionOptions&) {
         during = Player::StoryContext::CurrentShared();
         EXPECT_EQ(during.lock(), session.Story());
-        Player::UI::CrashReportMetadata::SetReporter(notes);
+        session.Story()->crashReporter = notes;
     };
     std::string error;
     session_ = AppSession::Create(options, &error);

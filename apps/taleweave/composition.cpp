@@ -1,5 +1,6 @@
 #include "apps/taleweave/composition.h"
 
+#include "apps/taleweave/story_services.h"
 #include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
@@ -8,20 +9,19 @@
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
-#include "player/engine/story_context.h"
-#include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::App {
 
 void Compose(const CompositionParts& parts) {
-    Player::StoryContext& story = Player::StoryContext::Current();
+    StoryServices& story = StoryServices::Current();
     story.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
     story.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
-    Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videos;
+    story.videoUrlFetcher = nullptr;
     if (parts.http) {
-        videos = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
-                     const std::string& url, std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched) {
+        story.videoUrlFetcher = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
+                                    const std::string& url,
+                                    std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched) {
             const std::shared_ptr<Platform::HttpClient> client = http.lock();
             if (!client) return onFetched(std::nullopt);
             client->Send(Platform::HttpRequest::Get(url), [onFetched](Platform::HttpResponse response) {
@@ -30,7 +30,6 @@ void Compose(const CompositionParts& parts) {
             });
         };
     }
-    Player::Scene2DNodes::NativeVideoPlayer_Corvane::SetUrlFetcher(std::move(videos));
     story.videoVolumeSink = parts.videoVolume;
     story.soundOutput = parts.videoSound;
     story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;

@@ -20,6 +20,7 @@
 //     engine, modules                 the engine in use and its module registry
 //     inputSurface                    the screen the engine takes taps from
 //     providerLookup                  the resource provider in use
+//     pauseChanges, detachedVariables the pause counter; the variables without an engine
 //     commandIds                      where command ids come from
 //     conditionEvaluator              the animators' evaluator of event conditions
 //     streamedClipRequest,            the audio module's loaders (streamed music and ambient
@@ -27,13 +28,30 @@
 //     videoVolumeSink                 the reader's video volume, for the video players
 //     qteScreenSize, qteFrameRequest  the mini-games' screen and frame loader
 //     maskRequest                     the transitions' mask loader
+//     contentView, contentListener    the text box's view and the story's listener
+//     resourceRetention               whether loaded resources are kept between batches
+//     extraCommands                   the extra-command modules, by command type
+//     world                           the world the story runs on
+//     routineHost                     the app's task runner's component
+//   Player::SceneServices (player/scene/scene_services.h)
+//     scene, canvasWidth/Height       the shared scene and its size
+//     particleSupport, videoSupport   the particle and video nodes' supports
+//     engineLink                      the scene's link to the engine
+//     videoBackend, videoPlayers,     the video players' back end, the loaded players and
+//     videoVolume, videoUrlFetcher    their volume; how videos by web address are fetched
+//     dragonBonesFactory,             the DragonBones runtime factory and parsed documents
+//     dragonBonesDocuments
+//     spineMaterialShader             the Spine materials' shader
+//   Player::UI::InterfaceServices (player/ui/interface_services.h)
+//     gameView, menu                  the in-game screen and the menu
+//     speakerMinWidth                 the text boxes' speaker width
+//     loading                         the loading screen, its flags and version
+//     texts                           the language table and the localized controls
+//     menuClock                       the menus' wall clock
+//     clipboard, packagedResources    where ids are copied; the app's packaged resources
+//     crashReporter                   where the app's state codes are noted for crash reports
 //   App::StoryServices (here)
 //     audioOutput                     the story's sound output
-//
-// What the scene and the interface keep for the story (the video back end and its URL fetcher,
-// the skeleton caches and material shader, the particle and video supports, the clipboard, the
-// packaged resources, the crash reporter, the interface's instances and texts) are still parts
-// of the record, kept by type (Platform::Context::Part) in the file that uses them.
 //
 // The app session owns one per run and makes it current while it lives; the stage plays in it.
 // Main thread only.
@@ -42,15 +60,12 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/core/context.h"
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::App {
 
-struct StoryServices : Player::StoryContext {
+struct StoryServices : Player::UI::InterfaceServices {
     using Scope = Platform::Context::ScopeOf<StoryServices>;
-
-    StoryServices() = default;
-    ~StoryServices() override { EndParts(); }
 
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static StoryServices& Current() { return Platform::Context::CurrentAs<StoryServices>(); }

@@ -1,6 +1,9 @@
 #include "platform/core/context.h"
 
+#include <cxxabi.h>
+
 #include <cassert>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,21 +32,14 @@ std::shared_ptr<Context>& CurrentSlot() {
 
 }  // namespace
 
-Context::~Context() { EndParts(); }
-
-void Context::EndParts() {
-    // The last made first: a part may still refer to one made before it.
-    while (!parts_.empty()) {
-        std::shared_ptr<void> last = std::move(parts_.back().second);
-        parts_.pop_back();
-        last.reset();
-    }
-}
-
 Context& Context::Current() { return *CurrentShared(); }
 
 void Context::NotWired(const char* record) {
-    throw std::logic_error(std::string("the current story has no record of type ") + record +
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(record, nullptr, nullptr, &status),
+                                                               &std::free);
+    throw std::logic_error(std::string("the current story has no record of type ") +
+                           (status == 0 && readable ? readable.get() : record) +
                            ": that layer was used before it was wired");
 }
 

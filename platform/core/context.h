@@ -21,8 +21,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -39,7 +37,7 @@ class IFontMetric;
 class Context {
 public:
     Context() = default;
-    virtual ~Context();
+    virtual ~Context() = default;
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
@@ -130,56 +128,8 @@ public:
     // VideoPlayer: where the videos' sound plays (none: videos play silently).
     std::shared_ptr<AudioDevice> soundOutput;
 
-    // The part of type T, value-initialised on first use (a T constructible from the context is
-    // handed it). Parts are destroyed with the context, the last made first, so a part may refer
-    // to one made before it.
-    template <class T>
-    T& Part() {
-        if (T* found = Find<T>()) return *found;
-        return *SharedPart<T>();
-    }
-
-    // The same part, owned also by the caller: for an object that may outlive the context (a
-    // provider that keeps the download worker its requests go through).
-    template <class T>
-    std::shared_ptr<T> SharedPart() {
-        for (const auto& [type, part] : parts_) {
-            if (type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(part);
-        }
-        std::shared_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, Context&>) {
-            made = std::make_shared<T>(*this);
-        } else {
-            made = std::make_shared<T>();
-        }
-        parts_.emplace_back(std::type_index(typeid(T)), made);
-        return made;
-    }
-
-    // Makes `part`, which the context does not own and which outlives it, its part of type T.
-    template <class T>
-    void Lend(T& part) {
-        parts_.emplace_back(std::type_index(typeid(T)), std::shared_ptr<void>(&part, [](void*) {}));
-    }
-
-    // The part of type T if it was made, else null.
-    template <class T>
-    T* Find() const {
-        for (const auto& [type, part] : parts_) {
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(part.get());
-        }
-        return nullptr;
-    }
-
-protected:
-    // Ends the parts, the last made first: the most derived record calls it first thing in its
-    // destructor, so that a part goes before the fields it may refer to.
-    void EndParts();
-
 private:
     [[noreturn]] static void NotWired(const char* record);
-
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> parts_;
 };
 
 }  // namespace Taleweave::Platform

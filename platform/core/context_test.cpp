@@ -10,40 +10,17 @@
 namespace Taleweave::Platform {
 namespace {
 
-struct Counter {
-    int value = 0;
-};
-
-// Notes its end in a list that outlives the context.
-struct Noted {
-    std::vector<std::string>* ends = nullptr;
-    std::string name;
-    ~Noted() {
-        if (ends != nullptr) ends->push_back(name);
-    }
-};
-struct First : Noted {};
-struct Second : Noted {};
-
-// A part handed the context it belongs to.
-struct Owned {
-    explicit Owned(Context& owner) : owner(&owner) {}
-    Context* owner;
-};
-
-TEST(ContextTest, PartsAreValueInitialisedOnFirstUseAndKeptPerContext) {
+TEST(ContextTest, EachScopeHasItsOwnFieldsAndTheOuterOneComesBack) {
     Context::Scope outer;
-    Context::Current().Part<Counter>().value = 3;
-    EXPECT_EQ(Context::Current().Part<Counter>().value, 3);
-    EXPECT_EQ(Context::Current().Find<std::string>(), nullptr);
+    Context::Current().mipmapLimit = 3;
     {
         Context::Scope inner;
         EXPECT_EQ(&Context::Current(), &inner.Get());
-        EXPECT_EQ(Context::Current().Part<Counter>().value, 0);
-        Context::Current().Part<Counter>().value = 5;
+        EXPECT_EQ(Context::Current().mipmapLimit, 0);
+        Context::Current().mipmapLimit = 5;
     }
     EXPECT_EQ(&Context::Current(), &outer.Get());
-    EXPECT_EQ(Context::Current().Part<Counter>().value, 3);
+    EXPECT_EQ(Context::Current().mipmapLimit, 3);
 }
 
 TEST(ContextTest, WithoutAScopeTheProcesssOwnIsCurrentAndAScopeRestoresIt) {
@@ -58,24 +35,6 @@ TEST(ContextTest, WithoutAScopeTheProcesssOwnIsCurrentAndAScopeRestoresIt) {
     EXPECT_NE(before, given.get());
 }
 
-TEST(ContextTest, PartsEndTheLastMadeFirstAndAPartIsHandedItsContext) {
-    std::vector<std::string> ends;
-    {
-        Context context;
-        First& first = context.Part<First>();
-        first.ends = &ends, first.name = "first";
-        Second& second = context.Part<Second>();
-        second.ends = &ends, second.name = "second";
-        EXPECT_EQ(context.Part<Owned>().owner, &context);
-        Counter lent;
-        lent.value = 9;
-        Context borrower;
-        borrower.Lend(lent);
-        EXPECT_EQ(&borrower.Part<Counter>(), &lent);
-    }
-    EXPECT_EQ(ends, (std::vector<std::string>{"second", "first"}));
-}
-
 // A layer's record over the platform's fields.
 struct LayerRecord : Context {
     int field = 0;
@@ -87,7 +46,14 @@ TEST(ContextTest, ALayersRecordIsFoundOnlyWhereThatLayerWasWired) {
     EXPECT_EQ(&Context::Current(), &story.Get());
     {
         Context::Scope plain;  // a story of the platform layer only
-        EXPECT_THROW(Context::CurrentAs<LayerRecord>(), std::logic_error);
+        try {
+            Context::CurrentAs<LayerRecord>();
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& error) {
+            EXPECT_NE(std::string(error.what()).find("Taleweave::Platform::(anonymous namespace)::LayerRecord"),
+                      std::string::npos)
+                << error.what();
+        }
     }
     EXPECT_EQ(&Context::CurrentAs<LayerRecord>(), &story.Get());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The world a story context runs on, for the plain classes of the story that have no object of
 // their own to ask (the app's task runner, the shared downloads): the one its owner gave
-// (SetContextWorld), else that of the context's engine. None when neither is there. Main thread
-// only.
+// (StoryContext::world), else that of the context's engine. None when neither is there. Main
+// thread only.
 
 namespace Taleweave::Platform {
 class World;
@@ -16,8 +16,5 @@ struct StoryContext;
 Platform::World* ContextWorld(StoryContext& context);
 // The world of the current story context; null when it has none.
 Platform::World* ContextWorld();
-// Gives `context` its world; null takes it back. The owner of both takes it back before the
-// world ends.
-void SetContextWorld(StoryContext& context, Platform::World* world);
 
 }  // namespace Taleweave::Player

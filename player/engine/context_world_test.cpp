@@ -16,7 +16,7 @@ TEST(ContextWorld, TheGivenWorldIsTheContextsOwnUntilItIsTakenBack) {
     StoryContext::Scope story;
     Platform::World world(std::make_shared<Platform::CaptureSink>());
     EXPECT_EQ(ContextWorld(), nullptr);  // neither given nor an engine's
-    SetContextWorld(story.Context(), &world);
+    story.Context().world = &world;
     EXPECT_EQ(ContextWorld(), &world);
     EXPECT_EQ(ContextWorld(story.Context()), &world);
     {
@@ -24,7 +24,7 @@ TEST(ContextWorld, TheGivenWorldIsTheContextsOwnUntilItIsTakenBack) {
         EXPECT_EQ(ContextWorld(), nullptr);
         EXPECT_EQ(ContextWorld(story.Context()), &world);
     }
-    SetContextWorld(story.Context(), nullptr);
+    story.Context().world = nullptr;
     EXPECT_EQ(ContextWorld(), nullptr);
 }
 
@@ -35,9 +35,9 @@ TEST(ContextWorld, WithoutAGivenWorldTheEnginesWorldServesWhileTheEngineLives) {
     Platform::Object& holder = world.CreateObject("engine");
     holder.AddComponent<Engine>();
     EXPECT_EQ(ContextWorld(), &world);
-    SetContextWorld(story.Context(), &given);  // a given world comes first
+    story.Context().world = &given;  // a given world comes first
     EXPECT_EQ(ContextWorld(), &given);
-    SetContextWorld(story.Context(), nullptr);
+    story.Context().world = nullptr;
     world.Destroy(&holder);
     EXPECT_EQ(ContextWorld(), nullptr);
 }

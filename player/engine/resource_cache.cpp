@@ -6,21 +6,12 @@
 
 namespace Taleweave::Player {
 
-namespace {
-
-// The story's retention flag.
-struct RetentionPart {
-    bool enabled = true;
-};
-
-}  // namespace
-
 ResourceCache::RetentionSwitch ResourceCache::retentionEnabled;
 
-ResourceCache::RetentionSwitch::operator bool() const { return StoryContext::Current().Part<RetentionPart>().enabled; }
+ResourceCache::RetentionSwitch::operator bool() const { return StoryContext::Current().resourceRetention; }
 
 ResourceCache::RetentionSwitch& ResourceCache::RetentionSwitch::operator=(bool enabled) {
-    StoryContext::Current().Part<RetentionPart>().enabled = enabled;
+    StoryContext::Current().resourceRetention = enabled;
     return *this;
 }
 

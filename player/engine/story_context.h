@@ -1,10 +1,10 @@
 #pragma once
 // StoryContext: what one running story holds in the story engine's layer, over the assets'
 // fields (App::AssetServices): the engine in use, the module registry, the screen the engine
-// takes taps from, the resource provider lookup, and the parts that the modules and the scene
-// still keep for the story. The layers above extend it with their own records; the app's record
-// of a whole story (apps/taleweave/story_services.h) is the last of them. The stage makes it
-// current; the static operations of the engine and the modules act on the current one, and
+// takes taps from, the resource provider lookup, the world the story runs on, and what the
+// modules keep for the story. The layers above extend it with their own records; the app's
+// record of a whole story (apps/taleweave/story_services.h) is the last of them. The stage makes
+// it current; the static operations of the engine and the modules act on the current one, and
 // fail with a std::logic_error where the current story has no record of this layer. Main
 // thread only.
 
@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 
 #include "assets/asset_services.h"
@@ -19,6 +21,7 @@
 #include "platform/core/handle.h"
 #include "player/engine/engine.h"
 #include "player/engine/module_registry.h"
+#include "player/engine/modules/content/content.h"
 
 namespace Taleweave::Player {
 
@@ -31,9 +34,6 @@ void PreloadWith(IResourcePreloader& preloader, std::string_view name) {
 }
 
 struct StoryContext : App::AssetServices {
-    StoryContext() = default;
-    ~StoryContext() override { EndParts(); }
-
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static StoryContext& Current() { return Platform::Context::CurrentAs<StoryContext>(); }
     // The same, sharing its ownership.
@@ -83,6 +83,20 @@ struct StoryContext : App::AssetServices {
     // SceneTransitions: the loader of mask textures (SceneTransitions::MaskRequestThrough; none:
     // masks are not requested and every Mask plays as a blend).
     PreloadRequest maskRequest = nullptr;
+    // Content: the view of the text box and the choices, and the listener of the story's
+    // moments (none: nothing shown, nobody told).
+    std::shared_ptr<Content::IView> contentView;
+    std::shared_ptr<Content::IStoryListener> contentListener;
+    // ResourceCache::retentionEnabled: whether loaded resources are kept between batches.
+    bool resourceRetention = true;
+    // RegisterExtraCommand: the extra-command module of each command type, by that type.
+    std::unordered_map<std::type_index, std::unique_ptr<Engine::IModule>> extraCommands;
+    // ContextWorld: the world the story runs on, given by its owner, who takes it back (null)
+    // before the world ends (none: the engine's).
+    Platform::World* world = nullptr;
+    // App::TaskRunner: the component the app's plain classes run their routines on, made on
+    // the story's world at first use.
+    Platform::Handle<Platform::Component> routineHost;
 };
 
 }  // namespace Taleweave::Player

@@ -11,25 +11,21 @@
 namespace Taleweave::Player {
 namespace {
 
-struct Loaders {
-    int made = 0;
-};
-
-TEST(StoryContext, IsTheRecordOfTheOneContextThatHoldsTheLowerLayersParts) {
+TEST(StoryContext, IsTheRecordOfTheOneContextThatHoldsTheLowerLayersFields) {
     StoryContext::Scope scope;
     Platform::Context& context = Platform::Context::Current();
     EXPECT_EQ(static_cast<Platform::Context*>(&scope.Context()), &context);
     EXPECT_EQ(&StoryContext::Current(), &scope.Context());
     EXPECT_EQ(&Platform::Context::CurrentAs<StoryContext>(), &scope.Context());
-    // A story's part and a lower layer's part are kept in the same place.
-    StoryContext::Current().Part<Loaders>().made = 2;
-    EXPECT_EQ(context.Part<Loaders>().made, 2);
+    // A lower layer's fields are the story's own.
+    StoryContext::Current().mipmapLimit = 2;
+    EXPECT_EQ(context.mipmapLimit, 2);
     auto source = std::make_shared<Common::FolderResourceSource>("content");
     Common::CommonServices::Current().resourceSource = source;
     {
         StoryContext::Scope other;
         EXPECT_EQ(Common::IResourceSource::Current(), nullptr);
-        EXPECT_EQ(StoryContext::Current().Part<Loaders>().made, 0);
+        EXPECT_EQ(Platform::Context::Current().mipmapLimit, 0);
     }
     EXPECT_EQ(Common::IResourceSource::Current(), source);
 }
@@ -56,11 +52,11 @@ TEST(StoryContext, SharingTheStoryKeepsItsWholeContext) {
 
 TEST(StoryContext, AStoryMadeOnItsOwnHasAContextOfItsOwn) {
     const auto story = std::make_shared<StoryContext>();
-    story->Part<Loaders>().made = 4;
+    story->pauseChanges = 4;
     StoryContext::Scope scope(story);
     EXPECT_EQ(&StoryContext::Current(), story.get());
     EXPECT_EQ(StoryContext::CurrentShared(), story);
-    EXPECT_EQ(Platform::Context::Current().Part<Loaders>().made, 4);
+    EXPECT_EQ(StoryContext::Current().pauseChanges, 4u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "player/scene/engine_link.h"
 
 #include "player/engine/engine.h"
-#include "player/scene/scene_wiring.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player {
 
@@ -17,16 +17,12 @@ public:
     void Jump(const std::string& id) override { Engine::Jump(id, true, nullptr); }
 };
 
-std::shared_ptr<EngineLink>& Installed() { return CurrentSceneWiring().engineLink; }
-
 }  // namespace
 
 EngineLink& EngineLink::Current() {
-    static StoryEngineLink engine;
-    const auto& link = Installed();
+    static StoryEngineLink engine;  // no state: it forwards to the current story's engine
+    const auto& link = SceneServices::Current().engineLink;
     return link ? *link : static_cast<EngineLink&>(engine);
 }
-
-void EngineLink::Set(std::shared_ptr<EngineLink> link) { Installed() = std::move(link); }
 
 }  // namespace Taleweave::Player

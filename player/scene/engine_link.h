@@ -23,11 +23,9 @@ public:
     // Continues the story at the command (or state) `id`, playing.
     virtual void Jump(const std::string& id) = 0;
 
-    // The link the scene uses: the one set in the current story context, else the story
+    // The link the scene uses: the current story's (SceneServices::engineLink), else the story
     // engine's.
     static EngineLink& Current();
-    // None restores the story engine's.
-    static void Set(std::shared_ptr<EngineLink> link);
 };
 
 }  // namespace Taleweave::Player

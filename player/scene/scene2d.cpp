@@ -19,14 +19,15 @@
 #include "player/scene/renderer_imposter.h"
 #include "player/scene/scene_camera.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/scene_transform.h"
-#include "player/scene/scene_wiring.h"
 
 namespace Taleweave::Player {
 
 namespace {
 
-// Description class to the node type that builds it; one table for the process.
+// Description class to the node type that builds it. One table for the process: node kinds are
+// the program's, the same for every story (each component registers while it is enabled).
 std::unordered_map<std::type_index, Scene2D::INodeType*>& NodeTypes() {
     static std::unordered_map<std::type_index, Scene2D::INodeType*> types;
     return types;
@@ -37,8 +38,8 @@ constexpr float kSmallestPositiveFloat = std::numeric_limits<float>::denorm_min(
 }  // namespace
 
 Scene2D::Scene2D() {
-    SceneWiring& wiring = CurrentSceneWiring();
-    if (!wiring.instance) wiring.instance = this;
+    SceneServices& story = SceneServices::Current();
+    if (!story.scene) story.scene = this;
     RegisterObjectTransitionShaders();
     _objectFadeShader = Platform::Shader::Find(kObjectFadeShader);
     imposterRenderer = std::make_shared<RendererImposterRenderer>();
@@ -46,7 +47,7 @@ Scene2D::Scene2D() {
 
 Scene2D::~Scene2D() = default;
 
-Scene2D* Scene2D::Instance() { return CurrentSceneWiring().instance.Get(); }
+Scene2D* Scene2D::Instance() { return SceneServices::Current().scene.Get(); }
 
 std::unique_ptr<Platform::Component> Scene2D::Clone() const {
     auto copy = std::make_unique<Scene2D>();
@@ -79,14 +80,14 @@ Scene2D::INodeType* Scene2D::FindNodeType(const NodeDescription* description) {
 // ---- set-up ----
 
 void Scene2D::SetCanvasSize(int width, int height) {
-    SceneWiring& wiring = CurrentSceneWiring();
-    wiring.canvasWidth = width;
-    wiring.canvasHeight = height;
-    if (Scene2D* scene = wiring.instance.Get()) scene->FitLayers();
+    SceneServices& story = SceneServices::Current();
+    story.canvasWidth = width;
+    story.canvasHeight = height;
+    if (Scene2D* scene = story.scene.Get()) scene->FitLayers();
 }
 
-int Scene2D::CanvasWidth() { return CurrentSceneWiring().canvasWidth; }
-int Scene2D::CanvasHeight() { return CurrentSceneWiring().canvasHeight; }
+int Scene2D::CanvasWidth() { return SceneServices::Current().canvasWidth; }
+int Scene2D::CanvasHeight() { return SceneServices::Current().canvasHeight; }
 
 void Scene2D::SetSceneLayers(const std::optional<LayerDescriptionList>& layers) {
     if (Scene2D* scene = Instance()) scene->BuildLayers(layers);

@@ -3,7 +3,7 @@
 // camera, the camera node that moves the layers by their influence, the scene objects that
 // the chapter's commands add, move, colour and remove, the registry of node types (keyed by
 // the exact class of the description each builds) and the registry of the loaded scene's
-// node descriptions. There is one shared instance per story (StoryContext); the static set-up
+// node descriptions. There is one shared instance per story (SceneServices); the static set-up
 // operations act on the current story's.
 //
 // The scene's own types are nested: Scene2D::Node (scene_node.h), the descriptions
@@ -166,10 +166,9 @@ public:
     // The node type registered for the exact class of `description`; none for none.
     static INodeType* FindNodeType(const NodeDescription* description);
 
-    // ---- video and particle nodes (static): installed by their components ----
-    static void SetParticleSupport(IParticleSupport* support);
+    // ---- video and particle nodes (static): installed by their components in the current
+    // story's record (SceneServices::particleSupport, videoSupport) ----
     static IParticleSupport* ParticleSupport();
-    static void SetVideoSupport(IVideoSupport* support);
     static IVideoSupport* VideoSupport();
 
     // ---- lookups ----

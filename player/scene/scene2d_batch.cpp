@@ -12,16 +12,14 @@
 #include "player/scene/node_description.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_wiring.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player {
 
 using namespace Commands::Scene2D;
 
-void Scene2D::SetParticleSupport(IParticleSupport* support) { CurrentSceneWiring().particleSupport = support; }
-Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return CurrentSceneWiring().particleSupport; }
-void Scene2D::SetVideoSupport(IVideoSupport* support) { CurrentSceneWiring().videoSupport = support; }
-Scene2D::IVideoSupport* Scene2D::VideoSupport() { return CurrentSceneWiring().videoSupport; }
+Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return SceneServices::Current().particleSupport; }
+Scene2D::IVideoSupport* Scene2D::VideoSupport() { return SceneServices::Current().videoSupport; }
 
 std::optional<Scene2D::PreparedMap> Scene2D::PrepareObjects(const CommandList& commands,
                                                             IResourcePreloader* preloader) {

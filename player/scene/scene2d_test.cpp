@@ -17,6 +17,7 @@
 #include "player/scene/layer.h"
 #include "player/scene/saved_state.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/scene_test_support.h"
 #include "player/scene/variants_node.h"
 
@@ -597,7 +598,7 @@ public:
 
 class Scene2DInputTest : public ::testing::Test {
 protected:
-    Scene2DInputTest() { EngineLink::Set(engine_); }
+    Scene2DInputTest() { SceneServices::Current().engineLink = engine_; }
     SceneFixture f_;  // first: its story context is the one the link is set in
     std::shared_ptr<RecordingEngine> engine_ = std::make_shared<RecordingEngine>();
 };
@@ -993,8 +994,8 @@ protected:
 class Scene2DEffectsTest : public ::testing::Test {
 protected:
     Scene2DEffectsTest() {
-        Scene2D::SetParticleSupport(&particles_);
-        Scene2D::SetVideoSupport(&video_);
+        SceneServices::Current().particleSupport = &particles_;
+        SceneServices::Current().videoSupport = &video_;
     }
     SceneFixture f_;  // first: its story context is the one the supports are set in
     FakeParticles particles_;
@@ -1132,8 +1133,8 @@ TEST(Scene2DDispatchTest, EachCommandClassReachesItsHandler) {
         SceneFixture f;
         FakeParticles particles;
         FakeVideo video;
-        Scene2D::SetParticleSupport(&particles);
-        Scene2D::SetVideoSupport(&video);
+        SceneServices::Current().particleSupport = &particles;
+        SceneServices::Current().videoSupport = &video;
         Scene2D::DescriptionList descriptions = Character("hero");
         descriptions.push_back(Character("side").front());
         f.SetDescriptions(descriptions);

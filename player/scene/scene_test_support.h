@@ -19,6 +19,7 @@
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_camera.h"
 #include "player/scene/scene_node.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/transform_node.h"
 
 namespace Taleweave::Player::Testing {
@@ -125,7 +126,7 @@ public:
 
 private:
     // First, so that the world is made and torn down in a story context of its own.
-    StoryContext::Scope story_;
+    SceneServices::Scope story_;
     std::shared_ptr<Platform::CaptureSink> log_;
     std::unique_ptr<Platform::World> world_;
     Platform::Object* types_ = nullptr;

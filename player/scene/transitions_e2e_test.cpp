@@ -37,6 +37,7 @@
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/scene_transform.h"
 #include "player/scene/transform_node.h"
 
@@ -90,6 +91,7 @@ std::string Show(Rgba c) {
 
 class SceneTransitionsE2E : public StoryWorld {
 protected:
+    SceneTransitionsE2E() : StoryWorld(std::make_shared<SceneServices>()) {}
     void SetUp() override {
         StoryWorld::SetUp();
         Platform::Testing::TestHost();

@@ -1,24 +1,15 @@
 #include "player/ui/i18n_string.h"
 
 #include "platform/ui/graphic.h"
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 
 namespace {
 
-struct LocalizedText {
-    Platform::Handle<Platform::UI::Text> control;
-    I18NString i18n;
-};
+using LocalizedText = I18NTexts::Registered;
 
-struct State {
-    std::optional<std::map<std::string, std::optional<std::string>, std::less<>>> table;
-    std::vector<LocalizedText> registered;
-};
-
-// The running story's.
-State& TheState() { return StoryContext::Current().Part<State>(); }
+I18NTexts& TheState() { return InterfaceServices::Current().texts; }
 
 std::string ExpandNewLines(const std::string& text) {
     std::string out;

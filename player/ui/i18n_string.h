@@ -1,8 +1,8 @@
 #pragma once
 // I18NString: the localization of every text the reader sees. An instance is a key naming one
-// text ("BUTTON_OK"); the running story's table (Player::StoryContext) maps keys to the texts of
-// the reader's language; its registry holds the text controls whose text in the scene is a key,
-// set again whenever the table is replaced. A text missing from the table shows as its key.
+// text ("BUTTON_OK"); the running story's table (InterfaceServices::texts) maps keys to the
+// texts of the reader's language; its registry holds the text controls whose text in the scene
+// is a key, set again whenever the table is replaced. A text missing from the table shows as its key.
 // Registrations of controls that were destroyed are dropped at the next refresh. Main thread.
 
 #include <cstdint>
@@ -55,6 +55,17 @@ public:
 
 private:
     std::optional<std::string> key_;
+};
+
+// One story's language table and registered controls (InterfaceServices::texts).
+struct I18NTexts {
+    struct Registered {
+        Platform::Handle<Platform::UI::Text> control;
+        I18NString i18n;
+    };
+    // None until the first SetI18N.
+    std::optional<std::map<std::string, std::optional<std::string>, std::less<>>> table;
+    std::vector<Registered> registered;
 };
 
 }  // namespace Taleweave::Player::UI

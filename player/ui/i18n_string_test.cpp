@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
 #include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -15,7 +18,7 @@ using Platform::UI::Text;
 class I18NStringTest : public ::testing::Test {
 protected:
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story_;
+    InterfaceServices::Scope story_;
     Platform::World world_;
     Platform::UI::Canvas& canvas_ = Platform::UI::Build::MakeCanvas(world_, "Canvas");
 };
@@ -23,6 +26,11 @@ protected:
 TEST_F(I18NStringTest, TranslateAndHasKey) {
     EXPECT_EQ(I18NString::Translate("BUTTON_OK"), "BUTTON_OK");  // no table yet
     EXPECT_FALSE(I18NString::HasKey("BUTTON_OK"));
+    {
+        // A story without the interface's record was not wired for it: said, not defaulted.
+        SceneServices::Scope scene;
+        EXPECT_THROW(I18NString::Translate("BUTTON_OK"), std::logic_error);
+    }
     I18NString::Table table;
     table["BUTTON_OK"] = "OK";
     table["NULL_TEXT"] = std::nullopt;

@@ -33,7 +33,7 @@ protected:
         options.logSink = sink_;
         options.clock = clock_;
         world_ = std::make_unique<Platform::World>(options);
-        Player::SetContextWorld(story_.Context(), world_.get());
+        story_.Context().world = world_.get();
         TransportSettings settings{"com.example.app",
                                    "http://127.0.0.1:1/api",
                                    "http://127.0.0.1:1/oauth/token",

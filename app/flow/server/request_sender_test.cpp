@@ -39,7 +39,7 @@ protected:
         options.logSink = sink_;
         options.clock = std::make_shared<Platform::ManualClock>();
         world_ = std::make_unique<Platform::World>(options);
-        Player::SetContextWorld(story_.Context(), world_.get());
+        story_.Context().world = world_.get();
         RequestSender::Settings settings;
         settings.transport = {
             "com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};

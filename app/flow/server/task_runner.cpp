@@ -14,10 +14,6 @@ using Platform::RoutineHandle;
 
 namespace {
 
-struct TaskHostPart {
-    Platform::Handle<TaskHost> host;
-};
-
 Routine WaitThen(float seconds, std::function<void()> then) {
     co_await Platform::WaitRealSeconds(seconds);
     if (then) then();
@@ -31,15 +27,15 @@ Routine WaitUntilThen(std::function<bool()> ready, std::function<void()> then) {
 
 }  // namespace
 
-Platform::Handle<TaskHost>& TaskRunner::Host() { return Player::StoryContext::Current().Part<TaskHostPart>().host; }
+Platform::Handle<Platform::Component>& TaskRunner::Host() { return Player::StoryContext::Current().routineHost; }
 
 bool TaskRunner::EnsureHost() {
     Platform::World* world = Player::ContextWorld();
     if (!world) return false;
-    TaskHost* host = Host().Get();
+    Platform::Component* host = Host().Get();
     if (host && &host->GetWorld() == world) return true;
     Platform::Object& object = world->CreateObject();
-    Host() = Platform::Handle<TaskHost>(&object.AddComponent<TaskHost>());
+    Host() = Platform::Handle<Platform::Component>(&object.AddComponent<TaskHost>());
     return true;
 }
 

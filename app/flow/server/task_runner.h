@@ -2,7 +2,8 @@
 // TaskRunner: one shared host on which the app's plain classes run their routines (waits,
 // retries, polls, deferred writes). The host is a component on an unnamed object of the
 // current story context's world (Player::ContextWorld: the one the app session gives it),
-// made on first use and made again when the world has destroyed it; the context keeps it.
+// made on first use and made again when the world has destroyed it; the story keeps it
+// (Player::StoryContext::routineHost).
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,7 @@ public:
     static Platform::RoutineHandle When(std::function<bool()> ready, std::function<void()> then);
 
 private:
-    static Platform::Handle<TaskHost>& Host();
+    static Platform::Handle<Platform::Component>& Host();
 };
 
 }  // namespace Taleweave::App

@@ -22,8 +22,11 @@
 namespace Taleweave::App::Testing {
 
 struct TestWorld {
-    explicit TestWorld(const std::string& name)
-        : dir(std::filesystem::temp_directory_path() / ("tw-" + name + "-" + std::to_string(::getpid()))) {
+    // `record`: the story record of the layer the test plays in.
+    explicit TestWorld(const std::string& name,
+                       std::shared_ptr<Player::StoryContext> record = std::make_shared<Player::StoryContext>())
+        : story(std::move(record)),
+          dir(std::filesystem::temp_directory_path() / ("tw-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir);
         Common::CommonServices::Current().persistentDataPath = dir;
         Platform::WorldOptions options;
@@ -31,10 +34,10 @@ struct TestWorld {
         options.clock = clock;
         options.paths = Platform::AppPaths::UnderRoot(dir);
         world = std::make_unique<Platform::World>(options);
-        Player::SetContextWorld(story.Context(), world.get());
+        story.Context().world = world.get();
     }
     ~TestWorld() {
-        Player::SetContextWorld(story.Context(), nullptr);
+        story.Context().world = nullptr;
         world.reset();
         std::filesystem::remove_all(dir);
     }

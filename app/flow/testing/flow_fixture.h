@@ -18,6 +18,7 @@
 #include "app/flow/testing/flow_services.h"
 #include "app/flow/testing/recording_ui.h"
 #include "platform/core/world.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::App::Testing {
 
@@ -128,7 +129,7 @@ protected:
         return FakeExchange::Status(500);
     }
 
-    TestWorld test_{"flow"};
+    TestWorld test_{"flow", std::make_shared<Player::SceneServices>()};
     const std::filesystem::path& dir_ = test_.dir;
     std::shared_ptr<Platform::CaptureSink>& sink_ = test_.sink;
     std::shared_ptr<Platform::ManualClock>& clock_ = test_.clock;

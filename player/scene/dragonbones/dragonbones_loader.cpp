@@ -7,6 +7,7 @@
 #include "common/safe_path.h"
 #include "platform/core/log.h"
 #include "player/scene/nodes/texture_loader.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
@@ -14,12 +15,6 @@ namespace {
 
 constexpr std::string_view kSkeletonSuffix = "_ske.json";
 constexpr std::string_view kAtlasSuffix = "_tex.json";
-
-// The resource source the caches belong to.
-std::weak_ptr<Common::IResourceSource>& CacheSource() {
-    static std::weak_ptr<Common::IResourceSource> source;
-    return source;
-}
 
 // Reads a text resource; paths that would leave the content are refused (logged) as missing.
 void LoadText(const std::shared_ptr<Common::IResourceSource>& source, const std::string& path,
@@ -101,13 +96,11 @@ std::vector<std::string> CharacterPaths(const std::optional<std::string>& path,
 }
 
 LruCache<JsonDocument>& DragonbonesLoader::ArmatureCache() {
-    static LruCache<JsonDocument> cache(kArmatureCacheLimit);
-    return cache;
+    return SceneServices::Current().dragonBonesDocuments->armatures;
 }
 
 LruCache<JsonDocument>& DragonbonesLoader::AtlasCache() {
-    static LruCache<JsonDocument> cache(kAtlasCacheLimit);
-    return cache;
+    return SceneServices::Current().dragonBonesDocuments->atlases;
 }
 
 void DragonbonesLoader::Load(const std::vector<std::string>& names, std::function<void()> onComplete) {
@@ -182,30 +175,32 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
     state->onLoaded = std::move(onLoaded);
 
     const std::shared_ptr<Common::IResourceSource> source = App::DefaultResourceSource();
+    // The loads under way keep the documents they add to, whichever story is current then.
+    const std::shared_ptr<DragonBonesDocuments> documents = SceneServices::Current().dragonBonesDocuments;
+    const bool retain = static_cast<bool>(ResourceCache::retentionEnabled);
     {
-        std::weak_ptr<Common::IResourceSource>& cached = CacheSource();
-        const std::shared_ptr<Common::IResourceSource> previous = cached.lock();
+        const std::shared_ptr<Common::IResourceSource> previous = documents->source.lock();
         if (!previous || previous != source) {
-            cached = source;
-            AtlasCache().Clear();
-            ArmatureCache().Clear();
+            documents->source = source;
+            documents->atlases.Clear();
+            documents->armatures.Clear();
         }
     }
 
-    auto withArmature = [state, source](const JsonDocument& document) {
+    auto withArmature = [state, source, documents, retain](const JsonDocument& document) {
         state->result = std::make_shared<DragonBonesData>();
         state->result->armature = document;
         state->count = static_cast<int>(state->atlases.size());
         const std::vector<std::string> atlases = state->atlases;
         for (const std::string& atlasPath : atlases) {
-            if (std::optional<JsonDocument> hit = AtlasCache().Get(atlasPath)) {
+            if (std::optional<JsonDocument> hit = documents->atlases.Get(atlasPath)) {
                 state->LoadAtlas(state, atlasPath, *hit);
                 continue;
             }
-            LoadText(source, atlasPath, [state, atlasPath](std::optional<std::string> text) {
+            LoadText(source, atlasPath, [state, atlasPath, documents, retain](std::optional<std::string> text) {
                 JsonDocument atlas = ParseJson(text, atlasPath);
                 if (atlas && atlas->Contains("imagePath")) {
-                    if (ResourceCache::retentionEnabled) AtlasCache().Add(atlasPath, atlas);
+                    if (retain) documents->atlases.Add(atlasPath, atlas);
                     state->LoadAtlas(state, atlasPath, atlas);
                 } else {
                     state->AtlasComplete();
@@ -214,11 +209,11 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
         }
     };
 
-    if (std::optional<JsonDocument> hit = ArmatureCache().Get(state->path)) {
+    if (std::optional<JsonDocument> hit = documents->armatures.Get(state->path)) {
         withArmature(*hit);
         return;
     }
-    LoadText(source, state->path, [state, withArmature](std::optional<std::string> text) {
+    LoadText(source, state->path, [state, withArmature, documents, retain](std::optional<std::string> text) {
         JsonDocument document = ParseJson(text, state->path);
         if (!document) {
             Callback done = std::move(state->onLoaded);
@@ -226,7 +221,7 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
             if (done) done(nullptr);
             return;
         }
-        if (ResourceCache::retentionEnabled) ArmatureCache().Add(state->path, document);
+        if (retain) documents->armatures.Add(state->path, document);
         withArmature(document);
     });
 }

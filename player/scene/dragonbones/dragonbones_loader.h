@@ -1,8 +1,8 @@
 #pragma once
 // The loading side of DragonBones characters: DragonBonesData (one character's parsed
 // skeleton document with its atlas documents and pictures), its resource loader for the
-// batches' resource cache, and the two process-wide caches of parsed documents (LruCache),
-// which spare re-reading and re-parsing while the resource source stays the same.
+// batches' resource cache, and the story's two caches of parsed documents (LruCache), which
+// spare re-reading and re-parsing while the resource source stays the same.
 //
 // Textures are shared by reference: Release drops the loader's hold on the data, and
 // whatever was built from it (a character's materials, a skin node) keeps what it uses.
@@ -77,12 +77,20 @@ private:
     int limit_;
 };
 
+// The parsed documents one story keeps (SceneServices::dragonBonesDocuments): skeleton and
+// atlas documents by path, both for the resource source they were read from.
+struct DragonBonesDocuments {
+    static constexpr int kArmatureCacheLimit = 8;
+    static constexpr int kAtlasCacheLimit = 32;
+
+    LruCache<JsonDocument> armatures{kArmatureCacheLimit};
+    LruCache<JsonDocument> atlases{kAtlasCacheLimit};
+    std::weak_ptr<Common::IResourceSource> source;
+};
+
 class DragonbonesLoader final : public TypedAssetLoader<DragonBonesData> {
 public:
     using Callback = std::function<void(std::shared_ptr<DragonBonesData>)>;
-
-    static constexpr int kArmatureCacheLimit = 8;
-    static constexpr int kAtlasCacheLimit = 32;
 
     DragonbonesLoader() = default;
 
@@ -102,6 +110,7 @@ public:
     // (without the ".png" the loader adds).
     static std::string ImagePath(std::string_view atlasPath, std::string_view imageName);
 
+    // The current story's caches.
     static LruCache<JsonDocument>& ArmatureCache();
     static LruCache<JsonDocument>& AtlasCache();
 

@@ -18,6 +18,7 @@
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -144,6 +145,7 @@ TEST(DragonbonesLruCacheTest, LimitsOrderAndReplacement) {
     LruCache<int> unlimited(0);
     for (int i = 0; i < 50; ++i) unlimited.Add(std::to_string(i), i);
     EXPECT_EQ(unlimited.Count(), 50);
+    SceneServices::Scope story;
     EXPECT_EQ(DragonbonesLoader::ArmatureCache().Limit(), 8);
     EXPECT_EQ(DragonbonesLoader::AtlasCache().Limit(), 32);
 }

@@ -11,11 +11,11 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
-#include "player/engine/story_context.h"
 #include "player/scene/dragonbones/dragonbones_interaction.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/render_binding.h"
 #include "player/scene/scene2d.h"
+#include "player/scene/scene_services.h"
 #include "player/skeletal/dragonbones/factory.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -52,10 +52,6 @@ private:
 };
 
 // The story's registrations with the runtime: a new story starts with none.
-struct FactoryPart {
-    DB::Factory factory;
-};
-
 }  // namespace
 
 // However often a character is built, its lines are logged once for the type that builds it.
@@ -79,7 +75,7 @@ void DragonbonesNode::WarnUnsupported(const std::string& path, const DB::Armatur
 
 DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {}
 
-DB::Factory& DragonbonesNode::RuntimeFactory() { return StoryContext::Current().Part<FactoryPart>().factory; }
+DB::Factory& DragonbonesNode::RuntimeFactory() { return SceneServices::Current().dragonBonesFactory; }
 
 void DragonbonesNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }

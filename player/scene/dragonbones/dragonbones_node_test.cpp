@@ -20,6 +20,7 @@
 #include "player/scene/dragonbones/testing/dragonbones_test_support.h"
 #include "player/scene/object_node.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_services.h"
 #include "player/skeletal/dragonbones/factory.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -120,14 +121,14 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
 // The runtime's registrations belong to the story: a new story starts without those of the
 // one before, which finds them again when it is current once more.
 TEST(DragonbonesRuntimeFactoryTest, EachStoryHasItsOwn) {
-    StoryContext::Scope outerStory;
+    SceneServices::Scope outerStory;
     const std::string name = "kept_by_the_outer_story";
     const JsonDocument atlas = Testing::LoadDocument("face_tex.json");
     ASSERT_TRUE(atlas);
     DragonBones::Factory& outer = DragonbonesNode::RuntimeFactory();
     ASSERT_TRUE(outer.ParseTextureAtlasData(*atlas, name));
     {
-        StoryContext::Scope story;
+        SceneServices::Scope story;
         EXPECT_NE(&DragonbonesNode::RuntimeFactory(), &outer);
         EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(name));
     }

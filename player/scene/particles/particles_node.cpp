@@ -10,6 +10,7 @@
 #include "player/particles/record_json.h"
 #include "player/scene/nodes/texture_loader.h"
 #include "player/scene/object_node.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/scene_transform.h"
 
 namespace Taleweave::Player::Particles {
@@ -167,12 +168,14 @@ void ParticlesNodeInstance::Destroy() {
 
 void ParticlesNode::OnEnable() {
     Scene2D::RegisterNodeType<Description>(this);
-    if (Scene2D::ParticleSupport() == nullptr) Scene2D::SetParticleSupport(this);
+    Scene2D::IParticleSupport*& support = SceneServices::Current().particleSupport;
+    if (support == nullptr) support = this;
 }
 
 void ParticlesNode::OnDisable() {
     Scene2D::UnregisterNodeType<Description>(this);
-    if (Scene2D::ParticleSupport() == this) Scene2D::SetParticleSupport(nullptr);
+    Scene2D::IParticleSupport*& support = SceneServices::Current().particleSupport;
+    if (support == this) support = nullptr;
 }
 
 std::optional<Scene2D::DescriptionList> ParticlesNode::Expand(const Scene2D::DescriptionPtr&,

@@ -24,6 +24,7 @@
 #include "player/scene/object_node.h"
 #include "player/scene/particles/mesh_update_renderer.h"
 #include "player/scene/render_binding.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/scene_transform.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -51,7 +52,7 @@ std::string Emitter(int id, const char* name, const char* frame) {
 
 class ParticlesNodeTest : public Platform::Testing::RenderTest {
 protected:
-    StoryContext::Scope story_;  // what a test wires ends with it
+    SceneServices::Scope story_;  // what a test wires ends with it
     void SetUp() override {
         RenderTest::SetUp();
         root_ = fs::temp_directory_path() / ("tw_particles_" + std::to_string(::getpid()) + "_" +

@@ -14,10 +14,10 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shader.h"
 #include "player/engine/resource_cache.h"
-#include "player/engine/story_context.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/nodes/texture_loader.h"
 #include "player/scene/render_binding.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/spine/skeleton_animation.h"
 #include "player/skeletal/spine/spine_error.h"
 
@@ -110,21 +110,8 @@ struct LoadJob {
 
 // ---- the factory ----
 
-namespace {
-
-// The story's shader of the skeletons' materials.
-struct MaterialShaderPart {
-    std::shared_ptr<Platform::Shader> shader;
-};
-
-}  // namespace
-
 std::shared_ptr<Platform::Shader> SpineNode::Loader::MaterialShader() {
-    return StoryContext::Current().Part<MaterialShaderPart>().shader;
-}
-
-void SpineNode::Loader::SetMaterialShader(std::shared_ptr<Platform::Shader> shader) {
-    StoryContext::Current().Part<MaterialShaderPart>().shader = std::move(shader);
+    return SceneServices::Current().spineMaterialShader;
 }
 
 SpineNode::SpineNode() : _shader(FindNodeShader(kImageShaderName)) {}
@@ -138,7 +125,7 @@ std::optional<Scene2D::DescriptionList> SpineNode::Expand(const Scene2D::Descrip
 
 void SpineNode::Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) {
     preloader.SetRetention<Loader>(kCacheLimit);
-    Loader::SetMaterialShader(_shader);
+    SceneServices::Current().spineMaterialShader = _shader;
     const auto* spine = dynamic_cast<const Description*>(description.get());
     if (spine == nullptr || !spine->path) return;
     preloader.Request<Loader>(*spine->path, {spine->atlasPath.value_or("")});

@@ -88,10 +88,9 @@ class SpineNode::Loader final : public App::TypedAssetLoader<SpineData> {
 public:
     using Callback = std::function<void(std::shared_ptr<SpineData>)>;
 
-    // The shader of the materials made next in the current story context (set by Preload;
-    // none: the image shader).
+    // The shader of the materials made next in the current story (SceneServices::
+    // spineMaterialShader, set by Preload; none: the image shader).
     static std::shared_ptr<Platform::Shader> MaterialShader();
-    static void SetMaterialShader(std::shared_ptr<Platform::Shader> shader);
 
     Loader() = default;
     // `asset` is the data, or none when a file is missing or empty or the data cannot be read.

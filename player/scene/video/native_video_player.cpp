@@ -12,7 +12,7 @@
 #include "platform/video/native_video_player_android.h"
 #include "platform/video/native_video_player_apple.h"
 #include "platform/video/native_video_player_vlc.h"
-#include "player/engine/story_context.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/video/native_video_player_corvane.h"
 #include "player/scene/video/video_cache.h"
 
@@ -20,16 +20,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
 
-// The story's kind of back end, its loaded players and their volume.
-struct VideoPart {
-    bool initialized = false;
-    NativeVideoPlayer::BackendFactory factory;
-    bool isSupported = false;
-    std::vector<NativeVideoPlayer*> instances;
-    float globalVolume = 1.0f;
-};
-
-VideoPart& State() { return StoryContext::Current().Part<VideoPart>(); }
+SceneServices& Story() { return SceneServices::Current(); }
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -44,52 +35,47 @@ NativeVideoPlayer::BackendFactory FactoryOf() {
 
 NativeVideoPlayer::~NativeVideoPlayer() {
     Release();
-    std::erase(State().instances, this);
+    std::erase(Story().videoPlayers, this);
 }
 
 bool NativeVideoPlayer::StaticInit() {
-    VideoPart& s = State();
-    if (s.initialized) return s.isSupported;
-    s.initialized = true;
+    SceneServices& story = Story();
+    if (story.videoBackend || story.videoBackendChosen) return static_cast<bool>(story.videoBackend);
+    story.videoBackendChosen = true;
+    BackendFactory& factory = story.videoBackend;
     if (Platform::NativeVideoPlayer_Apple::IsAvailable()) {
         Platform::ProcessLog().Info("NativeVideoPlayer: using Apple implementation");
-        s.factory = FactoryOf<Platform::NativeVideoPlayer_Apple>();
+        factory = FactoryOf<Platform::NativeVideoPlayer_Apple>();
     } else if (Platform::NativeVideoPlayer_Android::IsAvailable()) {
         Platform::ProcessLog().Info("NativeVideoPlayer: using Android implementation");
-        s.factory = FactoryOf<Platform::NativeVideoPlayer_Android>();
+        factory = FactoryOf<Platform::NativeVideoPlayer_Android>();
     } else if (Platform::NativeVideoPlayer_VLC::IsAvailable()) {
         Platform::ProcessLog().Info("NativeVideoPlayer: using VLC implementation");
-        s.factory = FactoryOf<Platform::NativeVideoPlayer_VLC>();
+        factory = FactoryOf<Platform::NativeVideoPlayer_VLC>();
     }
-    if (!s.factory && NativeVideoPlayer_Corvane::IsAvailable()) {
+    if (!factory && NativeVideoPlayer_Corvane::IsAvailable()) {
         Platform::ProcessLog().Info("NativeVideoPlayer: using Corvane implementation");
-        s.factory = [](Platform::World& world) { return std::make_unique<NativeVideoPlayer_Corvane>(world); };
+        factory = [](Platform::World& world) { return std::make_unique<NativeVideoPlayer_Corvane>(world); };
     }
-    s.isSupported = static_cast<bool>(s.factory);
-    return s.isSupported;
+    return static_cast<bool>(factory);
 }
 
 std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create(Platform::World& world) {
-    return State().factory ? State().factory(world) : nullptr;
-}
-
-void NativeVideoPlayer::UseBackend(BackendFactory factory) {
-    VideoPart& s = State();
-    s.initialized = static_cast<bool>(factory);
-    s.isSupported = static_cast<bool>(factory);
-    s.factory = std::move(factory);
+    const BackendFactory& factory = Story().videoBackend;
+    return factory ? factory(world) : nullptr;
 }
 
 std::string NativeVideoPlayer::GetMd5Hex(const std::vector<std::uint8_t>& data) { return Common::Md5Hex(data); }
 
-float NativeVideoPlayer::GlobalVolume() { return State().globalVolume; }
+float NativeVideoPlayer::GlobalVolume() { return Story().videoVolume; }
 
 void NativeVideoPlayer::SetGlobalVolume(float volume) {
-    State().globalVolume = volume;
+    SceneServices& story = Story();
+    story.videoVolume = volume;
     // A snapshot: a back end may not change the list, but be safe against it.
-    const std::vector<NativeVideoPlayer*> players = State().instances;
+    const std::vector<NativeVideoPlayer*> players = story.videoPlayers;
     for (NativeVideoPlayer* player : players) {
-        if (std::find(State().instances.begin(), State().instances.end(), player) != State().instances.end()) {
+        if (std::find(story.videoPlayers.begin(), story.videoPlayers.end(), player) != story.videoPlayers.end()) {
             player->ApplyVolume();
         }
     }
@@ -147,7 +133,7 @@ bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, C
 bool NativeVideoPlayer::Succeed(Callback onLoaded) {
     ApplyVolume();
     isReady_ = false;
-    State().instances.push_back(this);
+    Story().videoPlayers.push_back(this);
     onLoaded_ = std::move(onLoaded);
     Platform::Object& host = world_.CreateObject("VideoPlayer");
     host.AddComponent<NativeVideoPlayerUpdater>().player = this;
@@ -182,7 +168,7 @@ void NativeVideoPlayer::Pause() {
 
 void NativeVideoPlayer::Release() {
     if (!backend_) return;
-    std::erase(State().instances, this);
+    std::erase(Story().videoPlayers, this);
     if (isPlaying_) backend_->Stop();
     backend_->Release();
     backend_.reset();
@@ -208,7 +194,7 @@ int NativeVideoPlayer::Height() const {
 }
 
 void NativeVideoPlayer::ApplyVolume() {
-    if (backend_) backend_->SetVolume(State().globalVolume);
+    if (backend_) backend_->SetVolume(Story().videoVolume);
 }
 
 void NativeVideoPlayer::InvokeLoaded() {

@@ -61,15 +61,12 @@ public:
     // The volume of every player of the current story context.
     static float GlobalVolume();
     static void SetGlobalVolume(float volume);
-    // Chooses the current story context's kind at its first call; whether one was chosen.
+    // Chooses the current story's kind at its first call, unless the story gives one
+    // (SceneServices::videoBackend); whether there is one.
     static bool StaticInit();
     static std::unique_ptr<IVideoBackend> Create(Platform::World& world);
     // 32 lower-case hexadecimal digits of the data's MD5 digest.
     static std::string GetMd5Hex(const std::vector<std::uint8_t>& data);
-
-    // Chooses `factory` as the current story context's kind (none: StaticInit chooses again).
-    // Only with no player loaded.
-    static void UseBackend(BackendFactory factory);
 
     // For tests and the log: the back end of the current load (none when idle).
     IVideoBackend* Backend() const { return backend_.get(); }

@@ -10,19 +10,14 @@
 #include "platform/net/address_rule.h"
 #include "platform/render/texture.h"
 #include "platform/video/video_player.h"
-#include "player/engine/story_context.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/video/video_cache.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
 
-// The story's fetcher of web addresses.
-struct UrlFetcherPart {
-    NativeVideoPlayer_Corvane::UrlFetcher fetcher;
-};
-
-NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() { return StoryContext::Current().Part<UrlFetcherPart>().fetcher; }
+NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() { return SceneServices::Current().videoUrlFetcher; }
 
 }  // namespace
 
@@ -119,8 +114,6 @@ bool NativeVideoPlayer_Corvane::LoadLocal(const std::string& path, bool loop) {
     Load(*cache, loop);
     return true;
 }
-
-void NativeVideoPlayer_Corvane::SetUrlFetcher(UrlFetcher fetcher) { Fetcher() = std::move(fetcher); }
 
 bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
     // An address against the rule is refused out loud; others this kind cannot play quietly.

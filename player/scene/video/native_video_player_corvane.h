@@ -52,12 +52,10 @@ private:
 class NativeVideoPlayer_Corvane final : public Platform::IVideoBackend {
 public:
     static bool IsAvailable() { return true; }
-    // Fetches a web address and answers exactly once, with the body or none on any failure.
+    // Fetches a web address and answers exactly once, with the body or none on any failure (the
+    // current story's: SceneServices::videoUrlFetcher; none: web addresses are refused).
     using UrlFetcher = std::function<void(const std::string& url,
                                           std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched)>;
-    // The fetcher of every back end of this kind in the current story context (none: URLs are
-    // refused).
-    static void SetUrlFetcher(UrlFetcher fetcher);
     // The part of the last path segment from its last "." on (empty when there is none).
     static std::string Extension(const std::string& location);
 

@@ -18,6 +18,7 @@
 #include "platform/video/testing/video_clips.h"
 #include "platform/video/video_player.h"
 #include "player/engine/story_context.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/video/native_video_player.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -72,7 +73,7 @@ protected:
         EXPECT_TRUE(NearRgb(rgba, 72, 36, 34, BottomColor(frame))) << "frame " << frame;
     }
 
-    StoryContext::Scope story_;  // the chosen kind, the volume and the fetcher are this test's
+    SceneServices::Scope story_;  // the chosen kind, the volume and the fetcher are this test's
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::filesystem::path root_;
     std::unique_ptr<Platform::World> world_;
@@ -187,10 +188,10 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_FALSE(backend.LoadUrl("https://host/v.mp4", false));  // nothing to fetch it with
     std::vector<std::string> fetched;
     std::function<void(std::optional<std::vector<std::uint8_t>>)> answer;
-    NativeVideoPlayer_Corvane::SetUrlFetcher([&](const std::string& url, auto onFetched) {
+    story_.Get().videoUrlFetcher = [&](const std::string& url, auto onFetched) {
         fetched.push_back(url);
         answer = std::move(onFetched);
-    });
+    };
     // The address rule: https anywhere and plain http on this machine are fetched; plain http
     // to another host is refused, with an error line naming the address and the rule.
     const struct {
@@ -232,7 +233,7 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_TRUE(backend.IsPrepared());
     EXPECT_FALSE(backend.GetTexture());
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "NativeVideoPlayer_Corvane unable to download video"), 1u);
-    NativeVideoPlayer_Corvane::SetUrlFetcher(nullptr);
+    story_.Get().videoUrlFetcher = nullptr;
     backend.Release();
     backend.Release();
     backend.Play();  // nothing loaded: nothing happens

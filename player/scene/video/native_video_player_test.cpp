@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
 #include "player/engine/story_context.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -60,7 +61,7 @@ protected:
         options.logSink = log_;
         options.paths = Platform::AppPaths::UnderRoot(root_);
         world_ = std::make_unique<Platform::World>(std::move(options));
-        NativeVideoPlayer::UseBackend([s = shared_](Platform::World&) { return std::make_unique<FakeBackend>(s); });
+        story_.Get().videoBackend = [s = shared_](Platform::World&) { return std::make_unique<FakeBackend>(s); };
         std::ofstream(root_ / "clip.mp4") << "video";
         clip_ = (root_ / "clip.mp4").string();
     }
@@ -74,7 +75,7 @@ protected:
         return std::find(shared_->calls.begin(), shared_->calls.end(), call) != shared_->calls.end();
     }
 
-    StoryContext::Scope story_;  // the chosen kind and the volume are this test's
+    SceneServices::Scope story_;  // the chosen kind and the volume are this test's
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::filesystem::path root_;
     std::unique_ptr<Platform::World> world_;
@@ -191,7 +192,7 @@ TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
 TEST(NativeVideoPlayerKinds, TheEnginePlayerIsChosenHereAndMd5NamesCacheFiles) {
     auto log = std::make_shared<Platform::CaptureSink>();
     Platform::World world(log);
-    StoryContext::Scope story;  // no kind chosen yet
+    SceneServices::Scope story;  // no kind chosen yet
     EXPECT_TRUE(NativeVideoPlayer::StaticInit());
     EXPECT_EQ(log->Count("NativeVideoPlayer: using Corvane implementation"), 1u);
     EXPECT_STREQ(NativeVideoPlayer::Create(world)->KindName(), "NativeVideoPlayer_Corvane");

@@ -11,6 +11,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 #include "player/scene/render_binding.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/video/native_video_player.h"
 #include "player/scene/video/quad_mesh_builder.h"
 #include "player/scene/video/video_shaders.h"
@@ -81,12 +82,14 @@ VideoNode::VideoNode() : _shader(VideoShader()) {}
 
 void VideoNode::OnEnable() {
     Scene2D::RegisterNodeType<Description>(this);
-    if (Scene2D::VideoSupport() == nullptr) Scene2D::SetVideoSupport(this);
+    Scene2D::IVideoSupport*& support = SceneServices::Current().videoSupport;
+    if (support == nullptr) support = this;
 }
 
 void VideoNode::OnDisable() {
     Scene2D::UnregisterNodeType<Description>(this);
-    if (Scene2D::VideoSupport() == this) Scene2D::SetVideoSupport(nullptr);
+    Scene2D::IVideoSupport*& support = SceneServices::Current().videoSupport;
+    if (support == this) support = nullptr;
 }
 
 std::optional<Scene2D::DescriptionList> VideoNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {

@@ -8,7 +8,7 @@
 #include "player/engine/modules/content/content.h"
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 #include "player/engine/modules/richtext/utf16.h"
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 
@@ -18,10 +18,7 @@ using Platform::UI::Text;
 namespace {
 
 // One value for every text box of the running story: taken once, from the first shown speaker.
-struct SpeakerMinWidthPart {
-    float width = 0.0f;
-};
-float& SpeakerMinWidthSlot() { return StoryContext::Current().Part<SpeakerMinWidthPart>().width; }
+float& SpeakerMinWidthSlot() { return InterfaceServices::Current().speakerMinWidth; }
 
 bool ActiveSelf(const Platform::Component* c) { return c != nullptr && c->GetObject().ActiveSelf(); }
 

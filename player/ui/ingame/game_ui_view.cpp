@@ -2,7 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 
@@ -11,11 +11,7 @@ using Platform::UI::RectTransform;
 
 namespace {
 
-struct GameUIViewInstance {
-    Platform::Handle<GameUIView> instance;
-};
-// The running story's.
-Platform::Handle<GameUIView>& InstanceSlot() { return StoryContext::Current().Part<GameUIViewInstance>().instance; }
+Platform::Handle<GameUIView>& InstanceSlot() { return InterfaceServices::Current().gameView; }
 
 }  // namespace
 

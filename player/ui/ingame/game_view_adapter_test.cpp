@@ -14,6 +14,7 @@
 #include "player/ui/i18n_string.h"
 #include "player/ui/ingame/game_ui_builder.h"
 #include "player/ui/ingame/testing_fakes.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -43,7 +44,7 @@ protected:
     }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story_;
+    InterfaceServices::Scope story_;
     std::unique_ptr<Platform::World> world_;
     GameUIView* view_ = nullptr;
     std::shared_ptr<GameViewAdapter> adapter_;

@@ -14,6 +14,7 @@
 #include "player/ui/i18n_string.h"
 #include "player/ui/ingame/game_ui_builder.h"
 #include "player/ui/ingame/testing_fakes.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 namespace {
@@ -42,7 +43,7 @@ protected:
     Text& TextAt(std::string_view path) { return *Find(path).GetComponent<Text>(); }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story_;
+    InterfaceServices::Scope story_;
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world_;
     GameUIView* view_ = nullptr;

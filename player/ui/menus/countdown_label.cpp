@@ -2,21 +2,14 @@
 
 #include <limits>
 
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_text.h"
 
 namespace Taleweave::Player::UI {
 namespace {
-struct MenuClockPart {
-    std::shared_ptr<const Platform::Clock> clock = std::make_shared<Platform::SystemClock>();
-};
-// The running story's.
-std::shared_ptr<const Platform::Clock>& ClockSlot() { return StoryContext::Current().Part<MenuClockPart>().clock; }
+std::shared_ptr<const Platform::Clock>& ClockSlot() { return InterfaceServices::Current().menuClock; }
 }  // namespace
 
-void MenuClock::Set(std::shared_ptr<const Platform::Clock> clock) {
-    ClockSlot() = clock ? std::move(clock) : std::make_shared<Platform::SystemClock>();
-}
 const Platform::Clock& MenuClock::Get() { return *ClockSlot(); }
 int32_t MenuClock::UnixNow() { return SaturateToInt32(NowSeconds()); }
 

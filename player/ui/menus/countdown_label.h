@@ -15,9 +15,9 @@
 
 namespace Taleweave::Player::UI {
 
-// The wall clock of the running story's menu layer (the system clock until replaced).
+// The wall clock of the running story's menu layer (InterfaceServices::menuClock: the system
+// clock unless the story gives another).
 struct MenuClock {
-    static void Set(std::shared_ptr<const Platform::Clock> clock);
     static const Platform::Clock& Get();
     // Whole seconds since 1970-01-01 UTC.
     static int64_t NowSeconds() { return Get().UtcNowSeconds(); }

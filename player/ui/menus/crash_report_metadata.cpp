@@ -3,18 +3,13 @@
 #include <mutex>
 
 #include "platform/core/log.h"
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 namespace {
-struct CrashNotes {
-    std::shared_ptr<ICrashReporter> reporter = std::make_shared<MemoryCrashReporter>();
-};
-// The running story's.
-std::shared_ptr<ICrashReporter>& Slot() { return StoryContext::Current().Part<CrashNotes>().reporter; }
+std::shared_ptr<ICrashReporter>& Slot() { return InterfaceServices::Current().crashReporter; }
 }  // namespace
 
-void CrashReportMetadata::SetReporter(std::shared_ptr<ICrashReporter> reporter) { Slot() = std::move(reporter); }
 std::shared_ptr<ICrashReporter> CrashReportMetadata::Reporter() { return Slot(); }
 
 std::string CrashReportMetadata::CutToUnits(std::string_view utf8, size_t maxUnits) {

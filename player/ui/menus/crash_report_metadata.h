@@ -31,9 +31,8 @@ class CrashReportMetadata {
 public:
     static constexpr size_t kMaxUnits = 1024;
 
-    // The reporter the running story writes to (none: values are dropped; a fresh story context
-    // starts with one in memory).
-    static void SetReporter(std::shared_ptr<ICrashReporter> reporter);
+    // The reporter the running story writes to (InterfaceServices::crashReporter; none: values
+    // are dropped; a fresh story starts with one in memory).
     static std::shared_ptr<ICrashReporter> Reporter();
 
     static void SetUserID(std::optional<std::string_view> value) { SetMetadata("userID", value); }

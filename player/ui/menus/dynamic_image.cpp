@@ -1,23 +1,13 @@
 #include "player/ui/menus/dynamic_image.h"
 
 #include "assets/texture_loader.h"
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 
 namespace {
-struct PackagedResources {
-    std::shared_ptr<Common::IResourceSource> source;
-};
-// The running story's.
-std::shared_ptr<Common::IResourceSource>& Packaged() {
-    return StoryContext::Current().Part<PackagedResources>().source;
-}
+std::shared_ptr<Common::IResourceSource>& Packaged() { return InterfaceServices::Current().packagedResources; }
 }  // namespace
-
-void DynamicImage::SetPackagedResources(std::shared_ptr<Common::IResourceSource> source) {
-    Packaged() = std::move(source);
-}
 
 void DynamicImage::OnEnable() {
     if (texture_) return;

@@ -2,7 +2,8 @@
 // DynamicImage: shows a picture named by a path among the app's packaged resources on the
 // image of its object, decoded by the texture loader (every picture format it reads). The
 // picture is loaded each time the component is enabled and freed each time it is disabled; a
-// picture that cannot be read or decoded shows black.
+// picture that cannot be read or decoded shows black. The packaged resources are the running
+// story's (InterfaceServices::packagedResources, answering at once); with none nothing loads.
 
 #include <memory>
 #include <string>
@@ -19,9 +20,6 @@ public:
     std::string _path;
     bool _keepAspect = false;
 
-    // The app's packaged resources for the running story (answering at once); none: nothing
-    // loads.
-    static void SetPackagedResources(std::shared_ptr<Common::IResourceSource> source);
     const std::shared_ptr<Platform::Texture2D>& Texture() const { return texture_; }
 
 protected:

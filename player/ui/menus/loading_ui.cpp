@@ -1,6 +1,6 @@
 #include "player/ui/menus/loading_ui.h"
 
-#include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_text.h"
 
 #ifndef TW_APP_VERSION
@@ -10,14 +10,7 @@
 namespace Taleweave::Player::UI {
 
 namespace {
-struct LoadingState {
-    Platform::Handle<LoadingUI> instance;
-    bool visible = false;
-    bool hudVisible = false;
-    std::string version = TW_APP_VERSION;
-};
-// The running story's.
-LoadingState& State() { return StoryContext::Current().Part<LoadingState>(); }
+InterfaceServices::Loading& State() { return InterfaceServices::Current().loading; }
 }  // namespace
 
 void LoadingScreenUI::RemapReferences(const Platform::ReferenceMap& map) {
@@ -70,11 +63,11 @@ void LoadingUI::Awake() {
 void LoadingUI::Start() {
     started_ = true;
     if (State().instance.Get() != this) return;
-    SetVersion(State().version);
+    SetVersion(State().appVersion.value_or(TW_APP_VERSION));
     SetVisible(true);
 }
 
-void LoadingUI::SetAppVersion(std::string version) { State().version = std::move(version); }
+void LoadingUI::SetAppVersion(std::string version) { State().appVersion = std::move(version); }
 LoadingUI* LoadingUI::Instance() { return State().instance.Get(); }
 bool LoadingUI::Visible() { return State().visible; }
 bool LoadingUI::HUDVisible() { return State().hudVisible; }

@@ -1,7 +1,7 @@
 #pragma once
 // The loading layer: LoadingScreenUI (amount downloaded, progress bar, app version), the busy
 // HUD shown over the other screens while a request runs and the loading screen is not up, and
-// the loading modals. LoadingUI keeps one instance per running story (Player::StoryContext)
+// the loading modals. LoadingUI keeps one instance per running story (InterfaceServices)
 // and offers static operations on it, so its callers need no reference; before an instance has
 // started they only record the flags.
 

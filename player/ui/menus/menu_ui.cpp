@@ -3,8 +3,8 @@
 #include "platform/core/world.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
-#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/screen_support.h"
 
@@ -15,11 +15,7 @@ using Platform::Object;
 namespace {
 constexpr const char* kButtonNames[] = {"Restart",     "Seasons",  "Shop",    "Profile",   "Settings", "Minigame",
                                         "MoreStories", "Facebook", "Twitter", "Instagram", "VKGroup"};
-struct MenuUIInstance {
-    Platform::Handle<MenuUI> instance;
-};
-// The running story's.
-Platform::Handle<MenuUI>& InstanceSlot() { return StoryContext::Current().Part<MenuUIInstance>().instance; }
+Platform::Handle<MenuUI>& InstanceSlot() { return InterfaceServices::Current().menu; }
 }  // namespace
 
 std::string MainMenuUI::ButtonName(ButtonID id) { return ControlName("Btn", kButtonNames, 11, static_cast<int>(id)); }

@@ -16,6 +16,7 @@
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/menu_controller.h"
@@ -98,7 +99,7 @@ protected:
         });
         LoadingUI::SetAppVersion("1.4.2");
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        MenuClock::Set(clock_);
+        story_.Get().menuClock = clock_;
     }
     void TearDown() override {
         Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
@@ -110,7 +111,7 @@ protected:
     }
 
     // Each test runs in a story context of its own: its texts, clock and loading layer.
-    StoryContext::Scope story_;
+    InterfaceServices::Scope story_;
     std::shared_ptr<Platform::ManualClock> clock_;
 };
 
@@ -198,7 +199,7 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
         source->files["pictures/red.png"] = bytes;
         source->files["pictures/short.png"] = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 12);
     }
-    DynamicImage::SetPackagedResources(source);
+    story_.Get().packagedResources = source;
     Platform::World world(logSink_);
     Platform::UI::UiTestDriver driver(world, 64, 64);
     auto& canvas = Platform::UI::Build::MakeCanvas(world, "Canvas", {64, 64});
@@ -240,7 +241,6 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
     ASSERT_TRUE(image.Texture());
     EXPECT_EQ(image.Texture()->Width(), 3);
     EXPECT_EQ(image.Texture()->Height(), 2);
-    DynamicImage::SetPackagedResources(nullptr);
 }
 
 TEST_F(MenusE2ETest, RoundedCornersCutTheCornersOfAnImage) {

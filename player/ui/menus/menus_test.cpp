@@ -5,6 +5,7 @@
 #include "platform/render/shader.h"
 #include "platform/ui/ui_builder.h"
 #include "player/engine/story_context.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_text.h"
 #include "player/ui/menus/rounded_corners.h"
 #include "player/ui/menus/testing/menu_fixture.h"
@@ -40,9 +41,9 @@ TEST(MenuText, CountdownsAndCompositeFormats) {
 }
 
 TEST(CrashReportMetadata, NullEmptyCutAndFailingReporter) {
-    StoryContext::Scope story;  // the reporter set here is this test's
+    InterfaceServices::Scope story;  // the reporter set here is this test's
     auto reporter = std::make_shared<MemoryCrashReporter>();
-    CrashReportMetadata::SetReporter(reporter);
+    story.Get().crashReporter = reporter;
     CrashReportMetadata::SetUserID(std::nullopt);
     EXPECT_EQ(reporter->values.at("userID"), "");
     CrashReportMetadata::SetUI("mm");
@@ -58,9 +59,10 @@ TEST(CrashReportMetadata, NullEmptyCutAndFailingReporter) {
     struct Throwing : ICrashReporter {
         void SetUserMetadata(const std::string&, const std::string&) override { throw std::runtime_error("down"); }
     };
-    CrashReportMetadata::SetReporter(std::make_shared<Throwing>());
+    story.Get().crashReporter = std::make_shared<Throwing>();
     EXPECT_NO_THROW(CrashReportMetadata::SetSuspend("pe"));
-    CrashReportMetadata::SetReporter(std::make_shared<MemoryCrashReporter>());
+    story.Get().crashReporter = nullptr;  // none: dropped
+    EXPECT_NO_THROW(CrashReportMetadata::SetSuspend("pe"));
 }
 
 class ScreensTest : public MenuFixture {};
@@ -275,7 +277,7 @@ TEST_F(ScreensTest, SettingsSlidersAndToggleBindToTheCallerOnly) {
 
 TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
     auto clipboard = std::make_shared<Testing::FakeClipboard>();
-    UserSettingsUI::SetClipboard(clipboard);
+    story_.Get().clipboard = clipboard;
     UserSettingsUI& user = *menu_->_userSettings;
     menu_->ShowUserSettings();
     user.SetUserID(std::nullopt);
@@ -310,7 +312,7 @@ TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
     clipboard->refuse = true;
     user.OnProfile();
     EXPECT_FALSE(user._popup->ActiveSelf());
-    UserSettingsUI::SetClipboard(nullptr);
+    story_.Get().clipboard = nullptr;
     user.OnProfile();
     EXPECT_FALSE(user._popup->ActiveSelf());
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "The user id could not be copied"), 2u);

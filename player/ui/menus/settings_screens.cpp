@@ -2,8 +2,8 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/slider.h"
-#include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_text.h"
 #include "player/ui/menus/menu_ui.h"
 #include "player/ui/menus/screen_support.h"
@@ -13,11 +13,7 @@ namespace Taleweave::Player::UI {
 using Platform::Object;
 
 namespace {
-struct SettingsClipboard {
-    std::shared_ptr<IClipboard> clipboard;
-};
-// The running story's.
-std::shared_ptr<IClipboard>& ClipboardSlot() { return StoryContext::Current().Part<SettingsClipboard>().clipboard; }
+std::shared_ptr<IClipboard>& ClipboardSlot() { return InterfaceServices::Current().clipboard; }
 
 // The title and each row's "Label" follow the language.
 void LocalizeLabels(const Platform::Handle<Platform::UI::Text>& title, Object* content) {
@@ -72,8 +68,6 @@ void GameSettingsUI::OnAnimationToggle(bool value) {
     const auto run = onTextAnimation_;
     run(value);
 }
-
-void UserSettingsUI::SetClipboard(std::shared_ptr<IClipboard> clipboard) { ClipboardSlot() = std::move(clipboard); }
 
 void UserSettingsUI::RemapReferences(const Platform::ReferenceMap& map) {
     map.Remap(_title);

@@ -49,9 +49,6 @@ public:
     // The id's text in the language table ("UserID: {0}"), the id in its "{0}".
     static constexpr const char* kUserIdKey = "SETTINGS_USER_ID";
 
-    // The running story's clipboard the id is copied to (none: nothing is copied).
-    static void SetClipboard(std::shared_ptr<IClipboard> clipboard);
-
     void SetVisible(bool visible) { GetObject().SetActive(visible); }
     void SetUserID(const std::optional<std::string>& id);
     void SetButton(ButtonID id, Action onCallback);

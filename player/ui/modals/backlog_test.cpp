@@ -11,6 +11,7 @@
 #include "platform/ui/ui_builder.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/modals/modal_builders.h"
 
 namespace Taleweave::Player::UI {
@@ -163,7 +164,7 @@ protected:
     }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story_;
+    InterfaceServices::Scope story_;
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     Platform::World world_{sink_};
     Platform::UI::Canvas* canvas_ = nullptr;

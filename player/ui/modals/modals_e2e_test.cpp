@@ -25,6 +25,7 @@
 #include "player/engine/story_context.h"
 #include "player/engine/testing/chapter_builders.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/modals/modal_builders.h"
 
 namespace Taleweave::Player::UI {
@@ -183,7 +184,7 @@ protected:
     }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope context_;
+    InterfaceServices::Scope context_;
     Backlog story_;
     std::shared_ptr<GameScreen> screen_ = std::make_shared<GameScreen>();
     std::unique_ptr<Platform::World> world_;

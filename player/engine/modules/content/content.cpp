@@ -13,17 +13,9 @@ namespace {
 
 using namespace Commands::UI;
 
-// The story's view and listener.
-struct ContentWiring {
-    std::shared_ptr<Content::IView> view;
-    std::shared_ptr<Content::IStoryListener> listener;
-};
+std::shared_ptr<Content::IView>& ViewSlot() { return StoryContext::Current().contentView; }
 
-std::shared_ptr<Content::IView>& ViewSlot() { return StoryContext::Current().Part<ContentWiring>().view; }
-
-std::shared_ptr<Content::IStoryListener>& ListenerSlot() {
-    return StoryContext::Current().Part<ContentWiring>().listener;
-}
+std::shared_ptr<Content::IStoryListener>& ListenerSlot() { return StoryContext::Current().contentListener; }
 
 bool NonEmpty(const OptionalId& id) { return id.has_value() && !id->empty(); }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "player/engine/engine.h"
@@ -76,35 +78,27 @@ private:
     std::shared_ptr<ExtraCommand*> self_;
 };
 
-namespace Detail {
-template <class T>
-struct ExtraCommandPart {
-    std::unique_ptr<ExtraCommand<T>> module;
-};
-template <class T>
-std::unique_ptr<ExtraCommand<T>>& ExtraCommandSlot() {
-    return StoryContext::Current().Part<ExtraCommandPart<T>>().module;
-}
-}  // namespace Detail
-
 // Installs the extra-command module of T with these callbacks, replacing the previous one.
 template <class T>
 void RegisterExtraCommand(typename ExtraCommand<T>::Callback onLoad, typename ExtraCommand<T>::Callback onExecute) {
-    auto& slot = Detail::ExtraCommandSlot<T>();
+    std::unique_ptr<Engine::IModule>& slot = StoryContext::Current().extraCommands[std::type_index(typeid(T))];
     if (slot) {
         Engine::UnregisterModule(*slot);
         // Destroying it also takes it out of a disabled engine's list, which ignores
         // unregistration.
         slot.reset();
     }
-    slot = std::make_unique<ExtraCommand<T>>(std::move(onLoad), std::move(onExecute));
-    Engine::RegisterModule<ExtraCommand<T>>(*slot, false, 0);
+    auto module = std::make_unique<ExtraCommand<T>>(std::move(onLoad), std::move(onExecute));
+    Engine::RegisterModule<ExtraCommand<T>>(*module, false, 0);
+    slot = std::move(module);
 }
 
 // The installed module of T, or null.
 template <class T>
 ExtraCommand<T>* FindExtraCommand() {
-    return Detail::ExtraCommandSlot<T>().get();
+    const auto& modules = StoryContext::Current().extraCommands;
+    const auto found = modules.find(std::type_index(typeid(T)));
+    return found == modules.end() ? nullptr : static_cast<ExtraCommand<T>*>(found->second.get());
 }
 
 }  // namespace Taleweave::Player

@@ -25,6 +25,10 @@ class StoryWorld : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
+    // A fixture of a higher layer gives the story record of its own layer.
+    explicit StoryWorld(std::shared_ptr<StoryContext> story = std::make_shared<StoryContext>())
+        : story_(std::move(story)) {}
+
     void SetUp() override;
     void TearDown() override;
 

@@ -27,6 +27,7 @@
 #include "player/scene/nodes/scene_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
 
@@ -88,7 +89,7 @@ protected:
     void EndFrame();
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story_;
+    SceneServices::Scope story_;
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::unique_ptr<Platform::World> world_;
     std::unique_ptr<Platform::RenderDevice> device_;

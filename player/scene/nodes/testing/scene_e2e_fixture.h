@@ -14,6 +14,7 @@
 #include "player/engine/modules/testing/story_world.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
+#include "player/scene/scene_services.h"
 
 namespace Taleweave::Platform {
 class Object;
@@ -33,6 +34,8 @@ class StoredSceneTest : public Player::Testing::StoryWorld {
 protected:
     static constexpr int kScreenWidth = 180;
     static constexpr int kScreenHeight = 320;
+
+    StoredSceneTest() : StoryWorld(std::make_shared<SceneServices>()) {}
 
     void SetUp() override;
     void TearDown() override;

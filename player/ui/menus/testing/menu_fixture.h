@@ -13,6 +13,7 @@
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/testing/menu_fakes.h"
@@ -33,9 +34,9 @@ protected:
                                                                {"SETTINGS_USER_ID", "UserID: {0}"},
                                                                {"NETWORK_DEFAULT_ERROR", "Network error"}});
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        MenuClock::Set(clock_);
+        story_.Get().menuClock = clock_;
         reporter_ = std::make_shared<MemoryCrashReporter>();
-        CrashReportMetadata::SetReporter(reporter_);
+        story_.Get().crashReporter = reporter_;
         menu_ = &Build::BuildMenu(world_);
         menu_->_modal = modal_;
         driver_.Step();
@@ -53,7 +54,7 @@ protected:
     }
 
     // First, so that each test runs in a story context of its own that outlives the world.
-    StoryContext::Scope story_;
+    InterfaceServices::Scope story_;
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     Platform::World world_{log_};
     Platform::UI::UiTestDriver driver_{world_, 360, 640};
