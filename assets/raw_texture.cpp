@@ -12,7 +12,8 @@ namespace Taleweave::App {
 namespace {
 
 // The last freed mid-size buffer, kept for the next picture of the same size (pictures come in
-// batches of one size), as the heap would keep it; never more than one.
+// batches of one size), as the heap would keep it; never more than one. One per process, like
+// the heap.
 struct KeptBuffer {
     std::mutex mutex;
     void* buffer = nullptr;

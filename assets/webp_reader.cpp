@@ -32,6 +32,7 @@ struct Library {
     Functions functions;
 };
 
+// One per process: the shared library is loaded once.
 Library& Lib() {
     static Library library;
     return library;

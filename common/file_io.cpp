@@ -39,6 +39,7 @@ public:
     // Smaller files are left to the flush, which starts many of them together.
     static constexpr std::size_t kMinBytes = 64 * 1024;
 
+    // One per process: it stands for the one device queue every writer shares.
     static WritebackStarter& Get() {
         static WritebackStarter starter;
         return starter;

@@ -5,7 +5,8 @@
 namespace Taleweave::Common {
 namespace {
 
-// Fresh masks for every Set; not a secret, only a way to keep plain values out of memory.
+// Fresh masks for every Set; not a secret, only a way to keep plain values out of memory. A
+// state per thread: values are set on any thread, and no lock is needed.
 std::uint64_t NextMask() {
     thread_local std::uint64_t state = [] {
         std::random_device device;

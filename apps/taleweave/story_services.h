@@ -35,6 +35,7 @@
 //     routineHost                     the app's task runner's component
 //   Player::SceneServices (player/scene/scene_services.h)
 //     scene, canvasWidth/Height       the shared scene and its size
+//     rids                            the scene's id-number table
 //     particleSupport, videoSupport   the particle and video nodes' supports
 //     engineLink                      the scene's link to the engine
 //     videoBackend, videoPlayers,     the video players' back end, the loaded players and

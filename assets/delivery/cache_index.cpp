@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader = "taleweave cache index 1\n";
 
+// One per process: one index per cache folder, whoever opens it, so that no two write its file.
 std::map<std::string, std::weak_ptr<CacheIndex>>& Open() {
     static std::map<std::string, std::weak_ptr<CacheIndex>> open;
     return open;

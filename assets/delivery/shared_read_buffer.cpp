@@ -12,6 +12,7 @@ namespace Taleweave::App {
 
 namespace {
 
+// One per process: spare buffers are memory, reused by whoever reads next, as the heap's are.
 SharedReadBuffer::Pool& AppWidePool() {
     static SharedReadBuffer::Pool pool;
     return pool;

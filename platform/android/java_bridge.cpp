@@ -9,6 +9,7 @@ struct Slot {
     std::shared_ptr<Environment> environment;
 };
 
+// One per process: the phone's Java environment belongs to the process.
 Slot& TheSlot() {
     static Slot slot;
     return slot;

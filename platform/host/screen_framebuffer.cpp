@@ -3,6 +3,7 @@
 namespace Taleweave::Platform {
 
 namespace {
+// One per process: the framebuffer of the window's GL context, which the host gives.
 unsigned g_screenFramebuffer = 0;
 }  // namespace
 

@@ -12,6 +12,7 @@ namespace Taleweave::Platform {
 
 namespace {
 
+// One per process, as ALSA's error handler is.
 std::mutex g_mutex;
 Logger* g_log = nullptr;
 bool g_said = false;

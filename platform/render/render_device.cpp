@@ -14,6 +14,7 @@ namespace Taleweave::Platform {
 
 namespace {
 
+// One per process, as the GL context current on the main thread is.
 RenderDevice* g_current = nullptr;
 
 constexpr int kStreamQuads = 16384;  // 16-bit indices address 65536 vertices

@@ -15,6 +15,7 @@ struct PropertyNames {
     std::deque<std::string> names;
 };
 
+// One per process: a property's id is the same in every shader and material, as GL's names are.
 PropertyNames& Properties() {
     static PropertyNames table;
     return table;

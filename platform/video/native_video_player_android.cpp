@@ -35,6 +35,7 @@ struct Process {
     BlitDestroy* destroy = nullptr;
 };
 
+// One per process: the native plugin is the process's.
 Process& TheProcess() {
     static Process process;
     return process;

@@ -27,7 +27,8 @@ struct NativeVideoPlayer_VLC::Api {
     decltype(&libvlc_video_set_format_callbacks) setFormatCallbacks = nullptr;
     decltype(&libvlc_audio_set_volume) setVolume = nullptr;
 
-    // The library with every function, or none after one warning line.
+    // The library with every function, or none after one warning line; one per process while
+    // a player holds it (the shared library is loaded once).
     static std::shared_ptr<Api> Load() {
         static std::weak_ptr<Api> shared;
         if (auto api = shared.lock()) return api;

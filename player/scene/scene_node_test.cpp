@@ -1,3 +1,4 @@
+#include "player/scene/scene_services.h"
 #include "player/scene/scene_node.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ using Scene2DNodes::TransformNode;
 
 class RidTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { Scene2D::Node::ClearRidTable(); }
-    void TearDown() override { Scene2D::Node::ClearRidTable(); }
+    SceneServices::Scope story_;  // the table is this test's
 };
 
 TEST_F(RidTableTest, NumbersTextsInOrderOfFirstRegistration) {
@@ -57,6 +57,7 @@ public:
 };
 
 TEST(SceneNodeTest, BaseOperationsDoNothing) {
+    SceneServices::Scope story;
     BareNode node("bare");
     Platform::Bounds box;
     box.center = {1, 2, 3};

@@ -1,8 +1,8 @@
 #pragma once
 // SceneServices: what one running story holds in the scene's layer, over the story engine's
-// record (StoryContext): the shared scene and its canvas size, the particle and video supports
-// their components install, the engine link, the video players' back end and volume, and the
-// skeleton nodes' caches. The interface's record (Player::UI::InterfaceServices) extends it. The
+// record (StoryContext): the shared scene, its canvas size and id numbers, the particle and
+// video supports their components install, the engine link, the video players' back end and
+// volume, and the skeleton nodes' caches. The interface's record (Player::UI::InterfaceServices) extends it. The
 // static operations of the scene and its nodes act on the current one, and fail with a
 // std::logic_error where the current story has no record of this layer. Main thread only.
 
@@ -13,6 +13,7 @@
 #include "player/engine/story_context.h"
 #include "player/scene/dragonbones/dragonbones_loader.h"
 #include "player/scene/engine_link.h"
+#include "player/scene/rid_table.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/video/native_video_player.h"
 #include "player/scene/video/native_video_player_corvane.h"
@@ -39,6 +40,8 @@ struct SceneServices : StoryContext {
     // (not owned; none: such requests are dropped).
     Scene2D::IParticleSupport* particleSupport = nullptr;
     Scene2D::IVideoSupport* videoSupport = nullptr;
+    // Scene2D::Node::GetRid: the scene's id-number table.
+    RidTable rids;
     // EngineLink::Current: the scene's link to the engine (none: the story engine's static
     // operations).
     std::shared_ptr<EngineLink> engineLink;

@@ -197,6 +197,7 @@ struct Held {
     bool installed = false;
 };
 
+// One per process: the constants are the program's own, read through static operations.
 Held& TheHeld() {
     static Held held;
     return held;

@@ -32,6 +32,7 @@ void DeviceDrawSink::DrawMesh(const std::shared_ptr<Platform::Mesh>& mesh, const
     }
 }
 
+// No state of its own: it draws on whichever render device is current.
 DeviceDrawSink& DeviceDrawSink::Instance() {
     static DeviceDrawSink sink;
     return sink;
