@@ -250,7 +250,6 @@ TEST(ImageDecoder, JpegAndPngDecodeLikeTheirTools) {
 
 class WebPTest : public ::testing::Test {
 protected:
-    void TearDown() override { WebPReader::SetLibraryName("libwebp.so.7"); }
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     Platform::World world_{log_};
 };
@@ -416,15 +415,15 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
     Testing::WriteSourcePng(dir / "src.png", 8, 4, false);
     ASSERT_TRUE(Testing::Run("cwebp -quiet -lossless '" + dir / "src.png" + "' -o '" + dir / "a.webp" + "'"));
     const Bytes data = Testing::ReadBytes(dir / "a.webp");
-    WebPReader::SetLibraryName("libtw-no-such-webp.so.7");
-    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
-    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
+    WebPReader::Codec missing("libtw-no-such-webp.so.7");
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data, missing)));
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data, missing)));
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "WebP Library not found: "), 2u);
     EXPECT_EQ(log_->Count("libtw-no-such-webp.so.7"), 2u);  // the loader's message names the file
-    WebPReader::SetLibraryName("libz.so.1");
-    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data)));
+    WebPReader::Codec other("libz.so.1");
+    EXPECT_TRUE(Refused(WebPReader::DecodeRgba(data, other)));
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "LoadWebP function not found in WebP library: "), 1u);
-    WebPReader::SetLibraryName("libwebp.so.7");
+    EXPECT_EQ(WebPReader::Codec::Shared().Name(), "libwebp.so.7");
     EXPECT_TRUE(WebPReader::DecodeRgba(data).ok());
     EXPECT_EQ(log_->Count(), 3u);
 }

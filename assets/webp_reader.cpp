@@ -20,52 +20,35 @@ namespace {
 using DecodeRgbaInto = decltype(&WebPDecodeRGBAInto);
 using GetFeatures = decltype(&WebPGetFeaturesInternal);
 
-struct Functions {
-    GetFeatures getFeatures = nullptr;
-    DecodeRgbaInto decode = nullptr;
-};
-
-struct Library {
-    std::mutex mutex;
-    std::string soname = "libwebp.so.7";
-    Platform::SharedLibrary library;
-    Functions functions;
-};
-
-// One per process: the shared library is loaded once.
-Library& Lib() {
-    static Library library;
-    return library;
-}
-
-// The header and decoding functions, looked up on first use; none (logged) while either
-// cannot be found.
-Functions Find() {
-    Library& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    if (lib.functions.decode != nullptr) return lib.functions;
-    std::string error;
-    if (!lib.library.IsOpen() && !lib.library.Open(lib.soname, &error)) {
-        Platform::ProcessLog().Error("WebP Library not found: " + error);
-        return {};
-    }
-    void* features = lib.library.Find("WebPGetFeaturesInternal", &error);
-    void* decode = features != nullptr ? lib.library.Find("WebPDecodeRGBAInto", &error) : nullptr;
-    if (decode == nullptr) {
-        Platform::ProcessLog().Error("LoadWebP function not found in WebP library: " + error);
-        return {};
-    }
-    lib.functions.getFeatures = reinterpret_cast<GetFeatures>(features);
-    lib.functions.decode = reinterpret_cast<DecodeRgbaInto>(decode);
-    return lib.functions;
-}
-
 bool CodeAt(std::span<const std::uint8_t> data, std::uint64_t at, const char* code) {
     if (at + 4 > data.size()) return false;
     return std::memcmp(data.data() + at, code, 4) == 0;
 }
 
 }  // namespace
+
+Codec& Codec::Shared() {
+    static Codec codec("libwebp.so.7");
+    return codec;
+}
+
+Codec::Functions Codec::Find() {
+    std::lock_guard lock(mutex_);
+    if (functions_.decode != nullptr) return functions_;
+    std::string error;
+    if (!library_.IsOpen() && !library_.Open(soname_, &error)) {
+        Platform::ProcessLog().Error("WebP Library not found: " + error);
+        return {};
+    }
+    void* features = library_.Find("WebPGetFeaturesInternal", &error);
+    void* decode = features != nullptr ? library_.Find("WebPDecodeRGBAInto", &error) : nullptr;
+    if (decode == nullptr) {
+        Platform::ProcessLog().Error("LoadWebP function not found in WebP library: " + error);
+        return {};
+    }
+    functions_ = {features, decode};
+    return functions_;
+}
 
 bool IsWebP(std::span<const std::uint8_t> data) {
     return data.size() >= 16 && CodeAt(data, 0, "RIFF") && CodeAt(data, 8, "WEBP");
@@ -120,7 +103,7 @@ void FlipRows(std::span<std::uint8_t> buffer, std::size_t rowBytes, std::size_t 
     }
 }
 
-Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data) {
+Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data, Codec& codec) {
     int width = 0;
     int height = 0;
     if (data.empty() || !GetWebPSize(data, width, height)) return Common::Fail("the WebP file has no image chunk");
@@ -129,11 +112,13 @@ Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data) {
                             " is out of range");
     };
     if (!TextureSizeAllowed(width, height)) return outOfRange();
-    const Functions library = Find();
-    if (library.decode == nullptr) return Common::Fail("the WebP library cannot be loaded");
+    const Codec::Functions found = codec.Find();
+    if (found.decode == nullptr) return Common::Fail("the WebP library cannot be loaded");
+    const auto getFeatures = reinterpret_cast<GetFeatures>(found.getFeatures);
+    const auto decode = reinterpret_cast<DecodeRgbaInto>(found.decode);
     // The library reads the headers first; only a picture it accepts gets its pixel buffer.
     WebPBitstreamFeatures features{};
-    const VP8StatusCode status = library.getFeatures(data.data(), data.size(), &features, WEBP_DECODER_ABI_VERSION);
+    const VP8StatusCode status = getFeatures(data.data(), data.size(), &features, WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) {
         return Common::Fail("the WebP decoder refuses the header (status " + std::to_string(static_cast<int>(status)) +
                             ")");
@@ -150,9 +135,9 @@ Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data) {
     out.data.resize(stride * rows);
     std::uint8_t* const lastRow = out.data.data() + stride * (rows - 1);
     const int bottomUp = -static_cast<int>(stride);
-    if (library.decode(data.data(), data.size(), lastRow, out.data.size(), bottomUp) == nullptr) {
+    if (decode(data.data(), data.size(), lastRow, out.data.size(), bottomUp) == nullptr) {
         // A library that insists on a positive stride: top rows first, then flipped.
-        if (library.decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) ==
+        if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) ==
             nullptr) {
             return Common::Fail("the WebP decoder refuses the data");
         }
@@ -169,20 +154,6 @@ Common::Result<std::shared_ptr<Platform::Texture2D>> ReadWebP(std::span<const st
     const Common::Result<RawTexture> raw = DecodeRgba(data);
     if (!raw) return Common::Fail(raw.error());
     return UploadRawTexture(*raw);
-}
-
-void SetLibraryName(std::string soname) {
-    Library& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    lib.library.Close();
-    lib.functions = {};
-    lib.soname = std::move(soname);
-}
-
-std::string LibraryName() {
-    Library& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    return lib.soname;
 }
 
 }  // namespace Taleweave::App::WebPReader

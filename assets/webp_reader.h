@@ -6,13 +6,42 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "assets/raw_texture.h"
 #include "common/result.h"
+#include "platform/core/shared_library.h"
 
 namespace Taleweave::App::WebPReader {
+
+// The codec library under one file name, opened when the first picture needs it; a failed
+// open or a missing function is logged at each use and tried again at the next.
+class Codec {
+public:
+    explicit Codec(std::string soname) : soname_(std::move(soname)) {}
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+    // The process's: "libwebp.so.7" (one per process: the shared library is loaded once).
+    static Codec& Shared();
+    const std::string& Name() const { return soname_; }
+
+    // The header and decoding functions (as the library's own pointer types, cast back where
+    // they are called); both null while either cannot be had.
+    struct Functions {
+        void* getFeatures = nullptr;
+        void* decode = nullptr;
+    };
+    Functions Find();
+
+private:
+    std::mutex mutex_;
+    std::string soname_;
+    Platform::SharedLibrary library_;
+    Functions functions_;
+};
 
 // At least 16 bytes, "RIFF" at 0 and "WEBP" at 8.
 bool IsWebP(std::span<const std::uint8_t> data);
@@ -25,12 +54,8 @@ void FlipRows(std::span<std::uint8_t> buffer, std::size_t rowBytes, std::size_t 
 // Decodes into RGBA rows from the bottom (as the GPU takes them); fails when the library is
 // missing, or refuses the headers (the pixel buffer is made only for a still picture whose
 // headers it accepts, of the size it reads) or the data.
-Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data);
+Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data, Codec& codec = Codec::Shared());
 // A texture of the file, or why there is none.
 Common::Result<std::shared_ptr<Platform::Texture2D>> ReadWebP(std::span<const std::uint8_t> data);
-
-// The shared library to load ("libwebp.so.7" unless set); setting it forgets a loaded one.
-void SetLibraryName(std::string soname);
-std::string LibraryName();
 
 }  // namespace Taleweave::App::WebPReader

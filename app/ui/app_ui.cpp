@@ -75,8 +75,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
     if (options.font) Platform::Context::Current().defaultFont = options.font;
-    if (options.appVersion) PUI::LoadingUI::SetAppVersion(*options.appVersion);
     PUI::InterfaceServices& story = PUI::InterfaceServices::Current();
+    if (options.appVersion) story.loading.appVersion = *options.appVersion;
     clipboard_ = options.clipboard;
     story.clipboard = clipboard_;
     packaged_ = options.packaged;

@@ -67,7 +67,6 @@ void LoadingUI::Start() {
     SetVisible(true);
 }
 
-void LoadingUI::SetAppVersion(std::string version) { State().appVersion = std::move(version); }
 LoadingUI* LoadingUI::Instance() { return State().instance.Get(); }
 bool LoadingUI::Visible() { return State().visible; }
 bool LoadingUI::HUDVisible() { return State().hudVisible; }

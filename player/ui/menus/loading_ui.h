@@ -38,9 +38,8 @@ public:
     std::shared_ptr<ILoadingModalHost> _modal;  // bound by the app to the loading modal host
     Platform::Handle<Platform::Object> _loadingHUD;
 
-    // The version shown at start (the build's version name unless set).
-    static void SetAppVersion(std::string version);
-
+    // The version shown at start is the story's (InterfaceServices::loading.appVersion), else
+    // the build's version name.
     static void SetVisible(bool visible);
     static void SetHUDVisible(bool visible);
     static bool Visible();

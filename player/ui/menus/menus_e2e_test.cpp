@@ -97,7 +97,7 @@ protected:
             {"SETTINGS_TEXT_ANIMATION", "Text animation"},
             {"LOADING", "Loading"},
         });
-        LoadingUI::SetAppVersion("1.4.2");
+        story_.Get().loading.appVersion = "1.4.2";
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
         story_.Get().menuClock = clock_;
     }

@@ -496,7 +496,7 @@ TEST_F(ScreensTest, LoadingShowsTheHudOnlyWithoutTheScreen) {
     LoadingUI& loading = Build::BuildLoading(world_);
     auto modal = std::make_shared<Testing::FakeLoadingModalHost>();
     loading._modal = modal;
-    LoadingUI::SetAppVersion("2.3.4");
+    story_.Get().loading.appVersion = "2.3.4";
     driver_.Step(2);
     LoadingScreenUI& screen = *loading._loadingScreen;
     EXPECT_TRUE(screen.GetObject().ActiveSelf());  // up from the start whatever was asked
