@@ -137,8 +137,7 @@ Common::Result<RawTexture> DecodeRgba(std::span<const std::uint8_t> data, Codec&
     const int bottomUp = -static_cast<int>(stride);
     if (decode(data.data(), data.size(), lastRow, out.data.size(), bottomUp) == nullptr) {
         // A library that insists on a positive stride: top rows first, then flipped.
-        if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) ==
-            nullptr) {
+        if (decode(data.data(), data.size(), out.data.data(), out.data.size(), static_cast<int>(stride)) == nullptr) {
             return Common::Fail("the WebP decoder refuses the data");
         }
         FlipRows(out.data, stride, rows);

@@ -1,4 +1,3 @@
-#include "player/scene/scene_services.h"
 #include "player/scene/scene_node.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "player/scene/anchor_node.h"
 #include "player/scene/node_description.h"
 #include "player/scene/scene2d_data.h"
+#include "player/scene/scene_services.h"
 #include "player/scene/sequence_node.h"
 #include "player/scene/transform_node.h"
 #include "player/scene/variants_node.h"
