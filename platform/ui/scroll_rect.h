@@ -26,9 +26,7 @@ public:
     void SetViewport(RectTransform* viewport) { viewport_ = viewport; }
     Scrollbar* VerticalScrollbar() const { return verticalBar_.Get(); }
     void SetVerticalScrollbar(Scrollbar* bar) { verticalBar_ = bar; }
-    bool Horizontal() const { return horizontal_; }
     void SetHorizontal(bool on) { horizontal_ = on; }
-    bool Vertical() const { return vertical_; }
 
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float value);
