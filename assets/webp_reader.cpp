@@ -178,10 +178,4 @@ void SetLibraryName(std::string soname) {
     lib.soname = std::move(soname);
 }
 
-std::string LibraryName() {
-    Library& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    return lib.soname;
-}
-
 }  // namespace Taleweave::App::WebPReader

@@ -31,6 +31,5 @@ Common::Result<std::shared_ptr<Platform::Texture2D>> ReadWebP(std::span<const st
 
 // The shared library to load ("libwebp.so.7" unless set); setting it forgets a loaded one.
 void SetLibraryName(std::string soname);
-std::string LibraryName();
 
 }  // namespace Taleweave::App::WebPReader
