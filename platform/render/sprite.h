@@ -36,7 +36,6 @@ private:
     Sprite() = default;
     std::shared_ptr<Texture> texture_;
     Rect rect_;
-    Vector2 pivot_;
     std::array<Vector3, 4> corners_{};
     std::array<Vector2, 4> uvs_{};
 };
