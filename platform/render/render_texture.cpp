@@ -149,5 +149,4 @@ void RenderTexturePool::EndFrame() {
     std::erase_if(free_, [](const FreeEntry& e) { return e.idleFrames > kIdleFrames || e.texture->IsDestroyed(); });
 }
 
-
 }  // namespace Taleweave::Platform

@@ -71,7 +71,6 @@ public:
     void Write(MessagePackWriter& writer, const void* object, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* object, const FormatterResolver& resolver) const;
 
-
 private:
     std::vector<RecordField> fields_;
 };

@@ -21,7 +21,6 @@ public:
         if (source_) source_->Stop();
     }
 
-
 private:
     std::shared_ptr<Platform::AudioSource> source_;
 };
