@@ -75,7 +75,6 @@ public:
     // An integer or a double as a double; none for other kinds.
     std::optional<double> AsNumber() const;
 
-    const Storage& storage() const { return value_; }
     bool operator==(const JsonValue& other) const { return value_ == other.value_; }
 
 private:

@@ -88,7 +88,6 @@ public:
     PlayController& Controller() { return controller_; }
     const std::shared_ptr<Player::Backlog>& CurrentBacklog() const { return play_.CurrentBacklog(); }
     const std::optional<Data::SaveData>& LastUploadedSave() const { return play_.LastUploadedSave(); }
-    bool ProgressLoaded() const { return play_.ProgressLoaded(); }
     bool GameStarted() const { return play_.GameStarted(); }
 
     LocalUserSettings& Settings() { return start_.Settings(); }

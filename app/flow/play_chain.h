@@ -61,7 +61,6 @@ public:
     LocalSaveStore* SaveStore() { return saveStore_.get(); }
     const std::shared_ptr<Player::Backlog>& CurrentBacklog() const { return backlog_; }
     const std::optional<Data::SaveData>& LastUploadedSave() const { return lastUploadedSave_; }
-    bool ProgressLoaded() const { return progressLoaded_; }
     bool GameStarted() const { return gameStarted_; }
 
 private:

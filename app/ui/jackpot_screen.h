@@ -123,7 +123,6 @@ public:
     void Bind(std::shared_ptr<Jackpot> game) { game_ = std::move(game); }
     const std::shared_ptr<Jackpot>& Game() const { return game_; }
 
-    const JackpotScreenOptions& Options() const { return options_; }
     bool IsShown() const;
     // The object at a path below "JackpotCanvas/Jackpot" ("BtnExit", "Machine/Window/Reel0");
     // empty: that object itself. Null when there is none.

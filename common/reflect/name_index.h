@@ -29,7 +29,6 @@ public:
         }
     }
     bool Contains(std::string_view name) const noexcept { return Find(name) != kNone; }
-    std::size_t Size() const noexcept { return entries_.size(); }
 
 private:
     struct Entry {

@@ -36,18 +36,6 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string_view KindName(TypeKind kind) {
-    switch (kind) {
-        case TypeKind::Enum: return "Enum";
-        case TypeKind::List: return "List";
-        case TypeKind::Map: return "Map";
-        case TypeKind::Struct: return "Struct";
-        case TypeKind::Pointer: return "Pointer";
-        case TypeKind::Optional: return "Optional";
-        default: return NamesOf(kind).shortName;
-    }
-}
-
 TypeInfo::TypeInfo(const Init& init)
     : kind_(init.kind),
       cppType_(init.cppType),

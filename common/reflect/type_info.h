@@ -50,9 +50,6 @@ enum class TypeKind : std::uint8_t {
     Optional,  // std::optional<E>: a nullable value (Element(), Optional())
 };
 
-// The name of a kind, for messages ("Int32", "List", ...).
-std::string_view KindName(TypeKind kind);
-
 // Operations every type has. Pointers passed must point at a live value of the type, except
 // for construct, which builds one in raw storage of Size() bytes aligned to Alignment().
 struct ValueOps {
@@ -222,8 +219,6 @@ public:
 
     std::string_view Name() const noexcept { return name_; }
     std::string_view ShortName() const noexcept { return shortName_; }
-    std::span<const Entry> Entries() const noexcept { return entries_; }
-    const std::type_info& CppType() const noexcept { return *cppType_; }
     std::size_t Size() const noexcept { return size_; }
     bool IsSigned() const noexcept { return isSigned_; }
 

@@ -155,8 +155,4 @@ Component& Object::Attach(std::unique_ptr<Component> component) {
 
 RoutineHandle Object::StartRoutine(Routine routine) { return world_->StartRoutine(*this, nullptr, std::move(routine)); }
 
-void Object::StopRoutine(const RoutineHandle& routine) { world_->StopRoutine(routine); }
-
-void Object::StopAllRoutines() { world_->StopRoutinesOf(*this); }
-
 }  // namespace Taleweave::Platform

@@ -84,9 +84,6 @@ public:
 
     // Runs a routine owned by the object itself (see Component::StartRoutine).
     RoutineHandle StartRoutine(Routine routine);
-    void StopRoutine(const RoutineHandle& routine);
-    // Stops every routine of this object, including those started through its components.
-    void StopAllRoutines();
 
 private:
     friend class World;

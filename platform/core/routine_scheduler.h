@@ -60,7 +60,6 @@ public:
     void RunPass(const FrameNow& now);
     // Forgets ended routines; safe between passes.
     void Sweep();
-    size_t Count() const { return states_.size(); }
 
 private:
     void Step(const std::shared_ptr<RoutineState>& state, const FrameNow& now);

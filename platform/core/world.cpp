@@ -445,11 +445,6 @@ void World::StopRoutinesOf(const Component& component) {
     });
 }
 
-void World::StopRoutinesOf(const Object& object) {
-    const Object* target = &object;
-    routines_->StopWhere([target](const Detail::RoutineState& s) { return !s.object || s.object.Get() == target; });
-}
-
 // ---- services ----
 
 PersistentSettings& World::Settings() {

@@ -75,7 +75,7 @@ public:
     void Tick(float unscaledDelta);
 
     int64_t FrameCount() const { return frameCount_; }  // frames begun so far
-    float DeltaTime() const { return deltaTime_; }      // scaled, at most MaximumDeltaTime
+    float DeltaTime() const { return deltaTime_; }      // scaled, the step at most a third of a second
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     float Time() const { return static_cast<float>(time_); }  // scaled seconds since start
     double TimeAsDouble() const { return time_; }
@@ -85,7 +85,6 @@ public:
     void SetTimeScale(float scale);  // negative or not finite: ignored
     // Upper bound of one frame's scaled step (default 1/3 s), so that a long stall does
     // not make game time leap.
-    float MaximumDeltaTime() const { return maximumDeltaTime_; }
     // Seconds on the monotonic clock since the world was made.
     double RealtimeSinceStartup() const;
 
@@ -170,7 +169,6 @@ private:
     void QueueStart(Component& component);
     RoutineHandle StartRoutine(Object& owner, Component* component, Routine routine);
     void StopRoutinesOf(const Component& component);
-    void StopRoutinesOf(const Object& object);
     void MarkDestroyed(Object& object);
     void FinalizeComponent(Component& component);
     void FinalizeSubtree(Object& object);

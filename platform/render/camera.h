@@ -43,7 +43,6 @@ public:
 
     float Depth() const { return depth_; }
     void SetDepth(float depth) { depth_ = depth; }
-    uint32_t CullingMask() const { return cullingMask_; }
     void SetCullingMask(uint32_t mask) { cullingMask_ = mask; }
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask_ >> layer & 1u) != 0; }
 

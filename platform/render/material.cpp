@@ -50,12 +50,6 @@ void PropertySheet::AssignVectorArray(int id, std::span<const Vector4> values) {
     entries_.push_back({id, ShaderPropertyType::VectorArray, std::vector<Vector4>(values.begin(), values.end())});
 }
 
-bool PropertySheet::Remove(int id) {
-    const auto before = entries_.size();
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
-    return entries_.size() != before;
-}
-
 // ---- Material ----
 
 Material::Identity::Identity() : serial(g_materialSerial++) {}
@@ -87,20 +81,8 @@ void Material::SetColor(int id, Color value) {
     properties_.SetColor(id, value);
     Changed();
 }
-void Material::SetMatrix(int id, const Matrix4x4& value) {
-    properties_.SetMatrix(id, value);
-    Changed();
-}
 void Material::SetTexture(int id, std::shared_ptr<Texture> value) {
     properties_.SetTexture(id, std::move(value));
-    Changed();
-}
-void Material::SetVectorArray(int id, std::vector<Vector4> values) {
-    properties_.SetVectorArray(id, std::move(values));
-    Changed();
-}
-void Material::SetFloatArray(int id, std::vector<float> values) {
-    properties_.SetFloatArray(id, std::move(values));
     Changed();
 }
 
@@ -136,13 +118,6 @@ Color Material::GetColor(int id) const {
     }
     if (const auto* d = Declared(id)) return Color::FromVector(d->value);
     return Color::White();
-}
-
-Matrix4x4 Material::GetMatrix(int id) const {
-    if (const auto* e = properties_.Find(id)) {
-        if (const Matrix4x4* m = std::get_if<Matrix4x4>(&e->value)) return *m;
-    }
-    return {};
 }
 
 std::shared_ptr<Texture> Material::GetTexture(int id) const {

@@ -35,13 +35,9 @@ public:
     void SetFloat(int id, float value) { Set(id, ShaderPropertyType::Float, value); }
     void SetVector(int id, Vector4 value) { Set(id, ShaderPropertyType::Vector, value); }
     void SetColor(int id, Color value) { Set(id, ShaderPropertyType::Color, value.ToVector()); }
-    void SetMatrix(int id, const Matrix4x4& value) { Set(id, ShaderPropertyType::Matrix, value); }
     void SetTexture(int id, std::shared_ptr<Texture> value) { Set(id, ShaderPropertyType::Texture, std::move(value)); }
     void SetVectorArray(int id, std::vector<Vector4> values) {
         Set(id, ShaderPropertyType::VectorArray, std::move(values));
-    }
-    void SetFloatArray(int id, std::vector<float> values) {
-        Set(id, ShaderPropertyType::FloatArray, std::move(values));
     }
     // Copies `values` into the array already under `id`, reusing its storage: setting an array
     // of the same size again allocates nothing.
@@ -51,7 +47,6 @@ public:
     bool Empty() const { return entries_.empty(); }
     void Clear() { entries_.clear(); }
     const std::vector<Entry>& Entries() const { return entries_; }
-    bool Remove(int id);
 
 private:
     void Set(int id, ShaderPropertyType type, Value value);
@@ -81,20 +76,10 @@ public:
     void SetVector(int id, Vector4 value);
     void SetColor(std::string_view name, Color value) { SetColor(ShaderPropertyId(name), value); }
     void SetColor(int id, Color value);
-    void SetMatrix(std::string_view name, const Matrix4x4& value) { SetMatrix(ShaderPropertyId(name), value); }
-    void SetMatrix(int id, const Matrix4x4& value);
     void SetTexture(std::string_view name, std::shared_ptr<Texture> value) {
         SetTexture(ShaderPropertyId(name), std::move(value));
     }
     void SetTexture(int id, std::shared_ptr<Texture> value);
-    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
-        SetVectorArray(ShaderPropertyId(name), std::move(values));
-    }
-    void SetVectorArray(int id, std::vector<Vector4> values);
-    void SetFloatArray(std::string_view name, std::vector<float> values) {
-        SetFloatArray(ShaderPropertyId(name), std::move(values));
-    }
-    void SetFloatArray(int id, std::vector<float> values);
 
     // Values as drawn: the material's own, else the shader's default, else zero (white for a
     // colour, none for a texture).
@@ -106,7 +91,6 @@ public:
     Vector4 GetVector(int id) const;
     Color GetColor(std::string_view name) const { return GetColor(ShaderPropertyId(name)); }
     Color GetColor(int id) const;
-    Matrix4x4 GetMatrix(int id) const;
     std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(ShaderPropertyId(name)); }
     std::shared_ptr<Texture> GetTexture(int id) const;
 
@@ -162,27 +146,16 @@ private:
 
 class MaterialPropertyBlock {
 public:
-    void SetInt(std::string_view name, int value) { sheet_.SetInt(ShaderPropertyId(name), value); }
-    void SetFloat(std::string_view name, float value) { sheet_.SetFloat(ShaderPropertyId(name), value); }
-    void SetVector(std::string_view name, Vector4 value) { sheet_.SetVector(ShaderPropertyId(name), value); }
     void SetColor(std::string_view name, Color value) { sheet_.SetColor(ShaderPropertyId(name), value); }
-    void SetMatrix(std::string_view name, const Matrix4x4& value) { sheet_.SetMatrix(ShaderPropertyId(name), value); }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> value) {
         sheet_.SetTexture(ShaderPropertyId(name), std::move(value));
     }
     void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
         sheet_.SetVectorArray(ShaderPropertyId(name), std::move(values));
     }
-    void SetFloatArray(std::string_view name, std::vector<float> values) {
-        sheet_.SetFloatArray(ShaderPropertyId(name), std::move(values));
-    }
-    void SetInt(int id, int value) { sheet_.SetInt(id, value); }
-    void SetFloat(int id, float value) { sheet_.SetFloat(id, value); }
-    void SetVector(int id, Vector4 value) { sheet_.SetVector(id, value); }
     void SetColor(int id, Color value) { sheet_.SetColor(id, value); }
     void SetTexture(int id, std::shared_ptr<Texture> value) { sheet_.SetTexture(id, std::move(value)); }
     void SetVectorArray(int id, std::vector<Vector4> values) { sheet_.SetVectorArray(id, std::move(values)); }
-    void SetFloatArray(int id, std::vector<float> values) { sheet_.SetFloatArray(id, std::move(values)); }
     void AssignVectorArray(int id, std::span<const Vector4> values) { sheet_.AssignVectorArray(id, values); }
 
     bool Empty() const { return sheet_.Empty(); }

@@ -44,7 +44,6 @@ public:
     bool SetSubMesh(int submesh, SubMesh range);
     void SetSubMeshCount(int count);
 
-    int VertexCount() const { return vertexCount_; }
     int SubMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     SubMesh GetSubMesh(int submesh) const;
     int IndexCount() const { return indexCount_; }
@@ -59,7 +58,6 @@ public:
 
     // Uploads now (needs a render device); with `markNoLongerReadable` the CPU copy is freed.
     bool UploadMeshData(bool markNoLongerReadable);
-    bool IsReadable() const { return readable_; }
     void Clear();
 
     // For the renderer: uploads a changed mesh and binds its vertex array; false without a

@@ -219,7 +219,6 @@ int RenderDevice::ScreenHeight() const { return impl_->screenHeight; }
 
 const std::shared_ptr<Texture2D>& RenderDevice::WhiteTexture() const { return impl_->white; }
 const std::shared_ptr<Texture2D>& RenderDevice::BlackTexture() const { return impl_->black; }
-const std::shared_ptr<Texture2D>& RenderDevice::GreyTexture() const { return impl_->grey; }
 RenderTexturePool& RenderDevice::RenderTextures() { return *impl_->pool; }
 
 const RenderStats& RenderDevice::Stats() const { return impl_->stats; }

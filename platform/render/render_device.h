@@ -80,7 +80,6 @@ public:
     // ---- built-ins ----
     const std::shared_ptr<Texture2D>& WhiteTexture() const;
     const std::shared_ptr<Texture2D>& BlackTexture() const;
-    const std::shared_ptr<Texture2D>& GreyTexture() const;
     RenderTexturePool& RenderTextures();
 
     // ---- drawing ----

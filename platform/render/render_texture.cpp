@@ -149,6 +149,4 @@ void RenderTexturePool::EndFrame() {
     std::erase_if(free_, [](const FreeEntry& e) { return e.idleFrames > kIdleFrames || e.texture->IsDestroyed(); });
 }
 
-void RenderTexturePool::Trim() { free_.clear(); }
-
 }  // namespace Taleweave::Platform

@@ -64,8 +64,6 @@ public:
     size_t FreeCount() const { return free_.size(); }
     // Ages the free textures by a frame and frees those idle too long.
     void EndFrame();
-    // Frees every free texture at once.
-    void Trim();
 
 private:
     friend class RenderDevice;

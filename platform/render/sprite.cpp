@@ -11,7 +11,6 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
     std::shared_ptr<Sprite> sprite(new Sprite());
     sprite->texture_ = std::move(texture);
     sprite->rect_ = rect;
-    sprite->pivot_ = pivot;
     const float w = rect.width / pixelsPerUnit;
     const float h = rect.height / pixelsPerUnit;
     const float x0 = -pivot.x * w;

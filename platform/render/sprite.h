@@ -22,7 +22,6 @@ public:
 
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     Rect TextureRect() const { return rect_; }
-    Vector2 Pivot() const { return pivot_; }
 
     // Corners in local units: lower left, lower right, upper left, upper right.
     const std::array<Vector3, 4>& Corners() const { return corners_; }
@@ -37,7 +36,6 @@ private:
     Sprite() = default;
     std::shared_ptr<Texture> texture_;
     Rect rect_;
-    Vector2 pivot_;
     std::array<Vector3, 4> corners_{};
     std::array<Vector2, 4> uvs_{};
 };

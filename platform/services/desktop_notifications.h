@@ -27,8 +27,6 @@ public:
 // the log.
 std::unique_ptr<NotificationPresenter> MakeDesktopNotificationPresenter(Logger& log);
 bool HasSessionBus();
-// True when the build includes libnotify.
-bool DesktopNotificationsUseLibnotify();
 
 class DesktopNotificationCenter final : public NotificationCenter {
 public:

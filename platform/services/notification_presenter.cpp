@@ -70,12 +70,4 @@ std::unique_ptr<NotificationPresenter> MakeDesktopNotificationPresenter(Logger& 
     return std::make_unique<LogPresenter>(log);
 }
 
-bool DesktopNotificationsUseLibnotify() {
-#ifdef TW_HAVE_LIBNOTIFY
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace Taleweave::Platform

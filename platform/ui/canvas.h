@@ -50,7 +50,6 @@ public:
     Vector2 ReferenceResolution() const { return reference_; }
     void SetReferenceResolution(Vector2 resolution) { Set(reference_, resolution); }
     void SetScreenMatchMode(ScreenMatchMode mode) { Set(matchMode_, mode); }
-    float MatchWidthOrHeight() const { return match_; }
     void SetMatchWidthOrHeight(float match) { Set(match_, match); }
     void SetScreenDpi(float dpi) { Set(dpi_, dpi); }
 

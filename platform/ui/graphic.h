@@ -101,7 +101,6 @@ class RawImage final : public Cloneable<RawImage, Graphic> {
 public:
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     void SetTexture(std::shared_ptr<Texture> texture);
-    Platform::Rect UvRect() const { return uv_; }
     void SetUvRect(Platform::Rect uv);
 
     const std::shared_ptr<Texture>& MainTexture() const override { return texture_; }
@@ -132,19 +131,12 @@ public:
     void SetFontSize(int size);
     unsigned FontStyle() const { return settings_.fontStyle; }
     void SetFontStyle(unsigned style);
-    TextAnchor Alignment() const { return settings_.alignment; }
     void SetAlignment(TextAnchor alignment);
-    bool SupportRichText() const { return settings_.richText; }
     void SetSupportRichText(bool rich);
-    HorizontalWrapMode HorizontalOverflow() const { return settings_.horizontalOverflow; }
     void SetHorizontalOverflow(HorizontalWrapMode mode);
-    VerticalWrapMode VerticalOverflow() const { return settings_.verticalOverflow; }
     void SetVerticalOverflow(VerticalWrapMode mode);
-    float LineSpacing() const { return settings_.lineSpacing; }
-    void SetLineSpacing(float spacing);
     bool ResizeTextForBestFit() const { return settings_.resizeTextForBestFit; }
     void SetResizeTextForBestFit(bool bestFit);
-    int ResizeTextMinSize() const { return settings_.resizeTextMinSize; }
     int ResizeTextMaxSize() const { return settings_.resizeTextMaxSize; }
     void SetResizeTextMinSize(int size);
     void SetResizeTextMaxSize(int size);

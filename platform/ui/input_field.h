@@ -24,7 +24,6 @@ public:
     using Validator = std::function<char16_t(const std::u16string& text, int charIndex, char16_t addedChar)>;
 
     const std::string& GetText() const { return text8_; }
-    const std::u16string& GetText16() const { return text_; }
     void SetText(std::string_view text);
     void SetCharacterLimit(int limit);
     void SetOnValidateInput(Validator validator) { validate_ = std::move(validator); }
@@ -32,7 +31,6 @@ public:
     UiEvent<const std::string&>& OnEndEdit() { return onEndEdit_; }
 
     void SetTextComponent(Text* text);
-    Graphic* Placeholder() const { return placeholder_.Get(); }
     void SetPlaceholder(Graphic* placeholder);
 
     bool IsFocused() const { return focused_; }

@@ -52,9 +52,7 @@ Sizes GetSizes(std::span<const Element> elements, int axis) {
     return {values[0], std::max(values[0], values[1]), values[2]};
 }
 
-float GetMinSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).min; }
 float GetPreferredSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).preferred; }
-float GetFlexibleSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).flexible; }
 }  // namespace LayoutUtility
 
 void LayoutElement::SetIgnoreLayout(bool ignore) {

@@ -92,9 +92,7 @@ private:
 
 // Read the combined layout answers of an object (0 x, 1 y).
 namespace LayoutUtility {
-float GetMinSize(const RectTransform& rect, int axis);
 float GetPreferredSize(const RectTransform& rect, int axis);
-float GetFlexibleSize(const RectTransform& rect, int axis);
 // The three at once (preferred at least min), asking each element once.
 struct Sizes {
     float min = 0.0f;
@@ -117,7 +115,6 @@ public:
     void SetPadding(RectPadding padding);
     void SetSpacing(float spacing);
     // Where the children sit in free space: fractions (0, 0) top-left .. (1, 1) bottom-right.
-    Vector2 ChildAlignment() const { return alignment_; }
     void SetChildAlignment(Vector2 alignment);
     void SetChildControlSize(bool width, bool height);
     void SetChildForceExpand(bool width, bool height);

@@ -212,7 +212,6 @@ Rect RectTransform::CanvasRect() const {
     return r;
 }
 
-Vector2 RectTransform::CanvasOrigin() const { return ComputeFrame().origin; }
 float RectTransform::CanvasScale() const { return ComputeFrame().scale.x; }
 
 bool SetUiParent(Object& object, Object* parent, int index) {

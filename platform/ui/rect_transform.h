@@ -86,8 +86,6 @@ public:
     Rect GetRect() const;
     // The rectangle in canvas units.
     Rect CanvasRect() const;
-    // Its own units -> canvas units: canvas = origin + scale * local.
-    Vector2 CanvasOrigin() const;
     float CanvasScale() const;  // product of the local scales (x) up to the root
     // The parent's RectTransform, if any.
     RectTransform* ParentRect() const;

@@ -119,12 +119,6 @@ void ScrollRect::LateUpdate() {
         bar->SetValueWithoutNotify(VerticalNormalizedPosition());
         lastBarValue_ = bar->Value();
     }
-    const Vector2 now{HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
-    if (!(now == lastNormalized_)) {
-        const bool first = lastNormalized_.x < 0.0f;
-        lastNormalized_ = now;
-        if (!first) onValueChanged_.Invoke(now);
-    }
 }
 
 }  // namespace Taleweave::Platform::UI

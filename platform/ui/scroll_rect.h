@@ -4,13 +4,11 @@
 // verticalNormalizedPosition is 0 with the content's bottom at the viewport's bottom and 1
 // with its top at the viewport's top; a content no taller than the viewport reads 0. A linked
 // vertical scrollbar follows the position (and sets it when the reader moves the bar).
-// onValueChanged gets the normalized position (x, y) whenever it changes.
 
 #include "platform/core/component.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
-#include "platform/ui/ui_event.h"
 
 namespace Taleweave::Platform::UI {
 
@@ -26,14 +24,11 @@ public:
     void SetViewport(RectTransform* viewport) { viewport_ = viewport; }
     Scrollbar* VerticalScrollbar() const { return verticalBar_.Get(); }
     void SetVerticalScrollbar(Scrollbar* bar) { verticalBar_ = bar; }
-    bool Horizontal() const { return horizontal_; }
     void SetHorizontal(bool on) { horizontal_ = on; }
-    bool Vertical() const { return vertical_; }
 
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float value);
     float HorizontalNormalizedPosition() const;
-    UiEvent<Vector2>& OnValueChanged() { return onValueChanged_; }
 
     // Moves the content by a canvas-unit delta (clamped), as a drag does.
     void MoveContent(Vector2 canvasDelta);
@@ -60,8 +55,6 @@ private:
     bool vertical_ = true;
     float sensitivity_ = 20.0f;
     float lastBarValue_ = -1.0f;
-    Vector2 lastNormalized_{-1.0f, -1.0f};
-    UiEvent<Vector2> onValueChanged_;
 };
 
 }  // namespace Taleweave::Platform::UI

@@ -19,7 +19,6 @@ namespace Taleweave::Platform::UI {
 
 class Selectable : public Component, public ISelectHandler {
 public:
-    bool Interactable() const { return interactable_; }
     void SetInteractable(bool interactable);
     // Interactable, enabled and active in the hierarchy.
     bool IsInteractable() const { return interactable_ && IsActiveAndEnabled(); }
@@ -56,7 +55,6 @@ public:
     void SetIsOnWithoutNotify(bool on) { Set(on, false); }
     UiEvent<bool>& OnValueChanged() { return onValueChanged_; }
 
-    ToggleGroup* Group() const { return group_.Get(); }
     void SetGroup(ToggleGroup* group);
     // The check mark, enabled while on.
     Graphic* GetGraphic() const { return graphic_.Get(); }

@@ -25,7 +25,6 @@ public:
     float Value() const { return value_; }
     void SetValue(float value) { Set(value, true); }
     void SetValueWithoutNotify(float value) { Set(value, false); }
-    SlideDirection Direction() const { return direction_; }
     UiEvent<float>& OnValueChanged() { return onValueChanged_; }
     RectTransform* HandleRect() const { return handle_.Get(); }
     void SetHandleRect(RectTransform* handle);

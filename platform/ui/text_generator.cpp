@@ -390,10 +390,6 @@ bool TextGenerator::PopulateScaled(std::u16string_view text, const TextGeneratio
     return true;
 }
 
-bool TextGenerator::PopulateUtf8(std::string_view text, const TextGenerationSettings& settings) {
-    return Populate(ToUtf16(text), settings);
-}
-
 float TextGenerator::GetPreferredWidth(std::u16string_view text, const TextGenerationSettings& settings) {
     if (!settings.font) return 0.0f;
     TextGenerationSettings s = settings;

@@ -104,7 +104,6 @@ class TextGenerator {
 public:
     // Lays out `text`; false when there is no font.
     bool Populate(std::u16string_view text, const TextGenerationSettings& settings);
-    bool PopulateUtf8(std::string_view text, const TextGenerationSettings& settings);
     // Lays out `text` as `settings` would, in a box `scale` times as large with every size
     // scaled: the text drawn at `scale` pixels a unit. Whole-pixel sizes do not grow in step
     // with the box, so where this layout shows less than `units` (the same text laid out in
@@ -120,7 +119,6 @@ public:
     int FontSizeUsedForBestFit() const { return fontSizeUsed_; }
     const std::vector<UICharInfo>& Characters() const { return characters_; }
     const std::vector<UILineInfo>& Lines() const { return lines_; }
-    const std::vector<PlacedGlyph>& Glyphs() const { return glyphs_; }
     int CharacterCountVisible() const { return static_cast<int>(glyphs_.size()); }
     // Width of the widest line and height of all lines (before truncation).
     Vector2 TextSize() const { return textSize_; }

@@ -47,9 +47,6 @@ public:
     // reached).
     bool SeekToFrame(int64_t frame);
 
-    // The text of the last decoding problem, if any.
-    const std::string& LastError() const { return lastError_; }
-
 private:
     struct State;
     bool Receive();

@@ -36,8 +36,6 @@ public:
     void Unsubscribe(int id) {
         std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
     }
-    void Clear() { entries_.clear(); }
-    size_t Count() const { return entries_.size(); }
     void Invoke(Args... args) {
         const std::vector<Entry> snapshot = entries_;
         for (const Entry& e : snapshot) {

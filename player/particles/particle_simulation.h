@@ -38,7 +38,6 @@ public:
     const EffectList& Effects() const { return effects_; }
     const ParticleList& Particles() const { return particles_; }
     const std::shared_ptr<const BundleData>& Bundle() const { return bundle_; }
-    const std::shared_ptr<const AtlasData>& Atlas() const { return atlas_; }
     // Reserves room for this many live particles, so that frames up to it allocate nothing.
     void Reserve(std::size_t particles) { particles_.reserve(particles); }
 

@@ -73,7 +73,6 @@ public:
 
     float Time() const { return time_; }
     float Duration() const { return duration_; }
-    bool Loop() const { return loop_; }
 
 private:
     bool active_ = true;

@@ -20,7 +20,6 @@ public:
     explicit ListForm(const Common::TypeInfo& listType);
     void Write(MessagePackWriter& writer, const void* list, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* list, const FormatterResolver& resolver) const;
-    const ValueCodec& Element() const { return element_; }
 
 private:
     const Common::TypeInfo& type_;
@@ -32,8 +31,6 @@ public:
     explicit DictionaryForm(const Common::TypeInfo& mapType);
     void Write(MessagePackWriter& writer, const void* map, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* map, const FormatterResolver& resolver) const;
-    const ValueCodec& Key() const { return key_; }
-    const ValueCodec& Value() const { return value_; }
 
 private:
     const Common::TypeInfo& type_;

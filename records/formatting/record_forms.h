@@ -26,7 +26,6 @@ public:
     void Add(std::string_view key, uint32_t field);
     // The field number of `key`, trying `hint` (the field expected next) first; kNone if absent.
     uint32_t Find(std::span<const uint8_t> key, uint32_t hint) const;
-    size_t Size() const { return keys_.size(); }
 
 private:
     struct Key {
@@ -59,10 +58,6 @@ public:
     void Write(MessagePackWriter& writer, const void* object, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* object, const FormatterResolver& resolver) const;
 
-    // Key i as a complete MessagePack string.
-    std::span<const uint8_t> EncodedKey(size_t i) const { return encodedKeys_[i]; }
-    const std::vector<RecordField>& Fields() const { return fields_; }
-
 private:
     std::vector<RecordField> fields_;
     KeyIndex keyIndex_;
@@ -75,8 +70,6 @@ public:
 
     void Write(MessagePackWriter& writer, const void* object, const FormatterResolver& resolver) const;
     void Read(MessagePackReader& reader, void* object, const FormatterResolver& resolver) const;
-
-    const std::vector<RecordField>& Fields() const { return fields_; }
 
 private:
     std::vector<RecordField> fields_;
@@ -102,7 +95,6 @@ public:
     void Read(MessagePackReader& reader, void* value, const FormatterResolver& resolver) const override {
         form_.Read(reader, value, resolver);
     }
-    const MapKeyedForm& Form() const { return form_; }
 
 private:
     MapKeyedForm form_;
@@ -120,7 +112,6 @@ public:
     void Read(MessagePackReader& reader, void* value, const FormatterResolver& resolver) const override {
         form_.Read(reader, value, resolver);
     }
-    const ArrayKeyedForm& Form() const { return form_; }
 
 private:
     ArrayKeyedForm form_;

@@ -30,7 +30,6 @@ class MessagePackWriter {
 public:
     MessagePackWriter(ByteBuffer& buffer, size_t offset) : buffer_(buffer), start_(offset), pos_(offset) {}
 
-    size_t Position() const { return pos_; }
     // Bytes written since construction.
     size_t Written() const { return pos_ - start_; }
 

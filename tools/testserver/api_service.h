@@ -70,8 +70,6 @@ public:
     // carries the analytics upload.
     std::vector<std::string> CheckHeaders(const Entry& entry, const HeaderList& headers, bool analytics) const;
 
-    const std::vector<Entry>& Entries() const { return entries_; }
-
 private:
     // The answer of an API to a request well formed on the wire.
     template <class Api>

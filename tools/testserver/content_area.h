@@ -58,7 +58,6 @@ public:
     const std::string& DramaFilePath() const { return dramaFile_; }
     // The bytes of `file`; none when it can no longer be read.
     std::optional<std::string> Read(const ContentFile& file) const;
-    const std::map<std::string, ContentFile>& Files() const { return files_; }
 
 private:
     // The served manifest made from a template (none: a manifest of all files); sets

@@ -47,7 +47,6 @@ public:
     // For the app flow's shop hook.
     SetupStep Step();
 
-    PurchaseFlow& Flow() { return *flow_; }
     CommerceServer& Server() { return commerce_; }
     Platform::LocalStore& Store() { return *store_; }
     const Platform::LocalStore& Store() const { return *store_; }

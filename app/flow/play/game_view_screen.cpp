@@ -46,16 +46,6 @@ GameViewScreen::~GameViewScreen() {
     }
 }
 
-void GameViewScreen::SetAdapter(std::shared_ptr<Player::UI::GameViewAdapter> adapter) {
-    if (adapter_ && adapter_ != adapter) {
-        adapter_->SetListener(nullptr);
-        adapter_->SetStore(nullptr);
-    }
-    adapter_ = std::move(adapter);
-    if (adapter_) adapter_->SetJapaneseWrap(japanese_);
-    Bind();
-}
-
 void GameViewScreen::SetListener(std::shared_ptr<IGameScreenListener> listener) {
     bridge_ = listener ? std::make_shared<Bridge>(std::move(listener)) : nullptr;
     Bind();

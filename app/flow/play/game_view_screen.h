@@ -11,13 +11,9 @@ namespace Taleweave::App {
 
 class GameViewScreen final : public IGameScreen {
 public:
-    // `adapter` may be none until the game screen exists (SetAdapter).
+    // `adapter` may be none: no screen.
     explicit GameViewScreen(std::shared_ptr<Player::UI::GameViewAdapter> adapter = nullptr);
     ~GameViewScreen() override;
-
-    // Binds another adapter (none: no screen), handing it the current listener.
-    void SetAdapter(std::shared_ptr<Player::UI::GameViewAdapter> adapter);
-    const std::shared_ptr<Player::UI::GameViewAdapter>& Adapter() const { return adapter_; }
 
     void SetListener(std::shared_ptr<IGameScreenListener> listener) override;
     void ShowChapterEnd(bool freeRestart, std::function<void()> onRestart, std::function<void()> onContinue,

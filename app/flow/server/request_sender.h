@@ -95,7 +95,6 @@ public:
                          OnResult<Records::EventReportApi> onResult, OnFailure onFailure);
 
     Records::AppType AppType() const { return appType_; }
-    HttpTransport& Transport() { return transport_; }
     bool AnalyticsInFlight() const { return piggyback_.InFlight(); }
 
     // Failure routing of one exchange: handlers, the caller, the analytics slot and the report.

@@ -81,7 +81,6 @@ public:
     void Destroy() override;
 
     const std::shared_ptr<ImageNodeInstance>& Image() const { return node_; }
-    float Time() const { return time_; }
     // v - floor(v), kept within 0 to 1.
     static float Wrap(float v);
 

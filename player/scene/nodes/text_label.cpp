@@ -85,11 +85,6 @@ void TextLabel::SetAnchor(Anchor anchor) {
     Rebuild();
 }
 
-void TextLabel::SetFont(std::shared_ptr<Platform::Font> font) {
-    look_.font = std::move(font);
-    Rebuild();
-}
-
 Platform::Bounds TextLabel::WorldBounds() const {
     const auto* transform = GetComponent<SceneTransform>();
     return transform != nullptr ? localBounds_.Transformed(transform->LocalToWorld()) : localBounds_;

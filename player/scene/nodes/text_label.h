@@ -58,9 +58,8 @@ public:
     void SetColor(Platform::Color color);
     Anchor GetAnchor() const { return look_.anchor; }
     void SetAnchor(Anchor anchor);
-    // The font of the text; the font library's default until set (none: draw nothing).
+    // The font of the text: the font library's default (none: draw nothing).
     const std::shared_ptr<Platform::Font>& GetFont() const { return look_.font; }
-    void SetFont(std::shared_ptr<Platform::Font> font);
 
     // The text's box in local units, the anchor point at the origin (zero for empty text).
     Platform::Bounds LocalBounds() const { return localBounds_; }

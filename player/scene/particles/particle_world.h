@@ -57,7 +57,6 @@ public:
 
     const ParticleSimulation& Simulation() const { return *simulation_; }
     ParticleSimulation& Simulation() { return *simulation_; }
-    Platform::Vector3 LocalPosition() const { return localPosition_; }
     // The "particles" object and its renderer; none once destroyed.
     SceneTransform* RootObject() const;
     ShaderUniformRendrer* Renderer() const;

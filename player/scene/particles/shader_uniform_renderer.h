@@ -87,7 +87,6 @@ public:
     const std::shared_ptr<Platform::Material>& GetMaterial() const { return material_; }
     const std::shared_ptr<Platform::Mesh>& FullMesh() const { return fullMesh_; }
     const std::shared_ptr<Platform::Mesh>& PartialMesh() const { return partialMesh_; }
-    const UniformBuffers* Buffers() const { return buffers_.get(); }
     bool SaturationKeywordOn() const { return saturationKeywordOn_; }
 
 protected:

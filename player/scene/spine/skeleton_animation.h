@@ -28,7 +28,6 @@ public:
 
     Spine::Skeleton& Skeleton() { return skeleton_; }
     Spine::AnimationState& State() { return state_; }
-    const std::shared_ptr<SpineData>& Data() const { return data_; }
     // What the component draws; the node's object puts it in a RenderBinding.
     const std::shared_ptr<Platform::MeshRenderer>& Renderer() const { return renderer_; }
 

@@ -54,7 +54,6 @@ public:
     // none for a page the atlas lacks.
     std::shared_ptr<Platform::Material> MaterialFor(int page, Spine::BlendMode blend, bool tintBlack = false) const;
     // Every texture given, in the order given.
-    const std::vector<std::shared_ptr<Platform::Texture2D>>& Textures() const { return textures_; }
 
 private:
     SpineData() = default;

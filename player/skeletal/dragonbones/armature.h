@@ -31,7 +31,6 @@ enum class OffsetMode : std::uint8_t { None, Additive };
 
 class Bone {
 public:
-    const BoneData& Data() const { return *data_; }
     const std::string& Name() const { return data_->name; }
     Bone* Parent() const { return parent_; }
 
@@ -75,7 +74,6 @@ struct DisplayEntry {
 
 class Slot {
 public:
-    const SlotData& Data() const { return *data_; }
     const std::string& Name() const { return data_->name; }
 
     int DisplayIndex() const { return displayIndex_; }
@@ -101,7 +99,6 @@ private:
 class AnimationState {
 public:
     const std::string& Name() const { return data_->name; }
-    const AnimationData& Data() const { return *data_; }
     int PlayTimes() const { return playTimes_; }
     float Duration() const { return data_->Duration(); }
     // Seconds into the current pass (the duration once every pass of a counted play is done).
@@ -157,7 +154,6 @@ struct Geometry {
     float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;  // bounds; all 0 when empty
 
     void Clear();
-    bool Empty() const { return batches.empty(); }
     // Whether (x, y) lies on a triangle whose texel, as `alphaAt`(atlas, u, v) reports it, has
     // an alpha above 0. Triangles are tried from the top of the draw order down.
     template <class F>

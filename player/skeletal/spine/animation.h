@@ -91,7 +91,6 @@ public:
 
     CurveFrames& Frames() { return frames_; }
     const CurveFrames& Frames() const { return frames_; }
-    int BoneIndex() const { return bone_; }
     float Duration() const override;
     void Apply(Skeleton& skeleton, float time, float weight, const PoseBase& base) const override;
 

@@ -60,7 +60,6 @@ public:
     // The track's entry, or none.
     std::shared_ptr<TrackEntry> GetCurrent(int track) const;
     // One slot per track up to the highest in use; empty slots are none.
-    const std::vector<std::shared_ptr<TrackEntry>>& Tracks() const { return tracks_; }
 
     // Moves every entry on by `dt` seconds times the state's and the entry's time scale.
     void Update(float dt);

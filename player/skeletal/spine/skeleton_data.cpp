@@ -34,16 +34,6 @@ const std::vector<Skin::Entry>* Skin::Entries(int slot) const {
 SkeletonData::SkeletonData() = default;
 SkeletonData::~SkeletonData() = default;
 
-const BoneData* SkeletonData::FindBone(std::string_view name) const {
-    const int i = BoneIndex(name);
-    return i < 0 ? nullptr : &bones[static_cast<size_t>(i)];
-}
-
-const SlotData* SkeletonData::FindSlot(std::string_view name) const {
-    const int i = SlotIndex(name);
-    return i < 0 ? nullptr : &slots[static_cast<size_t>(i)];
-}
-
 const Skin* SkeletonData::FindSkin(std::string_view name) const {
     for (const auto& skin : skins) {
         if (skin->Name() == name) return skin.get();

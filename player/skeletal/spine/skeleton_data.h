@@ -286,8 +286,6 @@ public:
     std::vector<std::string> unsupported;
 
     // Exact, case-sensitive names; none when absent.
-    const BoneData* FindBone(std::string_view name) const;
-    const SlotData* FindSlot(std::string_view name) const;
     const Skin* FindSkin(std::string_view name) const;
     const Animation* FindAnimation(std::string_view name) const;
     int BoneIndex(std::string_view name) const;

@@ -63,8 +63,6 @@ public:
     const std::vector<Platform::Color>& DarkColors() const { return darks_; }
     const std::vector<std::uint16_t>& Indices() const { return indices_; }
     const std::vector<Batch>& Batches() const { return batches_; }
-    bool Empty() const { return indices_.empty(); }
-    bool Truncated() const { return (problems_ & KVertexLimit) != 0; }
     // Whether any slot of the skeleton has two-colour tint.
     bool TintBlack() const { return tintBlack_; }
     std::uint32_t Problems() const { return problems_; }

@@ -63,7 +63,6 @@ public:
     // Without a store every answer is free.
     void SetStore(std::shared_ptr<IChoiceStore> store) { store_ = std::move(store); }
 
-    GameUIView* View() const { return view_.Get(); }
     GameTextUI* TextBox() const;
     bool JapaneseWrap() const;
     void SetJapaneseWrap(bool japanese);

@@ -44,7 +44,6 @@ public:
         // Stores the value, then shows or hides the entry.
         void SetVisible(bool visible);
         void Cancel();
-        const std::shared_ptr<IModalView>& Modal() const { return modal_; }
 
         bool Visible = false;
 
@@ -54,8 +53,6 @@ public:
 
     bool HasOpenModals() const { return !stack_->empty(); }
     size_t OpenModalCount() const { return stack_->size(); }
-    // The entry on top (none when the stack is empty).
-    IModalView* TopModal() const { return stack_->empty() ? nullptr : stack_->back()->Modal().get(); }
     // Activates or deactivates the layer, and with it every panel inside it.
     void SetLayerVisible(bool visible);
     // Sends Cancel to the top entry (the back key); its answer closes it, unless the entry

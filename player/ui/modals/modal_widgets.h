@@ -32,7 +32,6 @@ class ClosableModalView : public ModalAnswerView<std::optional<std::string>> {
 public:
     void SetMessage(const std::string& text) { SetText(_message, text); }
     void SetAllowClose(bool allowed);
-    bool AllowClose() const { return allowClose_; }
     // The close and back buttons: answers none, only while closing is allowed.
     void OnClose();
 

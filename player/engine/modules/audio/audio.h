@@ -70,7 +70,6 @@ public:
     void StopAll() override;
 
     LoopingChannel& Bgm() { return *bgm_; }
-    OneShotChannel& Sfx() { return sfx_; }
 
 protected:
     void OnEnable() override;

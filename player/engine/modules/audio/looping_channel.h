@@ -51,7 +51,6 @@ public:
     // A fade routine is held (running or ended by itself, until Play, Stop or BeginBatch).
     bool HoldsFade() const { return holdsFade_; }
     bool FadeRunning() const { return holdsFade_ && fade_.Running(); }
-    const std::shared_ptr<Platform::AudioSource>& Source() const { return source_; }
 
 private:
     void SetLevel(float level);

@@ -21,8 +21,6 @@ public:
         if (source_) source_->Stop();
     }
 
-    const std::shared_ptr<Platform::AudioSource>& Source() const { return source_; }
-
 private:
     std::shared_ptr<Platform::AudioSource> source_;
 };

@@ -54,8 +54,6 @@ public:
     bool UsesToTexture() const { return drawing_->usesToTexture; }
     // None until the first EnsureMaterial.
     const std::shared_ptr<Platform::Material>& GetMaterial() const { return drawing_->material; }
-    const std::shared_ptr<Platform::MeshRenderer>& GetMeshRenderer() const { return drawing_->meshRenderer; }
-    int RenderLayer() const { return renderLayer_; }
     void SetRenderLayer(int layer);
     // The quad: positions (-1, -1), (1, -1), (-1, 1), (1, 1), texture coordinates 0..1,
     // triangles (0, 2, 1) and (2, 3, 1); its bounds are made huge so that no camera culls it.
