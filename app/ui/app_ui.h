@@ -112,9 +112,7 @@ public:
     // banners, the review prompt, ...).
     Player::UI::MenuController& Controller() { return *controller_; }
     Player::UI::MenuUI* MenuRoot() const { return menu_.Get(); }
-    Player::UI::GameModalUI* GameModals() const { return gameModals_.Get(); }
     Player::UI::MenuModalUI* MenuModals() const { return menuModals_.Get(); }
-    Player::UI::LoadingModalUI* LoadingModals() const { return loadingModals_.Get(); }
     Player::UI::BacklogUI* Backlog() const { return backlog_.Get(); }
     // Whether any of the three modal stacks holds an open modal.
     bool HasOpenModals() const;

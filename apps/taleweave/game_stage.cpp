@@ -167,11 +167,6 @@ void GameStage::Compose() {
     App::Compose(parts);
 }
 
-bool GameStage::HasScene() const {
-    const Player::Scene2D* scene = scene_.Get();
-    return scene != nullptr && scene->_mainCamera != nullptr;
-}
-
 void GameStage::Draw(int width, int height) {
     DrawScene(width, height);
     // The frame's immediate draws (particles, canvases) last until the frame ends; a frame

@@ -75,8 +75,6 @@ public:
     StoryServices& Story() const { return story_.Get(); }
     // Draw through a half-float target (for burn and dodge blend modes) when the GL can.
     void SetUnclampedBlend(bool on) { halfFloat_ = on; }
-    // Whether the scene has anything to draw yet.
-    bool HasScene() const;
     // Draws the scene and the transition overlays to the screen of that size, then ends the
     // frame unless told not to (Options::endsFrame).
     void Draw(int width, int height);

@@ -64,7 +64,6 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         Context& Get() const { return *context_; }
-        const std::shared_ptr<Context>& Shared() const { return context_; }
 
     private:
         std::shared_ptr<Context> context_;

@@ -29,8 +29,6 @@ public:
     I18NString() = default;
     explicit I18NString(std::optional<std::string> key) : key_(std::move(key)) {}
 
-    const std::optional<std::string>& Key() const { return key_; }
-
     // The text of the key in the current language: empty for a missing key, the key itself
     // when no table is installed or the table has no text for it.
     static std::string Translate(const I18NString& s);

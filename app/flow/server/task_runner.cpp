@@ -19,12 +19,6 @@ Routine WaitThen(float seconds, std::function<void()> then) {
     if (then) then();
 }
 
-Routine WaitUntilThen(std::function<bool()> ready, std::function<void()> then) {
-    auto check = [&ready] { return !ready || ready(); };
-    co_await Platform::WaitUntil(check);
-    if (then) then();
-}
-
 }  // namespace
 
 Platform::Handle<Platform::Component>& TaskRunner::Host() { return Player::StoryContext::Current().routineHost; }
@@ -51,10 +45,6 @@ void TaskRunner::Stop(const RoutineHandle& handle) {
 
 RoutineHandle TaskRunner::After(float seconds, std::function<void()> then) {
     return Run(WaitThen(seconds, std::move(then)));
-}
-
-RoutineHandle TaskRunner::When(std::function<bool()> ready, std::function<void()> then) {
-    return Run(WaitUntilThen(std::move(ready), std::move(then)));
 }
 
 }  // namespace Taleweave::App

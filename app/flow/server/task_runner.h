@@ -28,9 +28,6 @@ public:
 
     // Runs `then` after `seconds` of unscaled frame time (at the earliest on the next frame).
     static Platform::RoutineHandle After(float seconds, std::function<void()> then);
-    // Runs `then` on the first frame pass at which `ready` answers true (checked once per
-    // frame from the next frame on).
-    static Platform::RoutineHandle When(std::function<bool()> ready, std::function<void()> then);
 
 private:
     static Platform::Handle<Platform::Component>& Host();

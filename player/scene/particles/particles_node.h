@@ -101,7 +101,6 @@ public:
     void Destroy() override;
 
     const std::shared_ptr<Particles::ParticleWorld>& Effect() const { return effect_; }
-    const std::string& Layer() const { return layer_; }
 
 private:
     std::shared_ptr<Particles::ParticleWorld> effect_;

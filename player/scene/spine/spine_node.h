@@ -151,7 +151,6 @@ public:
     // The data's materials, the page materials first (SpineData::AllMaterials).
     const MaterialList& Materials() const { return materials_; }
     bool SaturationEnabled() const { return saturationEnabled_; }
-    const SpineNode::Description& Desc() const { return *desc_; }
 
 private:
     Platform::Handle<SceneTransform> go_;
