@@ -11,10 +11,10 @@
 // shop (credited once, nothing left pending, reported) and opens the offer wall, a fourth
 // changes the settings under the menu (typing off, no text background), sees the menu's and
 // the "back" house banner around a pause and copies the reader's id, and a fifth switches to
-// Japanese. The same first start runs once more in a real window under Xvfb when xvfb-run is
-// installed. The server's strict checking logs no PROTOCOL line throughout. Also: a fatal
-// signal's crash report, naming the build, told at the next start, the tickets notice and the mini-game's points
-// of an account short of tickets, a failed step's and an error screen's exit statuses, and
+// Japanese and goes on at the saved command, the stage's screen playing the film. The same first start runs once more
+// in a real window under Xvfb when xvfb-run is installed. The server's strict checking logs no PROTOCOL line
+// throughout. Also: a fatal signal's crash report, naming the build, told at the next start, the tickets notice and the
+// mini-game's points of an account short of tickets, a failed step's and an error screen's exit statuses, and
 // `taleweave --version`.
 
 #include <gtest/gtest.h>
@@ -87,6 +87,18 @@ bool Near(const std::string& colour, std::array<int, 3> expected, int tolerance 
     const std::string colour = ColourAt(png, x, y);
     if (Near(colour, expected, tolerance)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << png.filename().string() << " at (" << x << ", " << y << ") is " << colour;
+}
+
+// Whether a screenshot's pixel shows the dawn film at the foot of its warm sky, where the sun
+// rises through, so that what lies there depends on the frame shown: bright, red above blue
+// (not the night sky, nor the dark frame around the stage's screen).
+::testing::AssertionResult ShowsTheDawnFilm(const fs::path& png, int x, int y) {
+    std::istringstream film(ColourAt(png, x, y));
+    int r = -1, g = -1, b = -1;
+    film >> r >> g >> b;
+    if (r >= 200 && g >= 120 && b <= 215 && r - b >= 40) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << png.filename().string() << " at (" << x << ", " << y << ") is " << r << " "
+                                         << g << " " << b << ", not the dawn film";
 }
 
 // The scripts of the run command's headless demo (scripts/demo), which this test plays too.
@@ -233,16 +245,7 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // chapter lists: the device does not hold it yet, so the player fetches it from the
     // server's address for it (plain http on this machine) and plays its own copy; the drama's
     // downloads never fetch it.
-    // The film's sun rises through the foot of its warm sky, so what lies there depends on the
-    // frame shown: the pixel is one of them (bright, red above blue), not the night sky or the
-    // frame.
-    {
-        std::istringstream film(ColourAt(shots2 / "stage-screen.png", 97, 365));
-        int r = -1, g = -1, b = -1;
-        film >> r >> g >> b;
-        EXPECT_TRUE(r >= 200 && g >= 120 && b <= 215 && r - b >= 40)
-            << "stage-screen.png at (97, 365) is " << r << " " << g << " " << b;
-    }
+    EXPECT_TRUE(ShowsTheDawnFilm(shots2 / "stage-screen.png", 97, 365));
     EXPECT_EQ(FoldersWithCopiesOf(fs::path(TW_DRAMA_CONTENT) / "dawn.mp4", data),
               std::vector<std::string>{"cache/videos"});
     EXPECT_EQ(app.Log().find("NativeVideoPlayer: LoadUrl is not implemented"), std::string::npos) << app.Log();
@@ -290,6 +293,12 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // Japanese drama plays in its own text box (the script waits for it), saved apart.
     ChildProcess japanese(App(JapaneseScript(), "japanese", data, dir_ / "shots5", true), dir_ / "japanese.log");
     ASSERT_EQ(japanese.Wait(kRunLimit), 0) << japanese.Log();
+    // It goes on at the saved command, where the scene orders its objects before the film is
+    // there: the stage's screen plays it in front of its frame all the same, while the camera
+    // is on the knight and once it is back.
+    EXPECT_TRUE(ShowsTheDawnFilm(dir_ / "shots5" / "line.png", 97, 320));
+    EXPECT_TRUE(ShowsTheDawnFilm(dir_ / "shots5" / "next-line.png", 97, 365));
+    EXPECT_EQ(japanese.Log().find("VideoNode: "), std::string::npos) << japanese.Log();
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
     EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }

@@ -1,7 +1,9 @@
 #include "player/scene/video/video_node.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/resource_source.h"
 #include "platform/core/log.h"
@@ -17,6 +19,15 @@
 #include "player/scene/video/video_shaders.h"
 
 namespace Taleweave::Player::Scene2DNodes {
+
+namespace {
+
+// The one line a video the node cannot show leaves, saying why.
+void NotShown(const std::string& path, const std::string& why) {
+    Platform::ProcessLog().Warning("VideoNode: the video \"" + path + "\" is not shown: " + why);
+}
+
+}  // namespace
 
 // ---- loaders ----
 
@@ -132,9 +143,19 @@ std::shared_ptr<Scene2D::Node> VideoNode::Create(IResourceSource* resources, con
     auto desc = std::dynamic_pointer_cast<const Description>(description);
     if (!desc || !parent || resources == nullptr) return nullptr;
     SceneTransform* layer = parent->GetOrAdd(desc->layer);
-    if (layer == nullptr) return nullptr;
+    if (layer == nullptr) {
+        NotShown(desc->path, "there is no layer \"" + desc->layer + "\"");
+        return nullptr;
+    }
     const std::shared_ptr<VideoResource> resource = resources->Get<VideoResource>({desc->path});
-    if (!resource || !_shader) return nullptr;
+    if (!resource) {
+        NotShown(desc->path, "nothing was loaded for it");
+        return nullptr;
+    }
+    if (!_shader) {
+        NotShown(desc->path, "there is no video shader");
+        return nullptr;
+    }
 
     SceneTransform& go = SceneTransform::Create(layer->GetWorld(), desc->id, layer);
     go.SetRenderLayer(layer->RenderLayer());
@@ -154,12 +175,18 @@ std::shared_ptr<Scene2D::Node> VideoNode::Create(IResourceSource* resources, con
     auto video = std::make_unique<NativeVideoPlayer>(go.GetWorld());
     NativeVideoPlayer* player = video.get();
     Platform::Handle<SceneTransform> drawing(&go);
+    // Set once the player took the video: a refusal within Load is told by the lines below.
+    auto accepted = std::make_shared<bool>(false);
     // Runs at most once, from the player's frame step or its Release; it finds the texture
-    // or nothing (also when the node went first).
-    auto onLoaded = [desc, player, material, drawing]() {
+    // or nothing (also when the node went first, which is no failure).
+    auto onLoaded = [desc, player, material, drawing, accepted]() {
         const std::shared_ptr<Platform::Texture> texture = player->CurrentTexture();
         SceneTransform* target = drawing.Get();
-        if (!texture || target == nullptr || player->Width() == 0 || player->Height() == 0) return;
+        if (target == nullptr || !*accepted) return;
+        if (!texture || player->Width() == 0 || player->Height() == 0) {
+            NotShown(desc->path, "the player gave no picture");
+            return;
+        }
         const Quad q = Layout(*desc, player->Width(), player->Height());
         material->SetTexture("_MainTex", texture);
         material->SetMainColor({desc->r, desc->g, desc->b, desc->a});
@@ -167,15 +194,25 @@ std::shared_ptr<Scene2D::Node> VideoNode::Create(IResourceSource* resources, con
         renderer->SetMesh(QuadMeshBuilder::CreateQuad(q.w, q.h, {0.0f, 0.0f}, q.uvMin, q.uvMax));
         renderer->SetSharedMaterial(material);
         target->GetObject().AddComponent<RenderBinding>(std::move(renderer));
-        target->SetLocalPosition({q.x, q.y, 0.0f});
+        // The depth the scene gave the node meanwhile holds: the scene may have ordered it
+        // for the last time before the picture came (a chapter resumed at a saved place).
+        target->SetLocalPosition({q.x, q.y, target->LocalPosition().z});
     };
     const bool loaded = resource->HasFilePath() ? player->Load(resource->filePath, desc->loop, onLoaded)
                                                 : player->Load(*resource->data, desc->loop, onLoaded);
     if (!loaded) {
+        std::error_code ec;
+        const std::string& path = resource->filePath;
+        if (resource->HasFilePath() && VideoFileLoader::IsDevicePath(path) && !std::filesystem::exists(path, ec)) {
+            NotShown(desc->path, "there is no file at " + path);
+        } else {
+            NotShown(desc->path, "the player cannot play it");
+        }
         // Nothing is left behind for a refused video.
         go.DestroyObject();
         return nullptr;
     }
+    *accepted = true;
     player->Play();
     return TransformNodeInstance::Attach(std::make_shared<VideoNodeInstance>(desc->id, go, std::move(video), material),
                                          parent);

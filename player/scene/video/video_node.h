@@ -87,7 +87,9 @@ public:
     // Asks for a description's non-empty `path`: by VideoDataLoader when it loops, else by
     // VideoFileLoader.
     void Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) override;
-    // The node, or none when the layer, the resource or the player's load is missing.
+    // The node, or none when the layer, the resource or the player's load is missing. A video
+    // it cannot show (also one whose player gives no picture) leaves one warning line saying
+    // why; the depth the scene gives the node before its picture is there holds.
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
     // The Video command's request (its videos play once).

@@ -1,7 +1,7 @@
 // The video node in a scene layer, on clips written at test time: the loader a description
 // asks for, the quad sized to the video and drawn with the video's picture (top stays on top),
-// pausing while hidden, hit tests, separate alpha, and a node released before its video was
-// ready.
+// pausing while hidden, hit tests, a depth given before the picture is ready, separate alpha,
+// the line each video it cannot show leaves, and a node released before its video was ready.
 #include "player/scene/video/video_node.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/common_services.h"
+#include "common/file_io.h"
 #include "common/resource_source.h"
 #include "platform/render/material.h"
 #include "platform/video/testing/video_clips.h"
@@ -188,6 +189,65 @@ TEST_F(VideoNodeTest, DrawsThePictureInItsQuadAndPausesWhileHidden) {
     EXPECT_TRUE(Near(PixelFromBottom(Draw(), 32, 28), {0, 0, 0, 0}, 0));
 }
 
+// The depth the scene orders a node by before its picture is ready holds once it is: a video
+// ordered in front of the picture under it stays in front.
+TEST_F(VideoNodeTest, ADepthGivenBeforeThePictureIsReadyHolds) {
+    auto under =
+        types_.image->Create(&resources_, Testing::ImageDescription("under", "fg", "", 0, 0, 64, 64), object_->root);
+    ASSERT_TRUE(under);
+    auto node = Build(Describe("clip.mp4", 16, 24, 32, 0));
+    ASSERT_TRUE(node);
+    under->SetZ(-0.5f);
+    node->SetZ(-1.0f);
+    Frames(3);
+    ASSERT_TRUE(std::static_pointer_cast<VideoNodeInstance>(node)->Video()->CurrentTexture());
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<VideoNodeInstance>(node)->Drawing()->LocalPosition().z, -1.0f);
+    const Platform::PixelImage frame = Draw();
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 32, 28), Opaque(Platform::Testing::TopColor(0)), 6));
+    EXPECT_TRUE(Near(PixelFromBottom(frame, 8, 24), {255, 255, 255, 255}, 0));  // the picture under it
+}
+
+// Each video the node cannot show leaves one line of its own saying why; lines of the player
+// and its back end may come beside it.
+TEST_F(VideoNodeTest, EachVideoItCannotShowLeavesOneLineSayingWhy) {
+    ASSERT_TRUE(Common::WriteWholeFileDurable(dir_ / "content" / "damaged.mp4", std::vector<std::uint8_t>(200, 9)));
+    struct Case {
+        const char* path;
+        const char* layer;
+        const char* location;  // the source's own location for every name; none: the folder's files
+        std::string line;
+    } cases[] = {
+        {"missing.mp4", "fg", nullptr, "VideoNode: the video \"missing.mp4\" is not shown: nothing was loaded for it"},
+        {"clip.mp4", "nowhere", nullptr,
+         "VideoNode: the video \"clip.mp4\" is not shown: there is no layer \"nowhere\""},
+        {"gone.mp4", "fg", "/no/such/folder/gone.mp4",
+         "VideoNode: the video \"gone.mp4\" is not shown: there is no file at /no/such/folder/gone.mp4"},
+        {"damaged.mp4", "fg", nullptr, "VideoNode: the video \"damaged.mp4\" is not shown: the player gave no picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log_->Clear();
+        if (c.location != nullptr) {
+            auto source = std::make_shared<AddressedSource>();
+            source->location = c.location;
+            Common::CommonServices::Current().resourceSource = source;
+        }
+        auto d = Describe(c.path, 0, 0, 0, 16);
+        d->layer = c.layer;
+        ResourceCache cache;
+        node_->Preload(cache, d);
+        cache.Load({});
+        auto node = node_->Create(&cache, d, object_->root);
+        Frames(3);
+        EXPECT_EQ(log_->Count("VideoNode: "), 1u);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.line), 1u);
+        if (node) node->Destroy();
+        cache.Release();
+        Common::CommonServices::Current().resourceSource =
+            std::make_shared<Common::FolderResourceSource>(dir_ / "content");
+    }
+}
+
 TEST_F(VideoNodeTest, SeparateAlphaTakesTheAlphaFromTheRightHalf) {
     auto d = Describe("alpha.mp4", 0, 0, 48, 32);
     d->separateAlpha = SeparateAlpha::AlphaOnRight;
@@ -214,6 +274,7 @@ TEST_F(VideoNodeTest, ReleasedBeforeTheVideoIsReady) {
     Frames(3);
     EndFrame();
     EXPECT_TRUE(Near(PixelFromBottom(Draw(), 8, 8), {0, 0, 0, 0}, 0));
+    EXPECT_EQ(log_->Count("VideoNode: "), 0u);  // a node that went first is no failure
 }
 
 }  // namespace
