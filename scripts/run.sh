@@ -11,8 +11,9 @@
 # banners, goes to the background and back and copies the reader's id; and a fifth that
 # switches the app to Japanese and reads on in the Japanese drama, with screenshots of each
 # screen in build/screenshots/. Other arguments go to the app. A server named with --server is
-# checked to answer before anything is built; the run stops at the first start that fails or
-# is interrupted, with its status.
+# checked before anything is built: by the app's address rule (refused in the app's words,
+# status 2), then that it answers (its name found, the connection taken; else status 1 and
+# why); the run stops at the first start that fails or is interrupted, with its status.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 usage() {
@@ -20,7 +21,8 @@ usage() {
 Usage: scripts/run.sh [--server URL] [APP OPTIONS...]
 
 Builds the app, the test server and the demo content (build/dev), starts the test server
-with the demo drama on a free loopback port (or uses the server at URL, which must answer)
+with the demo drama on a free loopback port (or uses the server at URL, which must answer:
+an https:// address, or plain http:// on this machine, as the app takes)
 and runs the app against it:
   - with a display, in a window, keeping the app's data in build/run-data/ between runs;
   - without one, headless: five scripted starts from nothing (English first start, resumed
@@ -42,12 +44,50 @@ while [ $# -gt 0 ]; do
     *) app_args+=("$1"); shift ;;
   esac
 done
-# Whether the server at URL $1 takes a connection; says why not. (Host and port go to the
-# connection as arguments, never as shell text.)
+# Why URL $1 cannot be the server's address, in the app's own words (its --server check):
+# nothing when it can. An https:// address, or plain http:// on this machine (127.0.0.1,
+# localhost or [::1]), with a host, no user part and a port from 1 to 65535 when it has one.
+server_url_problem() {
+  local url=$1 rest authority host port="" after
+  local needs="--server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), such as http://127.0.0.1:8080, not \"$url\""
+  case "${url,,}" in
+    https://*) rest=${url:8} ;;
+    http://*) rest=${url:7} ;;
+    *) echo "$needs"; return ;;
+  esac
+  authority=${rest%%[/?#]*}
+  [[ $authority != *@* ]] || { echo "--server takes no user name or password, as in \"$url\""; return; }
+  host=$authority
+  if [[ $host == "["* ]]; then
+    [[ $host == *"]"* ]] || { echo "$needs"; return; }
+    after=${host#*]}
+    host="${host%%]*}]"
+    if [ -n "$after" ]; then
+      [[ $after == :* ]] || { echo "$needs"; return; }
+      port=${after:1}
+    fi
+  elif [[ $host == *:* ]]; then
+    port=${host#*:}
+    host=${host%%:*}
+  fi
+  [ -n "$host" ] && [ "$host" != "[]" ] || { echo "$needs"; return; }
+  [[ $authority != *: ]] || { echo "--server: the port of \"$url\" is missing"; return; }
+  if [ -n "$port" ] && ! [[ $port =~ ^[0-9]{1,18}$ && 10#$port -ge 1 && 10#$port -le 65535 ]]; then
+    echo "--server: the port $port of \"$url\" is not a whole number from 1 to 65535"
+    return
+  fi
+  if [[ ${url,,} == http://* ]]; then
+    case "${host,,}" in
+      127.0.0.1|localhost|"[::1]") ;;
+      *) echo "--server: plain http is for this machine only (127.0.0.1, localhost or [::1]); \"$url\" needs https://" ;;
+    esac
+  fi
+}
+# Whether the server at the allowed URL $1 takes a connection; says why not: its name is not
+# found, or the connection fails (refused, unreachable, no answer within 10 s). (Host and port
+# go to the connection as arguments, never as shell text.)
 server_answers() {
-  local url=$1 scheme rest authority host port reason
-  scheme=${url%%://*}
-  [ "$scheme" != "$url" ] || return 0  # no address: the app says what is wrong with it
+  local url=$1 rest authority host port reason
   rest=${url#*://}
   authority=${rest%%[/?#]*}
   if [ "${authority#[}" != "$authority" ]; then
@@ -60,14 +100,24 @@ server_answers() {
     port=${authority#"$host"}
     port=${port#:}
   fi
-  [ -n "$port" ] || { [ "$scheme" = https ] && port=443 || port=80; }
+  [ -n "$port" ] || { [[ ${url,,} == https://* ]] && port=443 || port=80; }
   if ! reason=$(timeout 10 bash -c 'exec 3<>"/dev/tcp/$1/$2"' connect "$host" "$port" 2>&1); then
-    reason=$(printf '%s\n' "$reason" | tail -n 1)
-    reason=${reason##*: }
-    echo "run.sh: the server $url does not answer (${reason:-no connection within 10 s}); start it, or leave --server out to run the test server" >&2
+    # bash names the first failure first: "HOST: <why>" when the name is not found, else the
+    # connection's own error (the line after it only repeats it as the device path's).
+    reason=$(printf '%s\n' "$reason" | head -n 1)
+    if [[ $reason == *": $host: "* ]]; then
+      echo "run.sh: the server's name $host is not found (${reason##*: }); check the address, or leave --server out to run the test server" >&2
+    else
+      reason=${reason##*: }
+      echo "run.sh: the server $url does not answer (${reason:-no connection within 10 s}); start it, or leave --server out to run the test server" >&2
+    fi
     return 1
   fi
 }
+if [ -n "$server_url" ]; then
+  problem=$(server_url_problem "$server_url")
+  [ -z "$problem" ] || { echo "run.sh: $problem" >&2; exit 2; }
+fi
 [ -z "$server_url" ] || server_answers "$server_url" || exit 1
 bash deps/install.sh
 cmake --preset dev >/dev/null

@@ -81,6 +81,13 @@ Platform::AppPaths SessionPaths(const std::filesystem::path& dataDir) {
     return dataDir.empty() ? Platform::AppPaths::FromEnvironment() : Platform::AppPaths::UnderRoot(dataDir);
 }
 
+void WarnOfUnknownServiceKeys(const ServiceConfig& config, const std::filesystem::path& file, Platform::Logger& log) {
+    for (const std::string& key : config.unknownKeys) {
+        log.Warning("Service configuration " + file.string() + ": the key \"" + key +
+                    "\" is not one the app knows, and is left out");
+    }
+}
+
 std::string DataFolderProblem(const Platform::AppPaths& paths) {
     for (const std::filesystem::path* folder : {&paths.persistentData, &paths.cache, &paths.config, &paths.temporary}) {
         std::error_code error;
@@ -149,10 +156,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         if (error) *error = config.error();
         return nullptr;
     }
-    for (const std::string& key : config->unknownKeys) {
-        log.Warning("Service configuration " + file.string() + ": the key \"" + key +
-                    "\" is not one the app knows, and is left out");
-    }
+    WarnOfUnknownServiceKeys(*config, file, log);
     if (!o.serverUrl.empty()) config->UseServer(o.serverUrl);
     if (Common::Result<void> hosts = CheckServiceHosts(*config); !hosts) {
         if (error) *error = hosts.error();

@@ -23,6 +23,7 @@
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
+#include "app/flow/server/service_config.h"
 #include "apps/taleweave/story_services.h"
 #include "common/user_identity.h"
 #include "platform/core/app_paths.h"
@@ -46,6 +47,9 @@ Platform::AppPaths SessionPaths(const std::filesystem::path& dataDir);
 // reason, such as "Permission denied"); empty when each folder is there or can be made and a
 // file can be written in it.
 std::string DataFolderProblem(const Platform::AppPaths& paths);
+// Warns in `log` of each key of the service configuration `file` that the app does not know (a
+// misspelt one, say), naming the key but never its value.
+void WarnOfUnknownServiceKeys(const ServiceConfig& config, const std::filesystem::path& file, Platform::Logger& log);
 
 struct AppSessionOptions {
     std::string serverUrl;          // empty: the configured hosts

@@ -2,6 +2,7 @@
 // and chapter from a folder in the host with a world of its own.
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -33,6 +34,16 @@ int Fail(int code, const std::string& message) {
         std::fprintf(stderr, "Try 'taleweave --help'.\n");
     }
     return code;
+}
+
+// Makes the screenshot folder `dir` when it is missing; why it cannot be, with the system's
+// reason, or empty.
+std::string ScreenshotFolderProblem(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!error && std::filesystem::is_directory(dir, error)) return {};
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    return "cannot create the screenshot folder " + dir + ": " + std::strerror(error.value());
 }
 
 }  // namespace
@@ -67,6 +78,11 @@ int main(int argc, char** argv) {
             return Fail(kExitUsage, error);
         }
     }
+    if (!options.screenshotDir.empty()) {
+        if (std::string problem = ScreenshotFolderProblem(options.screenshotDir); !problem.empty()) {
+            return Fail(kExitFailure, problem);
+        }
+    }
     // The whole app, against the server of --server or else the configured one; with --content
     // one stored scene and chapter instead.
     if (!options.serverUrl.empty() || options.contentDir.empty()) {
@@ -79,6 +95,9 @@ int main(int argc, char** argv) {
                 return Fail(kExitFailure, config.error());
             }
             if (!config->serverNamed) {
+                // A misspelt key may be why no server is named: the keys the app does not know
+                // come first.
+                App::WarnOfUnknownServiceKeys(*config, file, Platform::ProcessLog());
                 std::error_code error;
                 const std::string what = std::filesystem::exists(file, error)
                                              ? file.string() + " names none"
@@ -102,15 +121,6 @@ int main(int argc, char** argv) {
         return App::RunApp(run, std::cout, std::cerr);
     }
 
-    if (!options.screenshotDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.screenshotDir, error);
-        if (error || !std::filesystem::is_directory(options.screenshotDir)) {
-            return Fail(kExitFailure, "cannot create the screenshot folder " + options.screenshotDir +
-                                          (error ? ": " + error.message() : std::string()));
-        }
-    }
-
     // The content is read before any window opens, so that a bad folder fails at once.
     Common::Result<App::ContentScene::Content> read = App::ContentScene::Read(options.contentDir);
     if (!read) {
@@ -118,9 +128,19 @@ int main(int argc, char** argv) {
     }
     const App::ContentScene::Content content = std::move(*read);
 
+    // Everything the run writes (the video cache, say) goes under --data-dir when it is given.
+    Platform::WorldOptions worldOptions;
+    if (!options.dataDir.empty()) {
+        Platform::AppPaths paths = App::SessionPaths(options.dataDir);
+        if (std::string problem = App::DataFolderProblem(paths); !problem.empty()) {
+            return Fail(kExitFailure, problem);
+        }
+        worldOptions.paths = std::move(paths);
+    }
+
     // The story, made before the world so that the world's components end in it.
     const App::StoryServices::Scope storyScope;
-    Platform::World world;
+    Platform::World world(std::move(worldOptions));
     // The frame pacing the start-up sets.
     world.SetVSyncCount(-1);
     world.SetTargetFrameRate(30);

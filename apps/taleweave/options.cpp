@@ -175,6 +175,10 @@ Common::Result<CommandLineOptions> ParseCommandLine(const std::vector<std::strin
             options.inputFile = std::string(value);
         }
     }
+    if (!options.serverUrl.empty() && !options.contentDir.empty()) {
+        return Common::Fail(
+            "--server and --content do not go together: --content plays a stored scene without a server");
+    }
     return options;
 }
 
@@ -205,6 +209,7 @@ std::string HelpText(std::string_view program) {
         "  --content DIR       Play the content in DIR: the stored scene \"scene.bin\", the\n"
         "                      stored chapter \"chapter.bin\" and the pictures the scene\n"
         "                      names. A missing or damaged folder ends the app (status 1).\n"
+        "                      Not with --server: the scene plays without one.\n"
         "  --headless          Draw offscreen, without a window, even when a display is\n"
         "                      there. Frames run as fast as they can, each advancing the\n"
         "                      clock by one frame at the target frame rate, so runs repeat.\n"

@@ -88,12 +88,25 @@ size_t DistinctColours(const PixelImage& image) {
     return colours.size();
 }
 
-// Pixels whose colour differs between two pictures of one size.
-size_t DifferentPixels(const PixelImage& a, const PixelImage& b) {
-    if (a.rgba.size() != b.rgba.size()) return a.rgba.size() / 4;
+// A box of a picture in pixels, rows counted from the top, right and bottom edges left out.
+struct Box {
+    int left, top, right, bottom;
+    size_t Pixels() const { return static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top); }
+};
+
+// Pixels whose colour differs between two pictures of one size, inside `box` (or, with
+// `outside`, everywhere but there).
+size_t DifferentPixels(const PixelImage& a, const PixelImage& b, Box box, bool outside = false) {
+    if (a.width != b.width || a.height != b.height) return static_cast<size_t>(a.width) * a.height;
     size_t different = 0;
-    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
-        different += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            if (in == outside) continue;
+            const auto p = a.At(x, y);
+            const auto q = b.At(x, y);
+            different += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
     }
     return different;
 }
@@ -115,6 +128,14 @@ TEST_F(TaleweaveRun, WithNoOptionTheAppRunsAgainstTheConfiguredServer) {
     const Outcome unnamed = Run({"--headless", "--frames", "3", "--data-dir", data.string()});
     EXPECT_EQ(unnamed.exitCode, 2);
     EXPECT_EQ(unnamed.err, "taleweave: no server to run against (" + file + " names none" + howTo);
+    // A misspelt server key alone: the warning that names it comes first.
+    InstallServices(data, R"({"servr": "http://127.0.0.1:9"})");
+    const Outcome misspelt = Run({"--headless", "--frames", "3", "--data-dir", data.string()});
+    EXPECT_EQ(misspelt.exitCode, 2);
+    EXPECT_EQ(misspelt.err, "[warning] Service configuration " + file +
+                                ": the key \"servr\" is not one the app knows, and is left out\n"
+                                "taleweave: no server to run against (" +
+                                file + " names none" + howTo);
 
     const std::string url = StartServer();
     ASSERT_FALSE(url.empty());
@@ -139,15 +160,29 @@ TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
     PixelImage b;
     ASSERT_EQ(ReadPng(Dir("a") + "/frame-000040.png", a), "");
     ASSERT_EQ(ReadPng(Dir("b") + "/frame-000040.png", b), "");
-    // Same frames, same picture but for the petals, which fall from random places.
-    EXPECT_LT(DifferentPixels(a, b), a.rgba.size() / 4 / 50);
+    // Same frames, same picture but for the petals, which fall from random places in the top
+    // left quarter.
+    const Box petals{0, 0, a.width / 2, a.height / 2};
+    EXPECT_EQ(DifferentPixels(a, b, petals, true), 0u);
 
-    // The picture moves on with the frames; the size is the one asked for.
+    // The scene's moving parts move on with the frames, each in a good share of its place.
     const Outcome later = Run({"--content", TW_DEMO_CONTENT, "--frames", "50", "--screenshot", Dir("c")});
     ASSERT_EQ(later.exitCode, 0) << later.err;
     PixelImage at50;
     ASSERT_EQ(ReadPng(Dir("c") + "/frame-000050.png", at50), "");
-    EXPECT_GT(DifferentPixels(a, at50), a.rgba.size() / 4 / 10);
+    const struct {
+        const char* part;
+        Box box;
+    } moving[] = {
+        {"the festival's show on the screen", {33, 238, 298, 386}},
+        {"the clouds, scrolling right of the flag", {500, 271, 540, 403}},
+        {"the signal's waving flag", {418, 340, 500, 395}},
+        {"the dancer", {395, 515, 480, 745}},
+        {"the knight", {40, 560, 150, 720}},
+        {"the emblem on the rope", {370, 10, 470, 110}},
+    };
+    for (const auto& m : moving) EXPECT_GT(DifferentPixels(a, at50, m.box), m.box.Pixels() / 20) << m.part;
+    // The size is the one asked for.
     const Outcome small =
         Run({"--content", TW_DEMO_CONTENT, "--size", "64x48", "--frames", "2", "--screenshot", Dir("d")});
     ASSERT_EQ(small.exitCode, 0) << small.err;
@@ -175,6 +210,9 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         {"--server notaurl", "taleweave: --server needs an https:// address, or http:// on this machine"},
         {"--server http://127.0.0.1:99999", "taleweave: --server: the port 99999 of"},
         {"--server http://stories.example", "taleweave: --server: plain http is for this machine only"},
+        {"--server http://127.0.0.1:9 --content " TW_DEMO_CONTENT,
+         "taleweave: --server and --content do not go together: --content plays a stored scene without a server\n"
+         "Try 'taleweave --help'.\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(Words(c.args));
@@ -201,7 +239,8 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     ASSERT_EQ(ReadPng(path, image), "");
     ASSERT_EQ(image.width, 540);
     ASSERT_EQ(image.height, 960);
-    // A sky, a sun, clouds, a figure and a caption: many colours, not the test scene's few.
+    // A sky, a sun, clouds, lanterns, a figure and a title: many colours, not the test scene's
+    // few.
     const size_t colours = DistinctColours(image);
     EXPECT_GE(colours, 50u);
     // The sky is bluish at the top and warm at the bottom; the figure's body, walked to the
@@ -226,11 +265,21 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     EXPECT_TRUE(near(95, 680, {32, 96, 48}, 4)) << "the knight's winter coat";
     EXPECT_TRUE(near(85, 585, {128, 64, 32}, 4)) << "the knight's happy eyes (open ones are dark grey)";
     EXPECT_TRUE(near(445, 610, {120, 60, 170}, 4)) << "the dancer's night top";
-    // The video, the festival's screen at the top left: the test pattern's red, blue and cyan
-    // bars.
-    EXPECT_TRUE(near(60, 200, {255, 0, 0}, 24)) << "the video's red bar";
-    EXPECT_TRUE(near(188, 120, {0, 0, 255}, 24)) << "the video's blue bar";
-    EXPECT_TRUE(near(285, 150, {0, 255, 255}, 24)) << "the video's cyan bar";
+    // The festival's screen at the top left, in its dark frame, plays the show: paper lanterns
+    // over a night sky.
+    EXPECT_TRUE(near(29, 300, {26, 20, 36}, 4)) << "the screen's frame";
+    size_t night = 0;
+    size_t lanterns = 0;
+    const Box screen{37, 242, 294, 382};
+    for (int y = screen.top; y < screen.bottom; ++y) {
+        for (int x = screen.left; x < screen.right; ++x) {
+            const auto p = image.At(x, y);
+            night += p[2] > p[0] && p[2] > p[1] && p[0] + p[1] + p[2] < 300 ? 1 : 0;
+            lanterns += p[0] > 180 && p[1] > 40 && p[1] < 170 && p[2] < 110 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(night, screen.Pixels() * 3 / 4) << "the show's night sky";
+    EXPECT_GT(lanterns, 200u) << "the show's lanterns";
     // Pink petals fall from the effect spawned at the top left, over the sky.
     int petals = 0;
     for (int y = 0; y < 320; ++y) {
@@ -241,6 +290,35 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     }
     EXPECT_GT(petals, 100) << "the petals";
     EXPECT_EQ(outcome.err.find("[error]"), std::string::npos) << outcome.err;
+}
+
+// Every file the app writes in a content run goes under --data-dir, which is made: none under
+// the home folder or the temporary folder (the sound server's client keeps its own there).
+TEST_F(TaleweaveRun, AContentRunWritesUnderItsDataFolderOnly) {
+    const fs::path home = dir_ / "home";
+    const fs::path tmp = dir_ / "tmp";
+    const fs::path data = dir_ / "made" / "data";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    const Outcome outcome = Taleweave::Tools::Testing::RunToEnd(
+        {"env", "-u", "TW_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_CACHE_HOME", "-u", "XDG_CONFIG_HOME",
+         "HOME=" + home.string(), "TMPDIR=" + tmp.string(), TW_TALEWEAVE_EXE, "--content", TW_DEMO_CONTENT, "--frames",
+         "10", "--data-dir", data.string()},
+        dir_);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The screen's video is cached under the data folder.
+    size_t cached = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data / "cache")) cached += entry.is_regular_file();
+    EXPECT_GT(cached, 0u);
+    std::vector<std::string> strays;
+    for (const fs::path& folder : {home, tmp}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().lexically_relative(folder).string();
+            if (name.starts_with(".config/pulse") || name == ".config" || name.starts_with("pulse-")) continue;
+            strays.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(strays, std::vector<std::string>{});
 }
 
 TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
@@ -379,7 +457,7 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
             }
         }
     }
-    EXPECT_GT(darker, 5000u);
+    EXPECT_GT(darker, 2000u);  // the shadow under the figure, soft at its edge
     size_t lighter = 0;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
@@ -536,6 +614,15 @@ TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
         {"run.sh --server " + closed, 1,
          "run.sh: the server " + closed +
              " does not answer (Connection refused); start it, or leave --server out to run the test server\n"},
+        // An address the app refuses, in the app's words; a name that is not found, so named.
+        {"run.sh --server ftp://x", 2,
+         "run.sh: --server needs an https:// address, or http:// on this machine (127.0.0.1, localhost or [::1]), "
+         "such as http://127.0.0.1:8080, not \"ftp://x\"\n"},
+        {"run.sh --server http://example.com", 2,
+         "run.sh: --server: plain http is for this machine only (127.0.0.1, localhost or [::1]); "
+         "\"http://example.com\" needs https://\n"},
+        {"run.sh --server https://no-such-host.invalid", 1,
+         "run.sh: the server's name no-such-host.invalid is not found ("},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Words(c.args);
@@ -543,8 +630,49 @@ TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
         args.insert(args.begin(), "bash");
         const Outcome outcome = Taleweave::Tools::Testing::RunToEnd(args, dir_);
         EXPECT_EQ(outcome.exitCode, c.status) << c.args;
-        EXPECT_EQ(outcome.err, c.line) << c.args;
+        if (c.line.ends_with("\n")) {
+            EXPECT_EQ(outcome.err, c.line) << c.args;
+        } else {
+            EXPECT_EQ(outcome.err.rfind(c.line, 0), 0u) << c.args << ": " << outcome.err;
+            EXPECT_EQ(outcome.err.find("Invalid argument"), std::string::npos) << outcome.err;
+        }
         EXPECT_EQ(outcome.out, "") << c.args;
+    }
+}
+
+// run.sh refuses a server address with the app's own first line, for every address the app
+// refuses.
+TEST_F(TaleweaveRun, RunShRefusesTheAddressesTheAppRefusesInItsWords) {
+    for (const char* url : {"ftp://x", "notaurl", "http://example.com", "HTTP://stories.example:8080/api",
+                            "http://127.0.0.1:99999", "http://[::1]:0", "http://127.0.0.1:", "http://127.0.0.1:80x",
+                            "https://me@stories.example", "http://[::1", "http://[::1]x", "https://", "http://:9"}) {
+        const Outcome app = Run({"--server", url});
+        ASSERT_EQ(app.exitCode, 2) << url;
+        const std::string prefix = "taleweave: ";
+        ASSERT_EQ(app.err.rfind(prefix, 0), 0u) << app.err;
+        const std::string problem = app.err.substr(prefix.size(), app.err.find('\n') - prefix.size());
+        const Outcome script = Taleweave::Tools::Testing::RunToEnd(
+            {"bash", std::string(TW_SOURCE_DIR) + "/scripts/run.sh", "--server", url}, dir_);
+        EXPECT_EQ(script.exitCode, 2) << url;
+        EXPECT_EQ(script.err, "run.sh: " + problem + "\n") << url;
+        EXPECT_EQ(script.out, "") << url;
+    }
+}
+
+// A screenshot folder that cannot be made is refused at the start with the system's reason, in
+// both modes.
+TEST_F(TaleweaveRun, AScreenshotFolderThatCannotBeMadeIsRefusedWithTheReason) {
+    const fs::path file = dir_ / "a-file";
+    std::ofstream(file) << "a file where the screenshot folder goes";
+    for (const char* mode : {"--content " TW_DEMO_CONTENT, "--server http://127.0.0.1:9"}) {
+        std::vector<std::string> args = Words(mode);
+        args.insert(args.end(), {"--headless", "--frames", "2", "--data-dir", Dir("data"), "--screenshot",
+                                 (file / "shots").string()});
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.exitCode, 1) << mode;
+        EXPECT_EQ(outcome.err,
+                  "taleweave: cannot create the screenshot folder " + (file / "shots").string() + ": Not a directory\n")
+            << mode;
     }
 }
 

@@ -71,7 +71,7 @@ void Describe(Common::ClassBuilder<ProgressLoadResponse>& b) {
         .Field("products", &ProgressLoadResponse::products)
         .Key(LocalProductListParams::kId)
         .Field("ruby_bonus", &ProgressLoadResponse::ruby_bonus)
-        .Key("040002");
+        .Key(ProgressLoadResponse::kRubyBonusKey);
 }
 
 void Describe(Common::ClassBuilder<ChapterOpenResponse>& b) {

@@ -88,6 +88,9 @@ struct RubyBonusStatus {
 
 // The answers of the progress load.
 struct ProgressLoadResponse {
+    // The key of `ruby_bonus`.
+    static constexpr std::string_view kRubyBonusKey = "040002";
+
     Nullable<UserStatus> user_status;
     List<Nullable<SaveSlot>> save_slots;
     List<Nullable<NicknameEntry>> nicknames;

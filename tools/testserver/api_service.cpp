@@ -17,6 +17,10 @@
 namespace Taleweave::Tools {
 namespace {
 
+// The extra multiplier a spin offers for watching an ad: the prize times this once more, so the
+// reader who accepts ends with the prize times (this + 1), the factor the app names.
+constexpr int32_t kSpinAdExtraMultiplier = 2;
+
 using namespace Records;
 
 template <class T>
@@ -673,7 +677,7 @@ MinigameStartResponse AnswerMinigameStart(const MinigameStartRequest&, ApiSessio
         s.account.minigame_available_at = ClampTime(s.now + e.minigame_seconds);
         result.point = e.minigame_points;
         result.prize = e.minigame_prize;
-        result.ad = 2;
+        result.ad = kSpinAdExtraMultiplier;
         result.adnetwork = std::string(kDefaultAdNetwork);
     } else {
         result.adnetwork = "";
@@ -688,8 +692,8 @@ MinigameStartResponse AnswerMinigameStart(const MinigameStartRequest&, ApiSessio
 MinigameAdBonusResponse AnswerMinigameAdBonus(const MinigameAdBonusRequest&, ApiSession& s) {
     MinigameAdBonusResponse r;
     MinigameAdBonusResult bonus;
-    bonus.point = s.account.last_spin_points;
-    s.account.point += s.account.last_spin_points;
+    bonus.point = s.account.last_spin_points * kSpinAdExtraMultiplier;
+    s.account.point += bonus.point;
     s.account.last_spin_points = 0;
     r.bonus = bonus;
     r.user_status = s.Status();

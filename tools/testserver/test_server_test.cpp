@@ -465,7 +465,7 @@ TEST_F(TestServerTest, EveryApiOfTheRecordsAnswersItsOwnRequest) {
     EXPECT_EQ(spin->result->point, 10);
     auto adBonus = app.Call<Records::MinigameAdBonusApi>(Records::MinigameAdBonusRequest{});
     ASSERT_TRUE(adBonus && adBonus->bonus);
-    EXPECT_EQ(adBonus->bonus->point, 10);
+    EXPECT_EQ(adBonus->bonus->point, 20);
     EXPECT_TRUE(app.Call<Records::ChapterJumpApi>(jump));
     EXPECT_TRUE(app.Call<Records::RestartChapterApi>(restart));
     EXPECT_TRUE(app.Call<Records::ResetGameProgressApi>(reset));
@@ -498,6 +498,31 @@ TEST_F(TestServerTest, EveryApiOfTheRecordsAnswersItsOwnRequest) {
                                         '1',  0xa6, '0',  '1', '1', '0',  '0', '2', 0xc0, 0xc0};
     HttpResponse raw = app.Post(handWritten, app.HeadersOf<Records::UserStatusApi>());
     EXPECT_EQ(raw.headers.Get("X-Status"), "1");
+}
+
+// A spin offers its prize times an extra multiplier for an ad; the ad bonus grants that many
+// times the prize, once: a 10-point prize offered "x3" ends at 30 points.
+TEST_F(TestServerTest, TheAdBonusGrantsTheMultiplierTheSpinOffered) {
+    StartAndLogIn();
+    AppClient& app = *app_;
+    const int32_t before = server_->AccountOf("uuid-1")->point;
+    auto spin = app.Call<Records::MinigameStartApi>(Records::MinigameStartRequest{});
+    ASSERT_TRUE(spin && spin->result && spin->user_status);
+    const int32_t prize = spin->result->point;
+    const int32_t extra = spin->result->ad;
+    EXPECT_EQ(prize, 10);
+    EXPECT_EQ(extra + 1, 3);
+    EXPECT_EQ(spin->user_status->point, before + prize);
+    auto bonus = app.Call<Records::MinigameAdBonusApi>(Records::MinigameAdBonusRequest{});
+    ASSERT_TRUE(bonus && bonus->bonus && bonus->user_status);
+    EXPECT_EQ(bonus->bonus->point, prize * extra);
+    EXPECT_EQ(bonus->user_status->point, before + 30);
+    EXPECT_EQ(server_->AccountOf("uuid-1")->point, before + 30);
+    // Claimed once only.
+    auto again = app.Call<Records::MinigameAdBonusApi>(Records::MinigameAdBonusRequest{});
+    ASSERT_TRUE(again && again->bonus && again->user_status);
+    EXPECT_EQ(again->bonus->point, 0);
+    EXPECT_EQ(again->user_status->point, before + 30);
 }
 
 TEST_F(TestServerTest, RefusalsAnswerErrorWithoutProtocolLines) {
