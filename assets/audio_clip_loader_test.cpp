@@ -80,6 +80,9 @@ protected:
         damaged.resize(200, 0x33);
         Testing::WriteBytes(*dir / "damaged.wav", damaged);
         Testing::WriteBytes(*dir / "flac-looking.mp3", Bytes{'f', 'L', 'a', 'C', 0, 0, 0, 34, 1, 2, 3, 4, 5, 6, 7, 8});
+        // Cut inside its headers, as a download cut short leaves it.
+        const Bytes ogg = Testing::ReadBytes(*dir / "tone.ogg");
+        Testing::WriteBytes(*dir / "cut.ogg", Bytes(ogg.begin(), ogg.begin() + 200));
     }
     static void TearDownTestSuite() {
         delete dir;
@@ -204,6 +207,14 @@ TEST_F(AudioClipLoaderTest, FilesThatDoNotDecodeGiveNoClip) {
     EXPECT_FALSE(LoadWith(whole, {"flac-looking.mp3"}));
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"damaged.wav\""), 2u);
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"flac-looking.mp3\""), 1u);
+    // An Ogg file cut inside its headers is refused, whole and streamed; what the decoder made
+    // for it is freed (the sanitizer build checks).
+    AudioClipLoader cutWhole;
+    EXPECT_FALSE(LoadWith(cutWhole, {"cut.ogg"}));
+    StreamingAudioFileLoader cutStreamed;
+    EXPECT_FALSE(LoadWith(cutStreamed, {"cut.ogg"}));
+    cutStreamed.Release();
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot decode audio clip \"cut.ogg\""), 2u);
     EXPECT_EQ(AudioClipLoader().AssetType(), typeid(Platform::AudioClip));
 }
 

@@ -139,26 +139,44 @@ std::optional<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t>
     }
     if (!in.Seek(file.pixelDataOffset)) return fail("Unexpected end of file.");
 
+    // The pixel decoder is chosen, and the data checked against what the header claims, before
+    // the pixel buffer is made: a header alone must not cost the memory of its picture.
+    enum class Layout { Bits32, Masked, Rle8, Rle4, Indexed };
     const bool hasPalette = bmp.palette.has_value();
+    Layout layout{};
+    if (masked && info.bitCount == 32) {
+        layout = Layout::Bits32;
+    } else if (masked && (info.bitCount == 24 || info.bitCount == 16)) {
+        layout = Layout::Masked;
+    } else if (compression == C::RLE8 && info.bitCount == 8 && hasPalette) {
+        layout = Layout::Rle8;
+    } else if (compression == C::RLE4 && info.bitCount == 4 && hasPalette) {
+        layout = Layout::Rle4;
+    } else if (masked && info.bitCount <= 8 && hasPalette) {
+        layout = Layout::Indexed;
+    } else {
+        return fail("Unsupported file format: " + BitmapCompressionName(info.compression) +
+                    " BPP: " + std::to_string(info.bitCount));
+    }
+    bool enough = true;
+    if (layout == Layout::Bits32) {
+        enough = in.Remaining() >= static_cast<std::uint64_t>(info.AbsWidth() * info.AbsHeight() * 4);
+    } else if (layout == Layout::Rle8 || layout == Layout::Rle4) {
+        enough = in.Remaining() >= 2;  // one escape at the least; runs and deltas cover any size
+    } else {
+        enough = EnoughForRows(in, bmp);  // the message gives both byte counts
+    }
+    if (!enough) return fail(lastError.empty() ? "Unexpected end of file." : lastError);
+    bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
     try {
-        if (masked && info.bitCount == 32) {
-            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
-            Decode32(in, bmp);
-        } else if (masked && (info.bitCount == 24 || info.bitCount == 16)) {
-            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
-            DecodeMasked(in, bmp, info.bitCount / 8);
-        } else if (compression == C::RLE8 && info.bitCount == 8 && hasPalette) {
-            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
-            DecodeRle(in, bmp, false);
-        } else if (compression == C::RLE4 && info.bitCount == 4 && hasPalette) {
-            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
-            DecodeRle(in, bmp, true);
-        } else if (masked && info.bitCount <= 8 && hasPalette) {
-            bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
-            DecodeIndexed(in, bmp);
-        } else {
-            return fail("Unsupported file format: " + BitmapCompressionName(info.compression) +
-                        " BPP: " + std::to_string(info.bitCount));
+        switch (layout) {
+            case Layout::Bits32: Decode32(in, bmp); break;
+            case Layout::Masked: DecodeMasked(in, bmp, info.bitCount / 8); break;
+            case Layout::Rle8:
+            case Layout::Rle4:
+                if (!DecodeRle(in, bmp, layout == Layout::Rle4)) return fail("Unexpected end of file.");
+                break;
+            case Layout::Indexed: DecodeIndexed(in, bmp); break;
         }
     } catch (const std::out_of_range& error) {
         // A bit count of 0 in the indexed path.
@@ -181,10 +199,6 @@ bool BitmapDecoder::ReadPalette(ByteReader& in, DecodedBitmap& bmp, bool takeAlp
 }
 
 void BitmapDecoder::Decode32(ByteReader& in, DecodedBitmap& bmp) {
-    if (in.Remaining() < bmp.pixels.size() * 4) {
-        lastError = "Unexpected end of file.";
-        return;
-    }
     for (BitmapColor& pixel : bmp.pixels) {
         std::uint32_t value = 0;
         in.U32(value);
@@ -202,7 +216,6 @@ bool BitmapDecoder::EnoughForRows(ByteReader& in, const DecodedBitmap& bmp) {
 }
 
 void BitmapDecoder::DecodeMasked(ByteReader& in, DecodedBitmap& bmp, int bytesPerPixel) {
-    if (!EnoughForRows(in, bmp)) return;
     const std::int64_t width = bmp.infoHeader.AbsWidth();
     const std::int64_t height = bmp.infoHeader.AbsHeight();
     const std::uint64_t padding = static_cast<std::uint64_t>(RowStride(bmp.infoHeader) - bytesPerPixel * width);
@@ -223,7 +236,6 @@ void BitmapDecoder::DecodeMasked(ByteReader& in, DecodedBitmap& bmp, int bytesPe
 }
 
 void BitmapDecoder::DecodeIndexed(ByteReader& in, DecodedBitmap& bmp) {
-    if (!EnoughForRows(in, bmp)) return;
     const std::vector<BitmapColor>& palette = *bmp.palette;
     const int bits = bmp.infoHeader.bitCount;
     const std::int64_t width = bmp.infoHeader.AbsWidth();
@@ -245,7 +257,7 @@ void BitmapDecoder::DecodeIndexed(ByteReader& in, DecodedBitmap& bmp) {
     }
 }
 
-void BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit) {
+bool BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit) {
     const std::vector<BitmapColor>& palette = *bmp.palette;
     const std::uint64_t width = static_cast<std::uint64_t>(bmp.infoHeader.AbsWidth());
     std::uint64_t row = 0;
@@ -269,31 +281,33 @@ void BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit) 
         if (count > 0) {
             for (int i = 0; i < count; ++i) {
                 const std::uint32_t index = fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value;
-                if (!put(index)) return;
+                if (!put(index)) return true;
             }
         } else if (value == 0) {
             column = 0;
             ++row;
         } else if (value == 1) {
-            return;
+            return true;
         } else if (value == 2) {
             std::uint8_t dx = 0;
             std::uint8_t dy = 0;
-            if (!in.U8(dx) || !in.U8(dy)) return;
+            if (!in.U8(dx) || !in.U8(dy)) break;
             column += dx;
             row += dy;
         } else {
             const std::uint64_t bytes = fourBit ? (value + 1u) / 2 : value;
             const auto run = in.Bytes(bytes);
-            if (in.Overrun()) return;
+            if (in.Overrun()) break;
             for (int i = 0; i < value; ++i) {
                 const std::uint8_t byte = run[static_cast<std::size_t>(fourBit ? i / 2 : i)];
                 const std::uint32_t index = fourBit ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
-                if (!put(index)) return;
+                if (!put(index)) return true;
             }
-            if (bytes % 2 == 1 && !in.Skip(1)) return;
+            if (bytes % 2 == 1 && !in.Skip(1)) break;
         }
     }
+    // The data ended without the end-of-bitmap mark: whole only when the rows reached the end.
+    return row * width + column >= bmp.pixels.size();
 }
 
 std::shared_ptr<Platform::Texture2D> DecodedBitmap::ToTexture() {

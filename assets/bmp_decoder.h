@@ -3,8 +3,8 @@
 // into a DecodedBitmap of RGBA pixels, and a DecodedBitmap into a readable texture. Channels
 // are taken from their masks as they stand, without rescaling (a 5-bit field gives 0 to 31),
 // and the derived alpha mask is every bit no colour mask covers: content is made against
-// exactly these results. Every read is bounded by the data; truncated pixel data leaves the
-// missing pixels transparent black.
+// exactly these results. Every read is bounded by the data; pixel data shorter than the
+// header claims is refused before the pixel buffer is made.
 
 #include <cstdint>
 #include <memory>
@@ -103,7 +103,8 @@ public:
     bool deriveAlphaMask = false;
     std::string lastError;
 
-    // The bitmap (also when pixel decoding stopped early, with `lastError` set), or none.
+    // The bitmap (also when an index beyond the palette stopped pixel decoding, with `lastError`
+    // set), or none with the reason in `lastError`: also for pixel data that ends early.
     std::optional<DecodedBitmap> Decode(std::span<const std::uint8_t> data);
 
 private:
@@ -111,7 +112,8 @@ private:
     void Decode32(ByteReader& in, DecodedBitmap& bmp);
     void DecodeMasked(ByteReader& in, DecodedBitmap& bmp, int bytesPerPixel);
     void DecodeIndexed(ByteReader& in, DecodedBitmap& bmp);
-    void DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit);
+    // False when the data ends before the end-of-bitmap mark and the last row.
+    bool DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit);
     bool EnoughForRows(ByteReader& in, const DecodedBitmap& bmp);
 };
 

@@ -882,13 +882,11 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     EXPECT_EQ(e->pixels[0], (BitmapColor{3, 2, 1, 255}));
     EXPECT_EQ(e->pixels[1], (BitmapColor{6, 5, 4, 255}));
 
-    // Truncated pixel data: the bitmap with transparent black pixels and the message.
-    const std::optional<DecodedBitmap> f = DecodeBmp(BmpFile(4, 4, 24, 0, 0, Bytes(20, 9)), &error);
-    ASSERT_TRUE(f);
-    EXPECT_EQ(f->pixels[0], BitmapColor{});
-    EXPECT_EQ(error, "Unexpected end of file. (Have 74 bytes, expected 102 bytes)");
-    EXPECT_TRUE(DecodeBmp(BmpFile(4, 4, 32, 0, 0, Bytes(20, 9)), &error));
-    EXPECT_EQ(error, "Unexpected end of file.");
+    // RLE data without the end-of-bitmap mark is whole when its rows reach the last one.
+    Bytes rle8 = Palette(2);
+    for (int row = 0; row < 2; ++row) rle8.insert(rle8.end(), {0x03, 0x01, 0x00, 0x00});
+    EXPECT_TRUE(DecodeBmp(BmpFile(3, 2, 8, 1, 2, rle8), &error));
+    EXPECT_EQ(error, "");
 
     // An index beyond the palette stops the decode, what came before stays.
     Bytes indexed = Palette(2);
@@ -898,6 +896,59 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     EXPECT_EQ(g->pixels[1].b, 1);
     EXPECT_EQ(g->pixels[2], BitmapColor{});
     EXPECT_EQ(error, "Indexed bitmap has indices greater than it's color palette");
+}
+
+Bytes FromHex(std::string_view hex) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// Pixel data shorter than the header says is refused before a pixel buffer is made, and the
+// texture loader names the file in one warning.
+TEST(BitmapDecoder, ShortPixelDataIsRefusedWithOneWarningNamingTheFile) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::string error;
+    };
+    const Case cases[] = {
+        // 54 bytes whose header claims 14592 x 2835 pixels of 24 bits, from offset 0.
+        {"a header alone that claims 41 megapixels",
+         FromHex("424dffffffffffffffd0000000002800000000390000130b0000400018000000000094000200000029032400000000000000"
+                 "00120000"),
+         "Unexpected end of file. (Have 54 bytes, expected 124104960 bytes)"},
+        {"24-bit, a byte short", BmpFile(4, 4, 24, 0, 0, Bytes(47, 9)),
+         "Unexpected end of file. (Have 101 bytes, expected 102 bytes)"},
+        {"16-bit, no pixel data", BmpFile(4, 4, 16, 0, 0, {}),
+         "Unexpected end of file. (Have 54 bytes, expected 86 bytes)"},
+        {"32-bit, a byte short", BmpFile(2, 2, 32, 0, 0, Bytes(15, 9)), "Unexpected end of file."},
+        {"1-bit, a row short", BmpFile(9, 2, 1, 0, 2, Cat({Palette(2), Bytes(4, 0)})),
+         "Unexpected end of file. (Have 66 bytes, expected 70 bytes)"},
+        {"RLE8, no pixel data", BmpFile(4, 4, 8, 1, 2, Palette(2)), "Unexpected end of file."},
+        {"RLE8, cut after its first row", BmpFile(4, 4, 8, 1, 2, Cat({Palette(2), {0x04, 0x01, 0x00, 0x00}})),
+         "Unexpected end of file."},
+        {"RLE4, cut inside an absolute run", BmpFile(4, 4, 4, 2, 16, Cat({Palette(16), {0x00, 0x04, 0x12}})),
+         "Unexpected end of file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(DecodeBmp(c.data, &error));
+        EXPECT_EQ(error, c.error);
+        auto log = std::make_shared<Platform::CaptureSink>();
+        Platform::World world(log);
+        EXPECT_FALSE(TextureLoader::DetectAndDecode(c.data, "short.bmp"));
+        EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"short.bmp\" (BMP): " + c.error), 1u);
+        EXPECT_EQ(log->Count(), 1u);
+    }
 }
 
 TEST(BitmapDecoder, BitReaderCountsAndOrder) {
@@ -987,12 +1038,6 @@ Bytes Box(const std::string& type, const Bytes& payload) {
                            static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
     for (char c : type) out.push_back(static_cast<std::uint8_t>(c));
     out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 

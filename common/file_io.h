@@ -1,69 +1,21 @@
 #pragma once
-// Whole-file reads and durable whole-file writes for the local data of the app.
-//
-// Every write creates a new file exclusively, never through a link: whatever stands at the path
-// (a stale temporary file, a link planted there) is unlinked, the link itself and never its
-// target, so a write lands in the folder it names and nowhere else.
+// Whole-file reads and durable whole-file writes for the local data of the app: the platform's
+// one reader and one writer (platform/core/file_io.h), under the names this layer uses.
 
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <span>
-#include <vector>
+#include "platform/core/file_io.h"
 
 namespace Taleweave::Common {
 
-// When written bytes reach the device.
-enum class Durability {
-    // Before the call returns: the file is flushed, and after a rename its directory too.
-    Flushed,
-    // Later: a large file's writeback is started on a thread of its own and nothing waits for it.
-    // WaitForWriteback, then a flushed write in the same folder (which commits what came before
-    // it), make it durable.
-    Deferred,
-};
-
-// The bytes of the regular file at `path`, or none when it is missing, not a regular file,
-// unreadable or larger than `maxBytes`.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes);
-
-struct FileStamp;
-
-// Replaces whatever is at `path` (a directory excepted) by a new file holding `data`, made
-// readable by its owner only; with `stamp`, it receives the new file's stamp. False on any
-// error, also when something is created at `path` between the unlink and the exclusive create
-// (the file may then be partly written).
-bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
-                  FileStamp* stamp = nullptr);
-// WriteNewFile, flushed to the device.
-bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const std::uint8_t> data);
-
-// Writes `data` to a new file `path` + `tempSuffix` and renames it over `path`, so that `path`
-// holds either its old or its new content at every moment; with `stamp`, it receives the new
-// file's stamp (a rename keeps it). False on any error; the temporary file is removed then.
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                           const char* tempSuffix = ".tmp", Durability durability = Durability::Flushed,
-                           FileStamp* stamp = nullptr);
-
-// Waits until the bytes of each file are written to the device (its pending writeback, and any
-// still dirty). Does not flush the device's cache or the files' metadata: a flushed write
-// afterwards does. Files that cannot be opened are passed over.
-void WaitForWriteback(std::span<const std::filesystem::path> files);
-
-// Flushes a directory's entries (after a rename) to the device; errors are ignored.
-void SyncDirectory(const std::filesystem::path& directory);
-
-// What a file looked like when it was last checked: a different size or modification time
-// means it has been written since.
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the open file `fd`, or of the file at `path` (following no link); none when it
-// is not a regular file or cannot be looked at.
-std::optional<FileStamp> StampOf(int fd);
-std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+using Platform::Durability;
+using Platform::FileStamp;
+using Platform::Links;
+using Platform::MoveIntoPlace;
+using Platform::ReadWholeFile;
+using Platform::ReplaceFileAtomically;
+using Platform::StampOf;
+using Platform::SyncDirectory;
+using Platform::WaitForWriteback;
+using Platform::WriteNewFile;
+using Platform::WriteWholeFileDurable;
 
 }  // namespace Taleweave::Common

@@ -48,8 +48,12 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
 
 // The valid content of the entry file at `path`, with the raw file bytes beside it.
 std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path, std::vector<std::uint8_t>* rawOut = nullptr) {
-    auto raw = ReadWholeFile(path, kMaxFileBytes);
-    if (!raw) return std::nullopt;
+    std::string refused;
+    auto raw = ReadWholeFile(path, kMaxFileBytes, Links::Refuse, &refused);
+    if (!raw) {
+        if (!refused.empty()) Platform::ProcessLog().Warning("Cannot read " + path.string() + ": " + refused);
+        return std::nullopt;
+    }
     auto data = UserDataArchive::Unpack(*raw);
     if (data && rawOut) *rawOut = std::move(*raw);
     return data;
@@ -123,6 +127,8 @@ bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8
         fs::create_directories(path->parent_path(), ec);
         if (ec) return false;
 
+        // The new file is written first and moved into place last, so that a failure on the
+        // way leaves both the entry and its backup as they were.
         const auto packed = Pack(data);
         const fs::path temp = WithSuffix(*path, kTempSuffix);
         if (!WriteWholeFileDurable(temp, packed)) {
@@ -140,12 +146,7 @@ bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8
                 return false;
             }
         }
-        if (std::rename(temp.c_str(), path->c_str()) != 0) {
-            fs::remove(temp, ec);
-            return false;
-        }
-        SyncDirectory(path->parent_path());
-        return true;
+        return MoveIntoPlace(temp, *path, Durability::Flushed);
     } catch (...) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "common/user_data_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "common/common_services.h"
 #include "common/compression.h"
 #include "platform/core/context.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::Common {
 namespace {
@@ -164,6 +166,39 @@ TEST_F(UserDataArchiveTest, SubdirectoriesAreCreatedOnFirstSave) {
     ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "s2"));
     EXPECT_TRUE(fs::is_regular_file(Dir() / "en" / "save.data.backup"));
     EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "s2");
+}
+
+// A FIFO or a link in place of an entry (the save) is refused with one line naming it, never
+// waited on (a read that waited would hang the test until its time limit), and the backup is
+// read; the next save puts a file in its place and leaves the backup and the link's target.
+TEST_F(UserDataArchiveTest, AFifoOrALinkInPlaceOfAnEntryIsRefusedInOneLine) {
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(sink);
+    Platform::ProcessLogBinding binding(log);
+    const fs::path entry = Dir() / "en" / "save.data";
+    const fs::path outside = root_ / "outside";
+    WriteRaw(outside, UserDataArchive::Pack(B("planted")));
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        WriteRaw(Dir() / "en" / "save.data.backup", UserDataArchive::Pack(B("saved")));
+        fs::remove(entry);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(outside, entry);
+        }
+        sink->Clear();
+        EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "saved");
+        ASSERT_EQ(sink->Count(), 1u);
+        EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, entry.string()), 1u);
+        EXPECT_EQ(sink->Count(fifo ? "not a regular file" : "a link, not followed"), 1u);
+
+        ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "new"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+        EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "new");
+        EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "en" / "save.data.backup")), B("saved"));
+        EXPECT_EQ(UserDataArchive::Unpack(FileBytes(outside)), B("planted"));
+    }
 }
 
 TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {

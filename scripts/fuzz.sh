@@ -65,8 +65,8 @@ for name in object_image json inflate user_data_archive png input_script; do
   throttle
 done
 for name in "${asset_readers[@]}"; do
-  # libsndfile leaks inside libvorbis on cut Ogg headers; its suppression list says so.
-  LSAN_OPTIONS=suppressions=$PWD/assets/testing/lsan.supp:print_suppressions=0 \
+  # libsndfile leaks inside libvorbis on cut Ogg headers; the host's suppression list says so.
+  LSAN_OPTIONS=suppressions=$PWD/platform/host/lsan.supp:print_suppressions=0 \
     run "assets_${name}_fuzzer" "$seeds/assets" assets "$asset_seconds" & pids+=($!)
   throttle
 done

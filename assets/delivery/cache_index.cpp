@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/safe_path.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -59,8 +60,13 @@ std::shared_ptr<CacheIndex> CacheIndex::For(const fs::path& folder) {
 CacheIndex::CacheIndex(fs::path folder) : folder_(std::move(folder)) { Read(); }
 
 void CacheIndex::Read() {
-    const auto bytes = Common::ReadWholeFile(folder_ / std::string(kFileName), kMaxFileBytes);
-    if (!bytes) return;
+    const fs::path file = folder_ / std::string(kFileName);
+    std::string refused;
+    const auto bytes = Common::ReadWholeFile(file, kMaxFileBytes, Common::Links::Refuse, &refused);
+    if (!bytes) {
+        if (!refused.empty()) Platform::ProcessLog().Warning("Cannot read " + file.string() + ": " + refused);
+        return;
+    }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!text.starts_with(kHeader)) return;
     // One line a copy: name, size, modification time in nanoseconds, MD5. A line cut short or

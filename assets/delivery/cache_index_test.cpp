@@ -4,10 +4,13 @@
 #include "assets/delivery/cache_index.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "assets/delivery/testing/temp_folder.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 namespace {
@@ -74,6 +77,43 @@ TEST(CacheIndex, SavesWhatItRecordsAndForgets) {
     // One index for every provider on a folder while one holds it.
     const auto shared = CacheIndex::For(dir.Path());
     EXPECT_EQ(CacheIndex::For(dir.Path() / "."), shared);
+}
+
+// A FIFO or a link in place of the index is refused with one line naming it, never waited on (a
+// read that waited would hang the test until its time limit); a link planted at its temporary
+// name is replaced by the saved index, never written through.
+TEST(CacheIndex, AFifoOrALinkIsNeitherWaitedOnNorFollowed) {
+    Testing::TempFolder dir;
+    const std::filesystem::path file = dir.Path() / std::string(CacheIndex::kFileName);
+    const std::filesystem::path outside = dir.Path() / "outside";
+    const std::string planted = "taleweave cache index 1\na 10 20 " + kHashA + "\n";
+    std::ofstream(outside, std::ios::binary) << planted;
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        auto sink = std::make_shared<Platform::CaptureSink>();
+        Platform::Logger log(sink);
+        Platform::ProcessLogBinding binding(log);
+        std::filesystem::remove(file);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(outside, file);
+        }
+        const CacheIndex index(dir.Path());
+        EXPECT_FALSE(index.Vouches("a", {10, 20}, kHashA));
+        ASSERT_EQ(sink->Count(), 1u);
+        EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, file.string()), 1u);
+        EXPECT_EQ(sink->Count(fifo ? "not a regular file" : "a link, not followed"), 1u);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(outside, file.string() + ".tmp");
+    CacheIndex index(dir.Path());
+    index.Record("b", {1, 2}, kHashB);
+    EXPECT_TRUE(index.Save());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_TRUE(CacheIndex(dir.Path()).Vouches("b", {1, 2}, kHashB));
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), planted);
 }
 
 }  // namespace

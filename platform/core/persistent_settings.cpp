@@ -1,17 +1,13 @@
 #include "platform/core/persistent_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <span>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/file_io.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::Platform {
@@ -41,61 +37,6 @@ int NestingDepth(std::string_view text) {
         }
     }
     return deepest;
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadSmallFile(const fs::path& path, size_t limit, std::string& out, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = std::strerror(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        close(fd);
-        return ReadResult::Failed;
-    }
-    if (static_cast<uint64_t>(st.st_size) > limit) {
-        error = "larger than " + std::to_string(limit) + " bytes";
-        close(fd);
-        return ReadResult::Failed;
-    }
-    out.clear();
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-        if (out.size() > limit) {
-            error = "larger than " + std::to_string(limit) + " bytes";
-            close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    close(fd);
-    return ReadResult::Ok;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 json FloatToJson(float v) {
@@ -128,14 +69,15 @@ PersistentSettings::PersistentSettings(fs::path file, Logger& log) : file_(std::
 
 void PersistentSettings::Load() {
     values_.clear();
-    std::string text, error;
-    switch (ReadSmallFile(file_, kMaxFileBytes, text, error)) {
-        case ReadResult::Missing: return;
-        case ReadResult::Failed:
+    std::string error;
+    const auto bytes = ReadWholeFile(file_, kMaxFileBytes, Links::Refuse, &error);
+    if (!bytes) {
+        if (!error.empty()) {
             log_.Warning("Settings file " + file_.string() + " could not be read (" + error + "); using defaults");
-            return;
-        case ReadResult::Ok: break;
+        }
+        return;
     }
+    const std::string text(bytes->begin(), bytes->end());
     auto damaged = [&](const std::string& why) {
         values_.clear();
         log_.Warning("Settings file " + file_.string() + " is damaged (" + why + "); using defaults");
@@ -223,26 +165,10 @@ bool PersistentSettings::Save() {
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     if (ec) return fail(ec.message());
-
-    const fs::path temp = file_.string() + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (close(fd) != 0 || !written) {
-        unlink(temp.c_str());
-        return fail(std::strerror(written ? errno : writeErrno));
-    }
-    if (rename(temp.c_str(), file_.c_str()) != 0) {
-        const int renameErrno = errno;
-        unlink(temp.c_str());
-        return fail(std::strerror(renameErrno));
-    }
-    // Make the rename itself durable.
-    const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
-    if (const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
+    std::string error;
+    if (!ReplaceFileAtomically(file_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                               ".tmp", Durability::Flushed, nullptr, &error)) {
+        return fail(error);
     }
     return true;
 }

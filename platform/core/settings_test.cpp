@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -145,6 +146,40 @@ TEST_F(SettingsTest, UnreadablePathAndFailedSave) {
     sink_->Clear();
     PersistentSettings fresh(dir_ / "nowhere" / "settings.json", log_);
     EXPECT_EQ(sink_->Entries().size(), 0u);
+}
+
+// A FIFO or a link in place of the file is refused with one line, never waited on (a read that
+// waited would hang the test until its time limit); a link planted at the temporary name is
+// replaced, never written through.
+TEST_F(SettingsTest, AFifoOrALinkIsNeitherWaitedOnNorFollowed) {
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << R"({"version": 1, "values": {"a": {"int": 7}}})";
+    fs::create_directories(file_.parent_path());
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        sink_->Clear();
+        fs::remove(file_);
+        if (fifo) {
+            ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(victim, file_);
+        }
+        PersistentSettings s(file_, log_);
+        EXPECT_FALSE(s.HasKey("a"));
+        ASSERT_EQ(sink_->Entries().size(), 1u);
+        EXPECT_EQ(sink_->Count(LogLevel::Warning, file_.string()), 1u);
+        EXPECT_EQ(sink_->Count(fifo ? "not a regular file" : "a link, not followed"), 1u);
+    }
+    fs::remove(file_);
+    fs::create_symlink(victim, file_.string() + ".tmp");
+    PersistentSettings s(file_, log_);
+    s.SetInt("b", 2);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(PersistentSettings(file_, log_).GetInt("b"), 2);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file_.string() + ".tmp")));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"version": 1, "values": {"a": {"int": 7}}})");
 }
 
 }  // namespace

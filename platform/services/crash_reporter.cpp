@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/file_io.h"
+
 namespace Taleweave::Platform {
 
 namespace {
@@ -439,14 +441,9 @@ void DesktopCrashReporter::Publish() {
     s.current.store(next);
 
     // The notes as a file too, for a look at what the running app last noted.
-    const std::filesystem::path file = folder_ / kNotesFile;
-    const std::filesystem::path temp = folder_ / (std::string(kNotesFile) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    WriteAll(fd, text.data(), text.size());
-    ::close(fd);
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
+    ReplaceFileAtomically(folder_ / kNotesFile,
+                          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), ".tmp",
+                          Durability::Deferred);
 }
 
 std::optional<std::string> DesktopCrashReporter::TakeLastCrash(const std::filesystem::path& folder) {

@@ -1,42 +1,26 @@
 #include "platform/services/desktop_key_store.h"
 
-#include <fcntl.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
+
+#include "platform/core/file_io.h"
 
 namespace Taleweave::Platform {
 namespace {
 
 std::optional<std::vector<std::uint8_t>> ReadKeyFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::uint8_t> key(IKeyStore::kKeyBytes + 1);
-    std::size_t at = 0;
-    while (at < key.size()) {
-        const ssize_t n = ::read(fd, key.data() + at, key.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (at != IKeyStore::kKeyBytes) return std::nullopt;
-    key.resize(at);
+    auto key = ReadWholeFile(path, IKeyStore::kKeyBytes, Links::Refuse);
+    if (!key || key->size() != IKeyStore::kKeyBytes) return std::nullopt;
     return key;
 }
 
 bool WriteKeyFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& key) {
     std::filesystem::path temp = path;
     temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = WriteNewFile(temp, key, Durability::Flushed);
     // Never replace a key that another process created meanwhile: link, do not rename.
     ok = ok && ::link(temp.c_str(), path.c_str()) == 0;
     ::unlink(temp.c_str());

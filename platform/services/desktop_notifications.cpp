@@ -67,8 +67,14 @@ void DesktopNotificationCenter::Load() {
     entries_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(File(), ec)) return;
-    const auto text = ReadServiceFile(File(), kMaxFileBytes);
-    const auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    std::string unreadable;
+    const auto text = ReadServiceFile(File(), kMaxFileBytes, Links::Refuse, &unreadable);
+    if (!text) {
+        log_.Error("notifications: " + File().string() + " cannot be read (" + unreadable +
+                   "); scheduled notices dropped");
+        return;
+    }
+    const auto json = nlohmann::json::parse(*text, nullptr, false);
     if (!json.is_object() || !json.contains("scheduled") || !json["scheduled"].is_array()) {
         log_.Error("notifications: " + File().string() + " is damaged; scheduled notices dropped");
         return;

@@ -1,15 +1,11 @@
 #include "platform/services/desktop_secret_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/file_io.h"
 #include "platform/core/log.h"
 #include "platform/services/sealed_box.h"
 
@@ -18,26 +14,6 @@ namespace {
 
 constexpr std::string_view kContext = "taleweave secret store v1";
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-
-bool WriteDurable(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::size_t at = 0;
-    bool ok = true;
-    while (ok && at < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) at += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
 
 }  // namespace
 
@@ -104,7 +80,7 @@ bool DesktopSecretStore::Save(const std::map<std::string, std::string, std::less
         SealedBox::Seal(*key, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), kContext);
     std::error_code ec;
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
-    return sealed && !ec && WriteDurable(file_, *sealed);
+    return sealed && !ec && ReplaceFileAtomically(file_, *sealed);
 }
 
 std::optional<std::string> DesktopSecretStore::Get(std::string_view key) {

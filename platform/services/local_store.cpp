@@ -32,8 +32,9 @@ std::optional<std::vector<LocalStoreProduct>> LocalStore::ReadCatalogue(const st
         if (error) *error = file.string() + ": " + why;
         return std::nullopt;
     };
-    const auto text = ReadServiceFile(file, kMaxFileBytes);
-    if (!text) return fail("missing, unreadable or too large");
+    std::string why;
+    const auto text = ReadServiceFile(file, kMaxFileBytes, Links::Follow, &why);
+    if (!text) return fail(why);
     const auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object() || !json.contains("products") || !json["products"].is_array())
         return fail("not a catalogue (an object with a \"products\" list)");
@@ -176,7 +177,8 @@ void LocalStore::LoadPending() {
     const auto file = PendingFile();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    const auto text = ReadServiceFile(file, kMaxFileBytes);
+    std::string unreadable;
+    const auto text = ReadServiceFile(file, kMaxFileBytes, Links::Refuse, &unreadable);
     const auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     bool good = json.is_object() && json.contains("pending") && json["pending"].is_array();
     if (good) {
@@ -203,7 +205,8 @@ void LocalStore::LoadPending() {
         auto aside = file;
         aside += ".damaged";
         std::filesystem::rename(file, aside, ec);
-        log_.Error("store: the pending transactions file is damaged; moved to " + aside.string());
+        log_.Error("store: the pending transactions file " + file.string() + " is " +
+                   (text ? "damaged" : "refused (" + unreadable + ")") + "; moved to " + aside.string());
     }
 }
 

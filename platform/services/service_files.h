@@ -1,7 +1,8 @@
 #pragma once
 // The small state files of the platform services (open store transactions, scheduled
-// notifications): bounded reads and atomic replacement (temporary file, fsync, rename, and
-// a sync of the folder), creating the folder when it is missing.
+// notifications) and their configuration files: bounded reads of regular files, and
+// replacement through the one safe writer (platform/core/file_io.h), creating the folder when
+// it is missing.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,10 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_io.h"
+
 namespace Taleweave::Platform {
 
-// The file's text, or none when it is missing, unreadable or larger than maxBytes.
-std::optional<std::string> ReadServiceFile(const std::filesystem::path& file, std::uintmax_t maxBytes);
+// The file's text, or none when it is missing or refused (see ReadWholeFile); with `error`,
+// it receives why ("missing", or the reason it is refused).
+std::optional<std::string> ReadServiceFile(const std::filesystem::path& file, std::uintmax_t maxBytes, Links links,
+                                           std::string* error = nullptr);
 
 // Replaces the file with `text` so that it holds its old or its new content at every moment.
 // False, with the reason in `error`, on failure; the old content is then kept.

@@ -106,7 +106,7 @@ Common::Result<void> CheckServiceHosts(const ServiceConfig& config) {
 
 Common::Result<ServiceConfig> LoadServiceConfig(const std::filesystem::path& file, bool required) {
     const std::string name = file.string();
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         int code = errno;
         if (code == ENOENT && !required) {

@@ -62,6 +62,18 @@ TEST_F(ServiceConfigTest, ModesOtherThanOwnerOnlyAreRefusedNamingTheFileButNoVal
     EXPECT_EQ(config->clientSecret, "TOPSECRET");
 }
 
+// A FIFO in place of the file is refused in one line naming it, never waited on: a read that
+// waited would hang the test until its time limit.
+TEST_F(ServiceConfigTest, AFifoInPlaceOfTheFileIsRefusedInOneLine) {
+    const fs::path file = dir_ / "services.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    for (const bool required : {false, true}) {
+        auto refused = LoadServiceConfig(file, required);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.error(), "Service configuration " + file.string() + " is not a regular file");
+    }
+}
+
 TEST_F(ServiceConfigTest, BadContentIsRefusedWithoutItsValues) {
     for (const char* text : {"[1,2]", "{\"client_secret\": 5}", "not json",
                              R"({"api_host":"http://api.example/api","client_secret":"TOPSECRET"})"}) {

@@ -1,4 +1,4 @@
-#include "common/file_io.h"
+#include "platform/core/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-namespace Taleweave::Common {
+namespace Taleweave::Platform {
 
 namespace {
 
@@ -94,14 +95,27 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                                       Links links, std::string* error) {
+    auto refuse = [error](std::string why) -> std::optional<std::vector<std::uint8_t>> {
+        if (error != nullptr) *error = std::move(why);
         return std::nullopt;
+    };
+    if (error != nullptr) error->clear();
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return refuse(errno == ELOOP && links == Links::Refuse ? "a link, not followed" : std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return refuse("not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return refuse("larger than " + std::to_string(maxBytes) + " bytes");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t at = 0;
@@ -109,8 +123,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
         const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int code = errno;
             ::close(fd);
-            return std::nullopt;
+            return refuse(std::strerror(code));
         }
         if (n == 0) break;  // the file shrank while being read
         at += static_cast<std::size_t>(n);
@@ -121,7 +136,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 }
 
 bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
-                  FileStamp* stamp) {
+                  FileStamp* stamp, std::string* error) {
+    // Closes `fd` (when open) and fails with the reason of the call that failed.
+    auto fail = [error](int fd, int code) {
+        if (error != nullptr) *error = code != 0 ? std::strerror(code) : "the file cannot be written";
+        if (fd >= 0) ::close(fd);
+        return false;
+    };
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags, 0600);
     if (fd < 0 && errno == EEXIST) {
@@ -130,30 +151,28 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
         ::unlink(path.c_str());
         fd = ::open(path.c_str(), kFlags, 0600);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return fail(fd, errno);
     std::size_t at = 0;
     while (at < data.size()) {
         const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return false;
+            return fail(fd, errno);
         }
         at += static_cast<std::size_t>(n);
     }
-    bool synced = true;
     if (durability == Durability::Flushed) {
-        synced = ::fsync(fd) == 0;
+        if (::fsync(fd) != 0) return fail(fd, errno);
     } else if (data.size() >= WritebackStarter::kMinBytes) {
         WritebackStarter::Get().Start(fd);
     }
     if (stamp != nullptr) {
         const auto written = StampOf(fd);
-        if (written) *stamp = *written;
-        synced = synced && written.has_value();
+        if (!written) return fail(fd, errno);
+        *stamp = *written;
     }
-    const bool closed = ::close(fd) == 0;
-    return synced && closed;
+    if (::close(fd) != 0) return fail(-1, errno);
+    return true;
 }
 
 bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
@@ -161,10 +180,20 @@ bool WriteWholeFileDurable(const std::filesystem::path& path, std::span<const st
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                           const char* tempSuffix, Durability durability, FileStamp* stamp) {
+                           const char* tempSuffix, Durability durability, FileStamp* stamp, std::string* error) {
     std::filesystem::path temp = path;
     temp += tempSuffix;
-    if (!WriteNewFile(temp, data, durability, stamp) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!WriteNewFile(temp, data, durability, stamp, error)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return MoveIntoPlace(temp, path, durability, error);
+}
+
+bool MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& path, Durability durability,
+                   std::string* error) {
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        if (error != nullptr) *error = std::strerror(errno);
         ::unlink(temp.c_str());
         return false;
     }
@@ -222,4 +251,4 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
     return StampOfStat(st);
 }
 
-}  // namespace Taleweave::Common
+}  // namespace Taleweave::Platform
