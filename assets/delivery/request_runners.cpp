@@ -1,5 +1,6 @@
 #include "assets/delivery/request_runners.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -18,7 +19,7 @@ void RequestRunner::Enqueue(Platform::HttpRequest request, std::int32_t limit, D
     request.connectTimeout = options_.connectTimeout;
     request.timeout = options_.timeout;
     request.stallTimeout = options_.stallTimeout;
-    request.maxResponseBytes = options_.maxResponseBytes;
+    request.maxResponseBytes = std::min(request.maxResponseBytes, options_.maxResponseBytes);
     Waiting waiting{std::move(request), limit, std::move(done)};
     // First come, first served: nobody overtakes a request that is already waiting.
     if (waiting_.empty() && Admits(active_, limit)) {
@@ -59,7 +60,7 @@ void RequestRunner::Update(std::chrono::milliseconds maxWait) {
 }
 
 void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string, std::optional<std::string>>> headers,
-                             LoadedCallback onLoaded, FailCallback onFail) {
+                             LoadedCallback onLoaded, FailCallback onFail, DownloadBodyTarget target) {
     Platform::HttpHeaders requestHeaders;
     bool refused = false;
     for (auto& [name, value] : headers) {
@@ -68,6 +69,8 @@ void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string,
         requestHeaders.Add(std::move(name), std::move(text));
     }
     auto request = Platform::HttpRequest::Get(std::move(url), std::move(requestHeaders));
+    request.maxResponseBytes = target.maxBytes;
+    request.onBody = std::move(target.onBody);
     if (refused) {
         // Sent as an invalid request, so that the failure still arrives on a later frame.
         request.url.clear();
@@ -85,14 +88,15 @@ void DownloadWorker::Request(std::string url, std::vector<std::pair<std::string,
 }
 
 void WebDownloader::Download(std::string name, std::int32_t maxConnections, LoadedCallback onLoaded) {
-    Enqueue(Platform::HttpRequest::Get(std::move(name)), maxConnections,
-            [onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
-                if (response.Succeeded()) {
-                    onLoaded(std::move(response.body));
-                } else {
-                    onLoaded(std::nullopt);
-                }
-            });
+    auto request = Platform::HttpRequest::Get(std::move(name));
+    request.maxResponseBytes = SIZE_MAX;  // the runner's limit
+    Enqueue(std::move(request), maxConnections, [onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
+        if (response.Succeeded()) {
+            onLoaded(std::move(response.body));
+        } else {
+            onLoaded(std::nullopt);
+        }
+    });
 }
 
 void UpdateSharedRequestRunners() {

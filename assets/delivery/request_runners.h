@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@
 
 namespace Taleweave::App {
 
-// Limits of each request a runner sends.
+// Limits of each request a runner sends (a request may set a smaller body limit of its own).
 struct RequestRunnerOptions {
     Platform::HttpClientOptions client;
     std::chrono::milliseconds connectTimeout{15000};
@@ -68,6 +69,17 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
+// Where a DownloadWorker request's body goes, and how large it may grow.
+struct DownloadBodyTarget {
+    // The largest body taken, within the runner's own limit; a larger one (or one announced
+    // larger) fails the request.
+    std::size_t maxBytes = SIZE_MAX;
+    // When set, the body is handed here piece by piece as it arrives, inside Update
+    // (Platform::HttpRequest::onBody), and onLoaded gets an empty one; returning false fails
+    // the request.
+    std::function<bool(std::span<const std::uint8_t>)> onBody;
+};
+
 class DownloadWorker final : public RequestRunner {
 public:
     using LoadedCallback = std::function<void(std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers)>;
@@ -81,7 +93,7 @@ public:
     // A GET of `url` with `headers` (a header without a value goes with an empty one). A value
     // holding CR, LF or NUL is refused: the request fails without being sent.
     void Request(std::string url, std::vector<std::pair<std::string, std::optional<std::string>>> headers,
-                 LoadedCallback onLoaded, FailCallback onFail);
+                 LoadedCallback onLoaded, FailCallback onFail, DownloadBodyTarget target = {});
 };
 
 class WebDownloader final : public RequestRunner {

@@ -1,7 +1,11 @@
 #include "assets/delivery/web_resource_provider.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +19,7 @@
 #include "common/safe_path.h"
 #include "platform/core/log.h"
 #include "platform/net/address_rule.h"
+#include "platform/net/http_download.h"
 #include "platform/net/http_request.h"
 
 namespace Taleweave::App {
@@ -37,8 +42,69 @@ void ReportFailure(Platform::Logger& log, std::string_view name, std::string_vie
                 std::string(reason));
 }
 
+// The largest body a download of `sizeKb` kilobytes takes: the listed size with a kilobyte to
+// spare, as a list may round either way; the runner's limit when the size is not given.
+std::size_t MaxBodyBytes(std::int32_t sizeKb) {
+    return sizeKb > 0 ? (static_cast<std::size_t>(sizeKb) + 1) * 1024 : SIZE_MAX;
+}
+
+// A body written into the cache folder as it arrives, hashed on the way: a temporary file of
+// its own beside the copy's place (two loads of one entry at once never share one), renamed
+// into place once the body proved whole and right, removed otherwise.
+class StreamedCopy {
+public:
+    static std::shared_ptr<StreamedCopy> Create(const fs::path& cacheFolder, const fs::path& copyPath) {
+        // Numbered per process: every download in flight has a name of its own.
+        static std::uint64_t serial = 0;
+        const fs::path temp = copyPath.string() + "." + std::to_string(++serial) + ".tmp";
+        if (!Common::IsDirectlyInside(cacheFolder, copyPath) || !Common::IsDirectlyInside(cacheFolder, temp)) {
+            return nullptr;
+        }
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        if (!digest || EVP_DigestInit_ex(digest.get(), EVP_md5(), nullptr) != 1) return nullptr;
+        auto file = Platform::HttpBodyFile::Create(temp);
+        if (!file) return nullptr;
+        return std::shared_ptr<StreamedCopy>(new StreamedCopy(copyPath, std::move(file), std::move(digest)));
+    }
+
+    bool Write(std::span<const std::uint8_t> bytes) {
+        return EVP_DigestUpdate(digest_.get(), bytes.data(), bytes.size()) == 1 && file_->Write(bytes);
+    }
+    bool WriteFailed() const { return file_->Failed(); }
+    // The MD5 of what was written, as 32 lower-case hexadecimal digits.
+    std::string Md5Hex() {
+        Common::Md5Digest md5{};
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(digest_.get(), md5.data(), &length) != 1) return {};
+        return Common::ToHex(md5);
+    }
+    // Puts the file in the copy's place: its stamp. None when that fails; the bytes are then
+    // read back into `bytes` when they can be, and the file is removed.
+    std::optional<Common::FileStamp> Commit(std::optional<Bytes>& bytes) {
+        const fs::path temp = file_->Path();
+        if (!file_->Keep()) return std::nullopt;
+        if (std::rename(temp.c_str(), copyPath_.c_str()) == 0) return Common::StampOf(copyPath_);
+        bytes = Common::ReadWholeFile(temp, std::numeric_limits<std::uint64_t>::max());
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return std::nullopt;
+    }
+
+private:
+    StreamedCopy(fs::path copyPath, std::unique_ptr<Platform::HttpBodyFile> file,
+                 std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest)
+        : copyPath_(std::move(copyPath)), file_(std::move(file)), digest_(std::move(digest)) {}
+
+    fs::path copyPath_;
+    std::unique_ptr<Platform::HttpBodyFile> file_;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest_;
+};
+
 // One file's fetch with its tries; it holds no reference to the provider, so it may finish
-// after the provider is gone (its failure then goes to the process log).
+// after the provider is gone (its failure then goes to the process log). The body goes into
+// the cache as it arrives when there is a plain copy to keep; otherwise (no cache folder, an
+// enciphered copy, a folder that takes no file) it is held in memory, no larger either way
+// than the entry's size allows.
 struct Fetch {
     DownloadWorker* worker;
     std::string name;
@@ -46,16 +112,33 @@ struct Fetch {
     std::string hash;
     std::vector<std::pair<std::string, std::optional<std::string>>> headers;
     int retryCount;
-    std::function<void(std::optional<Bytes>)> onLoaded;
+    std::size_t maxBytes = SIZE_MAX;
+    // Where the body is streamed to; an empty copy path: into memory.
+    fs::path cacheFolder;
+    fs::path copyPath;
+    // The end: the body in memory, or the stamp of the copy now at copyPath; neither when the
+    // last try failed.
+    std::function<void(std::optional<Bytes> body, std::optional<Common::FileStamp> stored)> onDone;
     Platform::Logger* log = nullptr;
     std::weak_ptr<bool> providerAlive;
 
     static void Attempt(const std::shared_ptr<Fetch>& fetch) {
         fetch->worker->maxConnections = WebResourceProvider::kMaxConnections;
+        DownloadBodyTarget target;
+        target.maxBytes = fetch->maxBytes;
+        std::shared_ptr<StreamedCopy> copy;
+        if (!fetch->copyPath.empty()) {
+            copy = StreamedCopy::Create(fetch->cacheFolder, fetch->copyPath);
+            if (copy) {
+                target.onBody = [copy](std::span<const std::uint8_t> bytes) { return copy->Write(bytes); };
+            } else {
+                fetch->copyPath.clear();  // the folder takes no file: the body is held in memory
+            }
+        }
         fetch->worker->Request(
             fetch->url, fetch->headers,
-            [fetch](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
-                const std::string md5 = Common::Md5Hex(body);
+            [fetch, copy](std::vector<std::uint8_t> body, const Platform::HttpHeaders& headers) {
+                const std::string md5 = copy ? copy->Md5Hex() : Common::Md5Hex(body);
                 // Every "x-amz-meta-customhash" line must name the body's digest, exactly.
                 const auto custom = headers.GetAll(WebResourceProvider::kCustomHashHeader);
                 const bool headerMismatch =
@@ -69,9 +152,31 @@ struct Fetch {
                                       " header names another digest than the body's " + md5);
                     return;
                 }
-                fetch->onLoaded(std::move(body));
+                if (!copy) {
+                    fetch->onDone(std::move(body), std::nullopt);
+                    return;
+                }
+                // A copy that cannot take its place is lost, not the body.
+                std::optional<Bytes> readBack;
+                if (const std::optional<Common::FileStamp> stamp = copy->Commit(readBack)) {
+                    fetch->onDone(std::nullopt, stamp);
+                } else if (readBack) {
+                    fetch->onDone(std::move(readBack), std::nullopt);
+                } else {
+                    fetch->copyPath.clear();
+                    Failed(fetch, "the copy could not be written to the cache");
+                }
             },
-            [fetch](const std::string& error) { Failed(fetch, error.empty() ? "the request failed" : error); });
+            [fetch, copy](const std::string& error) {
+                if (copy && copy->WriteFailed()) {
+                    // A failed cache write loses only the copy: the next tries hold the body.
+                    fetch->copyPath.clear();
+                    Failed(fetch, "the copy could not be written to the cache");
+                    return;
+                }
+                Failed(fetch, error.empty() ? "the request failed" : error);
+            },
+            std::move(target));
     }
 
     static void Failed(const std::shared_ptr<Fetch>& fetch, const std::string& reason) {
@@ -80,12 +185,20 @@ struct Fetch {
             Platform::Logger& log =
                 fetch->log != nullptr && !fetch->providerAlive.expired() ? *fetch->log : Platform::ProcessLog();
             ReportFailure(log, fetch->name, fetch->url, reason + " (" + std::to_string(tries) + " tries)");
-            fetch->onLoaded(std::nullopt);
+            fetch->onDone(std::nullopt, std::nullopt);
             return;
         }
         Attempt(fetch);
     }
 };
+
+// Answers with a cached copy read into `buffer`; its array is given back when the answer
+// returns (or when the receiver lets go of it earlier).
+void AnswerWith(const std::shared_ptr<SharedReadBuffer>& buffer, const ResourceProvider::BytesCallback& onLoaded) {
+    const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
+    onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
+    buffer->Dispose();
+}
 
 // Writes a cache copy under a temporary name and renames it into place, leaving its flush to
 // the caller (CacheIndex::Settle). Failures lose the copy only; its stamp when it was written.
@@ -223,9 +336,7 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
                 const bool vouched = copies_->Vouches(localName, stamp, entry->hash);
                 if (vouched || Common::Md5Hex(stored) == entry->hash) {
                     if (!vouched) copies_->Record(localName, stamp, entry->hash);
-                    const std::uint8_t* data = buffer->size() > 0 ? buffer->data() : &kNoBytes;
-                    onLoaded(data, buffer->size(), [buffer] { buffer->Dispose(); });
-                    buffer->Dispose();
+                    AnswerWith(buffer, onLoaded);
                     return;
                 }
                 buffer->Dispose();
@@ -257,6 +368,11 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     fetch->url = entry->url;
     fetch->hash = entry->hash;
     fetch->retryCount = kRetryCount;
+    fetch->maxBytes = MaxBodyBytes(entry->sizeKb);
+    if (!encryptLocal && !localPath.empty()) {
+        fetch->cacheFolder = localCachePath_;
+        fetch->copyPath = localPath;
+    }
     fetch->log = options_.log;
     fetch->providerAlive = alive_;
     if (!entry->encryptionKey.empty()) {
@@ -276,9 +392,26 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     }
     // The completion holds the index, not the provider, so it may finish after the provider;
     // the IV is the one configured when the request is made.
-    fetch->onLoaded = [cacheFolder = localCachePath_, index = copies_, localPath, encryptLocal, hash = entry->hash,
-                       key = entry->encryptionKey, iv = encryptLocal ? CacheCipher::CacheIv() : std::string(),
-                       batch = std::move(batch), onLoaded = std::move(onLoaded)](std::optional<Bytes> body) {
+    fetch->onDone = [cacheFolder = localCachePath_, index = copies_, localPath, encryptLocal, hash = entry->hash,
+                     key = entry->encryptionKey, iv = encryptLocal ? CacheCipher::CacheIv() : std::string(),
+                     batch = std::move(batch), onLoaded = std::move(onLoaded)](
+                        std::optional<Bytes> body, std::optional<Common::FileStamp> stored) {
+        if (stored) {
+            CacheIndex::Pending copy{localPath, *stored, hash};
+            if (batch) {
+                batch->push_back(std::move(copy));
+                onLoaded(&kNoBytes, 0, {});  // a run asks only whether the file arrived
+                return;
+            }
+            PendingCopies single{std::move(copy)};
+            index->Settle(single);
+            if (std::shared_ptr<SharedReadBuffer> buffer = SharedReadBuffer::ReadFile(localPath)) {
+                AnswerWith(buffer, onLoaded);
+            } else {
+                onLoaded(nullptr, 0, {});
+            }
+            return;
+        }
         if (!body) {
             onLoaded(nullptr, 0, {});
             return;

@@ -3,8 +3,10 @@
 // resources list, it answers from its cache folder, else downloads the file (with the storage
 // service's customer-key headers when the entry has a key), accepts it only when its MD5
 // matches the entry's hash (and the "x-amz-meta-customhash" header when sent), stores it under
-// a temporary name, flushed and renamed, and answers with it. `Download` brings a chapter's
-// files into the cache one after another with progress and a free-space test.
+// a temporary name, flushed and renamed, and answers with it. A plain copy is written to its
+// temporary file as it arrives, so that no download stands whole in memory; no download grows
+// past the size its entry lists (with a kilobyte to spare) or, without one, the worker's limit. `Download` brings a
+// chapter's files into the cache one after another with progress and a free-space test.
 //
 // Names from the server become file names, so an entry whose hash is not 32 hexadecimal digits
 // is dropped, and nothing is written or deleted anywhere but directly in the cache folder.
@@ -103,7 +105,9 @@ public:
 private:
     void DamagedCopy(const ResourceEntry& entry) const;
     struct Run;
-    // With `batch`, a downloaded copy joins it instead of being made durable at once.
+    // With `batch` (a Download run, which asks only whether a file arrived), a downloaded copy
+    // joins it instead of being made durable at once, and one streamed into the cache is
+    // answered without its bytes (no bytes at a non-null address).
     void Load(std::string_view name, bool fromWeb, BytesCallback onLoaded,
               std::shared_ptr<std::vector<CacheIndex::Pending>> batch = nullptr);
     static void Finish(const std::shared_ptr<Run>& run);

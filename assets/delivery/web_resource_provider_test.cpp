@@ -1,7 +1,8 @@
 // The web resource provider against the loopback content server: a season's download with its
 // progress calls and a cached re-run, the fault table with its tries, the out-of-space rule,
-// hostile names, the customer-key headers, enciphered copies, copies found on the device, and a
-// download cut off mid-file that the next start finishes.
+// hostile names, the customer-key headers, enciphered copies, copies found on the device, a
+// download cut off mid-file that the next start finishes, bodies streamed into the cache and
+// bounded by the listed size, and redirects.
 
 #include "assets/delivery/web_resource_provider.h"
 
@@ -15,6 +16,7 @@
 #include "assets/delivery/shared_read_buffer.h"
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "platform/core/log.h"
+#include "platform/net/testing/other_host.h"
 
 namespace Taleweave::App {
 namespace {
@@ -37,8 +39,10 @@ std::string ReadFile(const fs::path& path) {
 
 class WebResourceProviderTest : public Testing::DeliveryTest {
 protected:
-    // Loads `name` through the lending form and returns the bytes (none for no data).
-    std::optional<std::string> Load(WebResourceProvider& provider, std::string_view name) {
+    // Loads `name` through the lending form and returns the bytes (none for no data), running
+    // frames of `worker` (the fixture's when none).
+    std::optional<std::string> Load(WebResourceProvider& provider, std::string_view name,
+                                    DownloadWorker* worker = nullptr) {
         std::optional<std::string> out;
         bool called = false;
         provider.LoadData(name, [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -46,8 +50,18 @@ protected:
             if (data) out = std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
             if (release) release();
         });
-        Testing::PumpUntil(worker_, [&] { return called; });
+        Testing::PumpUntil(worker ? *worker : worker_, [&] { return called; });
         return out;
+    }
+
+    // The temporary files in the cache folder, with their sizes.
+    std::vector<std::pair<std::string, std::uintmax_t>> TemporaryFiles() const {
+        std::vector<std::pair<std::string, std::uintmax_t>> found;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(Cache(), error)) {
+            if (item.path().extension() == ".tmp") found.emplace_back(item.path().filename(), item.file_size(error));
+        }
+        return found;
     }
 };
 
@@ -513,6 +527,115 @@ TEST_F(WebResourceProviderTest, ADownloadCutOffMidFileIsFinishedOnTheNextStart) 
     EXPECT_EQ(ReadFile(Cache() / entries[1].hash), second);
     EXPECT_EQ(ReadFile(Cache() / entries[2].hash), third);
     EXPECT_EQ(CacheFiles().size(), 3u);
+}
+
+// A body that never ends is stopped at the size its entry lists (with a kilobyte to spare) or,
+// without one, at the worker's limit: the load fails with the cause, and nothing of it stays in
+// the cache to be taken for a copy.
+TEST_F(WebResourceProviderTest, AnEndlessBodyIsStoppedAtTheListedSizeAndLeavesNothing) {
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    RequestRunnerOptions limits = Testing::ShortLimits();
+    limits.maxResponseBytes = 64 * 1024;
+    DownloadWorker small(limits);
+    const struct {
+        const char* id;
+        std::int32_t sizeKb;
+        bool withCache;
+        bool run;
+        const char* limit;
+    } cases[] = {
+        {"k", 3, true, false, "4096"},
+        {"z", 0, true, false, "65536"},  // no listed size: the worker's limit
+        {"m", 3, false, false, "4096"},  // no cache: held in memory, as far as the listed size
+        {"r", 3, true, true, "4096"},    // a chapter's run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        capture->Clear();
+        const ResourceEntry entry = Entry(c.id, std::string(c.id) + ".bin", Body('e', 1000), c.sizeKb);
+        server_.SetFault(c.id, Fault::Endless);
+        WebResourceProviderOptions options;
+        options.worker = c.sizeKb > 0 ? &worker_ : &small;
+        options.log = &log;
+        options.freeSpaceMb = [](const fs::path&) { return 10'000; };
+        WebResourceProvider provider({entry}, true, c.withCache ? Cache() : fs::path(), {}, options);
+        if (c.run) {
+            EXPECT_EQ(RunDownload(provider, {entry.name}),
+                      (std::vector<Progress>{{0, 3, false, false}, {0, 3, false, true}}));
+        } else {
+            EXPECT_FALSE(Load(provider, entry.name, options.worker));
+        }
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
+                                 std::string("larger than the limit of ") + c.limit + " bytes (5 tries)"),
+                  1u)
+            << capture->Entries().back().text;
+        EXPECT_EQ(server_.Requests(c.id), 5);
+        EXPECT_TRUE(CacheFiles().empty());
+    }
+}
+
+// A plain copy goes to the cache as it arrives: while the answer is half sent, those bytes are
+// in a temporary file there rather than held by the app; an answer cut off there leaves no file
+// behind, and the next try brings the whole copy.
+TEST_F(WebResourceProviderTest, ABodyGoesIntoTheCacheAsItArrives) {
+    const std::string body = Body('h', 200'000);
+    const ResourceEntry entry = Entry("h", "h.bin", body, 196);
+    server_.SetFault("h", Fault::Hold, 1);
+    RequestRunnerOptions limits = Testing::ShortLimits();
+    limits.timeout = std::chrono::milliseconds(0);  // the held answer ends when the test says
+    limits.stallTimeout = std::chrono::seconds(20);
+    DownloadWorker worker(limits);
+    WebResourceProviderOptions options;
+    options.worker = &worker;
+    WebResourceProvider provider({entry}, true, Cache(), {}, options);
+    std::optional<std::string> loaded;
+    provider.LoadData(entry.name, [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
+        loaded = data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)) : "none";
+        if (release) release();
+    });
+    Testing::PumpUntil(worker, [&] {
+        const auto temporary = TemporaryFiles();
+        return temporary.size() == 1 && temporary[0].second == body.size() / 2;
+    });
+    const auto temporary = TemporaryFiles();
+    ASSERT_EQ(temporary.size(), 1u);
+    EXPECT_EQ(ReadFile(Cache() / temporary[0].first), body.substr(0, body.size() / 2));
+    EXPECT_FALSE(loaded);
+    server_.Release();
+    Testing::PumpUntil(worker, [&] { return loaded.has_value(); });
+    EXPECT_EQ(loaded, body);
+    EXPECT_EQ(server_.Requests("h"), 2);
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{entry.hash}));
+    EXPECT_EQ(ReadFile(Cache() / entry.hash), body);
+}
+
+// A download follows a redirect to an address the address rule allows; one to plain http on
+// another machine is refused before anything goes there, and the failure names it.
+TEST_F(WebResourceProviderTest, ADownloadFollowsOnlyRedirectsTheAddressRuleAllows) {
+    Platform::Testing::OtherHost other;
+    ASSERT_TRUE(other.Listening());
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    WebResourceProviderOptions options;
+    options.worker = &worker_;
+    options.log = &log;
+    const std::string body = Body('r', 3000);
+    const ResourceEntry here = Entry("here", "here.bin", body, 3);
+    const ResourceEntry away = Entry("away", "away.bin", Body('a', 3000), 3);
+    server_.Put("real", body);
+    server_.Redirect("here", server_.Url("real"));
+    server_.Redirect("away", other.Url("/files/away"));
+    WebResourceProvider provider({here, away}, true, Cache(), {}, options);
+    EXPECT_EQ(Load(provider, "here.bin"), body);
+    EXPECT_EQ(server_.Requests("real"), 1);
+    EXPECT_FALSE(Load(provider, "away.bin"));
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
+                             "The redirect target \"" + other.Url("/files/away") + "\" is refused"),
+              1u)
+        << capture->Entries().back().text;
+    EXPECT_EQ(other.Connections(), 0);
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{here.hash}));
 }
 
 }  // namespace

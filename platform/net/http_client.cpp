@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
+
+#include "platform/net/address_rule.h"
 
 namespace Taleweave::Platform {
 
@@ -76,6 +81,42 @@ HttpError ErrorKind(CURLcode code) {
         default: return HttpError::Network;
     }
 }
+
+bool IsRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One part of an address as the library's parser reads it ("" when it has none).
+std::string UrlPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(url, part, &text, 0) == CURLUE_OK && text != nullptr) out = text;
+    curl_free(text);
+    return out;
+}
+
+// Where a redirect's `location` points, read against the address `from` as the library reads
+// addresses; empty when it is no address.
+struct RedirectTarget {
+    std::string url;
+    std::string scheme;
+    std::string origin;  // scheme, host and port
+};
+RedirectTarget ResolveRedirect(const std::string& from, const std::string& location) {
+    RedirectTarget target;
+    CURLU* url = curl_url();
+    if (url == nullptr) return target;
+    if (curl_url_set(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        target.url = UrlPart(url, CURLUPART_URL);
+        target.scheme = UrlPart(url, CURLUPART_SCHEME);
+        target.origin = target.scheme + "://" + UrlPart(url, CURLUPART_HOST) + ":" + UrlPart(url, CURLUPART_PORT);
+    }
+    curl_url_cleanup(url);
+    return target;
+}
+
+std::string OriginOf(const std::string& address) { return ResolveRedirect(address, address).origin; }
 
 // Checks what can be checked before sending; sets `error` and `text` when the request is bad.
 bool ValidateRequest(const HttpRequest& request, HttpError& error, std::string& text) {
@@ -150,7 +191,14 @@ struct HttpClient::Transfer {
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool bodyTooLarge = false;
+    bool bodyRefused = false;
+    std::size_t bodyBytes = 0;
     bool headersTooLarge = false;
+    // The "Location" of a redirect answer to follow or refuse; its transfer is stopped when
+    // its headers end, so nothing of its body is read.
+    std::optional<std::string> redirect;
+    int redirectsFollowed = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::size_t headerBytes = 0;
     std::size_t headerLines = 0;
     HttpProgress progress;
@@ -177,12 +225,21 @@ struct HttpClient::Transfer {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto& self = *static_cast<Transfer*>(user);
         const size_t bytes = size * count;
-        auto& body = self.response.body;
         // The body never passes the limit, so the subtraction cannot wrap.
-        if (bytes > self.request.maxResponseBytes - body.size()) {
+        if (bytes > self.request.maxResponseBytes - self.bodyBytes) {
             self.bodyTooLarge = true;
             return 0;
         }
+        self.bodyBytes += bytes;
+        if (self.request.onBody) {
+            if (!self.request.onBody(
+                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), bytes))) {
+                self.bodyRefused = true;
+                return 0;
+            }
+            return bytes;
+        }
+        auto& body = self.response.body;
         if (body.empty()) {
             curl_off_t length = -1;
             if (curl_easy_getinfo(self.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
@@ -230,6 +287,13 @@ struct HttpClient::Transfer {
         }
         const std::string_view content = Trim(line);
         if (content.empty()) {
+            // The end of an answer's headers: a redirect goes no further here.
+            const std::string* location = self.response.headers.Find("Location");
+            if (self.request.redirects != HttpRedirects::Deliver && IsRedirectStatus(self.response.status) &&
+                location != nullptr) {
+                self.redirect = *location;
+                return 0;
+            }
             return bytes;
         }
         if (line.front() == ' ' || line.front() == '\t') {
@@ -339,19 +403,14 @@ void HttpClient::Start(Transfer& transfer) {
         return;
     }
     const HttpRequest& request = transfer.request;
-    // The address passed validation, so it starts with its scheme, in any case.
-    const bool https = request.url.size() > 5 && HttpHeaders::NameEquals(request.url.substr(0, 6), "https:");
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A redirect may leave http for https, never the other way round.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    const bool follow = request.redirects == HttpRedirects::Follow;
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    // Redirects are followed here, hop by hop, each checked before anything goes to it.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options_.caFile.empty()) {
@@ -363,7 +422,13 @@ void HttpClient::Start(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
 
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    if (request.timeout.count() > 0) {
+        // What is left of the whole exchange's time, over the redirects followed so far.
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - transfer.started);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<std::int64_t>(1, request.timeout.count() - spent.count())));
+    }
     if (request.stallTimeout.count() > 0) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stallTimeout.count()));
@@ -510,6 +575,74 @@ void HttpClient::CollectFinished() {
     }
 }
 
+bool HttpClient::FollowRedirect(Transfer& transfer) {
+    HttpRequest& request = transfer.request;
+    HttpResponse& response = transfer.response;
+    const std::string location = *transfer.redirect;
+    transfer.redirect.reset();
+    const RedirectTarget target = ResolveRedirect(request.url, location);
+    const std::string answer = "HTTP " + std::to_string(response.status);
+    auto refuse = [&response](HttpError error, std::string text) {
+        response.error = error;
+        response.errorText = std::move(text);
+        return false;
+    };
+    if (target.url.empty()) {
+        return refuse(HttpError::Network, "The " + answer + " redirect names no valid address");
+    }
+    const std::string named = "\"" + RedactUrl(target.url) + "\"";
+    if (request.redirects == HttpRedirects::Refuse) {
+        return refuse(HttpError::RedirectRefused,
+                      "The answer is an " + answer + " redirect to " + named + ", which this request does not follow");
+    }
+    if (target.scheme != "http" && target.scheme != "https") {
+        return refuse(HttpError::UnsupportedScheme, "A redirect to something other than http or https was refused");
+    }
+    if (transfer.redirectsFollowed >= request.maxRedirects) {
+        return refuse(HttpError::TooManyRedirects,
+                      "More than " + std::to_string(request.maxRedirects) + " redirects; the last one to " + named);
+    }
+    const std::string from = OriginOf(request.url);
+    if (from.starts_with("https:") && target.scheme == "http") {
+        return refuse(HttpError::RedirectRefused,
+                      "A redirect from https down to plain http (" + named + ") was refused");
+    }
+    if (!IsAllowedAddress(target.url)) {
+        return refuse(HttpError::RedirectRefused, RefusedAddress("The redirect target", target.url));
+    }
+
+    ++transfer.redirectsFollowed;
+    const int status = response.status;
+    if (status == 303 || ((status == 301 || status == 302) && request.method == HttpMethod::Post)) {
+        request.method = HttpMethod::Get;
+        request.body.clear();
+        request.headers.Remove("Content-Type");
+    }
+    if (target.origin != from) {
+        request.headers.Remove("Authorization");
+        request.headers.Remove("Cookie");
+    }
+    request.url = target.url;
+    response = HttpResponse{};
+    transfer.bodyBytes = 0;
+    transfer.headerBytes = 0;
+    transfer.headerLines = 0;
+    transfer.sends = 0;
+    transfer.answerBegun = false;
+    transfer.progress = HttpProgress{};
+    curl_multi_remove_handle(Multi(multi_), transfer.easy);
+    curl_easy_cleanup(transfer.easy);
+    transfer.easy = nullptr;
+    curl_slist_free_all(transfer.headerList);
+    transfer.headerList = nullptr;
+    transfer.errorBuffer[0] = '\0';
+    Start(transfer);
+    if (transfer.easy == nullptr) {
+        return refuse(HttpError::InvalidRequest, "The request could not be set up");
+    }
+    return true;
+}
+
 void HttpClient::Finish(Transfer& transfer, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
     HttpResponse& response = transfer.response;
@@ -517,7 +650,12 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
     if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
         response.url = effective;
     }
-    if (code == CURLE_OK) {
+    if (transfer.redirect) {
+        // The redirect answer stands as the response when it is not followed.
+        if (FollowRedirect(transfer)) {
+            return;  // the next hop is under way
+        }
+    } else if (code == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
@@ -526,6 +664,9 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
             response.error = HttpError::ResponseTooLarge;
             response.errorText = "The response body is larger than the limit of " +
                                  std::to_string(transfer.request.maxResponseBytes) + " bytes";
+        } else if (transfer.bodyRefused) {
+            response.error = HttpError::BodyRefused;
+            response.errorText = "The receiver of the body stopped the transfer";
         } else if (transfer.resendRefused) {
             response.error = HttpError::Network;
             response.errorText = "The connection closed before an answer arrived";
@@ -541,7 +682,9 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
         response.body.clear();
         response.body.shrink_to_fit();
     }
-    curl_multi_remove_handle(Multi(multi_), transfer.easy);
+    if (transfer.easy != nullptr) {  // null: a redirect whose next hop could not be set up
+        curl_multi_remove_handle(Multi(multi_), transfer.easy);
+    }
     const HttpRequestId id = transfer.id;
     completions_.push_back({id, std::move(transfer.callback), std::move(response)});
     transfers_.erase(id);

@@ -65,6 +65,9 @@ private:
 
     void Start(Transfer& transfer);
     void Finish(Transfer& transfer, int curlCode);
+    // Sends the transfer on to its redirect's target; false (with the response's error set)
+    // when the redirect is not followed.
+    bool FollowRedirect(Transfer& transfer);
     void RunProgress();
     void CollectFinished();
     void RunCompletions();

@@ -11,9 +11,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/net/http_download.h"
+#include "platform/net/testing/other_host.h"
 
 namespace Taleweave::Platform {
 namespace {
@@ -57,7 +63,25 @@ public:
                     return sink.write(piece.data(), piece.size());
                 });
         });
+        server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+                const std::string piece(16384, 'e');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
         server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/headers"); });
+        // A redirect with a body of its own to the address in "to", with the status in "status".
+        auto redirectTo = [](const httplib::Request& req, httplib::Response& res) {
+            res.status = req.has_param("status") ? std::stoi(req.get_param_value("status")) : 307;
+            res.set_header("Location", req.get_param_value("to"));
+            res.set_content("moved", "text/plain");
+        };
+        server_.Get("/redirect-to", redirectTo);
+        server_.Post("/redirect-to", redirectTo);
+        server_.Get("/authorization", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.has_header("Authorization") ? req.get_header_value("Authorization") : "none",
+                            "text/plain");
+        });
         server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
         server_.Get("/redirect-loop",
                     [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/redirect-loop"); });
@@ -470,12 +494,170 @@ TEST_F(HttpClientLoopbackTest, RedirectPolicyIsExplicit) {
     EXPECT_EQ(response.status, 302);
     EXPECT_EQ(response.headers.Get("location"), "/headers");
 
+    HttpRequest refuse = HttpRequest::Get(server_.Url("/redirect"));
+    refuse.redirects = HttpRedirects::Refuse;
+    response = SendAndWait(std::move(refuse));
+    EXPECT_EQ(response.error, HttpError::RedirectRefused);
+    EXPECT_NE(response.errorText.find("HTTP 302 redirect to \"" + server_.Url("/headers") + "\""), std::string::npos)
+        << response.errorText;
+
     response = SendAndWait(HttpRequest::Get(server_.Url("/redirect-loop")));
     EXPECT_EQ(response.error, HttpError::TooManyRedirects);
 
     response = SendAndWait(HttpRequest::Get(server_.Url("/redirect-file")));
     EXPECT_EQ(response.error, HttpError::UnsupportedScheme);
     EXPECT_TRUE(response.body.empty());
+}
+
+// Every hop of a followed redirect goes by the address rule, checked before anything is sent
+// to it: plain http leads to this machine only.
+TEST_F(HttpClientLoopbackTest, RedirectsAreFollowedOnlyToAddressesTheRuleAllows) {
+    Testing::OtherHost other;
+    ASSERT_TRUE(other.Listening());
+    const struct {
+        const char* name;
+        std::string to;
+        bool post;
+        HttpError error;
+        const char* body;
+    } cases[] = {
+        {"plain http to another machine", other.Url("/steal?token=s3cret"), false, HttpError::RedirectRefused, ""},
+        {"a POST to another machine", other.Url("/api"), true, HttpError::RedirectRefused, ""},
+        {"this machine", server_.Url("/headers"), false, HttpError::None, "ok"},
+        {"this machine by name", "http://localhost:" + server_.Url("").substr(17) + "/headers", false, HttpError::None,
+         "ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string start = server_.Url("/redirect-to?" + FormUrlEncode({{"to", c.to}}));
+        const HttpResponse response =
+            SendAndWait(c.post ? HttpRequest::Post(start, {'p', 'w'}, "text/plain") : HttpRequest::Get(start));
+        EXPECT_EQ(response.error, c.error) << response.errorText;
+        EXPECT_EQ(response.BodyText(), c.body);
+        if (c.error == HttpError::RedirectRefused) {
+            EXPECT_NE(response.errorText.find("\"" + other.Url("/")), std::string::npos) << response.errorText;
+            EXPECT_EQ(response.errorText.find("s3cret"), std::string::npos) << response.errorText;
+        }
+    }
+    PollUntil([] { return false; }, 100ms);
+    EXPECT_EQ(other.Connections(), 0);
+}
+
+// A hop to another host, or port, takes no credential along; a 303 (and a 301 or 302 of a
+// POST) continues as a GET, 307 and 308 keep the method and the body.
+TEST_F(HttpClientLoopbackTest, AFollowedRedirectKeepsWhatBelongsToItsHopOnly) {
+    const std::string port = server_.Url("").substr(17);
+    const struct {
+        std::string to;
+        int status;
+        bool post;
+        std::string body;
+    } cases[] = {
+        {"/authorization", 307, false, "Bearer t"},
+        {"http://localhost:" + port + "/authorization", 307, false, "none"},
+        {"/headers", 303, true, "ok"},
+        {"/headers", 302, true, "ok"},
+        {"/echo", 307, true, "pw"},
+        {"/echo", 308, true, "pw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to + " " + std::to_string(c.status));
+        const std::string start =
+            server_.Url("/redirect-to?" + FormUrlEncode({{"to", c.to}, {"status", std::to_string(c.status)}}));
+        HttpRequest request = c.post ? HttpRequest::Post(start, {'p', 'w'}, "text/plain") : HttpRequest::Get(start);
+        request.headers.Add("Authorization", "Bearer t");
+        const HttpResponse response = SendAndWait(std::move(request));
+        ASSERT_TRUE(response.Succeeded()) << response.ErrorMessage();
+        EXPECT_EQ(response.BodyText(), c.body);
+    }
+}
+
+// A body handed to a receiver as it arrives: the client keeps none of it, the limit still
+// holds, and the receiver can stop the transfer.
+TEST_F(HttpClientLoopbackTest, ABodyCanGoToAReceiverPieceByPiece) {
+    const struct {
+        std::string path;
+        std::size_t limit;
+        std::size_t stopAfter;  // pieces the receiver takes
+        HttpError error;
+        std::size_t received;  // 0: up to the limit
+    } cases[] = {
+        {"/bytes/100000", 1 << 20, SIZE_MAX, HttpError::None, 100000},
+        {"/chunked/100000", 1 << 20, SIZE_MAX, HttpError::None, 100000},
+        // The redirect's own body never reaches the receiver.
+        {"/redirect-to?to=%2Fbytes%2F5000", 1 << 20, SIZE_MAX, HttpError::None, 5000},
+        {"/endless", 65536, SIZE_MAX, HttpError::ResponseTooLarge, 0},
+        {"/bytes/100000", 65536, SIZE_MAX, HttpError::ResponseTooLarge, 0},
+        {"/endless", 1 << 20, 2, HttpError::BodyRefused, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::size_t received = 0;
+        std::size_t largest = 0;
+        std::size_t pieces = 0;
+        HttpRequest request = HttpRequest::Get(server_.Url(c.path));
+        request.maxResponseBytes = c.limit;
+        request.onBody = [&](std::span<const std::uint8_t> piece) {
+            if (pieces++ == c.stopAfter) return false;
+            received += piece.size();
+            largest = std::max(largest, piece.size());
+            return true;
+        };
+        const HttpResponse response = SendAndWait(std::move(request));
+        EXPECT_EQ(response.error, c.error) << response.errorText;
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_LE(largest, 16384u);
+        if (c.received > 0) {
+            EXPECT_EQ(received, c.received);
+        } else {
+            EXPECT_LE(received, c.limit);
+        }
+    }
+}
+
+// A download into a file: the whole body of a good answer stays, anything else leaves nothing,
+// and a link planted at the name is replaced, never written through.
+TEST_F(HttpClientLoopbackTest, DownloadToFileKeepsOnlyAWholeGoodBody) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tw-download-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path victim = folder / "victim";
+    std::ofstream(victim) << "keep";
+    const struct {
+        std::string path;
+        bool planted;
+        bool complete;
+        std::uintmax_t size;
+    } cases[] = {
+        {"/bytes/70000", false, true, 70000},
+        {"/bytes/70000", true, true, 70000},
+        {"/endless", false, false, 0},
+        {"/missing", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::filesystem::path target = folder / "body";
+        std::filesystem::remove(target);
+        if (c.planted) std::filesystem::create_symlink(victim, target);
+        HttpRequest request = HttpRequest::Get(server_.Url(c.path));
+        request.maxResponseBytes = 1 << 20;
+        std::optional<bool> complete;
+        HttpResponse result;
+        DownloadToFile(client_, std::move(request), target, [&](HttpResponse response, bool whole) {
+            result = std::move(response);
+            complete = whole;
+        });
+        PollUntil([&] { return complete.has_value(); });
+        ASSERT_TRUE(complete.has_value());
+        EXPECT_EQ(*complete, c.complete) << result.ErrorMessage();
+        EXPECT_TRUE(result.body.empty());
+        EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)), c.complete);
+        if (c.complete) {
+            EXPECT_EQ(std::filesystem::file_size(target), c.size);
+        }
+        EXPECT_EQ(std::filesystem::file_size(victim), 4u);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HttpClientLoopbackTest, ErrorStatusCompletesButDoesNotSucceed) {

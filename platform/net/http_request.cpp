@@ -12,7 +12,9 @@ std::string_view HttpErrorName(HttpError error) {
         case HttpError::Timeout: return "timeout";
         case HttpError::TlsFailure: return "TLS failure";
         case HttpError::TooManyRedirects: return "too many redirects";
+        case HttpError::RedirectRefused: return "redirect refused";
         case HttpError::ResponseTooLarge: return "response too large";
+        case HttpError::BodyRefused: return "body refused";
         case HttpError::Network: return "network error";
     }
     return "unknown";

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,8 +20,16 @@ enum class HttpMethod { Get, Post };
 
 // What happens when the server answers with a redirect (301, 302, 303, 307, 308).
 enum class HttpRedirects {
-    Follow,   // follow up to maxRedirects, to http or https only, never from https down to http
-    Deliver,  // hand the redirect answer itself to the callback
+    // Follow up to maxRedirects, each hop only to an address the address rule allows
+    // (address_rule.h) and never from https down to http; a refused hop fails the request with
+    // RedirectRefused (UnsupportedScheme for a scheme other than http or https) before anything
+    // is sent to it. 301 and 302 turn a POST into a GET, 303 turns any request into one; the
+    // "Authorization" and "Cookie" headers do not go on to another scheme, host or port.
+    Follow,
+    // Follow none: a redirect fails the request with RedirectRefused, naming where it pointed.
+    Refuse,
+    // Hand the redirect answer itself to the callback.
+    Deliver,
 };
 
 // Why a request failed. None: an answer arrived (whatever its status).
@@ -33,7 +42,9 @@ enum class HttpError {
     Timeout,            // connect, total or stall time ran out
     TlsFailure,         // TLS handshake failed or the server's certificate did not verify
     TooManyRedirects,
+    RedirectRefused,   // a redirect the request's policy or the address rule does not follow
     ResponseTooLarge,  // the body (or the headers) grew past the request's limit
+    BodyRefused,       // the request's body receiver (onBody) stopped the transfer
     Network,           // the connection broke or the answer was not valid HTTP
 };
 
@@ -66,13 +77,20 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{0};
     // The exchange fails when no byte moves for this long (whole seconds; 0: never).
     std::chrono::seconds stallTimeout{30};
-    // Largest body accepted; a larger answer fails with ResponseTooLarge.
+    // Largest body accepted, kept or handed to onBody; a larger answer fails with
+    // ResponseTooLarge (at once when its announced length is larger).
     std::size_t maxResponseBytes = 256u * 1024u * 1024u;
     HttpRedirects redirects = HttpRedirects::Follow;
     int maxRedirects = 5;
 
     // Called on the main thread, inside HttpClient::Poll, when more bytes have moved.
     std::function<void(const HttpProgress&)> onProgress;
+    // When set, the body goes here piece by piece as it arrives (pieces of at most 16 KiB),
+    // and HttpResponse::body stays empty: the client holds no more of it than the piece. Only
+    // the final answer's body comes here, never that of a redirect the client follows. Called
+    // inside HttpClient::Poll while bytes move, so it must not send, cancel or destroy through
+    // the client. Returning false stops the transfer, which then fails with BodyRefused.
+    std::function<bool(std::span<const std::uint8_t>)> onBody;
 
     static HttpRequest Get(std::string url, HttpHeaders headers = {});
     static HttpRequest Post(std::string url, std::vector<std::uint8_t> body, std::string contentType,
@@ -90,6 +108,7 @@ struct HttpResponse {
     int status = 0;
     std::string reason;
     HttpHeaders headers;
+    // Empty when the request handed its body to onBody.
     std::vector<std::uint8_t> body;
     // The address the final answer came from (after redirects).
     std::string url;

@@ -113,6 +113,7 @@ void HttpTransport::SendWithRetry(std::shared_ptr<Call> call) {
     }
     call->headers.Set("Authorization", "Bearer " + token_->accessToken);
     HttpRequest request = HttpRequest::Post(settings_.host, call->body, "application/x-msgpack", call->headers);
+    request.redirects = Platform::HttpRedirects::Refuse;
     std::weak_ptr<bool> alive = alive_;
     Enqueue(std::move(request), [this, alive, call](HttpResponse response) {
         if (alive.expired()) return;
@@ -194,8 +195,11 @@ void HttpTransport::RequestOauth(std::function<void()> onFinished) {
         {"app_type_id", std::to_string(settings_.appType)},
         {"scope", "*"},
     };
+    HttpRequest request = HttpRequest::PostForm(settings_.oauthHost, fields);
+    // The form holds the client secret and the reader's password.
+    request.redirects = Platform::HttpRedirects::Refuse;
     std::weak_ptr<bool> alive = alive_;
-    Enqueue(HttpRequest::PostForm(settings_.oauthHost, fields), [this, alive](HttpResponse response) {
+    Enqueue(std::move(request), [this, alive](HttpResponse response) {
         if (alive.expired()) return;
         token_.reset();
         if (response.Succeeded()) {

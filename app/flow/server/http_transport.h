@@ -5,6 +5,8 @@
 // the request is sent once more with a new token before it fails), retries transport
 // failures with waits of 1, 2, 4, 8 and 16 seconds on the task runner, and turns "X-Status"
 // into a ResponseStatus. Requests wait their turn in order (at most limit + 1 in flight).
+// Neither the token request nor an API request follows a redirect: one fails the exchange
+// (as a transport failure) with a text that names where it pointed, and nothing is sent there.
 //
 // Requests that may spend or credit (ResendPolicy::OnlyBeforeContact) are retried only when
 // the server was never reached (host not resolved, connection refused); any answer, a time-out

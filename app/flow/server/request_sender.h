@@ -138,6 +138,8 @@ void RequestSender::Send(typename Api::Request request, std::function<void(typen
         if (alive.expired()) return;
         Common::Result<typename Api::Response> response = Records::DecodeRecord<typename Api::Response>(body);
         if (!response) {
+            log_.Warning("Unable to decode the server's answer to API " + std::string(Api::kId) + ": " +
+                         (response.error().empty() ? std::string("the body is nil") : response.error()));
             HandleFailure(ResponseStatus::BadResponse, "Error: unable to decode server response: " + response.error(),
                           &responseHeaders, headers, *encoded, onFailure);
             return;

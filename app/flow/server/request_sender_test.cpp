@@ -181,6 +181,35 @@ TEST_F(SenderTest, ANilBodyFailsToDecode) {
     EXPECT_EQ(failures_, (std::vector<std::string>{"Error: unable to decode server response: "}));
 }
 
+// An answer that is no MessagePack of the API's record leaves one warning that names the API
+// it answered, also for a request without a failure callback of its own.
+TEST_F(SenderTest, AnUndecodableAnswerLeavesOneWarningNamingItsApi) {
+    const struct {
+        const char* name;
+        std::string body;
+        bool withCallback;
+    } cases[] = {
+        {"nil", "\xc0", true},
+        {"a byte MessagePack never uses", "\xc1", true},
+        {"text", "<html>Bad gateway</html>", true},
+        {"a map cut short", std::string("\x81\xa6", 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_->Clear();
+        failures_.clear();
+        std::function<void(std::string)> fail = nullptr;
+        if (c.withCallback) fail = [&](std::string m) { failures_.push_back(m); };
+        sender_->Send<Records::UserStatusApi>(Records::UserStatusRequest{}, nullptr, fail);
+        NextPost();
+        exchange_.Answer(FakeExchange::Ok(c.body, {{"X-Status", "1"}}));
+        EXPECT_EQ(failures_.size(), c.withCallback ? 1u : 0u);
+        EXPECT_EQ(sink_->Count(Platform::LogLevel::Warning), 1u);
+        EXPECT_EQ(sink_->Count(Platform::LogLevel::Warning, "Unable to decode the server's answer to API 050001: "),
+                  1u);
+    }
+}
+
 TEST_F(SenderTest, ADroppedConnectionOnAnExchangeIsNotResentWhileASaveIs) {
     sender_->Send<Records::ExchangeApi>(Records::ExchangeRequest{}, nullptr,
                                         [&](std::string m) { failures_.push_back(m); });

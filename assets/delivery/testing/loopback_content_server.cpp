@@ -34,6 +34,11 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
                                [](unsigned char c) { return std::tolower(c); });
                 file.lastHeaders[lower] = value;
             }
+            if (!file.redirect.empty()) {
+                res.status = 307;
+                res.set_header("Location", file.redirect);
+                return;
+            }
             body = file.body;
             customHash = file.customHash;
             if (file.faultTries != 0) {
@@ -67,6 +72,14 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
             case Fault::Stalled:
                 for (int i = 0; i < 100 && !stopped_; ++i) std::this_thread::sleep_for(10ms);
                 break;
+            case Fault::Endless: {
+                auto shared = std::make_shared<std::string>(body.empty() ? std::string("x") : std::move(body));
+                res.set_chunked_content_provider("application/octet-stream",
+                                                 [this, shared](std::size_t, httplib::DataSink& sink) {
+                                                     return !stopped_ && sink.write(shared->data(), shared->size());
+                                                 });
+                return;
+            }
             case Fault::Dropped:
             case Fault::Slow:
             case Fault::Hold: {
@@ -125,6 +138,11 @@ void LoopbackContentServer::SetFault(const std::string& name, Fault fault, int t
     File& file = files_[name];
     file.fault = fault;
     file.faultTries = tries;
+}
+
+void LoopbackContentServer::Redirect(const std::string& name, std::string to) {
+    std::lock_guard lock(mutex_);
+    files_[name].redirect = std::move(to);
 }
 
 void LoopbackContentServer::Release() { released_ = true; }

@@ -30,6 +30,7 @@ enum class Fault {
     Stalled,    // nothing arrives for longer than the client waits
     Truncated,  // a valid answer holding only the first half of the body
     Hold,       // half the body, then waits until Release() (or the server stops), then closes
+    Endless,    // a chunked body that never ends: the file's bytes over and over
 };
 
 class LoopbackContentServer {
@@ -44,6 +45,8 @@ public:
     void Put(const std::string& name, std::string body, bool customHash = true);
     // `fault` for the first `tries` requests of `name` (every request when negative).
     void SetFault(const std::string& name, Fault fault, int tries = -1);
+    // Answers every request of `name` with a 307 redirect to `to`.
+    void Redirect(const std::string& name, std::string to);
     // Lets a Hold answer finish (it closes the connection).
     void Release();
     // Stops answering; requests after this fail to connect.
@@ -62,6 +65,7 @@ private:
         bool customHash = true;
         Fault fault = Fault::None;
         int faultTries = 0;
+        std::string redirect;
         int requests = 0;
         std::map<std::string, std::string> lastHeaders;
     };

@@ -1,0 +1,80 @@
+#include "platform/net/http_download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace Taleweave::Platform {
+
+std::unique_ptr<HttpBodyFile> HttpBodyFile::Create(std::filesystem::path path, std::string* error) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // The unlink removes a link itself, never its target; a directory stays and fails the
+        // create again.
+        ::unlink(path.c_str());
+        fd = ::open(path.c_str(), kFlags, 0600);
+    }
+    if (fd < 0) {
+        if (error != nullptr) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<HttpBodyFile>(new HttpBodyFile(std::move(path), fd));
+}
+
+HttpBodyFile::~HttpBodyFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!kept_) ::unlink(path_.c_str());
+}
+
+bool HttpBodyFile::Write(std::span<const std::uint8_t> bytes) {
+    if (failed_ || fd_ < 0) return false;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    size_ += bytes.size();
+    return true;
+}
+
+bool HttpBodyFile::Keep() {
+    if (fd_ < 0) return kept_;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    kept_ = closed && !failed_;
+    if (!kept_) ::unlink(path_.c_str());
+    return kept_;
+}
+
+HttpRequestId DownloadToFile(HttpClient& client, HttpRequest request, std::filesystem::path path,
+                             std::function<void(HttpResponse response, bool complete)> onDone) {
+    std::string error;
+    std::shared_ptr<HttpBodyFile> file = HttpBodyFile::Create(path, &error);
+    request.onBody = [file](std::span<const std::uint8_t> bytes) { return file && file->Write(bytes); };
+    return client.Send(std::move(request), [file, path = std::move(path), error,
+                                            onDone = std::move(onDone)](HttpResponse response) mutable {
+        if (!file) {
+            response.error = HttpError::BodyRefused;
+            response.errorText = "The body has nowhere to go: " + error;
+        } else if (file->Failed()) {
+            response.errorText = "The body could not be written to " + path.string();
+        }
+        const bool complete = file && response.Succeeded() && file->Keep();
+        if (!complete && file) {
+            // Removes what was written.
+            file.reset();
+        }
+        onDone(std::move(response), complete);
+    });
+}
+
+}  // namespace Taleweave::Platform
