@@ -190,6 +190,7 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
     auto withArmature = [state, source, documents, retain](const JsonDocument& document) {
         state->result = std::make_shared<DragonBonesData>();
         state->result->armature = document;
+        state->result->path = state->path;
         state->count = static_cast<int>(state->atlases.size());
         const std::vector<std::string> atlases = state->atlases;
         for (const std::string& atlasPath : atlases) {

@@ -33,6 +33,7 @@ struct DragonBonesData {
         std::string path;
     };
     JsonDocument armature;
+    std::string path;  // the skeleton document's, named in log lines
     // In the order the pictures arrived.
     std::vector<Atlas> atlases;
 };

@@ -442,25 +442,40 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
 
     DB::Factory& factory = DragonbonesNode::RuntimeFactory();
     RegistrationGuard guard(factory, DragonbonesNode::kTmpSkinID);
+    // Said once for the type that made this node, however often the skin is shown.
+    const auto refuse = [this](const std::string& line) {
+        if (DragonbonesNode* type = type_.Get()) {
+            type->WarnRefused(line);
+        } else {
+            Platform::ProcessLog().Warning(line);
+        }
+    };
     MaterialList added;
     try {
         added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);
     } catch (const std::exception& e) {
-        Platform::ProcessLog().Error(e.what());
+        refuse(e.what());
         return;
     }
     if (!data->armature) return;
+    const std::string skinFile = "DragonBones skin data " + (data->path.empty() ? std::string() : data->path + " ");
     DB::ParseResult<DB::SkeletonData> parsed =
         factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID));
     if (!parsed) {
-        Platform::ProcessLog().Error("DragonBones skin data cannot be read: " + parsed.error());
+        refuse(skinFile + "cannot be read: " + parsed.error());
         return;
     }
     const std::shared_ptr<DB::SkeletonData> skeleton = *parsed;
-    if (skeleton->armatures.empty()) return;
+    if (skeleton->armatures.empty()) {
+        refuse(skinFile + "has no armature");
+        return;
+    }
     const auto& first = skeleton->armatures.front();
     const DB::SkinData* skin = first->DefaultSkin();
-    if (skin == nullptr) return;
+    if (skin == nullptr) {
+        refuse(skinFile + "has no skin in its armature \"" + first->name + "\"");
+        return;
+    }
     factory.ReplaceSkin(*armature_, skeleton, *first, *skin, DragonbonesNode::kTmpSkinID);
     ++skinGeneration_;
     // The new displays draw with these materials: tinted and released with the node's own.

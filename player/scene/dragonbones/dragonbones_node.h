@@ -98,6 +98,8 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class DragonbonesNodeInstance;
+
     // Logs what `armature` (nested ones included) asks for and is not drawn or played as
     // asked: one line per character file and armature for the life of this type.
     void WarnUnsupported(const std::string& path, const DragonBones::Armature& armature);

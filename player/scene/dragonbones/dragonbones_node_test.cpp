@@ -138,12 +138,13 @@ TEST_F(DragonbonesNodeTest, WhatCannotBeUsedIsRefusedWithOneWarning) {
     const std::string skeleton = fixture("face_ske.json");
     const std::string atlas = fixture("face_tex.json");
     struct Case {
-        const char* name;  // the character's files are <name>_ske.json and <name>_tex.json
+        const char* name;  // the files are <name>_ske.json and <name>_tex.json
         std::string skeleton;
         std::string atlas;
         std::optional<std::string> armature;
         bool builds;  // without the atlas
         std::string warning;
+        bool skin = false;  // the files are the skin of a character, shown twice
     };
     std::string old = skeleton;
     old.replace(old.find("\"5.5\""), 5, "\"4.5\"");
@@ -163,7 +164,13 @@ TEST_F(DragonbonesNodeTest, WhatCannotBeUsedIsRefusedWithOneWarning) {
          "JSON parse exception in cut_tex.json: the text is no readable JSON"},
         {"unnamed", skeleton, R"({"name": "face", "SubTexture": []})", std::nullopt, true,
          "DragonBones atlas unnamed_tex.json is left out: it names no picture"},
+        {"bareskin", R"({"version": "5.5", "armature": []})", atlas, std::nullopt, true,
+         "DragonBones skin data bareskin_ske.json has no armature", true},
+        {"negativeskin", skeleton, negative, std::nullopt, true,
+         "DragonBones atlas negativeskin_tex.json cannot be read: a region has a negative size", true},
     };
+    write("face_ske.json", skeleton);
+    write("face_tex.json", atlas);
     auto previous = Common::CommonServices::Current().resourceSource;
     Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(folder);
     for (const Case& c : cases) {
@@ -172,10 +179,15 @@ TEST_F(DragonbonesNodeTest, WhatCannotBeUsedIsRefusedWithOneWarning) {
         write(std::string(c.name) + "_tex.json", c.atlas);
         log_->Clear();
         auto desc = FaceDescription(c.name);
-        desc->path = std::string(c.name) + "_ske.json";
+        desc->path = std::string(c.skin ? "face" : c.name) + "_ske.json";
         desc->armature = c.armature;
+        auto skinDesc = std::make_shared<DragonbonesSkinNode::Description>();
+        skinDesc->id = std::string(c.name) + ".skin";
+        skinDesc->dragonbonesID = c.name;
+        skinDesc->path = std::string(c.name) + "_ske.json";
         ResourceCache cache;
         dbTypes_.character->Preload(cache, desc);
+        if (c.skin) dbTypes_.skin->Preload(cache, skinDesc);
         bool loaded = false;
         cache.Load([&] { loaded = true; });
         ASSERT_TRUE(loaded);
@@ -183,10 +195,17 @@ TEST_F(DragonbonesNodeTest, WhatCannotBeUsedIsRefusedWithOneWarning) {
             auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
                 dbTypes_.character->Create(&cache, desc, object_->root));
             EXPECT_EQ(static_cast<bool>(node), c.builds);
-            if (node) {
+            if (!node) continue;
+            if (c.skin) {
+                auto shown = dbTypes_.skin->Create(&cache, skinDesc, object_->root);
+                ASSERT_TRUE(shown);
+                shown->SetActive(false);
+                shown->SetActive(true);
+                shown->Destroy();
+            } else {
                 EXPECT_TRUE(node->Materials()->empty());
-                node->Destroy();
             }
+            node->Destroy();
         }
         EXPECT_EQ(log_->Count(Platform::LogLevel::Warning), 1u);
         EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.warning), 1u);
