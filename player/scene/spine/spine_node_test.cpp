@@ -156,7 +156,9 @@ TEST_F(SpineNodeTest, FailedLoadsGiveNoNode) {
         EXPECT_FALSE(Build(d));
         EXPECT_FALSE(Build(d));
         EXPECT_EQ(log_->Count(Platform::LogLevel::Warning), c.logged != nullptr ? 1u : 0u);
-        if (c.logged != nullptr) EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.logged), 1u);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.logged), 1u);
+        }
     }
     // Releasing loaders whose load failed does nothing.
     cache_->Release();
