@@ -327,7 +327,7 @@ void PlayChain::PlayChapter(int run) {
     const Common::ContentLoader sceneLoader(Player::SceneContentTypes());
     sceneLoader.LoadScene2DData<Player::Scene2DData>(
         provider.get(), scenePath,
-        [this, alive, run, provider, chapterPath](std::shared_ptr<Player::Scene2DData> scene) {
+        [this, alive, run, provider, chapterPath, scenePath](std::shared_ptr<Player::Scene2DData> scene) {
             if (alive.expired() || !run_.Current(run)) return;
             if (!scene) {
                 start_.ShowError("scene data load error", [this, run] { PlayChapter(run); });
@@ -335,7 +335,7 @@ void PlayChain::PlayChapter(int run) {
             }
             Player::Scene2D::SetCanvasSize(scene->width, scene->height);
             Player::Scene2D::SetSceneLayers(scene->layers);
-            Player::Scene2D::SetDescriptions(scene->descriptions);
+            Player::Scene2D::SetDescriptions(scene->descriptions, nullptr, scenePath);
             const Common::ContentLoader chapterLoader(Player::ChapterContentTypes());
             chapterLoader.LoadChapter<Player::Chapter>(
                 provider.get(), chapterPath, [this, alive, run](std::shared_ptr<Player::Chapter> loaded) {

@@ -163,7 +163,7 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);
-    Player::Scene2D::SetDescriptions(data->descriptions);
+    Player::Scene2D::SetDescriptions(data->descriptions, nullptr, (folder / kSceneFile).string());
     bool ready = false;
     Player::Engine::SetChapter(content.chapter, [] {});
     Player::Engine::Load(std::nullopt, [&ready] { ready = true; });

@@ -11,6 +11,7 @@ namespace Taleweave::Player {
 class Scene2D::SavedState final : public Engine::ModuleState {
 public:
     std::shared_ptr<DescriptionMap> descriptions;
+    std::string source;  // the scene file the registry came from, for log lines
 };
 
 }  // namespace Taleweave::Player

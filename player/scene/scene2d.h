@@ -141,9 +141,11 @@ public:
     static void SetSceneLayers(const std::optional<LayerDescriptionList>& layers);
     // Replaces the description registry (none: no registry). With objects on screen they are
     // updated in place or rebuilt (LiveUpdateDescriptions); otherwise the id-number table is
-    // emptied. `onFinish` runs once, when that is done.
+    // emptied. `onFinish` runs once, when that is done. Of descriptions sharing an id the last
+    // is kept, and one warning names the ids; `source`, the scene file the descriptions come
+    // from, is named in it and in the warnings of commands naming an id the registry lacks.
     static void SetDescriptions(const std::optional<DescriptionList>& descriptions,
-                                std::function<void()> onFinish = nullptr);
+                                std::function<void()> onFinish = nullptr, std::string source = {});
 
     // Tears down every object, layer and the camera node, then builds a layer per named
     // description and a new camera node, and fits the layers. None leaves no layers.
@@ -388,8 +390,14 @@ private:
         Scene2D& scene_;
     };
 
+    // Says once per command and description id, for the registry in use, that an AddObject
+    // names a description the registry lacks.
+    void WarnMissingDescription(const Commands::Scene2D::AddObject& command);
+
     std::optional<ObjectMap> objects_;
     std::shared_ptr<DescriptionMap> descriptions_;
+    std::string descriptionsSource_;       // the scene file of the registry; may be empty
+    std::set<std::string> missingWarned_;  // "<command id>\n<description id>" already logged
     std::shared_ptr<LayerList> layers_;
     std::optional<LayerDescriptionList> layerDescriptions_;
     std::shared_ptr<CameraNode> cameraNode_;

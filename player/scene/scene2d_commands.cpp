@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "platform/core/log.h"
 #include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/animator.h"
@@ -335,7 +336,10 @@ void Scene2D::AddObjectStep(const AddObject& command, IResourceSource* resources
     auto object = FindObject(command.objectID);
     if (!object) return;
     DescriptionPtr description = FindDescription(command.descriptionID);
-    if (!description) description = std::make_shared<PlaceholderDescription>(command.descriptionID);
+    if (!description) {
+        WarnMissingDescription(command);
+        description = std::make_shared<PlaceholderDescription>(command.descriptionID);
+    }
     if (description != object->description) {
         object->Destroy();
         object->description = description;
@@ -352,6 +356,15 @@ void Scene2D::AddObjectStep(const AddObject& command, IResourceSource* resources
     ApplyColor(*object);
     object->root->SetVariables(object->variables);
     object->nextID.reset();
+}
+
+void Scene2D::WarnMissingDescription(const AddObject& command) {
+    if (command.descriptionID.empty()) return;
+    if (!missingWarned_.insert(command.id + "\n" + command.descriptionID).second) return;
+    const std::string scene = descriptionsSource_.empty() ? std::string("the scene") : descriptionsSource_;
+    Platform::ProcessLog().Warning("Scene2D: command " + command.id + " adds the object " + command.objectID +
+                                   " with the description " + command.descriptionID + ", which " + scene +
+                                   " does not have; nothing of it is drawn");
 }
 
 void Scene2D::SetObjectVarsStep(const SetObjectVars& command, IResourceSource* resources) {

@@ -204,5 +204,84 @@ TEST_F(Scene2DEndToEndTest, AChapterAddsMovesColoursFlipsClicksAndRemovesObjects
     EXPECT_EQ(Object("hero"), heroObject);
 }
 
+// Scene data the chapter cannot use as it stands says so in one warning naming the scene file
+// and the id, however often the chapter runs; the rest of the scene is drawn.
+TEST_F(Scene2DEndToEndTest, DescriptionsThatCannotBeUsedAreNamedOnce) {
+    struct Case {
+        const char* name;
+        bool duplicate;                // a second description of the id "hero"
+        const char* addedDescription;  // what the AddObject of "hero" names
+        const char* warning;
+        const char* heroLeaf;  // the leaf the hero is drawn with; null: nothing
+    };
+    const Case cases[] = {
+        {"duplicate id", true, "hero",
+         "Scene2D: chars/scene.bin holds more than one description of the id hero (the last of each is used)",
+         "hero.second"},
+        {"missing description", false, "ghost",
+         "Scene2D: command add-hero adds the object hero with the description ghost, which chars/scene.bin does "
+         "not have",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_.Log().Clear();
+        Scene2DData data;
+        data.width = 1080;
+        data.height = 1920;
+        auto fg = std::make_shared<Scene2D::LayerDescription>();
+        fg->name = "fg";
+        data.layers = Scene2D::LayerDescriptionList{fg};
+        auto hero = MakeTransform("hero");
+        hero->AddChild(MakeLeaf("hero.first", "fg", 100, 300));
+        auto cat = MakeTransform("cat");
+        cat->AddChild(MakeLeaf("cat.body", "fg", 80, 60));
+        data.descriptions = Scene2D::DescriptionList{hero, cat};
+        if (c.duplicate) {
+            auto second = MakeTransform("hero");
+            second->AddChild(MakeLeaf("hero.second", "fg", 100, 300));
+            data.descriptions->push_back(second);
+        }
+        auto bytes = Common::BinarySerializer::Serialize(data);
+        ASSERT_TRUE(bytes.has_value());
+        auto stored = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes).value();
+        Scene2D::SetCanvasSize(stored->width, stored->height);
+        Scene2D::SetSceneLayers(stored->layers);
+        Scene2D::SetDescriptions(stored->descriptions, nullptr, "chars/scene.bin");
+
+        auto addHero = At<AddObject>("add-hero", 0.0f);
+        addHero->objectID = "hero";
+        addHero->descriptionID = c.addedDescription;
+        auto addCat = At<AddObject>("add-cat", 0.0f);
+        addCat->objectID = "cat";
+        addCat->descriptionID = "cat";
+        auto again = At<Commands::Jump>("again", 0.5f);
+        again->nextID = "first";
+        Chapter::CommandState first;
+        first.id = "first";
+        first.commands = {addHero, addCat, again};
+        auto chapter = std::make_shared<Chapter>();
+        chapter->states = {first};
+        bool ready = false;
+        Engine::SetChapter(chapter, [] {});
+        Engine::Load(std::nullopt, [&] { ready = true; });
+        ASSERT_TRUE(ready);
+        for (int frame = 0; frame < 12; ++frame) Frame(0.25f);  // the state runs again and again
+
+        EXPECT_EQ(scene_.Log().Count(Platform::LogLevel::Warning), 1u);
+        EXPECT_EQ(scene_.Log().Count(Platform::LogLevel::Warning, c.warning), 1u);
+        const auto heroObject = Object("hero");
+        const auto catObject = Object("cat");
+        ASSERT_TRUE(heroObject && catObject);
+        EXPECT_TRUE(catObject->root->FindNode("cat.body"));
+        EXPECT_EQ(heroObject->root->FindNode("hero.first"), nullptr);
+        if (c.heroLeaf != nullptr) {
+            EXPECT_TRUE(heroObject->root->FindNode(c.heroLeaf));
+        } else {
+            EXPECT_TRUE(heroObject->root->Children().empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Taleweave::Player

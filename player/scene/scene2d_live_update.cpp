@@ -1,5 +1,6 @@
 // Scene2D: replacing the description registry while objects are on screen.
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -12,13 +13,48 @@
 
 namespace Taleweave::Player {
 
-void Scene2D::SetDescriptions(const std::optional<DescriptionList>& descriptions, std::function<void()> onFinish) {
+namespace {
+
+// "a, b and c", the first few of `ids` and how many more.
+std::string IdList(const std::vector<std::string>& ids) {
+    constexpr std::size_t kNamed = 8;
+    std::string text;
+    const std::size_t named = std::min(ids.size(), kNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && ids.size() <= kNamed ? " and " : ", ";
+        text += ids[i];
+    }
+    if (ids.size() > kNamed) text += " and " + std::to_string(ids.size() - kNamed) + " more";
+    return text;
+}
+
+}  // namespace
+
+void Scene2D::SetDescriptions(const std::optional<DescriptionList>& descriptions, std::function<void()> onFinish,
+                              std::string source) {
     Scene2D* scene = Instance();
     if (scene != nullptr) {
+        scene->descriptionsSource_ = std::move(source);
+        scene->missingWarned_.clear();
         if (descriptions) {
             auto table = std::make_shared<DescriptionMap>();
+            std::vector<std::string> repeated;
             for (const auto& description : *descriptions) {
-                if (description) table->insert_or_assign(description->id, description);
+                if (!description) continue;
+                const auto earlier = table->find(description->id);
+                // The same description listed twice is no conflict.
+                if (earlier != table->end() && earlier->second != description &&
+                    std::find(repeated.begin(), repeated.end(), description->id) == repeated.end()) {
+                    repeated.push_back(description->id);
+                }
+                table->insert_or_assign(description->id, description);
+            }
+            if (!repeated.empty()) {
+                const std::string& file = scene->descriptionsSource_;
+                Platform::ProcessLog().Warning("Scene2D: " + (file.empty() ? std::string("the scene data") : file) +
+                                               " holds more than one description of the id" +
+                                               (repeated.size() > 1 ? "s " : " ") + IdList(repeated) +
+                                               " (the last of each is used)");
             }
             scene->descriptions_ = std::move(table);
         } else {

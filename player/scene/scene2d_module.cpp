@@ -23,11 +23,16 @@ void Scene2D::SetVisible(bool visible) { GetObject().SetActive(visible); }
 std::shared_ptr<Engine::ModuleState> Scene2D::SaveState() {
     auto state = std::make_shared<SavedState>();
     state->descriptions = descriptions_;
+    state->source = descriptionsSource_;
     return state;
 }
 
 void Scene2D::RestoreState(const std::shared_ptr<Engine::ModuleState>& state) {
-    if (auto saved = std::dynamic_pointer_cast<SavedState>(state)) descriptions_ = saved->descriptions;
+    if (auto saved = std::dynamic_pointer_cast<SavedState>(state)) {
+        if (saved->descriptions != descriptions_) missingWarned_.clear();
+        descriptions_ = saved->descriptions;
+        descriptionsSource_ = saved->source;
+    }
 }
 
 Engine::IModule* Scene2D::CloneInto(Platform::Object& parent) {

@@ -68,9 +68,9 @@ struct LoadState {
         const std::string* name = image != nullptr ? image->AsString() : nullptr;
         std::string texturePath = name != nullptr ? *name : std::string();
         if (!absolutePath) texturePath = DragonbonesLoader::ImagePath(atlasPath, texturePath) + ".png";
-        auto finish = [self, document](std::shared_ptr<Platform::Texture2D> texture) {
+        auto finish = [self, document, atlasPath](std::shared_ptr<Platform::Texture2D> texture) {
             if (!texture) texture = Placeholder();
-            self->result->atlases.emplace_back(document, std::move(texture));
+            self->result->atlases.push_back({document, std::move(texture), atlasPath});
             self->AtlasComplete();
         };
         if (!Common::IsSafeRelativePath(texturePath)) {
@@ -140,14 +140,14 @@ JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text
     Common::Result<Common::JsonValue> value = Common::JsonReader::Parse(*text);
     if (!value) {
         if (!Blank(*text)) {
-            Platform::ProcessLog().Info("JSON parse exception " + where +
-                                        "the text is no readable JSON: " + value.error());
+            Platform::ProcessLog().Warning("JSON parse exception " + where +
+                                           "the text is no readable JSON: " + value.error());
         }
         return nullptr;
     }
     Common::JsonObject* object = value->AsObject();
     if (object == nullptr) {
-        Platform::ProcessLog().Info("JSON parse exception " + where + "the document is not a JSON object");
+        Platform::ProcessLog().Warning("JSON parse exception " + where + "the document is not a JSON object");
         return nullptr;
     }
     return std::make_shared<const Common::JsonObject>(std::move(*object));
@@ -190,6 +190,7 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
     auto withArmature = [state, source, documents, retain](const JsonDocument& document) {
         state->result = std::make_shared<DragonBonesData>();
         state->result->armature = document;
+        state->result->path = state->path;
         state->count = static_cast<int>(state->atlases.size());
         const std::vector<std::string> atlases = state->atlases;
         for (const std::string& atlasPath : atlases) {
@@ -202,9 +203,13 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
                 if (atlas && atlas->Contains("imagePath")) {
                     if (retain) documents->atlases.Add(atlasPath, atlas);
                     state->LoadAtlas(state, atlasPath, atlas);
-                } else {
-                    state->AtlasComplete();
+                    return;
                 }
+                if (atlas) {
+                    Platform::ProcessLog().Warning("DragonBones atlas " + atlasPath +
+                                                   " is left out: it names no picture (\"imagePath\")");
+                }
+                state->AtlasComplete();
             });
         }
     };

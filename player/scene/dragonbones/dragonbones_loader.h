@@ -26,9 +26,16 @@ namespace Taleweave::Player::Scene2DNodes {
 using JsonDocument = std::shared_ptr<const Common::JsonObject>;
 
 struct DragonBonesData {
+    // One atlas document with its picture, and the document's path (named in log lines).
+    struct Atlas {
+        JsonDocument document;
+        std::shared_ptr<Platform::Texture2D> texture;
+        std::string path;
+    };
     JsonDocument armature;
-    // Each atlas document with its picture, in the order the pictures arrived.
-    std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>> atlases;
+    std::string path;  // the skeleton document's, named in log lines
+    // In the order the pictures arrived.
+    std::vector<Atlas> atlases;
 };
 
 // The resource key parts of a character: its skeleton document's path, then its atlas paths.
@@ -103,7 +110,7 @@ public:
     // One load through the current resource source (App::DefaultResourceSource);
     // `onLoaded` is called exactly once.
     static void Load(const std::vector<std::string>& paths, Callback onLoaded);
-    // A JSON object, or none (logged as "JSON parse exception " with the file `path`, when
+    // A JSON object, or none (a warning "JSON parse exception " with the file `path`, when
     // given, and the reason when the text holds something that is no JSON object).
     static JsonDocument ParseJson(const std::optional<std::string>& text, std::string_view path = {});
     // The texture path of an atlas found at `atlasPath` whose "imagePath" is `imageName`

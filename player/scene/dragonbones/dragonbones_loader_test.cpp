@@ -161,8 +161,8 @@ TEST_F(LoaderTest, DerivedAndListedAtlasPaths) {
     auto derived = Load({"x/hero_ske.json"});
     ASSERT_TRUE(derived);
     ASSERT_EQ(derived->atlases.size(), 1u);
-    ASSERT_TRUE(derived->atlases[0].second);
-    EXPECT_EQ(derived->atlases[0].second->Width(), 4);
+    ASSERT_TRUE(derived->atlases[0].texture);
+    EXPECT_EQ(derived->atlases[0].texture->Width(), 4);
 
     // An empty first atlas path: the derived one alone.
     auto emptyFirst = Load({"x/hero_ske.json", "", "b_tex.json"});
@@ -176,7 +176,7 @@ TEST_F(LoaderTest, DerivedAndListedAtlasPaths) {
     ASSERT_EQ(listed->atlases.size(), 2u);
     EXPECT_EQ(source_->ReadsOf("pics/a.png"), 1);
     EXPECT_EQ(source_->ReadsOf("b.png"), 1);
-    int sizes[2] = {listed->atlases[0].second->Width(), listed->atlases[1].second->Width()};
+    int sizes[2] = {listed->atlases[0].texture->Width(), listed->atlases[1].texture->Width()};
     std::sort(sizes, sizes + 2);
     EXPECT_EQ(sizes[0], 2);
     EXPECT_EQ(sizes[1], 4);
@@ -202,8 +202,8 @@ TEST_F(LoaderTest, LaterAnswersInAnyOrder) {
     ASSERT_TRUE(data);
     ASSERT_EQ(data->atlases.size(), 2u);
     // Answers came last-asked first: the second picture arrived first.
-    EXPECT_EQ(data->atlases[0].second->Width(), 8);
-    EXPECT_EQ(data->atlases[1].second->Width(), 4);
+    EXPECT_EQ(data->atlases[0].texture->Width(), 8);
+    EXPECT_EQ(data->atlases[1].texture->Width(), 4);
 }
 
 TEST_F(LoaderTest, BadDocumentsAndRefusedPaths) {
@@ -214,12 +214,12 @@ TEST_F(LoaderTest, BadDocumentsAndRefusedPaths) {
     EXPECT_FALSE(Load({"list_ske.json"}));
     EXPECT_FALSE(Load({"blank_ske.json"}));
     EXPECT_FALSE(Load({"missing_ske.json"}));
-    EXPECT_EQ(log_->Count(Platform::LogLevel::Info, "JSON parse exception "), 2u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "JSON parse exception "), 2u);
     // Each line names the file and what is wrong with it.
-    EXPECT_EQ(
-        log_->Count(Platform::LogLevel::Info, "JSON parse exception in bad_ske.json: the text is no readable JSON: "),
-        1u);
-    EXPECT_EQ(log_->Count(Platform::LogLevel::Info,
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "JSON parse exception in bad_ske.json: the text is no readable JSON: "),
+              1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
                           "JSON parse exception in list_ske.json: the document is not a JSON object"),
               1u);
 
@@ -230,7 +230,7 @@ TEST_F(LoaderTest, BadDocumentsAndRefusedPaths) {
     auto data = Load({"ok_ske.json", "noimage_tex.json", "absent_tex.json", "/abs_tex.json", "escape_tex.json"});
     ASSERT_TRUE(data);
     ASSERT_EQ(data->atlases.size(), 1u);  // the escaping picture path gets the stand-in
-    EXPECT_EQ(data->atlases[0].second->Width(), 2);
+    EXPECT_EQ(data->atlases[0].texture->Width(), 2);
     EXPECT_EQ(source_->ReadsOf("/abs_tex.json"), 0);
     EXPECT_EQ(source_->ReadsOf("../../etc/passwd"), 0);
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "Refused resource path: "), 2u);
@@ -279,7 +279,7 @@ TEST_F(LoaderTest, TheResourceCacheLoadsAndReleases) {
         ASSERT_TRUE(done);
         auto data = cache.Get<DragonBonesData>({"r_ske.json"});
         ASSERT_TRUE(data);
-        texture = data->atlases.at(0).second;
+        texture = data->atlases.at(0).texture;
         cache.Release();
         EXPECT_FALSE(texture.expired());  // still held by `data` here
     }

@@ -71,6 +71,10 @@ void DragonbonesNode::WarnUnsupported(const std::string& path, const DB::Armatur
     }
 }
 
+void DragonbonesNode::WarnRefused(const std::string& line) {
+    if (warned_.insert(line).second) Platform::ProcessLog().Warning(line);
+}
+
 // ---- the factory ----
 
 DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {}
@@ -96,15 +100,17 @@ void DragonbonesNode::Preload(IResourcePreloader& preloader, const Scene2D::Desc
     preloader.Request<Loader>(desc->ResourcePaths());
 }
 
-DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(
-    std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
-    const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases) {
+DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(std::string_view name,
+                                                                   const std::shared_ptr<Platform::Shader>& shader,
+                                                                   const std::vector<DragonBonesData::Atlas>& atlases) {
     MaterialList materials;
     DB::Factory& factory = RuntimeFactory();
-    for (const auto& [document, texture] : atlases) {
-        if (!document) throw std::runtime_error("DragonBones atlas cannot be read: no document");
+    for (const auto& [document, texture, path] : atlases) {
+        const std::string what =
+            "DragonBones atlas " + (path.empty() ? std::string() : path + " ") + "cannot be read: ";
+        if (!document) throw std::runtime_error(what + "no document");
         DB::ParseResult<DB::TextureAtlasData> parsed = factory.ParseTextureAtlasData(*document, std::string(name));
-        if (!parsed) throw std::runtime_error("DragonBones atlas cannot be read: " + parsed.error());
+        if (!parsed) throw std::runtime_error(what + parsed.error());
         const std::shared_ptr<DB::TextureAtlasData>& atlas = *parsed;
         auto material = NewMaterial(shader, 10);
         if (texture) {
@@ -139,10 +145,16 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
 
     DB::Factory& factory = RuntimeFactory();
     RegistrationGuard guard(factory, kTmpID);
-    MaterialList materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
+    MaterialList materials;
+    try {
+        materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
+    } catch (const std::runtime_error& e) {
+        WarnRefused(e.what());
+        return nullptr;
+    }
     DB::ParseResult<DB::SkeletonData> parsed = factory.ParseSkeletonData(*data->armature, std::string(kTmpID));
     if (!parsed) {
-        Platform::ProcessLog().Error("DragonBones data cannot be read (" + *desc->path + "): " + parsed.error());
+        WarnRefused("DragonBones data cannot be read (" + *desc->path + "): " + parsed.error());
         return nullptr;
     }
     std::shared_ptr<DB::SkeletonData> skeleton = *parsed;
@@ -151,15 +163,26 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
         name = *desc->armature;
     } else if (!skeleton->armatures.empty()) {
         name = skeleton->armatures.front()->name;
+    } else {
+        WarnRefused("DragonBones data " + *desc->path + " has no armature");
+        return nullptr;
     }
-    if (name.empty()) return nullptr;
+    if (!skeleton->FindArmature(name)) {
+        WarnRefused("DragonBones data " + *desc->path + " has no armature \"" + name + "\"");
+        return nullptr;
+    }
     std::unique_ptr<DB::Armature> armature;
+    std::string reason = "nothing was built";
     try {
         armature = factory.BuildArmature(name, kTmpID);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         armature.reset();
+        reason = e.what();
     }
-    if (!armature) return nullptr;
+    if (!armature) {
+        WarnRefused("DragonBones armature \"" + name + "\" of " + *desc->path + " cannot be built: " + reason);
+        return nullptr;
+    }
     WarnUnsupported(*desc->path, *armature);
 
     SceneTransform& object = SceneTransform::Create(layerObject->GetWorld(), desc->id, layerObject);
@@ -419,25 +442,40 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
 
     DB::Factory& factory = DragonbonesNode::RuntimeFactory();
     RegistrationGuard guard(factory, DragonbonesNode::kTmpSkinID);
+    // Said once for the type that made this node, however often the skin is shown.
+    const auto refuse = [this](const std::string& line) {
+        if (DragonbonesNode* type = type_.Get()) {
+            type->WarnRefused(line);
+        } else {
+            Platform::ProcessLog().Warning(line);
+        }
+    };
     MaterialList added;
     try {
         added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);
     } catch (const std::exception& e) {
-        Platform::ProcessLog().Error(e.what());
+        refuse(e.what());
         return;
     }
     if (!data->armature) return;
+    const std::string skinFile = "DragonBones skin data " + (data->path.empty() ? std::string() : data->path + " ");
     DB::ParseResult<DB::SkeletonData> parsed =
         factory.ParseSkeletonData(*data->armature, std::string(DragonbonesNode::kTmpSkinID));
     if (!parsed) {
-        Platform::ProcessLog().Error("DragonBones skin data cannot be read: " + parsed.error());
+        refuse(skinFile + "cannot be read: " + parsed.error());
         return;
     }
     const std::shared_ptr<DB::SkeletonData> skeleton = *parsed;
-    if (skeleton->armatures.empty()) return;
+    if (skeleton->armatures.empty()) {
+        refuse(skinFile + "has no armature");
+        return;
+    }
     const auto& first = skeleton->armatures.front();
     const DB::SkinData* skin = first->DefaultSkin();
-    if (skin == nullptr) return;
+    if (skin == nullptr) {
+        refuse(skinFile + "has no skin in its armature \"" + first->name + "\"");
+        return;
+    }
     factory.ReplaceSkin(*armature_, skeleton, *first, *skin, DragonbonesNode::kTmpSkinID);
     ++skinGeneration_;
     // The new displays draw with these materials: tinted and released with the node's own.

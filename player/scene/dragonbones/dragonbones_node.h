@@ -84,11 +84,10 @@ public:
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
 
     // One material per atlas of `atlases`, each atlas registered with the runtime under `name`.
-    // Throws std::runtime_error for an atlas document the runtime cannot read (the caller
-    // removes the registrations).
-    static MaterialList BuildAtlasMaterials(
-        std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
-        const std::vector<std::pair<JsonDocument, std::shared_ptr<Platform::Texture2D>>>& atlases);
+    // Throws std::runtime_error, naming the atlas file and the reason, for an atlas document
+    // the runtime cannot read (the caller removes the registrations).
+    static MaterialList BuildAtlasMaterials(std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
+                                            const std::vector<DragonBonesData::Atlas>& atlases);
     static void ReleaseMaterials(MaterialList* materials);
     // The runtime's factory of the current story, under which characters are registered while
     // they are built or re-skinned.
@@ -99,11 +98,17 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class DragonbonesNodeInstance;
+
     // Logs what `armature` (nested ones included) asks for and is not drawn or played as
     // asked: one line per character file and armature for the life of this type.
     void WarnUnsupported(const std::string& path, const DragonBones::Armature& armature);
+    // Says why a character cannot be made: one warning per line for the life of this type,
+    // however often the scene asks for the character.
+    void WarnRefused(const std::string& line);
 
-    std::set<std::string, std::less<>> warned_;  // "<path>\n<armature>" already logged
+    // "<path>\n<armature>" of what is not drawn as asked, and refusals' lines, already logged
+    std::set<std::string, std::less<>> warned_;
 };
 
 class DragonbonesNode::Description : public Scene2D::NodeDescription {

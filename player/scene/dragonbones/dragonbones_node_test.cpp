@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
@@ -77,24 +79,25 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     auto desc = FaceDescription("old");
     desc->path = "old_ske.json";
     EXPECT_FALSE(dbTypes_.character->Create(&data_, desc, object_->root));
-    EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "4.5 is not supported"), 1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "4.5 is not supported"), 1u);
 
     // A bad atlas document fails the creation and leaves no registration either.
     auto broken = MakeData("face_ske.json", "face_tex.json");
-    auto atlas = std::make_shared<Common::JsonObject>(*broken->atlases[0].first);
+    auto atlas = std::make_shared<Common::JsonObject>(*broken->atlases[0].document);
     atlas->Set("SubTexture", "none");
-    broken->atlases.insert(broken->atlases.begin(), {atlas, broken->atlases[0].second});
+    broken->atlases.insert(broken->atlases.begin(), {atlas, broken->atlases[0].texture, "broken_tex.json"});
     data_.Add({"broken_ske.json"}, broken);
     desc = FaceDescription("broken");
     desc->path = "broken_ske.json";
-    EXPECT_THROW(dbTypes_.character->Create(&data_, desc, object_->root), std::runtime_error);
+    EXPECT_FALSE(dbTypes_.character->Create(&data_, desc, object_->root));
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "DragonBones atlas broken_tex.json cannot be read"), 1u);
 
     // An atlas of width 1 takes the picture's width; no atlas at all still builds.
     auto narrow = MakeData("face_ske.json", "face_tex.json");
-    auto narrowDoc = std::make_shared<Common::JsonObject>(*narrow->atlases[0].first);
+    auto narrowDoc = std::make_shared<Common::JsonObject>(*narrow->atlases[0].document);
     narrowDoc->Set("width", 1);
-    narrow->atlases[0].first = narrowDoc;
-    narrow->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), nullptr);
+    narrow->atlases[0].document = narrowDoc;
+    narrow->atlases.push_back({Testing::LoadDocument("face_tex.json"), nullptr, "face_tex.json"});
     data_.Add({"narrow_ske.json"}, narrow);
     desc = FaceDescription("narrow");
     desc->path = "narrow_ske.json";
@@ -116,6 +119,101 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     EXPECT_TRUE(bareNode->Materials()->empty());
     ASSERT_TRUE(bareNode->AnimationState());
     EXPECT_EQ(bareNode->AnimationState()->Name(), "idle");
+}
+
+// What is there but cannot be used says so in one warning naming the file and the cause,
+// however often the scene asks for the character; it gives no node, or one without the atlas
+// that was left out.
+TEST_F(DragonbonesNodeTest, WhatCannotBeUsedIsRefusedWithOneWarning) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tw_dragonbones_refused";
+    std::filesystem::create_directories(folder);
+    const auto fixture = [](const std::string& name) {
+        std::ifstream in(std::string(std::getenv("TW_TEST_DATA")) + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    };
+    ASSERT_EQ(Platform::WritePng((folder / "face_tex.png").string(), Testing::SquaresImage()), "");
+    const std::string skeleton = fixture("face_ske.json");
+    const std::string atlas = fixture("face_tex.json");
+    struct Case {
+        const char* name;  // the files are <name>_ske.json and <name>_tex.json
+        std::string skeleton;
+        std::string atlas;
+        std::optional<std::string> armature;
+        bool builds;  // without the atlas
+        std::string warning;
+        bool skin = false;  // the files are the skin of a character, shown twice
+    };
+    std::string old = skeleton;
+    old.replace(old.find("\"5.5\""), 5, "\"4.5\"");
+    std::string negative = atlas;
+    negative.replace(negative.find("\"width\": 16"), 11, "\"width\": -16");
+    const Case cases[] = {
+        {"empty", R"({"version": "5.5", "armature": []})", atlas, std::nullopt, false,
+         "DragonBones data empty_ske.json has no armature"},
+        {"nobody", skeleton, atlas, "nobody", false, "DragonBones data nobody_ske.json has no armature \"nobody\""},
+        {"old", old, atlas, std::nullopt, false,
+         "DragonBones data cannot be read (old_ske.json): version 4.5 is not supported"},
+        {"refused", skeleton.substr(0, 50), atlas, std::nullopt, false,
+         "JSON parse exception in refused_ske.json: the text is no readable JSON"},
+        {"negative", skeleton, negative, std::nullopt, false,
+         "DragonBones atlas negative_tex.json cannot be read: a region has a negative size"},
+        {"cut", skeleton, atlas.substr(0, 50), std::nullopt, true,
+         "JSON parse exception in cut_tex.json: the text is no readable JSON"},
+        {"unnamed", skeleton, R"({"name": "face", "SubTexture": []})", std::nullopt, true,
+         "DragonBones atlas unnamed_tex.json is left out: it names no picture"},
+        {"bareskin", R"({"version": "5.5", "armature": []})", atlas, std::nullopt, true,
+         "DragonBones skin data bareskin_ske.json has no armature", true},
+        {"negativeskin", skeleton, negative, std::nullopt, true,
+         "DragonBones atlas negativeskin_tex.json cannot be read: a region has a negative size", true},
+    };
+    write("face_ske.json", skeleton);
+    write("face_tex.json", atlas);
+    auto previous = Common::CommonServices::Current().resourceSource;
+    Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(std::string(c.name) + "_ske.json", c.skeleton);
+        write(std::string(c.name) + "_tex.json", c.atlas);
+        log_->Clear();
+        auto desc = FaceDescription(c.name);
+        desc->path = std::string(c.skin ? "face" : c.name) + "_ske.json";
+        desc->armature = c.armature;
+        auto skinDesc = std::make_shared<DragonbonesSkinNode::Description>();
+        skinDesc->id = std::string(c.name) + ".skin";
+        skinDesc->dragonbonesID = c.name;
+        skinDesc->path = std::string(c.name) + "_ske.json";
+        ResourceCache cache;
+        dbTypes_.character->Preload(cache, desc);
+        if (c.skin) dbTypes_.skin->Preload(cache, skinDesc);
+        bool loaded = false;
+        cache.Load([&] { loaded = true; });
+        ASSERT_TRUE(loaded);
+        for (int i = 0; i < 2; ++i) {
+            auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
+                dbTypes_.character->Create(&cache, desc, object_->root));
+            EXPECT_EQ(static_cast<bool>(node), c.builds);
+            if (!node) continue;
+            if (c.skin) {
+                auto shown = dbTypes_.skin->Create(&cache, skinDesc, object_->root);
+                ASSERT_TRUE(shown);
+                shown->SetActive(false);
+                shown->SetActive(true);
+                shown->Destroy();
+            } else {
+                EXPECT_TRUE(node->Materials()->empty());
+            }
+            node->Destroy();
+        }
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Warning), 1u);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.warning), 1u);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Error), 0u);
+        cache.Release();
+    }
+    Common::CommonServices::Current().resourceSource = previous;
+    std::filesystem::remove_all(folder);
 }
 
 // The runtime's registrations belong to the story: a new story starts without those of the
@@ -736,7 +834,7 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
         auto node = std::dynamic_pointer_cast<DragonbonesNodeInstance>(
             dbTypes_.character->Create(cache.get(), desc, object_->root));
         ASSERT_TRUE(node);
-        texture = cache->Get<DragonBonesData>({"chars/face_ske.json"})->atlases.at(0).second;
+        texture = cache->Get<DragonBonesData>({"chars/face_ske.json"})->atlases.at(0).texture;
         node->Update(0.1f);
         EXPECT_TRUE(Near(PixelFromBottom(Draw(), 24, 40), kRed, 2));
 
@@ -1004,7 +1102,8 @@ TEST_F(DragonbonesNodeTest, WhatIsNotDrawnAsAskedIsLoggedOncePerArmature) {
         {"name": "inner", "bone": [{"name": "r"}], "slot": [{"name": "s", "parent": "r"}],
          "skin": [{"slot": [{"name": "s", "display": [{"type": "path", "name": "p"}]}]}]}]})");
     ASSERT_TRUE(data->armature);
-    data->atlases.emplace_back(Testing::LoadDocument("face_tex.json"), MakeTexture(Testing::SquaresImage()));
+    data->atlases.push_back(
+        {Testing::LoadDocument("face_tex.json"), MakeTexture(Testing::SquaresImage()), "face_tex.json"});
     const std::string path = "odd_ske.json";
     this->data_.Add({path}, data);
     auto desc = FaceDescription("odd");
@@ -1031,9 +1130,9 @@ TEST_F(DragonbonesNodeTest, WhatIsNotDrawnAsAskedIsLoggedOncePerArmature) {
 TEST_F(SignalTest, TheHitTestIsExactToThePixel) {
     const auto& atlases = cache_.Get<DragonBonesData>({"signal_ske.json"})->atlases;
     ASSERT_EQ(atlases.size(), 1u);
-    ASSERT_TRUE(atlases[0].second);
-    EXPECT_FALSE(atlases[0].second->IsReadable());
-    EXPECT_GT(atlases[0].second->AlphaMaskBytes(), 0u);
+    ASSERT_TRUE(atlases[0].texture);
+    EXPECT_FALSE(atlases[0].texture->IsReadable());
+    EXPECT_GT(atlases[0].texture->AlphaMaskBytes(), 0u);
 
     const DB::Bone& hand = *armature_->FindBone("hand");
     const float c = std::cos(hand.Global().rotation), s = std::sin(hand.Global().rotation);

@@ -101,9 +101,18 @@ void ParticleBundleLoader::Load(const std::vector<std::string>& names, Callback 
                                                                 " does not read: " + read.error());
                              }
                          }
-                         if (!atlas || !atlas->meta || atlas->meta->image.empty()) return onLoaded(nullptr);
+                         if (!atlas) return onLoaded(nullptr);
+                         if (!atlas->meta || atlas->meta->image.empty()) {
+                             Platform::ProcessLog().Warning("particles: " + atlasName +
+                                                            " names no picture (\"meta\": {\"image\": ...})");
+                             return onLoaded(nullptr);
+                         }
                          const std::optional<std::string> picture = PictureName(atlasName, atlas->meta->image);
-                         if (!picture) return onLoaded(nullptr);
+                         if (!picture) {
+                             Platform::ProcessLog().Warning("particles: " + atlasName + " names a picture outside " +
+                                                            "the content: " + atlas->meta->image);
+                             return onLoaded(nullptr);
+                         }
                          auto atlasRecord = std::make_shared<const Particles::AtlasData>(std::move(*atlas));
                          auto textures = std::make_shared<TextureLoader>();
                          textures->Load({*picture}, [textures, bundleRecord, atlasRecord, onLoaded]() mutable {

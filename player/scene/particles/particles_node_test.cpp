@@ -219,6 +219,36 @@ TEST_F(ParticlesNodeTest, TheLoaderReportsEveryFailureOnce) {
     }
 }
 
+// An atlas that reads but cannot be used says why in one warning naming it.
+TEST_F(ParticlesNodeTest, AnAtlasThatCannotBeUsedSaysWhyOnce) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"fx/nopicture.json", R"({"frames": {}})", "particles: fx/nopicture.json names no picture"},
+        {"fx/blank.json", R"({"frames": {}, "meta": {"image": ""}})", "particles: fx/blank.json names no picture"},
+        {"fx/escape.json", R"({"frames": {}, "meta": {"image": "../../outside.png"}})",
+         "particles: fx/escape.json names a picture outside the content: ../../outside.png"},
+    };
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    world_.Log().SetSink(capture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        capture->Clear();
+        Write(c.file, c.text);
+        int calls = 0;
+        ParticleBundleLoader::Load({"fx/sparks.json", c.file}, [&](std::shared_ptr<Particles::ParticleBundle> b) {
+            ++calls;
+            EXPECT_FALSE(b);
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning), 1u);
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, c.warning), 1u);
+    }
+}
+
 TEST_F(ParticlesNodeTest, ABundleThatWouldStartItselfForEverIsRefusedWithItsReason) {
     Write("fx/loop.json", R"({"emitters": [{"id": 5, "name": "loop", "childs": [{"type": 0, "id": 5}]}]})");
     auto capture = std::make_shared<Platform::CaptureSink>();

@@ -29,12 +29,13 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 Common::Result<std::shared_ptr<SpineData>> SpineData::Create(std::string_view atlasText,
                                                              std::vector<std::shared_ptr<Platform::Texture2D>> textures,
                                                              const Platform::Material& templateMaterial,
-                                                             std::string_view skeletonText, std::string name) {
+                                                             std::string_view skeletonText, std::string name,
+                                                             std::string_view atlasName) {
     std::shared_ptr<SpineData> data(new SpineData());
     data->name_ = std::move(name);
     // From here the data owns the textures: a failure below destroys them with it.
     data->textures_ = std::move(textures);
-    Common::Result<Spine::Atlas> parsedAtlas = Spine::Atlas::Parse(atlasText);
+    Common::Result<Spine::Atlas> parsedAtlas = Spine::Atlas::Parse(atlasText, atlasName);
     if (!parsedAtlas) return Common::Fail(parsedAtlas.error());
     data->atlas_ = std::make_shared<Spine::Atlas>(std::move(*parsedAtlas));
     Spine::Atlas& atlas = *data->atlas_;
@@ -48,7 +49,10 @@ Common::Result<std::shared_ptr<SpineData>> SpineData::Create(std::string_view at
                 break;
             }
         }
-        if (!texture) return Common::Fail("no texture for atlas page " + entry.name);
+        if (!texture) {
+            return Common::Fail((atlasName.empty() ? std::string() : std::string(atlasName) + ": ") +
+                                "no texture for atlas page " + entry.name);
+        }
         atlas.SetPageSize(static_cast<int>(page), texture->Width(), texture->Height());
         texture->SetFilterMode(entry.linearFilter ? Platform::FilterMode::Bilinear : Platform::FilterMode::Point);
         texture->SetWrapMode(entry.repeat ? Platform::TextureWrapMode::Repeat : Platform::TextureWrapMode::Clamp);

@@ -33,11 +33,13 @@ public:
     // ".png", ignoring case), makes the page materials and reads the skeleton against the
     // atlas, skeleton units taken 1:1. Fails with the reason when any step fails (a page
     // without a texture among them); the textures are destroyed then too.
-    // `name` names the data in log lines (the skeleton file), and the skeleton's reasons.
+    // `name` names the data in log lines (the skeleton file), and the skeleton's reasons;
+    // `atlasName` (the atlas file) the atlas's reasons.
     static Common::Result<std::shared_ptr<SpineData>> Create(std::string_view atlasText,
                                                              std::vector<std::shared_ptr<Platform::Texture2D>> textures,
                                                              const Platform::Material& templateMaterial,
-                                                             std::string_view skeletonText, std::string name = {});
+                                                             std::string_view skeletonText, std::string name = {},
+                                                             std::string_view atlasName = {});
     ~SpineData();
     SpineData(const SpineData&) = delete;
     SpineData& operator=(const SpineData&) = delete;

@@ -55,6 +55,7 @@ std::shared_ptr<Platform::Texture2D> Placeholder() {
 // One character's loading: the texts, then every picture; completes once.
 struct LoadJob {
     std::string skeletonPath;
+    std::string atlasPath;
     std::string skeletonText;
     std::string atlasText;
     std::vector<std::string> texturePaths;
@@ -76,10 +77,10 @@ struct LoadJob {
             std::shared_ptr<Platform::Shader> shader = SpineNode::Loader::MaterialShader();
             if (!shader) shader = FindNodeShader(kImageShaderName);
             const Platform::Material templateMaterial(shader);
-            Common::Result<std::shared_ptr<SpineData>> created =
-                SpineData::Create(atlasText, std::move(textures), templateMaterial, skeletonText, skeletonPath);
+            Common::Result<std::shared_ptr<SpineData>> created = SpineData::Create(
+                atlasText, std::move(textures), templateMaterial, skeletonText, skeletonPath, atlasPath);
             if (!created) {
-                Platform::ProcessLog().Info("Unable to load spine data: " + created.error());
+                Platform::ProcessLog().Warning("Unable to load spine data: " + created.error());
                 return Done(nullptr);
             }
             result = *created;
@@ -91,7 +92,7 @@ struct LoadJob {
                                             " holds what this player does not play or draw: " + what);
             }
         } catch (const std::exception& e) {
-            Platform::ProcessLog().Info(std::string("Unable to load spine data: ") + e.what());
+            Platform::ProcessLog().Warning("Unable to load spine data: " + skeletonPath + ": " + e.what());
             result.reset();
         }
         Done(std::move(result));
@@ -205,6 +206,7 @@ void SpineNode::Loader::Load(const std::vector<std::string>& paths, Callback onL
     }
     auto job = std::make_shared<LoadJob>();
     job->skeletonPath = skeletonPath;
+    job->atlasPath = atlasPath;
     job->onLoaded = std::move(onLoaded);
     LoadText(skeletonPath, [job, atlasPath](std::optional<std::string> skeletonText) {
         if (!skeletonText || skeletonText->empty()) {

@@ -114,14 +114,21 @@ TEST_F(SpineNodeTest, MissingOrRefusedPicturesArePlaceholders) {
     EXPECT_EQ(node->Materials()[1]->MainTexture()->Name(), "missing");
 }
 
+// What cannot be loaded gives no node; what is there but cannot be used says so in one
+// warning naming the file and the cause.
 TEST_F(SpineNodeTest, FailedLoadsGiveNoNode) {
     WriteFile("chars/empty.json", "");
     WriteFile("chars/broken.json", "{\"skeleton\": {\"spine\": \"2.1.0\"}}");
     WriteFile("chars/cut.json", "{\"skeleton\": {\"spine\": ");
+    // The fixture's atlas cut after 50 bytes: its first region, without its place.
+    WriteFile("chars/cut.atlas", Testing::ReadSpineFixture("arm-4.atlas").substr(0, 50));
+    WriteFile("chars/huge.atlas",
+              "arm.png\nsize: 2147483647, 2147483647\nupper\nbounds: 0, 0, 2147483647, 2147483647\n");
+    WriteFile("chars/negative.atlas", "arm.png\nsize: 128, 64\nupper\nbounds: 0, 0, -100, 20\n");
     struct Case {
         const char* path;
         const char* atlasPath;
-        const char* logged;  // null: nothing
+        const char* logged;  // the one warning; null: nothing
     };
     const Case cases[] = {
         {"chars/empty.json", "chars/arm-4.atlas", nullptr},
@@ -129,18 +136,28 @@ TEST_F(SpineNodeTest, FailedLoadsGiveNoNode) {
         {"chars/arm-4.json", "chars/nothing.atlas", nullptr},
         {"chars/broken.json", "chars/arm-4.atlas",
          "Unable to load spine data: chars/broken.json: unsupported skeleton version"},
-        {"chars/cut.json", "chars/arm-4.atlas", "Unable to load spine data: chars/cut.json: "},
+        {"chars/cut.json", "chars/arm-4.atlas",
+         "Unable to load spine data: chars/cut.json: the skeleton text is no JSON"},
+        {"chars/arm-4.json", "chars/cut.atlas",
+         "Unable to load spine data: chars/arm-4.json: region not found in atlas chars/cut.atlas: lower"},
+        {"chars/arm-4.json", "chars/huge.atlas",
+         "Unable to load spine data: chars/huge.atlas line 2: 2147483647 pixels is past the largest picture"},
+        {"chars/arm-4.json", "chars/negative.atlas",
+         "Unable to load spine data: chars/negative.atlas: region \"upper\" has a negative size"},
     };
     int id = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::string(c.path) + " " + c.atlasPath);
+        log_->Clear();
         auto d = Arm("failed" + std::to_string(id++));
         d->path = c.path;
         d->atlasPath = c.atlasPath;
         LoadBatch({d});
         EXPECT_FALSE(Build(d));
+        EXPECT_FALSE(Build(d));
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Warning), c.logged != nullptr ? 1u : 0u);
         if (c.logged != nullptr) {
-            EXPECT_EQ(LogCount(c.logged), 1);
+            EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.logged), 1u);
         }
     }
     // Releasing loaders whose load failed does nothing.

@@ -38,25 +38,44 @@ std::vector<std::string_view> SplitValues(std::string_view values) {
     return out;
 }
 
-[[noreturn]] void Fail(int line, const std::string& what) {
-    throw SpineError("atlas line " + std::to_string(line) + ": " + what);
+// No picture is wider or taller than this: a page size, or a region's place or size, past it
+// is refused (an atlas claiming 2147483647 pixels cannot be drawn from any picture).
+constexpr int kMaxPixels = 1 << 16;
+
+// What the messages call the atlas: its file, or "atlas".
+std::string Where(std::string_view name) { return name.empty() ? std::string("atlas") : std::string(name); }
+
+[[noreturn]] void Fail(std::string_view name, int line, const std::string& what) {
+    throw SpineError(Where(name) + " line " + std::to_string(line) + ": " + what);
 }
 
-int ToInt(std::string_view text, int line) {
+int ToInt(std::string_view text, std::string_view name, int line) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) Fail(line, "not a whole number: \"" + std::string(text) + "\"");
+    if (ec != std::errc() || ptr != end) Fail(name, line, "not a whole number: \"" + std::string(text) + "\"");
     return value;
 }
 
-std::vector<int> Ints(const std::vector<std::string_view>& values, size_t count, int line) {
+std::vector<int> Ints(const std::vector<std::string_view>& values, size_t count, std::string_view name, int line) {
     if (values.size() != count) {
-        Fail(line, "expected " + std::to_string(count) + " values, found " + std::to_string(values.size()));
+        Fail(name, line, "expected " + std::to_string(count) + " values, found " + std::to_string(values.size()));
     }
     std::vector<int> out;
     out.reserve(count);
-    for (std::string_view v : values) out.push_back(ToInt(v, line));
+    for (std::string_view v : values) out.push_back(ToInt(v, name, line));
+    return out;
+}
+
+// Pixel places and sizes: whole numbers within the largest picture.
+std::vector<int> Pixels(const std::vector<std::string_view>& values, size_t count, std::string_view name, int line) {
+    std::vector<int> out = Ints(values, count, name, line);
+    for (const int v : out) {
+        if (v > kMaxPixels || v < -kMaxPixels) {
+            Fail(name, line,
+                 std::to_string(v) + " pixels is past the largest picture (" + std::to_string(kMaxPixels) + ")");
+        }
+    }
     return out;
 }
 
@@ -75,16 +94,17 @@ std::string AtlasPage::TextureName() const {
     return std::string(file);
 }
 
-Common::Result<Atlas> Atlas::Parse(std::string_view text) {
+Common::Result<Atlas> Atlas::Parse(std::string_view text, std::string_view name) {
     try {
-        return Read(text);
+        return Read(text, name);
     } catch (const SpineError& e) {
         return Common::Fail(e.what());
     }
 }
 
-Atlas Atlas::Read(std::string_view text) {
+Atlas Atlas::Read(std::string_view text, std::string_view name) {
     Atlas atlas;
+    atlas.name = std::string(name);
     bool expectPage = true;
     AtlasRegion* region = nullptr;
     int lineNumber = 0;
@@ -122,7 +142,7 @@ Atlas Atlas::Read(std::string_view text) {
                 atlas.pages.push_back(std::move(page));
                 expectPage = false;
             } else {
-                if (atlas.pages.empty()) Fail(lineNumber, "region before any page");
+                if (atlas.pages.empty()) Fail(name, lineNumber, "region before any page");
                 AtlasRegion next;
                 next.name = std::string(line);
                 next.page = static_cast<int>(atlas.pages.size()) - 1;
@@ -132,24 +152,24 @@ Atlas Atlas::Read(std::string_view text) {
             }
             continue;
         }
-        if (atlas.pages.empty()) Fail(lineNumber, "value before any page");
+        if (atlas.pages.empty()) Fail(name, lineNumber, "value before any page");
         expectPage = false;
         const std::string_view key = Trim(line.substr(0, colon));
         const std::vector<std::string_view> values = SplitValues(line.substr(colon + 1));
         if (region == nullptr) {
             AtlasPage& page = atlas.pages.back();
             if (key == "size") {
-                const std::vector<int> v = Ints(values, 2, lineNumber);
+                const std::vector<int> v = Pixels(values, 2, name, lineNumber);
                 page.width = v[0];
                 page.height = v[1];
             } else if (key == "filter") {
-                if (values.size() != 2) Fail(lineNumber, "filter takes two values");
+                if (values.size() != 2) Fail(name, lineNumber, "filter takes two values");
                 page.linearFilter = !EqualsIgnoreCase(values[1], "Nearest");
             } else if (key == "repeat") {
                 page.repeat = !EqualsIgnoreCase(values[0], "none");
             } else if (key == "pma") {
                 const std::optional<bool> pma = ToBool(values[0]);
-                if (!pma) Fail(lineNumber, "pma takes true or false");
+                if (!pma) Fail(name, lineNumber, "pma takes true or false");
                 page.pma = *pma;
             }
             // "format" and unknown page keys change nothing here.
@@ -157,50 +177,50 @@ Atlas Atlas::Read(std::string_view text) {
             if (const std::optional<bool> rotated = ToBool(values[0])) {
                 region->degrees = *rotated ? 90 : 0;
             } else {
-                region->degrees = ToInt(values[0], lineNumber);
+                region->degrees = ToInt(values[0], name, lineNumber);
             }
         } else if (key == "xy") {
-            const std::vector<int> v = Ints(values, 2, lineNumber);
+            const std::vector<int> v = Pixels(values, 2, name, lineNumber);
             region->x = v[0];
             region->y = v[1];
         } else if (key == "size") {
-            const std::vector<int> v = Ints(values, 2, lineNumber);
+            const std::vector<int> v = Pixels(values, 2, name, lineNumber);
             region->width = v[0];
             region->height = v[1];
         } else if (key == "bounds") {
-            const std::vector<int> v = Ints(values, 4, lineNumber);
+            const std::vector<int> v = Pixels(values, 4, name, lineNumber);
             region->x = v[0];
             region->y = v[1];
             region->width = v[2];
             region->height = v[3];
         } else if (key == "orig") {
-            const std::vector<int> v = Ints(values, 2, lineNumber);
+            const std::vector<int> v = Pixels(values, 2, name, lineNumber);
             region->originalWidth = v[0];
             region->originalHeight = v[1];
             hasOriginal = true;
         } else if (key == "offset") {
-            const std::vector<int> v = Ints(values, 2, lineNumber);
+            const std::vector<int> v = Pixels(values, 2, name, lineNumber);
             region->offsetX = v[0];
             region->offsetY = v[1];
         } else if (key == "offsets") {
-            const std::vector<int> v = Ints(values, 4, lineNumber);
+            const std::vector<int> v = Pixels(values, 4, name, lineNumber);
             region->offsetX = v[0];
             region->offsetY = v[1];
             region->originalWidth = v[2];
             region->originalHeight = v[3];
             hasOriginal = true;
         } else if (key == "index") {
-            region->index = ToInt(values[0], lineNumber);
+            region->index = ToInt(values[0], name, lineNumber);
         } else if (key == "split") {
-            region->splits = Ints(values, 4, lineNumber);
+            region->splits = Ints(values, 4, name, lineNumber);
         } else if (key == "pad") {
-            region->pads = Ints(values, 4, lineNumber);
+            region->pads = Ints(values, 4, name, lineNumber);
         }
     }
     finishRegion();
     for (AtlasRegion& r : atlas.regions) {
         if (r.width < 0 || r.height < 0 || r.originalWidth < 0 || r.originalHeight < 0) {
-            throw SpineError("atlas region \"" + r.name + "\" has a negative size");
+            throw SpineError(Where(name) + ": region \"" + r.name + "\" has a negative size");
         }
         atlas.ResolveCoordinates(r);
     }

@@ -9,6 +9,7 @@
 // take the keys "size", "format", "filter", "repeat" and "pma". A region's width and height
 // are its packed size in its own (unrotated) orientation; a region rotated by 90 degrees
 // occupies height x width pixels of the page, its picture turned a quarter counter-clockwise.
+// Page sizes and region places and sizes past 65536 pixels are refused: no picture is larger.
 
 #include <string>
 #include <string_view>
@@ -57,8 +58,9 @@ struct AtlasRegion {
 class Atlas {
 public:
     // Reads atlas text; fails with the reason, naming the line, for malformed text. Text
-    // without a page gives an atlas without pages.
-    static Common::Result<Atlas> Parse(std::string_view text);
+    // without a page gives an atlas without pages. `name` (the file the text was read from)
+    // names the atlas in the reasons, here and in the skeleton reader's.
+    static Common::Result<Atlas> Parse(std::string_view text, std::string_view name = {});
 
     // The first region of that name (exact) and index; with index -1 any index.
     const AtlasRegion* FindRegion(std::string_view name, int index = -1) const;
@@ -66,12 +68,13 @@ public:
     // texture coordinates of its regions again.
     void SetPageSize(int page, int width, int height);
 
+    std::string name;  // as given to Parse; may be empty
     std::vector<AtlasPage> pages;
     std::vector<AtlasRegion> regions;
 
 private:
     // Parse's reading; throws SpineError.
-    static Atlas Read(std::string_view text);
+    static Atlas Read(std::string_view text, std::string_view name);
     void ResolveCoordinates(AtlasRegion& region) const;
 };
 

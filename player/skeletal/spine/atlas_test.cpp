@@ -183,6 +183,12 @@ TEST(AtlasTest, MalformedTextIsRefusedWithItsLine) {
         "p.png\nr\nxy: a, 2\n",             // not a number
         "p.png\npma: maybe\n",              // not a flag
         "p.png\nr\nbounds: 0, 0, -1, 4\n",  // negative size
+        // past the largest picture
+        "p.png\nsize: 2147483647, 2147483647\n",
+        "p.png\nsize: 64, 64\nr\nbounds: 0, 0, 65537, 4\n",
+        "p.png\nr\nxy: -65537, 0\n",
+        "p.png\nr\nbounds: 0, 0, 4, 4\norig: 4, 2147483647\n",
+        "p.png\nr\nbounds: 0, 0, 4, 4\noffsets: 0, 0, 4, 70000\n",
     };
     for (const char* text : cases) {
         EXPECT_FALSE(Atlas::Parse(text)) << text;
@@ -190,6 +196,12 @@ TEST(AtlasTest, MalformedTextIsRefusedWithItsLine) {
     const Common::Result<Atlas> refused = Atlas::Parse("p.png\nr\nbounds: 1, 2, 3\n");
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("line 3"), std::string::npos) << refused.error();
+    // A named atlas is named in the reason.
+    const Common::Result<Atlas> named = Atlas::Parse("p.png\nsize: 2147483647, 8\n", "chars/a.atlas");
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error().rfind("chars/a.atlas line 2: 2147483647 pixels", 0), 0u) << named.error();
+    // The largest picture itself reads.
+    EXPECT_TRUE(Atlas::Parse("p.png\nsize: 65536, 65536\nr\nbounds: 0, 0, 65536, 65536\n"));
 }
 
 }  // namespace

@@ -500,7 +500,9 @@ void Reader::ReadSkin(std::string name, const JsonObject& slots) {
 const AtlasRegion* Reader::FindRegion(const std::string& path) const {
     if (!atlas_) return nullptr;
     const AtlasRegion* region = atlas_->FindRegion(path);
-    if (region == nullptr) Fail("region not found in atlas: " + path);
+    if (region == nullptr) {
+        Fail("region not found in atlas" + (atlas_->name.empty() ? std::string() : " " + atlas_->name) + ": " + path);
+    }
     return region;
 }
 

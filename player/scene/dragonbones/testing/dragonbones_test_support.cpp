@@ -69,7 +69,7 @@ void DragonbonesTest::TearDown() {
 std::shared_ptr<DragonBonesData> DragonbonesTest::MakeData(const std::string& skeleton, const std::string& atlas) {
     auto d = std::make_shared<DragonBonesData>();
     d->armature = LoadDocument(skeleton);
-    if (!atlas.empty()) d->atlases.emplace_back(LoadDocument(atlas), MakeTexture(SquaresImage()));
+    if (!atlas.empty()) d->atlases.push_back({LoadDocument(atlas), MakeTexture(SquaresImage()), atlas});
     return d;
 }
 

@@ -10,16 +10,12 @@
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
 
-namespace {
-
-std::string ReadFixture(const std::string& name) {
+std::string ReadSpineFixture(const std::string& name) {
     std::ifstream in(std::string(TW_SPINE_FIXTURE_DIR) + "/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-}  // namespace
 
 void CountingSource::LoadData(std::string_view name, BytesCallback onLoaded) {
     ++reads[std::string(name)];
@@ -35,7 +31,7 @@ void SpineTest::SetUp() {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "chars");
     for (const char* name : {"arm-4.json", "arm-3.json", "arm-4.atlas", "arm-3.atlas"}) {
-        WriteFile(std::string("chars/") + name, ReadFixture(name));
+        WriteFile(std::string("chars/") + name, ReadSpineFixture(name));
     }
     const Platform::PixelImage page1 = MakeImage(128, 64, [](int x, int y) -> Rgba {
         if (y < 20 && x < 100) return kUpper;

@@ -28,6 +28,9 @@ inline constexpr Rgba kBlueLower{0, 255, 255, 255};
 inline constexpr Rgba kBlueBadge{0, 0, 255, 255};
 inline constexpr Rgba kRedBadge{255, 0, 255, 255};
 
+// A file of the skeletal runtime's Spine fixtures, whole.
+std::string ReadSpineFixture(const std::string& name);
+
 class CountingSource final : public Common::IResourceSource {
 public:
     explicit CountingSource(std::filesystem::path root) : folder_(std::move(root)) {}
