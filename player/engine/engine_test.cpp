@@ -663,6 +663,11 @@ TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
           State("done", {Show("d", 0.0f, "done")})},
          "",
          {"show:done"}},
+        {"a counter that never ends",
+         {State("forever", {ExprCmd("inc", 0.0f, "n = n + 1"), JumpCmd("j", 0.0f, "forever")})},
+         R"(Engine: 200000 jumps in a row took no time; the jump to "forever" is not made, the story stays where it )"
+         R"(was)",
+         {}},
         {"a jump to a state that does not exist",
          {State("lost", {Show("t", 0.0f, "L"), JumpCmd("j", 0.0f, "nowhere")})},
          R"(Engine: no state or command has the id "nowhere"; the jump to it is not made)",
