@@ -36,9 +36,9 @@ std::string_view TrimSpaces(std::string_view text) {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Jumps that take no time, one after another, past which a run of them is stopped even though
-// it never comes back to where it was (a counter that runs on for ever): by then the reader has
-// waited for seconds with nothing drawn.
-constexpr std::size_t kMaxZeroTimeJumps = 200000;
+// it never comes back to where it was (a counter that runs on for ever): ten times the longest
+// counted loop a chapter is known to need, about a second of a frame held with nothing drawn.
+constexpr std::size_t kMaxZeroTimeJumps = 100000;
 // The jumps of a loop named in its line; a longer loop is cut short there.
 constexpr std::size_t kNamedLoopJumps = 12;
 

@@ -665,7 +665,7 @@ TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
          {"show:done"}},
         {"a counter that never ends",
          {State("forever", {ExprCmd("inc", 0.0f, "n = n + 1"), JumpCmd("j", 0.0f, "forever")})},
-         R"(Engine: 200000 jumps in a row took no time; the jump to "forever" is not made, the story stays where it )"
+         R"(Engine: 100000 jumps in a row took no time; the jump to "forever" is not made, the story stays where it )"
          R"(was)",
          {}},
         {"a jump to a state that does not exist",
