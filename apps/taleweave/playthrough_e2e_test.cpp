@@ -14,8 +14,8 @@
 // Japanese. The same first start runs once more in a real window under Xvfb when xvfb-run is
 // installed. The server's strict checking logs no PROTOCOL line throughout. Also: a fatal
 // signal's crash report, naming the build, told at the next start, the tickets notice and the mini-game's points
-// of an account short of tickets, a chapter of loops played past at every start, a failed
-// step's and an error screen's exit statuses, and `taleweave --version`.
+// of an account short of tickets, a failed step's and an error screen's exit statuses, and
+// `taleweave --version`.
 
 #include <gtest/gtest.h>
 #include <signal.h>
