@@ -36,8 +36,8 @@ std::string_view TrimSpaces(std::string_view text) {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Jumps that take no time, one after another, past which a run of them is stopped even though
-// it never comes back to where it was (a counter that runs on for ever): ten times the longest
-// counted loop a chapter is known to need, about a second of a frame held with nothing drawn.
+// it never comes back to where it was (a counter that runs on for ever): far more than a counted
+// loop of a chapter runs, and about a second of one frame held with nothing drawn.
 constexpr std::size_t kMaxZeroTimeJumps = 100000;
 // The jumps of a loop named in its line; a longer loop is cut short there.
 constexpr std::size_t kNamedLoopJumps = 12;

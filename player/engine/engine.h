@@ -178,7 +178,10 @@ public:
 
     // ---- story flow (modules and the text box) ----
     // To a state (a new batch) or a command of the installed state; none: the first state.
-    // While a batch is being prepared only onDone is called.
+    // While a batch is being prepared only onDone is called. Jumps that take no time follow
+    // one another without nesting; one that comes back to where such a run of them has been,
+    // with nothing changed, is not made (an error line names the loop), nor one to an id that
+    // nothing has.
     static void Jump(const OptionalId& id, bool play, std::function<void()> onDone);
     static bool Skip();
     static bool EvaluateCondition(std::string_view condition);
