@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/taleweave/composition.h"
+#include "assets/default_source.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
@@ -160,6 +161,10 @@ void GameStage::Compose() {
     parts.screenSize = [width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); };
     parts.isPointerOverUI = options_.isPointerOverUI;
     parts.resources = options_.resources;
+    // The provider is the story's resource source, by identity, as the loaders read it: a batch
+    // after the flow installs another (another drama's) gives back what the old one loaded at
+    // once and loads anew, instead of taking it over.
+    parts.providerLookup = [] { return std::shared_ptr<const void>(DefaultResourceSource()); };
     parts.contentView = options_.contentView;
     parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
     parts.videoSound = audio_;

@@ -349,6 +349,44 @@ TEST_F(Playthrough, AFatalSignalsReportIsToldAtTheNextStart) {
     EXPECT_EQ(third.Log().find("The last run ended in a crash"), std::string::npos) << third.Log();
 }
 
+// A chapter of loops (content/fixtures/loop-chapter.json in place of the first chapter): a counted
+// loop of 10,000 rounds of jumps that take no time, then two states that jump to each other for
+// ever. The first start reads into the counted loop and on past it; the next start resumes at
+// the loop the save points at, plays past it again and on into the endless loop, which is
+// stopped with one error line while its line stays shown; a third start, resuming there, shows
+// that line again.
+TEST_F(Playthrough, ChapterLoopsArePlayedPastAtEveryStart) {
+    const fs::path content = dir_ / "content";
+    fs::copy(fs::path(TW_DRAMA_CONTENT), content, fs::copy_options::recursive);
+    const auto packed = Taleweave::Tools::Testing::RunToEnd(
+        {TW_TWCONTENT_EXE, "pack", (fs::path(TW_SOURCE_DIR) / "content" / "fixtures" / "loop-chapter.json").string(),
+         (content / "ep1" / "ch1" / "commands.bin").string()},
+        dir_);
+    ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
+    StartServer({"--content", content.string()});
+    const fs::path data = dir_ / "data";
+    const std::string counted =
+        "wait text GameUI/TextBox/Text \"Ten thousand lanterns, counted one by one.\" timeout 60\n";
+    const std::string round = "wait text GameUI/TextBox/Text \"Round and round the square.\" timeout 60\n";
+    const std::string stopped =
+        "Engine: jumps that take no time came back to where they were with nothing changed, so they would repeat "
+        "for ever: \"again\" -> \"round\" -> \"again\"; the jump to \"again\" is not made, the story stays in "
+        "\"round\"\n";
+
+    ChildProcess first(App(ToTheFirstLine("tap at 270 400\n" + counted), "first", data, dir_ / "shots", true),
+                       dir_ / "first.log");
+    ASSERT_EQ(first.Wait(kRunLimit), 0) << first.Log();
+    ChildProcess next(App(counted + "wait frames 10\ntap at 270 400\n" + round + "wait frames 10\n", "next", data,
+                          dir_ / "shots", true),
+                      dir_ / "next.log");
+    ASSERT_EQ(next.Wait(kRunLimit), 0) << next.Log();
+    EXPECT_EQ(CountOf(next.Log(), stopped), 1u) << next.Log();
+    ChildProcess third(App(round, "third", data, dir_ / "shots", true), dir_ / "third.log");
+    ASSERT_EQ(third.Wait(kRunLimit), 0) << third.Log();
+    EXPECT_EQ(CountOf(third.Log(), stopped), 1u) << third.Log();
+    EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
+}
+
 // An account short of tickets: its status schedules the tickets notice at the refill time,
 // the login the come-back reminder, and the mini-game shows the reader's points.
 TEST_F(Playthrough, ATicketShortageSchedulesItsNoticeAndTheMiniGameShowsThePoints) {

@@ -256,67 +256,79 @@ void Animator::JumpImpl(std::optional<std::string> commandID, bool isPlaying) {
         pendingJump_ = std::move(commandID);
         return;
     }
-    jumping_ = true;
-    pendingJump_.reset();
-    try {
-        if (!commandID) {
-            sectionIndex_ = 0;
-            const std::shared_ptr<Section> first = sections_[0];
-            const std::size_t count = isPlaying ? first->events.size() : std::min<std::size_t>(1, first->events.size());
-            if (!TouchEntries(first, count, -1, 0)) return;  // cleared: the jump is over
-        } else {
-            bool found = false;
-            std::size_t targetSection = 0;
-            std::size_t targetEntry = 0;
-            std::int32_t targetTime = 0;
-            for (std::size_t i = 0; i < sections_.size() && !found; ++i) {
-                const auto& events = sections_[i]->events;
-                for (std::size_t k = 0; k < events.size(); ++k) {
-                    if (events[k]->id && *events[k]->id == *commandID) {
-                        found = true;
-                        targetSection = i;
-                        targetEntry = k;
-                        targetTime = events[k]->startTime;
-                        break;
-                    }
-                }
-            }
-            if (!found) {
-                jumping_ = false;
-                return;
-            }
-            if (!(targetSection == sectionIndex_ && isPlaying)) {
-                std::size_t firstToTouch = 0;
-                if (sectionIndex_ < targetSection) {
-                    const std::int32_t e = EndTick();
-                    if (initialPass_) {
-                        if (!Advance(-1, e)) return;
-                        initialPass_ = false;
-                    } else if (position_ < e) {
-                        if (!Advance(position_, e)) return;
-                    }
-                    firstToTouch = sectionIndex_ + 1;
-                } else {
-                    sectionIndex_ = 0;
-                }
-                for (std::size_t i = firstToTouch; i <= targetSection && i < sections_.size(); ++i) {
-                    const std::shared_ptr<Section> section = sections_[i];
-                    const std::size_t count =
-                        (i == targetSection && !isPlaying) ? targetEntry + 1 : section->events.size();
-                    if (!TouchEntries(section, count, section->startTime - 1, targetTime)) return;
-                }
-                position_ = targetTime;
-                sectionIndex_ = std::min(targetSection, sections_.size() - 1);
-            }
+    // The jumps asked for while one runs follow it one after another, each with this jump's
+    // isPlaying, in a loop rather than nested, however many there are.
+    for (std::size_t made = 0;; ++made) {
+        jumping_ = true;
+        pendingJump_.reset();
+        try {
+            if (!JumpOnce(commandID, isPlaying)) return;
+        } catch (...) {
+            jumping_ = false;  // a queued jump does not run
+            return;
         }
-        // The next queued jump, if any, with this jump's isPlaying.
         std::optional<std::string> pending = std::move(pendingJump_);
         pendingJump_.reset();
         jumping_ = false;
-        if (pending && pending != commandID) JumpImpl(std::move(pending), isPlaying);
-    } catch (...) {
-        jumping_ = false;
+        if (!pending || pending == commandID) return;
+        try {
+            if (queuedJumpCheck_ && !queuedJumpCheck_(*pending, made)) return;
+        } catch (...) {
+            return;
+        }
+        commandID = std::move(pending);
     }
+}
+
+bool Animator::JumpOnce(const std::optional<std::string>& commandID, bool isPlaying) {
+    if (!commandID) {
+        sectionIndex_ = 0;
+        const std::shared_ptr<Section> first = sections_[0];
+        const std::size_t count = isPlaying ? first->events.size() : std::min<std::size_t>(1, first->events.size());
+        return TouchEntries(first, count, -1, 0);  // cleared: the jump is over
+    }
+    bool found = false;
+    std::size_t targetSection = 0;
+    std::size_t targetEntry = 0;
+    std::int32_t targetTime = 0;
+    for (std::size_t i = 0; i < sections_.size() && !found; ++i) {
+        const auto& events = sections_[i]->events;
+        for (std::size_t k = 0; k < events.size(); ++k) {
+            if (events[k]->id && *events[k]->id == *commandID) {
+                found = true;
+                targetSection = i;
+                targetEntry = k;
+                targetTime = events[k]->startTime;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        jumping_ = false;
+        return false;
+    }
+    if (targetSection == sectionIndex_ && isPlaying) return true;
+    std::size_t firstToTouch = 0;
+    if (sectionIndex_ < targetSection) {
+        const std::int32_t e = EndTick();
+        if (initialPass_) {
+            if (!Advance(-1, e)) return false;
+            initialPass_ = false;
+        } else if (position_ < e) {
+            if (!Advance(position_, e)) return false;
+        }
+        firstToTouch = sectionIndex_ + 1;
+    } else {
+        sectionIndex_ = 0;
+    }
+    for (std::size_t i = firstToTouch; i <= targetSection && i < sections_.size(); ++i) {
+        const std::shared_ptr<Section> section = sections_[i];
+        const std::size_t count = (i == targetSection && !isPlaying) ? targetEntry + 1 : section->events.size();
+        if (!TouchEntries(section, count, section->startTime - 1, targetTime)) return false;
+    }
+    position_ = targetTime;
+    sectionIndex_ = std::min(targetSection, sections_.size() - 1);
+    return true;
 }
 
 bool Animator::HasEvent(std::optional<std::string_view> id) const {

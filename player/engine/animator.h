@@ -10,6 +10,7 @@
 // and the cleared state is kept. Hold an Animator by std::shared_ptr when its own callbacks may
 // drop the last other reference to it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,10 @@ public:
     using Callback = std::function<void(float)>;
     // Answers the condition of a conditional event when it fires (the engine installs one).
     using ConditionEvaluator = std::function<bool(const std::string& condition)>;
+    // Asked before a jump that was asked for while another ran is made, with its command id
+    // and how many such jumps the first jump has made after it already (0 for the first);
+    // false drops it, and the jumping ends there.
+    using QueuedJumpCheck = std::function<bool(const std::string& commandID, std::size_t made)>;
 
     // Seconds to ticks: seconds x 999.99994f in float, truncated toward zero; NaN gives 0 and
     // values beyond the 32-bit range give its nearest limit.
@@ -104,6 +109,8 @@ public:
     // Moves to the first entry with this id (none: the start of the timeline); replays what
     // lies before it. A jump asked for while one runs is queued; the last request wins.
     void Jump(std::optional<std::string_view> commandID, bool isPlaying);
+    // Installs the check of queued jumps (none: every one is made).
+    void SetQueuedJumpCheck(QueuedJumpCheck check) { queuedJumpCheck_ = std::move(check); }
     // True when an entry of any section has exactly this id (none matches none).
     bool HasEvent(std::optional<std::string_view> id) const;
     // Bounds the position to [startTime, endTime] seconds, then seeks to the current position.
@@ -134,6 +141,9 @@ private:
     bool Advance(std::int32_t fromTick, std::int32_t toTick);
     void Seek(float time);
     void JumpImpl(std::optional<std::string> commandID, bool isPlaying);
+    // One jump of JumpImpl; false when it ends the jumping (no entry has the id, or the
+    // Animator was cleared during it).
+    bool JumpOnce(const std::optional<std::string>& commandID, bool isPlaying);
     // Ticks the entries of `section` at list positions [0, count) for the window; false when
     // the Animator was cleared during it.
     bool TouchEntries(const std::shared_ptr<Section>& section, std::size_t count, std::int32_t fromTick,
@@ -149,6 +159,7 @@ private:
     bool initialPass_ = true;
     bool jumping_ = false;
     std::optional<std::string> pendingJump_;
+    QueuedJumpCheck queuedJumpCheck_;
     // Raised by Clear, so that a pass or jump running underneath notices it.
     std::uint64_t generation_ = 0;
     // One scratch area per nesting level of passes, reused so that a pass allocates nothing.

@@ -443,6 +443,46 @@ TEST(AnimatorJumpQueue, ARequestForTheRunningJumpIsDropped) {
     EXPECT_EQ(a.SectionIndex(), 1u);
 }
 
+// Queued jumps follow one another in a loop, not nested: two entries that queue a jump to each
+// other go on as long as the check lets them (here far beyond what nesting could hold), each
+// asked with how many were made before it; its refusal ends the jumping where it stands.
+TEST(AnimatorJumpQueue, QueuedJumpsRunInALoopAsLongAsTheCheckAllows) {
+    constexpr std::size_t kAllowed = 200000;
+    auto a = std::make_shared<Animator>();
+    std::size_t fired = 0;
+    a->AddEvent("x", 0.0f, [&](float) {
+        ++fired;
+        a->Jump("y", true);
+    });
+    a->BeginSection();
+    a->AddEvent("y", 1.0f, [&](float) {
+        ++fired;
+        a->Jump("x", true);
+    });
+    std::vector<std::string> asked;
+    std::size_t expectedMade = 0;
+    bool inOrder = true;
+    a->SetQueuedJumpCheck([&](const std::string& id, std::size_t made) {
+        inOrder = inOrder && made == expectedMade++;
+        if (asked.size() < 3) asked.push_back(id);
+        return made + 1 < kAllowed;
+    });
+    a->Tick(0.0f);  // x fires and jumps to y, which queues x, ...
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(expectedMade, kAllowed);
+    EXPECT_EQ(asked, (Lines{"x", "y", "x"}));
+    // x in the first pass and again as the jump to y plays its section out, y, then one for each
+    // queued jump allowed.
+    EXPECT_EQ(fired, 3 + (kAllowed - 1));
+    // Not stuck in jumping: a later jump to the other section runs, and what it queues is refused.
+    a->SetQueuedJumpCheck([](const std::string&, std::size_t) { return false; });
+    const std::size_t section = a->SectionIndex();
+    fired = 0;
+    a->Jump(section == 0 ? "y" : "x", true);
+    EXPECT_NE(a->SectionIndex(), section);
+    EXPECT_GE(fired, 1u);
+}
+
 TEST(AnimatorPass, JumpFromACallbackCompletesInsideThePass) {
     Log log;
     Animator a;

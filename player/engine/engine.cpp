@@ -33,7 +33,149 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Jumps that take no time, one after another, past which a run of them is stopped even though
+// it never comes back to where it was (a counter that runs on for ever): far more than a counted
+// loop of a chapter runs, and about a second of one frame held with nothing drawn.
+constexpr std::size_t kMaxZeroTimeJumps = 100000;
+// The jumps of a loop named in its line; a longer loop is cut short there.
+constexpr std::size_t kNamedLoopJumps = 12;
+
+// The error line of a loop of zero-time jumps that came back to `first` through `cycle` (its
+// last entry `first` again), naming each target by `name`.
+template <class Label, class Name>
+std::string LoopLine(const Label& first, const std::vector<Label>& cycle, Name name) {
+    std::string line =
+        "Engine: jumps that take no time came back to where they were with nothing changed, so they would repeat "
+        "for ever: " +
+        Quoted(name(first));
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        if (i + 1 == kNamedLoopJumps && cycle.size() > kNamedLoopJumps) {
+            line += " -> ... (" + std::to_string(cycle.size() - kNamedLoopJumps) + " more)";
+            i = cycle.size() - 1;
+        }
+        line += " -> " + Quoted(name(cycle[i]));
+    }
+    return line;
+}
+
 }  // namespace
+
+// ---- loops of jumps that take no time ----
+
+class Engine::ChainScope {
+public:
+    explicit ChainScope(Engine& engine) : engine_(engine) { ++engine_.chainDepth_; }
+    ~ChainScope() {
+        if (--engine_.chainDepth_ == 0) engine_.stateJumps_.Reset();
+    }
+    ChainScope(const ChainScope&) = delete;
+    ChainScope& operator=(const ChainScope&) = delete;
+
+private:
+    Engine& engine_;
+};
+
+bool Engine::StatePoint::operator==(const StatePoint& other) const {
+    return chapter == other.chapter && state == other.state && play == other.play &&
+           CompareDict(variables, other.variables);
+}
+
+bool Engine::TimelinePoint::operator==(const TimelinePoint& other) const {
+    return id == other.id && section == other.section && position == other.position &&
+           initialPass == other.initialPass && playing == other.playing && executed == other.executed &&
+           CompareDict(variables, other.variables);
+}
+
+std::string Engine::StateName(std::size_t state) const {
+    return chapter_ && state < chapter_->states.size() ? chapter_->states[state].id : std::string("?");
+}
+
+bool Engine::StopsZeroTimeLoop(std::size_t state, bool play) {
+    if (stateJumps_.Step(StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state)) {
+        const std::vector<std::size_t>& cycle = stateJumps_.Cycle();
+        const std::size_t stays = cycle.size() >= 2 ? cycle[cycle.size() - 2] : stateJumps_.KeptLabel();
+        Platform::ProcessLog().Error(
+            LoopLine(stateJumps_.KeptLabel(), cycle, [this](std::size_t i) { return StateName(i); }) +
+            "; the jump to " + Quoted(StateName(state)) + " is not made, the story stays in " +
+            Quoted(StateName(stays)));
+        return true;
+    }
+    if (stateJumps_.Steps() > kMaxZeroTimeJumps) {
+        Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) +
+                                     " jumps in a row took no time; the jump to " + Quoted(StateName(state)) +
+                                     " is not made, the story stays where it was");
+        return true;
+    }
+    return false;
+}
+
+bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, const std::string& id,
+                               std::size_t made) {
+    if (made == 0) watch.Reset();  // the first queued jump of a jump within the timeline
+    const TimelinePoint point{id,       timeline.SectionIndex(), timeline.Position(),   timeline.InitialPass(),
+                              playing_, executedOrder_.size(),   evaluator_.Variables()};
+    if (watch.Step(point, id)) {
+        const std::vector<std::string>& cycle = watch.Cycle();
+        const std::string& stays = cycle.size() >= 2 ? cycle[cycle.size() - 2] : watch.KeptLabel();
+        Platform::ProcessLog().Error(LoopLine(watch.KeptLabel(), cycle, [](const std::string& name) { return name; }) +
+                                     " within the state's timeline; the jump to " + Quoted(id) +
+                                     " is not made, the story stays at " + Quoted(stays));
+        return false;
+    }
+    if (watch.Steps() > kMaxZeroTimeJumps) {
+        Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) +
+                                     " jumps in a row within the state's timeline took no time; the jump to " +
+                                     Quoted(id) + " is not made");
+        return false;
+    }
+    return true;
+}
+
+void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then) {
+    if (passing_) {
+        deferredPasses_.push_back({std::move(animator), std::move(then)});
+        return;
+    }
+    // The first passes started during a pass run when it is over, each with what it started in
+    // turn, before what was to follow the pass: the order of a nested run, without the nesting.
+    struct Level {
+        std::vector<FirstPassItem> items;
+        std::size_t next = 0;
+        std::function<void()> then;  // once all items are done
+    };
+    struct Running {
+        Engine& engine;
+        ~Running() {
+            engine.passing_ = false;
+            engine.deferredPasses_.clear();
+        }
+    };
+    const ChainScope chain(*this);
+    passing_ = true;
+    const Running running{*this};
+    std::vector<Level> levels;
+    levels.push_back(Level{{FirstPassItem{std::move(animator), std::move(then)}}, 0, nullptr});
+    while (!levels.empty()) {
+        if (levels.back().next == levels.back().items.size()) {
+            const std::function<void()> done = std::move(levels.back().then);
+            levels.pop_back();
+            if (done) {
+                done();
+                if (!deferredPasses_.empty()) levels.push_back(Level{std::exchange(deferredPasses_, {}), 0, nullptr});
+            }
+            continue;
+        }
+        Level& level = levels.back();
+        FirstPassItem item = std::move(level.items[level.next++]);
+        if (level.next == level.items.size() && !level.then) levels.pop_back();  // nothing more to do there
+        if (item.animator == animator_) item.animator->Tick(0.0f);
+        if (!deferredPasses_.empty() || item.then) {
+            levels.push_back(Level{std::exchange(deferredPasses_, {}), 0, std::move(item.then)});
+        }
+    }
+}
 
 // ---- registry ----
 
@@ -93,6 +235,7 @@ void Engine::SetChapter(std::shared_ptr<Chapter> chapter, std::function<void()> 
     if (chapter) AssignChoiceIDs(*chapter);
     e->ResetImpl();
     e->chapter_ = std::move(chapter);
+    ++e->chapterSerial_;
     Call(onReady);
 }
 
@@ -353,11 +496,18 @@ void Engine::SetSpan(float startTime, float endTime, bool loop, std::function<vo
 // ---- batches ----
 
 void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone) {
+    const ChainScope chain(*this);
     playing_ = play;
     if (const std::shared_ptr<Chapter> chapter = chapter_) {
         const auto& states = chapter->states;
         const std::optional<std::size_t> at =
             id ? FindStateIndex(*id) : (states.empty() ? std::nullopt : std::optional<std::size_t>(0));
+        if (at && StopsZeroTimeLoop(*at, play)) {
+            // As a failed jump: the running timeline stays where it is.
+            settleFrames_ = 2;
+            Call(onDone);
+            return;
+        }
         if (at) {
             const std::size_t i = *at;
             {
@@ -380,7 +530,13 @@ void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function
     if (stateAnimator_) {
         animator_ = stateAnimator_;
         const std::shared_ptr<Animator> target = animator_;
+        if (id && !target->HasEvent(*id)) {
+            Platform::ProcessLog().Error("Engine: no state or command has the id " + Quoted(*id) +
+                                         "; the jump to it is not made");
+        }
         target->Jump(id, play);
+    } else if (id) {
+        Platform::ProcessLog().Error("Engine: there is no chapter or timeline to jump to " + Quoted(*id) + " in");
     }
     settleFrames_ = 2;
     Call(onDone);
@@ -392,6 +548,11 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
     auto cache = std::make_shared<ResourceCache>();
     batch->resources = cache;
     auto animator = std::make_shared<Animator>();
+    animator->SetQueuedJumpCheck([self = Platform::Handle<Engine>(this), watch = std::make_shared<TimelineWatch>(),
+                                  timeline = animator.get()](const std::string& id, std::size_t made) {
+        Engine* e = self.Get();
+        return !e || e->QueuedJumpAllowed(*watch, *timeline, id, made);
+    });
 
     Registry().ForEach<IModule>([&](IModule& module) {
         try {
@@ -472,9 +633,12 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
     }
     if (pending_ == batch) pending_.reset();
     if (previous) previous->Release();
-    if (batch->advanceFirst && animator == animator_) animator->Tick(0.0f);
-    Call(batch->onDone);
-    if (!batch->advanceFirst && animator == animator_) animator->Tick(0.0f);
+    if (batch->advanceFirst) {
+        FirstPass(animator, batch->onDone);
+    } else {
+        Call(batch->onDone);
+        FirstPass(animator, nullptr);
+    }
 }
 
 void Engine::InstallState(const std::shared_ptr<Animator>& animator) {

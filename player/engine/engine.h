@@ -33,6 +33,7 @@
 #include "player/engine/expression_evaluator.h"
 #include "player/engine/module_registry.h"
 #include "player/engine/player_settings.h"
+#include "player/engine/repeat_watch.h"
 #include "player/engine/resource_cache.h"
 
 namespace Taleweave::Platform {
@@ -177,7 +178,10 @@ public:
 
     // ---- story flow (modules and the text box) ----
     // To a state (a new batch) or a command of the installed state; none: the first state.
-    // While a batch is being prepared only onDone is called.
+    // While a batch is being prepared only onDone is called. Jumps that take no time follow
+    // one another without nesting; one that comes back to where such a run of them has been,
+    // with nothing changed, is not made (an error line names the loop), nor one to an id that
+    // nothing has.
     static void Jump(const OptionalId& id, bool play, std::function<void()> onDone);
     static bool Skip();
     static bool EvaluateCondition(std::string_view condition);
@@ -220,6 +224,36 @@ private:
     template <class I>
     using Seen = ModuleRegistry::Seen<I>;
 
+    // Where a jump to a state leads, with all that decides what happens there up to the next
+    // jump: equal points lead to equal jumps.
+    struct StatePoint {
+        std::uint64_t chapter = 0;  // chapterSerial_
+        std::size_t state = 0;
+        bool play = false;
+        StoryVariables variables;
+        bool operator==(const StatePoint& other) const;
+    };
+    // The same for a jump within a timeline that was asked for while another one ran.
+    struct TimelinePoint {
+        std::string id;
+        std::size_t section = 0;
+        std::int32_t position = 0;
+        bool initialPass = false;
+        bool playing = false;
+        std::size_t executed = 0;  // grows only while one state is installed
+        StoryVariables variables;
+        bool operator==(const TimelinePoint& other) const;
+    };
+    using TimelineWatch = RepeatWatch<TimelinePoint, std::string>;
+    // A timeline's first pass (its zero-time tick), and what follows it.
+    struct FirstPassItem {
+        std::shared_ptr<Animator> animator;
+        std::function<void()> then;
+    };
+    // Held by every jump and by the first passes while they run: the jumps made inside them took
+    // no time, and when the last ends, so does the run of such jumps.
+    class ChainScope;
+
     void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
     void ResetImpl();
     void LoadImpl(OptionalId stateID, OptionalId commandID, std::function<void()> onReady);
@@ -227,6 +261,16 @@ private:
     void Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr<const CommandList>& commands,
                   const std::shared_ptr<ResourceCache>& cache, const std::shared_ptr<Animator>& animator,
                   const std::shared_ptr<ResourceCache>& previous);
+    // The timeline's zero-time tick, then `then`; inside another first pass both wait until
+    // that one (and what it started before) is done, so that jumps that take no time follow one
+    // another instead of nesting.
+    void FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then);
+    // Whether the jump to the state at `state` would come back to where an earlier jump of
+    // the run of zero-time jumps led; then it logs why and the jump is not made.
+    bool StopsZeroTimeLoop(std::size_t state, bool play);
+    // The check of the queued jumps of a batch's timeline.
+    bool QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, const std::string& id, std::size_t made);
+    std::string StateName(std::size_t state) const;
     void InstallState(const std::shared_ptr<Animator>& animator);
     void ResetInstall(const std::shared_ptr<Animator>& animator);
     void StopAllModules();
@@ -262,6 +306,14 @@ private:
     StoryVariables variablesSnapshot_;
     bool variablesTouched_ = false;
     std::int32_t settleFrames_ = 0;
+    // Raised by every SetChapter, so that a point of one chapter never equals one of another.
+    std::uint64_t chapterSerial_ = 0;
+    // ChainScopes running, and the state jumps made since the outermost began.
+    int chainDepth_ = 0;
+    RepeatWatch<StatePoint, std::size_t> stateJumps_;
+    // A first pass runs; those started meanwhile wait here.
+    bool passing_ = false;
+    std::vector<FirstPassItem> deferredPasses_;
     // Reused every frame, so that the per-frame step allocates nothing.
     std::vector<Seen<IModule>> frameModules_;
     std::vector<Seen<IInputHandler>> frameHandlers_;

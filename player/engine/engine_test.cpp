@@ -623,6 +623,101 @@ TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
     EXPECT_EQ(journal_.Matching("A.begin"), (Lines{"A.begin(1)", "A.begin(1)"}));
 }
 
+// Jumps that take no time follow one another without deepening the stack: a long honest loop
+// finishes, and one that comes back to where it was with nothing changed is stopped with one
+// line naming its states, as is a jump to an id nothing has; the chapter then goes on as after
+// a failed jump.
+TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
+    const auto loop = [](const std::string& rest) {
+        return "Engine: jumps that take no time came back to where they were with nothing changed, so they would "
+               "repeat for ever: " +
+               rest;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Chapter::CommandState> states;
+        std::string error;  // the one error line; empty: none
+        Lines shown;
+    };
+    const std::vector<Case> cases = {
+        {"two states jumping to each other",
+         {State("a", {Show("ta", 0.0f, "A"), JumpCmd("ja", 0.0f, "b")}),
+          State("b", {Show("tb", 0.0f, "B"), JumpCmd("jb", 0.0f, "a")})},
+         loop(R"("b" -> "a" -> "b"; the jump to "b" is not made, the story stays in "a")"),
+         {"show:A", "show:B", "show:A"}},
+        {"a state jumping to itself",
+         {State("self", {Show("t", 0.0f, "S"), JumpCmd("j", 0.0f, "self")})},
+         loop(R"("self" -> "self"; the jump to "self" is not made, the story stays in "self")"),
+         {"show:S"}},
+        {"a condition whose both branches name its own state",
+         {State("both", {CondCmd("c", 0.0f, "x == 1", "both", "both")})},
+         loop(R"("both" -> "both"; the jump to "both" is not made, the story stays in "both")"),
+         {}},
+        {"two commands of one state jumping to each other",
+         {State("within", {Show("t", 0.0f, "W"), JumpCmd("j0", 0.0f, "j1"), JumpCmd("j1", 0.0f, "j0")})},
+         loop(R"("j1" -> "j0" -> "j1" within the state's timeline; the jump to "j1" is not made, the story stays )"
+              R"(at "j0")"),
+         {"show:W", "show:W", "show:W", "show:W"}},
+        {"a counted loop of 10,000 rounds",
+         {State("count", {ExprCmd("inc", 0.0f, "n = n + 1"), CondCmd("c", 0.0f, "n < 10000", "count", "done")}),
+          State("done", {Show("d", 0.0f, "done")})},
+         "",
+         {"show:done"}},
+        {"a counter that never ends",
+         {State("forever", {ExprCmd("inc", 0.0f, "n = n + 1"), JumpCmd("j", 0.0f, "forever")})},
+         R"(Engine: 100000 jumps in a row took no time; the jump to "forever" is not made, the story stays where it )"
+         R"(was)",
+         {}},
+        {"a jump to a state that does not exist",
+         {State("lost", {Show("t", 0.0f, "L"), JumpCmd("j", 0.0f, "nowhere")})},
+         R"(Engine: no state or command has the id "nowhere"; the jump to it is not made)",
+         {"show:L"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto states = c.states;
+        states.push_back(State("after", {Show("t-after", 0.0f, "after")}));
+        Engine::SetChapter(MakeChapter("c1", states), nullptr);
+        journal_.Clear();
+        logged_->Clear();
+        int ready = 0;
+        Engine::Load(std::nullopt, [&] { ++ready; });
+        EXPECT_EQ(ready, 1);
+        EXPECT_FALSE(Engine::IsPreparing());
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(ErrorLines(), c.error.empty() ? "" : c.error + "\n");
+        if (c.error.empty()) {
+            EXPECT_EQ(Engine::Variables().at("n"), "10000");
+        }
+        // The story holds where the loop left it, and goes on from there when asked.
+        for (int i = 0; i < 5; ++i) Frame(0.1f);
+        EXPECT_EQ(Shown().size(), c.shown.size());
+        Engine::Jump("after", true, nullptr);
+        EXPECT_EQ(Shown().back(), "show:after");
+    }
+}
+
+// A run of zero-time jumps through states that ends: every state still begins twice before its
+// events at time 0, in the order of a nested run, and the load's callback comes after them all.
+TEST_F(EngineTest, ZeroTimeJumpsKeepTheirOrder) {
+    Engine::SetChapter(MakeChapter("c1", {State("s1", {Show("a", 0.0f, "A"), JumpCmd("j1", 0.0f, "s2")}),
+                                          State("s2", {Show("b", 0.0f, "B"), JumpCmd("j2", 0.0f, "s3")}),
+                                          State("s3", {Show("c", 0.0f, "C"), Show("d", 0.5f, "D")})}),
+                       nullptr);
+    journal_.Clear();
+    Engine::Load(std::nullopt, [&] { journal_.Add("ready"); });
+    EXPECT_EQ(journal_.lines,
+              (Lines{"A.stop", "A.prepare(2)", "A.begin(2)", "A.begin(2)", "show:A", "A.prepare(2)", "A.begin(2)",
+                     "A.begin(2)", "show:B", "A.prepare(2)", "A.begin(2)", "A.begin(2)", "show:C", "ready"}));
+    EXPECT_EQ(engine_->SettleFrames(), 2);
+    EXPECT_EQ(ErrorLines(), "");
+    Frame(0.6f);
+    Frame(0.6f);
+    EXPECT_EQ(Shown().back(), "show:C");  // two settling frames
+    for (int i = 0; i < 6; ++i) Frame(0.1f);
+    EXPECT_EQ(Shown().back(), "show:D");
+}
+
 // For every command class: whether the General module takes it and what it puts on the
 // timeline, then what a state holding it shows and sets as it plays.
 TEST_F(EngineTest, EachFlowCommandClassReachesItsHandler) {

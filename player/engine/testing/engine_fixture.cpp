@@ -200,6 +200,14 @@ void EngineTest::TearDown() {
     world_.reset();
 }
 
+std::string EngineTest::ErrorLines() const {
+    std::string out;
+    for (const auto& entry : logged_->Entries()) {
+        if (entry.level == Platform::LogLevel::Error) out += entry.text + "\n";
+    }
+    return out;
+}
+
 void EngineTest::Frame(float seconds) {
     world_->SetInput({});
     world_->Tick(seconds);

@@ -135,6 +135,8 @@ protected:
     void Tap(float x = 10.0f, float y = 10.0f, float seconds = 0.1f);
     // The "show:" lines of the journal from `from` on.
     std::vector<std::string> Shown(std::size_t from = 0) const { return journal_.Matching("show:", from); }
+    // The error lines of the world's log, one a line.
+    std::string ErrorLines() const;
 
     // First, so that each test runs in a story context of its own that outlives the world.
     StoryContext::Scope story_;
