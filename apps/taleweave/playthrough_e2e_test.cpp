@@ -13,9 +13,10 @@
 // the "back" house banner around a pause and copies the reader's id, and a fifth switches to
 // Japanese and goes on at the saved command, the stage's screen playing the film. The same first start runs once more
 // in a real window under Xvfb when xvfb-run is installed. The server's strict checking logs no PROTOCOL line
-// throughout. Also: a fatal signal's crash report, naming the build, told at the next start, the tickets notice and the
-// mini-game's points of an account short of tickets, a failed step's and an error screen's exit statuses, and
-// `taleweave --version`.
+// throughout. Also: a fatal signal's crash report, naming the build, told at the next start, a chapter of loops
+// (a long counted loop, then two states that jump to each other for ever) played past at every start, the tickets
+// notice and the mini-game's points of an account short of tickets, a failed step's and an error screen's exit
+// statuses, and `taleweave --version`.
 
 #include <gtest/gtest.h>
 #include <signal.h>
