@@ -19,9 +19,11 @@
 #include "app/flow/testing/recording_ui.h"
 #include "apps/taleweave/composition.h"
 #include "apps/taleweave/desktop_parts.h"
+#include "apps/taleweave/story_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/delivery/plain_web_provider.h"
 #include "assets/delivery/request_runners.h"
+#include "assets/delivery/testing/loopback_content_server.h"
 #include "common/user_data_archive.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/clock.h"
@@ -306,6 +308,59 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     EXPECT_TRUE(video.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
     EXPECT_TRUE(RunUntil([&] { return video.IsPrepared(); }));
     EXPECT_FALSE(video.GetTexture());
+    Compose({});
+}
+
+// A video by web address goes into the player's file as it arrives, stopped at the limit the
+// player gives: while the answer is half sent its file holds that half, an answer cut off or a
+// body that never ends (refused at the limit) leaves no file behind.
+TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
+    Open();
+    Testing::LoopbackContentServer content;
+    const std::string film(200'000, 'f');
+    content.Put("film", film, false);
+    content.SetFault("film", Testing::Fault::Hold, 1);
+    content.Put("endless", std::string(16384, 'e'), false);
+    content.SetFault("endless", Testing::Fault::Endless);
+    CompositionParts parts;
+    parts.http = session_->SharedHttp();
+    Compose(parts);
+    const auto fetch = StoryServices::Current().videoUrlFetcher;
+    ASSERT_TRUE(fetch);
+    const fs::path folder = dir_ / "videos";
+    fs::create_directories(folder);
+    const auto size = [](const fs::path& file) {
+        std::error_code error;
+        const std::uintmax_t bytes = fs::file_size(file, error);
+        return error ? std::uintmax_t{0} : bytes;
+    };
+    constexpr std::uint64_t kLimit = 512 * 1024;
+
+    std::optional<std::pair<bool, std::string>> answer;
+    const auto onFetched = [&](bool fetched, const std::string& failure) { answer.emplace(fetched, failure); };
+    // Held half sent, then cut off: the half is in the file meanwhile, and gone at the end.
+    fetch(content.Url("film"), (folder / "film").string(), kLimit, onFetched);
+    ASSERT_TRUE(RunUntil([&] { return size(folder / "film") == film.size() / 2; }, 60));
+    EXPECT_FALSE(answer);
+    content.Release();
+    ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
+    EXPECT_FALSE(answer->first);
+    EXPECT_NE(answer->second, "");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "film")));
+    // Whole: the file holds the body.
+    answer.reset();
+    fetch(content.Url("film"), (folder / "film").string(), kLimit, onFetched);
+    ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
+    EXPECT_EQ(*answer, std::make_pair(true, std::string()));
+    EXPECT_TRUE(Tools::Testing::ReadText(folder / "film") == film);
+
+    answer.reset();
+    fetch(content.Url("endless"), (folder / "endless").string(), kLimit, onFetched);
+    ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
+    EXPECT_FALSE(answer->first);
+    EXPECT_EQ(answer->second, "The response body is larger than the limit of 524288 bytes");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "endless")));
+    EXPECT_EQ(content.Requests("endless"), 1);
     Compose({});
 }
 

@@ -1,11 +1,15 @@
 #include "apps/taleweave/composition.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "apps/taleweave/story_services.h"
 #include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"
+#include "platform/net/http_download.h"
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
@@ -19,15 +23,24 @@ void Compose(const CompositionParts& parts) {
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     story.videoUrlFetcher = nullptr;
     if (parts.http) {
+        // Straight into the player's file as the body arrives, so that no more of a film than a
+        // piece of it is held, and stopped at the player's limit.
         story.videoUrlFetcher = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
-                                    const std::string& url,
-                                    std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched) {
+                                    const std::string& url, const std::string& file, std::uint64_t maxBytes,
+                                    std::function<void(bool, const std::string&)> onFetched) {
             const std::shared_ptr<Platform::HttpClient> client = http.lock();
-            if (!client) return onFetched(std::nullopt);
-            client->Send(Platform::HttpRequest::Get(url), [onFetched](Platform::HttpResponse response) {
-                if (!response.Succeeded() || response.body.empty()) return onFetched(std::nullopt);
-                onFetched(std::move(response.body));
-            });
+            if (!client) return onFetched(false, "no network client");
+            Platform::HttpRequest request = Platform::HttpRequest::Get(url);
+            request.maxResponseBytes = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX));
+            Platform::DownloadToFile(*client, std::move(request), file,
+                                     [onFetched](Platform::HttpResponse response, bool complete) {
+                                         std::string failure;
+                                         if (!complete) {
+                                             failure = response.ErrorMessage();
+                                             if (failure.empty()) failure = "the body could not be kept";
+                                         }
+                                         onFetched(complete, failure);
+                                     });
         };
     }
     story.videoVolumeSink = parts.videoVolume;

@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/net/address_rule.h"
+#include "platform/net/http_request.h"
 #include "platform/render/texture.h"
 #include "platform/video/video_player.h"
 #include "player/scene/scene_services.h"
@@ -125,22 +126,36 @@ bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
     const UrlFetcher fetch = Fetcher();
     if (Extension(url) != ".mp4" || !fetch) return false;
     isReady_ = false;
+    const std::string failure = "NativeVideoPlayer_Corvane unable to download video " + Platform::RedactUrl(url);
+    std::string error;
+    const std::optional<std::string> download = NewVideoDownloadPath(world_, error);
+    if (!download) {
+        // Prepared without a picture, as after an error of the engine player.
+        Platform::ProcessLog().Error(failure + error);
+        isReady_ = true;
+        return true;
+    }
     std::weak_ptr<NativeVideoPlayer_Corvane*> self = self_;
-    fetch(url, [self, loop](std::optional<std::vector<std::uint8_t>> body) {
-        const auto alive = self.lock();
-        if (!alive) return;
-        NativeVideoPlayer_Corvane& backend = **alive;
-        std::string error;
-        const std::optional<std::string> cache =
-            body && !body->empty() ? EnsureVideoCacheFile(backend.world_, *body, error) : std::nullopt;
-        if (!cache) {
-            // Prepared without a picture, as after an error of the engine player.
-            Platform::ProcessLog().Error("NativeVideoPlayer_Corvane unable to download video" + error);
-            backend.isReady_ = true;
-            return;
-        }
-        backend.Load(*cache, loop);
-    });
+    fetch(url, *download, kMaxVideoBytes,
+          [self, loop, failure, download = *download](bool fetched, const std::string& why) {
+              const auto alive = self.lock();
+              std::string cause = ": " + (why.empty() ? std::string("the download failed") : why);
+              std::optional<std::string> cache;
+              if (fetched && alive) cache = KeepVideoDownload((*alive)->world_, download, cause);
+              if (!cache) {
+                  // Nothing of a failed download is taken for the film.
+                  std::error_code ignored;
+                  std::filesystem::remove(download, ignored);
+              }
+              if (!alive) return;
+              NativeVideoPlayer_Corvane& backend = **alive;
+              if (!cache) {
+                  Platform::ProcessLog().Error(failure + cause);
+                  backend.isReady_ = true;
+                  return;
+              }
+              backend.Load(*cache, loop);
+          });
     return true;
 }
 

@@ -3,16 +3,15 @@
 // VideoPlayer, FFmpeg), which plays files only. It hands the engine player only ".mp4" files:
 // a local file with another extension plays from a cache copy named by its MD5 digest. A
 // ".mp4" URL that the address rule allows (platform/net/address_rule.h: https, or plain http
-// on this machine) is fetched through the app's URL fetcher into such a cache copy first (and
-// refused while no fetcher is set); other URLs are refused, those against the rule with an
-// error line naming the address and the rule. Data in memory is refused (the
-// front then plays it from a cache file). The engine player decodes into its own texture,
-// handed on unchanged.
+// on this machine) is downloaded through the app's URL fetcher into a file in the cache
+// folder, which then becomes such a cache copy (and refused while no fetcher is set); other
+// URLs are refused, those against the rule with an error line naming the address and the rule.
+// Data in memory is refused (the front then plays it from a cache file). The engine player
+// decodes into its own texture, handed on unchanged.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +51,12 @@ private:
 class NativeVideoPlayer_Corvane final : public Platform::IVideoBackend {
 public:
     static bool IsAvailable() { return true; }
-    // Fetches a web address and answers exactly once, with the body or none on any failure (the
-    // current story's: SceneServices::videoUrlFetcher; none: web addresses are refused).
-    using UrlFetcher = std::function<void(const std::string& url,
-                                          std::function<void(std::optional<std::vector<std::uint8_t>>)> onFetched)>;
+    // Fetches a web address into a new file at `file` (never written through a link), stopped
+    // at `maxBytes`, and answers exactly once: true when the file holds the whole body of a
+    // successful answer; otherwise false with the cause, and no file is left (the current
+    // story's: SceneServices::videoUrlFetcher; none: web addresses are refused).
+    using UrlFetcher = std::function<void(const std::string& url, const std::string& file, std::uint64_t maxBytes,
+                                          std::function<void(bool fetched, const std::string& failure)> onFetched)>;
     // The part of the last path segment from its last "." on (empty when there is none).
     static std::string Extension(const std::string& location);
 

@@ -4,7 +4,10 @@
 #include "player/scene/video/native_video_player_corvane.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +23,7 @@
 #include "player/engine/story_context.h"
 #include "player/scene/scene_services.h"
 #include "player/scene/video/native_video_player.h"
+#include "player/scene/video/video_cache.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -187,9 +191,11 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_FALSE(backend.LoadData({1, 2}, false));
     EXPECT_FALSE(backend.LoadUrl("https://host/v.mp4", false));  // nothing to fetch it with
     std::vector<std::string> fetched;
-    std::function<void(std::optional<std::vector<std::uint8_t>>)> answer;
-    story_.Get().videoUrlFetcher = [&](const std::string& url, auto onFetched) {
+    std::string file;
+    std::function<void(bool, const std::string&)> answer;
+    story_.Get().videoUrlFetcher = [&](const std::string& url, const std::string& into, std::uint64_t, auto onFetched) {
         fetched.push_back(url);
+        file = into;
         answer = std::move(onFetched);
     };
     // The address rule: https anywhere and plain http on this machine are fetched; plain http
@@ -217,10 +223,8 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_EQ(fetched, std::vector<std::string>{"https://host/v.mp4"});
     EXPECT_FALSE(backend.IsPrepared());
     // The engine player gets the fetched file from the cache, never the URL.
-    {
-        std::ifstream clip(clip_, std::ios::binary);
-        answer(std::vector<std::uint8_t>((std::istreambuf_iterator<char>(clip)), {}));
-    }
+    std::filesystem::copy_file(clip_, file);
+    answer(true, "");
     ASSERT_TRUE(backend.EnginePlayer());
     EXPECT_EQ(backend.EnginePlayer()->Url().rfind((world_->Paths().cache / "videos").string(), 0), 0u);
     for (int i = 0; i < 5 && !backend.IsPrepared(); ++i) Tick(0.0f);
@@ -229,7 +233,7 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     backend.Release();
     // A failed fetch: prepared without a picture, with an error line.
     EXPECT_TRUE(backend.LoadUrl("https://host/gone.mp4", false));
-    answer(std::nullopt);
+    answer(false, "HTTP 404 Not Found");
     EXPECT_TRUE(backend.IsPrepared());
     EXPECT_FALSE(backend.GetTexture());
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "NativeVideoPlayer_Corvane unable to download video"), 1u);
@@ -257,6 +261,106 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_EQ(backend.EnginePlayer()->Url(), clip_);
     backend.Release();
     EXPECT_FALSE(backend.LoadLocal((root_ / "missing.mov").string(), false));
+}
+
+// A video by web address is downloaded into a file of its own in the cache folder, stopped at
+// the video limit, and renamed to its cache copy's name once whole: the copy is the only file
+// left. Nothing of a download that failed, or that ends after its player is gone, is taken for
+// the film or stays; downloads left by a process that ended are cleared.
+TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) {
+    const std::filesystem::path folder = world_->Paths().cache / "videos";
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    struct Fetch {
+        std::string file;
+        std::uint64_t maxBytes = 0;
+        std::function<void(bool, const std::string&)> answer;
+    };
+    std::vector<Fetch> fetches;
+    story_.Get().videoUrlFetcher = [&](const std::string&, const std::string& file, std::uint64_t maxBytes,
+                                       auto onFetched) {
+        fetches.push_back({file, maxBytes, std::move(onFetched)});
+    };
+    // The fetcher writes what arrives into the file it is given.
+    const auto arrive = [&](const Fetch& fetch, std::uintmax_t bytes) {
+        std::ifstream in(clip_, std::ios::binary);
+        std::string body((std::istreambuf_iterator<char>(in)), {});
+        body.resize(std::min<std::uintmax_t>(bytes, body.size()));
+        std::ofstream(fetch.file, std::ios::binary) << body;
+    };
+    const std::uintmax_t clipSize = std::filesystem::file_size(clip_);
+    const std::string copy = Common::Md5HexOfFile(clip_).value() + ".mp4";
+
+    // Downloads of processes that ended are removed; those of a live one stay.
+    std::filesystem::create_directories(folder);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string live = std::to_string(::getppid()) + "-1.download";
+    std::ofstream(folder / (std::to_string(ended) + "-1.download")) << "half a film";
+    std::ofstream(folder / live) << "half a film";
+
+    NativeVideoPlayer_Corvane backend(*world_);
+    ASSERT_TRUE(backend.LoadUrl("https://host/film.mp4", false));
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_EQ(fetches[0].maxBytes, kMaxVideoBytes);
+    EXPECT_EQ(std::filesystem::path(fetches[0].file).parent_path(), folder);
+    EXPECT_EQ(files(), std::vector<std::string>{live});
+    std::filesystem::remove(folder / live);
+    arrive(fetches[0], clipSize);
+    fetches[0].answer(true, "");
+    ASSERT_TRUE(backend.EnginePlayer());
+    EXPECT_EQ(backend.EnginePlayer()->Url(), (folder / copy).string());
+    EXPECT_EQ(files(), std::vector<std::string>{copy});
+    for (int i = 0; i < 5 && !backend.IsPrepared(); ++i) Tick(0.0f);
+    EXPECT_TRUE(backend.GetTexture());
+    backend.Release();
+
+    // Fetched again, the same film replaces its copy and leaves no second one.
+    ASSERT_TRUE(backend.LoadUrl("https://host/film.mp4", false));
+    arrive(fetches.back(), clipSize);
+    fetches.back().answer(true, "");
+    EXPECT_EQ(backend.EnginePlayer()->Url(), (folder / copy).string());
+    EXPECT_EQ(files(), std::vector<std::string>{copy});
+    backend.Release();
+
+    // A download stopped at the limit (its file partly written), one answered whole but empty,
+    // and one whose player is gone by its end: no film, nothing of them left.
+    const struct {
+        const char* name;
+        std::uintmax_t bytes;
+        bool fetched;
+        const char* failure;
+        const char* logged;
+    } cases[] = {
+        {"stopped", clipSize / 2, false, "The response body is larger than the limit of 4294967296 bytes",
+         "video https://host/film.mp4: The response body is larger than the limit of 4294967296 bytes"},
+        {"empty", 0, true, "", ".download is empty"},
+        {"player gone", clipSize, true, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_->Clear();
+        auto player = std::make_unique<NativeVideoPlayer_Corvane>(*world_);
+        ASSERT_TRUE(player->LoadUrl("https://reader:secret@host/film.mp4", false));
+        const Fetch fetch = fetches.back();
+        arrive(fetch, c.bytes);
+        if (c.logged == nullptr) player.reset();
+        fetch.answer(c.fetched, c.failure);
+        EXPECT_EQ(files(), std::vector<std::string>{copy});
+        if (c.logged == nullptr) continue;
+        EXPECT_TRUE(player->IsPrepared());
+        EXPECT_FALSE(player->EnginePlayer());
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "NativeVideoPlayer_Corvane unable to download video"), 1u);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Error, c.logged), 1u);
+        EXPECT_EQ(log_->Count("secret"), 0u);
+    }
+    story_.Get().videoUrlFetcher = nullptr;
 }
 
 }  // namespace

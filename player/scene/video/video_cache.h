@@ -1,6 +1,8 @@
 #pragma once
 // The cache copies of videos: "<cache>/<md5hex>.mp4", written atomically (a temporary file
-// renamed into place) and reused while their content still matches their name.
+// renamed into place) and reused while their content still matches their name. A video
+// fetched by web address is downloaded into a file of its own there ("<pid>-<n>.download")
+// and renamed to its copy's name once whole.
 
 #include <cstdint>
 #include <optional>
@@ -23,5 +25,16 @@ std::string VideoCacheFolder(const Platform::World& world);
 // A file already there whose MD5 digest matches is used as it is.
 std::optional<std::string> EnsureVideoCacheFile(const Platform::World& world, const std::vector<std::uint8_t>& data,
                                                 std::string& error);
+
+// A new path in the cache folder for a download (one of its own for every download of this
+// process), the folder made first; downloads left there by a process that has ended are
+// removed. None with `error` set when the folder cannot be made.
+std::optional<std::string> NewVideoDownloadPath(const Platform::World& world, std::string& error);
+
+// Gives the downloaded file `download` its cache name from its MD5 digest (read once), renamed
+// over a copy already there: its path. None with `error` set when it cannot be read, is empty
+// or cannot be renamed; the download is removed then.
+std::optional<std::string> KeepVideoDownload(const Platform::World& world, const std::string& download,
+                                             std::string& error);
 
 }  // namespace Taleweave::Player::Scene2DNodes
