@@ -4,8 +4,6 @@
 #include "player/scene/video/native_video_player_corvane.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/core/context.h"
 #include "platform/core/log.h"
+#include "platform/core/process.h"
 #include "platform/core/world.h"
 #include "platform/render/render_test_support.h"
 #include "platform/render/texture.h"
@@ -48,7 +47,7 @@ class CorvaneTest : public Platform::Testing::RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        root_ = std::filesystem::temp_directory_path() / ("tw_corvane_" + std::to_string(::getpid()));
+        root_ = std::filesystem::temp_directory_path() / ("tw_corvane_" + std::to_string(Platform::CurrentProcessId()));
         std::filesystem::create_directories(root_);
         Platform::WorldOptions options;
         options.logSink = log_;
@@ -297,11 +296,10 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
 
     // Downloads of processes that ended are removed; those of a live one stay.
     std::filesystem::create_directories(folder);
-    const pid_t ended = ::fork();
-    if (ended == 0) ::_exit(0);
-    ASSERT_GT(ended, 0);
-    ::waitpid(ended, nullptr, 0);
-    const std::string live = std::to_string(::getppid()) + "-1.download";
+    // No process has an id above the kernel's largest (2^22); the first process lives as long
+    // as the system.
+    const long ended = 1L << 30;
+    const std::string live = "1-1.download";
     std::ofstream(folder / (std::to_string(ended) + "-1.download")) << "half a film";
     std::ofstream(folder / live) << "half a film";
 

@@ -1,8 +1,5 @@
 #include "player/scene/video/video_cache.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +11,7 @@
 
 #include "common/digest.h"
 #include "common/file_io.h"
+#include "platform/core/process.h"
 #include "platform/core/world.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -40,8 +38,8 @@ bool IsLeftByAnEndedProcess(const std::string& name) {
     long pid = 0;
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
     if (ec != std::errc() || end == name.data() || *end != '-' || pid <= 0) return false;
-    if (pid == static_cast<long>(::getpid())) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (pid == Platform::CurrentProcessId()) return false;
+    return Platform::ProcessHasEnded(pid);
 }
 
 void RemoveEndedDownloads(const std::filesystem::path& folder) {
@@ -81,7 +79,8 @@ std::optional<std::string> NewVideoDownloadPath(const Platform::World& world, st
     if (!folder) return std::nullopt;
     RemoveEndedDownloads(*folder);
     static std::atomic<std::uint64_t> serial{0};
-    const std::string name = std::to_string(::getpid()) + "-" + std::to_string(++serial) + std::string(kDownloadSuffix);
+    const std::string name =
+        std::to_string(Platform::CurrentProcessId()) + "-" + std::to_string(++serial) + std::string(kDownloadSuffix);
     return (*folder / name).string();
 }
 
