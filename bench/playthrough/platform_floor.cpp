@@ -1,15 +1,17 @@
 // tw_platform_floor: the least any start of the app can cost on this machine, for the start
-// benchmarks to set their figures beside. It opens what the app's host opens headless (SDL's
-// offscreen driver, an OpenGL ES 3.0 context with the app's attributes and a 540 x 960
-// surface), draws one frame with a texture over the whole picture and reads that frame back,
-// then prints one line and ends with 0 (1, with the reason, where any step fails). Nothing of
-// the app is linked: the process, its libraries, the GL driver's start and one frame.
-#include <GLES3/gl3.h>
-#include <SDL.h>
-
+// benchmarks to set their figures beside. It opens what the app opens headless, through the
+// app's host (SDL's offscreen driver, the OpenGL ES 3.0 context with the app's attributes and
+// a 540 x 960 surface), draws one frame with a texture over the whole picture in plain GL and
+// reads that frame back, then prints one line and ends with 0 (1, with the reason, where any
+// step fails). Nothing else of the app is linked: the process, its libraries, the GL driver's
+// start and one frame.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "platform/host/gl.h"
+#include "platform/host/host.h"
 
 namespace {
 
@@ -17,8 +19,8 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kTextureSide = 256;
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "tw_platform_floor: %s: %s\n", what, SDL_GetError());
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "tw_platform_floor: %s\n", what.c_str());
     return 1;
 }
 
@@ -49,25 +51,12 @@ void main() { color = texture(picture, uv); })";
 }  // namespace
 
 int main() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start SDL video");
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window == nullptr) return Fail("cannot create the offscreen surface");
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr) return Fail("cannot create the GL context");
+    Taleweave::Platform::HostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.headless = true;
+    Taleweave::Platform::Host::Created host = Taleweave::Platform::Host::Create(options);
+    if (!host.host) return Fail(host.error);
 
     const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertex);
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragment);
@@ -109,7 +98,6 @@ int main() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
     if (glGetError() != GL_NO_ERROR) return Fail("the frame cannot be read back");
-    SDL_GL_SwapWindow(window);
     std::printf("tw_platform_floor: one textured %dx%d frame drawn and read back (pixel 0: %u %u %u)\n", kWidth,
                 kHeight, frame[0], frame[1], frame[2]);
 
@@ -118,8 +106,5 @@ int main() {
     glDeleteProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }
