@@ -64,6 +64,24 @@ void FreePixelBuffer(void* buffer, std::size_t bytes) noexcept {
     Platform::UnmapHugePages(buffer, length);
 }
 
+void ReleaseKeptPixelBuffer() noexcept {
+    KeptBuffer& kept = Kept();
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    {
+        std::lock_guard lock(kept.mutex);
+        buffer = std::exchange(kept.buffer, nullptr);
+        length = std::exchange(kept.length, 0);
+    }
+    Platform::UnmapHugePages(buffer, length);
+}
+
+std::size_t KeptPixelBufferBytes() noexcept {
+    KeptBuffer& kept = Kept();
+    std::lock_guard lock(kept.mutex);
+    return kept.buffer != nullptr ? kept.length : 0;
+}
+
 bool TextureSizeAllowed(std::int64_t width, std::int64_t height) {
     return width >= 1 && height >= 1 && width <= kMaxTextureSide && height <= kMaxTextureSide &&
            width * height <= kMaxTexturePixels;

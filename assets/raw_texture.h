@@ -38,6 +38,11 @@ inline constexpr std::size_t kMidPixelBuffer = std::size_t{2} << 20;
 inline constexpr std::size_t kLargePixelBuffer = std::size_t{32} << 20;
 void* AllocatePixelBuffer(std::size_t bytes);
 void FreePixelBuffer(void* buffer, std::size_t bytes) noexcept;
+// Lets the kept buffer go: once a picture is uploaded, what is left of its pixels is a copy
+// nothing reads (and, being a mapping, one a heap profile does not show).
+void ReleaseKeptPixelBuffer() noexcept;
+// The bytes the kept buffer maps (0: none kept).
+std::size_t KeptPixelBufferBytes() noexcept;
 
 template <class T>
 struct PixelAllocator {

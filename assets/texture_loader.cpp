@@ -52,6 +52,9 @@ void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Commo
             if (hadData) {
                 texture = TextureLoader::DetectAndDecode(
                     std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource);
+                // The app's pictures come one at a time: a buffer kept for the next one of the
+                // same size would hold a stale copy of this one's pixels for the run.
+                ReleaseKeptPixelBuffer();
             }
             if (release) release();
             if (!texture && hadData && mayRetry && source != nullptr && source->DropDamagedCopy(resource)) {

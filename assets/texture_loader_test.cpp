@@ -10,7 +10,9 @@
 
 #include "assets/asset_services.h"
 #include "assets/default_source.h"
+#include "assets/raw_texture.h"
 #include "assets/testing/asset_test_support.h"
+#include "assets/webp_reader.h"
 #include "common/common_services.h"
 #include "platform/core/context.h"
 #include "platform/core/world.h"
@@ -125,6 +127,21 @@ TEST_F(TextureLoaderTest, EveryFormatDrawsWhatItsToolDecodes) {
             << c.name;
     }
     EXPECT_EQ(log_->Count(), 0u);
+}
+
+// A picture of 2 MiB of pixels and more decodes into a mapping of its own, which the readers
+// keep for a next picture of the same size; once the loader has uploaded a picture none is kept,
+// so that no copy of its pixels outlives the upload.
+TEST_F(TextureLoaderTest, NoBufferOfAPicturesPixelsOutlivesItsLoad) {
+    Testing::WriteSourcePng(dir_ / "big.png", 1024, 768, true);
+    Make("cwebp -quiet -q 60 '" + dir_ / "big.png" + "' -o '" + dir_ / "big.webp" + "'");
+    const Bytes bytes = Testing::ReadBytes(dir_ / "big.webp");
+    EXPECT_TRUE(WebPReader::DecodeRgba(bytes));  // read alone, its buffer is kept
+    EXPECT_GE(KeptPixelBufferBytes(), std::size_t{1024} * 768 * 4);
+    const auto texture = LoadNow("big.webp");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Width(), 1024);
+    EXPECT_EQ(KeptPixelBufferBytes(), 0u);
 }
 
 TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {

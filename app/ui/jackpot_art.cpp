@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/render/render_device.h"
@@ -30,59 +31,90 @@ float ToSegment(float x, float y, float ax, float ay, float bx, float by) {
     return std::sqrt(Square(x - ax - t * dx) + Square(y - ay - t * dy));
 }
 
-// Whether (x, y), both in [-1, 1] with y up, lies in the built-in shape of a symbol.
-bool InShape(std::string_view shape, float x, float y) {
-    if (shape == "cherry") {
-        return InCircle(x, y, -0.36f, -0.32f, 0.42f) || InCircle(x, y, 0.4f, -0.24f, 0.42f) ||
-               ToSegment(x, y, -0.3f, 0.05f, 0.2f, 0.85f) < 0.07f || ToSegment(x, y, 0.36f, 0.1f, 0.2f, 0.85f) < 0.07f;
+// The built-in shapes of the symbols: whether (x, y), both in [-1, 1] with y up, lies inside.
+using Shape = bool (*)(float x, float y);
+
+bool Cherry(float x, float y) {
+    return InCircle(x, y, -0.36f, -0.32f, 0.42f) || InCircle(x, y, 0.4f, -0.24f, 0.42f) ||
+           ToSegment(x, y, -0.3f, 0.05f, 0.2f, 0.85f) < 0.07f || ToSegment(x, y, 0.36f, 0.1f, 0.2f, 0.85f) < 0.07f;
+}
+bool Heart(float x, float y) {
+    const float hx = x * 1.25f, hy = (y + 0.1f) * 1.25f;
+    const float d = hx * hx + hy * hy - 1.0f;
+    return d * d * d - hx * hx * hy * hy * hy <= 0.0f;
+}
+bool Lemon(float x, float y) { return Square(x / 0.9f) + Square(y / 0.62f) <= 1.0f; }
+bool Rabbit(float x, float y) {
+    return InCircle(x, y, 0.0f, -0.35f, 0.52f) || Square((x + 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f ||
+           Square((x - 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f;
+}
+bool Vantor(float x, float y) { return std::fabs(x) + std::fabs(y) <= 0.9f; }
+bool Kun(float x, float y) {
+    const float qx = std::max(std::fabs(x) - 0.55f, 0.0f), qy = std::max(std::fabs(y) - 0.55f, 0.0f);
+    return qx * qx + qy * qy <= 0.2f * 0.2f;
+}
+bool Chan(float x, float y) { return y >= -0.7f && y <= 0.85f && std::fabs(x) <= (0.85f - y) * 0.6f; }
+bool Seven(float x, float y) {
+    return (y >= 0.55f && y <= 0.85f && std::fabs(x) <= 0.7f) || ToSegment(x, y, 0.62f, 0.6f, -0.15f, -0.85f) < 0.17f;
+}
+bool Box(float x, float y) { return std::max(std::fabs(x), std::fabs(y)) <= 0.8f; }
+
+// The shape of a symbol by its name; a square for a name without one.
+Shape ShapeOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, Shape> kShapes[] = {
+        {"cherry", Cherry}, {"heart", Heart}, {"lemon", Lemon}, {"rabbit", Rabbit},
+        {"vantor", Vantor}, {"kun", Kun},     {"chan", Chan},   {"seven", Seven},
+    };
+    for (const auto& [shapeName, shape] : kShapes) {
+        if (shapeName == name) return shape;
     }
-    if (shape == "heart") {
-        const float hx = x * 1.25f, hy = (y + 0.1f) * 1.25f;
-        return std::pow(hx * hx + hy * hy - 1.0f, 3.0f) - hx * hx * hy * hy * hy <= 0.0f;
-    }
-    if (shape == "lemon") return Square(x / 0.9f) + Square(y / 0.62f) <= 1.0f;
-    if (shape == "rabbit") {
-        return InCircle(x, y, 0.0f, -0.35f, 0.52f) ||
-               Square((x + 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f ||
-               Square((x - 0.24f) / 0.15f) + Square((y - 0.38f) / 0.5f) <= 1.0f;
-    }
-    if (shape == "vantor") return std::fabs(x) + std::fabs(y) <= 0.9f;
-    if (shape == "kun") {
-        const float qx = std::max(std::fabs(x) - 0.55f, 0.0f), qy = std::max(std::fabs(y) - 0.55f, 0.0f);
-        return qx * qx + qy * qy <= 0.2f * 0.2f;
-    }
-    if (shape == "chan") return y >= -0.7f && y <= 0.85f && std::fabs(x) <= (0.85f - y) * 0.6f;
-    if (shape == "seven") {
-        return (y >= 0.55f && y <= 0.85f && std::fabs(x) <= 0.7f) ||
-               ToSegment(x, y, 0.62f, 0.6f, -0.15f, -0.85f) < 0.17f;
-    }
-    return std::max(std::fabs(x), std::fabs(y)) <= 0.8f;
+    return Box;
 }
 
-// A white picture whose alpha is `coverage` (x, y in [-1, 1], y up), 3 x 3 samples a pixel.
+constexpr int kSamples = 9;  // 3 x 3 a pixel
+
+// Visits the kSamples sample points of every pixel of a `size` picture (x, y in [-1, 1], y up),
+// a pixel after the other, rows from the top.
 template <class F>
-Platform::PixelImage MaskImage(int size, F coverage) {
-    Platform::PixelImage image;
-    image.width = image.height = size;
-    image.rgba.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 255);
+void ForEachSample(int size, F&& visit) {
+    const float scale = 1.0f / static_cast<float>(size);
     for (int py = 0; py < size; ++py) {
         for (int px = 0; px < size; ++px) {
-            float sum = 0.0f;
             for (int sy = 0; sy < 3; ++sy) {
+                const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) * scale;
                 for (int sx = 0; sx < 3; ++sx) {
-                    const float x =
-                        (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) / static_cast<float>(size);
-                    const float y =
-                        (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) / static_cast<float>(size);
-                    sum += coverage(2.0f * x - 1.0f, 1.0f - 2.0f * y);
+                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) * scale;
+                    visit(2.0f * x - 1.0f, 1.0f - 2.0f * y);
                 }
             }
-            image.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) *
-                           4 +
-                       3] = static_cast<uint8_t>(std::lround(255.0f * sum / 9.0f));
         }
     }
+}
+
+// A white picture whose alpha is the mean of `coverage` over each pixel's kSamples samples,
+// given a sample after the other in ForEachSample's order.
+template <class F>
+Platform::PixelImage MaskImage(int size, F&& coverage) {
+    Platform::PixelImage image;
+    image.width = image.height = size;
+    const std::size_t pixels = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    image.rgba.assign(pixels * 4, 255);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        float sum = 0.0f;
+        for (int s = 0; s < kSamples; ++s) sum += coverage();
+        image.rgba[p * 4 + 3] = static_cast<uint8_t>(std::lround(255.0f * sum / static_cast<float>(kSamples)));
+    }
     return image;
+}
+
+// A white picture whose alpha is `coverage` (x, y in [-1, 1], y up), kSamples samples a pixel.
+template <class F>
+Platform::PixelImage CoverageImage(int size, F coverage) {
+    std::vector<float> samples;
+    samples.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * kSamples);
+    ForEachSample(size, [&](float x, float y) { samples.push_back(coverage(x, y)); });
+    std::size_t at = 0;
+    return MaskImage(size, [&] { return samples[at++]; });
 }
 
 // A sprite of the picture; none without a render device.
@@ -120,33 +152,50 @@ std::shared_ptr<Platform::AudioClip> Tones(std::string name, std::initializer_li
 }  // namespace
 
 std::shared_ptr<Platform::Sprite> SymbolPicture(std::string_view name, int size) {
-    return SpriteOf(MaskImage(size, [name](float x, float y) { return InShape(name, x, y) ? 1.0f : 0.0f; }));
+    const Shape shape = ShapeOf(name);
+    return SpriteOf(CoverageImage(size, [shape](float x, float y) { return shape(x, y) ? 1.0f : 0.0f; }));
 }
 
 std::vector<std::shared_ptr<Platform::Sprite>> GlowFrames(int frames, int rays, int size) {
+    // A frame's rays at a sample are cos(rays * (angle - turn)), clamped: the angle's part,
+    // cos and sin of rays * angle, is the same in every frame, so it is found once and each
+    // frame turns it by its own cos and sin of rays * turn.
+    struct Sample {
+        float radius;
+        float cosine;
+        float sine;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * kSamples);
+    ForEachSample(size, [&](float x, float y) {
+        const float angle = static_cast<float>(rays) * std::atan2(y, x);
+        samples.push_back({std::sqrt(x * x + y * y), std::cos(angle), std::sin(angle)});
+    });
     std::vector<std::shared_ptr<Platform::Sprite>> pictures;
     for (int f = 0; f < frames; ++f) {
-        const float turn = 2.0f * kPi / static_cast<float>(rays) * static_cast<float>(f) / static_cast<float>(frames);
-        pictures.push_back(SpriteOf(MaskImage(size, [turn, rays](float x, float y) {
-            const float r = std::sqrt(x * x + y * y);
-            if (r >= 1.0f) return 0.0f;
-            const float ray =
-                std::clamp((std::cos(static_cast<float>(rays) * (std::atan2(y, x) - turn)) - 0.2f) / 0.8f, 0.0f, 1.0f);
-            return std::max(ray, 0.6f * std::max(0.0f, 1.0f - 3.0f * r)) * (1.0f - r);
+        // rays * turn, the frame's turn being f / frames of one ray period (2 pi / rays)
+        const float turn = 2.0f * kPi * static_cast<float>(f) / static_cast<float>(frames);
+        const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+        std::size_t at = 0;
+        pictures.push_back(SpriteOf(MaskImage(size, [&] {
+            const Sample& s = samples[at++];
+            if (s.radius >= 1.0f) return 0.0f;
+            const float ray = std::clamp((s.cosine * cosTurn + s.sine * sinTurn - 0.2f) / 0.8f, 0.0f, 1.0f);
+            return std::max(ray, 0.6f * std::max(0.0f, 1.0f - 3.0f * s.radius)) * (1.0f - s.radius);
         })));
     }
     return pictures;
 }
 
 std::shared_ptr<Platform::Sprite> CoinPicture() {
-    return SpriteOf(MaskImage(48, [](float x, float y) {
+    return SpriteOf(CoverageImage(48, [](float x, float y) {
         const float r = std::sqrt(x * x + y * y);
         return r <= 0.95f && (r <= 0.7f || r >= 0.8f) ? 1.0f : 0.25f * (r <= 0.95f);
     }));
 }
 
 std::shared_ptr<Platform::Sprite> StarPicture() {
-    return SpriteOf(MaskImage(48, [](float x, float y) {
+    return SpriteOf(CoverageImage(48, [](float x, float y) {
         const float ax = std::fabs(x), ay = std::fabs(y);
         return std::sqrt(ax) + std::sqrt(ay) <= 0.95f ? 1.0f : 0.0f;
     }));

@@ -87,6 +87,13 @@ PUI::Text* TextAt(Object& root, std::string_view path) {
     return object != nullptr ? object->GetComponent<PUI::Text>() : nullptr;
 }
 
+// Shows `sprite` on the image of the object of `rect`.
+void SetSpriteOf(const Platform::Handle<PUI::RectTransform>& rect, const std::shared_ptr<Platform::Sprite>& sprite) {
+    if (PUI::RectTransform* r = rect.Get()) {
+        if (auto* image = r->GetObject().GetComponent<PUI::Image>()) image->SetSprite(sprite);
+    }
+}
+
 void SetScale(Object* object, float x, float y) {
     if (object != nullptr) PUI::RectTransform::Of(*object).SetLocalScale({x, y, 1.0f});
 }
@@ -197,12 +204,11 @@ void JackpotScreen::BuildMachine(Object& root) {
     PUI::RectTransform::Of(window).SetOffsetMin({12.0f, 12.0f});
     PUI::RectTransform::Of(window).SetOffsetMax({-12.0f, -12.0f});
 
-    // One picture per symbol, shared by the three reels.
+    // One picture per symbol, shared by the three reels; the built-in shapes are drawn when the
+    // screen first shows (MakeArt).
     std::vector<std::shared_ptr<Platform::Sprite>> pictures;
-    for (const JackpotSymbol& symbol : symbols_) {
-        pictures.push_back(symbol.picture ? PUI::CreateSprite(symbol.picture)
-                                          : JackpotArt::SymbolPicture(symbol.name, kSymbolPixels));
-    }
+    for (const JackpotSymbol& symbol : symbols_)
+        pictures.push_back(symbol.picture ? PUI::CreateSprite(symbol.picture) : nullptr);
     for (int r = 0; r < 3; ++r) {
         PUI::Image& slot = Decor(window, "Reel" + std::to_string(r), {0.97f, 0.95f, 0.9f, 1.0f},
                                  {kReelSpacing * static_cast<float>(r - 1), 0.0f}, kReelBox);
@@ -223,14 +229,12 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     Object& glows = PUI::Build::UiObject(root, "Glows", {640.0f, 640.0f});
     PUI::RectTransform::Of(glows).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {640.0f, 640.0f});
     glowRoot_ = &glows;
-    glowFrames_ = JackpotArt::GlowFrames(kGlowFrames, kGlowRays, kGlowPixels);
     const Color colors[4] = {
         {1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.6f, 0.2f, 0.6f}, {1.0f, 0.95f, 0.6f, 0.6f}, {1.0f, 0.7f, 0.4f, 0.5f}};
     for (int i = 0; i < 4; ++i) {
         const float size = i < 2 ? 640.0f : 420.0f;
         glowColors_[i] = colors[i];
-        PUI::Image& glow =
-            Decor(glows, "Glow" + std::to_string(i), colors[i], {0.0f, 0.0f}, {size, size}, glowFrames_.front());
+        PUI::Image& glow = Decor(glows, "Glow" + std::to_string(i), colors[i], {0.0f, 0.0f}, {size, size});
         glows_[i] = &glow;
     }
     glows.SetActive(false);
@@ -255,20 +259,18 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     winPoints_ = &AddText(root, "WinPoints", "", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
     winPoints_->GetObject().SetActive(false);
 
-    const auto coinPicture = JackpotArt::CoinPicture();
     Object& coins = PUI::Build::UiObject(root, "Coins");
     PUI::RectTransform::Of(coins).Stretch();
     coinsRoot_ = &coins;
     for (int i = 0; i < kCoinCount; ++i) {
         const float x = -240.0f + 480.0f * static_cast<float>((i * 5) % kCoinCount) / (kCoinCount - 1);
         const Vector2 start{x, 75.0f * static_cast<float>(i)};  // how far into its fall it starts
-        PUI::Image& coin = Decor(coins, "Coin" + std::to_string(i), gold, start, {40.0f, 40.0f}, coinPicture);
+        PUI::Image& coin = Decor(coins, "Coin" + std::to_string(i), gold, start, {40.0f, 40.0f});
         coins_.push_back({&coin.Rect(), start, 420.0f + 37.0f * static_cast<float>(i % 5)});
         coin.GetObject().SetActive(false);
     }
     coins.SetActive(false);
 
-    const auto starPicture = JackpotArt::StarPicture();
     Object& stars = PUI::Build::UiObject(root, "Stars");
     PUI::RectTransform::Of(stars).Place({0.5f, 0.5f}, {0.0f, 20.0f}, {0.0f, 0.0f});
     starsRoot_ = &stars;
@@ -276,10 +278,29 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
         const float angle = 2.0f * kPi * static_cast<float>(i) / kStarCount;
         const float radius = i % 2 == 0 ? 210.0f : 160.0f;
         PUI::Image& star = Decor(stars, "Star" + std::to_string(i), {1.0f, 1.0f, 0.65f, 1.0f},
-                                 {radius * std::cos(angle), radius * std::sin(angle)}, {56.0f, 56.0f}, starPicture);
+                                 {radius * std::cos(angle), radius * std::sin(angle)}, {56.0f, 56.0f});
         stars_.emplace_back(&star.Rect());
     }
     stars.SetActive(false);
+}
+
+void JackpotScreen::MakeArt() {
+    if (artMade_) return;
+    artMade_ = true;
+    // The built-in pictures, one per symbol without its own, shared by the three reels.
+    for (std::size_t i = 0; i < symbols_.size(); ++i) {
+        if (symbols_[i].picture) continue;
+        const std::shared_ptr<Platform::Sprite> picture = JackpotArt::SymbolPicture(symbols_[i].name, kSymbolPixels);
+        for (const Reel& reel : reels_) SetSpriteOf(reel.symbols[i], picture);
+    }
+    glowFrames_ = JackpotArt::GlowFrames(kGlowFrames, kGlowRays, kGlowPixels);
+    for (const auto& glow : glows_) {
+        if (PUI::Image* image = glow.Get()) image->SetSprite(glowFrames_.front());
+    }
+    const std::shared_ptr<Platform::Sprite> coin = JackpotArt::CoinPicture();
+    for (const Coin& c : coins_) SetSpriteOf(c.rect, coin);
+    const std::shared_ptr<Platform::Sprite> star = JackpotArt::StarPicture();
+    for (const auto& rect : stars_) SetSpriteOf(rect, star);
 }
 
 void JackpotScreen::BuildButtons(Object& root) {
@@ -388,6 +409,7 @@ std::string JackpotScreen::WinPointsText(std::int64_t points) const {
 void JackpotScreen::SetShown(bool shown) {
     // The canvas stays enabled (so that it keeps its place among the app's canvases and their
     // render target); with the game's object inactive it draws and catches nothing.
+    if (shown) MakeArt();
     SetActive(root_, shown);
     if (!shown) {
         if (music_) music_->Stop();

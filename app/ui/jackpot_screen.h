@@ -186,6 +186,9 @@ private:
     void BuildMachine(Platform::Object& root);
     void BuildWinDecoration(Platform::Object& root);
     void BuildButtons(Platform::Object& root);
+    // The built-in pictures (the symbols without their own, the glow, coins and stars), drawn
+    // when the screen first shows rather than at every start of the app.
+    void MakeArt();
     void MakeSounds();
     // Once per frame while shown.
     void OnFrame();
@@ -224,8 +227,9 @@ private:
     Platform::Color backgroundColor_;
     Platform::Color glowColors_[4];
     Platform::Color muteColor_;
-    // The glow's rays drawn at evenly spaced turns of one period of its symmetry.
+    // The glow's rays drawn at evenly spaced turns of one period of its symmetry (made by MakeArt).
     std::vector<std::shared_ptr<Platform::Sprite>> glowFrames_;
+    bool artMade_ = false;
     bool coinsEmitting_ = false;
     float coinTime_ = 0.0f;
 

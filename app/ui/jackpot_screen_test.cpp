@@ -296,6 +296,52 @@ TEST_F(JackpotScreenTest, WinningSpinThroughTheFlowIsDrawnAndTheExitCloses) {
     EXPECT_EQ(PixelAt(closed, kWidth / 2, kHeight / 2), (Rgba{0, 0, 0, 255}));
 }
 
+// The built-in pictures are drawn when the screen first shows, not when it is made: the app
+// makes it at every start, and most readers never open it. Shown, the symbols are their shapes
+// (a lemon leaves the corners of its box to the reel), and the glow, the coins and the stars
+// have their pictures.
+TEST_F(JackpotScreenTest, TheBuiltInArtIsDrawnWhenTheScreenFirstShows) {
+    const std::vector<std::string> pictured = {"Machine/Window/Reel0/cherry",
+                                               "Machine/Window/Reel2/seven",
+                                               "Glows/Glow0",
+                                               "Glows/Glow3",
+                                               "Coins/Coin0",
+                                               "Stars/Star7"};
+    const auto sprite = [&](const std::string& path) {
+        Platform::Object* object = screen_->Find(path);
+        auto* image = object != nullptr ? object->GetComponent<Platform::UI::Image>() : nullptr;
+        return image != nullptr ? image->GetSprite() : nullptr;
+    };
+    for (const std::string& path : pictured) EXPECT_EQ(sprite(path), nullptr) << path << " drawn before it shows";
+
+    Open();
+    for (const std::string& path : pictured) EXPECT_NE(sprite(path), nullptr) << path;
+    EXPECT_EQ(sprite("Machine/Window/Reel0/cherry"), sprite("Machine/Window/Reel1/cherry"));  // one for the reels
+    Spin({250, "lemon", 0, false, 1'700'000'900});  // the reels on their lemons, before the win's glow
+    const Platform::PixelImage shot = driver_->Screenshot();
+    const Rgba lemon = Bytes(JackpotScreen::DefaultSymbols()[2].color);
+    const Rgba reel = Bytes({0.97f, 0.95f, 0.9f, 1.0f});
+    for (int r = 0; r < 3; ++r) {
+        const std::string path = "Machine/Window/Reel" + std::to_string(r) + "/lemon";
+        const auto box = Platform::UI::ScreenRectOf(*world_, *screen_->Find(path));
+        ASSERT_TRUE(box.has_value()) << path;
+        const auto at = [&](float fx, float fy) {
+            return PixelAt(shot, static_cast<int>(box->x + fx * box->width),
+                           shot.height - 1 - static_cast<int>(box->y + fy * box->height));
+        };
+        const auto near = [](Rgba a, Rgba b) {
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(a[c] - b[c]) > 12) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(near(at(0.5f, 0.5f), lemon)) << path << ": the centre is the lemon";
+        EXPECT_TRUE(near(at(0.5f, 0.3f), lemon)) << path;
+        for (const auto& [fx, fy] : {std::pair{0.08f, 0.08f}, {0.92f, 0.08f}, {0.08f, 0.92f}, {0.92f, 0.92f}})
+            EXPECT_TRUE(near(at(fx, fy), reel)) << path << ": a corner of its box at " << fx << ", " << fy;
+    }
+}
+
 TEST_F(JackpotScreenTest, LosingSpinMuteAndTheBackKey) {
     Open();
     // Muted: the setting is stored, the other button shows, the music stops.

@@ -38,6 +38,7 @@
 #include "platform/services/placeholder_ad_network.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font_chain.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/ui_script_target.h"
 #include "player/engine/engine.h"
 #include "player/ui/menus/crash_report_metadata.h"
@@ -63,6 +64,36 @@ public:
 private:
     Platform::HttpClient& http_;
     bool headless_;
+};
+
+// Writes "first story frame: ..." once, when the reader first sees the story: at the start of
+// the frame after the first one drawn with the story's text box showing a line, once that
+// frame's drawing is done (a pixel of it is read back, which waits for the drawing). The start
+// benchmark times the app's start to this line.
+class FirstStoryFrame final : public Platform::Cloneable<FirstStoryFrame> {
+public:
+    static constexpr const char* kTextPath = "GameUI/TextBox/Text";
+
+    FirstStoryFrame(Platform::RenderDevice& device, Platform::Logger& log) : device_(device), log_(log) {}
+    void Update() override {
+        if (seen_) return;
+        Platform::World& world = GetWorld();
+        // What the check sees is what the last frame drew: the component, made before the
+        // interface, updates before the screens change anything in this frame.
+        if (!text_.Get()) text_ = world.Find(kTextPath);
+        const Platform::Object* object = text_.Get();
+        const auto* text = object != nullptr ? object->GetComponent<Platform::UI::Text>() : nullptr;
+        if (text == nullptr || !object->ActiveInHierarchy() || text->GetText().empty()) return;
+        seen_ = true;
+        (void)device_.ReadPixels(nullptr, 0, 0, 1, 1);
+        log_.Info("first story frame: frame " + std::to_string(world.FrameCount() - 1) + " shows the text box");
+    }
+
+private:
+    Platform::RenderDevice& device_;
+    Platform::Logger& log_;
+    Platform::Handle<Platform::Object> text_;
+    bool seen_ = false;
 };
 
 // Script paths by the interface's short names ("menu/ok") or by full paths.
@@ -339,6 +370,7 @@ void AppRun::StartFramePace(AppSession& s) {
     world.SetVSyncCount(-1);
     world.SetTargetFrameRate(30);
     world.CreateObject("network").AddComponent<NetworkPump>(s.Http(), host_->Headless());
+    world.CreateObject("first story frame").AddComponent<FirstStoryFrame>(*device_, world.Log());
 }
 
 void AppRun::MakeInterface(AppSession& s, AppSessionOptions& o) {

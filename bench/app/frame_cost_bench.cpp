@@ -12,6 +12,7 @@
 
 #include "apps/taleweave/content_scene.h"
 #include "apps/taleweave/story_services.h"
+#include "bench/support/smoke.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
@@ -28,7 +29,8 @@ double ProcessCpuMs() {
 
 constexpr std::int64_t kWindow = 100;
 constexpr std::int64_t kEarly = 100;
-constexpr std::int64_t kLate = 6000;
+// From the 6,000th frame (the 300th in the smoke run).
+const std::int64_t kLate = Bench::UnlessSmoke<std::int64_t>(6000, 300);
 
 void FrameCost(benchmark::State& state) {
     double early = 0.0;

@@ -3,8 +3,9 @@
 //   PeakMemory/N:  the child's peak resident set for N frames (counter "peak_rss_mb"). The
 //                  frames in flight are bounded and every frame ends its draws, so 600 and
 //                  6,000 frames peak the same.
-//   StopOnSigterm: SIGTERM sent to a run well under way; the time until it has exited
-//                  (counter "exit_ms"), which is within a frame or two.
+//   StopOnSigterm: SIGTERM sent to a run well under way; the time until it has exited with
+//                  the status of a run the signal ended (128 + SIGTERM; counter "exit_ms"),
+//                  which is within a frame or two.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -13,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "apps/taleweave/options.h"
+#include "bench/support/smoke.h"
 #include "tools/testing/child_process.h"
 
 namespace {
@@ -51,11 +54,13 @@ void StopOnSigterm(benchmark::State& state) {
             state.SkipWithError("cannot start the app");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));  // some thousand frames in
+        // Some thousand frames in (a few hundred in the smoke run).
+        std::this_thread::sleep_for(std::chrono::milliseconds(Taleweave::Bench::UnlessSmoke(3000, 500)));
         const auto sent = std::chrono::steady_clock::now();
         child.Signal(SIGTERM);
-        if (child.Wait(kRunLimit) != 0) {
-            state.SkipWithError("the app did not exit cleanly on SIGTERM");
+        if (const int status = child.Wait(kRunLimit); status != Taleweave::App::InterruptedStatus(SIGTERM)) {
+            state.SkipWithError(
+                ("the app did not end as a run SIGTERM stops (status " + std::to_string(status) + ")").c_str());
             return;
         }
         exitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();

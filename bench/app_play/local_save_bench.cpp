@@ -31,6 +31,9 @@ VariableMap Variables(int count) {
 }
 
 struct Fixture {
+    // The story whose data folder the store writes to: this fixture's own.
+    Taleweave::Common::CommonServices::Scope story;
+
     explicit Fixture(int variables)
         : dir(fs::temp_directory_path() / std::string("tw_save_bench_").append(std::to_string(::getpid()))),
           map(Variables(variables)),
@@ -42,7 +45,6 @@ struct Fixture {
                                                      std::string("start"), map, std::nullopt});
     }
     ~Fixture() {
-        Taleweave::Common::CommonServices::Current().persistentDataPath.clear();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assets/texture_loader.h"
+#include "bench/support/smoke.h"
 #include "platform/host/gl.h"
 #include "platform/host/host.h"
 #include "platform/host/png_file.h"
@@ -27,7 +28,8 @@
 namespace Taleweave::App {
 namespace {
 
-constexpr int kPictures = 200;
+// Pictures a run decodes (a few in the smoke run).
+const int kPictures = Taleweave::Bench::UnlessSmoke(200, 4);
 constexpr int kSide = 1024;
 
 struct Fixture {
@@ -157,16 +159,16 @@ int main(int argc, char** argv) {
         const std::string name(ext);
         benchmark::RegisterBenchmark(("Loader/" + name).c_str(), Loader, name)
             ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(Taleweave::Bench::UnlessSmoke(3))
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Tool/" + name).c_str(), Tool, name)
             ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(Taleweave::Bench::UnlessSmoke(3))
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n200 pictures of 1024 x 1024, last run (goal: loader / tool <= 1.2)\n");
+    std::printf("\n%d pictures of 1024 x 1024, last run (goal: loader / tool <= 1.2)\n", kPictures);
     for (const auto& [ext, loader] : The().loaderSeconds) {
         const auto tool = The().toolSeconds.find(ext);
         if (tool == The().toolSeconds.end() || tool->second <= 0.0) continue;

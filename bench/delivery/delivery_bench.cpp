@@ -31,6 +31,7 @@
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "bench/support/smoke.h"
 #include "common/digest.h"
 
 extern char** environ;
@@ -280,15 +281,15 @@ void ChapterStart(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Download/200x512KiB", Download, 200, std::size_t{512} * 1024)
         ->UseManualTime()
-        ->Iterations(5)
+        ->Iterations(Taleweave::Bench::UnlessSmoke(5))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Download/2000x4KiB", Download, 2000, std::size_t{4} * 1024)
         ->UseManualTime()
-        ->Iterations(5)
+        ->Iterations(Taleweave::Bench::UnlessSmoke(5))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ChapterStart/200MB", ChapterStart)
         ->UseManualTime()
-        ->Iterations(5)
+        ->Iterations(Taleweave::Bench::UnlessSmoke(5))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

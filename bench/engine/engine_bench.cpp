@@ -17,6 +17,7 @@
 #include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"
 #include "player/engine/general.h"
+#include "player/engine/story_context.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ std::shared_ptr<Chapter> BigChapter() {
 }
 
 struct Scene {
+    // The story the engine and its modules register in, made before the world and gone after it.
+    StoryContext::Scope story;
+
     Scene() {
         world = std::make_unique<Platform::World>();
         world->CreateObject("engine").AddComponent<Engine>();
@@ -119,6 +123,7 @@ BENCHMARK(BM_PrepareBatch);
 // the time stays flat from 200 to 20,000 states.
 void BM_JumpToLastState(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const StoryContext::Scope story;
     Platform::World world;
     world.CreateObject("engine").AddComponent<Engine>();
     world.CreateObject("general").AddComponent<General>();

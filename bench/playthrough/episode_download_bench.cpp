@@ -17,6 +17,7 @@
 
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "bench/support/smoke.h"
 #include "records/apis/server_endpoints.h"
 #include "tools/testing/child_process.h"
 #include "tools/testing/scratch_dir.h"
@@ -163,7 +164,10 @@ void ProviderDownload(benchmark::State& state) {
     }
     Describe(state, episode);
 }
-BENCHMARK(ProviderDownload)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ProviderDownload)
+    ->Iterations(Taleweave::Bench::UnlessSmoke(10))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // curl into a scratch folder, `onePerFile` processes or one, then md5sum checks every copy.
 void CurlAndMd5sum(benchmark::State& state, bool onePerFile) {
@@ -215,8 +219,8 @@ void CurlAndMd5sum(benchmark::State& state, bool onePerFile) {
 
 void CurlEachFile(benchmark::State& state) { CurlAndMd5sum(state, true); }
 void CurlOneProcess(benchmark::State& state) { CurlAndMd5sum(state, false); }
-BENCHMARK(CurlEachFile)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CurlOneProcess)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CurlEachFile)->Iterations(Taleweave::Bench::UnlessSmoke(10))->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CurlOneProcess)->Iterations(Taleweave::Bench::UnlessSmoke(10))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

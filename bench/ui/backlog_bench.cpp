@@ -11,6 +11,7 @@
 #include "bench/support/per_item.h"
 #include "bench/ui/headless_screen.h"
 #include "platform/ui/ui_builder.h"
+#include "player/ui/interface_services.h"
 #include "player/ui/modals/backlog_ui.h"
 #include "player/ui/modals/modal_builders.h"
 
@@ -29,7 +30,12 @@ std::string BacklogText(int lines) {
     return text;
 }
 
-struct Screen : Platform::Bench::HeadlessScreen {
+// The story whose interface the screen is: made before the world and gone after it.
+struct Story {
+    Player::UI::InterfaceServices::Scope scope;
+};
+
+struct Screen : Story, Platform::Bench::HeadlessScreen {
     Player::UI::BacklogUI* backlog = nullptr;
 
     Screen() {

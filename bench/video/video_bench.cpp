@@ -4,6 +4,7 @@
 // the main thread) and the frames that were not shown on time. Then `ffmpeg -benchmark`
 // decodes the same clip to nothing, for comparison.
 //   tw_video_bench [clip.mp4]   (made in the temporary folder when not given)
+// The smoke run (TW_BENCH_SMOKE=1) plays a clip of 1 s.
 #include <time.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/smoke.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/render/render_device.h"
@@ -32,13 +34,13 @@ double ThreadCpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string clip =
-        argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "tw_video_bench_1080p.mp4").string();
+    const int seconds = Taleweave::Bench::UnlessSmoke(10);
+    const std::string made = seconds == 10 ? "tw_video_bench_1080p.mp4" : "tw_video_bench_1080p_1s.mp4";
+    std::string clip = argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / made).string();
     if (argc <= 1 && !std::filesystem::exists(clip)) {
-        const std::string make =
-            "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -c:v libx264 "
-            "-preset veryfast -pix_fmt yuv420p '" +
-            clip + "'";
+        const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t " +
+                                 std::to_string(seconds) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p '" + clip +
+                                 "'";
         if (std::system(make.c_str()) != 0) {
             std::fprintf(stderr, "cannot make the clip (is ffmpeg with libx264 installed?)\n");
             return 1;

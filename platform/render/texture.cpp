@@ -225,6 +225,13 @@ Texture2D::Texture2D(int width, int height, PixelFormat format, int mipCount)
     : Texture(width, height), format_(format), mipCount_(mipCount) {}
 
 Texture2D::Created Texture2D::Create(int width, int height, PixelFormat format, bool mipChain) {
+    Created created = Empty(width, height, format, mipChain);
+    if (Texture2D* texture = created.texture.get())
+        texture->data_.assign(ChainSize(format, width, height, texture->mipCount_), 0);
+    return created;
+}
+
+Texture2D::Created Texture2D::Empty(int width, int height, PixelFormat format, bool mipChain) {
     RenderDevice* device = RenderDevice::Current();
     if (device == nullptr) return {nullptr, "no render device"};
     const int maxSide = device->MaxTextureSize();
@@ -236,21 +243,25 @@ Texture2D::Created Texture2D::Create(int width, int height, PixelFormat format, 
         return {nullptr, "the texture format " + std::string(PixelFormatName(format)) + " is not supported by this GL"};
     }
     const int mips = mipChain ? FullMipCount(width, height) : 1;
-    std::shared_ptr<Texture2D> texture(new Texture2D(width, height, format, mips));
-    texture->data_.assign(ChainSize(format, width, height, mips), 0);
-    return {std::move(texture), {}};
+    return {std::shared_ptr<Texture2D>(new Texture2D(width, height, format, mips)), {}};
 }
 
 Texture2D::Created Texture2D::FromImage(const PixelImage& image, bool keepCpuCopy) {
     if (image.Empty() || image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         return {nullptr, "the image is empty"};
     }
-    Created created = Create(image.width, image.height, PixelFormat::Rgba32, false);
+    Created created = Empty(image.width, image.height, PixelFormat::Rgba32, false);
     if (!created.texture) return created;
-    std::string error;
-    if (!created.texture->SetPixels(image, &error) || !created.texture->Apply(false, !keepCpuCopy, &error)) {
-        return {nullptr, error};
+    // The image's rows, bottom first as GL takes them, into a copy not cleared first.
+    Texture2D& texture = *created.texture;
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    texture.data_.reserve(row * static_cast<size_t>(image.height));
+    for (int y = image.height - 1; y >= 0; --y) {
+        const auto from = image.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row);
+        texture.data_.insert(texture.data_.end(), from, from + static_cast<std::ptrdiff_t>(row));
     }
+    std::string error;
+    if (!texture.Apply(false, !keepCpuCopy, &error)) return {nullptr, error};
     return created;
 }
 
@@ -288,6 +299,10 @@ bool Texture2D::SetPixels(const PixelImage& image, std::string* error) {
     for (int y = 0; y < height_; ++y) {
         const uint8_t* src = image.rgba.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
         uint8_t* dst = data_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * static_cast<size_t>(bpp);
+        if (format_ == PixelFormat::Rgba32) {
+            std::memcpy(dst, src, static_cast<size_t>(width_) * 4);  // the image's own layout
+            continue;
+        }
         for (int x = 0; x < width_; ++x) EncodePixel(format_, src + x * 4, dst + x * bpp);
     }
     return true;

@@ -125,6 +125,8 @@ public:
 
 private:
     Texture2D(int width, int height, PixelFormat format, int mipCount);
+    // Create's checks and texture, its CPU copy not made yet.
+    static Created Empty(int width, int height, PixelFormat format, bool mipChain);
     bool UploadLevels(std::string* error);
     // The alpha mask of level 0 of the CPU copy: left empty when every pixel is covered.
     void KeepAlphaMask();

@@ -1,19 +1,88 @@
 #include "platform/text/font.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <system_error>
+#include <utility>
 
 namespace Taleweave::Platform {
 
+namespace {
+
+// A whole file mapped read-only: its pages load as the glyphs read them, and the system may
+// drop them again, where a copy in memory would hold the whole file (a CJK collection is some
+// 20 MB) for the app's run.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile() {
+        if (data_ != nullptr) ::munmap(data_, size_);
+    }
+    MappedFile(MappedFile&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    MappedFile& operator=(MappedFile&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+
+    // The file mapped, or the reason it cannot be: no regular file, empty, over `maxBytes`, or
+    // not readable.
+    static MappedFile Open(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string* error) {
+        MappedFile mapped;
+        // Without blocking, so that a FIFO of that name is refused rather than waited on.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            *error =
+                errno == ENOENT ? "no font file at " + path.string() : "cannot read the font file " + path.string();
+            return mapped;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            *error = "no font file at " + path.string();
+        } else if (info.st_size <= 0) {
+            *error = "the font " + path.filename().string() + " is empty";
+        } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+            *error = "the font file " + path.string() + " is too large";
+        } else {
+            const auto size = static_cast<std::size_t>(info.st_size);
+            void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data == MAP_FAILED) {
+                *error = "cannot read the font file " + path.string();
+            } else {
+                mapped.data_ = data;
+                mapped.size_ = size;
+            }
+        }
+        ::close(fd);
+        return mapped;
+    }
+
+    const std::uint8_t* Data() const { return static_cast<const std::uint8_t*>(data_); }
+    std::size_t Size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 struct Font::Impl {
-    std::vector<std::uint8_t> bytes;  // both libraries read the face from here
+    // Both libraries read the face from one of these: a mapped file, or bytes given in memory.
+    MappedFile mapped;
+    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
     std::string name;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -56,17 +125,14 @@ Font::~Font() = default;
 int Font::ClampPixelSize(int pixelSize) { return std::clamp(pixelSize, kMinFontPixelSize, kMaxFontPixelSize); }
 
 Font::Created Font::FromFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "no font file at " + path.string()};
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return {nullptr, "cannot read the font file " + path.string()};
-    if (size > kMaxFontFileBytes) return {nullptr, "the font file " + path.string() + " is too large"};
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        return {nullptr, "cannot read the font file " + path.string()};
-    }
-    return FromMemory(std::move(bytes), path.filename().string());
+    std::string error;
+    MappedFile mapped = MappedFile::Open(path, kMaxFontFileBytes, &error);
+    if (mapped.Data() == nullptr) return {nullptr, std::move(error)};
+    auto impl = std::make_unique<Impl>();
+    impl->data = mapped.Data();
+    impl->size = mapped.Size();
+    impl->mapped = std::move(mapped);
+    return Open(std::move(impl), path.filename().string());
 }
 
 Font::Created Font::FromMemory(std::vector<std::uint8_t> bytes, std::string name) {
@@ -74,17 +140,22 @@ Font::Created Font::FromMemory(std::vector<std::uint8_t> bytes, std::string name
     if (bytes.size() > kMaxFontFileBytes) return {nullptr, "the font " + name + " is too large"};
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
+    impl->data = impl->bytes.data();
+    impl->size = impl->bytes.size();
+    return Open(std::move(impl), std::move(name));
+}
+
+Font::Created Font::Open(std::unique_ptr<Impl> impl, std::string name) {
     if (FT_Init_FreeType(&impl->library) != 0) return {nullptr, "FreeType cannot start"};
-    if (FT_New_Memory_Face(impl->library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0,
-                           &impl->face) != 0) {
+    if (FT_New_Memory_Face(impl->library, impl->data, static_cast<FT_Long>(impl->size), 0, &impl->face) != 0) {
         impl->face = nullptr;
         return {nullptr, "the font " + name + " cannot be read"};
     }
     if ((impl->face->face_flags & FT_FACE_FLAG_SCALABLE) == 0) {
         return {nullptr, "the font " + name + " is not scalable"};
     }
-    impl->blob = hb_blob_create(reinterpret_cast<const char*>(impl->bytes.data()),
-                                static_cast<unsigned>(impl->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    impl->blob = hb_blob_create(reinterpret_cast<const char*>(impl->data), static_cast<unsigned>(impl->size),
+                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     impl->hbFace = hb_face_create(impl->blob, 0);
     impl->hbFont = hb_font_create(impl->hbFace);
     impl->buffer = hb_buffer_create();

@@ -54,7 +54,8 @@ public:
         std::shared_ptr<Font> font;  // empty when refused
         std::string error;           // one line when refused
     };
-    // Refused for a missing, unreadable or oversized file, or data FreeType cannot read.
+    // The file is mapped read-only for the font's life (its pages load as glyphs are read).
+    // Refused for a missing, unreadable, empty or oversized file, or data FreeType cannot read.
     static Created FromFile(const std::filesystem::path& path);
     static Created FromMemory(std::vector<std::uint8_t> bytes, std::string name);
 
@@ -80,6 +81,8 @@ public:
 private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
+    // The face of the data `impl` points at.
+    static Created Open(std::unique_ptr<Impl> impl, std::string name);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/text/font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -151,6 +152,70 @@ TEST_F(FontTest, OversizedPicturesAreRefusedAndLongTextIsCut) {
     longText += "\xc3\xa9";  // an e-acute across the limit is dropped whole
     const TextLayout cut = TextLayout::Make(font, longText, 4);
     EXPECT_EQ(cut.lines[0].glyphs.size(), kMaxLayoutTextBytes - 1);
+}
+
+// The lines of this process's memory map that name `file`.
+int MappingsOf(const std::filesystem::path& file) {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t at = line.find('/');
+        count += at != std::string::npos && line.substr(at) == file.string() ? 1 : 0;
+    }
+    return count;
+}
+
+// A font file is mapped read-only while its font lives, not read into memory (the pages its
+// glyphs touch are all that load); text in it shapes and renders from the mapping, a Japanese
+// line from the CJK collection too. What cannot be mapped is refused with a reason.
+TEST_F(FontTest, AFontFileIsMappedWhileItsFontLivesAndItsTextRenders) {
+    const auto root = std::filesystem::temp_directory_path() / ("tw_font_map_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    struct Case {
+        std::filesystem::path source;
+        const char* text;
+    };
+    const Case cases[] = {{kDejaVu, "HH"},
+                          {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "\xE6\xB0\xB8\xE3\x81\x82"}};
+    for (const Case& c : cases) {
+        const std::filesystem::path file = root / c.source.filename();
+        std::filesystem::copy_file(c.source, file);
+        {
+            const Font::Created created = Font::FromFile(file);
+            ASSERT_TRUE(created.font) << created.error;
+            EXPECT_EQ(MappingsOf(file), 1) << file;
+            const TextLayout layout = TextLayout::Make(*created.font, c.text, 40);
+            ASSERT_EQ(layout.lines[0].glyphs.size(), 2u) << file;
+            for (const ShapedGlyph& g : layout.lines[0].glyphs) EXPECT_NE(g.glyph, 0u) << file << " has no such glyph";
+            const Ink ink = InkOf(RenderTextImage(*created.font, layout).image);
+            EXPECT_GT(ink.right - ink.left, 40) << file;
+            EXPECT_GT(ink.bottom - ink.top, 20) << file;
+        }
+        EXPECT_EQ(MappingsOf(file), 0) << file << " stays mapped after its font";
+    }
+
+    const std::filesystem::path empty = root / "empty.ttf";
+    std::ofstream(empty).close();
+    const std::filesystem::path large = root / "large.ttf";
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, kMaxFontFileBytes + 1);
+    const std::filesystem::path fifo = root / "fifo.ttf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, std::string> refused[] = {
+        {root / "missing.ttf", "no font file at " + (root / "missing.ttf").string()},
+        {root, "no font file at " + root.string()},
+        {fifo, "no font file at " + fifo.string()},
+        {empty, "the font empty.ttf is empty"},
+        {large, "the font file " + large.string() + " is too large"},
+    };
+    for (const auto& [path, error] : refused) {
+        const Font::Created created = Font::FromFile(path);
+        EXPECT_FALSE(created.font) << path;
+        EXPECT_EQ(created.error, error);
+        EXPECT_EQ(MappingsOf(path), 0) << path;
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(FontTest, FontsAreFoundOnTheSearchPathAndTheDefaultFallsBack) {
