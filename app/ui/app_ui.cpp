@@ -41,6 +41,8 @@ constexpr Alias kAliases[] = {
     {"loading/list", "ModalCanvas/LoadingModals/ModalList/Dropdown"},
     {"loading/list/ok", "ModalCanvas/LoadingModals/ModalList/BtnOK"},
     {"menu/home", "MenuCanvas/Menu/Buttons/BtnHome"},
+    {"menu/rubies", "MenuCanvas/Menu/Header/RubyBox"},
+    {"menu/tickets", "MenuCanvas/Menu/Header/TicketBox"},
     {"menu/ok", "ModalCanvas/MenuModals/ModalMessage/BtnOK"},
     {"menu/yes", "ModalCanvas/MenuModals/ModalConfirm/BtnOK"},
     {"menu/no", "ModalCanvas/MenuModals/ModalConfirm/BtnCancel"},

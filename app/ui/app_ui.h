@@ -27,7 +27,7 @@
 //
 // PathOf gives the full path of a short name a scripted run can use:
 //   loading/ok  loading/list  loading/list/ok  loading/list/item/<i>
-//   menu/home  menu/main/<button>  menu/ok  menu/yes  menu/no  menu/name  menu/name/ok
+//   menu/home  menu/rubies  menu/tickets (the header's counters)  menu/main/<button>  menu/ok  menu/yes  menu/no  menu/name  menu/name/ok
 //   menu/list  menu/list/ok  menu/list/item/<i>  menu/prize/ok  menu/noruby/ok
 //   menu/noticket/ok  menu/seasons/<i>  menu/review/star/<i>  menu/review/submit
 //   menu/review/later
