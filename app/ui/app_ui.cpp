@@ -1,5 +1,6 @@
 #include "app/ui/app_ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <vector>
@@ -72,6 +73,46 @@ std::optional<size_t> IndexOf(std::string_view text) {
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordCharacter(char c) { return IsUpper(c) || IsDigit(c) || (c >= 'a' && c <= 'z') || c == '_'; }
+
+// The first text key in `text`: a word of upper-case letters, digits and at least one "_"
+// between them, starting with a letter (none: empty).
+std::string_view FirstTextKey(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!IsWordCharacter(text[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && IsWordCharacter(text[end])) ++end;
+        const std::string_view word = text.substr(at, end - at);
+        const bool keyShaped =
+            IsUpper(word.front()) && word.back() != '_' && word.find('_') != std::string_view::npos &&
+            std::all_of(word.begin(), word.end(), [](char c) { return IsUpper(c) || IsDigit(c) || c == '_'; });
+        if (keyShaped) return word;
+        at = end;
+    }
+    return {};
+}
+
+std::string PathOfObject(const Platform::Object& object) {
+    std::string path = object.Name();
+    for (const Platform::Object* o = object.Parent(); o != nullptr; o = o->Parent()) path = o->Name() + "/" + path;
+    return path;
+}
+
+void CollectTextKeys(const Platform::Object& object, std::vector<std::string>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (const auto* text = object.GetComponent<Platform::UI::Text>()) {
+        if (const std::string_view key = FirstTextKey(text->GetText()); !key.empty())
+            out.push_back(PathOfObject(object) + " shows the text key " + std::string(key));
+    }
+    for (const Platform::Object* child : object.Children()) CollectTextKeys(*child, out);
+}
 
 }  // namespace
 
@@ -171,6 +212,14 @@ std::optional<std::string> AppUI::ShownErrorScreen() const {
         text += control->GetText();
     }
     return text;
+}
+
+std::vector<std::string> AppUI::ShownTextKeys() const {
+    std::vector<std::string> out;
+    for (const Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(world_)) {
+        if (canvas->IsActiveAndEnabled()) CollectTextKeys(canvas->GetObject(), out);
+    }
+    return out;
 }
 
 std::string AppUI::PathOf(std::string_view name) const {

@@ -17,6 +17,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/screen_check.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_script_target.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/modules/content/content.h"
@@ -644,6 +645,39 @@ TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {
     // The shop button opens the shop by path.
     ASSERT_TRUE(Press("menu/main/BtnShop"));
     EXPECT_TRUE(ui_->MenuRoot()->_shop->IsVisible());
+}
+
+// Against a table with none of the keys the app named (the fixture's), the main menu and the
+// settings show the app's own texts; the screen check's rule names each shown text that holds
+// a key as written, and no ordinary text.
+TEST_F(AppUIEndToEndTest, NoTextKeyShowsAgainstATableWithoutTheAppsKeys) {
+    ui_->Texts().SetI18N(TextMap{{"BUTTON_OK", "OK"}, {"SETTING_NAME", "Your name"}});
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Menu().ShowMainMenu();
+    driver_->Step(2);
+    EXPECT_EQ(ui_->ShownTextKeys(), std::vector<std::string>{});
+    ui_->MenuRoot()->ShowGeneralSettings();
+    ui_->MenuRoot()->SetUserID("100001");
+    driver_->Step(2);
+    EXPECT_EQ(ui_->ShownTextKeys(), std::vector<std::string>{});
+    EXPECT_EQ(TextAt("MenuCanvas/Menu/Screens/GeneralSettings/UserID/Text"), "UserID: 100001");
+
+    Platform::Object& probe = Platform::UI::Build::MakeCanvas(*world_, "Probe").GetObject();
+    const std::pair<const char*, const char*> labels[] = {
+        {"Key", "INGAME_BACKLOG"},
+        {"Inside", "100 SHOP_RUBIES_FORMAT"},
+        {"Id", "UserID: 100001"},
+        {"Counted", "Replay chapter (1 ticket)"},
+        {"Tag", "<color=#00000000>REST</color>"},
+        {"Lower", "ruby_100"},
+        {"Edges", "_A B_ OK"},
+        {"Hidden", "MENU_TITLE"},
+    };
+    for (const auto& [name, text] : labels) Platform::UI::Build::Label(probe, name, text);
+    probe.FindChild("Hidden")->SetActive(false);
+    driver_->Step();
+    EXPECT_EQ(ui_->ShownTextKeys(), (std::vector<std::string>{"Probe/Key shows the text key INGAME_BACKLOG",
+                                                              "Probe/Inside shows the text key SHOP_RUBIES_FORMAT"}));
 }
 
 }  // namespace
