@@ -114,6 +114,30 @@ void CollectTextKeys(const Platform::Object& object, std::vector<std::string>& o
     for (const Platform::Object* child : object.Children()) CollectTextKeys(*child, out);
 }
 
+// Only the topmost modal shows, also across the layers: while a modal of the menu or the
+// loading layer is open, the in-game modals' layer under it (the episode's end under the rating
+// prompt) is hidden, and it shows again once they have closed. The in-game host keeps its
+// stack and shows or hides its layer itself otherwise.
+class CoveredModalsHidden final : public Platform::Cloneable<CoveredModalsHidden> {
+public:
+    Platform::Handle<PUI::ModalUI> under;
+    std::vector<Platform::Handle<PUI::ModalUI>> over;
+
+protected:
+    void RemapReferences(const Platform::ReferenceMap& map) override {
+        map.Remap(under);
+        for (auto& host : over) map.Remap(host);
+    }
+    void LateUpdate() override {
+        PUI::ModalUI* game = under.Get();
+        if (game == nullptr || !game->HasOpenModals()) return;
+        const bool covered = std::any_of(over.begin(), over.end(), [](const Platform::Handle<PUI::ModalUI>& host) {
+            return host.Get() != nullptr && host->HasOpenModals();
+        });
+        if (game->GetObject().ActiveSelf() == covered) game->SetLayerVisible(!covered);
+    }
+};
+
 }  // namespace
 
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
@@ -159,6 +183,9 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     gameModals_ = &gameModals;
     menuModals_ = &menuModals;
     loadingModals_ = &loadingModals;
+    auto& covered = modalRoot.AddComponent<CoveredModalsHidden>();
+    covered.under = Platform::Handle<PUI::ModalUI>(&gameModals);
+    covered.over = {Platform::Handle<PUI::ModalUI>(&menuModals), Platform::Handle<PUI::ModalUI>(&loadingModals)};
 
     menu._modal = std::make_shared<MenuModalHost>(menuModals);
     loading._modal = std::make_shared<LoadingModalHost>(loadingModals);

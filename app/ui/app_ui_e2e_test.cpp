@@ -460,6 +460,31 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     driver_->Step(2);
 }
 
+// Only the topmost modal shows across the layers: a menu modal over the episode's end (the
+// rating prompt, its thank-you) hides the end modal, which comes back once it has closed.
+TEST_F(AppUIEndToEndTest, AMenuModalOverAnInGameModalHidesItUntilItCloses) {
+    constexpr const char* kGameEnd = "GameUI/GameModals/ModalGameEnd";
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Game()->ShowGameEndModal([] {}, [] {}, [] {}, [] {});
+    driver_->Step(2);
+    ASSERT_TRUE(Active(kGameEnd));
+    bool closed = false;
+    ui_->Menu().ShowMessage(std::nullopt, "Thank you", [&] { closed = true; });
+    driver_->Step(2);
+    EXPECT_FALSE(Active(kGameEnd));
+    EXPECT_TRUE(Active("ModalCanvas/MenuModals/ModalMessage"));
+    ASSERT_TRUE(Press("menu/ok"));
+    driver_->Step(2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Active(kGameEnd));
+    ASSERT_TRUE(Press("GameUI/GameModals/ModalGameEnd/BtnSelectSeason"));
+    // Taken down by the story side, it stays down when no modal covers it.
+    ui_->Game()->HideModals();
+    driver_->Step(2);
+    EXPECT_FALSE(Active(kGameEnd));
+    EXPECT_FALSE(ui_->HasOpenModals());
+}
+
 // The end modals stand their buttons in one column: the last episode's end, which has no season
 // button, leaves no gap and is shorter by that button. The house ad's panel holds its picture,
 // whatever its shape, above its OK button. The backlog's rows fill its width and its close
