@@ -333,7 +333,7 @@ std::map<std::string, int> KeysTheAppLooksUp() {
 // A text the app shows for `key`: not empty, not the key, with a "{i}" for each argument and
 // none past them (it would show as written).
 void ExpectShowableText(const std::string& key, const std::string& text, int arguments) {
-    static const std::regex item(R"(\{(\d+)[^{}]*\})");
+    const std::regex item(R"(\{(\d+)[^{}]*\})");
     EXPECT_FALSE(text.empty()) << key;
     EXPECT_NE(text, key);
     for (int i = 0; i < arguments; ++i) {
