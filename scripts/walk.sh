@@ -8,7 +8,9 @@
 # A walk's "# server: ARGS" line gives the test server ARGS (faults), and its "# expect status:
 # N" line the app's exit status the walk ends with (default 0: a walk that ends on an error
 # screen on purpose expects 4), and its "# services: FILE" line a service configuration of its
-# own (FILE in scripts/walk/; other walks run with the built-in defaults). Fails with the app's
+# own (FILE in scripts/walk/; other walks run with the built-in defaults), and its "# walk: OTHER"
+# line the steps of scripts/walk/OTHER.input in place of its own (the same walk against another
+# server). Fails with the app's
 # one line for each walk that fails, and at once (status 2) on an unknown shape, language or
 # walk; an interrupted walk stops there (status 130 or 143). Builds nothing: BUILD (default
 # build/dev) must hold the app, the test server and the demo drama.
@@ -101,7 +103,17 @@ walk() {
   local script="$work/$name-$language.input"
   # (Called as "walk ... || failed=1", in which bash does not stop at a failed command: each
   # step that can fail says so itself.)
-  sed "s/@LANGUAGE@/$index/g" "scripts/walk/$name.input" >"$script" || return 1
+  local steps borrowed
+  steps="scripts/walk/$name.input"
+  borrowed=$(sed -n 's/^# walk: //p' "scripts/walk/$name.input" | head -n 1)
+  if [ -n "$borrowed" ]; then
+    steps="scripts/walk/$borrowed.input"
+    if [[ "$borrowed" == */* ]] || [ ! -f "$steps" ]; then
+      echo "walk.sh: $name: no walk $borrowed (no $steps)" >&2
+      return 1
+    fi
+  fi
+  sed "s/@LANGUAGE@/$index/g" "$steps" >"$script" || return 1
   local serverArgs expected
   serverArgs=$(sed -n 's/^# server: //p' "scripts/walk/$name.input" | head -n 1)
   expected=$(sed -n 's/^# expect status: //p' "scripts/walk/$name.input" | head -n 1)
@@ -159,7 +171,9 @@ walk() {
   fi
   local limit=(timeout --kill-after=10 "$seconds")
   if [ "$shape" = headless ]; then
-    "${limit[@]}" "${environment[@]}" "$app" --headless --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
+    # No frame limit of its own (the app's headless default would end a long walk): each step's
+    # wait and the walk's time above end one that hangs.
+    "${limit[@]}" "${environment[@]}" "$app" --headless --frames 100000 --server "$url" --data-dir "$work/data" --input "$script" --screenshot "$shots" \
       >"$work/app.out" 2>"$work/app.err" || status=$?
   else
     # An authority file of our own (xvfb-run then keeps no folder of its own to clean up), and a
@@ -178,7 +192,7 @@ walk() {
   wait "$server" 2>/dev/null || true
   server=""
   if [ "$status" -ne "$expected" ]; then
-    grep "^taleweave:" "$work/app.err" | sed "s|$script|scripts/walk/$name.input ($language)|" >&2 || cat "$work/app.err" >&2
+    grep "^taleweave:" "$work/app.err" | sed "s|$script|$steps ($language, walk $name)|" >&2 || cat "$work/app.err" >&2
     echo "walk.sh: $shape $language $name failed (status $status, not $expected); screenshots in $shots" >&2
     return 1
   fi

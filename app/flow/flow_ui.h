@@ -120,6 +120,10 @@ class ILanguageTable {
 public:
     virtual ~ILanguageTable() = default;
     virtual void SetI18N(const TextMap& texts) = 0;
+    // The reader's language (a title of the server's language list), given before its texts
+    // are asked for: a table with texts of its own for the keys the app named shows that
+    // language's. A table without any ignores it.
+    virtual void SetLanguage(const std::string& title) { (void)title; }
     virtual bool Has(std::string_view key) const = 0;
     // The text of `key`, or the key itself when the table lacks it.
     virtual std::string Get(std::string_view key) const = 0;

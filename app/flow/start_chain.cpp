@@ -123,6 +123,8 @@ void StartChain::OnMaintenance(const MaintenanceInfo& info) {
 void StartChain::Localize(int run) {
     if (!run_.Current(run)) return;
     std::optional<TextMap> stored = s_.client.StoredI18N();
+    // The stored table is in the language last chosen.
+    if (settings_.language) s_.texts.SetLanguage(*settings_.language);
     s_.texts.SetI18N(stored ? *stored : BuiltInTexts());
     std::weak_ptr<bool> alive = run_.Alive();
     s_.client.OnForceUpdate([this, alive] {
@@ -168,6 +170,7 @@ void StartChain::ChooseLanguage(int run) {
 
 void StartChain::SetLanguage(int run, const std::string& language) {
     controller_.SetLanguage(language);
+    s_.texts.SetLanguage(language);
     std::weak_ptr<bool> alive = run_.Alive();
     s_.client.SetLanguage(
         language,

@@ -1,5 +1,6 @@
 #include "app/ui/app_ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <vector>
@@ -41,6 +42,8 @@ constexpr Alias kAliases[] = {
     {"loading/list", "ModalCanvas/LoadingModals/ModalList/Dropdown"},
     {"loading/list/ok", "ModalCanvas/LoadingModals/ModalList/BtnOK"},
     {"menu/home", "MenuCanvas/Menu/Buttons/BtnHome"},
+    {"menu/rubies", "MenuCanvas/Menu/Header/RubyBox"},
+    {"menu/tickets", "MenuCanvas/Menu/Header/TicketBox"},
     {"menu/ok", "ModalCanvas/MenuModals/ModalMessage/BtnOK"},
     {"menu/yes", "ModalCanvas/MenuModals/ModalConfirm/BtnOK"},
     {"menu/no", "ModalCanvas/MenuModals/ModalConfirm/BtnCancel"},
@@ -70,6 +73,70 @@ std::optional<size_t> IndexOf(std::string_view text) {
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordCharacter(char c) { return IsUpper(c) || IsDigit(c) || (c >= 'a' && c <= 'z') || c == '_'; }
+
+// The first text key in `text`: a word of upper-case letters, digits and at least one "_"
+// between them, starting with a letter (none: empty).
+std::string_view FirstTextKey(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!IsWordCharacter(text[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && IsWordCharacter(text[end])) ++end;
+        const std::string_view word = text.substr(at, end - at);
+        const bool keyShaped =
+            IsUpper(word.front()) && word.back() != '_' && word.find('_') != std::string_view::npos &&
+            std::all_of(word.begin(), word.end(), [](char c) { return IsUpper(c) || IsDigit(c) || c == '_'; });
+        if (keyShaped) return word;
+        at = end;
+    }
+    return {};
+}
+
+std::string PathOfObject(const Platform::Object& object) {
+    std::string path = object.Name();
+    for (const Platform::Object* o = object.Parent(); o != nullptr; o = o->Parent()) path = o->Name() + "/" + path;
+    return path;
+}
+
+void CollectTextKeys(const Platform::Object& object, std::vector<std::string>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (const auto* text = object.GetComponent<Platform::UI::Text>()) {
+        if (const std::string_view key = FirstTextKey(text->GetText()); !key.empty())
+            out.push_back(PathOfObject(object) + " shows the text key " + std::string(key));
+    }
+    for (const Platform::Object* child : object.Children()) CollectTextKeys(*child, out);
+}
+
+// Only the topmost modal shows, also across the layers: while a modal of the menu or the
+// loading layer is open, the in-game modals' layer under it (the episode's end under the rating
+// prompt) is hidden, and it shows again once they have closed. The in-game host keeps its
+// stack and shows or hides its layer itself otherwise.
+class CoveredModalsHidden final : public Platform::Cloneable<CoveredModalsHidden> {
+public:
+    Platform::Handle<PUI::ModalUI> under;
+    std::vector<Platform::Handle<PUI::ModalUI>> over;
+
+protected:
+    void RemapReferences(const Platform::ReferenceMap& map) override {
+        map.Remap(under);
+        for (auto& host : over) map.Remap(host);
+    }
+    void LateUpdate() override {
+        PUI::ModalUI* game = under.Get();
+        if (game == nullptr || !game->HasOpenModals()) return;
+        const bool covered = std::any_of(over.begin(), over.end(), [](const Platform::Handle<PUI::ModalUI>& host) {
+            return host.Get() != nullptr && host->HasOpenModals();
+        });
+        if (game->GetObject().ActiveSelf() == covered) game->SetLayerVisible(!covered);
+    }
+};
 
 }  // namespace
 
@@ -116,6 +183,9 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     gameModals_ = &gameModals;
     menuModals_ = &menuModals;
     loadingModals_ = &loadingModals;
+    auto& covered = modalRoot.AddComponent<CoveredModalsHidden>();
+    covered.under = Platform::Handle<PUI::ModalUI>(&gameModals);
+    covered.over = {Platform::Handle<PUI::ModalUI>(&menuModals), Platform::Handle<PUI::ModalUI>(&loadingModals)};
 
     menu._modal = std::make_shared<MenuModalHost>(menuModals);
     loading._modal = std::make_shared<LoadingModalHost>(loadingModals);
@@ -169,6 +239,14 @@ std::optional<std::string> AppUI::ShownErrorScreen() const {
         text += control->GetText();
     }
     return text;
+}
+
+std::vector<std::string> AppUI::ShownTextKeys() const {
+    std::vector<std::string> out;
+    for (const Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(world_)) {
+        if (canvas->IsActiveAndEnabled()) CollectTextKeys(canvas->GetObject(), out);
+    }
+    return out;
 }
 
 std::string AppUI::PathOf(std::string_view name) const {

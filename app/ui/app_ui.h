@@ -27,7 +27,8 @@
 //
 // PathOf gives the full path of a short name a scripted run can use:
 //   loading/ok  loading/list  loading/list/ok  loading/list/item/<i>
-//   menu/home  menu/main/<button>  menu/ok  menu/yes  menu/no  menu/name  menu/name/ok
+//   menu/home  menu/rubies  menu/tickets (the header's counters)  menu/main/<button>
+//   menu/ok  menu/yes  menu/no  menu/name  menu/name/ok
 //   menu/list  menu/list/ok  menu/list/item/<i>  menu/prize/ok  menu/noruby/ok
 //   menu/noticket/ok  menu/seasons/<i>  menu/review/star/<i>  menu/review/submit
 //   menu/review/later
@@ -119,6 +120,11 @@ public:
     // What the loading layer's message says while it shows: the error, maintenance and
     // update screens of the app flow. None while it is not shown.
     std::optional<std::string> ShownErrorScreen() const;
+
+    // The shown texts that hold a text key as written ("SETTINGS_TITLE": upper-case words
+    // joined by "_"), one line each naming the text's path and the key: what a reader meets
+    // when a table lacks a key. Part of a scripted run's screen check.
+    std::vector<std::string> ShownTextKeys() const;
 
     // The full path of a short name listed above, or of a full path that exists; empty when
     // the name is unknown or its object does not exist now.

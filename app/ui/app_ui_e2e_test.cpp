@@ -17,6 +17,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/screen_check.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_script_target.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/modules/content/content.h"
@@ -459,6 +460,31 @@ TEST_F(AppUIEndToEndTest, ChapterEndThroughTheGameViewAdapter) {
     driver_->Step(2);
 }
 
+// Only the topmost modal shows across the layers: a menu modal over the episode's end (the
+// rating prompt, its thank-you) hides the end modal, which comes back once it has closed.
+TEST_F(AppUIEndToEndTest, AMenuModalOverAnInGameModalHidesItUntilItCloses) {
+    constexpr const char* kGameEnd = "GameUI/GameModals/ModalGameEnd";
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Game()->ShowGameEndModal([] {}, [] {}, [] {}, [] {});
+    driver_->Step(2);
+    ASSERT_TRUE(Active(kGameEnd));
+    bool closed = false;
+    ui_->Menu().ShowMessage(std::nullopt, "Thank you", [&] { closed = true; });
+    driver_->Step(2);
+    EXPECT_FALSE(Active(kGameEnd));
+    EXPECT_TRUE(Active("ModalCanvas/MenuModals/ModalMessage"));
+    ASSERT_TRUE(Press("menu/ok"));
+    driver_->Step(2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Active(kGameEnd));
+    ASSERT_TRUE(Press("GameUI/GameModals/ModalGameEnd/BtnSelectSeason"));
+    // Taken down by the story side, it stays down when no modal covers it.
+    ui_->Game()->HideModals();
+    driver_->Step(2);
+    EXPECT_FALSE(Active(kGameEnd));
+    EXPECT_FALSE(ui_->HasOpenModals());
+}
+
 // The end modals stand their buttons in one column: the last episode's end, which has no season
 // button, leaves no gap and is shorter by that button. The house ad's panel holds its picture,
 // whatever its shape, above its OK button. The backlog's rows fill its width and its close
@@ -644,6 +670,39 @@ TEST_F(AppUIEndToEndTest, MainMenuDrawnOverTheGameAndUnderTheLoadingScreen) {
     // The shop button opens the shop by path.
     ASSERT_TRUE(Press("menu/main/BtnShop"));
     EXPECT_TRUE(ui_->MenuRoot()->_shop->IsVisible());
+}
+
+// Against a table with none of the keys the app named (the fixture's), the main menu and the
+// settings show the app's own texts; the screen check's rule names each shown text that holds
+// a key as written, and no ordinary text.
+TEST_F(AppUIEndToEndTest, NoTextKeyShowsAgainstATableWithoutTheAppsKeys) {
+    ui_->Texts().SetI18N(TextMap{{"BUTTON_OK", "OK"}, {"SETTING_NAME", "Your name"}});
+    ui_->Loading().ShowLoadingScreen(false);
+    ui_->Menu().ShowMainMenu();
+    driver_->Step(2);
+    EXPECT_EQ(ui_->ShownTextKeys(), std::vector<std::string>{});
+    ui_->MenuRoot()->ShowGeneralSettings();
+    ui_->MenuRoot()->SetUserID("100001");
+    driver_->Step(2);
+    EXPECT_EQ(ui_->ShownTextKeys(), std::vector<std::string>{});
+    EXPECT_EQ(TextAt("MenuCanvas/Menu/Screens/GeneralSettings/UserID/Text"), "UserID: 100001");
+
+    Platform::Object& probe = Platform::UI::Build::MakeCanvas(*world_, "Probe").GetObject();
+    const std::pair<const char*, const char*> labels[] = {
+        {"Key", "INGAME_BACKLOG"},
+        {"Inside", "100 SHOP_RUBIES_FORMAT"},
+        {"Id", "UserID: 100001"},
+        {"Counted", "Replay chapter (1 ticket)"},
+        {"Tag", "<color=#00000000>REST</color>"},
+        {"Lower", "ruby_100"},
+        {"Edges", "_A B_ OK"},
+        {"Hidden", "MENU_TITLE"},
+    };
+    for (const auto& [name, text] : labels) Platform::UI::Build::Label(probe, name, text);
+    probe.FindChild("Hidden")->SetActive(false);
+    driver_->Step();
+    EXPECT_EQ(ui_->ShownTextKeys(), (std::vector<std::string>{"Probe/Key shows the text key INGAME_BACKLOG",
+                                                              "Probe/Inside shows the text key SHOP_RUBIES_FORMAT"}));
 }
 
 }  // namespace

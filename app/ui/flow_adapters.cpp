@@ -238,10 +238,19 @@ void MenuPresenter::SetBanners(std::optional<std::vector<ServerClient::AdBanner>
 // ---- LanguageTable ----
 
 void LanguageTable::SetI18N(const TextMap& texts) {
+    if (!installed_) PUI::I18NString::SetOwnTexts(AppTexts(language_));
+    installed_ = true;
     PUI::I18NString::Table table;
     table.reserve(texts.size());
     for (const auto& [key, text] : texts) table[key] = text;
     PUI::I18NString::SetI18N(table);
+}
+
+void LanguageTable::SetLanguage(const std::string& title) {
+    const AppLanguage language = title == PlayController::kJapanese ? AppLanguage::Japanese : AppLanguage::English;
+    if (language == language_) return;
+    language_ = language;
+    if (installed_) PUI::I18NString::SetOwnTexts(AppTexts(language_));
 }
 
 bool LanguageTable::Has(std::string_view key) const { return PUI::I18NString::HasKey(key); }

@@ -3,7 +3,8 @@
 //   LoadingPresenter       ILoadingUI over the loading layer (LoadingUI) and its modal host
 //   MenuPresenter          IMenuPresenter over the MenuController and the menu root
 //   LanguageTable          ILanguageTable over the localized strings (I18NString): a new table
-//                          sets every registered text field again
+//                          sets every registered text field again; the app's own texts of the
+//                          reader's language (AppTexts) stand in for keys the table lacks
 //   UrlOpener              IUrlOpener over the platform's link opener
 //   CommerceMenuPresenter  the commerce flows' CommerceMenu over the same MenuController
 //   HudIndicator           the commerce flows' LoadingIndicator: the loading layer's busy HUD
@@ -22,7 +23,9 @@
 #include "app/flow/analytics_service.h"
 #include "app/flow/commerce/commerce_host.h"
 #include "app/flow/flow_ui.h"
+#include "app/flow/play_controller.h"
 #include "app/flow/user_settings.h"
+#include "app/ui/app_texts.h"
 #include "platform/core/handle.h"
 #include "platform/services/link_opener.h"
 #include "player/ui/menus/menu_controller.h"
@@ -116,9 +119,18 @@ private:
 
 class LanguageTable final : public ILanguageTable {
 public:
+    // Installs the table with the app's own texts of the reader's language (English until a
+    // language is given) beside it.
     void SetI18N(const TextMap& texts) override;
+    // Japanese for "日本語" (PlayController::kJapanese), English for any other title; once a
+    // table is installed, its controls show the language's own texts at once.
+    void SetLanguage(const std::string& title) override;
     bool Has(std::string_view key) const override;
     std::string Get(std::string_view key) const override;
+
+private:
+    AppLanguage language_ = AppLanguage::English;
+    bool installed_ = false;
 };
 
 class UrlOpener final : public IUrlOpener {

@@ -12,6 +12,7 @@
 #include "player/ui/i18n_string.h"
 #include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_builders.h"
+#include "player/ui/menus/menu_text.h"
 
 namespace Taleweave::App::UI {
 namespace {
@@ -76,6 +77,44 @@ TEST(FlowAdaptersTest, LanguageTableRefreshesRegisteredTexts) {
     table.SetI18N(TextMap{{"BUTTON_OK", "D'accord"}});
     EXPECT_EQ(label.GetText(), "D'accord");
     EXPECT_FALSE(table.Has("TWO_LINES"));
+}
+
+// A table with none of the keys the app named: its own texts of the reader's language show
+// (the id line and the shop's counted formats among them), the table's texts win where it has
+// them, and a key it was to send shows as itself.
+TEST(FlowAdaptersTest, LanguageTableFillsTheAppsOwnKeysInTheReadersLanguage) {
+    Player::UI::InterfaceServices::Scope story;
+    Platform::World world;
+    PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
+    auto& canvas = Platform::UI::Build::MakeCanvas(world, "Canvas");
+    auto& label = Platform::UI::Build::Label(canvas.GetObject(), "Label", "SETTINGS_TITLE");
+    PUI::I18NString::Register(&label);
+
+    LanguageTable table;
+    table.SetI18N(TextMap{{"NETWORK_DEFAULT_ERROR", "Oops"}, {"MENU_SHOP", "Store"}});
+    EXPECT_EQ(label.GetText(), "Settings");
+    EXPECT_EQ(table.Get("MENU_SHOP"), "Store");
+    EXPECT_TRUE(table.Has("SHOP_TITLE"));
+    EXPECT_FALSE(table.Has("MS_NOT_ENOUGH_RUBY"));
+    EXPECT_EQ(table.Get("MS_NOT_ENOUGH_RUBY"), "MS_NOT_ENOUGH_RUBY");
+    menu.SetUserID("100001");
+    EXPECT_EQ(menu._generalSettings->_userID->GetText(), "UserID: 100001");
+    EXPECT_EQ(PUI::FormatCount("SHOP_RUBIES_FORMAT", 1), "1 ruby");
+
+    table.SetLanguage(std::string(PlayController::kJapanese));
+    EXPECT_EQ(label.GetText(), "設定");
+    EXPECT_EQ(PUI::FormatCount("SHOP_RUBIES_FORMAT", 20), "ルビー20個");
+    table.SetLanguage("English");
+    EXPECT_EQ(label.GetText(), "Settings");
+
+    // Each language has a text for every key the other has.
+    const auto& english = AppTexts(AppLanguage::English);
+    const auto& japanese = AppTexts(AppLanguage::Japanese);
+    ASSERT_EQ(english.size(), japanese.size());
+    for (const auto& [key, text] : english) {
+        EXPECT_FALSE(text.empty()) << key;
+        EXPECT_TRUE(japanese.contains(key)) << key;
+    }
 }
 
 TEST(FlowAdaptersTest, MenuSettingsEditsReachTheFlowsSettings) {

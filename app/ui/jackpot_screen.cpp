@@ -193,7 +193,15 @@ void JackpotScreen::Build() {
           TextAt(root, "BtnMute/Text"), TextAt(root, "BtnUnmute/Text"), TextAt(root, "BtnExit/Text")}) {
         Player::UI::I18NString::Register(label);
     }
-    if (PUI::Text* winPoints = winPoints_.Get()) winPoints->SetText(WinPointsText(0));
+    if (PUI::Text* winPoints = winPoints_.Get()) {
+        // A long text (another language's, or a key a table lacks) shrinks to fit its box.
+        winPoints->SetHorizontalOverflow(PUI::HorizontalWrapMode::Wrap);
+        winPoints->SetVerticalOverflow(PUI::VerticalWrapMode::Truncate);
+        winPoints->SetResizeTextForBestFit(true);
+        winPoints->SetResizeTextMinSize(16);
+        winPoints->SetResizeTextMaxSize(winPoints->FontSize());
+        winPoints->SetText(WinPointsText(0));
+    }
     root.SetActive(false);
 }
 

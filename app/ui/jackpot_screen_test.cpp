@@ -420,6 +420,15 @@ TEST_F(JackpotScreenTest, TheLabelsAndTheCounterSpeakTheReadersLanguage) {
     EXPECT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{});
 }
 
+// A win counter's text too wide for its box at the counter's size (a key the language table
+// lacks, a longer language's words) shrinks to fit it, on the screen.
+TEST_F(JackpotScreenTest, ALongWinCounterShrinksIntoItsBox) {
+    Open();
+    screen_->SetWinPoints(true, screen_->WinPointsText(250) + " JACKPOT_WIN_POINTS", 1.0f);
+    driver_->Step();
+    EXPECT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{});
+}
+
 TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
     namespace PUI = Player::UI;
     // The interface's texts, clock and loading layer are this test's.

@@ -104,8 +104,11 @@ public:
         const std::string full = ui_.PathOf(path);
         return objects_.Find(full.empty() ? path : std::string_view(full));
     }
+    // The toolkit's rules, and no text key shown as written.
     std::vector<std::string> CheckScreen(int screenWidth, int screenHeight) override {
-        return objects_.CheckScreen(screenWidth, screenHeight);
+        std::vector<std::string> problems = objects_.CheckScreen(screenWidth, screenHeight);
+        for (std::string& shown : ui_.ShownTextKeys()) problems.push_back(std::move(shown));
+        return problems;
     }
 
 private:

@@ -38,10 +38,12 @@ void Refresh() {
 
 std::string I18NString::Translate(const I18NString& s) {
     if (!s.key_) return {};
-    const auto& table = TheState().table;
-    if (!table) return *s.key_;
-    const auto found = table->find(*s.key_);
-    if (found != table->end() && found->second) return *found->second;
+    const I18NTexts& state = TheState();
+    if (state.table) {
+        const auto found = state.table->find(*s.key_);
+        if (found != state.table->end() && found->second) return *found->second;
+    }
+    if (const auto own = state.own.find(*s.key_); own != state.own.end()) return own->second;
     return *s.key_;
 }
 
@@ -68,8 +70,15 @@ void I18NString::SetI18N(const std::map<std::string, std::string>& table) {
 }
 
 bool I18NString::HasKey(std::string_view key) {
-    const auto& table = TheState().table;
-    return table && table->find(key) != table->end();
+    const I18NTexts& state = TheState();
+    return (state.table && state.table->find(key) != state.table->end()) || state.own.contains(key);
+}
+
+void I18NString::SetOwnTexts(const std::map<std::string, std::string>& texts) {
+    std::map<std::string, std::string, std::less<>> copy;
+    for (const auto& [key, text] : texts) copy.emplace(key, ExpandNewLines(text));
+    TheState().own = std::move(copy);
+    Refresh();
 }
 
 std::string I18NString::CountedKey(std::string_view key, std::int64_t count) {

@@ -1,8 +1,9 @@
 #pragma once
 // I18NString: the localization of every text the reader sees. An instance is a key naming one
 // text ("BUTTON_OK"); the running story's table (InterfaceServices::texts) maps keys to the
-// texts of the reader's language; its registry holds the text controls whose text in the scene
-// is a key, set again whenever the table is replaced. A text missing from the table shows as its key.
+// texts of the reader's language, completed by the app's own texts for the keys it named itself;
+// its registry holds the text controls whose text in the scene is a key, set again whenever the
+// table is replaced. A text missing from both shows as its key.
 // Registrations of controls that were destroyed are dropped at the next refresh. Main thread.
 
 #include <cstdint>
@@ -40,8 +41,15 @@ public:
     // registered control again, in order of registration.
     static void SetI18N(const Table& table);
     static void SetI18N(const std::map<std::string, std::string>& table);
-    // Whether the current table holds the key (false before any table).
+    // Whether the current table holds the key, or the app has a text of its own for it (false
+    // before any table or own texts).
     static bool HasKey(std::string_view key);
+    // The app's own texts in the reader's language, for the keys the app named itself: each
+    // stands in where the table lacks its key or gives it no text (a server's table wins).
+    // Replaces the last ones ("\" followed by "n" becomes a line feed) and sets every
+    // registered control again. Keys the server is to send have none: missing, they show as
+    // the key.
+    static void SetOwnTexts(const std::map<std::string, std::string>& texts);
     // The key of a text that counts something: `key` followed by kOneSuffix for a count of one
     // where the table has that text (a language whose words change for a single thing gives
     // it: "1 ticket" beside "{0} tickets"), else `key`.
@@ -63,6 +71,8 @@ struct I18NTexts {
     };
     // None until the first SetI18N.
     std::optional<std::map<std::string, std::optional<std::string>, std::less<>>> table;
+    // The app's own texts (SetOwnTexts).
+    std::map<std::string, std::string, std::less<>> own;
     std::vector<Registered> registered;
 };
 

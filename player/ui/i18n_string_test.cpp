@@ -74,5 +74,43 @@ TEST_F(I18NStringTest, RegisteredControlsFollowTheTableAndDestroyedOnesAreDroppe
     EXPECT_EQ(I18NString::RegisteredCount(), 2u);
 }
 
+// A server's table without the keys the app named itself: the app's own texts stand in for
+// those (a counted form too, and a key the table gives no text), the server's texts win where
+// it has them, and a key that has neither still shows as itself.
+TEST_F(I18NStringTest, TheAppsOwnTextsStandInForKeysTheTableLacks) {
+    Text& title = Platform::UI::Build::Label(canvas_.GetObject(), "Title", "SETTINGS_TITLE");
+    Text& error = Platform::UI::Build::Label(canvas_.GetObject(), "Error", "NETWORK_DEFAULT_ERROR");
+    I18NString::Register(&title);
+    I18NString::Register(&error);
+    I18NString::SetOwnTexts({{"SETTINGS_TITLE", "Settings"},
+                             {"SHOP_RUBIES_FORMAT", "{0} rubies"},
+                             {"SHOP_RUBIES_FORMAT_ONE", "1 ruby"},
+                             {"MENU_SHOP", "Shop"},
+                             {"REVIEW_MESSAGE", "Tell us\\nhow"}});
+    EXPECT_EQ(title.GetText(), "Settings");  // before any table too
+    I18NString::Table table;
+    table["NETWORK_DEFAULT_ERROR"] = "Something went wrong.";
+    table["MENU_SHOP"] = "Store";
+    table["REVIEW_MESSAGE"] = std::nullopt;
+    I18NString::SetI18N(table);
+    const std::pair<const char*, const char*> cases[] = {
+        {"SETTINGS_TITLE", "Settings"},
+        {"MENU_SHOP", "Store"},
+        {"REVIEW_MESSAGE", "Tell us\nhow"},
+        {"NETWORK_DEFAULT_ERROR", "Something went wrong."},
+        {"MS_NOT_ENOUGH_RUBY", "MS_NOT_ENOUGH_RUBY"},
+    };
+    for (const auto& [key, text] : cases) EXPECT_EQ(I18NString::Translate(key), text) << key;
+    EXPECT_TRUE(I18NString::HasKey("SETTINGS_TITLE"));
+    EXPECT_FALSE(I18NString::HasKey("MS_NOT_ENOUGH_RUBY"));
+    EXPECT_EQ(I18NString::CountedKey("SHOP_RUBIES_FORMAT", 1), "SHOP_RUBIES_FORMAT_ONE");
+    EXPECT_EQ(title.GetText(), "Settings");
+    EXPECT_EQ(error.GetText(), "Something went wrong.");
+    // Another language's own texts reach the registered controls at once.
+    I18NString::SetOwnTexts({{"SETTINGS_TITLE", "設定"}});
+    EXPECT_EQ(title.GetText(), "設定");
+    EXPECT_EQ(I18NString::Translate("SHOP_RUBIES_FORMAT"), "SHOP_RUBIES_FORMAT");
+}
+
 }  // namespace
 }  // namespace Taleweave::Player::UI

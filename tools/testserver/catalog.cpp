@@ -1,5 +1,6 @@
 #include "tools/testserver/catalog.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "common/file_io.h"
@@ -42,6 +43,32 @@ std::vector<T> RecordList(const Json& j) {
 }
 
 }  // namespace
+
+const std::vector<std::string_view> kProtocolTextKeys = {
+    // the flow: errors, the language list, maintenance, updates, the default names, the app list
+    "NETWORK_DEFAULT_ERROR", "CDN_ERROR", "NOT_ENOUGH_AVAILABLE_SPACE", "CHOOSE_LANGUAGE", "MAINTENANCE_TITLE",
+    "MAINTENANCE_MESSAGE", "MAINTENANCE_MESSAGE2", "FORCE_UPDATE_MESSAGE", "DEFAULT_MALE_NAME", "DEFAULT_FEMALE_NAME",
+    "APP_LIST_MALE_URL", "APP_LIST_FEMALE_URL",
+    // modals, the menu's questions, restarts
+    "BUTTON_OK", "BUTTON_CANCEL", "BUTTON_RESTART_GAME", "SETTING_NAME", "EPISODE_DATA_RESET", "RESTART_EPISODE",
+    "RESTART_CHAPTER", "RESTART_CONFIRM_MESSAGE", "RESTART_FINAL_CHAPTER", "RESTART_FROM_FIRST",
+    "REVIEW_THANK_YOU_MESSAGE",
+    // the shop, shortages, points and bonuses, adverts, reminders
+    "PURCHASE_COMPLETE", "PURCHASE_FAILED", "EXCHANGE_COMPLETE", "EXCHANGE_FAILED", "MS_NOT_ENOUGH_RUBY",
+    "MS_NOT_ENOUGH_POINT", "GET_TICKET_NOW", "NOT_ENOUGH_RUBY_TO_CHOICE", "POINT_GET_COMPLETE", "LOGIN_BONUS_TITLE",
+    "LOGIN_BONUS_RUBY_MESSAGE", "LOGIN_BONUS_RUBIES_MESSAGE", "CHAPTER_COMPLETE_BONUS_TITLE",
+    "CHAPTER_COMPLETE_BONUS_RUBY_MESSAGE", "CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", "GET_ADBONUS_POINT",
+    "GET_ADBONUS_MULTIPLE_POINT", "NO_AD_ERROR", "NO_AD_ERROR_2", "TICKET_REFILL_TITLE", "TICKET_REFILL_MESSAGE",
+    "REMIND_USER_IN_A_WEEK_TITLE", "REMIND_USER_IN_A_WEEK"};
+
+void Catalog::KeepProtocolTexts() {
+    for (auto& [id, set] : texts) {
+        std::erase_if(set.entries, [](const std::pair<std::string, std::string>& entry) {
+            return std::find(kProtocolTextKeys.begin(), kProtocolTextKeys.end(), entry.first) ==
+                   kProtocolTextKeys.end();
+        });
+    }
+}
 
 Catalog Catalog::BuiltIn() {
     Catalog c;

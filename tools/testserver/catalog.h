@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -60,11 +61,19 @@ struct Catalog {
     // not fit.
     Common::Result<void> LoadJson(const std::filesystem::path& path);
 
+    // Leaves in each language's texts only the keys of kProtocolTextKeys: the table of a
+    // server that knows the protocol alone, not the keys the app named for its own screens.
+    void KeepProtocolTexts();
+
     const Records::LanguageInfo* FindLanguage(int32_t id) const;
     const Records::ShopProduct* FindStoreProduct(const std::string& storeProductId) const;
     const Records::ExchangeOffer* FindExchange(int32_t assetId) const;
     std::string ConstantsVersion() const;
 };
+
+// The text keys the protocol names for the server to send (messages of the flow, the shop and
+// the bonuses, the default names, the app list's addresses, ...).
+extern const std::vector<std::string_view> kProtocolTextKeys;
 
 // What "catalog.json" may hold, for --help.
 std::string CatalogHelp();

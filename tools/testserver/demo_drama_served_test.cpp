@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/flow/app_flow.h"
+#include "app/flow/play_controller.h"
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
+#include "app/ui/app_texts.h"
 #include "assets/asset_services.h"
 #include "assets/delivery/web_resource_provider.h"
 #include "common/common_services.h"
@@ -28,7 +30,9 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
+#include "player/ui/i18n_string.h"
 #include "records/apis/server_endpoints.h"
+#include "tools/testserver/catalog.h"
 #include "tools/testserver/content_area.h"
 #include "tools/testserver/server_options.h"
 #include "tools/testserver/test_folders.h"
@@ -94,7 +98,6 @@ const std::map<std::string, int> kLookedUpTexts = {
     {"MAINTENANCE_MESSAGE", 0},
     {"MAINTENANCE_MESSAGE2", 1},
     {"FORCE_UPDATE_MESSAGE", 0},
-    {"LOADING", 0},
     {"DEFAULT_MALE_NAME", 0},
     {"DEFAULT_FEMALE_NAME", 0},
     // modal buttons
@@ -231,9 +234,11 @@ struct DemoTexts {
     std::optional<std::string> failure;
 };
 
-DemoTexts FetchDemoTexts(const std::string& title = {}) {
+// `options`: more of the server's command line.
+DemoTexts FetchDemoTexts(const std::string& title = {}, std::vector<std::string> options = {}) {
     DemoTexts out;
-    auto line = ParseCommandLine({"--port", "0"});
+    options.insert(options.begin(), {"--port", "0"});
+    auto line = ParseCommandLine(options);
     if (!line) {
         out.failure = line.error();
         return out;
@@ -317,17 +322,40 @@ TEST(DemoDramaServed, ItsFirstLoginGrantsRubiesAndNoTickets) {
     EXPECT_EQ(demo.bonus->loginBonusTickets, 0);
 }
 
+// Every key the app looks up, with the number of arguments formatted into it.
+std::map<std::string, int> KeysTheAppLooksUp() {
+    std::map<std::string, int> keys = kLookedUpTexts;
+    for (const auto& [key, text] : App::BuiltInTexts()) keys.emplace(key, 0);
+    keys.emplace(std::string(App::WebResourceProvider::kOutOfSpaceMessage), 0);
+    return keys;
+}
+
+// A text the app shows for `key`: not empty, not the key, with a "{i}" for each argument and
+// none past them (it would show as written).
+void ExpectShowableText(const std::string& key, const std::string& text, int arguments) {
+    const std::regex item(R"(\{(\d+)[^{}]*\})");
+    EXPECT_FALSE(text.empty()) << key;
+    EXPECT_NE(text, key);
+    for (int i = 0; i < arguments; ++i) {
+        EXPECT_NE(text.find("{" + std::to_string(i) + "}"), std::string::npos)
+            << key << ": " << text << ": no {" << i << "}";
+    }
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+        EXPECT_LT(std::stoi((*it)[1].str()), arguments) << key << ": " << text;
+    }
+}
+
+bool IsProtocolKey(std::string_view key) {
+    return std::find(kProtocolTextKeys.begin(), kProtocolTextKeys.end(), key) != kProtocolTextKeys.end();
+}
+
 TEST(DemoDramaServed, EachOfItsLanguagesHoldsEveryTextTheAppLooksUp) {
     const DemoTexts demo = FetchDemoTexts();
     ASSERT_FALSE(demo.failure) << *demo.failure;
     // Two languages: the app's first start asks the reader which.
     ASSERT_EQ(demo.languages, (std::vector<std::string>{"English", "日本語"}));
 
-    std::map<std::string, int> keys = kLookedUpTexts;
-    for (const auto& [key, text] : App::BuiltInTexts()) keys.emplace(key, 0);
-    keys.emplace(std::string(App::WebResourceProvider::kOutOfSpaceMessage), 0);
-
-    const std::regex item(R"(\{(\d+)[^{}]*\})");
+    const std::map<std::string, int> keys = KeysTheAppLooksUp();
     for (const std::string& language : demo.languages) {
         SCOPED_TRACE(language);
         const DemoTexts fetched = FetchDemoTexts(language);
@@ -341,15 +369,40 @@ TEST(DemoDramaServed, EachOfItsLanguagesHoldsEveryTextTheAppLooksUp) {
                 ADD_FAILURE() << "no text";
                 continue;
             }
-            const std::string& text = found->second;
-            EXPECT_FALSE(text.empty());
-            EXPECT_NE(text, key);
-            for (int i = 0; i < arguments; ++i) {
-                EXPECT_NE(text.find("{" + std::to_string(i) + "}"), std::string::npos) << text << ": no {" << i << "}";
-            }
-            // An item past the arguments would show as written.
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
-                EXPECT_LT(std::stoi((*it)[1].str()), arguments) << text;
+            ExpectShowableText(key, found->second, arguments);
+        }
+    }
+}
+
+// Against a server that sends only the keys the protocol names, the app's own texts of each of
+// its languages hold every other key it looks up (a form for one of a protocol key's count is
+// the server's to give or not); and they hold none of the protocol's keys, which show as the
+// key when a server leaves them out.
+TEST(DemoDramaServed, WithTheProtocolsTextsAloneTheAppsOwnTextsHoldEveryOtherKey) {
+    const std::map<std::string, int> keys = KeysTheAppLooksUp();
+    for (const auto& [title, language] :
+         {std::pair{std::string("English"), App::UI::AppLanguage::English},
+          std::pair{std::string(App::PlayController::kJapanese), App::UI::AppLanguage::Japanese}}) {
+        SCOPED_TRACE(title);
+        const DemoTexts fetched = FetchDemoTexts(title, {"--protocol-texts"});
+        ASSERT_FALSE(fetched.failure) << *fetched.failure;
+        ASSERT_TRUE(fetched.texts);
+        const App::TextMap& served = *fetched.texts;
+        for (const auto& [key, text] : served) EXPECT_TRUE(IsProtocolKey(key)) << key;
+        EXPECT_TRUE(served.contains("MS_NOT_ENOUGH_RUBY"));
+        const std::map<std::string, std::string>& own = App::UI::AppTexts(language);
+        for (const auto& [key, text] : own) EXPECT_FALSE(IsProtocolKey(key)) << key;
+        for (const auto& [key, arguments] : keys) {
+            const auto fromServer = served.find(key);
+            const auto fromApp = own.find(key);
+            if (fromServer != served.end()) {
+                ExpectShowableText(key, fromServer->second, arguments);
+            } else if (fromApp != own.end()) {
+                ExpectShowableText(key, fromApp->second, arguments);
+            } else {
+                const std::string_view one = Player::UI::I18NString::kOneSuffix;
+                const bool optionalForm = key.ends_with(one) && IsProtocolKey(key.substr(0, key.size() - one.size()));
+                EXPECT_TRUE(optionalForm) << key << ": no text";
             }
         }
     }

@@ -36,6 +36,8 @@ Common::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
             out.quiet = true;
         } else if (a == "--analytics-off") {
             out.server.analyticsOff = true;
+        } else if (a == "--protocol-texts") {
+            out.server.protocolTexts = true;
         } else if (a == "--port") {
             int64_t port = 0;
             if (!value(v) || !ParseInt(v, 0, 65535, port)) return fail("--port needs a number from 0 to 65535");
@@ -101,6 +103,9 @@ std::string HelpText() {
         "                           non-empty secret is accepted\n"
         "  --package NAME           the package name of the drama (default: the catalogue's)\n"
         "  --analytics-off          answer API requests with \"X-analytics: 0\"\n"
+        "  --protocol-texts         serve of each language's texts only the keys the protocol names,\n"
+        "                           none of those the app named for its own screens (as a server\n"
+        "                           built from the protocol alone)\n"
         "  --now SECONDS            a fixed clock (Unix seconds) instead of the system's\n"
         "  --quiet                  print only the first line, no log lines\n"
         "  --help                   this text\n"

@@ -200,7 +200,7 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     std::ofstream(secret) << "s3\n";
     auto parsed = ParseCommandLine({"--port", "0", "--content", "c", "--catalog", "poor.json", "--state", "s.json",
                                     "--fault", "garbage@login", "--client-secret-file", secret.string(), "--package",
-                                    "a.b", "--analytics-off", "--now", "100", "--quiet"});
+                                    "a.b", "--analytics-off", "--protocol-texts", "--now", "100", "--quiet"});
     ASSERT_TRUE(parsed) << parsed.error();
     const CommandLine& line = *parsed;
     EXPECT_EQ(line.server.contentDir, "c");
@@ -208,14 +208,14 @@ TEST(CommandLine, ReadsEveryOptionAndHelpNamesThem) {
     EXPECT_EQ(line.server.faults.size(), 1u);
     EXPECT_EQ(line.server.clientSecret, "s3");
     EXPECT_EQ(line.server.clock(), 100);
-    EXPECT_TRUE(line.quiet && line.server.analyticsOff);
+    EXPECT_TRUE(line.quiet && line.server.analyticsOff && line.server.protocolTexts);
     for (std::vector<std::string> bad :
          {std::vector<std::string>{"--port", "70000"}, {"--fault", "x"}, {"--what"}, {"--state"}, {"--catalog"}}) {
         EXPECT_FALSE(ParseCommandLine(bad)) << bad[0];
     }
     std::string help = HelpText();
     for (const char* option : {"--port", "--content", "--catalog", "--state", "--fault", "--client-secret-file",
-                               "--package", "--analytics-off", "--now", "--quiet", "--help"}) {
+                               "--package", "--analytics-off", "--protocol-texts", "--now", "--quiet", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -574,6 +574,7 @@ bool TestServer::Start(std::string* error) {
     if (!o.catalogFile.empty()) {
         if (Common::Result<void> read = m.catalog.LoadJson(o.catalogFile); !read) return fail(read.error());
     }
+    if (o.protocolTexts) m.catalog.KeepProtocolTexts();
     if (!o.packageName.empty()) m.catalog.drama.package_name = o.packageName;
     if (Common::Result<void> read = m.content.Load(o.contentDir, m.log); !read) return fail(read.error());
     if (Common::Result<void> keys = m.content.SetKeys(m.catalog.content_keys); !keys) return fail(keys.error());

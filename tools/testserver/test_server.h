@@ -34,6 +34,7 @@ struct ServerOptions {
     std::string clientSecret;         // empty: any non-empty client secret is accepted
     std::string packageName;          // empty: the catalogue's package name
     bool analyticsOff = false;        // answer "X-analytics: 0" (analytics switched off)
+    bool protocolTexts = false;       // the language tables hold only the keys the protocol names
     std::function<int64_t()> clock;   // Unix seconds; the system clock when empty
     std::ostream* logEcho = nullptr;  // where log lines are copied as they are written
 };

@@ -1,5 +1,6 @@
 #include "player/ui/ingame/game_ui_builder.h"
 
+#include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/i18n_string.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr Color kPanel{0.08f, 0.08f, 0.14f, 1.0f};
 constexpr Color kSpeakerPanel{0.55f, 0.2f, 0.35f, 1.0f};
+constexpr Color kSpeakerBacking{0.55f, 0.2f, 0.35f, 0.85f};
 constexpr Color kLight{0.97f, 0.97f, 0.97f, 1.0f};
 constexpr Color kPremium{0.95f, 0.75f, 0.2f, 1.0f};
 
@@ -118,6 +120,12 @@ GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
     speakerLayout.SetChildControlSize(true, true);
     speakerLayout.SetChildForceExpand(true, true);
     box._speakerBg = &speakerBg;
+    // Under the name, out of the layout: the plate stays nearly opaque whatever alpha the
+    // reader gives the text background, so that no figure behind it shows through the name.
+    Platform::UI::Image& backing = Build::Panel(speakerBg.GetObject(), "Backing", kSpeakerBacking);
+    backing.SetRaycastTarget(false);
+    RectTransform::Of(backing.GetObject()).Stretch();
+    backing.GetObject().AddComponent<Platform::UI::LayoutElement>().SetIgnoreLayout(true);
     Text& speaker = PlainLabel(speakerBg.GetObject(), "Speaker", "", 24, kLight, options);
     speaker.SetAlignment(TextAnchor::MiddleCenter);
     speaker.SetHorizontalOverflow(Platform::UI::HorizontalWrapMode::Overflow);

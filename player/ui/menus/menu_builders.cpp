@@ -187,24 +187,33 @@ ShopHotDealUI& HotDeal(Object& parent, const char* name, const char* currencyKey
     return deal;
 }
 
-ShopHeaderUI& BuildHeader(Object& menuObject) {
+ShopHeaderUI& BuildHeader(Object& menuObject, MenuUI& menu) {
     Object& header = B::UiObject(menuObject, "Header");
     // Under the row of corner buttons, clear of the story's text box at the bottom.
     RectTransform::Of(header).Place({0.5f, 1.0f}, {0, -kHeaderTop}, {340, 36});
-    const auto box = [&](const char* name, Color color, float x) -> Object& {
+    Platform::Handle<MenuUI> m(&menu);
+    // Each box is a button: a tap opens the shop on the tab of its currency.
+    const auto box = [&](const char* name, Color color, float x, void (MenuUI::*onTap)()) -> Object& {
         auto& image = B::Panel(header, name, kTile);
         RectTransform::Of(image.GetObject()).Place({0.5f, 0.5f}, {x, 0}, {160, 32});
+        auto& button = image.GetObject().AddComponent<Platform::UI::Button>();
+        button.SetTargetGraphic(&image);
+        button.OnClick().AddPersistentListener([m, onTap] {
+            if (auto* menuUi = m.Get()) (menuUi->*onTap)();
+        });
         auto& mark = B::Panel(image.GetObject(), "Icon", color);
         RectTransform::Of(mark.GetObject()).Place({0, 0.5f}, {6, 0}, {22, 22});
-        auto& count = B::Label(image.GetObject(), "Count", "0", 18);
+        mark.SetRaycastTarget(false);
+        auto& count = Label(image.GetObject(), "Count", "0", 18);
         RectTransform::Of(count.GetObject()).Place({0, 0.5f}, {34, 0}, {50, 28});
+        count.SetAlignment(Platform::UI::TextAnchor::MiddleLeft);
         return image.GetObject();
     };
-    Object& ruby = box("RubyBox", kRuby, -85);
-    Object& ticket = box("TicketBox", kTicket, 85);
+    Object& ruby = box("RubyBox", kRuby, -85, &MenuUI::OnShopRuby);
+    Object& ticket = box("TicketBox", kTicket, 85, &MenuUI::OnShopTicket);
     Object& counterObject = B::UiObject(ticket, "Countdown");
     RectTransform::Of(counterObject).Place({1, 0.5f}, {-4, 0}, {72, 28});
-    auto& counterText = B::Label(counterObject, "Text", "", 14);
+    auto& counterText = Label(counterObject, "Text", "", 14);
     RectTransform::Of(counterText.GetObject()).Stretch();
     auto& counter = counterObject.AddComponent<CountdownLabelUI>();
     counter._text = Platform::Handle<Platform::UI::Text>(&counterText);
@@ -420,7 +429,7 @@ MenuUI& BuildMenu(Platform::World& world) {
     Object& root = B::UiObject(menuObject, "Screens");
     RectTransform::Of(root).Stretch();
     auto& menu = menuObject.AddComponent<MenuUI>();
-    auto& header = BuildHeader(menuObject);
+    auto& header = BuildHeader(menuObject, menu);
     auto& main = BuildMainMenu(root, menu);
     auto& shop = BuildShop(root, header, menu);
     auto& game = GameSettingsPanel(root, "GameSettings", 0, true);

@@ -3,12 +3,13 @@
 // ("Btn" + member, "Slider" + member, "Label", "Badge", "Text"), so that the app and the tests
 // build the same trees. Paths below the canvas:
 //   Menu/Fade, Menu/Screens/{MainMenu, Shop, GameSettings, UserSettings, GeneralSettings,
-//   Seasons}, Menu/Header, Menu/Buttons/{VideoBtn, BtnHome}
+//   Seasons}, Menu/Header/{RubyBox, TicketBox}, Menu/Buttons/{VideoBtn, BtnHome}
 //   MainMenu/Content/Btn<ButtonID>[/Badge], MainMenu/BtnClose; Shop/Tabs/{TabRubies, TabTickets, TabExchange},
 //   Shop/Content, Shop/HotDealRuby, Shop/HotDealTicket, Shop/EarnPoints, Shop/BtnClose;
 //   GameSettings/Content/<row>/{Label, Slider<SliderID>}, GameSettings/BtnBack; ...
 //   Loading/Screen/{DataSize, Progress, Version}, Loading/HUD
-// The season tiles' pictures have rounded corners.
+// The header's two boxes are buttons that open the shop on the rubies or the tickets tab
+// (MenuUI::OnShopRuby, OnShopTicket). The season tiles' pictures have rounded corners.
 
 #include <memory>
 

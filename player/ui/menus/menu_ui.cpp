@@ -101,6 +101,13 @@ void MenuUI::ShowMainMenu() {
     HideScreens(true);
     if (auto* m = _mainMenu.Get()) m->SetVisible(true);
     returnToMainMenu_ = false;
+    // The main menu shows both balances, wherever it was opened from: each counter takes the
+    // reader to its tab of the shop. The next screen change sets them back to the flags.
+    if (auto* header = _shopHeader.Get()) {
+        header->SetVisible(true);
+        header->SetRubiesVisible(true);
+        header->SetTicketsVisible(true);
+    }
 }
 
 void MenuUI::ShowSeasons(bool closable) {

@@ -468,6 +468,50 @@ TEST_F(ScreensTest, ShopWhileOpenOnlySwitchesTabAndHeaderCountersFollowTheFlags)
     EXPECT_TRUE(menu_->_shopHeader->_ticketRect->ActiveSelf());
 }
 
+// The main menu shows both balances wherever it was opened from, and each counter of the header
+// (there, in the shop, or over the story) opens the shop on its own tab.
+TEST_F(ScreensTest, TheHeadersCountersOpenTheShopOnTheirTabs) {
+    constexpr const char* kRubyBox = "MenuCanvas/Menu/Header/RubyBox";
+    constexpr const char* kTicketBox = "MenuCanvas/Menu/Header/TicketBox";
+    ShopHeaderUI& header = *menu_->_shopHeader;
+    ShopUI& shop = *menu_->_shop;
+    menu_->ShowMainMenu();
+    EXPECT_TRUE(header.IsVisible());
+    EXPECT_TRUE(header._rubyRect->ActiveSelf());
+    EXPECT_TRUE(header._ticketRect->ActiveSelf());
+    driver_.Step();
+    ASSERT_TRUE(driver_.Click(kTicketBox)) << driver_.LastError();
+    driver_.Step(2);
+    ASSERT_TRUE(shop.IsVisible());
+    EXPECT_EQ(shop.CurrentTab(), ShopTab::Tickets);
+    EXPECT_EQ(UiCode(), "sh");
+    EXPECT_TRUE(menu_->ReturnToMainMenu());
+    EXPECT_FALSE(header._rubyRect->ActiveSelf());
+    // Back to the main menu, whose ruby counter leads to the rubies tab.
+    menu_->OnCloseBtn();
+    ASSERT_TRUE(menu_->_mainMenu->IsVisible());
+    EXPECT_TRUE(header._rubyRect->ActiveSelf());
+    driver_.Step();
+    ASSERT_TRUE(driver_.Click(kRubyBox)) << driver_.LastError();
+    driver_.Step(2);
+    EXPECT_EQ(shop.CurrentTab(), ShopTab::Rubies);
+    // Leaving the main menu sets the counters back to what the flow asked for.
+    menu_->Hide();
+    EXPECT_FALSE(header._rubyRect->ActiveSelf());
+    EXPECT_FALSE(header._ticketRect->ActiveSelf());
+    // A counter shown over the story (a priced choice) opens the shop, which then closes.
+    menu_->ShowRubyCounter(true);
+    driver_.Step();
+    ASSERT_TRUE(driver_.Click(kRubyBox)) << driver_.LastError();
+    driver_.Step(2);
+    EXPECT_TRUE(shop.IsVisible());
+    EXPECT_EQ(shop.CurrentTab(), ShopTab::Rubies);
+    EXPECT_FALSE(menu_->ReturnToMainMenu());
+    menu_->OnCloseBtn();
+    EXPECT_FALSE(shop.IsVisible());
+    EXPECT_FALSE(menu_->IsOpen());
+}
+
 TEST_F(ScreensTest, MainMenuButtonsBadgesAndMissingNames) {
     MainMenuUI& main = *menu_->_mainMenu;
     int a = 0;

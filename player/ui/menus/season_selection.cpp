@@ -61,10 +61,7 @@ void SeasonSelectionUI::RemapReferences(const Platform::ReferenceMap& map) {
     map.Remap(_closeBtn);
 }
 
-void SeasonSelectionUI::Start() {
-    EnsurePrototypeRoot();
-    I18NString::Register(_title.Get());
-}
+void SeasonSelectionUI::Awake() { I18NString::Register(_title.Get()); }
 
 void SeasonSelectionUI::EnsurePrototypeRoot() {
     if (prototypeRoot_) return;

@@ -62,7 +62,10 @@ public:
 
 protected:
     void RemapReferences(const Platform::ReferenceMap& map) override;
-    void Start() override;
+    // The caption follows the language from the screen's creation on: registered only when the
+    // screen started, it would show its key for the frame it first appears in.
+    void Awake() override;
+    void Start() override { EnsurePrototypeRoot(); }
     void OnEnable() override { ScrollTo(); }
 
 private:
