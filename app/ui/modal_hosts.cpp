@@ -71,11 +71,6 @@ void LoadingModalHost::ShowList(std::string message, std::vector<std::string> op
     if (auto* m = modals_.Get()) m->ShowList(message, std::move(options), std::move(onResult));
 }
 
-bool LoadingModalHost::HasOpenModals() const {
-    const auto* m = modals_.Get();
-    return m != nullptr && m->HasOpenModals();
-}
-
 // ---- GameModalHost ----
 
 void GameModalHost::CloseAll() {

@@ -53,7 +53,6 @@ public:
     void ShowMessage(std::optional<std::string> caption, std::string text, Player::UI::Action onOK) override;
     void ShowList(std::string message, std::vector<std::string> options,
                   std::function<void(std::optional<std::string>)> onResult) override;
-    bool HasOpenModals() const;
 
 private:
     Platform::Handle<Player::UI::LoadingModalUI> modals_;

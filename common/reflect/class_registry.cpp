@@ -84,11 +84,6 @@ std::vector<const ClassInfo*> ClassRegistry::Classes() const { return Current().
 
 void RegisterClasses(std::span<const ClassInfo* const> classes) { TheRegistry().Add(classes); }
 
-void RegisterClass(const ClassInfo& classInfo) {
-    const ClassInfo* one[] = {&classInfo};
-    TheRegistry().Add(one);
-}
-
 const ClassInfo* FindClass(std::string_view storedName) noexcept { return TheRegistry().Find(storedName); }
 
 const ClassInfo* FindClass(const std::type_info& type) noexcept { return TheRegistry().Find(type); }

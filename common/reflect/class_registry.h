@@ -53,7 +53,6 @@ private:
 // Registers the classes with their bases, all or none: throws std::logic_error, and
 // registers nothing, when a stored name or alias would name two different classes.
 void RegisterClasses(std::span<const ClassInfo* const> classes);
-void RegisterClass(const ClassInfo& classInfo);
 
 // The registered class with that stored name or alias; null when none.
 const ClassInfo* FindClass(std::string_view storedName) noexcept;

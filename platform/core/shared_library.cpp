@@ -2,21 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <utility>
-
 namespace Taleweave::Platform {
 
 SharedLibrary::~SharedLibrary() { Close(); }
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
 
 bool SharedLibrary::Open(const std::string& name, std::string* error) {
     Close();

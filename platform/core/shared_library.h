@@ -12,8 +12,6 @@ public:
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
-    SharedLibrary(SharedLibrary&& other) noexcept;
-    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
 
     // Opens `name` (a soname such as "libvlc.so.5"); false with the loader's message in `error`.
     bool Open(const std::string& name, std::string* error = nullptr);

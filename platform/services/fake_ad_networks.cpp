@@ -16,10 +16,6 @@ void FakeVideoAdNetwork::Finish(VideoAdResult result, const std::string& placeme
     if (auto l = listener_.lock()) l->OnVideoFinish(placement, result);
 }
 
-void FakeVideoAdNetwork::Error(const std::string& message) {
-    if (auto l = listener_.lock()) l->OnVideoError(message);
-}
-
 bool FakeOfferWallNetwork::IsContentAvailable(const std::string& placement) const {
     return Flag(contentAvailable, placement);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Fake ad networks for tests and the desktop: readiness is set by the caller, what the
-// service asks for is recorded, and every network event is injected by the caller.
+// service asks for is recorded, and network events are injected by the caller.
 
 #include <map>
 #include <memory>
@@ -20,7 +20,6 @@ public:
     void Show(const std::string& placement) override { shown.push_back(placement); }
 
     void Finish(VideoAdResult result, const std::string& placement = "rewardedVideo");
-    void Error(const std::string& message);
 
     bool supported = true;
     std::map<std::string, bool> ready;

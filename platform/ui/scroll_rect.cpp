@@ -51,7 +51,6 @@ void ScrollRect::SetNormalizedOnAxis(int axis, float value) {
 
 float ScrollRect::VerticalNormalizedPosition() const { return NormalizedOnAxis(1); }
 void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedOnAxis(1, value); }
-float ScrollRect::HorizontalNormalizedPosition() const { return NormalizedOnAxis(0); }
 
 void ScrollRect::Clamp() {
     RectTransform* content = content_.Get();

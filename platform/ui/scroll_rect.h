@@ -28,7 +28,6 @@ public:
 
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float value);
-    float HorizontalNormalizedPosition() const;
 
     // Moves the content by a canvas-unit delta (clamped), as a drag does.
     void MoveContent(Vector2 canvasDelta);

@@ -47,8 +47,6 @@ struct VideoDecoder::State {
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() = default;
 
-bool VideoDecoder::IsOpen() const { return state_ != nullptr; }
-
 void VideoDecoder::Close() {
     state_.reset();
     width_ = height_ = 0;

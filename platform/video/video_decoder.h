@@ -25,7 +25,6 @@ public:
     // else an error line; a damaged or missing file, another URL scheme, a stream without
     // video or a size beyond kMaxSide are refused.
     std::string Open(const std::string& location);
-    bool IsOpen() const;
     void Close();
 
     int Width() const { return width_; }

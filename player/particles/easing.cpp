@@ -224,6 +224,5 @@ EasingFunction Easing::GetFunction(std::optional<std::string_view> name) {
 }
 
 float Easing::Linear(float t, float b, float c, float d) { return Guarded<Particles::Linear>(t, b, c, d); }
-float Easing::EaseOutBounce(float t, float b, float c, float d) { return Guarded<OutBounce>(t, b, c, d); }
 
 }  // namespace Taleweave::Player::Particles

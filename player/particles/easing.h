@@ -19,8 +19,6 @@ public:
 
     static EasingFunction GetFunction(std::optional<std::string_view> name);
     static float Linear(float t, float b, float c, float d);
-    // The bounce curve the two other bounce curves are built from.
-    static float EaseOutBounce(float t, float b, float c, float d);
 };
 
 }  // namespace Taleweave::Player::Particles

@@ -136,7 +136,6 @@ void Bone::RefreshGlobal() {
 
 DisplayEntry::DisplayEntry() = default;
 DisplayEntry::DisplayEntry(DisplayEntry&&) noexcept = default;
-DisplayEntry& DisplayEntry::operator=(DisplayEntry&&) noexcept = default;
 DisplayEntry::~DisplayEntry() = default;
 
 const DisplayEntry* Slot::CurrentDisplay() const {

@@ -59,7 +59,6 @@ private:
 struct DisplayEntry {
     DisplayEntry();
     DisplayEntry(DisplayEntry&&) noexcept;
-    DisplayEntry& operator=(DisplayEntry&&) noexcept;
     ~DisplayEntry();
 
     const DisplayData* data = nullptr;
