@@ -48,36 +48,6 @@ std::array<uint8_t, 4> DecodePixel(PixelFormat format, const uint8_t* p) {
     }
 }
 
-void EncodePixel(PixelFormat format, const uint8_t* rgba, uint8_t* out) {
-    auto q4 = [](uint8_t v) { return static_cast<unsigned>((v * 15 + 127) / 255); };
-    switch (format) {
-        case PixelFormat::Alpha8: out[0] = rgba[3]; break;
-        case PixelFormat::Rgb24: std::memcpy(out, rgba, 3); break;
-        case PixelFormat::Rgba32: std::memcpy(out, rgba, 4); break;
-        case PixelFormat::Argb32:
-            out[0] = rgba[3];
-            std::memcpy(out + 1, rgba, 3);
-            break;
-        case PixelFormat::Bgra32:
-            out[0] = rgba[2];
-            out[1] = rgba[1];
-            out[2] = rgba[0];
-            out[3] = rgba[3];
-            break;
-        case PixelFormat::Rgb565:
-            Write16(out, static_cast<uint16_t>(((rgba[0] * 31 + 127) / 255) << 11 | ((rgba[1] * 63 + 127) / 255) << 5 |
-                                               ((rgba[2] * 31 + 127) / 255)));
-            break;
-        case PixelFormat::Rgba4444:
-            Write16(out, static_cast<uint16_t>(q4(rgba[0]) << 12 | q4(rgba[1]) << 8 | q4(rgba[2]) << 4 | q4(rgba[3])));
-            break;
-        case PixelFormat::Argb4444:
-            Write16(out, static_cast<uint16_t>(q4(rgba[3]) << 12 | q4(rgba[0]) << 8 | q4(rgba[1]) << 4 | q4(rgba[2])));
-            break;
-        default: break;
-    }
-}
-
 // Level data in the byte order the GL upload of the format takes.
 const uint8_t* ConvertForUpload(PixelFormat format, const uint8_t* data, size_t size, std::vector<uint8_t>& scratch) {
     switch (format) {
@@ -281,30 +251,6 @@ bool Texture2D::LoadRawTextureData(std::span<const uint8_t> data, std::string* e
         return false;
     }
     data_.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(need));
-    return true;
-}
-
-bool Texture2D::SetPixels(const PixelImage& image, std::string* error) {
-    auto fail = [&](const char* text) {
-        if (error != nullptr) *error = text;
-        return false;
-    };
-    if (!readable_) return fail("the texture is not readable");
-    if (IsCompressed(format_)) return fail("a compressed texture cannot take pixels");
-    if (image.width != width_ || image.height != height_ ||
-        image.rgba.size() < static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
-        return fail("the image size differs from the texture's");
-    }
-    const int bpp = BytesPerBlock(format_);
-    for (int y = 0; y < height_; ++y) {
-        const uint8_t* src = image.rgba.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
-        uint8_t* dst = data_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * static_cast<size_t>(bpp);
-        if (format_ == PixelFormat::Rgba32) {
-            std::memcpy(dst, src, static_cast<size_t>(width_) * 4);  // the image's own layout
-            continue;
-        }
-        for (int x = 0; x < width_; ++x) EncodePixel(format_, src + x * 4, dst + x * bpp);
-    }
     return true;
 }
 

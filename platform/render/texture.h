@@ -94,9 +94,6 @@ public:
     // first, tightly packed, rows from the bottom as GL takes them. Refused when the data is
     // shorter than the levels need (longer data is cut) or the texture is not readable.
     bool LoadRawTextureData(std::span<const uint8_t> data, std::string* error = nullptr);
-    // Sets level 0 from RGBA pixels (rows from the top; converted to the texture's format).
-    // Refused for compressed formats and unreadable textures.
-    bool SetPixels(const PixelImage& image, std::string* error = nullptr);
     // Uploads the CPU copy. Without `updateMipmaps` the levels are uploaded as stored (the
     // first levels dropped by the global mipmap limit); with it level 0 is uploaded and the
     // others generated (uncompressed formats). `makeNoLongerReadable` then drops the CPU copy.
