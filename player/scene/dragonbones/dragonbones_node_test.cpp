@@ -38,6 +38,22 @@ constexpr Rgba kClear{0, 0, 0, 0};
 
 class DragonbonesNodeTest : public Testing::DragonbonesTest {};
 
+// The demo's characters (TW_TEST_DATA/demo) become the resources' source.
+void ReadTheDemoCharacters() {
+    const char* dir = std::getenv("TW_TEST_DATA");
+    Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
+        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+}
+
+// The demo's knight in layer "fg".
+std::shared_ptr<DragonbonesNode::Description> DemoHero() {
+    auto hero = std::make_shared<DragonbonesNode::Description>();
+    hero->id = "hero";
+    hero->path = "hero_ske.json";
+    hero->layer = "fg";
+    return hero;
+}
+
 TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     auto node = MakeFace();
     ASSERT_TRUE(node);
@@ -229,13 +245,8 @@ TEST_F(DragonbonesNodeTest, EachTypeHoldsItsOwnRuntimeAndDocuments) {
     EXPECT_TRUE(first.HasRegistrations(name));
     first.RemoveTextureAtlasData(name);
 
-    const char* dir = std::getenv("TW_TEST_DATA");
-    Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
-        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
-    auto hero = std::make_shared<DragonbonesNode::Description>();
-    hero->id = "hero";
-    hero->path = "hero_ske.json";
-    hero->layer = "fg";
+    ReadTheDemoCharacters();
+    const auto hero = DemoHero();
     ResourceCache cache;
     second.Preload(cache, hero);  // whichever type asks, the registered one keeps them
     bool loaded = false;
@@ -870,13 +881,8 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
 // The demo character, loaded from its files: it idles, a variable changes its expression, and
 // a skin node dresses it for winter.
 TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
-    const char* dir = std::getenv("TW_TEST_DATA");
-    Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
-        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
-    auto hero = std::make_shared<DragonbonesNode::Description>();
-    hero->id = "hero";
-    hero->path = "hero_ske.json";
-    hero->layer = "fg";
+    ReadTheDemoCharacters();
+    auto hero = DemoHero();
     hero->animation = "idle";
     auto variants = std::make_shared<DragonbonesVariantsNode::Description>();
     variants->dragonbonesID = "hero";
@@ -946,9 +952,7 @@ class SignalTest : public DragonbonesNodeTest {
 protected:
     void SetUp() override {
         DragonbonesNodeTest::SetUp();
-        const char* dir = std::getenv("TW_TEST_DATA");
-        Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
-            std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+        ReadTheDemoCharacters();
         desc_ = std::make_shared<DragonbonesNode::Description>();
         desc_->id = "signal";
         desc_->path = "signal_ske.json";
