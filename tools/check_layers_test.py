@@ -50,7 +50,7 @@ class CheckLayersTest(unittest.TestCase):
             # (including file, its text, the line reported)
             ("platform/video/video_player.h", '#pragma once\n#include "player/scene/scene_node.h"\n',
              'platform/video/video_player.h:2: platform (layer 0) includes "player/scene/scene_node.h" '
-             "of player/scene (layer 6)"),
+             "of player/scene (layer 6.1)"),
             ("player/skeletal/spine/spine_test.cpp", '#include "player/engine/engine.h"\n',
              'player/skeletal/spine/spine_test.cpp:1: player/skeletal (layer 4) includes '
              '"player/engine/engine.h" of player/engine (layer 5)'),
@@ -112,6 +112,42 @@ class CheckLayersTest(unittest.TestCase):
             ("app/flow/minigames/jackpot.cpp", '#include "app/flow/commerce/purchase_flow.h"\n',
              'app/flow/minigames/jackpot.cpp:1: app/flow/minigames (layer 8.2) includes '
              '"app/flow/commerce/purchase_flow.h" of app/flow/commerce (layer 8.3)'),
+        ]
+        for path, text, _ in cases:
+            self.write(path, text)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
+
+    def test_the_scene_core_stands_below_its_node_folders(self):
+        for path in ("player/scene/scene2d.h", "player/scene/nodes/image_node.h",
+                     "player/scene/nodes/legacy/breath_node.h", "player/scene/video/video_node.h",
+                     "player/scene/spine/spine_node.h", "player/scene/kinds/scene_node_kinds.h"):
+            self.write(path)
+        # Each node folder builds on the core and the drawing nodes; the list of kinds on all.
+        self.write("player/scene/nodes/legacy/breath_node.cpp",
+                   '#include "player/scene/nodes/image_node.h"\n#include "player/scene/scene2d.h"\n')
+        self.write("player/scene/spine/spine_node.cpp",
+                   '#include "player/scene/nodes/image_node.h"\n#include "player/scene/scene2d.h"\n')
+        self.write("player/scene/kinds/scene_node_kinds.cpp",
+                   '#include "player/scene/spine/spine_node.h"\n#include "player/scene/video/video_node.h"\n'
+                   '#include "player/scene/nodes/legacy/breath_node.h"\n')
+        self.write("player/ui/stage_view.h", '#include "player/scene/kinds/scene_node_kinds.h"\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+        cases = [
+            ("player/scene/scene_services.h", '#include "player/scene/video/video_node.h"\n',
+             'player/scene/scene_services.h:1: player/scene (layer 6.1) includes '
+             '"player/scene/video/video_node.h" of player/scene/video (layer 6.4)'),
+            ("player/scene/nodes/scene_nodes.cpp", '#include "player/scene/nodes/legacy/breath_node.h"\n',
+             'player/scene/nodes/scene_nodes.cpp:1: player/scene/nodes (layer 6.2) includes '
+             '"player/scene/nodes/legacy/breath_node.h" of player/scene/nodes/legacy (layer 6.3)'),
+            ("player/scene/video/video_player_test.cpp", '#include "player/scene/spine/spine_node.h"\n',
+             'player/scene/video/video_player_test.cpp:1: player/scene/video (layer 6.4) includes '
+             '"player/scene/spine/spine_node.h" of player/scene/spine (layer 6.7)'),
+            ("player/scene/spine/testing/spine_fixture.h", '#include "player/scene/kinds/scene_node_kinds.h"\n',
+             'player/scene/spine/testing/spine_fixture.h:1: player/scene/spine (layer 6.7) includes '
+             '"player/scene/kinds/scene_node_kinds.h" of player/scene/kinds (layer 6.8)'),
         ]
         for path, text, _ in cases:
             self.write(path, text)

@@ -276,7 +276,8 @@ TEST_F(SessionTest, ADroppedConnectionOnASpendingRequestIsNotSentAgain) {
     EXPECT_EQ(server_->Faults().List()[0].remaining, 1);
 }
 
-// Sounds and videos named by web address are fetched through the client the composition gives.
+// Sounds and videos named by web address are fetched through the client the composition gives
+// (the video players' through the fetcher the stage hands their node type).
 TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     ServeTheDemoDrama();
     Open();
@@ -289,7 +290,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     });
     EXPECT_TRUE(answered);  // without a web request: nothing, at once
     EXPECT_FALSE(clip);
-    Player::Scene2DNodes::NativeVideoPlayer_Corvane refused(session_->World());
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane refused(session_->World(), VideoUrlFetcher(nullptr));
     EXPECT_FALSE(refused.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
 
     CompositionParts parts;
@@ -304,7 +305,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     ASSERT_TRUE(clip);
     EXPECT_GT(clip->Samples(), 0u);
     // An https video is fetched first (here it cannot be: no server there).
-    Player::Scene2DNodes::NativeVideoPlayer_Corvane video(session_->World());
+    Player::Scene2DNodes::NativeVideoPlayer_Corvane video(session_->World(), VideoUrlFetcher(session_->SharedHttp()));
     EXPECT_TRUE(video.LoadUrl("https://127.0.0.1:1/screen.mp4", false));
     EXPECT_TRUE(RunUntil([&] { return video.IsPrepared(); }));
     EXPECT_FALSE(video.GetTexture());
@@ -322,10 +323,7 @@ TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
     content.SetFault("film", Testing::Fault::Hold, 1);
     content.Put("endless", std::string(16384, 'e'), false);
     content.SetFault("endless", Testing::Fault::Endless);
-    CompositionParts parts;
-    parts.http = session_->SharedHttp();
-    Compose(parts);
-    const auto fetch = StoryServices::Current().videoUrlFetcher;
+    const auto fetch = VideoUrlFetcher(session_->SharedHttp());
     ASSERT_TRUE(fetch);
     const fs::path folder = dir_ / "videos";
     fs::create_directories(folder);
@@ -361,7 +359,6 @@ TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
     EXPECT_EQ(answer->second, "The response body is larger than the limit of 524288 bytes");
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "endless")));
     EXPECT_EQ(content.Requests("endless"), 1);
-    Compose({});
 }
 
 // The house banners' pictures: fetched once into the cache folder, then read from it.

@@ -16,33 +16,35 @@
 
 namespace Taleweave::App {
 
+Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
+    const std::shared_ptr<Platform::HttpClient>& http) {
+    if (!http) return nullptr;
+    // Straight into the player's file as the body arrives, so that no more of a film than a
+    // piece of it is held, and stopped at the player's limit.
+    return [client = std::weak_ptr<Platform::HttpClient>(http)](
+               const std::string& url, const std::string& file, std::uint64_t maxBytes,
+               std::function<void(bool, const std::string&)> onFetched) {
+        const std::shared_ptr<Platform::HttpClient> held = client.lock();
+        if (!held) return onFetched(false, "no network client");
+        Platform::HttpRequest request = Platform::HttpRequest::Get(url);
+        request.maxResponseBytes = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX));
+        Platform::DownloadToFile(*held, std::move(request), file,
+                                 [onFetched](Platform::HttpResponse response, bool complete) {
+                                     std::string failure;
+                                     if (!complete) {
+                                         failure = response.ErrorMessage();
+                                         if (failure.empty()) failure = "the body could not be kept";
+                                     }
+                                     onFetched(complete, failure);
+                                 });
+    };
+}
+
 void Compose(const CompositionParts& parts) {
     StoryServices& story = StoryServices::Current();
     story.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
     story.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
-    story.videoUrlFetcher = nullptr;
-    if (parts.http) {
-        // Straight into the player's file as the body arrives, so that no more of a film than a
-        // piece of it is held, and stopped at the player's limit.
-        story.videoUrlFetcher = [http = std::weak_ptr<Platform::HttpClient>(parts.http)](
-                                    const std::string& url, const std::string& file, std::uint64_t maxBytes,
-                                    std::function<void(bool, const std::string&)> onFetched) {
-            const std::shared_ptr<Platform::HttpClient> client = http.lock();
-            if (!client) return onFetched(false, "no network client");
-            Platform::HttpRequest request = Platform::HttpRequest::Get(url);
-            request.maxResponseBytes = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX));
-            Platform::DownloadToFile(*client, std::move(request), file,
-                                     [onFetched](Platform::HttpResponse response, bool complete) {
-                                         std::string failure;
-                                         if (!complete) {
-                                             failure = response.ErrorMessage();
-                                             if (failure.empty()) failure = "the body could not be kept";
-                                         }
-                                         onFetched(complete, failure);
-                                     });
-        };
-    }
     story.videoVolumeSink = parts.videoVolume;
     story.soundOutput = parts.videoSound;
     story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;

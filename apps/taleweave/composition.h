@@ -2,8 +2,9 @@
 // The one place that installs the engine's and the platform's host hooks: the asset loaders of
 // the audio, mini-game and transition modules, the screen and input surface, the resource
 // provider lookup, the content view, the default resource source, the video volume sink and
-// the videos' sound output, and the web requests of sounds and videos
-// named by their addresses. The app calls Compose once at start; tests call it with fakes.
+// the videos' sound output, and the web requests of sounds named by their addresses. The app
+// calls Compose once at start; tests call it with fakes. The video node kind is handed its
+// fetcher of videos named by their addresses (VideoUrlFetcher) when the stage makes it.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/net/http_client.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/content/content.h"
+#include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::App {
 
@@ -35,11 +37,17 @@ struct CompositionParts {
     std::function<void(float)> videoVolume;
     // Where the videos' sound plays; none: videos play silently.
     std::shared_ptr<Platform::AudioDevice> videoSound;
-    // Fetches the sounds and videos the resource source names by web address (polled by its
-    // owner); none: such a sound plays nothing and such a video is refused.
+    // Fetches the sounds the resource source names by web address (polled by its owner);
+    // none: such a sound plays nothing.
     std::shared_ptr<Platform::HttpClient> http;
 };
 
 void Compose(const CompositionParts& parts);
+
+// How the video players fetch videos named by web address through `http` (polled by its
+// owner): straight into the player's file, stopped at the player's limit; none without it
+// (such videos are refused).
+Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
+    const std::shared_ptr<Platform::HttpClient>& http);
 
 }  // namespace Taleweave::App

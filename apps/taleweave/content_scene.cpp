@@ -15,10 +15,8 @@
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/engine.h"
-#include "player/scene/nodes/image_node.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
-#include "player/scene/transform_node.h"
 
 namespace Taleweave::App {
 
@@ -91,25 +89,6 @@ private:
     Platform::Logger& log_;
 };
 
-// Whether an image in the descriptions (at any depth) blends by burning or dodging, whose
-// shaders need a target that does not clamp what they hand the blend stage.
-bool UsesUnclampedBlend(const Player::Scene2D::DescriptionList& descriptions) {
-    using Mode = Player::Scene2DNodes::ImageNode::BlendMode;
-    for (const auto& description : descriptions) {
-        if (const auto* image = dynamic_cast<const Player::Scene2DNodes::ImageNode::Description*>(description.get())) {
-            if (image->blendMode == Mode::ColorBurn || image->blendMode == Mode::LinearBurn ||
-                image->blendMode == Mode::ColorDodge) {
-                return true;
-            }
-        }
-        if (const auto* group =
-                dynamic_cast<const Player::Scene2DNodes::TransformNode::Description*>(description.get())) {
-            if (group->children && UsesUnclampedBlend(*group->children)) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 ContentScene::ContentScene(std::unique_ptr<GameStage> stage) : stage_(std::move(stage)) {}
@@ -159,7 +138,6 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
     options.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
     options.story = std::move(story);
     std::unique_ptr<GameStage> stage = GameStage::Create(world, device, options);
-    stage->SetUnclampedBlend(data->descriptions && UsesUnclampedBlend(*data->descriptions));
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);

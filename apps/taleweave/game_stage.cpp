@@ -16,19 +16,14 @@
 #include "player/engine/modules/experimental/experimental.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
-#include "player/scene/dragonbones/dragonbones_nodes.h"
-#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/kinds/scene_node_kinds.h"
 #include "player/scene/nodes/scene_screen_drawings.h"
 #include "player/scene/object_transition_shaders.h"
-#include "player/scene/particles/particles_node.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
-#include "player/scene/scene2d_data.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_transform.h"
-#include "player/scene/spine/spine_nodes.h"
 #include "player/scene/video/native_video_player.h"
-#include "player/scene/video/video_node.h"
 
 namespace Taleweave::App {
 
@@ -43,26 +38,6 @@ std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Colo
     camera->SetEnabled(false);  // drawn by Draw, once a frame
     return camera;
 }
-
-// The node kinds of the stage's scene, in order: how each registers its description classes
-// and adds its node components to the node types' object.
-struct NodeKind {
-    void (*registerTypes)();
-    void (*addTypes)(Platform::Object& types);
-};
-constexpr NodeKind kNodeKinds[] = {
-    {Player::RegisterScene2DTypes, Player::AddScene2DNodeTypes},
-    {Player::Scene2DNodes::RegisterSceneNodeTypes,
-     [](Platform::Object& types) { Player::Scene2DNodes::AddSceneNodeTypes(types); }},
-    {Player::Scene2DNodes::RegisterDragonbonesNodeTypes,
-     [](Platform::Object& types) { Player::Scene2DNodes::AddDragonbonesNodeTypes(types); }},
-    {Player::Scene2DNodes::RegisterSpineNodeTypes,
-     [](Platform::Object& types) { Player::Scene2DNodes::AddSpineNodeTypes(types); }},
-    {Player::Scene2DNodes::RegisterParticlesNodeTypes,
-     [](Platform::Object& types) { Player::Scene2DNodes::AddParticlesNode(types); }},
-    {Player::Scene2DNodes::RegisterVideoNodeTypes,
-     [](Platform::Object& types) { types.AddComponent<Player::Scene2DNodes::VideoNode>(); }},
-};
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
@@ -80,7 +55,7 @@ std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Pl
 
 void GameStage::RegisterContentTypes() {
     Player::RegisterCommandTypes();
-    for (const NodeKind& kind : kNodeKinds) kind.registerTypes();
+    Player::RegisterSceneNodeKinds();
 }
 
 GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options)
@@ -133,8 +108,9 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     stage->overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
     stage->overlayCamera_->SetEnabled(false);
 
-    Platform::Object& types = world.CreateObject("node types");
-    for (const NodeKind& kind : kNodeKinds) kind.addTypes(types);
+    // Every node kind of the scene, the video players fetching videos by address through the
+    // stage's network client.
+    Player::AddSceneNodeKinds(world.CreateObject("node types"), {VideoUrlFetcher(options.http)});
 
     // The story's sound: music and ambient sound streamed from their files, effects and voices
     // decoded whole, all through the story's output.
@@ -184,13 +160,16 @@ void GameStage::DrawScene(int width, int height) {
     device_.SetScreenSize(width, height);
     Player::Scene2D* scene = scene_.Get();
     if (!scene || !scene->_mainCamera) return;
-    if (halfFloat_ && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
+    // Through a half-float target (when the GL can) while a description of the scene's burns
+    // or dodges, as its node type says.
+    const bool halfFloat = scene->UsesUnclampedBlend();
+    if (halfFloat && (!frame_ || frame_->Width() != width || frame_->Height() != height)) {
         frame_.reset();
         if (device_.SupportsRenderTextureFormat(Platform::RenderTextureFormat::Half)) {
             frame_ = Platform::RenderTexture::Create(width, height, Platform::RenderTextureFormat::Half, 24).texture;
         }
     }
-    if (!halfFloat_) frame_.reset();
+    if (!halfFloat) frame_.reset();
     scene->_mainCamera->RenderInto(frame_.get());
     overlayCamera_->SetTargetTexture(frame_);
     overlayCamera_->Render();

@@ -4,7 +4,8 @@
 // the experimental commands, scene transitions, sound), the 2D scene with its cameras and every
 // node kind, and the engine and platform hooks installed through Compose. The chapter and scene
 // data are then given through the engine's and the scene's own operations; Draw draws the scene
-// and the transition overlays once a frame.
+// and the transition overlays once a frame (through a half-float target while the scene's
+// descriptions need unclamped blending).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,8 +74,6 @@ public:
 
     // The running story's context.
     StoryServices& Story() const { return story_.Get(); }
-    // Draw through a half-float target (for burn and dodge blend modes) when the GL can.
-    void SetUnclampedBlend(bool on) { halfFloat_ = on; }
     // Draws the scene and the transition overlays to the screen of that size, then ends the
     // frame unless told not to (Options::endsFrame).
     void Draw(int width, int height);
@@ -93,7 +92,6 @@ private:
     std::shared_ptr<Platform::AudioDevice> audio_;  // the story's output (StoryAudioOutput)
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;
-    bool halfFloat_ = false;
     std::shared_ptr<Platform::RenderTexture> frame_;
 };
 

@@ -36,13 +36,8 @@
 //   Player::SceneServices (player/scene/scene_services.h)
 //     scene, canvasWidth/Height       the shared scene and its size
 //     rids                            the scene's id-number table
-//     particleSupport, videoSupport   the particle and video nodes' supports
-//     engineLink                      the scene's link to the engine
-//     videoBackend, videoPlayers,     the video players' back end, the loaded players and
-//     videoVolume, videoUrlFetcher    their volume; how videos by web address are fetched
-//     dragonBonesFactory,             the DragonBones runtime factory and parsed documents
-//     dragonBonesDocuments
-//     spineMaterialShader             the Spine materials' shader
+//     (each node kind's own state, such as the video players' back end, volume and fetcher,
+//     is its node type's, handed to it by the stage: player/scene/kinds/scene_node_kinds.h)
 //   Player::UI::InterfaceServices (player/ui/interface_services.h)
 //     gameView, menu                  the in-game screen and the menu
 //     speakerMinWidth                 the text boxes' speaker width

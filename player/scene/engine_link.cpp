@@ -1,7 +1,6 @@
 #include "player/scene/engine_link.h"
 
 #include "player/engine/engine.h"
-#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player {
 
@@ -19,10 +18,10 @@ public:
 
 }  // namespace
 
-EngineLink& EngineLink::Current() {
-    static StoryEngineLink engine;  // no state: it forwards to the current story's engine
-    const auto& link = SceneServices::Current().engineLink;
-    return link ? *link : static_cast<EngineLink&>(engine);
+const std::shared_ptr<EngineLink>& EngineLink::StoryEngine() {
+    // No state: it forwards to the current story's engine.
+    static const std::shared_ptr<EngineLink> engine = std::make_shared<StoryEngineLink>();
+    return engine;
 }
 
 }  // namespace Taleweave::Player

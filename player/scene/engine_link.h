@@ -1,7 +1,8 @@
 #pragma once
 // EngineLink: the story engine's operations the scene calls back into: whether the story
-// plays, pausing it around a rebuild, and jumping when a clickable object is tapped. Tests
-// replace the link with their own.
+// plays, pausing it around a rebuild, and jumping when a clickable object is tapped. The scene
+// uses the story engine's (StoryEngine) unless it is given another (Scene2D::engineLink, as
+// tests do).
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,8 @@ public:
     // Continues the story at the command (or state) `id`, playing.
     virtual void Jump(const std::string& id) = 0;
 
-    // The link the scene uses: the current story's (SceneServices::engineLink), else the story
-    // engine's.
-    static EngineLink& Current();
+    // The story engine's static operations (of the current story's engine).
+    static const std::shared_ptr<EngineLink>& StoryEngine();
 };
 
 }  // namespace Taleweave::Player

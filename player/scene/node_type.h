@@ -1,7 +1,8 @@
 #pragma once
 // Scene2D::INodeType: the interface of the node components, one per description class.
 // The scene walks description trees through it (Expand, Preload) before a batch's resources
-// load, and builds nodes with it (Create) once they are loaded. A component registers itself
+// load, builds nodes with it (Create) once they are loaded, and asks it what its descriptions
+// need of the frame they are drawn into (NeedsUnclampedBlend). A component registers itself
 // for its description class while it is enabled (Scene2D::RegisterNodeType).
 
 #include <memory>
@@ -27,6 +28,14 @@ public:
     // `resources` may be none.
     virtual std::shared_ptr<Node> Create(IResourceSource* resources, const DescriptionPtr& description,
                                          const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) = 0;
+    // Whether the node of `description` draws with a blend whose shader hands the blend stage
+    // values outside 0 to 1, so that the frame needs a target that keeps them; a grouping kind
+    // answers for every description below its own, whatever the variables, through
+    // Scene2D::NeedsUnclampedBlend. None by default.
+    virtual bool NeedsUnclampedBlend(const NodeDescription& description) {
+        (void)description;
+        return false;
+    }
 };
 
 }  // namespace Taleweave::Player

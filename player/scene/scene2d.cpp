@@ -71,10 +71,49 @@ void Scene2D::UnregisterNodeType(const std::type_info& descriptionType, INodeTyp
 }
 
 Scene2D::INodeType* Scene2D::FindNodeType(const NodeDescription* description) {
-    if (description == nullptr) return nullptr;
+    return description == nullptr ? nullptr : FindNodeType(typeid(*description));
+}
+
+Scene2D::INodeType* Scene2D::FindNodeType(const std::type_info& descriptionType) {
     auto& types = NodeTypes();
-    auto it = types.find(std::type_index(typeid(*description)));
+    auto it = types.find(std::type_index(descriptionType));
     return it == types.end() ? nullptr : it->second;
+}
+
+// ---- blending ----
+
+bool Scene2D::NeedsUnclampedBlend(const DescriptionPtr& description) {
+    // The walk goes through the node types, which ask again for the descriptions below theirs:
+    // the depth of the walk under way cuts off a cycle in damaged scene data.
+    static int depth = 0;
+    if (!description || depth > kMaxDescriptionDepth) return false;
+    INodeType* type = FindNodeType(description.get());
+    if (type == nullptr) return false;
+    struct Deeper {
+        Deeper() { ++depth; }
+        ~Deeper() { --depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+    } deeper;
+    return type->NeedsUnclampedBlend(*description);
+}
+
+bool Scene2D::NeedsUnclampedBlend(const std::optional<DescriptionList>& descriptions) {
+    if (!descriptions) return false;
+    return std::any_of(descriptions->begin(), descriptions->end(),
+                       [](const DescriptionPtr& description) { return NeedsUnclampedBlend(description); });
+}
+
+void Scene2D::TakeDescriptions(std::shared_ptr<DescriptionMap> table) {
+    descriptions_ = std::move(table);
+    unclampedBlend_ = false;
+    if (!descriptions_) return;
+    for (const auto& [id, description] : *descriptions_) {
+        if (NeedsUnclampedBlend(description)) {
+            unclampedBlend_ = true;
+            break;
+        }
+    }
 }
 
 // ---- set-up ----
@@ -339,9 +378,11 @@ bool Scene2D::OnInput(std::int32_t x, std::int32_t y, std::int32_t, std::int32_t
         }
     }
     if (!taken) return false;
-    EngineLink::Current().Jump(*taken);
+    StoryEngine()->Jump(*taken);
     return true;
 }
+
+std::shared_ptr<EngineLink> Scene2D::StoryEngine() const { return engineLink ? engineLink : EngineLink::StoryEngine(); }
 
 void Scene2D::SetDragMode(bool enabled, DragCallback onDragged) {
     onObjectDragged_ = std::move(onDragged);

@@ -4,7 +4,8 @@
 // the chapter's commands add, move, colour and remove, the registry of node types (keyed by
 // the exact class of the description each builds) and the registry of the loaded scene's
 // node descriptions. There is one shared instance per story (SceneServices); the static set-up
-// operations act on the current story's.
+// operations act on the current story's. Each node kind's own state is its node type's: the
+// scene reaches the kinds only through their registered types and supports.
 //
 // The scene's own types are nested: Scene2D::Node (scene_node.h), the descriptions
 // (node_description.h), Scene2D::INodeType (node_type.h), Scene2D::ObjectNode
@@ -43,6 +44,7 @@ class Shader;
 
 namespace Taleweave::Player {
 
+class EngineLink;
 class SceneCamera;
 class SceneTransform;
 
@@ -63,6 +65,9 @@ struct Scene2DSettings {
     std::shared_ptr<SceneCamera> _sceneRenderCamera;
     // The renderer side of imposters: the renderer's own unless replaced.
     std::shared_ptr<ImposterRenderer> imposterRenderer;
+    // The story engine's operations the scene calls (pause, jump): the story engine's
+    // (EngineLink::StoryEngine) unless replaced.
+    std::shared_ptr<EngineLink> engineLink;
 };
 
 class Scene2D final : public Platform::Component,
@@ -167,11 +172,34 @@ public:
     static void UnregisterNodeType(const std::type_info& descriptionType, INodeType* type);
     // The node type registered for the exact class of `description`; none for none.
     static INodeType* FindNodeType(const NodeDescription* description);
+    static INodeType* FindNodeType(const std::type_info& descriptionType);
+    // The node type registered for T's description class (T::Description) when it is a T;
+    // none otherwise. How a node kind's loaders reach what their type holds.
+    template <class T>
+    static T* RegisteredNodeType() {
+        return dynamic_cast<T*>(FindNodeType(typeid(typename T::Description)));
+    }
 
-    // ---- video and particle nodes (static): installed by their components in the current
-    // story's record (SceneServices::particleSupport, videoSupport) ----
+    // ---- video and particle supports (static, shared like the node types): the particles
+    // and video node types install theirs while enabled; the first installed stays ----
+    static void InstallParticleSupport(IParticleSupport* support);
+    // Removes `support` only when it is the one installed.
+    static void RemoveParticleSupport(IParticleSupport* support);
     static IParticleSupport* ParticleSupport();
+    static void InstallVideoSupport(IVideoSupport* support);
+    static void RemoveVideoSupport(IVideoSupport* support);
     static IVideoSupport* VideoSupport();
+
+    // ---- blending ----
+    // Whether a description (every node below it included, whatever the variables) draws
+    // with a blend whose shader hands the blend stage values outside 0 to 1 (burning,
+    // dodging), so that the frame needs a target that keeps them: as its node type answers
+    // (INodeType::NeedsUnclampedBlend). A description without a registered type needs none.
+    static bool NeedsUnclampedBlend(const DescriptionPtr& description);
+    static bool NeedsUnclampedBlend(const std::optional<DescriptionList>& descriptions);
+    // Whether a description of the registry needs it; worked out when the registry is set
+    // (SetDescriptions, RestoreState).
+    bool UsesUnclampedBlend() const { return unclampedBlend_; }
 
     // ---- lookups ----
     // None for a missing id or before the first batch.
@@ -296,6 +324,8 @@ public:
     void RenderTo(Platform::RenderTexture& target) override;
     void SetVisible(bool visible) override;
     void SetDragMode(bool enabled, DragCallback onDragged);
+    // The link to the story engine in use (engineLink, else the story engine's).
+    std::shared_ptr<EngineLink> StoryEngine() const;
     static void SetDragCallback(DragCallback onDragged);
     // Through the shared instance's main camera.
     static Platform::Vector2 ScreenToWorld(Platform::Vector2 screen);
@@ -390,12 +420,16 @@ private:
         Scene2D& scene_;
     };
 
+    // Makes `table` the description registry, and works out whether it needs unclamped
+    // blending.
+    void TakeDescriptions(std::shared_ptr<DescriptionMap> table);
     // Says once per command and description id, for the registry in use, that an AddObject
     // names a description the registry lacks.
     void WarnMissingDescription(const Commands::Scene2D::AddObject& command);
 
     std::optional<ObjectMap> objects_;
     std::shared_ptr<DescriptionMap> descriptions_;
+    bool unclampedBlend_ = false;          // of descriptions_ (UsesUnclampedBlend)
     std::string descriptionsSource_;       // the scene file of the registry; may be empty
     std::set<std::string> missingWarned_;  // "<command id>\n<description id>" already logged
     std::shared_ptr<LayerList> layers_;

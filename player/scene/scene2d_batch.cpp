@@ -12,14 +12,46 @@
 #include "player/scene/node_description.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player {
 
 using namespace Commands::Scene2D;
 
-Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return SceneServices::Current().particleSupport; }
-Scene2D::IVideoSupport* Scene2D::VideoSupport() { return SceneServices::Current().videoSupport; }
+namespace {
+
+// The supports installed now. One of each for the process: node kinds are the program's, the
+// same for every story, as the node types are.
+Scene2D::IParticleSupport*& InstalledParticles() {
+    static Scene2D::IParticleSupport* support = nullptr;
+    return support;
+}
+
+Scene2D::IVideoSupport*& InstalledVideo() {
+    static Scene2D::IVideoSupport* support = nullptr;
+    return support;
+}
+
+}  // namespace
+
+void Scene2D::InstallParticleSupport(IParticleSupport* support) {
+    if (InstalledParticles() == nullptr) InstalledParticles() = support;
+}
+
+void Scene2D::RemoveParticleSupport(IParticleSupport* support) {
+    if (InstalledParticles() == support) InstalledParticles() = nullptr;
+}
+
+Scene2D::IParticleSupport* Scene2D::ParticleSupport() { return InstalledParticles(); }
+
+void Scene2D::InstallVideoSupport(IVideoSupport* support) {
+    if (InstalledVideo() == nullptr) InstalledVideo() = support;
+}
+
+void Scene2D::RemoveVideoSupport(IVideoSupport* support) {
+    if (InstalledVideo() == support) InstalledVideo() = nullptr;
+}
+
+Scene2D::IVideoSupport* Scene2D::VideoSupport() { return InstalledVideo(); }
 
 std::optional<Scene2D::PreparedMap> Scene2D::PrepareObjects(const CommandList& commands,
                                                             IResourcePreloader* preloader) {

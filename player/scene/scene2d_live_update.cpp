@@ -56,9 +56,9 @@ void Scene2D::SetDescriptions(const std::optional<DescriptionList>& descriptions
                                                (repeated.size() > 1 ? "s " : " ") + IdList(repeated) +
                                                " (the last of each is used)");
             }
-            scene->descriptions_ = std::move(table);
+            scene->TakeDescriptions(std::move(table));
         } else {
-            scene->descriptions_.reset();
+            scene->TakeDescriptions(nullptr);
         }
         if (scene->objects_ && !scene->objects_->empty()) {
             scene->LiveUpdateDescriptions(std::move(onFinish));
@@ -79,6 +79,7 @@ struct LiveUpdate {
         Scene2D::DescriptionPtr description;
     };
     std::vector<Rebuild> rebuilds;
+    std::shared_ptr<EngineLink> engine;  // the scene's, at the start of the update
     bool wasPlaying = false;
     std::uint64_t pauseMark = 0;
     bool finished = false;
@@ -89,8 +90,7 @@ struct LiveUpdate {
     void Finish() {
         if (finished) return;
         finished = true;
-        EngineLink& engine = EngineLink::Current();
-        if (wasPlaying && engine.PauseChanges() == pauseMark) engine.SetPaused(false);
+        if (wasPlaying && engine->PauseChanges() == pauseMark) engine->SetPaused(false);
         if (onFinish) onFinish();
     }
 };
@@ -99,6 +99,7 @@ struct LiveUpdate {
 
 void Scene2D::LiveUpdateDescriptions(std::function<void()> onFinish) {
     auto update = std::make_shared<LiveUpdate>();
+    update->engine = StoryEngine();
     update->onFinish = std::move(onFinish);
     try {
         if (objects_) {
@@ -118,7 +119,7 @@ void Scene2D::LiveUpdateDescriptions(std::function<void()> onFinish) {
             update->Finish();
             return;
         }
-        EngineLink& engine = EngineLink::Current();
+        EngineLink& engine = *update->engine;
         update->wasPlaying = engine.IsPlaying();
         if (update->wasPlaying) {
             engine.SetPaused(true);

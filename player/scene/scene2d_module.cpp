@@ -29,8 +29,10 @@ std::shared_ptr<Engine::ModuleState> Scene2D::SaveState() {
 
 void Scene2D::RestoreState(const std::shared_ptr<Engine::ModuleState>& state) {
     if (auto saved = std::dynamic_pointer_cast<SavedState>(state)) {
-        if (saved->descriptions != descriptions_) missingWarned_.clear();
-        descriptions_ = saved->descriptions;
+        if (saved->descriptions != descriptions_) {
+            missingWarned_.clear();
+            TakeDescriptions(saved->descriptions);
+        }
         descriptionsSource_ = saved->source;
     }
 }

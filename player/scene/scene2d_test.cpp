@@ -19,6 +19,7 @@
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_services.h"
 #include "player/scene/scene_test_support.h"
+#include "player/scene/sequence_node.h"
 #include "player/scene/variants_node.h"
 
 namespace Taleweave::Player {
@@ -214,6 +215,70 @@ TEST(Scene2DBatchTest, ADescriptionThatContainsItselfIsCutOff) {
     EXPECT_FALSE(f.Leaves("o").empty());
     EXPECT_FALSE(Scene2D::PartialUpdate(nullptr, loop.get(), loop));
     loop->children->pop_back();  // lets the test's records go
+}
+
+// Whether descriptions need a frame that keeps what the blend stage is handed unclamped: each
+// type answers for its own kind, the grouping kinds for every description below them,
+// whatever the variables; the registry's answer follows the registry in use.
+TEST(Scene2DBlendTest, TheNodeTypesSayWhichDescriptionsNeedAnUnclampedFrame) {
+    SceneFixture f;
+    f.scene.LeafType().unclampedFor = "burn";
+    const auto burn = MakeLeaf("burn", "fg");
+    const auto plain = MakeLeaf("plain", "fg");
+    auto group = MakeTransform("group");
+    group->AddChild(plain);
+    auto burning = MakeTransform("burning");
+    burning->AddChild(plain);
+    burning->AddChild(burn);
+    auto variants = std::make_shared<Scene2DNodes::VariantsNode::Description>();
+    variants->name = "look";  // no variable selects a value: every value counts
+    variants->values->insert_or_assign("plain", plain);
+    variants->values->insert_or_assign("burn", burn);
+    auto sequence = std::make_shared<Scene2DNodes::SequenceNode::Description>();
+    sequence->AddFrame(plain, 1.0f);
+    sequence->AddFrame(burn, 1.0f);
+    Scene2D::DescriptionPtr deep = burn;  // the burning leaf below the cut-off depth
+    for (int i = 0; i <= Scene2D::kMaxDescriptionDepth; ++i) {
+        auto outer = MakeTransform("deep" + std::to_string(i));
+        outer->AddChild(deep);
+        deep = outer;
+    }
+    auto loop = MakeTransform("loop");
+    loop->AddChild(loop);  // damaged scene data
+
+    struct Case {
+        const char* what;
+        Scene2D::DescriptionPtr description;
+        bool needs;
+    };
+    const Case cases[] = {
+        {"a leaf its type says needs it", burn, true},
+        {"a leaf that does not", plain, false},
+        {"a group without it", group, false},
+        {"a group with it", burning, true},
+        {"a variant of it", variants, true},
+        {"a frame of it", sequence, true},
+        {"a description no type builds", std::make_shared<Scene2D::PlaceholderDescription>("burn"), false},
+        {"one deeper than the cut-off", deep, false},
+        {"a group that contains itself", loop, false},
+        {"none", nullptr, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Scene2D::NeedsUnclampedBlend(c.description), c.needs) << c.what;
+    EXPECT_FALSE(Scene2D::NeedsUnclampedBlend(std::optional<Scene2D::DescriptionList>()));
+
+    EXPECT_FALSE(f.scene2d->UsesUnclampedBlend());
+    f.SetDescriptions({plain, group});
+    EXPECT_FALSE(f.scene2d->UsesUnclampedBlend());
+    f.SetDescriptions({plain, burning});
+    EXPECT_TRUE(f.scene2d->UsesUnclampedBlend());
+    const std::shared_ptr<Engine::ModuleState> saved = f.scene2d->SaveState();
+    f.SetDescriptions({group});
+    EXPECT_FALSE(f.scene2d->UsesUnclampedBlend());
+    f.scene2d->RestoreState(saved);
+    EXPECT_TRUE(f.scene2d->UsesUnclampedBlend());
+    Scene2D::SetDescriptions(std::nullopt);
+    EXPECT_FALSE(f.scene2d->UsesUnclampedBlend());
+    loop->children->clear();  // lets the test's records go
 }
 
 TEST(Scene2DBatchTest, PreparationFollowsTheLastAddObjectOfAnId) {
@@ -598,8 +663,8 @@ public:
 
 class Scene2DInputTest : public ::testing::Test {
 protected:
-    Scene2DInputTest() { SceneServices::Current().engineLink = engine_; }
-    SceneFixture f_;  // first: its story context is the one the link is set in
+    Scene2DInputTest() { f_.scene2d->engineLink = engine_; }
+    SceneFixture f_;
     std::shared_ptr<RecordingEngine> engine_ = std::make_shared<RecordingEngine>();
 };
 
@@ -991,15 +1056,33 @@ protected:
     void OnDisable() override { Scene2D::UnregisterNodeType<Scene2DNodes::VideoNodeDescription>(this); }
 };
 
+// Installs the supports while it lives, as the particles and video node types do while they
+// are enabled.
+class InstalledSupports {
+public:
+    InstalledSupports(Scene2D::IParticleSupport& particles, Scene2D::IVideoSupport& video)
+        : particles_(particles), video_(video) {
+        Scene2D::InstallParticleSupport(&particles_);
+        Scene2D::InstallVideoSupport(&video_);
+    }
+    ~InstalledSupports() {
+        Scene2D::RemoveParticleSupport(&particles_);
+        Scene2D::RemoveVideoSupport(&video_);
+    }
+    InstalledSupports(const InstalledSupports&) = delete;
+    InstalledSupports& operator=(const InstalledSupports&) = delete;
+
+private:
+    Scene2D::IParticleSupport& particles_;
+    Scene2D::IVideoSupport& video_;
+};
+
 class Scene2DEffectsTest : public ::testing::Test {
 protected:
-    Scene2DEffectsTest() {
-        SceneServices::Current().particleSupport = &particles_;
-        SceneServices::Current().videoSupport = &video_;
-    }
-    SceneFixture f_;  // first: its story context is the one the supports are set in
+    SceneFixture f_;
     FakeParticles particles_;
     FakeVideo video_;
+    InstalledSupports installed_{particles_, video_};
 };
 
 TEST_F(Scene2DEffectsTest, ParticlesBecomeObjectsOfTheirOwnInFront) {
@@ -1133,8 +1216,7 @@ TEST(Scene2DDispatchTest, EachCommandClassReachesItsHandler) {
         SceneFixture f;
         FakeParticles particles;
         FakeVideo video;
-        SceneServices::Current().particleSupport = &particles;
-        SceneServices::Current().videoSupport = &video;
+        const InstalledSupports installed(particles, video);
         Scene2D::DescriptionList descriptions = Character("hero");
         descriptions.push_back(Character("side").front());
         f.SetDescriptions(descriptions);

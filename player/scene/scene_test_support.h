@@ -81,10 +81,16 @@ public:
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<Scene2DNodes::TransformNodeInstance>& parent) override;
 
+    // True for descriptions with the id `unclampedFor` (none when it is empty).
+    bool NeedsUnclampedBlend(const Scene2D::NodeDescription& description) override {
+        return !unclampedFor.empty() && description.id == unclampedFor;
+    }
+
     int created = 0;
     int preloaded = 0;
     // When set, Create throws for descriptions with this id.
     std::string failFor;
+    std::string unclampedFor;
 
 protected:
     void OnEnable() override;

@@ -28,6 +28,15 @@ std::shared_ptr<Scene2D::Node> SequenceNode::Create(IResourceSource*, const Scen
     return Instance::Create(sequence->id, parent, std::move(frames), sequence->loop);
 }
 
+bool SequenceNode::NeedsUnclampedBlend(const Scene2D::NodeDescription& description) {
+    const auto* sequence = dynamic_cast<const Description*>(&description);
+    if (sequence == nullptr || !sequence->frames) return false;
+    for (const auto& frame : *sequence->frames) {
+        if (frame && Scene2D::NeedsUnclampedBlend(frame->node)) return true;
+    }
+    return false;
+}
+
 void SequenceNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void SequenceNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 

@@ -28,6 +28,8 @@ public:
     void Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) override;
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
+    // Whether a frame's description needs it.
+    bool NeedsUnclampedBlend(const Scene2D::NodeDescription& description) override;
 
 protected:
     void OnEnable() override;

@@ -31,6 +31,11 @@ std::shared_ptr<Scene2D::Node> TransformNode::Create(IResourceSource*, const Sce
     return node;
 }
 
+bool TransformNode::NeedsUnclampedBlend(const Scene2D::NodeDescription& description) {
+    const auto* transform = dynamic_cast<const Description*>(&description);
+    return transform != nullptr && Scene2D::NeedsUnclampedBlend(transform->children);
+}
+
 void TransformNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void TransformNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 

@@ -45,6 +45,8 @@ public:
     // for another kind of description.
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
+    // Whether a child needs it.
+    bool NeedsUnclampedBlend(const Scene2D::NodeDescription& description) override;
 
 protected:
     void OnEnable() override;

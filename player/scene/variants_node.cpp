@@ -22,6 +22,15 @@ std::shared_ptr<Scene2D::Node> VariantsNode::Create(IResourceSource*, const Scen
     return TransformNodeInstance::Create(description->id, parent);
 }
 
+bool VariantsNode::NeedsUnclampedBlend(const Scene2D::NodeDescription& description) {
+    const auto* variants = dynamic_cast<const Description*>(&description);
+    if (variants == nullptr || !variants->values) return false;
+    for (const auto& [value, variant] : *variants->values) {
+        if (Scene2D::NeedsUnclampedBlend(variant)) return true;
+    }
+    return false;
+}
+
 void VariantsNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void VariantsNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
 

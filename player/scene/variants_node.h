@@ -27,6 +27,8 @@ public:
     // A plain grouping node with the description's id under `parent`.
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
+    // Whether any variant needs it, whichever the variables select.
+    bool NeedsUnclampedBlend(const Scene2D::NodeDescription& description) override;
 
 protected:
     void OnEnable() override;

@@ -6,8 +6,9 @@
 #include "assets/texture_loader.h"
 #include "common/safe_path.h"
 #include "platform/core/log.h"
+#include "player/scene/dragonbones/dragonbones_node.h"
 #include "player/scene/nodes/texture_loader.h"
-#include "player/scene/scene_services.h"
+#include "player/scene/scene2d.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
@@ -95,22 +96,18 @@ std::vector<std::string> CharacterPaths(const std::optional<std::string>& path,
     return paths;
 }
 
-LruCache<JsonDocument>& DragonbonesLoader::ArmatureCache() {
-    return SceneServices::Current().dragonBonesDocuments->armatures;
-}
-
-LruCache<JsonDocument>& DragonbonesLoader::AtlasCache() {
-    return SceneServices::Current().dragonBonesDocuments->atlases;
-}
-
 void DragonbonesLoader::Load(const std::vector<std::string>& names, std::function<void()> onComplete) {
     std::weak_ptr<DragonbonesLoader*> self = self_;
-    Load(names, [self, onComplete = std::move(onComplete)](std::shared_ptr<DragonBonesData> data) {
-        const std::shared_ptr<DragonbonesLoader*> alive = self.lock();
-        if (!alive) return;
-        (*alive)->asset = std::move(data);
-        if (onComplete) onComplete();
-    });
+    const DragonbonesNode* type = Scene2D::RegisteredNodeType<DragonbonesNode>();
+    std::shared_ptr<DragonBonesDocuments> documents =
+        type != nullptr ? type->Documents() : std::make_shared<DragonBonesDocuments>();
+    Load(names, std::move(documents),
+         [self, onComplete = std::move(onComplete)](std::shared_ptr<DragonBonesData> data) {
+             const std::shared_ptr<DragonbonesLoader*> alive = self.lock();
+             if (!alive) return;
+             (*alive)->asset = std::move(data);
+             if (onComplete) onComplete();
+         });
 }
 
 void DragonbonesLoader::Release() { asset.reset(); }
@@ -153,7 +150,8 @@ JsonDocument DragonbonesLoader::ParseJson(const std::optional<std::string>& text
     return std::make_shared<const Common::JsonObject>(std::move(*object));
 }
 
-void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onLoaded) {
+void DragonbonesLoader::Load(const std::vector<std::string>& paths, std::shared_ptr<DragonBonesDocuments> documents,
+                             Callback onLoaded) {
     if (paths.empty() || paths.front().empty()) {
         onLoaded(nullptr);
         return;
@@ -175,8 +173,8 @@ void DragonbonesLoader::Load(const std::vector<std::string>& paths, Callback onL
     state->onLoaded = std::move(onLoaded);
 
     const std::shared_ptr<Common::IResourceSource> source = App::DefaultResourceSource();
-    // The loads under way keep the documents they add to, whichever story is current then.
-    const std::shared_ptr<DragonBonesDocuments> documents = SceneServices::Current().dragonBonesDocuments;
+    // The loads under way keep the documents they add to.
+    if (!documents) documents = std::make_shared<DragonBonesDocuments>();
     const bool retain = static_cast<bool>(ResourceCache::retentionEnabled);
     {
         const std::shared_ptr<Common::IResourceSource> previous = documents->source.lock();

@@ -84,7 +84,7 @@ private:
     int limit_;
 };
 
-// The parsed documents one story keeps (SceneServices::dragonBonesDocuments): skeleton and
+// The parsed documents a character node type keeps (DragonbonesNode::Documents): skeleton and
 // atlas documents by path, both for the resource source they were read from.
 struct DragonBonesDocuments {
     static constexpr int kArmatureCacheLimit = 8;
@@ -102,24 +102,23 @@ public:
     DragonbonesLoader() = default;
 
     // `names`: the skeleton document's path, then the atlas documents' paths. `asset` is the
-    // data, or none when the skeleton document could not be read.
+    // data, or none when the skeleton document could not be read. The documents are kept in
+    // those of the character node type registered in the scene (none: nothing is kept).
     void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override;
     // Drops the loader's hold on the data; the textures go once nothing else uses them.
     void Release() override;
 
-    // One load through the current resource source (App::DefaultResourceSource);
-    // `onLoaded` is called exactly once.
-    static void Load(const std::vector<std::string>& paths, Callback onLoaded);
+    // One load through the current resource source (App::DefaultResourceSource), finding and
+    // keeping what it parses in `documents` (which the load keeps while it runs); `onLoaded`
+    // is called exactly once.
+    static void Load(const std::vector<std::string>& paths, std::shared_ptr<DragonBonesDocuments> documents,
+                     Callback onLoaded);
     // A JSON object, or none (a warning "JSON parse exception " with the file `path`, when
     // given, and the reason when the text holds something that is no JSON object).
     static JsonDocument ParseJson(const std::optional<std::string>& text, std::string_view path = {});
     // The texture path of an atlas found at `atlasPath` whose "imagePath" is `imageName`
     // (without the ".png" the loader adds).
     static std::string ImagePath(std::string_view atlasPath, std::string_view imageName);
-
-    // The current story's caches.
-    static LruCache<JsonDocument>& ArmatureCache();
-    static LruCache<JsonDocument>& AtlasCache();
 
 private:
     std::shared_ptr<DragonbonesLoader*> self_ = std::make_shared<DragonbonesLoader*>(this);

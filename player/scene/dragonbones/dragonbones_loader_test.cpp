@@ -1,6 +1,6 @@
 // Loading characters: the atlas-path rules, the two document caches (limits, order, emptied
 // when the resource source changes), sources that answer at once or later, bad documents and
-// refused paths.
+// refused paths; without a character node type registered nothing is kept between loads.
 
 #include "player/scene/dragonbones/dragonbones_loader.h"
 
@@ -18,7 +18,6 @@
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
-#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -84,15 +83,13 @@ protected:
     }
     void TearDown() override {
         Common::CommonServices::Current().resourceSource = nullptr;
-        DragonbonesLoader::ArmatureCache().Clear();
-        DragonbonesLoader::AtlasCache().Clear();
         NodeTest::TearDown();
     }
     // Loads and returns what arrived (and how often the callback ran).
     std::shared_ptr<DragonBonesData> Load(const std::vector<std::string>& paths, int* calls = nullptr) {
         std::shared_ptr<DragonBonesData> out;
         int count = 0;
-        DragonbonesLoader::Load(paths, [&](std::shared_ptr<DragonBonesData> data) {
+        DragonbonesLoader::Load(paths, documents_, [&](std::shared_ptr<DragonBonesData> data) {
             out = std::move(data);
             ++count;
         });
@@ -103,6 +100,8 @@ protected:
     }
     std::shared_ptr<MemorySource> source_;
     std::string png_;
+    // What the loads keep, as a character node type keeps them.
+    std::shared_ptr<DragonBonesDocuments> documents_ = std::make_shared<DragonBonesDocuments>();
 };
 
 TEST(DragonbonesImagePathTest, AtlasPathRules) {
@@ -145,9 +144,9 @@ TEST(DragonbonesLruCacheTest, LimitsOrderAndReplacement) {
     LruCache<int> unlimited(0);
     for (int i = 0; i < 50; ++i) unlimited.Add(std::to_string(i), i);
     EXPECT_EQ(unlimited.Count(), 50);
-    SceneServices::Scope story;
-    EXPECT_EQ(DragonbonesLoader::ArmatureCache().Limit(), 8);
-    EXPECT_EQ(DragonbonesLoader::AtlasCache().Limit(), 32);
+    const DragonBonesDocuments documents;
+    EXPECT_EQ(documents.armatures.Limit(), 8);
+    EXPECT_EQ(documents.atlases.Limit(), 32);
 }
 
 TEST_F(LoaderTest, DerivedAndListedAtlasPaths) {
@@ -251,19 +250,21 @@ TEST_F(LoaderTest, CachesBelongToOneSourceAndFillOnlyWhileRetaining) {
     Common::CommonServices::Current().resourceSource = other;
     ASSERT_TRUE([&] {
         std::shared_ptr<DragonBonesData> out;
-        DragonbonesLoader::Load({"p_ske.json"}, [&](std::shared_ptr<DragonBonesData> d) { out = std::move(d); });
+        DragonbonesLoader::Load({"p_ske.json"}, documents_,
+                                [&](std::shared_ptr<DragonBonesData> d) { out = std::move(d); });
         return out;
     }());
     EXPECT_EQ(other->ReadsOf("p_ske.json"), 1);  // a new source reads every document anew
-    EXPECT_EQ(DragonbonesLoader::ArmatureCache().Count(), 1);
+    EXPECT_EQ(documents_->armatures.Count(), 1);
 
-    DragonbonesLoader::ArmatureCache().Clear();
+    documents_->armatures.Clear();
     ResourceCache::retentionEnabled = false;
     std::shared_ptr<DragonBonesData> out;
-    DragonbonesLoader::Load({"p_ske.json"}, [&](std::shared_ptr<DragonBonesData> d) { out = std::move(d); });
+    DragonbonesLoader::Load({"p_ske.json"}, documents_,
+                            [&](std::shared_ptr<DragonBonesData> d) { out = std::move(d); });
     ResourceCache::retentionEnabled = true;
     EXPECT_TRUE(out);
-    EXPECT_EQ(DragonbonesLoader::ArmatureCache().Count(), 0);
+    EXPECT_EQ(documents_->armatures.Count(), 0);
 }
 
 TEST_F(LoaderTest, TheResourceCacheLoadsAndReleases) {
@@ -284,6 +285,15 @@ TEST_F(LoaderTest, TheResourceCacheLoadsAndReleases) {
         EXPECT_FALSE(texture.expired());  // still held by `data` here
     }
     EXPECT_TRUE(texture.expired());
+    // No character node type is registered here to keep the documents: read again.
+    ResourceCache again;
+    again.Request<DragonbonesLoader>({"r_ske.json"});
+    bool done = false;
+    again.Load([&] { done = true; });
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(again.Get<DragonBonesData>({"r_ske.json"}));
+    EXPECT_EQ(source_->ReadsOf("r_ske.json"), 2);
+    again.Release();
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/render_binding.h"
 #include "player/scene/scene2d.h"
-#include "player/scene/scene_services.h"
 #include "player/skeletal/dragonbones/factory.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -77,9 +76,8 @@ void DragonbonesNode::WarnRefused(const std::string& line) {
 
 // ---- the factory ----
 
-DragonbonesNode::DragonbonesNode() : _shader(FindNodeShader(kImageShaderName)) {}
-
-DB::Factory& DragonbonesNode::RuntimeFactory() { return SceneServices::Current().dragonBonesFactory; }
+DragonbonesNode::DragonbonesNode()
+    : _shader(FindNodeShader(kImageShaderName)), factory_(std::make_shared<DB::Factory>()) {}
 
 void DragonbonesNode::OnEnable() { Scene2D::RegisterNodeType<Description>(this); }
 void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeType<Description>(this); }
@@ -100,11 +98,10 @@ void DragonbonesNode::Preload(IResourcePreloader& preloader, const Scene2D::Desc
     preloader.Request<Loader>(desc->ResourcePaths());
 }
 
-DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(std::string_view name,
+DragonbonesNode::MaterialList DragonbonesNode::BuildAtlasMaterials(DB::Factory& factory, std::string_view name,
                                                                    const std::shared_ptr<Platform::Shader>& shader,
                                                                    const std::vector<DragonBonesData::Atlas>& atlases) {
     MaterialList materials;
-    DB::Factory& factory = RuntimeFactory();
     for (const auto& [document, texture, path] : atlases) {
         const std::string what =
             "DragonBones atlas " + (path.empty() ? std::string() : path + " ") + "cannot be read: ";
@@ -147,7 +144,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     RegistrationGuard guard(factory, kTmpID);
     MaterialList materials;
     try {
-        materials = BuildAtlasMaterials(kTmpID, _shader, data->atlases);
+        materials = BuildAtlasMaterials(factory, kTmpID, _shader, data->atlases);
     } catch (const std::runtime_error& e) {
         WarnRefused(e.what());
         return nullptr;
@@ -190,6 +187,7 @@ std::shared_ptr<Scene2D::Node> DragonbonesNode::Create(IResourceSource* resource
     object.SetLocalScale({1.0f, -1.0f, 1.0f});
     auto node = DragonbonesNodeInstance::Create(parent, object, std::move(armature), std::move(materials), desc);
     node->type_ = Platform::Handle<DragonbonesNode>(this);
+    node->factory_ = factory_;
     node->SetLayer(layerObject->RenderLayer());
     if (desc->animation && !desc->animation->empty()) node->Animate(*desc->animation, -1.0f);
     return node;
@@ -440,7 +438,9 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     if (!data || !shader) return;
     UpdateStep(0.0f, false);
 
-    DB::Factory& factory = DragonbonesNode::RuntimeFactory();
+    // A node its type did not make registers its skins with a runtime of its own.
+    if (!factory_) factory_ = std::make_shared<DB::Factory>();
+    DB::Factory& factory = *factory_;
     RegistrationGuard guard(factory, DragonbonesNode::kTmpSkinID);
     // Said once for the type that made this node, however often the skin is shown.
     const auto refuse = [this](const std::string& line) {
@@ -452,7 +452,7 @@ void DragonbonesNodeInstance::ReplaceSkin(const std::shared_ptr<DragonBonesData>
     };
     MaterialList added;
     try {
-        added = DragonbonesNode::BuildAtlasMaterials(DragonbonesNode::kTmpSkinID, shader, data->atlases);
+        added = DragonbonesNode::BuildAtlasMaterials(factory, DragonbonesNode::kTmpSkinID, shader, data->atlases);
     } catch (const std::exception& e) {
         refuse(e.what());
         return;

@@ -9,6 +9,10 @@
 // replaces its skin, reports bone positions (the bone anchor), tints its materials, answers
 // hit tests from the drawn triangles and the pictures' pixels, and lets the reader drag chosen
 // bones that spring back when let go (DragonbonesInteraction).
+//
+// The type holds what its characters share: the runtime factory they are built with and the
+// parsed documents its loader keeps (DragonBonesDocuments, reached by the loaders through the
+// registered type).
 
 #include <cstdint>
 #include <functional>
@@ -83,15 +87,18 @@ public:
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
 
-    // One material per atlas of `atlases`, each atlas registered with the runtime under `name`.
+    // One material per atlas of `atlases`, each atlas registered with `factory` under `name`.
     // Throws std::runtime_error, naming the atlas file and the reason, for an atlas document
     // the runtime cannot read (the caller removes the registrations).
-    static MaterialList BuildAtlasMaterials(std::string_view name, const std::shared_ptr<Platform::Shader>& shader,
+    static MaterialList BuildAtlasMaterials(DragonBones::Factory& factory, std::string_view name,
+                                            const std::shared_ptr<Platform::Shader>& shader,
                                             const std::vector<DragonBonesData::Atlas>& atlases);
     static void ReleaseMaterials(MaterialList* materials);
-    // The runtime's factory of the current story, under which characters are registered while
-    // they are built or re-skinned.
-    static DragonBones::Factory& RuntimeFactory();
+    // The runtime's factory of this type's characters, under which they are registered while
+    // they are built or re-skinned (each type has its own).
+    DragonBones::Factory& RuntimeFactory() const { return *factory_; }
+    // The parsed documents this type's loads keep.
+    const std::shared_ptr<DragonBonesDocuments>& Documents() const { return documents_; }
 
 protected:
     void OnEnable() override;
@@ -109,6 +116,8 @@ private:
 
     // "<path>\n<armature>" of what is not drawn as asked, and refusals' lines, already logged
     std::set<std::string, std::less<>> warned_;
+    std::shared_ptr<DragonBones::Factory> factory_;
+    std::shared_ptr<DragonBonesDocuments> documents_ = std::make_shared<DragonBonesDocuments>();
 };
 
 class DragonbonesNode::Description : public Scene2D::NodeDescription {
@@ -248,7 +257,8 @@ private:
     };
 
     std::optional<MaterialList> materials_;
-    Platform::Handle<DragonbonesNode> type_;  // the type that made it: how it reads the pointer
+    Platform::Handle<DragonbonesNode> type_;         // the type that made it: how it reads the pointer
+    std::shared_ptr<DragonBones::Factory> factory_;  // its type's: skins are registered there
     Platform::Handle<SceneTransform> armatureObject_;
     std::unique_ptr<DragonBones::Armature> armature_;
     std::shared_ptr<DragonBones::AnimationState> animationState_;

@@ -17,12 +17,10 @@
 #include "common/common_services.h"
 #include "platform/host/png_file.h"
 #include "player/engine/resource_cache.h"
-#include "player/engine/story_context.h"
 #include "player/scene/dragonbones/dragonbones_interaction.h"
 #include "player/scene/dragonbones/testing/dragonbones_test_support.h"
 #include "player/scene/object_node.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_services.h"
 #include "player/skeletal/dragonbones/factory.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -39,6 +37,22 @@ constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
 
 class DragonbonesNodeTest : public Testing::DragonbonesTest {};
+
+// The demo's characters (TW_TEST_DATA/demo) become the resources' source.
+void ReadTheDemoCharacters() {
+    const char* dir = std::getenv("TW_TEST_DATA");
+    Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
+        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+}
+
+// The demo's knight in layer "fg".
+std::shared_ptr<DragonbonesNode::Description> DemoHero() {
+    auto hero = std::make_shared<DragonbonesNode::Description>();
+    hero->id = "hero";
+    hero->path = "hero_ske.json";
+    hero->layer = "fg";
+    return hero;
+}
 
 TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
     auto node = MakeFace();
@@ -67,7 +81,7 @@ TEST_F(DragonbonesNodeTest, CreateBuildsTheFirstArmatureOrFailsLeavingNothing) {
         auto desc = FaceDescription("x");
         c.change(*desc);
         EXPECT_FALSE(dbTypes_.character->Create(&data_, desc, object_->root)) << c.why;
-        EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID)) << c.why;
+        EXPECT_FALSE(dbTypes_.character->RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID)) << c.why;
     }
 
     // A skeleton document of an unknown version is a load error, logged, not a wrong pose.
@@ -216,23 +230,35 @@ TEST_F(DragonbonesNodeTest, WhatCannotBeUsedIsRefusedWithOneWarning) {
     std::filesystem::remove_all(folder);
 }
 
-// The runtime's registrations belong to the story: a new story starts without those of the
-// one before, which finds them again when it is current once more.
-TEST(DragonbonesRuntimeFactoryTest, EachStoryHasItsOwn) {
-    SceneServices::Scope outerStory;
-    const std::string name = "kept_by_the_outer_story";
+// What the characters share belongs to the type that makes them: another type starts without
+// the runtime's registrations of the first, and the documents that loads through the batch's
+// resources keep are the registered type's.
+TEST_F(DragonbonesNodeTest, EachTypeHoldsItsOwnRuntimeAndDocuments) {
+    const std::string name = "kept_by_the_first_type";
     const JsonDocument atlas = Testing::LoadDocument("face_tex.json");
     ASSERT_TRUE(atlas);
-    DragonBones::Factory& outer = DragonbonesNode::RuntimeFactory();
-    ASSERT_TRUE(outer.ParseTextureAtlasData(*atlas, name));
-    {
-        SceneServices::Scope story;
-        EXPECT_NE(&DragonbonesNode::RuntimeFactory(), &outer);
-        EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(name));
-    }
-    EXPECT_EQ(&DragonbonesNode::RuntimeFactory(), &outer);
-    EXPECT_TRUE(outer.HasRegistrations(name));
-    outer.RemoveTextureAtlasData(name);
+    DragonBones::Factory& first = dbTypes_.character->RuntimeFactory();
+    ASSERT_TRUE(first.ParseTextureAtlasData(*atlas, name));
+    auto& second = world_->CreateObject("second character type").AddComponent<DragonbonesNode>();
+    EXPECT_NE(&second.RuntimeFactory(), &first);
+    EXPECT_FALSE(second.RuntimeFactory().HasRegistrations(name));
+    EXPECT_TRUE(first.HasRegistrations(name));
+    first.RemoveTextureAtlasData(name);
+
+    ReadTheDemoCharacters();
+    const auto hero = DemoHero();
+    ResourceCache cache;
+    second.Preload(cache, hero);  // whichever type asks, the registered one keeps them
+    bool loaded = false;
+    cache.Load([&] { loaded = true; });
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(cache.Get<DragonBonesData>({"hero_ske.json"}));
+    EXPECT_EQ(Scene2D::RegisteredNodeType<DragonbonesNode>(), dbTypes_.character);
+    EXPECT_EQ(dbTypes_.character->Documents()->armatures.Count(), 1);
+    EXPECT_EQ(dbTypes_.character->Documents()->atlases.Count(), 1);
+    EXPECT_EQ(second.Documents()->armatures.Count(), 0);
+    cache.Release();
+    Common::CommonServices::Current().resourceSource = nullptr;
 }
 
 TEST_F(DragonbonesNodeTest, PreloadAsksForTheCharacterAndKeepsThree) {
@@ -849,21 +875,14 @@ TEST_F(DragonbonesNodeTest, AChapterChangeWhileTheCharacterAnimates) {
     }
     EXPECT_TRUE(texture.expired());
     Common::CommonServices::Current().resourceSource = nullptr;
-    DragonbonesLoader::ArmatureCache().Clear();
-    DragonbonesLoader::AtlasCache().Clear();
     std::filesystem::remove_all(folder);
 }
 
 // The demo character, loaded from its files: it idles, a variable changes its expression, and
 // a skin node dresses it for winter.
 TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
-    const char* dir = std::getenv("TW_TEST_DATA");
-    Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
-        std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
-    auto hero = std::make_shared<DragonbonesNode::Description>();
-    hero->id = "hero";
-    hero->path = "hero_ske.json";
-    hero->layer = "fg";
+    ReadTheDemoCharacters();
+    auto hero = DemoHero();
     hero->animation = "idle";
     auto variants = std::make_shared<DragonbonesVariantsNode::Description>();
     variants->dragonbonesID = "hero";
@@ -914,8 +933,6 @@ TEST_F(DragonbonesNodeTest, TheDemoCharacterIdlesChangesExpressionAndSkin) {
     node->Destroy();
     cache.Release();
     Common::CommonServices::Current().resourceSource = nullptr;
-    DragonbonesLoader::ArmatureCache().Clear();
-    DragonbonesLoader::AtlasCache().Clear();
 }
 
 }  // namespace
@@ -935,9 +952,7 @@ class SignalTest : public DragonbonesNodeTest {
 protected:
     void SetUp() override {
         DragonbonesNodeTest::SetUp();
-        const char* dir = std::getenv("TW_TEST_DATA");
-        Common::CommonServices::Current().resourceSource = (std::make_shared<Common::FolderResourceSource>(
-            std::filesystem::path(dir != nullptr ? dir : "testdata") / "demo"));
+        ReadTheDemoCharacters();
         desc_ = std::make_shared<DragonbonesNode::Description>();
         desc_->id = "signal";
         desc_->path = "signal_ske.json";
@@ -960,8 +975,6 @@ protected:
         node_.reset();
         cache_.Release();
         Common::CommonServices::Current().resourceSource = nullptr;
-        DragonbonesLoader::ArmatureCache().Clear();
-        DragonbonesLoader::AtlasCache().Clear();
         DragonbonesNodeTest::TearDown();
     }
     // A point of the armature's frame in the world.

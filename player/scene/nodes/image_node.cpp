@@ -168,6 +168,13 @@ std::shared_ptr<Scene2D::Node> ImageNode::Create(IResourceSource* resources, con
     return ImageNodeInstance::Create(parent, go, std::move(desc));
 }
 
+bool ImageNode::NeedsUnclampedBlend(const Scene2D::NodeDescription& description) {
+    const auto* image = dynamic_cast<const Description*>(&description);
+    if (image == nullptr) return false;
+    const BlendMode mode = image->blendMode;
+    return mode == BlendMode::ColorBurn || mode == BlendMode::LinearBurn || mode == BlendMode::ColorDodge;
+}
+
 // ---- the live node ----
 
 std::shared_ptr<Platform::SpriteRenderer> SpriteRendererOf(const SceneTransform& object) {

@@ -95,6 +95,9 @@ public:
     // parent, or missing resources for a `path` are caller errors (std::invalid_argument).
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
+    // True for an image description that burns or dodges (ColorBurn, LinearBurn, ColorDodge):
+    // their shaders hand the blend stage values outside 0 to 1.
+    bool NeedsUnclampedBlend(const Scene2D::NodeDescription& description) override;
 
 protected:
     void OnEnable() override;

@@ -13,8 +13,10 @@
 #include "platform/render/shader.h"
 #include "platform/render/sprite.h"
 #include "player/scene/nodes/blend_approximation.h"
+#include "player/scene/nodes/image_scroll_node.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/nodes/testing/node_test_support.h"
+#include "player/scene/nodes/text_node.h"
 #include "player/scene/nodes/texture_loader.h"
 
 namespace Taleweave::Player::Scene2DNodes {
@@ -102,6 +104,21 @@ TEST_F(ImageNodeTest, EveryBlendModeBuildsItsPassesWithTheirKeywordsAndNumbers) 
         EXPECT_EQ(SpriteRendererOf(*pass)->GetSprite(), SpriteRendererOf(*go)->GetSprite());
         EXPECT_EQ(SpriteRendererOf(*pass)->GetColor(), SpriteRendererOf(*go)->GetColor());
     }
+}
+
+// Burning and dodging hand the blend stage values outside 0 to 1: the types say so of the
+// image and image scroll descriptions that use them, and of no other.
+TEST_F(ImageNodeTest, BurningAndDodgingNeedAnUnclampedFrame) {
+    for (int mode = 0; mode <= 14; ++mode) {
+        const bool needs = mode == 3 || mode == 4 || mode == 7;  // ColorBurn, LinearBurn, ColorDodge
+        auto image = ImageDescription("a", "fg", "", 0, 0, 1, 1, static_cast<BlendMode>(mode));
+        EXPECT_EQ(types_.image->NeedsUnclampedBlend(*image), needs) << "image, mode " << mode;
+        auto scroll = std::make_shared<ImageScrollNode::Description>();
+        scroll->blendMode = static_cast<BlendMode>(mode);
+        EXPECT_EQ(types_.imageScroll->NeedsUnclampedBlend(*scroll), needs) << "scroll, mode " << mode;
+    }
+    const TextNode::Description text;
+    EXPECT_FALSE(types_.image->NeedsUnclampedBlend(text));
 }
 
 TEST_F(ImageNodeTest, TheFactoryPlacesSizesAndSharesTextures) {

@@ -25,6 +25,11 @@ void ImageScrollNode::Preload(IResourcePreloader& preloader, const Scene2D::Desc
     if (ImageNode* images = _imageNode.Get()) images->Preload(preloader, description);
 }
 
+bool ImageScrollNode::NeedsUnclampedBlend(const Scene2D::NodeDescription& description) {
+    ImageNode* images = _imageNode.Get();
+    return images != nullptr && images->NeedsUnclampedBlend(description);
+}
+
 Platform::Vector4 ImageScrollNode::Perspective(float perspx, float perspy) {
     return {perspy < 0.0f ? 1.0f + perspy : 1.0f, perspx < 0.0f ? 1.0f + perspx : 1.0f,
             perspy > 0.0f ? 1.0f - perspy : 1.0f, perspx > 0.0f ? 1.0f - perspx : 1.0f};

@@ -37,6 +37,8 @@ public:
     // None when the image node builds no image, or without an image node or shader.
     std::shared_ptr<Scene2D::Node> Create(IResourceSource* resources, const Scene2D::DescriptionPtr& description,
                                           const std::shared_ptr<TransformNodeInstance>& parent) override;
+    // What the image node answers for the same description (none without an image node).
+    bool NeedsUnclampedBlend(const Scene2D::NodeDescription& description) override;
 
     // "_Perspective" from the tapers: x and z from perspy, y and w from perspx; a positive
     // taper lowers z or w to 1 - taper, a negative one x or y to 1 + taper.

@@ -1,5 +1,5 @@
-// The nodes' arithmetic without a renderer: the camera alpha mapping, the scroll taper, scale
-// and offset, the blend approximations of the two-pass modes, and the stored descriptions.
+// The nodes' arithmetic without a renderer: the scroll taper, scale and offset, and the blend
+// approximations of the two-pass modes.
 
 #include <gtest/gtest.h>
 
@@ -7,58 +7,12 @@
 #include <cmath>
 #include <limits>
 
-#include "common/binary_serializer.h"
 #include "player/scene/nodes/blend_approximation.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_scroll_node.h"
-#include "player/scene/nodes/legacy/breath_node.h"
-#include "player/scene/nodes/legacy/camera_alpha_node.h"
-#include "player/scene/nodes/scene_nodes.h"
-#include "player/scene/nodes/text_node.h"
-#include "player/scene/scene2d_data.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
-
-TEST(CameraAlphaMappingTest, ScalesMapLinearlyAndClampAtBothEnds) {
-    struct Case {
-        float from, alphaFrom, to, alphaTo, scale, alpha;
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {
-        {1, 1, 2, 0, 1.5f, 0.5f},
-        {1, 1, 2, 0, 0.8f, 1.0f},
-        {1, 1, 2, 0, 2.5f, 0.0f},
-        {1, 1, 2, 0, 1.0f, 1.0f},
-        {1, 1, 2, 0, 2.0f, 0.0f},
-        // reversed ends
-        {2, 0, 1, 1, 1.5f, 0.5f},
-        {2, 0, 1, 1, 3.0f, 0.0f},
-        {2, 0, 1, 1, 0.5f, 1.0f},
-        // equal ends: a step, never a NaN
-        {1, 0.2f, 1, 0.8f, 0.5f, 0.2f},
-        {1, 0.2f, 1, 0.8f, 1.0f, 0.8f},
-        {1, 0.2f, 1, 0.8f, 1.5f, 0.8f},
-        {0, 0, 0, 0, 1.0f, 0.0f},
-        // scales that are no number or endless
-        {1, 0.3f, 2, 0.9f, nan, 0.3f},
-        {1, 0.3f, 1, 0.9f, nan, 0.3f},
-        {1, 0.3f, 2, 0.9f, inf, 0.9f},
-        {1, 0.3f, 2, 0.9f, -inf, 0.3f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " at " << c.scale);
-        Legacy::CameraAlphaNode::Description d;
-        d.scaleFrom = c.from;
-        d.scaleAlphaFrom = c.alphaFrom;
-        d.scaleTo = c.to;
-        d.scaleAlphaTo = c.alphaTo;
-        const float alpha = Legacy::CameraAlphaNode::MapAlpha(d, c.scale);
-        EXPECT_FALSE(std::isnan(alpha));
-        EXPECT_FLOAT_EQ(alpha, c.alpha);
-    }
-}
 
 TEST(ImageScrollValuesTest, TaperScaleAndWrap) {
     using P = Platform::Vector4;
@@ -176,79 +130,6 @@ TEST(BlendApproximationTest, VividLightFollowsItsBestCurveAndHardLightIsExactWhe
     }
     EXPECT_EQ(VividLightCurve(0), 0.0f);
     EXPECT_EQ(VividLightCurve(1), 1.0f);
-}
-
-// ---- stored descriptions ----
-
-TEST(StoredDescriptionsTest, EveryNodeDescriptionReadsBackUnderItsStoredName) {
-    RegisterSceneNodeTypes();
-    auto image = std::make_shared<ImageNode::Description>();
-    image->id = "bg";
-    image->path = "pics/bg.png";
-    image->layer = "back";
-    image->w = 1080;
-    image->blendMode = ImageNode::BlendMode::SoftLight;
-    image->g = 0.5f;
-    auto scroll = std::make_shared<ImageScrollNode::Description>();
-    scroll->id = "sea";
-    scroll->speedx = 0.25f;
-    scroll->scaley = 2.0f;
-    scroll->blendMode = static_cast<ImageNode::BlendMode>(14);  // outside the table, kept
-    auto text = std::make_shared<TextNode::Description>();
-    text->id = "label";
-    text->text = "Hello";
-    text->alignment = TextNode::TextAlignment::Right;
-    text->variable = "name";
-    auto breath = std::make_shared<Legacy::BreathNode::Description>();
-    breath->id = "breath";
-    breath->target = "bg";
-    breath->weightAY = 0.5f;
-    auto fade = std::make_shared<Legacy::CameraAlphaNode::Description>();
-    fade->id = "fade";
-    fade->targets = std::vector<std::string>{"bg", "sea"};
-    fade->scaleTo = 2.0f;
-
-    Scene2DData data;
-    data.descriptions = Scene2D::DescriptionList{image, scroll, text, breath, fade};
-    const auto bytes = Common::BinarySerializer::Serialize(data);
-    ASSERT_TRUE(bytes);
-    const auto read = Common::BinarySerializer::Deserialize<Scene2DData>(*bytes).value();
-    ASSERT_TRUE(read && read->descriptions && read->descriptions->size() == 5);
-    const auto& list = *read->descriptions;
-    const auto* i = dynamic_cast<const ImageNode::Description*>(list[0].get());
-    ASSERT_TRUE(i != nullptr && typeid(*i) == typeid(ImageNode::Description));
-    EXPECT_EQ(i->path, "pics/bg.png");
-    EXPECT_EQ(i->blendMode, ImageNode::BlendMode::SoftLight);
-    EXPECT_EQ(i->g, 0.5f);
-    EXPECT_EQ(i->r, 1.0f);
-    const auto* s = dynamic_cast<const ImageScrollNode::Description*>(list[1].get());
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->speedx, 0.25f);
-    EXPECT_EQ(s->scalex, 1.0f);
-    EXPECT_EQ(s->scaley, 2.0f);
-    EXPECT_EQ(static_cast<int>(s->blendMode), 14);
-    const auto* t = dynamic_cast<const TextNode::Description*>(list[2].get());
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->text, "Hello");
-    EXPECT_EQ(t->fontSize, 16);
-    EXPECT_EQ(t->alignment, TextNode::TextAlignment::Right);
-    EXPECT_EQ(t->variable, "name");
-    const auto* b = dynamic_cast<const Legacy::BreathNode::Description*>(list[3].get());
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->weightAY, 0.5f);
-    EXPECT_EQ(b->speedB, 1.0f);
-    const auto* f = dynamic_cast<const Legacy::CameraAlphaNode::Description*>(list[4].get());
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->targets, (std::vector<std::string>{"bg", "sea"}));
-
-    EXPECT_EQ(Common::ClassOf<ImageNode::Description>().Name(), "Taleweave.Player.Scene2DNodes.ImageNode+Description");
-    EXPECT_EQ(Common::ClassOf<Legacy::CameraAlphaNode::Description>().Name(),
-              "Taleweave.Player.Scene2DNodes.Legacy.CameraAlphaNode+Description");
-    for (const char* name : {"Taleweave.Player.ImageNode+Description", "Taleweave.Player.ImageScrollNode+Description",
-                             "Taleweave.Player.TextNode+Description", "Taleweave.Player.BreathNode+Description",
-                             "Taleweave.Player.CameraAlphaNode+Description"}) {
-        EXPECT_NE(Common::FindClass(name), nullptr) << name;
-    }
 }
 
 }  // namespace

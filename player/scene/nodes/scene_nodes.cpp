@@ -3,8 +3,6 @@
 #include "platform/core/object.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_scroll_node.h"
-#include "player/scene/nodes/legacy/breath_node.h"
-#include "player/scene/nodes/legacy/camera_alpha_node.h"
 #include "player/scene/nodes/text_node.h"
 #include "player/scene/scene2d_data.h"
 
@@ -12,8 +10,7 @@ namespace Taleweave::Player::Scene2DNodes {
 
 void RegisterSceneNodeTypes() {
     RegisterScene2DTypes();
-    Common::Register<ImageNode::Description, ImageScrollNode::Description, TextNode::Description,
-                     Legacy::BreathNode::Description, Legacy::CameraAlphaNode::Description>();
+    Common::Register<ImageNode::Description, ImageScrollNode::Description, TextNode::Description>();
 }
 
 SceneNodeTypes AddSceneNodeTypes(Platform::Object& object) {
@@ -22,8 +19,6 @@ SceneNodeTypes AddSceneNodeTypes(Platform::Object& object) {
     types.imageScroll = &object.AddComponent<ImageScrollNode>();
     types.imageScroll->_imageNode = types.image;
     types.text = &object.AddComponent<TextNode>();
-    types.breath = &object.AddComponent<Legacy::BreathNode>();
-    types.cameraAlpha = &object.AddComponent<Legacy::CameraAlphaNode>();
     return types;
 }
 

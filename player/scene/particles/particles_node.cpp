@@ -10,7 +10,6 @@
 #include "player/particles/record_json.h"
 #include "player/scene/nodes/texture_loader.h"
 #include "player/scene/object_node.h"
-#include "player/scene/scene_services.h"
 #include "player/scene/scene_transform.h"
 
 namespace Taleweave::Player::Particles {
@@ -177,14 +176,12 @@ void ParticlesNodeInstance::Destroy() {
 
 void ParticlesNode::OnEnable() {
     Scene2D::RegisterNodeType<Description>(this);
-    Scene2D::IParticleSupport*& support = SceneServices::Current().particleSupport;
-    if (support == nullptr) support = this;
+    Scene2D::InstallParticleSupport(this);
 }
 
 void ParticlesNode::OnDisable() {
     Scene2D::UnregisterNodeType<Description>(this);
-    Scene2D::IParticleSupport*& support = SceneServices::Current().particleSupport;
-    if (support == this) support = nullptr;
+    Scene2D::RemoveParticleSupport(this);
 }
 
 std::optional<Scene2D::DescriptionList> ParticlesNode::Expand(const Scene2D::DescriptionPtr&,

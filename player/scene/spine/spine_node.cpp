@@ -17,7 +17,6 @@
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/nodes/texture_loader.h"
 #include "player/scene/render_binding.h"
-#include "player/scene/scene_services.h"
 #include "player/scene/spine/skeleton_animation.h"
 #include "player/skeletal/spine/spine_error.h"
 
@@ -62,6 +61,7 @@ struct LoadJob {
     std::vector<std::unique_ptr<TextureLoader>> loaders;
     std::vector<std::shared_ptr<Platform::Texture2D>> textures;
     size_t arrived = 0;
+    std::shared_ptr<Platform::Shader> shader;  // of the materials (none: the image shader)
     SpineNode::Loader::Callback onLoaded;
 
     void TextureArrived(size_t index, std::shared_ptr<Platform::Texture2D> texture) {
@@ -74,7 +74,6 @@ struct LoadJob {
     void Finish() {
         std::shared_ptr<SpineData> result;
         try {
-            std::shared_ptr<Platform::Shader> shader = SpineNode::Loader::MaterialShader();
             if (!shader) shader = FindNodeShader(kImageShaderName);
             const Platform::Material templateMaterial(shader);
             Common::Result<std::shared_ptr<SpineData>> created = SpineData::Create(
@@ -112,7 +111,8 @@ struct LoadJob {
 // ---- the factory ----
 
 std::shared_ptr<Platform::Shader> SpineNode::Loader::MaterialShader() {
-    return SceneServices::Current().spineMaterialShader;
+    const SpineNode* type = Scene2D::RegisteredNodeType<SpineNode>();
+    return type != nullptr ? type->_shader : nullptr;
 }
 
 SpineNode::SpineNode() : _shader(FindNodeShader(kImageShaderName)) {}
@@ -126,7 +126,6 @@ std::optional<Scene2D::DescriptionList> SpineNode::Expand(const Scene2D::Descrip
 
 void SpineNode::Preload(IResourcePreloader& preloader, const Scene2D::DescriptionPtr& description) {
     preloader.SetRetention<Loader>(kCacheLimit);
-    SceneServices::Current().spineMaterialShader = _shader;
     const auto* spine = dynamic_cast<const Description*>(description.get());
     if (spine == nullptr || !spine->path) return;
     preloader.Request<Loader>(*spine->path, {spine->atlasPath.value_or("")});
@@ -187,7 +186,7 @@ std::vector<std::string> SpineNode::Loader::TexturePaths(std::string_view atlasT
 
 void SpineNode::Loader::Load(const std::vector<std::string>& names, std::function<void()> onComplete) {
     std::weak_ptr<Loader*> self = self_;
-    Load(names, [self, onComplete = std::move(onComplete)](std::shared_ptr<SpineData> data) {
+    Load(names, MaterialShader(), [self, onComplete = std::move(onComplete)](std::shared_ptr<SpineData> data) {
         const std::shared_ptr<Loader*> alive = self.lock();
         if (!alive) return;
         (*alive)->asset = std::move(data);
@@ -197,7 +196,8 @@ void SpineNode::Loader::Load(const std::vector<std::string>& names, std::functio
 
 void SpineNode::Loader::Release() { asset.reset(); }
 
-void SpineNode::Loader::Load(const std::vector<std::string>& paths, Callback onLoaded) {
+void SpineNode::Loader::Load(const std::vector<std::string>& paths, std::shared_ptr<Platform::Shader> shader,
+                             Callback onLoaded) {
     const std::string skeletonPath = paths.size() > 0 ? paths[0] : std::string();
     const std::string atlasPath = paths.size() > 1 ? paths[1] : std::string();
     if (skeletonPath.empty()) {
@@ -207,6 +207,7 @@ void SpineNode::Loader::Load(const std::vector<std::string>& paths, Callback onL
     auto job = std::make_shared<LoadJob>();
     job->skeletonPath = skeletonPath;
     job->atlasPath = atlasPath;
+    job->shader = std::move(shader);
     job->onLoaded = std::move(onLoaded);
     LoadText(skeletonPath, [job, atlasPath](std::optional<std::string> skeletonText) {
         if (!skeletonText || skeletonText->empty()) {

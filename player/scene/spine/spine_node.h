@@ -88,8 +88,8 @@ class SpineNode::Loader final : public App::TypedAssetLoader<SpineData> {
 public:
     using Callback = std::function<void(std::shared_ptr<SpineData>)>;
 
-    // The shader of the materials made next in the current story (SceneServices::
-    // spineMaterialShader, set by Preload; none: the image shader).
+    // The shader of the materials of the data loaded next: that of the Spine node type
+    // registered in the scene (its `_shader`); none without one (the image shader then).
     static std::shared_ptr<Platform::Shader> MaterialShader();
 
     Loader() = default;
@@ -98,8 +98,10 @@ public:
     // Lets go of the data; its textures and materials go when no node holds it either.
     void Release() override;
 
-    // The loading itself; calls `onLoaded` exactly once.
-    static void Load(const std::vector<std::string>& paths, Callback onLoaded);
+    // The loading itself, with materials on `shader` (none: the image shader); calls
+    // `onLoaded` exactly once.
+    static void Load(const std::vector<std::string>& paths, std::shared_ptr<Platform::Shader> shader,
+                     Callback onLoaded);
     // The texture paths of the atlas text's page lines, in line order (see the class).
     static std::vector<std::string> TexturePaths(std::string_view atlasText, std::string_view atlasPath);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/digest.h"
@@ -12,15 +13,13 @@
 #include "platform/video/native_video_player_android.h"
 #include "platform/video/native_video_player_apple.h"
 #include "platform/video/native_video_player_vlc.h"
-#include "player/scene/scene_services.h"
-#include "player/scene/video/native_video_player_corvane.h"
+#include "player/scene/scene2d.h"
 #include "player/scene/video/video_cache.h"
+#include "player/scene/video/video_node.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 
 namespace {
-
-SceneServices& Story() { return SceneServices::Current(); }
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -31,61 +30,83 @@ NativeVideoPlayer::BackendFactory FactoryOf() {
     return [](Platform::World&) { return std::make_unique<Kind>(); };
 }
 
+// The players' record of the video node type registered in the scene; none without one.
+VideoPlayback* RegisteredPlayback() {
+    const VideoNode* type = Scene2D::RegisteredNodeType<VideoNode>();
+    return type != nullptr ? type->Playback().get() : nullptr;
+}
+
 }  // namespace
+
+// ---- VideoPlayback ----
+
+bool VideoPlayback::ChooseBackend() {
+    if (backend || chosen_) return static_cast<bool>(backend);
+    chosen_ = true;
+    if (Platform::NativeVideoPlayer_Apple::IsAvailable()) {
+        Platform::ProcessLog().Info("NativeVideoPlayer: using Apple implementation");
+        backend = FactoryOf<Platform::NativeVideoPlayer_Apple>();
+    } else if (Platform::NativeVideoPlayer_Android::IsAvailable()) {
+        Platform::ProcessLog().Info("NativeVideoPlayer: using Android implementation");
+        backend = FactoryOf<Platform::NativeVideoPlayer_Android>();
+    } else if (Platform::NativeVideoPlayer_VLC::IsAvailable()) {
+        Platform::ProcessLog().Info("NativeVideoPlayer: using VLC implementation");
+        backend = FactoryOf<Platform::NativeVideoPlayer_VLC>();
+    }
+    if (!backend && NativeVideoPlayer_Corvane::IsAvailable()) {
+        Platform::ProcessLog().Info("NativeVideoPlayer: using Corvane implementation");
+        // The back ends are made by this record, which outlives them.
+        backend = [this](Platform::World& world) {
+            return std::make_unique<NativeVideoPlayer_Corvane>(world, urlFetcher_);
+        };
+    }
+    return static_cast<bool>(backend);
+}
+
+std::unique_ptr<IVideoBackend> VideoPlayback::CreateBackend(Platform::World& world) const {
+    return backend ? backend(world) : nullptr;
+}
+
+void VideoPlayback::SetVolume(float volume) {
+    volume_ = volume;
+    // A snapshot: a back end may not change the list, but be safe against it.
+    const std::vector<NativeVideoPlayer*> players = players_;
+    for (NativeVideoPlayer* player : players) {
+        if (std::find(players_.begin(), players_.end(), player) != players_.end()) player->ApplyVolume();
+    }
+}
+
+// ---- NativeVideoPlayer ----
+
+NativeVideoPlayer::NativeVideoPlayer(Platform::World& world, std::shared_ptr<VideoPlayback> playback)
+    : world_(world), playback_(std::move(playback)) {
+    if (!playback_) throw std::invalid_argument("NativeVideoPlayer: made without its video playback");
+}
 
 NativeVideoPlayer::~NativeVideoPlayer() {
     Release();
-    std::erase(Story().videoPlayers, this);
-}
-
-bool NativeVideoPlayer::StaticInit() {
-    SceneServices& story = Story();
-    if (story.videoBackend || story.videoBackendChosen) return static_cast<bool>(story.videoBackend);
-    story.videoBackendChosen = true;
-    BackendFactory& factory = story.videoBackend;
-    if (Platform::NativeVideoPlayer_Apple::IsAvailable()) {
-        Platform::ProcessLog().Info("NativeVideoPlayer: using Apple implementation");
-        factory = FactoryOf<Platform::NativeVideoPlayer_Apple>();
-    } else if (Platform::NativeVideoPlayer_Android::IsAvailable()) {
-        Platform::ProcessLog().Info("NativeVideoPlayer: using Android implementation");
-        factory = FactoryOf<Platform::NativeVideoPlayer_Android>();
-    } else if (Platform::NativeVideoPlayer_VLC::IsAvailable()) {
-        Platform::ProcessLog().Info("NativeVideoPlayer: using VLC implementation");
-        factory = FactoryOf<Platform::NativeVideoPlayer_VLC>();
-    }
-    if (!factory && NativeVideoPlayer_Corvane::IsAvailable()) {
-        Platform::ProcessLog().Info("NativeVideoPlayer: using Corvane implementation");
-        factory = [](Platform::World& world) { return std::make_unique<NativeVideoPlayer_Corvane>(world); };
-    }
-    return static_cast<bool>(factory);
-}
-
-std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create(Platform::World& world) {
-    const BackendFactory& factory = Story().videoBackend;
-    return factory ? factory(world) : nullptr;
+    std::erase(playback_->players_, this);
 }
 
 std::string NativeVideoPlayer::GetMd5Hex(const std::vector<std::uint8_t>& data) { return Common::Md5Hex(data); }
 
-float NativeVideoPlayer::GlobalVolume() { return Story().videoVolume; }
+float NativeVideoPlayer::GlobalVolume() {
+    const VideoPlayback* playback = RegisteredPlayback();
+    return playback != nullptr ? playback->Volume() : 1.0f;
+}
 
 void NativeVideoPlayer::SetGlobalVolume(float volume) {
-    SceneServices& story = Story();
-    story.videoVolume = volume;
-    // A snapshot: a back end may not change the list, but be safe against it.
-    const std::vector<NativeVideoPlayer*> players = story.videoPlayers;
-    for (NativeVideoPlayer* player : players) {
-        if (std::find(story.videoPlayers.begin(), story.videoPlayers.end(), player) != story.videoPlayers.end()) {
-            player->ApplyVolume();
-        }
-    }
+    if (VideoPlayback* playback = RegisteredPlayback()) return playback->SetVolume(volume);
+    Platform::ProcessLog().Warning(
+        "NativeVideoPlayer: no video node type is registered in the scene; the video volume " + std::to_string(volume) +
+        " is not kept");
 }
 
 bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoaded) {
     Release();
-    if (path.empty() || !StaticInit()) return false;
+    if (path.empty() || !playback_->ChooseBackend()) return false;
     if (StartsWith(path, "http://") || StartsWith(path, "https://")) {
-        backend_ = Create(world_);
+        backend_ = playback_->CreateBackend(world_);
         if (!backend_ || !backend_->LoadUrl(path, loop)) {
             Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadUrl is not implemented by ") +
                                         (backend_ ? backend_->KindName() : "none") + ", using fallback");
@@ -100,7 +121,7 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoad
         if (onLoaded) onLoaded();
         return false;
     }
-    backend_ = Create(world_);
+    backend_ = playback_->CreateBackend(world_);
     if (!backend_ || !backend_->LoadLocal(path, loop)) {
         backend_.reset();
         if (onLoaded) onLoaded();
@@ -111,11 +132,11 @@ bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoad
 
 bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, Callback onLoaded) {
     Release();
-    if (!StaticInit()) {
+    if (!playback_->ChooseBackend()) {
         if (onLoaded) onLoaded();
         return false;
     }
-    backend_ = Create(world_);
+    backend_ = playback_->CreateBackend(world_);
     if (backend_ && backend_->LoadData(data, loop)) return Succeed(std::move(onLoaded));
     Platform::ProcessLog().Info(std::string("NativeVideoPlayer: LoadData is not implemented by ") +
                                 (backend_ ? backend_->KindName() : "none") + ", using fallback");
@@ -133,7 +154,7 @@ bool NativeVideoPlayer::Load(const std::vector<std::uint8_t>& data, bool loop, C
 bool NativeVideoPlayer::Succeed(Callback onLoaded) {
     ApplyVolume();
     isReady_ = false;
-    Story().videoPlayers.push_back(this);
+    playback_->players_.push_back(this);
     onLoaded_ = std::move(onLoaded);
     Platform::Object& host = world_.CreateObject("VideoPlayer");
     host.AddComponent<NativeVideoPlayerUpdater>().player = this;
@@ -168,7 +189,7 @@ void NativeVideoPlayer::Pause() {
 
 void NativeVideoPlayer::Release() {
     if (!backend_) return;
-    std::erase(Story().videoPlayers, this);
+    std::erase(playback_->players_, this);
     if (isPlaying_) backend_->Stop();
     backend_->Release();
     backend_.reset();
@@ -194,7 +215,7 @@ int NativeVideoPlayer::Height() const {
 }
 
 void NativeVideoPlayer::ApplyVolume() {
-    if (backend_) backend_->SetVolume(Story().videoVolume);
+    if (backend_) backend_->SetVolume(playback_->volume_);
 }
 
 void NativeVideoPlayer::InvokeLoaded() {

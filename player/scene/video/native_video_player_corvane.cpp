@@ -11,16 +11,9 @@
 #include "platform/net/http_request.h"
 #include "platform/render/texture.h"
 #include "platform/video/video_player.h"
-#include "player/scene/scene_services.h"
 #include "player/scene/video/video_cache.h"
 
 namespace Taleweave::Player::Scene2DNodes {
-
-namespace {
-
-NativeVideoPlayer_Corvane::UrlFetcher& Fetcher() { return SceneServices::Current().videoUrlFetcher; }
-
-}  // namespace
 
 // ---- WaitForPrepare ----
 
@@ -123,7 +116,7 @@ bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
                                      Platform::RefusedAddress("the video address", url));
         return false;
     }
-    const UrlFetcher fetch = Fetcher();
+    const UrlFetcher fetch = fetcher_;
     if (Extension(url) != ".mp4" || !fetch) return false;
     isReady_ = false;
     const std::string failure = "NativeVideoPlayer_Corvane unable to download video " + Platform::RedactUrl(url);

@@ -4,7 +4,7 @@
 // a local file with another extension plays from a cache copy named by its MD5 digest. A
 // ".mp4" URL that the address rule allows (platform/net/address_rule.h: https, or plain http
 // on this machine) is downloaded through the app's URL fetcher into a file in the cache
-// folder, which then becomes such a cache copy (and refused while no fetcher is set); other
+// folder, which then becomes such a cache copy (refused when it was made without a fetcher); other
 // URLs are refused, those against the rule with an error line naming the address and the rule.
 // Data in memory is refused (the front then plays it from a cache file). The engine player
 // decodes into its own texture, handed on unchanged.
@@ -53,15 +53,16 @@ public:
     static bool IsAvailable() { return true; }
     // Fetches a web address into a new file at `file` (never written through a link), stopped
     // at `maxBytes`, and answers exactly once: true when the file holds the whole body of a
-    // successful answer; otherwise false with the cause, and no file is left (the current
-    // story's: SceneServices::videoUrlFetcher; none: web addresses are refused).
+    // successful answer; otherwise false with the cause, and no file is left.
     using UrlFetcher = std::function<void(const std::string& url, const std::string& file, std::uint64_t maxBytes,
                                           std::function<void(bool fetched, const std::string& failure)> onFetched)>;
     // The part of the last path segment from its last "." on (empty when there is none).
     static std::string Extension(const std::string& location);
 
-    // Plays on an engine player in `world`, which outlives the back end.
-    explicit NativeVideoPlayer_Corvane(Platform::World& world) : world_(world) {}
+    // Plays on an engine player in `world`, which outlives the back end; fetches videos given
+    // by web address with `fetcher` (none: they are refused).
+    explicit NativeVideoPlayer_Corvane(Platform::World& world, UrlFetcher fetcher = nullptr)
+        : world_(world), fetcher_(std::move(fetcher)) {}
     ~NativeVideoPlayer_Corvane() override;
 
     std::shared_ptr<Platform::Texture> GetTexture() override { return texture_.lock(); }
@@ -84,6 +85,7 @@ private:
     void Load(const std::string& location, bool loop);
 
     Platform::World& world_;
+    UrlFetcher fetcher_;
     bool isReady_ = true;
     Platform::Handle<Platform::Object> hostObject_;
     Platform::Handle<Platform::VideoPlayer> enginePlayer_;

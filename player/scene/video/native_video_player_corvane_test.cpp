@@ -19,8 +19,6 @@
 #include "platform/render/texture.h"
 #include "platform/video/testing/video_clips.h"
 #include "platform/video/video_player.h"
-#include "player/engine/story_context.h"
-#include "player/scene/scene_services.h"
 #include "player/scene/video/native_video_player.h"
 #include "player/scene/video/video_cache.h"
 
@@ -76,7 +74,10 @@ protected:
         EXPECT_TRUE(NearRgb(rgba, 72, 36, 34, BottomColor(frame))) << "frame " << frame;
     }
 
-    SceneServices::Scope story_;  // the chosen kind, the volume and the fetcher are this test's
+    // First: the sound output set in it is this test's.
+    Platform::Context::Scope story_;
+    // The players' kind and volume.
+    std::shared_ptr<VideoPlayback> playback_ = std::make_shared<VideoPlayback>();
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::filesystem::path root_;
     std::unique_ptr<Platform::World> world_;
@@ -84,7 +85,7 @@ protected:
 };
 
 TEST_F(CorvaneTest, PlaysOnTheWorldClockWithPauseAndStop) {
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
     player.Play();
@@ -115,7 +116,7 @@ TEST_F(CorvaneTest, PlaysOnTheWorldClockWithPauseAndStop) {
 }
 
 TEST_F(CorvaneTest, LoopingStartsAgain) {
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, true, [&] { ++calls; }));
     player.Play();
@@ -127,7 +128,7 @@ TEST_F(CorvaneTest, LoopingStartsAgain) {
 TEST_F(CorvaneTest, ADamagedFileCallsBackWithoutATexture) {
     const std::string damaged = (root_ / "damaged.mp4").string();
     std::ofstream(damaged) << "this is no video at all";
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     ASSERT_TRUE(player.Load(damaged, false, [&] { ++calls; }));
     UntilLoaded(calls);
@@ -148,7 +149,7 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     Platform::Context::Current().soundOutput = device;
     const std::string tone = (root_ / "tone.mp4").string();
     ASSERT_EQ(Platform::Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     ASSERT_TRUE(player.Load(tone, false, [&] { ++calls; }));
     player.Play();
@@ -171,14 +172,13 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     };
     const float full = peak();
     EXPECT_GT(full, 0.1f);
-    NativeVideoPlayer::SetGlobalVolume(0.5f);
+    playback_->SetVolume(0.5f);
     EXPECT_FLOAT_EQ(Engine(player).Sound()->Volume(), 0.5f);
     EXPECT_NEAR(peak() / full, 0.5f, 0.03f);
     player.Pause();
     EXPECT_TRUE(Engine(player).Sound()->IsPaused());
     player.Release();
     Platform::Context::Current().soundOutput = nullptr;
-    NativeVideoPlayer::SetGlobalVolume(1.0f);
 }
 
 TEST_F(CorvaneTest, ExtensionAndUrlRules) {
@@ -186,17 +186,18 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("a/b.c/d"), "");
     EXPECT_EQ(NativeVideoPlayer_Corvane::Extension("https://x/v.mp4?t=1"), ".mp4?t=1");
 
-    NativeVideoPlayer_Corvane backend(*world_);
-    EXPECT_FALSE(backend.LoadData({1, 2}, false));
-    EXPECT_FALSE(backend.LoadUrl("https://host/v.mp4", false));  // nothing to fetch it with
+    NativeVideoPlayer_Corvane unfetched(*world_);
+    EXPECT_FALSE(unfetched.LoadData({1, 2}, false));
+    EXPECT_FALSE(unfetched.LoadUrl("https://host/v.mp4", false));  // nothing to fetch it with
     std::vector<std::string> fetched;
     std::string file;
     std::function<void(bool, const std::string&)> answer;
-    story_.Get().videoUrlFetcher = [&](const std::string& url, const std::string& into, std::uint64_t, auto onFetched) {
-        fetched.push_back(url);
-        file = into;
-        answer = std::move(onFetched);
-    };
+    NativeVideoPlayer_Corvane backend(
+        *world_, [&](const std::string& url, const std::string& into, std::uint64_t, auto onFetched) {
+            fetched.push_back(url);
+            file = into;
+            answer = std::move(onFetched);
+        });
     // The address rule: https anywhere and plain http on this machine are fetched; plain http
     // to another host is refused, with an error line naming the address and the rule.
     const struct {
@@ -236,7 +237,6 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_TRUE(backend.IsPrepared());
     EXPECT_FALSE(backend.GetTexture());
     EXPECT_EQ(log_->Count(Platform::LogLevel::Error, "NativeVideoPlayer_Corvane unable to download video"), 1u);
-    story_.Get().videoUrlFetcher = nullptr;
     backend.Release();
     backend.Release();
     backend.Play();  // nothing loaded: nothing happens
@@ -280,8 +280,8 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
         std::function<void(bool, const std::string&)> answer;
     };
     std::vector<Fetch> fetches;
-    story_.Get().videoUrlFetcher = [&](const std::string&, const std::string& file, std::uint64_t maxBytes,
-                                       auto onFetched) {
+    const NativeVideoPlayer_Corvane::UrlFetcher fetcher = [&](const std::string&, const std::string& file,
+                                                              std::uint64_t maxBytes, auto onFetched) {
         fetches.push_back({file, maxBytes, std::move(onFetched)});
     };
     // The fetcher writes what arrives into the file it is given.
@@ -303,7 +303,7 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
     std::ofstream(folder / (std::to_string(ended) + "-1.download")) << "half a film";
     std::ofstream(folder / live) << "half a film";
 
-    NativeVideoPlayer_Corvane backend(*world_);
+    NativeVideoPlayer_Corvane backend(*world_, fetcher);
     ASSERT_TRUE(backend.LoadUrl("https://host/film.mp4", false));
     ASSERT_EQ(fetches.size(), 1u);
     EXPECT_EQ(fetches[0].maxBytes, kMaxVideoBytes);
@@ -344,7 +344,7 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log_->Clear();
-        auto player = std::make_unique<NativeVideoPlayer_Corvane>(*world_);
+        auto player = std::make_unique<NativeVideoPlayer_Corvane>(*world_, fetcher);
         ASSERT_TRUE(player->LoadUrl("https://reader:secret@host/film.mp4", false));
         const Fetch fetch = fetches.back();
         arrive(fetch, c.bytes);
@@ -358,7 +358,6 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
         EXPECT_EQ(log_->Count(Platform::LogLevel::Error, c.logged), 1u);
         EXPECT_EQ(log_->Count("secret"), 0u);
     }
-    story_.Get().videoUrlFetcher = nullptr;
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 // The player front on a recording back end: the callback contract, playback wishes before
-// the picture, release, the process volume and the cache file of data in memory.
+// the picture, release, the players' volume and the cache file of data in memory.
 #include "player/scene/video/native_video_player.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "common/digest.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/texture.h"
-#include "player/engine/story_context.h"
-#include "player/scene/scene_services.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -61,7 +60,7 @@ protected:
         options.logSink = log_;
         options.paths = Platform::AppPaths::UnderRoot(root_);
         world_ = std::make_unique<Platform::World>(std::move(options));
-        story_.Get().videoBackend = [s = shared_](Platform::World&) { return std::make_unique<FakeBackend>(s); };
+        playback_->backend = [s = shared_](Platform::World&) { return std::make_unique<FakeBackend>(s); };
         std::ofstream(root_ / "clip.mp4") << "video";
         clip_ = (root_ / "clip.mp4").string();
     }
@@ -75,7 +74,7 @@ protected:
         return std::find(shared_->calls.begin(), shared_->calls.end(), call) != shared_->calls.end();
     }
 
-    SceneServices::Scope story_;  // the chosen kind and the volume are this test's
+    std::shared_ptr<VideoPlayback> playback_ = std::make_shared<VideoPlayback>();  // the kind and the volume
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     std::filesystem::path root_;
     std::unique_ptr<Platform::World> world_;
@@ -84,7 +83,7 @@ protected:
 };
 
 TEST_F(NativeVideoPlayerTest, RefusedSourcesAndTheirCallbacks) {
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     EXPECT_FALSE(player.Load(std::string(), false, [&] { ++calls; }));
     EXPECT_EQ(calls, 0);  // an empty path never calls back
@@ -97,7 +96,7 @@ TEST_F(NativeVideoPlayerTest, RefusedSourcesAndTheirCallbacks) {
 }
 
 TEST_F(NativeVideoPlayerTest, PlaybackWaitsForThePictureAndTheCallbackComesOnce) {
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
     EXPECT_TRUE(Called("SetVolume 1.000000"));
@@ -125,7 +124,7 @@ TEST_F(NativeVideoPlayerTest, PlaybackWaitsForThePictureAndTheCallbackComesOnce)
 }
 
 TEST_F(NativeVideoPlayerTest, PauseBeforeThePictureAndReleaseWhileLoading) {
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     int calls = 0;
     ASSERT_TRUE(player.Load(clip_, false, [&] { ++calls; }));
     player.Play();
@@ -146,26 +145,26 @@ TEST_F(NativeVideoPlayerTest, PauseBeforeThePictureAndReleaseWhileLoading) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(NativeVideoPlayerTest, GlobalVolumeReachesEveryLoadedPlayer) {
-    NativeVideoPlayer a(*world_);
-    NativeVideoPlayer b(*world_);
+TEST_F(NativeVideoPlayerTest, TheVolumeReachesEveryLoadedPlayer) {
+    NativeVideoPlayer a(*world_, playback_);
+    NativeVideoPlayer b(*world_, playback_);
     ASSERT_TRUE(a.Load(clip_, false, {}));
     ASSERT_TRUE(b.Load(clip_, false, {}));
     Calls().clear();
-    NativeVideoPlayer::SetGlobalVolume(0.5f);
+    playback_->SetVolume(0.5f);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "SetVolume 0.500000"), 2);
-    NativeVideoPlayer c(*world_);
+    NativeVideoPlayer c(*world_, playback_);
     ASSERT_TRUE(c.Load(clip_, false, {}));
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "SetVolume 0.500000"), 3);
     a.Release();
     Calls().clear();
-    NativeVideoPlayer::SetGlobalVolume(1.0f);
+    playback_->SetVolume(1.0f);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "SetVolume 1.000000"), 2);
 }
 
 TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
     const std::vector<std::uint8_t> bytes{'m', 'o', 'v', 'i', 'e'};
-    NativeVideoPlayer player(*world_);
+    NativeVideoPlayer player(*world_, playback_);
     ASSERT_TRUE(player.Load(bytes, false, {}));
     EXPECT_EQ(log_->Count("NativeVideoPlayer: LoadData is not implemented by FakeBackend, using fallback"), 1u);
     const std::filesystem::path cache = world_->Paths().cache / "videos" / (Common::Md5Hex(bytes) + ".mp4");
@@ -173,7 +172,7 @@ TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
     EXPECT_TRUE(Called("LoadLocal " + cache.string()));
     const auto written = std::filesystem::last_write_time(cache);
     // Loading the same bytes again reads the file and does not write it.
-    NativeVideoPlayer again(*world_);
+    NativeVideoPlayer again(*world_, playback_);
     ASSERT_TRUE(again.Load(bytes, false, {}));
     EXPECT_EQ(std::filesystem::last_write_time(cache), written);
     // A copy whose content no longer matches its name is written again.
@@ -192,13 +191,24 @@ TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
 TEST(NativeVideoPlayerKinds, TheEnginePlayerIsChosenHereAndMd5NamesCacheFiles) {
     auto log = std::make_shared<Platform::CaptureSink>();
     Platform::World world(log);
-    SceneServices::Scope story;  // no kind chosen yet
-    EXPECT_TRUE(NativeVideoPlayer::StaticInit());
+    VideoPlayback playback;  // no kind chosen yet
+    EXPECT_TRUE(playback.ChooseBackend());
     EXPECT_EQ(log->Count("NativeVideoPlayer: using Corvane implementation"), 1u);
-    EXPECT_STREQ(NativeVideoPlayer::Create(world)->KindName(), "NativeVideoPlayer_Corvane");
-    EXPECT_TRUE(NativeVideoPlayer::StaticInit());
+    EXPECT_STREQ(playback.CreateBackend(world)->KindName(), "NativeVideoPlayer_Corvane");
+    EXPECT_TRUE(playback.ChooseBackend());
     EXPECT_EQ(log->Count("NativeVideoPlayer: using"), 1u);  // chosen once
     EXPECT_EQ(NativeVideoPlayer::GetMd5Hex({'a', 'b', 'c'}), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// A player is made with the record its players share, or not at all.
+TEST(NativeVideoPlayerKinds, APlayerWithoutItsPlaybackIsRefused) {
+    Platform::World world(std::make_shared<Platform::CaptureSink>());
+    try {
+        NativeVideoPlayer player(world, nullptr);
+        ADD_FAILURE() << "made without its video playback";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "NativeVideoPlayer: made without its video playback");
+    }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 #include "player/scene/render_binding.h"
-#include "player/scene/scene_services.h"
 #include "player/scene/video/native_video_player.h"
 #include "player/scene/video/quad_mesh_builder.h"
 #include "player/scene/video/video_shaders.h"
@@ -89,18 +88,18 @@ bool VideoFileLoader::IsDevicePath(std::string_view location) {
 
 // ---- the factory ----
 
-VideoNode::VideoNode() : _shader(VideoShader()) {}
+VideoNode::VideoNode(std::shared_ptr<VideoPlayback> playback) : _shader(VideoShader()), playback_(std::move(playback)) {
+    if (!playback_) throw std::invalid_argument("VideoNode: made without its video playback");
+}
 
 void VideoNode::OnEnable() {
     Scene2D::RegisterNodeType<Description>(this);
-    Scene2D::IVideoSupport*& support = SceneServices::Current().videoSupport;
-    if (support == nullptr) support = this;
+    Scene2D::InstallVideoSupport(this);
 }
 
 void VideoNode::OnDisable() {
     Scene2D::UnregisterNodeType<Description>(this);
-    Scene2D::IVideoSupport*& support = SceneServices::Current().videoSupport;
-    if (support == this) support = nullptr;
+    Scene2D::RemoveVideoSupport(this);
 }
 
 std::optional<Scene2D::DescriptionList> VideoNode::Expand(const Scene2D::DescriptionPtr&, const Scene2D::Variables*) {
@@ -172,7 +171,7 @@ std::shared_ptr<Scene2D::Node> VideoNode::Create(IResourceSource* resources, con
         material->SetVector("_AlphaOffset", {0.5f, 1.0f, 0.5f, 0.0f});
     }
 
-    auto video = std::make_unique<NativeVideoPlayer>(go.GetWorld());
+    auto video = std::make_unique<NativeVideoPlayer>(go.GetWorld(), playback_);
     NativeVideoPlayer* player = video.get();
     Platform::Handle<SceneTransform> drawing(&go);
     // Set once the player took the video: a refusal within Load is told by the lines below.

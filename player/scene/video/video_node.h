@@ -3,9 +3,11 @@
 // rectangle. While enabled it builds nodes for VideoNode::Description (the record the Video
 // command makes too) and asks for the videos of Video commands. The video is preloaded as a
 // VideoResource: its bytes (looping videos) or a location the player opens directly (videos
-// played once, when the resource source has one: a file, or a web address). Create loads a NativeVideoPlayer and plays
-// it; once the player has a picture, the node sizes its quad to the video (keeping the
-// aspect when w or h is near 0) and shows the texture.
+// played once, when the resource source has one: a file, or a web address). Create loads a
+// NativeVideoPlayer and plays it; once the player has a picture, the node sizes its quad to
+// the video (keeping the aspect when w or h is near 0) and shows the texture. The type holds
+// its players' VideoPlayback (their back end, volume and fetcher), handed to it when it is
+// made.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +34,7 @@ class Shader;
 namespace Taleweave::Player::Scene2DNodes {
 
 class NativeVideoPlayer;
+class VideoPlayback;
 
 // One preloaded video: exactly one of the two is set.
 struct VideoResource {
@@ -77,7 +80,11 @@ public:
     using Description = VideoNodeDescription;
     using Instance = VideoNodeInstance;
 
-    VideoNode();
+    // Makes its players with `playback` (a std::invalid_argument without one).
+    explicit VideoNode(std::shared_ptr<VideoPlayback> playback);
+
+    // What its players share (GlobalVolume reaches the registered type's).
+    const std::shared_ptr<VideoPlayback>& Playback() const { return playback_; }
 
     // The shader of each node's material (the built-in video shader unless set).
     std::shared_ptr<Platform::Shader> _shader;
@@ -110,6 +117,9 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    std::shared_ptr<VideoPlayback> playback_;
 };
 
 class VideoNodeInstance final : public Scene2D::Node {

@@ -8,15 +8,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "common/common_services.h"
 #include "common/file_io.h"
 #include "common/resource_source.h"
 #include "platform/render/material.h"
 #include "platform/video/testing/video_clips.h"
+#include "platform/video/video_player.h"
 #include "player/engine/resource_cache.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/video/native_video_player.h"
+#include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::Player::Scene2DNodes {
 namespace {
@@ -33,10 +36,10 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("tw_video_node_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "content");
         ::setenv("TW_HOME", (dir_ / "home").c_str(), 1);
-        NodeTest::SetUp();  // the videos' kind is chosen in the fixture's own story context
+        NodeTest::SetUp();
         Common::CommonServices::Current().resourceSource =
             std::make_shared<Common::FolderResourceSource>(dir_ / "content");
-        node_ = &world_->CreateObject("video node type").AddComponent<VideoNode>();
+        node_ = &world_->CreateObject("video node type").AddComponent<VideoNode>(playback_);
         ASSERT_EQ(Platform::Testing::WriteClip((dir_ / "content" / "clip.mp4").string(),
                                                {.width = 32, .height = 16, .frames = 4}),
                   "");
@@ -72,6 +75,7 @@ protected:
     }
 
     std::filesystem::path dir_;
+    std::shared_ptr<VideoPlayback> playback_ = std::make_shared<VideoPlayback>();  // the type's
     VideoNode* node_ = nullptr;
     ResourceCache cache_;
 };
@@ -275,6 +279,51 @@ TEST_F(VideoNodeTest, ReleasedBeforeTheVideoIsReady) {
     EndFrame();
     EXPECT_TRUE(Near(PixelFromBottom(Draw(), 8, 8), {0, 0, 0, 0}, 0));
     EXPECT_EQ(log_->Count("VideoNode: "), 0u);  // a node that went first is no failure
+}
+
+// The players' volume is the registered video node type's: what the story's audio settings set
+// reaches every player the type made, loaded or loaded later; another type's players keep
+// theirs, and with no type registered the volume is not kept, which is said.
+TEST_F(VideoNodeTest, TheVideoVolumeIsTheRegisteredTypesAndItsPlayersFollowIt) {
+    EXPECT_EQ(NativeVideoPlayer::GlobalVolume(), 1.0f);
+    auto shown = Build(Describe("clip.mp4", 0, 0, 0, 16));
+    ASSERT_TRUE(shown);
+    auto other = std::make_shared<VideoPlayback>();
+    auto& second = world_->CreateObject("second video node type").AddComponent<VideoNode>(other);
+    EXPECT_EQ(Scene2D::RegisteredNodeType<VideoNode>(), node_);  // the first registered stays
+
+    NativeVideoPlayer::SetGlobalVolume(0.25f);
+    EXPECT_EQ(NativeVideoPlayer::GlobalVolume(), 0.25f);
+    EXPECT_EQ(playback_->Volume(), 0.25f);
+    EXPECT_EQ(other->Volume(), 1.0f);
+    const auto* video = dynamic_cast<VideoNodeInstance*>(shown.get());
+    ASSERT_TRUE(video != nullptr && video->Video() != nullptr);
+    auto* engine = static_cast<NativeVideoPlayer_Corvane*>(video->Video()->Backend())->EnginePlayer();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetDirectAudioVolume(0), 0.25f);
+    shown->Destroy();
+
+    world_->Destroy(&node_->GetObject());
+    world_->Destroy(&second.GetObject());
+    EndFrame();
+    EXPECT_EQ(Scene2D::RegisteredNodeType<VideoNode>(), nullptr);
+    EXPECT_EQ(NativeVideoPlayer::GlobalVolume(), 1.0f);
+    NativeVideoPlayer::SetGlobalVolume(0.5f);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "NativeVideoPlayer: no video node type is registered in the scene; the video volume 0.500000 "
+                          "is not kept"),
+              1u);
+}
+
+// A video node type is made with the record its players share, or not at all.
+TEST_F(VideoNodeTest, ATypeWithoutItsPlaybackIsRefused) {
+    Platform::Object& types = world_->CreateObject("more node types");
+    try {
+        types.AddComponent<VideoNode>(nullptr);
+        ADD_FAILURE() << "made without its video playback";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "VideoNode: made without its video playback");
+    }
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ void DragonbonesTest::SetUp() {
 
 void DragonbonesTest::TearDown() {
     face_.reset();
-    EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID));
-    EXPECT_FALSE(DragonbonesNode::RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpSkinID));
+    EXPECT_FALSE(dbTypes_.character->RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpID));
+    EXPECT_FALSE(dbTypes_.character->RuntimeFactory().HasRegistrations(DragonbonesNode::kTmpSkinID));
     NodeTest::TearDown();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/random.h"
 #include "player/scene/nodes/image_shaders.h"
+#include "player/scene/nodes/legacy/legacy_nodes.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 
 namespace Taleweave::Player::Scene2DNodes::Legacy {
@@ -43,6 +44,7 @@ class BreathNodeTest : public Testing::NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
+        legacy_ = AddLegacyNodeTypes(world_->CreateObject("legacy node types"));
         resources_.Add("stripes", MakeTexture(MakeImage(2, 1, [](int x, int) {
                            return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
                        })));
@@ -55,9 +57,10 @@ protected:
     }
     std::shared_ptr<BreathNodeInstance> BuildBreath(const std::shared_ptr<BreathNode::Description>& d,
                                                     const std::shared_ptr<TransformNodeInstance>& parent) {
-        return std::dynamic_pointer_cast<BreathNodeInstance>(types_.breath->Create(&resources_, d, parent));
+        return std::dynamic_pointer_cast<BreathNodeInstance>(legacy_.breath->Create(&resources_, d, parent));
     }
     std::shared_ptr<Platform::Texture2D> heightmap_;
+    LegacyNodeTypes legacy_;
 };
 
 TEST_F(BreathNodeTest, ItBindsToItsImageAndWritesTheOscillatorsEveryFrame) {
@@ -148,8 +151,8 @@ TEST_F(BreathNodeTest, WhatItCannotBindToOrLoadLeavesItAlone) {
     EXPECT_FALSE(BuildBreath(missing, object_->root));
 
     Testing::RecordingPreloader preloader;
-    types_.breath->Preload(preloader, Breath("a", "x"));
-    types_.breath->Preload(preloader, noMap);
+    legacy_.breath->Preload(preloader, Breath("a", "x"));
+    legacy_.breath->Preload(preloader, noMap);
     EXPECT_EQ(preloader.requested, std::vector<std::string>{"height"});
     EXPECT_TRUE(preloader.retention.empty());
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "player/scene/nodes/legacy/legacy_nodes.h"
 #include "player/scene/nodes/testing/node_test_support.h"
 #include "player/scene/nodes/text_node.h"
 
@@ -37,15 +38,20 @@ std::shared_ptr<CameraAlphaNode::Description> Fade(std::vector<std::string> targ
 
 class CameraAlphaNodeTest : public Testing::NodeTest {
 protected:
+    void SetUp() override {
+        NodeTest::SetUp();
+        legacy_ = AddLegacyNodeTypes(world_->CreateObject("legacy node types"));
+    }
     std::shared_ptr<ImageNodeInstance> BuildImage(const std::shared_ptr<ImageNode::Description>& d,
                                                   const std::shared_ptr<TransformNodeInstance>& parent) {
         return std::dynamic_pointer_cast<ImageNodeInstance>(types_.image->Create(&resources_, d, parent));
     }
     std::shared_ptr<CameraAlphaNodeInstance> BuildFade(const std::shared_ptr<CameraAlphaNode::Description>& d,
                                                        const std::shared_ptr<TransformNodeInstance>& parent) {
-        return std::dynamic_pointer_cast<CameraAlphaNodeInstance>(types_.cameraAlpha->Create(nullptr, d, parent));
+        return std::dynamic_pointer_cast<CameraAlphaNodeInstance>(legacy_.cameraAlpha->Create(nullptr, d, parent));
     }
     static float AlphaOf(ImageNodeInstance& image) { return image.GetMaterials()->front()->MainColor().a; }
+    LegacyNodeTypes legacy_;
 };
 
 TEST_F(CameraAlphaNodeTest, TheAlphaFollowsTheCameraScaleAndLeavesTheTint) {
@@ -154,7 +160,7 @@ TEST_F(CameraAlphaNodeTest, OutsideASceneObjectThereIsNoCameraToFollow) {
     auto fade = BuildFade(Fade({"x"}, 1.0f, 0.0f, 2.0f, 1.0f), lone);
     ASSERT_TRUE(fade);
     fade->Update(0.0f);
-    EXPECT_FALSE(types_.cameraAlpha->Create(nullptr, Fade({}, 0, 0, 0, 0), nullptr));
+    EXPECT_FALSE(legacy_.cameraAlpha->Create(nullptr, Fade({}, 0, 0, 0, 0), nullptr));
 }
 
 }  // namespace

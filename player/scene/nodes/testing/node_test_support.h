@@ -1,8 +1,9 @@
 #pragma once
-// Test support for the node kinds: a headless render device, a world with the node
-// components, two scene layers ("bg" behind "fg") fitted to a camera that draws into a small
-// render texture (one canvas unit per pixel, 100 pixels per world unit, as the app's scene),
-// a scene object to build nodes in, and a resource source fed with textures made in code.
+// Test support for the node kinds: a headless render device, a world with the drawing node
+// components (image, image scroll, text), two scene layers ("bg" behind "fg") fitted to a
+// camera that draws into a small render texture (one canvas unit per pixel, 100 pixels per
+// world unit, as the app's scene), a scene object to build nodes in, and a resource source fed
+// with textures made in code.
 
 #include <gtest/gtest.h>
 

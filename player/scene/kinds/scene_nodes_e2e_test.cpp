@@ -1,7 +1,7 @@
-// A stored scene (testdata/e2e/scene.bin) of three layers with images in several blend modes,
-// a scrolling image, a camera-faded image and a text node, read through the content loader
-// and played by a short chapter on the real story engine; the headless frame at its end must
-// match testdata/e2e/expected.png.
+// A stored scene (testdata/nodes_e2e/scene.bin) of three layers with images in several blend
+// modes, a scrolling image, a camera-faded image and a text node, read through the content
+// loader and played by a short chapter on the real story engine; the headless frame at its
+// end must match testdata/nodes_e2e/expected.png.
 //
 // TW_UPDATE_TESTDATA=1 writes the scene, its pictures and the expected frame anew.
 
@@ -15,11 +15,11 @@
 #include "player/engine/chapter.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
+#include "player/scene/kinds/testing/scene_e2e_fixture.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_scroll_node.h"
 #include "player/scene/nodes/legacy/camera_alpha_node.h"
 #include "player/scene/nodes/testing/node_test_support.h"
-#include "player/scene/nodes/testing/scene_e2e_fixture.h"
 #include "player/scene/nodes/text_node.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
@@ -187,7 +187,10 @@ std::shared_ptr<Chapter> ShortChapter() {
 
 // ---- the test ----
 
-using SceneNodesEndToEndTest = Testing::StoredSceneTest;
+class SceneNodesEndToEndTest : public Testing::StoredSceneTest {
+protected:
+    SceneNodesEndToEndTest() : StoredSceneTest("nodes_e2e") {}
+};
 
 TEST_F(SceneNodesEndToEndTest, AStoredSceneIsDrawnByItsNodesAsTheChapterPlays) {
     if (Testing::Regenerating()) {

@@ -1,4 +1,4 @@
-#include "player/scene/nodes/testing/scene_e2e_fixture.h"
+#include "player/scene/kinds/testing/scene_e2e_fixture.h"
 
 #include <cstdlib>
 
@@ -10,17 +10,16 @@
 #include "common/resource_source.h"
 #include "platform/host/png_file.h"
 #include "platform/render/render_test_support.h"
-#include "player/scene/nodes/scene_nodes.h"
+#include "player/scene/kinds/scene_node_kinds.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_node.h"
 #include "player/scene/scene_transform.h"
-#include "player/scene/transform_node.h"
 
 namespace Taleweave::Player::Scene2DNodes::Testing {
 
-std::filesystem::path E2eFolder() {
+std::filesystem::path E2eFolder(const std::string& name) {
     const char* root = std::getenv("TW_TEST_DATA");
-    return std::filesystem::path(root != nullptr ? root : "testdata") / "e2e";
+    return std::filesystem::path(root != nullptr ? root : "testdata") / name;
 }
 
 bool Regenerating() {
@@ -58,16 +57,12 @@ void StoredSceneTest::SetUp() {
     camera_->SetBackgroundColor(Platform::Color::Black());
     camera_->SetEnabled(false);  // drawn by Screenshot
 
-    RegisterSceneNodeTypes();
-    RegisterNodeTypes();
+    RegisterSceneNodeKinds();
     Scene2D::Node::ClearRidTable();
     scene_ = &world_->CreateObject("scene").AddComponent<Scene2D>();
     scene_->_root = &SceneTransform::Create(*world_, "root", nullptr);
     scene_->_mainCamera = std::make_shared<RendererSceneCamera>(*world_, camera_);
-    Platform::Object& types = world_->CreateObject("node types");
-    types.AddComponent<TransformNode>();
-    AddSceneNodeTypes(types);
-    AddNodeTypes(types);
+    AddSceneNodeKinds(world_->CreateObject("node types"), {});
     Common::CommonServices::Current().resourceSource = std::make_shared<Common::FolderResourceSource>(folder_);
 }
 

@@ -1,9 +1,9 @@
-// A stored scene (testdata/e2e/scene.bin) with a Spine character (testdata/e2e/dancer.*)
-// whose description sets the day skin and a looping idle; below it a skin node switches it
-// to the night skin and an animation node waves on track 1. A chapter on the real story
-// engine loads it through the batch's resources, plays it, and the headless frame must match
-// testdata/e2e/expected.png; then the chapter moves on to a state without the character
-// while it animates, which destroys it with the old batch.
+// A stored scene (testdata/spine_e2e/scene.bin) with a Spine character (testdata/spine_e2e/
+// dancer.*) whose description sets the day skin and a looping idle; below it a skin node
+// switches it to the night skin and an animation node waves on track 1. A chapter on the real
+// story engine loads it through the batch's resources, plays it, and the headless frame must
+// match testdata/spine_e2e/expected.png; then the chapter moves on to a state without the
+// character while it animates, which destroys it with the old batch.
 //
 // TW_UPDATE_TESTDATA=1 writes the scene, the page picture and the expected frame anew.
 
@@ -18,8 +18,8 @@
 #include "player/engine/chapter.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
+#include "player/scene/kinds/testing/scene_e2e_fixture.h"
 #include "player/scene/nodes/image_node.h"
-#include "player/scene/nodes/testing/scene_e2e_fixture.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_node.h"
@@ -27,7 +27,6 @@
 #include "player/scene/spine/animation_node.h"
 #include "player/scene/spine/skeleton_animation.h"
 #include "player/scene/spine/spine_node.h"
-#include "player/scene/spine/spine_nodes.h"
 #include "player/scene/spine/spine_skin_node.h"
 #include "player/scene/transform_node.h"
 
@@ -132,8 +131,7 @@ std::shared_ptr<Chapter> TwoStateChapter() {
 
 class SpineEndToEndTest : public Testing::StoredSceneTest {
 protected:
-    void RegisterNodeTypes() override { RegisterSpineNodeTypes(); }
-    void AddNodeTypes(Platform::Object& types) override { AddSpineNodeTypes(types); }
+    SpineEndToEndTest() : StoredSceneTest("spine_e2e") {}
 };
 
 TEST_F(SpineEndToEndTest, AStoredSpineCharacterPlaysAndLeavesWithItsBatch) {

@@ -1,6 +1,7 @@
 #pragma once
-// The end-to-end fixture of the scene's node kinds: a stored scene (TW_TEST_DATA/e2e/scene.bin)
-// read through the content loader and played by a chapter on the real story engine, with the
+// The end-to-end fixture of the scene's node kinds: a stored scene (TW_TEST_DATA/<folder>/
+// scene.bin) read through the content loader and played by a chapter on the real story engine
+// among every node kind the app's stage has (the one list, scene_node_kinds.h), with the
 // scene's main camera drawing a headless kScreenWidth x kScreenHeight frame for comparison
 // with the folder's expected.png. TW_UPDATE_TESTDATA=1 writes the stored files anew.
 
@@ -16,14 +17,10 @@
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_services.h"
 
-namespace Taleweave::Platform {
-class Object;
-}
-
 namespace Taleweave::Player::Scene2DNodes::Testing {
 
-// The stored scene's folder: TW_TEST_DATA/e2e (testdata/e2e without the variable).
-std::filesystem::path E2eFolder();
+// The stored scene's folder: TW_TEST_DATA/`name` (testdata/`name` without the variable).
+std::filesystem::path E2eFolder(const std::string& name);
 // Whether TW_UPDATE_TESTDATA=1 asks for the stored files to be written anew.
 bool Regenerating();
 
@@ -35,14 +32,12 @@ protected:
     static constexpr int kScreenWidth = 180;
     static constexpr int kScreenHeight = 320;
 
-    StoredSceneTest() : StoryWorld(std::make_shared<SceneServices>()) {}
+    // The stored scene of the folder TW_TEST_DATA/`folder`.
+    explicit StoredSceneTest(const std::string& folder)
+        : StoryWorld(std::make_shared<SceneServices>()), folder_(E2eFolder(folder)) {}
 
     void SetUp() override;
     void TearDown() override;
-    // The node kinds of the test beyond the scene's own: their description classes
-    // registered, and their factory components added to the object `types`.
-    virtual void RegisterNodeTypes() {}
-    virtual void AddNodeTypes(Platform::Object& types) { (void)types; }
 
     // When regenerating, `data` is stored as the folder's scene.bin. False when writing failed.
     bool StoreScene(const Scene2DData& data) const;
@@ -55,7 +50,7 @@ protected:
     // regenerating); empty on success, else what failed.
     std::string ExpectedPicture(const Platform::PixelImage& frame, Platform::PixelImage& expected) const;
 
-    std::filesystem::path folder_ = E2eFolder();
+    std::filesystem::path folder_;
     std::unique_ptr<Platform::RenderDevice> device_;
     std::shared_ptr<Platform::RenderTexture> target_;
     std::shared_ptr<Platform::Camera> camera_;
