@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,24 +47,11 @@ std::string ScreenshotFolderProblem(const std::string& dir) {
     return "cannot create the screenshot folder " + dir + ": " + std::strerror(error.value());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The checks every mode shares, before anything is built: a bad command line (status 2) or a
+// folder the run cannot use (status 1). The script, when one is named, is loaded into `script`.
+std::optional<int> CheckCommandLine(const Taleweave::App::CommandLineOptions& options,
+                                    Taleweave::Platform::InputScript& script) {
     using namespace Taleweave;
-    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const Common::Result<App::CommandLineOptions> parsed = App::ParseCommandLine(args);
-    if (!parsed) {
-        return Fail(kExitUsage, parsed.error());
-    }
-    const App::CommandLineOptions& options = *parsed;
-    if (options.help) {
-        std::fputs(App::HelpText("taleweave").c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs((Platform::BuildInfo::VersionLine() + "\n").c_str(), stdout);
-        return 0;
-    }
     if (!options.dataDir.empty()) {
         std::error_code error;
         if (std::filesystem::exists(options.dataDir, error) && !std::filesystem::is_directory(options.dataDir, error)) {
@@ -72,7 +60,6 @@ int main(int argc, char** argv) {
     }
     // A script that cannot be read is a bad command line in every mode, found before anything
     // else is looked at.
-    Platform::InputScript script;
     if (!options.inputFile.empty()) {
         if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
             return Fail(kExitUsage, error);
@@ -83,44 +70,91 @@ int main(int argc, char** argv) {
             return Fail(kExitFailure, problem);
         }
     }
-    // The whole app, against the server of --server or else the configured one; with --content
-    // one stored scene and chapter instead.
-    if (!options.serverUrl.empty() || options.contentDir.empty()) {
-        if (options.serverUrl.empty()) {
-            const Platform::AppPaths paths = App::SessionPaths(options.dataDir);
-            const std::filesystem::path file = App::ServiceConfigPath(paths.config);
-            const bool named = file != paths.config / std::string(App::kServiceConfigFileName);
-            const Common::Result<App::ServiceConfig> config = App::LoadServiceConfig(file, named);
-            if (!config) {
-                return Fail(kExitFailure, config.error());
-            }
-            if (!config->serverNamed) {
-                // A misspelt key may be why no server is named: the keys the app does not know
-                // come first.
-                App::WarnOfUnknownServiceKeys(*config, file, Platform::ProcessLog());
-                std::error_code error;
-                const std::string what = std::filesystem::exists(file, error)
-                                             ? file.string() + " names none"
-                                             : "there is no service configuration " + file.string();
-                std::fprintf(stderr,
-                             "taleweave: no server to run against (%s): scripts/run.sh starts the test server "
-                             "and the app, or name a server with --server URL\n",
-                             what.c_str());
-                return kExitUsage;
-            }
-        }
-        App::AppRunOptions run;
-        run.serverUrl = options.serverUrl;
-        run.dataDir = options.dataDir;
-        run.headless = options.headless;
-        run.width = options.width;
-        run.height = options.height;
-        run.frames = options.frames;
-        run.inputFile = options.inputFile;
-        run.screenshotDir = options.screenshotDir;
-        return App::RunApp(run, std::cout, std::cerr);
-    }
+    return std::nullopt;
+}
 
+// Without --server the service configuration must name a server: else one line says how to
+// start one (status 2), after the keys it holds that the app does not know.
+std::optional<int> CheckConfiguredServer(const Taleweave::App::CommandLineOptions& options) {
+    using namespace Taleweave;
+    const Platform::AppPaths paths = App::SessionPaths(options.dataDir);
+    const std::filesystem::path file = App::ServiceConfigPath(paths.config);
+    const bool named = file != paths.config / std::string(App::kServiceConfigFileName);
+    const Common::Result<App::ServiceConfig> config = App::LoadServiceConfig(file, named);
+    if (!config) {
+        return Fail(kExitFailure, config.error());
+    }
+    if (config->serverNamed) return std::nullopt;
+    // A misspelt key may be why no server is named: the keys the app does not know come first.
+    App::WarnOfUnknownServiceKeys(*config, file, Platform::ProcessLog());
+    std::error_code error;
+    const std::string what = std::filesystem::exists(file, error)
+                                 ? file.string() + " names none"
+                                 : "there is no service configuration " + file.string();
+    std::fprintf(stderr,
+                 "taleweave: no server to run against (%s): scripts/run.sh starts the test server and the app, or "
+                 "name a server with --server URL\n",
+                 what.c_str());
+    return kExitUsage;
+}
+
+// The whole app, against the server of --server or else the configured one.
+int RunWholeApp(const Taleweave::App::CommandLineOptions& options) {
+    using namespace Taleweave;
+    if (options.serverUrl.empty()) {
+        if (std::optional<int> status = CheckConfiguredServer(options)) return *status;
+    }
+    App::AppRunOptions run;
+    run.serverUrl = options.serverUrl;
+    run.dataDir = options.dataDir;
+    run.headless = options.headless;
+    run.width = options.width;
+    run.height = options.height;
+    run.frames = options.frames;
+    run.inputFile = options.inputFile;
+    run.screenshotDir = options.screenshotDir;
+    return App::RunApp(run, std::cout, std::cerr);
+}
+
+// How a content run ended: a stop by signal, a failed script step, then the last screenshot.
+int EndOfContentRun(const Taleweave::App::CommandLineOptions& options, const Taleweave::Platform::InputScript& script,
+                    const Taleweave::Platform::RunResult& result, Taleweave::Platform::Host& host) {
+    using namespace Taleweave;
+    int status = kExitOk;
+    if (result.interruptedBy != 0) {
+        std::fprintf(stderr, "taleweave: %s%s\n", App::InterruptedLine(result.interruptedBy).c_str(),
+                     !script.Empty() && !result.scriptEnded ? " before the script ended" : "");
+        status = App::InterruptedStatus(result.interruptedBy);
+    } else if (!result.scriptFailure.empty()) {
+        // One line naming the script's file, the line and what failed.
+        std::string failure = result.scriptFailure;
+        if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
+        std::fprintf(stderr, "taleweave: %s\n", failure.c_str());
+        status = App::kExitScriptFailed;
+    }
+    if (!options.screenshotDir.empty() && result.frames > 0) {
+        std::string name = "failure.png";
+        if (result.scriptFailure.empty()) {
+            char numbered[32];
+            std::snprintf(numbered, sizeof(numbered), "frame-%06lld.png", static_cast<long long>(result.frames));
+            name = numbered;
+        }
+        const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
+        if (std::string error = host.SaveScreenshot(path); !error.empty()) {
+            Fail(kExitFailure, error);
+            return status == kExitOk ? kExitFailure : status;
+        }
+        std::printf("%s\n", path.c_str());
+    } else if (!options.screenshotDir.empty() && status == kExitOk) {
+        return Fail(kExitFailure, "no frame was drawn, so there is no screenshot");
+    }
+    return status;
+}
+
+// One stored scene and chapter from the --content folder, in a host and world of its own.
+int RunContentFolder(const Taleweave::App::CommandLineOptions& options,
+                     const Taleweave::Platform::InputScript& script) {
+    using namespace Taleweave;
     // The content is read before any window opens, so that a bad folder fails at once.
     Common::Result<App::ContentScene::Content> read = App::ContentScene::Read(options.contentDir);
     if (!read) {
@@ -178,34 +212,30 @@ int main(int argc, char** argv) {
     run.screenshotDir = options.screenshotDir;
     const Platform::RunResult result = host.Run(world, run);
     for (const std::string& shot : result.screenshots) std::printf("%s\n", shot.c_str());
+    return EndOfContentRun(options, script, result, host);
+}
 
-    int status = kExitOk;
-    if (result.interruptedBy != 0) {
-        std::fprintf(stderr, "taleweave: %s%s\n", App::InterruptedLine(result.interruptedBy).c_str(),
-                     !script.Empty() && !result.scriptEnded ? " before the script ended" : "");
-        status = App::InterruptedStatus(result.interruptedBy);
-    } else if (!result.scriptFailure.empty()) {
-        // One line naming the script's file, the line and what failed.
-        std::string failure = result.scriptFailure;
-        if (failure.rfind("script line ", 0) == 0) failure = options.inputFile + " line " + failure.substr(12);
-        std::fprintf(stderr, "taleweave: %s\n", failure.c_str());
-        status = App::kExitScriptFailed;
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace Taleweave;
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const Common::Result<App::CommandLineOptions> parsed = App::ParseCommandLine(args);
+    if (!parsed) {
+        return Fail(kExitUsage, parsed.error());
     }
-    if (!options.screenshotDir.empty() && result.frames > 0) {
-        std::string name = "failure.png";
-        if (result.scriptFailure.empty()) {
-            char numbered[32];
-            std::snprintf(numbered, sizeof(numbered), "frame-%06lld.png", static_cast<long long>(result.frames));
-            name = numbered;
-        }
-        const std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
-        if (std::string error = host.SaveScreenshot(path); !error.empty()) {
-            Fail(kExitFailure, error);
-            return status == kExitOk ? kExitFailure : status;
-        }
-        std::printf("%s\n", path.c_str());
-    } else if (!options.screenshotDir.empty() && status == kExitOk) {
-        return Fail(kExitFailure, "no frame was drawn, so there is no screenshot");
+    const App::CommandLineOptions& options = *parsed;
+    if (options.help) {
+        std::fputs(App::HelpText("taleweave").c_str(), stdout);
+        return kExitOk;
     }
-    return status;
+    if (options.version) {
+        std::fputs((Platform::BuildInfo::VersionLine() + "\n").c_str(), stdout);
+        return kExitOk;
+    }
+    Platform::InputScript script;
+    if (std::optional<int> status = CheckCommandLine(options, script)) return *status;
+    // With --content one stored scene and chapter, else the whole app.
+    if (options.serverUrl.empty() && !options.contentDir.empty()) return RunContentFolder(options, script);
+    return RunWholeApp(options);
 }
