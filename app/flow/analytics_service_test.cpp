@@ -11,7 +11,7 @@
 #include "app/flow/analytics_outside.h"
 #include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/test_world.h"
 #include "platform/services/fake_analytics_services.h"
 
 namespace Taleweave::App {

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "app/flow/analytics_service.h"
-#include "app/flow/server/fake_exchange.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/fake_exchange.h"
+#include "app/flow/server/testing/test_world.h"
 #include "app/flow/testing/flow_fixture.h"
 #include "app/flow/testing/recording_ui.h"
 #include "common/binary_serializer.h"

@@ -14,7 +14,7 @@
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 
 namespace Taleweave::Player {
 namespace {

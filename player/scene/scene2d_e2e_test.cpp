@@ -17,7 +17,7 @@
 #include "player/scene/scene2d.h"
 #include "player/scene/scene2d_data.h"
 #include "player/scene/scene_object.h"
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 #include "player/scene/variants_node.h"
 
 namespace Taleweave::Player {

@@ -18,7 +18,7 @@
 #include "player/scene/saved_state.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_services.h"
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 #include "player/scene/sequence_node.h"
 #include "player/scene/variants_node.h"
 

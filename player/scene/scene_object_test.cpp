@@ -5,7 +5,7 @@
 #include "player/scene/camera_node.h"
 #include "player/scene/imposter.h"
 #include "player/scene/layer.h"
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 
 namespace Taleweave::Player {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 
 namespace Taleweave::Player {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 
 namespace Taleweave::Player {
 namespace {

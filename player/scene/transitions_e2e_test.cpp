@@ -32,7 +32,7 @@
 #include "player/scene/node_type.h"
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/render_binding.h"
-#include "player/scene/render_test_nodes.h"
+#include "player/scene/testing/render_test_nodes.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene2d.h"
 #include "player/scene/scene_node.h"

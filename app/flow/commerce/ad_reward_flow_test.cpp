@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/flow/commerce/fake_commerce.h"
+#include "app/flow/commerce/testing/fake_commerce.h"
 #include "app/flow/minigames/minigame_registry.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/flow/commerce/fake_commerce.h"
+#include "app/flow/commerce/testing/fake_commerce.h"
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
 #include "platform/services/ads_service.h"

@@ -13,8 +13,8 @@
 
 #include "app/flow/commerce/desktop_shop.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
-#include "app/flow/server/fake_exchange.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/fake_exchange.h"
+#include "app/flow/server/testing/test_world.h"
 
 namespace Taleweave::App::Commerce {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/flow/server/testing_drama.h"
+#include "app/flow/server/testing/drama_fixture.h"
 #include "common/binary_serializer.h"
 #include "platform/core/log.h"
 

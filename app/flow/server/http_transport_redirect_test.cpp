@@ -14,7 +14,7 @@
 
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/http_transport.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/test_world.h"
 #include "platform/net/http_client.h"
 #include "platform/net/testing/other_host.h"
 

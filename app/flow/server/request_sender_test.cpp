@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/flow/server/fake_exchange.h"
+#include "app/flow/server/testing/fake_exchange.h"
 #include "platform/core/world.h"
 #include "player/engine/context_world.h"
 #include "player/engine/story_context.h"

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/flow/server/fake_exchange.h"
+#include "app/flow/server/testing/fake_exchange.h"
 #include "app/flow/server/server_client.h"
-#include "app/flow/server/test_world.h"
-#include "app/flow/server/testing_drama.h"
+#include "app/flow/server/testing/test_world.h"
+#include "app/flow/server/testing/drama_fixture.h"
 
 namespace Taleweave::App {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/flow/app_flow.h"
-#include "app/flow/server/fake_exchange.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/fake_exchange.h"
+#include "app/flow/server/testing/test_world.h"
 #include "app/flow/testing/flow_services.h"
 #include "app/flow/testing/recording_ui.h"
 #include "platform/core/world.h"

@@ -1,4 +1,4 @@
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "app/flow/commerce/fake_commerce.h"
+#include "app/flow/commerce/testing/fake_commerce.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "player/scene/render_test_nodes.h"
+#include "player/scene/testing/render_test_nodes.h"
 
 #include <utility>
 
