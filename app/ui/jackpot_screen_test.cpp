@@ -10,7 +10,7 @@
 #include <map>
 
 #include "app/flow/commerce/ad_reward_flow.h"
-#include "app/flow/commerce/fake_commerce.h"
+#include "app/flow/commerce/testing/fake_commerce.h"
 #include "app/flow/minigames/minigame_registry.h"
 #include "app/ui/app_ui.h"
 #include "platform/audio/audio_device.h"

@@ -6,7 +6,7 @@
 
 #include "bench/support/threaded_process.h"
 #include "player/scene/scene2d.h"
-#include "player/scene/scene_test_support.h"
+#include "player/scene/testing/scene_test_support.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/flow/commerce/desktop_shop.h"
-#include "app/flow/commerce/fake_commerce.h"
+#include "app/flow/commerce/testing/fake_commerce.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/test_world.h"
 #include "platform/net/http_client.h"
 #include "platform/services/device_info.h"
 #include "tools/testserver/sender_settings.h"

@@ -12,7 +12,7 @@
 
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
-#include "app/flow/server/test_world.h"
+#include "app/flow/server/testing/test_world.h"
 #include "platform/net/http_client.h"
 #include "records/apis/server_endpoints.h"
 #include "records/apis/user_status_api.h"
