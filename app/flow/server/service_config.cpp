@@ -190,7 +190,8 @@ Common::Result<ServiceConfig> LoadServiceConfig(const std::filesystem::path& fil
 
 namespace {
 
-struct Held {
+// The service constants, each enciphered with a key of this run.
+struct MaskedConstants {
     std::mutex mutex;
     std::vector<uint8_t> key;
     std::array<std::vector<uint8_t>, kFields.size()> values;
@@ -198,32 +199,33 @@ struct Held {
 };
 
 // One per process: the constants are the program's own, read through static operations.
-Held& TheHeld() {
-    static Held held;
-    return held;
+MaskedConstants& ProcessConstants() {
+    static MaskedConstants constants;
+    return constants;
 }
 
 std::string Value(size_t index) {
-    Held& held = TheHeld();
+    MaskedConstants& constants = ProcessConstants();
     {
-        std::lock_guard lock(held.mutex);
-        if (held.installed) return ProtectedConstants::Decode(held.values[index], held.key);
+        std::lock_guard lock(constants.mutex);
+        if (constants.installed) return ProtectedConstants::Decode(constants.values[index], constants.key);
     }
     ProtectedConstants::Install(ServiceConfig::Defaults());
-    std::lock_guard lock(held.mutex);
-    return ProtectedConstants::Decode(held.values[index], held.key);
+    std::lock_guard lock(constants.mutex);
+    return ProtectedConstants::Decode(constants.values[index], constants.key);
 }
 
 }  // namespace
 
 void ProtectedConstants::Install(const ServiceConfig& config) {
-    Held& held = TheHeld();
-    std::lock_guard lock(held.mutex);
+    MaskedConstants& constants = ProcessConstants();
+    std::lock_guard lock(constants.mutex);
     std::random_device device;
-    held.key.resize(32);
-    for (uint8_t& b : held.key) b = static_cast<uint8_t>(device() & 0xFFu);
-    for (size_t i = 0; i < kFields.size(); ++i) held.values[i] = Encipher(config.*kFields[i].member, held.key);
-    held.installed = true;
+    constants.key.resize(32);
+    for (uint8_t& b : constants.key) b = static_cast<uint8_t>(device() & 0xFFu);
+    for (size_t i = 0; i < kFields.size(); ++i)
+        constants.values[i] = Encipher(config.*kFields[i].member, constants.key);
+    constants.installed = true;
 }
 
 std::string ProtectedConstants::Decode(std::span<const uint8_t> enciphered, std::span<const uint8_t> key) {
