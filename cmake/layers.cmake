@@ -13,7 +13,8 @@ function(tw_layer_rank_of_path rel out)
   foreach(pair
       "platform/=0" "common/=1" "records/msgpack/=2.1" "records/formatting/=2.2" "records/apis/=2.3"
       "records/fuzz/=2.4" "records/wire/=2.4" "records/=2" "assets/=3" "player/skeletal/=4"
-      "player/particles/=4" "player/engine/=5" "player/scene/=6" "player/ui/=7"
+      "player/particles/=4" "player/engine/=5" "player/scene/=6"
+      "player/ui/modals/=7.2" "player/ui/ingame/=7.3" "player/ui/menus/=7.4" "player/ui/=7.1"
       "app/flow/server/=8.1" "app/flow/minigames/=8.2" "app/flow/commerce/=8.3" "app/flow/play/=8.4"
       "app/flow/=8.5" "app/=8" "apps/=9" "tools/=9" "bench/=10")
     string(REPLACE "=" ";" kv "${pair}")
