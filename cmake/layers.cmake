@@ -17,7 +17,7 @@ function(tw_layer_rank_of_path rel out)
       "player/scene/nodes/legacy/=6.3" "player/scene/nodes/=6.2" "player/scene/video/=6.4"
       "player/scene/particles/=6.5" "player/scene/dragonbones/=6.6" "player/scene/spine/=6.7"
       "player/scene/kinds/=6.8" "player/scene/=6.1"
-      "player/ui/=7"
+      "player/ui/modals/=7.2" "player/ui/ingame/=7.3" "player/ui/menus/=7.4" "player/ui/=7.1"
       "app/flow/server/=8.1" "app/flow/minigames/=8.2" "app/flow/commerce/=8.3" "app/flow/play/=8.4"
       "app/flow/=8.5" "app/=8" "apps/=9" "tools/=9" "bench/=10")
     string(REPLACE "=" ";" kv "${pair}")

@@ -155,6 +155,40 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
 
+
+    def test_the_interface_record_stands_under_the_screens_folders(self):
+        for path in ("player/ui/interface_services.h", "player/ui/i18n_string.h", "player/ui/modals/modal_ui.h",
+                     "player/ui/ingame/game_ui_view.h", "player/ui/menus/menu_ui.h", "player/scene/scene_services.h"):
+            self.write(path)
+        self.write("player/ui/i18n_string.cpp",
+                   '#include "player/ui/interface_services.h"\n#include "player/scene/scene_services.h"\n')
+        for folder in ("modals", "ingame", "menus"):
+            self.write(f"player/ui/{folder}/{folder}_test.cpp",
+                       '#include "player/ui/interface_services.h"\n#include "player/ui/i18n_string.h"\n')
+        # The menus over the in-game screen over the modals.
+        self.write("player/ui/menus/menu_ui.cpp",
+                   '#include "player/ui/ingame/game_ui_view.h"\n#include "player/ui/modals/modal_ui.h"\n')
+        self.write("player/ui/ingame/game_ui_view.cpp", '#include "player/ui/modals/modal_ui.h"\n')
+        self.write("app/ui/app_ui.cpp", '#include "player/ui/menus/menu_ui.h"\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+        cases = [
+            ("player/ui/interface_services.cpp", '#include "player/ui/menus/menu_ui.h"\n',
+             'player/ui/interface_services.cpp:1: player/ui (layer 7.1) includes "player/ui/menus/menu_ui.h" of '
+             'player/ui/menus (layer 7.4)'),
+            ("player/ui/modals/modal_ui.cpp", '#include "player/ui/ingame/game_ui_view.h"\n',
+             'player/ui/modals/modal_ui.cpp:1: player/ui/modals (layer 7.2) includes '
+             '"player/ui/ingame/game_ui_view.h" of player/ui/ingame (layer 7.3)'),
+            ("player/ui/ingame/game_text_ui.cpp", '#include "player/ui/menus/menu_ui.h"\n',
+             'player/ui/ingame/game_text_ui.cpp:1: player/ui/ingame (layer 7.3) includes '
+             '"player/ui/menus/menu_ui.h" of player/ui/menus (layer 7.4)'),
+        ]
+        for path, text, _ in cases:
+            self.write(path, text)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
+
     def test_the_player_layers_include_only_standard_and_test_framework_headers(self):
         allowed = ("#include <vector>\n#include <cstdint>\n#include <stdio.h>\n#include <gtest/gtest.h>\n"
                    "#include <gmock/gmock.h>\n#include <player/engine/engine.h>\n")

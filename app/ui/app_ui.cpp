@@ -12,7 +12,6 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
 #include "player/engine/modules/content/content.h"
-#include "player/ui/interface_services.h"
 #include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/settings_screens.h"
@@ -141,13 +140,9 @@ protected:
 }  // namespace
 
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
-    if (options.font) Platform::Context::Current().defaultFont = options.font;
-    PUI::InterfaceServices& story = PUI::InterfaceServices::Current();
-    if (options.appVersion) story.loading.appVersion = *options.appVersion;
-    clipboard_ = options.clipboard;
-    story.clipboard = clipboard_;
-    packaged_ = options.packaged;
-    story.packagedResources = packaged_;
+    // The menu's countdowns and its controller read one clock.
+    const std::shared_ptr<const Platform::Clock> clock =
+        options.clock ? options.clock : std::make_shared<Platform::SystemClock>();
     Platform::UI::EventSystem::Ensure(world);
 
     // The in-game screen with its backlog, under everything else.
@@ -155,15 +150,15 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     PUI::BacklogUI& backlog = PUI::Build::BacklogScreen(gameView.GetObject());
     backlog_ = &backlog;
 
-    PUI::MenuUI& menu = PUI::Build::BuildMenu(world);
+    PUI::MenuUI& menu = PUI::Build::BuildMenu(world, {clock, options.clipboard});
     menu_ = &menu;
-    PUI::LoadingUI& loading = PUI::Build::BuildLoading(world);
+    PUI::LoadingUI& loading = PUI::Build::BuildLoading(world, options.appVersion);
     // The app's own picture over the loading screen, from its packaged resources.
     if (Platform::Object* screen = loading.GetObject().FindChild("Screen")) {
         Platform::Object& logo = Platform::UI::Build::UiObject(*screen, "Logo");
         Platform::UI::RectTransform::Of(logo).Place({0.5f, 1.0f}, {0.0f, -110.0f}, {140.0f, 140.0f});
         logo.SetActive(false);
-        auto& picture = logo.AddComponent<PUI::DynamicImage>();
+        auto& picture = logo.AddComponent<PUI::DynamicImage>(options.packaged);
         picture._path = kLoadingPicture;
         picture._keepAspect = true;
         logo.SetActive(true);
@@ -199,6 +194,7 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     services.links = std::move(options.links);
     services.random = std::move(options.random);
     services.makeBannerCache = std::move(options.makeBannerCache);
+    services.clock = clock;
     controller_ = std::make_unique<PUI::MenuController>(std::move(services));
     presenter_ = std::make_unique<MenuPresenter>(*controller_, menu);
     commerce_ = std::make_unique<CommerceMenuPresenter>(*controller_);
@@ -213,9 +209,6 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
 AppUI::~AppUI() {
     // The story module must not keep calling into a screen whose owner is gone.
     if (game_ && Player::Content::View() == game_) Player::Content::SetView(nullptr);
-    PUI::InterfaceServices& story = PUI::InterfaceServices::Current();
-    if (clipboard_ && story.clipboard == clipboard_) story.clipboard = nullptr;
-    if (packaged_ && story.packagedResources == packaged_) story.packagedResources = nullptr;
     // The screens' buttons call into the controller and the presenter: they go with them.
     for (const Platform::Handle<Platform::Object>& canvas : canvases_) {
         if (Platform::Object* object = canvas.Get()) object->GetWorld().Destroy(object);

@@ -36,7 +36,9 @@
 //   ad  ad/close  (the placeholder advert's panel and close button)
 //
 // Frames: the world's Tick lays the canvases out and hands their drawing over; Draw then
-// draws them over the story scene and ends the device's frame. Main thread only.
+// draws them over the story scene and ends the device's frame. The screens are handed what they
+// use (the clock, the clipboard, the packaged resources) as they are made; their texts take the
+// story's default font. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -48,6 +50,7 @@
 #include "app/ui/flow_adapters.h"
 #include "app/ui/modal_hosts.h"
 #include "common/resource_source.h"
+#include "platform/core/clock.h"
 #include "platform/core/world.h"
 #include "platform/render/render_texture.h"
 #include "platform/services/link_opener.h"
@@ -77,10 +80,10 @@ struct AppUIOptions {
     std::function<Player::UI::PictureLoader()> makeBannerCache;
     // Where the profile copies the reader's id; none: nothing is copied.
     std::shared_ptr<Player::UI::IClipboard> clipboard;
-    // The app's packaged resources, which dynamic images show; none: they show black.
+    // The app's packaged resources, which dynamic images show; none: they show black (and say so).
     std::shared_ptr<Common::IResourceSource> packaged;
-    // The font every text uses by default; none: the toolkit's current default.
-    std::shared_ptr<const Platform::UI::IFontMetric> font;
+    // The wall clock of the menu's countdowns and times; none: the system clock.
+    std::shared_ptr<const Platform::Clock> clock;
     // The version the loading screen shows; none: the build's.
     std::optional<std::string> appVersion;
     Player::UI::GameUIOptions game{{540.0f, 960.0f}, -10, nullptr};
@@ -157,8 +160,6 @@ private:
     std::unique_ptr<CommerceMenuPresenter> commerce_;
     std::shared_ptr<Player::UI::GameViewAdapter> game_;
     std::shared_ptr<AdPlaceholderScreen> adScreen_;
-    std::shared_ptr<Player::UI::IClipboard> clipboard_;
-    std::shared_ptr<Common::IResourceSource> packaged_;
     LoadingPresenter loading_;
     LanguageTable texts_;
     UrlOpener urls_;

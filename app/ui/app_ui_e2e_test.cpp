@@ -52,14 +52,14 @@ protected:
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        story_.Get().menuClock = clock_;
+        story_.Get().defaultFont = fonts;
         world_ = std::make_unique<Platform::World>(logSink_);
         driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
         driver_->SetTarget(Target(kWidth, kHeight));
         AppUIOptions options;
         options.links = links_;
         options.analytics = analytics_;
-        options.font = fonts;
+        options.clock = clock_;
         options.appVersion = "2.0.1";
         ui_ = std::make_unique<AppUI>(*world_, options);
         ui_->Texts().SetI18N(TextMap{{"BUTTON_OK", "OK"},
@@ -389,7 +389,8 @@ TEST_F(AppUIEndToEndTest, TheReviewPromptThroughThePresenterKeepsItsRules) {
         std::vector<int32_t> scores;
         menu.ShowReview([&](int32_t score) { scores.push_back(score); });
         driver_->Step(2);
-        EXPECT_EQ(settings.lastAskedForReviewTime, PUI::MenuClock::UnixNow()) << "every call counts";
+        EXPECT_EQ(settings.lastAskedForReviewTime, static_cast<int32_t>(clock_->UtcNowSeconds()))
+            << "every call counts";
         EXPECT_GT(saves, savesBefore);
         ASSERT_EQ(Active(review), ask.asked);
         if (ask.asked) {

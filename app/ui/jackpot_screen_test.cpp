@@ -431,11 +431,12 @@ TEST_F(JackpotScreenTest, ALongWinCounterShrinksIntoItsBox) {
 
 TEST_F(JackpotScreenTest, DrawnOverTheMenuAndUnderTheLoadingLayerAndTheModals) {
     namespace PUI = Player::UI;
-    // The interface's texts, clock and loading layer are this test's.
+    // The interface's texts and loading layer are this test's.
     Player::UI::InterfaceServices::Scope story;
-    story.Get().menuClock = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
     {
-        AppUI app(*world_);
+        AppUIOptions options;
+        options.clock = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
+        AppUI app(*world_, options);
         std::vector<std::string> order;
         for (Platform::UI::Canvas* canvas : Platform::UI::Canvas::RootCanvases(*world_))
             order.push_back(canvas->GetObject().Name());

@@ -41,7 +41,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_script_target.h"
 #include "player/engine/engine.h"
-#include "player/ui/menus/crash_report_metadata.h"
+#include "player/ui/crash_report_metadata.h"
 
 namespace Taleweave::App {
 
@@ -386,10 +386,11 @@ void AppRun::MakeInterface(AppSession& s, AppSessionOptions& o) {
     } else {
         uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
     }
-    uiOptions.font = Platform::UI::FontChain::Default(&log);
+    // Every text of the interface takes the system's font chain by default.
+    s.Story()->defaultFont = Platform::UI::FontChain::Default(&log);
     // The story's own texts (a scene's captions) take one font: one with Japanese letters as
     // well as Latin ones, for the drama's Japanese form.
-    Platform::Context::Current().fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
+    s.Story()->fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
     uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
     uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
         return BannerPictureCache(folder, *at);

@@ -22,7 +22,7 @@
 #include "platform/services/device_info.h"
 #include "player/engine/command.h"
 #include "player/engine/context_world.h"
-#include "player/ui/menus/crash_report_metadata.h"
+#include "player/ui/crash_report_metadata.h"
 #include "records/apis/server_endpoints.h"
 
 namespace Taleweave::App {

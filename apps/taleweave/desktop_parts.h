@@ -14,8 +14,8 @@
 #include "platform/host/clipboard.h"
 #include "platform/services/crash_reporter.h"
 #include "platform/services/desktop_notifications.h"
+#include "player/ui/crash_report_metadata.h"
 #include "player/ui/ingame/game_view_adapter.h"
-#include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/menu_controller.h"
 #include "player/ui/menus/menu_types.h"
 

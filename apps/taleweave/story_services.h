@@ -40,12 +40,12 @@
 //     is its node type's, handed to it by the stage: player/scene/kinds/scene_node_kinds.h)
 //   Player::UI::InterfaceServices (player/ui/interface_services.h)
 //     gameView, menu                  the in-game screen and the menu
-//     speakerMinWidth                 the text boxes' speaker width
-//     loading                         the loading screen, its flags and version
+//     loading                         the loading screen and its flags
 //     texts                           the language table and the localized controls
-//     menuClock                       the menus' wall clock
-//     clipboard, packagedResources    where ids are copied; the app's packaged resources
 //     crashReporter                   where the app's state codes are noted for crash reports
+//     (what a screen uses for itself is handed to it when it is made: the menus' clock, the
+//     clipboard, the packaged resources and the version shown, App::UI::AppUIOptions,
+//     app/ui/app_ui.h; the text boxes share the speaker width their view gives them)
 //   App::StoryServices (here)
 //     audioOutput                     the story's sound output
 //

@@ -9,7 +9,8 @@ namespace {
 
 using LocalizedText = I18NTexts::Registered;
 
-I18NTexts& TheState() { return InterfaceServices::Current().texts; }
+// The running story's table and registered controls, which the static operations act on.
+I18NTexts& StoryTexts() { return InterfaceServices::Current().texts; }
 
 std::string ExpandNewLines(const std::string& text) {
     std::string out;
@@ -26,7 +27,7 @@ std::string ExpandNewLines(const std::string& text) {
 }
 
 void Refresh() {
-    std::vector<LocalizedText>& registered = TheState().registered;
+    std::vector<LocalizedText>& registered = StoryTexts().registered;
     // A destroyed control's entry goes; the others are set in order of registration.
     std::erase_if(registered, [](const LocalizedText& entry) { return !entry.control; });
     for (const LocalizedText& entry : registered) {
@@ -38,7 +39,7 @@ void Refresh() {
 
 std::string I18NString::Translate(const I18NString& s) {
     if (!s.key_) return {};
-    const I18NTexts& state = TheState();
+    const I18NTexts& state = StoryTexts();
     if (state.table) {
         const auto found = state.table->find(*s.key_);
         if (found != state.table->end() && found->second) return *found->second;
@@ -51,7 +52,7 @@ void I18NString::Register(Platform::UI::Text* control) {
     if (control == nullptr) return;
     LocalizedText entry{Platform::Handle<Platform::UI::Text>(control), I18NString(control->GetText())};
     control->SetText(Translate(entry.i18n));
-    TheState().registered.push_back(std::move(entry));
+    StoryTexts().registered.push_back(std::move(entry));
 }
 
 void I18NString::SetI18N(const Table& table) {
@@ -59,7 +60,7 @@ void I18NString::SetI18N(const Table& table) {
     for (const auto& [key, text] : table) {
         copy.insert_or_assign(key, text ? std::optional<std::string>(ExpandNewLines(*text)) : std::nullopt);
     }
-    TheState().table = std::move(copy);
+    StoryTexts().table = std::move(copy);
     Refresh();
 }
 
@@ -70,14 +71,14 @@ void I18NString::SetI18N(const std::map<std::string, std::string>& table) {
 }
 
 bool I18NString::HasKey(std::string_view key) {
-    const I18NTexts& state = TheState();
+    const I18NTexts& state = StoryTexts();
     return (state.table && state.table->find(key) != state.table->end()) || state.own.contains(key);
 }
 
 void I18NString::SetOwnTexts(const std::map<std::string, std::string>& texts) {
     std::map<std::string, std::string, std::less<>> copy;
     for (const auto& [key, text] : texts) copy.emplace(key, ExpandNewLines(text));
-    TheState().own = std::move(copy);
+    StoryTexts().own = std::move(copy);
     Refresh();
 }
 
@@ -87,6 +88,6 @@ std::string I18NString::CountedKey(std::string_view key, std::int64_t count) {
     return std::string(key);
 }
 
-std::size_t I18NString::RegisteredCount() { return TheState().registered.size(); }
+std::size_t I18NString::RegisteredCount() { return StoryTexts().registered.size(); }
 
 }  // namespace Taleweave::Player::UI

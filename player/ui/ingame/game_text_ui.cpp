@@ -1,6 +1,8 @@
 #include "player/ui/ingame/game_text_ui.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -8,7 +10,6 @@
 #include "player/engine/modules/content/content.h"
 #include "player/engine/modules/richtext/japanese_line_breaker.h"
 #include "player/engine/modules/richtext/utf16.h"
-#include "player/ui/interface_services.h"
 
 namespace Taleweave::Player::UI {
 
@@ -16,9 +17,6 @@ using Platform::UI::RectTransform;
 using Platform::UI::Text;
 
 namespace {
-
-// One value for every text box of the running story: taken once, from the first shown speaker.
-float& SpeakerMinWidthSlot() { return InterfaceServices::Current().speakerMinWidth; }
 
 bool ActiveSelf(const Platform::Component* c) { return c != nullptr && c->GetObject().ActiveSelf(); }
 
@@ -28,7 +26,9 @@ void SetActive(const Platform::Component* c, bool active) {
 
 }  // namespace
 
-float GameTextUI::SpeakerMinWidth() { return SpeakerMinWidthSlot(); }
+GameTextUI::GameTextUI(std::shared_ptr<SpeakerWidth> speakerWidth) : speakerWidth_(std::move(speakerWidth)) {
+    if (!speakerWidth_) throw std::invalid_argument("GameTextUI: made without the text boxes' speaker width");
+}
 
 std::unique_ptr<Platform::Component> GameTextUI::Clone() const {
     auto copy = std::make_unique<GameTextUI>(*this);
@@ -168,7 +168,7 @@ void GameTextUI::FitSpeakerBox() {
     if (!speakerFitter_) speakerFitter_ = bg->GetComponent<Platform::UI::ContentSizeFitter>();
     if (!speakerLayout_) speakerLayout_ = bg->GetComponent<Platform::UI::HorizontalLayoutGroup>();
     RectTransform& bgRect = RectTransform::Of(bg->GetObject());
-    float& minWidth = SpeakerMinWidthSlot();
+    float& minWidth = speakerWidth_->min;
     if (minWidth <= 0.0f) minWidth = bgRect.SizeDelta().x;
     name->SetResizeTextForBestFit(false);
     name->SetFontSize(name->ResizeTextMaxSize());

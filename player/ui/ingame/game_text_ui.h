@@ -21,8 +21,18 @@
 
 namespace Taleweave::Player::UI {
 
+// The narrowest the name background of a text box may become: one value for the text boxes
+// made with the same one (a copied box shares its original's), taken from the first speaker
+// shown (0 until then).
+struct SpeakerWidth {
+    float min = 0.0f;
+};
+
 class GameTextUI final : public Platform::Component {
 public:
+    // Without a speaker width the box cannot be made (std::invalid_argument).
+    explicit GameTextUI(std::shared_ptr<SpeakerWidth> speakerWidth);
+
     // Set up with the scene.
     Platform::Handle<Platform::UI::RectTransform> _speakerBox;  // widest the name may grow
     Platform::Handle<Platform::UI::Image> _textBg;
@@ -59,8 +69,8 @@ public:
     void OnAutoBtn();
     void OnCloseBtn();
 
-    // The narrowest name background, shared by every text box of the running story.
-    static float SpeakerMinWidth();
+    // The narrowest name background, shared with the boxes made with the same SpeakerWidth.
+    float SpeakerMinWidth() const { return speakerWidth_->min; }
 
 protected:
     std::unique_ptr<Component> Clone() const override;
@@ -71,6 +81,7 @@ private:
     Platform::UI::Text* GetActiveText() const;
     void FitSpeakerBox();
 
+    std::shared_ptr<SpeakerWidth> speakerWidth_;
     float jpLineWidth_ = 0.0f;
     bool jpWidthWarned_ = false;
     float backgroundAlpha_ = 1.0f;

@@ -96,7 +96,8 @@ GameUIView& BuildGameUI(Platform::World& world, const GameUIOptions& options) {
     boxRect.SetPivot({0.5f, 0.0f});
     boxRect.SetAnchoredPosition({0.0f, 12.0f});
     boxRect.SetSizeDelta({-24.0f, 250.0f});
-    GameTextUI& box = boxObject.AddComponent<GameTextUI>();
+    // The view's text boxes share one speaker width: this one and any copied from it.
+    GameTextUI& box = boxObject.AddComponent<GameTextUI>(std::make_shared<SpeakerWidth>());
     Platform::Handle<GameTextUI> boxHandle(&box);
     Platform::UI::Image& textBg = Build::Panel(boxObject, "TextBg", kPanel);
     textBg.SetRaycastTarget(false);

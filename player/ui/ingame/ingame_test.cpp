@@ -2,9 +2,11 @@
 // text box (typing, finishing, Japanese layout, the speaker's box, background alpha), the
 // choice list, the view (canvas fitting, backlog, Japanese switch) and localized labels.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -136,7 +138,7 @@ TEST_F(InGameTest, SpeakerBoxFitsTheName) {
 
     // Narrower than the first width of the background: that width is kept.
     box_->SetSpeaker("Ann");
-    EXPECT_FLOAT_EQ(GameTextUI::SpeakerMinWidth(), 120.0f);
+    EXPECT_FLOAT_EQ(box_->SpeakerMinWidth(), 120.0f);
     EXPECT_FALSE(fitter->Enabled());
     EXPECT_FLOAT_EQ(rect.SizeDelta().x, 120.0f);
     // In between: the fitter sizes the background to the name at its largest size.
@@ -149,6 +151,23 @@ TEST_F(InGameTest, SpeakerBoxFitsTheName) {
     EXPECT_FALSE(fitter->Enabled());
     EXPECT_FLOAT_EQ(rect.SizeDelta().x, 300.0f);
     EXPECT_TRUE(name.ResizeTextForBestFit());
+}
+
+// The speaker width is the text boxes' shared value: a box copied from the view's shares it,
+// and a box cannot be made without one.
+TEST_F(InGameTest, TextBoxesShareTheSpeakerWidthTheyAreMadeWith) {
+    Platform::Object* copy = world_->Instantiate(Find("GameUI/TextBox"), &Find("GameUI"));
+    ASSERT_NE(copy, nullptr);
+    GameTextUI* other = copy->GetComponent<GameTextUI>();
+    ASSERT_NE(other, nullptr);
+    EXPECT_FLOAT_EQ(other->SpeakerMinWidth(), 0.0f);  // no speaker shown yet
+    box_->SetSpeaker("Ann");
+    EXPECT_FLOAT_EQ(other->SpeakerMinWidth(), 120.0f);
+
+    Platform::Object& bare = world_->CreateObject("bare");
+    EXPECT_THAT([&] { bare.AddComponent<GameTextUI>(nullptr); },
+                ::testing::ThrowsMessage<std::invalid_argument>(::testing::HasSubstr("speaker width")));
+    EXPECT_EQ(bare.GetComponent<GameTextUI>(), nullptr);
 }
 
 TEST_F(InGameTest, JapaneseModeShowsBrokenPlainTextAtAFittedSize) {

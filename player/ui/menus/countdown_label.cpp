@@ -1,17 +1,12 @@
 #include "player/ui/menus/countdown_label.h"
 
 #include <limits>
+#include <stdexcept>
+#include <utility>
 
-#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_text.h"
 
 namespace Taleweave::Player::UI {
-namespace {
-std::shared_ptr<const Platform::Clock>& ClockSlot() { return InterfaceServices::Current().menuClock; }
-}  // namespace
-
-const Platform::Clock& MenuClock::Get() { return *ClockSlot(); }
-int32_t MenuClock::UnixNow() { return SaturateToInt32(NowSeconds()); }
 
 int32_t SaturateToInt32(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -19,15 +14,19 @@ int32_t SaturateToInt32(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
+CountdownLabelUI::CountdownLabelUI(std::shared_ptr<const Platform::Clock> clock) : clock_(std::move(clock)) {
+    if (!clock_) throw std::invalid_argument("CountdownLabelUI: made without a clock");
+}
+
 void CountdownLabelUI::SetTimer(int32_t secondsFromNow) {
-    endTime_ = MenuClock::NowSeconds() + secondsFromNow;
+    endTime_ = NowSeconds() + secondsFromNow;
     written_ = true;
     UpdateTimer();
 }
 
 int32_t CountdownLabelUI::Timer() const {
     if (!written_) return std::numeric_limits<int32_t>::max();
-    return SaturateToInt32(endTime_ - MenuClock::NowSeconds());
+    return SaturateToInt32(endTime_ - NowSeconds());
 }
 
 void CountdownLabelUI::ShowText(bool shown) {
@@ -42,14 +41,14 @@ void CountdownLabelUI::UpdateTimer() {
         ShowText(false);
         return;
     }
-    const int64_t left = endTime_ - MenuClock::NowSeconds();
+    const int64_t left = endTime_ - NowSeconds();
     ShowText(left > 0);
     if (left >= 1) routine_ = StartRoutine(Countdown(left));
 }
 
 Platform::Routine CountdownLabelUI::Countdown(int64_t left) {
     while (left > 0) {
-        left = endTime_ - MenuClock::NowSeconds();
+        left = endTime_ - NowSeconds();
         if (auto* text = _text.Get()) text->SetText(FormatCountdown(left));
         co_await Platform::WaitRealSeconds(0.5f);
     }

@@ -3,7 +3,8 @@
 // "HH:MM:SS" and refreshed twice a second; at the end it hides its text and runs an optional
 // action. VideoAdsBtnUI: the rewarded-video button, waiting (`_off`, with the countdown)
 // until its time is up and ready (`_on`) after; a press counts only when the time is up.
-// Times come from the menu clock (MenuClock), which tests replace.
+// Times come from the wall clock the countdown is made with (the menus' clock, which tests
+// replace).
 
 #include <cstdint>
 #include <memory>
@@ -15,21 +16,14 @@
 
 namespace Taleweave::Player::UI {
 
-// The wall clock of the running story's menu layer (InterfaceServices::menuClock: the system
-// clock unless the story gives another).
-struct MenuClock {
-    static const Platform::Clock& Get();
-    // Whole seconds since 1970-01-01 UTC.
-    static int64_t NowSeconds() { return Get().UtcNowSeconds(); }
-    // The same, saturated to 32 bits (the server's time fields are 32-bit).
-    static int32_t UnixNow();
-};
-
 // Narrowing that saturates instead of wrapping.
 int32_t SaturateToInt32(int64_t value);
 
 class CountdownLabelUI final : public Platform::Cloneable<CountdownLabelUI> {
 public:
+    // Without a clock the countdown cannot be made (std::invalid_argument).
+    explicit CountdownLabelUI(std::shared_ptr<const Platform::Clock> clock);
+
     Platform::Handle<Platform::UI::Text> _text;
     Action _onExpired;
 
@@ -48,6 +42,9 @@ private:
     Platform::Routine Countdown(int64_t left);
     void ShowText(bool shown);
 
+    int64_t NowSeconds() const { return clock_->UtcNowSeconds(); }
+
+    std::shared_ptr<const Platform::Clock> clock_;
     int64_t endTime_ = 0;
     bool written_ = false;
     Platform::RoutineHandle routine_;

@@ -1,22 +1,21 @@
 #include "player/ui/menus/dynamic_image.h"
 
 #include "assets/texture_loader.h"
-#include "player/ui/interface_services.h"
+#include "platform/core/world.h"
 
 namespace Taleweave::Player::UI {
 
-namespace {
-std::shared_ptr<Common::IResourceSource>& Packaged() { return InterfaceServices::Current().packagedResources; }
-}  // namespace
-
 void DynamicImage::OnEnable() {
     if (texture_) return;
-    const auto source = Packaged();
-    if (source && !_path.empty()) {
+    if (!packaged_ && !_path.empty() && !unpackagedLogged_) {
+        unpackagedLogged_ = true;
+        GetWorld().Log().Warning("DynamicImage: made without the packaged resources; \"" + _path + "\" shows black");
+    }
+    if (packaged_ && !_path.empty()) {
         // Packaged resources answer at once: the texture is here when Load returns.
         App::TextureLoader::Load(
             _path, [this](std::shared_ptr<Platform::Texture2D> texture) { texture_ = std::move(texture); },
-            source.get());
+            packaged_.get());
     }
     SetTexture(texture_);
 }

@@ -10,7 +10,8 @@
 namespace Taleweave::Player::UI {
 
 namespace {
-InterfaceServices::Loading& State() { return InterfaceServices::Current().loading; }
+// The static operations act on the running story's loading layer and flags.
+InterfaceServices::Loading& StoryLoading() { return InterfaceServices::Current().loading; }
 }  // namespace
 
 void LoadingScreenUI::RemapReferences(const Platform::ReferenceMap& map) {
@@ -57,35 +58,35 @@ void LoadingUI::RemapReferences(const Platform::ReferenceMap& map) {
 }
 
 void LoadingUI::Awake() {
-    if (!State().instance) State().instance = Platform::Handle<LoadingUI>(this);
+    if (!StoryLoading().instance) StoryLoading().instance = Platform::Handle<LoadingUI>(this);
 }
 
 void LoadingUI::Start() {
     started_ = true;
-    if (State().instance.Get() != this) return;
-    SetVersion(State().appVersion.value_or(TW_APP_VERSION));
+    if (StoryLoading().instance.Get() != this) return;
+    SetVersion(appVersion_.value_or(TW_APP_VERSION));
     SetVisible(true);
 }
 
-LoadingUI* LoadingUI::Instance() { return State().instance.Get(); }
-bool LoadingUI::Visible() { return State().visible; }
-bool LoadingUI::HUDVisible() { return State().hudVisible; }
+LoadingUI* LoadingUI::Instance() { return StoryLoading().instance.Get(); }
+bool LoadingUI::Visible() { return StoryLoading().visible; }
+bool LoadingUI::HUDVisible() { return StoryLoading().hudVisible; }
 
 void LoadingUI::SetVisible(bool visible) {
-    State().visible = visible;
+    StoryLoading().visible = visible;
     UpdateVisible();
 }
 
 void LoadingUI::SetHUDVisible(bool visible) {
-    State().hudVisible = visible;
+    StoryLoading().hudVisible = visible;
     UpdateVisible();
 }
 
 void LoadingUI::UpdateVisible() {
     LoadingUI* self = Instance();
     if (self == nullptr || !self->started_) return;
-    if (auto* screen = self->_loadingScreen.Get()) screen->SetVisible(State().visible);
-    if (auto* hud = self->_loadingHUD.Get()) hud->SetActive(State().hudVisible && !State().visible);
+    if (auto* screen = self->_loadingScreen.Get()) screen->SetVisible(StoryLoading().visible);
+    if (auto* hud = self->_loadingHUD.Get()) hud->SetActive(StoryLoading().hudVisible && !StoryLoading().visible);
 }
 
 void LoadingUI::SetProgress(float progress) {

@@ -3,11 +3,13 @@
 // HUD shown over the other screens while a request runs and the loading screen is not up, and
 // the loading modals. LoadingUI keeps one instance per running story (InterfaceServices)
 // and offers static operations on it, so its callers need no reference; before an instance has
-// started they only record the flags.
+// started they only record the flags. The version a loading layer shows at its start is the one
+// it is made with, else the build's version name.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -34,12 +36,13 @@ protected:
 
 class LoadingUI final : public Platform::Cloneable<LoadingUI> {
 public:
+    // `appVersion`: the version shown at start (none: the build's).
+    explicit LoadingUI(std::optional<std::string> appVersion = std::nullopt) : appVersion_(std::move(appVersion)) {}
+
     Platform::Handle<LoadingScreenUI> _loadingScreen;
     std::shared_ptr<ILoadingModalHost> _modal;  // bound by the app to the loading modal host
     Platform::Handle<Platform::Object> _loadingHUD;
 
-    // The version shown at start is the story's (InterfaceServices::loading.appVersion), else
-    // the build's version name.
     static void SetVisible(bool visible);
     static void SetHUDVisible(bool visible);
     static bool Visible();
@@ -50,7 +53,7 @@ public:
     static void ShowMessage(std::optional<std::string> caption, std::string text, Action onOK);
     static void ShowList(std::string message, std::vector<std::string> options,
                          std::function<void(std::optional<std::string>)> onResult);
-    // The running story's loading layer (the first made in its context).
+    // The running story's loading layer (the first made while it is current).
     static LoadingUI* Instance();
 
 protected:
@@ -60,6 +63,7 @@ protected:
 
 private:
     static void UpdateVisible();
+    std::optional<std::string> appVersion_;
     bool started_ = false;
 };
 

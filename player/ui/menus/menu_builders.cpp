@@ -1,5 +1,7 @@
 #include "player/ui/menus/menu_builders.h"
 
+#include <utility>
+
 #include "platform/ui/layout.h"
 #include "platform/ui/ui_builder.h"
 #include "player/ui/i18n_string.h"
@@ -41,10 +43,10 @@ Object& TopObject(Object& o, float top, Vector2 size, float x = 0.0f) {
 
 // Screens read their scene fields when they wake: the builders fill the fields while the object
 // is inactive and then activate it.
-template <class T>
-T& AddAsleep(Object& object) {
+template <class T, class... Args>
+T& AddAsleep(Object& object, Args&&... args) {
     object.SetActive(false);
-    return object.AddComponent<T>();
+    return object.AddComponent<T>(std::forward<Args>(args)...);
 }
 
 Object& Screen(Object& parent, const char* name) {
@@ -187,7 +189,7 @@ ShopHotDealUI& HotDeal(Object& parent, const char* name, const char* currencyKey
     return deal;
 }
 
-ShopHeaderUI& BuildHeader(Object& menuObject, MenuUI& menu) {
+ShopHeaderUI& BuildHeader(Object& menuObject, MenuUI& menu, const std::shared_ptr<const Platform::Clock>& clock) {
     Object& header = B::UiObject(menuObject, "Header");
     // Under the row of corner buttons, clear of the story's text box at the bottom.
     RectTransform::Of(header).Place({0.5f, 1.0f}, {0, -kHeaderTop}, {340, 36});
@@ -215,7 +217,7 @@ ShopHeaderUI& BuildHeader(Object& menuObject, MenuUI& menu) {
     RectTransform::Of(counterObject).Place({1, 0.5f}, {-4, 0}, {72, 28});
     auto& counterText = Label(counterObject, "Text", "", 14);
     RectTransform::Of(counterText.GetObject()).Stretch();
-    auto& counter = counterObject.AddComponent<CountdownLabelUI>();
+    auto& counter = counterObject.AddComponent<CountdownLabelUI>(clock);
     counter._text = Platform::Handle<Platform::UI::Text>(&counterText);
     auto& h = header.AddComponent<ShopHeaderUI>();
     h._ruby = Platform::Handle<Platform::UI::Text>(ruby.FindChild("Count")->GetComponent<Platform::UI::Text>());
@@ -313,7 +315,8 @@ GameSettingsUI& GameSettingsPanel(Object& parent, const char* name, float top, b
 }
 
 template <class T>
-T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, float contentTop) {
+T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, float contentTop,
+                      const std::shared_ptr<IClipboard>& clipboard) {
     Object& screen = Screen(root, name);
     auto title = TitleLabel(screen, titleKey);
     auto& idButton = B::MakeButton(screen, "UserID", "", 16);
@@ -338,7 +341,7 @@ T& UserSettingsScreen(Object& root, const char* name, const char* titleKey, floa
     RectTransform::Of(popupText.GetObject()).Stretch();
     popupText.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
     popup.GetObject().SetActive(false);
-    auto& s = AddAsleep<T>(screen);
+    auto& s = AddAsleep<T>(screen, clipboard);
     s._title = title;
     s._userID = Platform::Handle<Platform::UI::Text>(
         idButton.GetObject().FindChild("Text")->GetComponent<Platform::UI::Text>());
@@ -420,7 +423,9 @@ SeasonSelectionUI& BuildSeasons(Object& root, MenuUI& menu) {
 
 }  // namespace
 
-MenuUI& BuildMenu(Platform::World& world) {
+MenuUI& BuildMenu(Platform::World& world, const MenuScreenServices& services) {
+    const std::shared_ptr<const Platform::Clock> clock =
+        services.clock ? services.clock : std::make_shared<Platform::SystemClock>();
     auto& canvas = B::MakeCanvas(world, "MenuCanvas", {kMenuWidth, kMenuHeight});
     Object& menuObject = B::UiObject(canvas.GetObject(), "Menu");
     RectTransform::Of(menuObject).Stretch();
@@ -429,14 +434,16 @@ MenuUI& BuildMenu(Platform::World& world) {
     Object& root = B::UiObject(menuObject, "Screens");
     RectTransform::Of(root).Stretch();
     auto& menu = menuObject.AddComponent<MenuUI>();
-    auto& header = BuildHeader(menuObject, menu);
+    auto& header = BuildHeader(menuObject, menu, clock);
     auto& main = BuildMainMenu(root, menu);
     auto& shop = BuildShop(root, header, menu);
     auto& game = GameSettingsPanel(root, "GameSettings", 0, true);
     BackButton(game.GetObject(), menu);
-    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", kContentTop + 50);
+    auto& user = UserSettingsScreen<UserSettingsUI>(root, "UserSettings", "SETTINGS_USER_TITLE", kContentTop + 50,
+                                                    services.clipboard);
     BackButton(user.GetObject(), menu);
-    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", kContentTop + 50);
+    auto& general = UserSettingsScreen<GeneralSettingsUI>(root, "GeneralSettings", "SETTINGS_TITLE", kContentTop + 50,
+                                                          services.clipboard);
     general._gameSettings = Platform::Handle<GameSettingsUI>(
         &GameSettingsPanel(general.GetObject(), "GameSettings", kContentTop + 160, false));
     // The notice comes over the embedded panel too.
@@ -474,7 +481,7 @@ MenuUI& BuildMenu(Platform::World& world) {
     auto& counterText = Label(off, "Text", "", 14);
     RectTransform::Of(counterText.GetObject()).Stretch();
     counterText.SetAlignment(Platform::UI::TextAnchor::MiddleCenter);
-    auto& counter = off.AddComponent<CountdownLabelUI>();
+    auto& counter = off.AddComponent<CountdownLabelUI>(clock);
     counter._text = Platform::Handle<Platform::UI::Text>(&counterText);
     auto& video = videoButton.GetObject().AddComponent<VideoAdsBtnUI>();
     video._on = Platform::Handle<Object>(&on.GetObject());
@@ -502,7 +509,7 @@ MenuUI& BuildMenu(Platform::World& world) {
     return menu;
 }
 
-LoadingUI& BuildLoading(Platform::World& world) {
+LoadingUI& BuildLoading(Platform::World& world, std::optional<std::string> appVersion) {
     auto& canvas = B::MakeCanvas(world, "LoadingCanvas", {kMenuWidth, kMenuHeight},
                                  Platform::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize, 10);
     Object& loadingObject = B::UiObject(canvas.GetObject(), "Loading");
@@ -533,7 +540,7 @@ LoadingUI& BuildLoading(Platform::World& world) {
     auto& spinner = B::Label(hud.GetObject(), "Text", "…", 30, Color::White());
     RectTransform::Of(spinner.GetObject()).Place({0.5f, 0.5f}, {0, 0}, {80, 40});
     hud.GetObject().SetActive(false);
-    auto& loading = loadingObject.AddComponent<LoadingUI>();
+    auto& loading = loadingObject.AddComponent<LoadingUI>(std::move(appVersion));
     loading._loadingScreen = Platform::Handle<LoadingScreenUI>(&loadingScreen);
     loading._loadingHUD = Platform::Handle<Object>(&hud.GetObject());
     return loading;

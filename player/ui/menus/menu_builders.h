@@ -12,10 +12,14 @@
 // (MenuUI::OnShopRuby, OnShopTicket). The season tiles' pictures have rounded corners.
 
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "platform/core/clock.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "player/ui/menus/loading_ui.h"
+#include "player/ui/menus/menu_types.h"
 #include "player/ui/menus/menu_ui.h"
 
 namespace Taleweave::Player::UI::Build {
@@ -29,10 +33,20 @@ inline constexpr float kCornerHeight = 30.0f;
 inline constexpr float kVideoWidth = 92.0f;
 inline constexpr float kHeaderTop = 52.0f;
 
+// What the menu's screens are handed when they are made.
+struct MenuScreenServices {
+    // The wall clock of the countdowns (none: the system clock); the menu controller is to be
+    // made with the same one (MenuServices::clock).
+    std::shared_ptr<const Platform::Clock> clock;
+    // Where the profile copies the reader's id (none: the copy is refused with a warning).
+    std::shared_ptr<IClipboard> clipboard;
+};
+
 // The menu layer on a new canvas "MenuCanvas", every screen hidden. The modal host is the
 // caller's to set (MenuUI::_modal).
-MenuUI& BuildMenu(Platform::World& world);
-// The loading layer on a new canvas "LoadingCanvas" (drawn over the menu).
-LoadingUI& BuildLoading(Platform::World& world);
+MenuUI& BuildMenu(Platform::World& world, const MenuScreenServices& services = {});
+// The loading layer on a new canvas "LoadingCanvas" (drawn over the menu), showing
+// `appVersion` at its start (none: the build's version).
+LoadingUI& BuildLoading(Platform::World& world, std::optional<std::string> appVersion = std::nullopt);
 
 }  // namespace Taleweave::Player::UI::Build

@@ -15,7 +15,7 @@ namespace {
 std::string Tr(const char* key) { return I18NString::Translate(I18NString(std::string(key))); }
 }  // namespace
 
-int32_t MenuController::UnixNow() { return MenuClock::UnixNow(); }
+int32_t MenuController::UnixNow() const { return SaturateToInt32(services_.clock->UtcNowSeconds()); }
 
 MenuController::MenuController(MenuServices services) : services_(std::move(services)) {
     OnLanguageSelected = [this](const std::optional<std::string>&) { NotImplemented(); };
@@ -24,6 +24,7 @@ MenuController::MenuController(MenuServices services) : services_(std::move(serv
     OnEarnPoints = [this] { NotImplemented(); };
     OnRestart = [this] { NotImplemented(); };
     if (!services_.random) services_.random = std::make_shared<Platform::SystemRandom>();
+    if (!services_.clock) services_.clock = std::make_shared<Platform::SystemClock>();
     menu_ = Platform::Handle<MenuUI>(MenuUI::Instance());
     UpdateMainMenu();
 }
@@ -355,7 +356,7 @@ void MenuController::UpdateUserStatus(std::optional<UserStatus> status, Action o
     user_ = std::move(status);
     auto* menu = menu_.Get();
     if (menu == nullptr || !user_) return;
-    const int64_t now = MenuClock::NowSeconds();
+    const int64_t now = services_.clock->UtcNowSeconds();
     menu->SetRubies(user_->rubies);
     menu->SetTickets(user_->tickets);
     menu->SetFreeTicketTimer(SaturateToInt32(user_->freeTicketTime - now));
@@ -374,7 +375,7 @@ void MenuController::ShowReview(std::function<void(int32_t)> onReview) {
         if (onReview) onReview(0);
         return;
     }
-    const int64_t now = MenuClock::NowSeconds();
+    const int64_t now = services_.clock->UtcNowSeconds();
     const int64_t elapsed = now - LocalSettings->lastAskedForReviewTime;
     LocalSettings->lastAskedForReviewTime = SaturateToInt32(now);
     if (elapsed >= 5'443'201) LocalSettings->userReviewedAsPerfect = false;

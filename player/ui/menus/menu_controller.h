@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/services/link_opener.h"
@@ -30,6 +31,9 @@ struct MenuServices {
     std::shared_ptr<IAppAnalytics> analytics;        // none: no analytics events
     std::shared_ptr<Platform::ILinkOpener> links;    // none: links are not opened
     std::shared_ptr<Platform::RandomSource> random;  // none: a system-seeded source
+    // The wall clock of the balances' countdowns and the review prompt's times, the one the
+    // menu's countdowns were built with (none: the system clock).
+    std::shared_ptr<const Platform::Clock> clock;
     // Makes the banner picture cache (the disk cache under the per-user cache folder's
     // "adbanners"); called when the first banner is chosen.
     std::function<PictureLoader()> makeBannerCache;
@@ -98,8 +102,8 @@ public:
     void OpenUrl(const std::string& url);
     void OpenMoreStories();
 
-    // Seconds since 1970-01-01 UTC from the menu clock, saturated to 32 bits.
-    static int32_t UnixNow();
+    // Seconds since 1970-01-01 UTC from the controller's clock, saturated to 32 bits.
+    int32_t UnixNow() const;
     bool OpenAppRunning() const { return openAppTask_.Running(); }
 
 private:

@@ -23,6 +23,7 @@ protected:
         services.analytics = analytics_;
         services.links = links_;
         services.random = std::make_shared<Platform::SeededRandom>(7);
+        services.clock = clock_;
         services.makeBannerCache = [this]() -> PictureLoader {
             ++cachesMade_;
             return [this](const std::string& name, std::function<void(std::shared_ptr<Platform::Texture>)> onLoaded) {
@@ -192,8 +193,8 @@ TEST_F(ControllerTest, BonusesAndBalances) {
     status.rubies = 7;
     status.tickets = 2;
     status.points = 5;
-    status.freeTicketTime = MenuController::UnixNow() + 3725;
-    status.videoAdTime = MenuController::UnixNow() - 5;
+    status.freeTicketTime = controller_->UnixNow() + 3725;
+    status.videoAdTime = controller_->UnixNow() - 5;
     int statusDone = 0;
     controller_->UpdateUserStatus(status, [&] { ++statusDone; });
     EXPECT_EQ(statusDone, 1);  // the first status: at once
@@ -272,7 +273,7 @@ TEST_F(ControllerTest, ReviewTimingTable) {
         ask();
         const bool asked = modal_->history.size() > before && modal_->Top().kind == "review";
         EXPECT_EQ(asked, r.asked) << "row " << row;
-        EXPECT_EQ(settings.lastAskedForReviewTime, MenuController::UnixNow()) << "row " << row;
+        EXPECT_EQ(settings.lastAskedForReviewTime, controller_->UnixNow()) << "row " << row;
         if (asked) {
             modal_->AnswerInt(r.stars);
             if (r.stars >= 1 && r.stars <= 4) {

@@ -3,9 +3,9 @@
 #include "platform/core/world.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
+#include "player/ui/crash_report_metadata.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/interface_services.h"
-#include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/screen_support.h"
 
 namespace Taleweave::Player::UI {

@@ -44,8 +44,8 @@ public:
         status.rubies = 25;
         status.tickets = 3;
         status.points = 120;
-        status.freeTicketTime = MenuController::UnixNow() + 3725;
-        status.videoAdTime = MenuController::UnixNow() + 60;
+        status.freeTicketTime = controller.UnixNow() + 3725;
+        status.videoAdTime = controller.UnixNow() + 60;
         controller.UpdateUserStatus(status, nullptr);
         std::vector<ProductInfo> products;
         const auto add = [&](ShopTab tab, CurrencyKind kind, std::string price, int amount, bool hot) {
@@ -97,9 +97,7 @@ protected:
             {"SETTINGS_TEXT_ANIMATION", "Text animation"},
             {"LOADING", "Loading"},
         });
-        story_.Get().loading.appVersion = "1.4.2";
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        story_.Get().menuClock = clock_;
     }
     void TearDown() override {
         Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
@@ -110,7 +108,7 @@ protected:
         EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));
     }
 
-    // Each test runs in a story context of its own: its texts, clock and loading layer.
+    // Each test runs in a story context of its own: its texts and loading layer.
     InterfaceServices::Scope story_;
     std::shared_ptr<Platform::ManualClock> clock_;
 };
@@ -119,10 +117,11 @@ TEST_F(MenusE2ETest, MenuShopSettingsAndLoadingByPath) {
     Platform::World world(logSink_);
     Platform::UI::UiTestDriver driver(world, kWidth, kHeight);
     driver.SetTarget(Target(kWidth, kHeight));
-    MenuUI& menu = Build::BuildMenu(world);
+    MenuUI& menu = Build::BuildMenu(world, {clock_, nullptr});
     auto modal = std::make_shared<Testing::FakeMenuModalHost>();
     menu._modal = modal;
     MenuServices services;
+    services.clock = clock_;
     services.links = std::make_shared<Platform::RecordingLinkOpener>();
     FakeAppFlow app(std::move(services));
     app.controller.ShowButtons(true);
@@ -162,7 +161,7 @@ TEST_F(MenusE2ETest, MenuShopSettingsAndLoadingByPath) {
 
     // The loading screen shows a download's progress.
     app.controller.HideMenu();
-    LoadingUI& loading = Build::BuildLoading(world);
+    LoadingUI& loading = Build::BuildLoading(world, "1.4.2");
     driver.Step(2);
     LoadingUI::SetDataSize(1536, 10240);
     LoadingUI::SetProgress(0.15f);
@@ -199,13 +198,12 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
         source->files["pictures/red.png"] = bytes;
         source->files["pictures/short.png"] = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 12);
     }
-    story_.Get().packagedResources = source;
     Platform::World world(logSink_);
     Platform::UI::UiTestDriver driver(world, 64, 64);
     auto& canvas = Platform::UI::Build::MakeCanvas(world, "Canvas", {64, 64});
     Platform::Object& holder = Platform::UI::Build::UiObject(canvas.GetObject(), "Picture");
     holder.SetActive(false);
-    auto& image = holder.AddComponent<DynamicImage>();
+    auto& image = holder.AddComponent<DynamicImage>(source);
     image._path = "pictures/red.png";
     image._keepAspect = true;
     holder.SetActive(true);
@@ -241,6 +239,20 @@ TEST_F(MenusE2ETest, DynamicImageLoadsWhenShownAndFreesWhenHidden) {
     ASSERT_TRUE(image.Texture());
     EXPECT_EQ(image.Texture()->Width(), 3);
     EXPECT_EQ(image.Texture()->Height(), 2);
+
+    // One made without the packaged resources shows black, and says so once.
+    const std::string unpackaged = "DynamicImage: made without the packaged resources; \"pictures/red.png\"";
+    Platform::Object& bare = Platform::UI::Build::UiObject(canvas.GetObject(), "Unpackaged");
+    bare.SetActive(false);
+    auto& blind = bare.AddComponent<DynamicImage>(nullptr);
+    blind._path = "pictures/red.png";
+    for (int shown = 0; shown < 2; ++shown) {
+        bare.SetActive(true);
+        EXPECT_FALSE(blind.Texture());
+        EXPECT_EQ(bare.GetComponent<Platform::UI::Image>()->GetSprite()->GetTexture(), Platform::UI::BlackTexture());
+        bare.SetActive(false);
+    }
+    EXPECT_EQ(logSink_->Count(Platform::LogLevel::Warning, unpackaged), 1u);
 }
 
 TEST_F(MenusE2ETest, RoundedCornersCutTheCornersOfAnImage) {

@@ -1,6 +1,9 @@
 // The menu screens, the loading layer and their helpers, driven headless.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "platform/render/shader.h"
 #include "platform/ui/ui_builder.h"
@@ -40,31 +43,6 @@ TEST(MenuText, CountdownsAndCompositeFormats) {
               "b");
 }
 
-TEST(CrashReportMetadata, NullEmptyCutAndFailingReporter) {
-    InterfaceServices::Scope story;  // the reporter set here is this test's
-    auto reporter = std::make_shared<MemoryCrashReporter>();
-    story.Get().crashReporter = reporter;
-    CrashReportMetadata::SetUserID(std::nullopt);
-    EXPECT_EQ(reporter->values.at("userID"), "");
-    CrashReportMetadata::SetUI("mm");
-    CrashReportMetadata::SetUI("sh");
-    EXPECT_EQ(reporter->values.at("ui"), "sh");
-    CrashReportMetadata::SetAd(std::string(1025, 'a'));
-    EXPECT_EQ(reporter->values.at("ad").size(), 1024u);
-    CrashReportMetadata::SetGPG(std::string(1024, 'b'));
-    EXPECT_EQ(reporter->values.at("gpg").size(), 1024u);
-    // A character past U+FFFF at units 1024-1025 is left out whole.
-    CrashReportMetadata::SetFirebase(std::string(1023, 'c') + "\xF0\x9F\x98\x80");
-    EXPECT_EQ(reporter->values.at("firebase"), std::string(1023, 'c'));
-    struct Throwing : ICrashReporter {
-        void SetUserMetadata(const std::string&, const std::string&) override { throw std::runtime_error("down"); }
-    };
-    story.Get().crashReporter = std::make_shared<Throwing>();
-    EXPECT_NO_THROW(CrashReportMetadata::SetSuspend("pe"));
-    story.Get().crashReporter = nullptr;  // none: dropped
-    EXPECT_NO_THROW(CrashReportMetadata::SetSuspend("pe"));
-}
-
 class ScreensTest : public MenuFixture {};
 
 TEST_F(ScreensTest, CountdownFollowsTheClockAndRunsItsActionOnce) {
@@ -95,6 +73,12 @@ TEST_F(ScreensTest, CountdownFollowsTheClockAndRunsItsActionOnce) {
     clock_->Advance(10);
     menu_->_shopHeader->SetVisible(true);
     EXPECT_EQ(text.GetText(), "00:00:50");
+
+    // A countdown is made with its clock, or not at all.
+    Object& bare = world_.CreateObject("bare");
+    EXPECT_THAT([&] { bare.AddComponent<CountdownLabelUI>(nullptr); },
+                ::testing::ThrowsMessage<std::invalid_argument>(::testing::HasSubstr("clock")));
+    EXPECT_EQ(bare.GetComponent<CountdownLabelUI>(), nullptr);
 }
 
 TEST_F(ScreensTest, VideoButtonAcceptsPressesOnlyWhenItsTimeIsUp) {
@@ -276,8 +260,7 @@ TEST_F(ScreensTest, SettingsSlidersAndToggleBindToTheCallerOnly) {
 }
 
 TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
-    auto clipboard = std::make_shared<Testing::FakeClipboard>();
-    story_.Get().clipboard = clipboard;
+    const std::shared_ptr<Testing::FakeClipboard>& clipboard = clipboard_;
     UserSettingsUI& user = *menu_->_userSettings;
     menu_->ShowUserSettings();
     user.SetUserID(std::nullopt);
@@ -312,9 +295,11 @@ TEST_F(ScreensTest, ProfileCopiesTheIdAndFadesTheNotice) {
     clipboard->refuse = true;
     user.OnProfile();
     EXPECT_FALSE(user._popup->ActiveSelf());
-    story_.Get().clipboard = nullptr;
-    user.OnProfile();
-    EXPECT_FALSE(user._popup->ActiveSelf());
+    // A screen made without a clipboard refuses it too.
+    auto& unclipped = world_.CreateObject("no clipboard").AddComponent<UserSettingsUI>(nullptr);
+    unclipped.SetUserID(std::string("u123"));
+    unclipped.OnProfile();
+    EXPECT_FLOAT_EQ(unclipped.PopupTime(), 0.0f);
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "The user id could not be copied"), 2u);
     // A missing button is reported and nothing changes.
     user.SetButton(static_cast<UserSettingsUI::ButtonID>(7), [] {});
@@ -537,10 +522,9 @@ TEST_F(ScreensTest, MainMenuButtonsBadgesAndMissingNames) {
 
 TEST_F(ScreensTest, LoadingShowsTheHudOnlyWithoutTheScreen) {
     LoadingUI::SetVisible(false);  // recorded only: no instance has started yet
-    LoadingUI& loading = Build::BuildLoading(world_);
+    LoadingUI& loading = Build::BuildLoading(world_, "2.3.4");
     auto modal = std::make_shared<Testing::FakeLoadingModalHost>();
     loading._modal = modal;
-    story_.Get().loading.appVersion = "2.3.4";
     driver_.Step(2);
     LoadingScreenUI& screen = *loading._loadingScreen;
     EXPECT_TRUE(screen.GetObject().ActiveSelf());  // up from the start whatever was asked

@@ -3,7 +3,6 @@
 #include "platform/core/world.h"
 #include "platform/ui/slider.h"
 #include "player/ui/i18n_string.h"
-#include "player/ui/interface_services.h"
 #include "player/ui/menus/menu_text.h"
 #include "player/ui/menus/menu_ui.h"
 #include "player/ui/menus/screen_support.h"
@@ -13,8 +12,6 @@ namespace Taleweave::Player::UI {
 using Platform::Object;
 
 namespace {
-std::shared_ptr<IClipboard>& ClipboardSlot() { return InterfaceServices::Current().clipboard; }
-
 // The title and each row's "Label" follow the language.
 void LocalizeLabels(const Platform::Handle<Platform::UI::Text>& title, Object* content) {
     I18NString::Register(title.Get());
@@ -98,8 +95,7 @@ void UserSettingsUI::SetButton(ButtonID id, Action onCallback) {
 
 void UserSettingsUI::OnProfile() {
     // The notice says the id was copied: without an id, or when the copy failed, it stays away.
-    const auto& clipboard = ClipboardSlot();
-    if (!rawUserId_ || rawUserId_->empty() || !clipboard || !clipboard->SetText(*rawUserId_)) {
+    if (!rawUserId_ || rawUserId_->empty() || !clipboard_ || !clipboard_->SetText(*rawUserId_)) {
         GetWorld().Log().Warning("The user id could not be copied");
         return;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/component.h"
 #include "platform/ui/graphic.h"
@@ -41,6 +42,9 @@ class UserSettingsUI : public Platform::Cloneable<UserSettingsUI> {
 public:
     enum class ButtonID : int { ChangeName = 0, Language = 1 };
 
+    // `clipboard`: where OnProfile copies the id (none: the copy is refused with a warning).
+    explicit UserSettingsUI(std::shared_ptr<IClipboard> clipboard) : clipboard_(std::move(clipboard)) {}
+
     Platform::Handle<Platform::UI::Text> _title;
     Platform::Handle<Platform::UI::Text> _userID;
     Platform::Handle<Platform::Object> _content;
@@ -63,12 +67,15 @@ protected:
 private:
     void ShowUserId();
 
+    std::shared_ptr<IClipboard> clipboard_;
     std::optional<std::string> rawUserId_;
     float popupTime_ = 0.0f;
 };
 
 class GeneralSettingsUI final : public Platform::Cloneable<GeneralSettingsUI, UserSettingsUI> {
 public:
+    using Cloneable::Cloneable;
+
     Platform::Handle<GameSettingsUI> _gameSettings;
 
     void SetSlider(GameSettingsUI::SliderID id, float value, std::function<void(float)> onCallback);

@@ -1,5 +1,6 @@
 #pragma once
-// A headless menu and loading layer with recording fakes, a manual clock and a capture log.
+// A headless menu and loading layer with recording fakes, a manual clock, a fake clipboard and
+// a capture log.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/story_context.h"
+#include "player/ui/crash_report_metadata.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/interface_services.h"
-#include "player/ui/menus/crash_report_metadata.h"
 #include "player/ui/menus/menu_builders.h"
 #include "player/ui/menus/testing/menu_fakes.h"
 
@@ -33,11 +34,9 @@ protected:
                                                                {"POINT_GET_COMPLETE_ONE", "You got 1 point"},
                                                                {"SETTINGS_USER_ID", "UserID: {0}"},
                                                                {"NETWORK_DEFAULT_ERROR", "Network error"}});
-        clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        story_.Get().menuClock = clock_;
         reporter_ = std::make_shared<MemoryCrashReporter>();
         story_.Get().crashReporter = reporter_;
-        menu_ = &Build::BuildMenu(world_);
+        menu_ = &Build::BuildMenu(world_, {clock_, clipboard_});
         menu_->_modal = modal_;
         driver_.Step();
     }
@@ -58,7 +57,10 @@ protected:
     std::shared_ptr<Platform::CaptureSink> log_ = std::make_shared<Platform::CaptureSink>();
     Platform::World world_{log_};
     Platform::UI::UiTestDriver driver_{world_, 360, 640};
-    std::shared_ptr<Platform::ManualClock> clock_;
+    // The menus' clock and clipboard.
+    std::shared_ptr<Platform::ManualClock> clock_ =
+        std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
+    std::shared_ptr<FakeClipboard> clipboard_ = std::make_shared<FakeClipboard>();
     std::shared_ptr<MemoryCrashReporter> reporter_;
     std::shared_ptr<FakeMenuModalHost> modal_ = std::make_shared<FakeMenuModalHost>();
     MenuUI* menu_ = nullptr;

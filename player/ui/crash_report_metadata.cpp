@@ -1,4 +1,4 @@
-#include "player/ui/menus/crash_report_metadata.h"
+#include "player/ui/crash_report_metadata.h"
 
 #include <mutex>
 
@@ -7,10 +7,11 @@
 
 namespace Taleweave::Player::UI {
 namespace {
-std::shared_ptr<ICrashReporter>& Slot() { return InterfaceServices::Current().crashReporter; }
+// The static operations write to the running story's reporter.
+std::shared_ptr<ICrashReporter>& StoryReporter() { return InterfaceServices::Current().crashReporter; }
 }  // namespace
 
-std::shared_ptr<ICrashReporter> CrashReportMetadata::Reporter() { return Slot(); }
+std::shared_ptr<ICrashReporter> CrashReportMetadata::Reporter() { return StoryReporter(); }
 
 std::string CrashReportMetadata::CutToUnits(std::string_view utf8, size_t maxUnits) {
     size_t units = 0;
@@ -28,7 +29,7 @@ std::string CrashReportMetadata::CutToUnits(std::string_view utf8, size_t maxUni
 
 void CrashReportMetadata::SetMetadata(const char* key, std::optional<std::string_view> value) {
     try {
-        const auto reporter = Slot();
+        const auto reporter = StoryReporter();
         if (!reporter) return;
         reporter->SetUserMetadata(key, CutToUnits(value.value_or(std::string_view{}), kMaxUnits));
     } catch (...) {
