@@ -84,8 +84,6 @@ public:
         Scope scope_;
     };
 
-    // Texture2D: the mip levels dropped from the top of every texture uploaded with mip maps.
-    int mipmapLimit = 0;
     // Canvas: the screen size of a canvas that has none of its own (0: the render device's).
     struct ScreenSize {
         int width = 0;
