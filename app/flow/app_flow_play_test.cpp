@@ -293,7 +293,10 @@ TEST_F(PlayFlowTest, AFailedFileOfNoSizeFailsTheDownload) {
     entry.url = "http://content.example/c1.png";
     entry.encryptionKey = std::string(32, 'k');
     entry.sizeKb = 0;
-    opened_ = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{entry}, true, dir_ / "cache");
+    WebResourceProviderOptions options;
+    options.worker = std::make_shared<DownloadWorker>();  // never reached: the fetch fails first
+    opened_ = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{entry}, true, dir_ / "cache",
+                                                    std::filesystem::path(), options);
     providerDownloads_ = true;
     Remake();
     Start();

@@ -15,6 +15,7 @@
 #include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
+#include "assets/delivery/request_runner_host.h"
 #include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
@@ -205,6 +206,9 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
     session->client_->SetSocialPages(SocialPagesOf(*config));
     session->client_->SetSymbolCoin([&random = session->world_->Random()] { return random.Value() < 0.5f; });
+    WebResourceProviderOptions downloads;
+    downloads.worker = RequestRunnerHost::Ensure(*session->world_).Worker();
+    session->client_->SetDownloadOptions(std::move(downloads));
 
     if (o.beforeFlow) o.beforeFlow(*session, o);
     if (o.loading == nullptr || o.menu == nullptr || o.urls == nullptr) {

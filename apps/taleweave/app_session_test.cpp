@@ -22,7 +22,7 @@
 #include "apps/taleweave/story_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/delivery/plain_web_provider.h"
-#include "assets/delivery/request_runners.h"
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "common/user_data_archive.h"
 #include "platform/audio/audio_clip.h"
@@ -381,14 +381,12 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
         answered = true;
         got = std::move(t);
     };
-    // The context's downloader's frames, with up to half a second of wall time a frame for the
+    // The world's downloader's frames, with up to half a second of wall time a frame for the
     // loopback server (a loaded machine or a sanitized build answers slowly).
+    const std::shared_ptr<WebDownloader> downloader = RequestRunnerHost::Ensure(session_->World()).Downloader();
     const auto fetched = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (!answered && std::chrono::steady_clock::now() < until) {
-            const std::shared_ptr<WebDownloader> downloader = AssetServices::Current().webDownloader;
-            if (downloader) downloader->Update(std::chrono::milliseconds(10));
-        }
+        while (!answered && std::chrono::steady_clock::now() < until) downloader->Update(std::chrono::milliseconds(10));
         return answered;
     };
     load(url, onLoaded);

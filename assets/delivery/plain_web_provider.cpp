@@ -1,9 +1,9 @@
 #include "assets/delivery/plain_web_provider.h"
 
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "assets/asset_services.h"
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
@@ -29,16 +29,12 @@ bool HasDotDotSegment(std::string_view name) {
 
 }  // namespace
 
-PlainWebProvider::PlainWebProvider(WebDownloader* downloader) : downloader_(downloader) {
-    if (!downloader_) {
-        std::shared_ptr<WebDownloader>& shared = AssetServices::Current().webDownloader;
-        if (!shared) shared = std::make_shared<WebDownloader>();
-        contextDownloader_ = shared;
-    }
+PlainWebProvider::PlainWebProvider(std::shared_ptr<WebDownloader> downloader) : downloader_(std::move(downloader)) {
+    if (!downloader_) throw std::invalid_argument("a plain web provider needs the downloader it is given");
 }
 
-PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, WebDownloader* downloader)
-    : PlainWebProvider(downloader) {
+PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, std::shared_ptr<WebDownloader> downloader)
+    : PlainWebProvider(std::move(downloader)) {
     allowCrossPath_ = allowCrossPath;
     if (IsAbsoluteUri(path)) path_ = std::move(path);
 }
@@ -84,8 +80,8 @@ void PlainWebProvider::LoadDataImplementation(std::string_view name, OwnedBytesC
     Downloader().Download(std::move(url), kMaxConnections, std::move(onLoaded));
 }
 
-CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, WebDownloader* downloader)
-    : PlainWebProvider(downloader), cachePath_(std::move(cachePath)) {
+CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, std::shared_ptr<WebDownloader> downloader)
+    : PlainWebProvider(std::move(downloader)), cachePath_(std::move(cachePath)) {
     std::error_code error;
     std::filesystem::create_directories(cachePath_, error);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,13 @@ class PlainWebProvider : public ResourceProvider {
 public:
     static constexpr std::int32_t kMaxConnections = 8;
 
+    // Downloads through `downloader` (the app's: RequestRunnerHost::Downloader of its world),
+    // kept so that it outlives every download; refused without one (std::invalid_argument).
     // No base address.
-    explicit PlainWebProvider(WebDownloader* downloader = nullptr);
+    explicit PlainWebProvider(std::shared_ptr<WebDownloader> downloader);
     // `path` becomes the base address when it is an absolute URI; `allowCrossPath` lets full
     // addresses outside it through.
-    PlainWebProvider(std::string path, bool allowCrossPath, WebDownloader* downloader = nullptr);
+    PlainWebProvider(std::string path, bool allowCrossPath, std::shared_ptr<WebDownloader> downloader);
 
     // "scheme:" followed by something, the scheme a letter then letters, digits, "+", "-", ".".
     static bool IsAbsoluteUri(std::string_view text);
@@ -33,21 +36,18 @@ public:
     const std::string& BaseUrl() const { return path_; }
 
 protected:
-    WebDownloader& Downloader() const { return downloader_ ? *downloader_ : *contextDownloader_; }
+    WebDownloader& Downloader() const { return *downloader_; }
 
 private:
     std::string path_;
     bool allowCrossPath_ = false;
-    WebDownloader* downloader_ = nullptr;
-    // The downloader of the context (Platform::Context) current when the provider is made, when
-    // none is given: kept, so that it outlives every download.
-    std::shared_ptr<WebDownloader> contextDownloader_;
+    std::shared_ptr<WebDownloader> downloader_;
 };
 
 class CachedUrlResProvider final : public PlainWebProvider {
 public:
     // Creates `cachePath` with its parents; a failure is ignored (nothing is cached then).
-    explicit CachedUrlResProvider(std::filesystem::path cachePath, WebDownloader* downloader = nullptr);
+    CachedUrlResProvider(std::filesystem::path cachePath, std::shared_ptr<WebDownloader> downloader);
 
     // The copy's file name: the Base64 of the name's bytes, or, where that holds "/" or is
     // longer than a file name may be, "md5-" and the MD5 of the name.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "assets/delivery/testing/delivery_fixture.h"
+#include "assets/delivery/web_resource_provider.h"
 
 namespace Taleweave::App {
 namespace {
@@ -17,7 +19,8 @@ class PlainWebProviderTest : public ::testing::Test {
 protected:
     Testing::LoopbackContentServer server_;
     Testing::TempFolder dir_;
-    WebDownloader downloader_{Testing::ShortLimits()};
+    std::shared_ptr<WebDownloader> sharedDownloader_ = std::make_shared<WebDownloader>(Testing::ShortLimits());
+    WebDownloader& downloader_ = *sharedDownloader_;
 
     std::optional<std::string> Load(PlainWebProvider& provider, std::string_view name) {
         std::optional<std::string> out;
@@ -34,11 +37,11 @@ protected:
 
 TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     server_.Put("img/a.png", "picture");
-    PlainWebProvider bare(&downloader_);
+    PlainWebProvider bare(sharedDownloader_);
     EXPECT_EQ(Load(bare, server_.Url("img/a.png")), "picture");
 
     const std::string base = "http://127.0.0.1:" + std::to_string(server_.Port()) + "/files";
-    PlainWebProvider closed(base, false, &downloader_);
+    PlainWebProvider closed(base, false, sharedDownloader_);
     EXPECT_EQ(closed.BaseUrl(), base);
     EXPECT_EQ(Load(closed, "img/a.png"), "picture");
     EXPECT_EQ(Load(closed, "/img/a.png"), "picture");
@@ -47,9 +50,9 @@ TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     EXPECT_FALSE(Load(closed, ""));
     EXPECT_EQ(server_.Requests("img/a.png"), 3);
 
-    PlainWebProvider open(base, true, &downloader_);
+    PlainWebProvider open(base, true, sharedDownloader_);
     EXPECT_EQ(Load(open, "http://localhost:" + std::to_string(server_.Port()) + "/files/img/a.png"), "picture");
-    PlainWebProvider notABase("not a uri", false, &downloader_);
+    PlainWebProvider notABase("not a uri", false, sharedDownloader_);
     EXPECT_EQ(notABase.BaseUrl(), "");
 
     server_.SetFault("img/a.png", Testing::Fault::Status500);
@@ -57,10 +60,17 @@ TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     EXPECT_EQ(server_.Requests("img/a.png"), 5);  // one try, no second
 }
 
+// A provider made without the runner it downloads through is a wiring fault, told at once.
+TEST_F(PlainWebProviderTest, ProvidersAreRefusedWithoutTheirRunner) {
+    EXPECT_THROW(PlainWebProvider(nullptr), std::invalid_argument);
+    EXPECT_THROW(CachedUrlResProvider(dir_.Path() / "copies", nullptr), std::invalid_argument);
+    EXPECT_THROW(WebResourceProvider({}, true, dir_.Path() / "cache"), std::invalid_argument);
+}
+
 TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
     server_.Put("banner.png", "banner");
     const auto cache = dir_.Path() / "adbanners";
-    CachedUrlResProvider cached(cache, &downloader_);
+    CachedUrlResProvider cached(cache, sharedDownloader_);
     const std::string url = server_.Url("banner.png");
     EXPECT_EQ(Load(cached, url), "banner");
     EXPECT_EQ(Load(cached, url), "banner");

@@ -195,14 +195,9 @@ TEST(SafePath, HashesPackagesAndFileNames) {
     EXPECT_FALSE(Common::IsDirectlyInside("/cache", "/etc/x"));
 }
 
-TEST(DiskSpace, StatvfsOrAnInstalledSource) {
-    AssetServices::Scope context;  // what the test wires ends with it
+TEST(DiskSpace, TheSystemsFigureOrNoneForAMissingFolder) {
     Testing::TempFolder dir;
-    EXPECT_GE(DiskSpace::StatvfsMb(dir.Path()), 0);
-    EXPECT_EQ(DiskSpace::StatvfsMb(dir.Path() / "missing"), -1);
-    AssetServices::Current().diskSpace = [](const std::filesystem::path&) { return 42; };
-    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path()), 42);
-    AssetServices::Current().diskSpace = nullptr;
+    EXPECT_GE(DiskSpace::AvailableSpaceMb(dir.Path()), 0);
     EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path() / "missing"), -1);
 }
 

@@ -138,7 +138,7 @@ protected:
     }
     App::WebResourceProviderOptions ProviderOptions() {
         App::WebResourceProviderOptions options;
-        options.worker = &worker_;
+        options.worker = sharedWorker_;
         options.freeSpaceMb = [](const fs::path&) { return 10'000; };
         options.log = &world_->Log();
         return options;
@@ -208,7 +208,8 @@ protected:
     // After the server, so that their idle connections close before the server stops.
     Platform::HttpClient http_;
     App::HttpClientExchange exchange_{http_};
-    App::DownloadWorker worker_;
+    std::shared_ptr<App::DownloadWorker> sharedWorker_ = std::make_shared<App::DownloadWorker>();
+    App::DownloadWorker& worker_ = *sharedWorker_;
     std::unique_ptr<App::RequestSender> sender_;
     std::unique_ptr<App::ServerClient> client_;
     std::string chapterBody_;

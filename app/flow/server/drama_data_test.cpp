@@ -105,7 +105,7 @@ protected:
     }
     WebResourceProviderOptions ProviderOptions() {
         WebResourceProviderOptions options;
-        options.worker = &worker_;
+        options.worker = sharedWorker_;
         options.freeSpaceMb = [](const fs::path&) { return 10'000; };
         options.log = &world_->Log();
         return options;
@@ -250,7 +250,8 @@ protected:
     Testing::TestWorld test_{"drama"};
     std::unique_ptr<Platform::World>& world_ = test_.world;
     Testing::LoopbackContentServer content_;
-    DownloadWorker worker_{Testing::ShortLimits()};
+    std::shared_ptr<DownloadWorker> sharedWorker_ = std::make_shared<DownloadWorker>(Testing::ShortLimits());
+    DownloadWorker& worker_ = *sharedWorker_;
     FakeExchange exchange_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;

@@ -150,7 +150,8 @@ public:
     using ResourcesSuccess = std::function<void(const std::vector<ResourceInfo>&)>;
 
     void SetDramaDataSettings(DramaDataSettings settings) { dramaSettings_ = std::move(settings); }
-    // The worker, free-space source and log of the one-off downloads.
+    // The worker (needed before the drama's files are fetched), free-space source and log of
+    // the one-off downloads.
     void SetDownloadOptions(WebResourceProviderOptions options) { downloadOptions_ = std::move(options); }
     void LoadDramaData(const Records::ManifestInfo& manifest, DramaSuccess onSuccess, Failure onFailure);
     void DownloadResourcesList(ResourcesSuccess onSuccess, Failure onFailure);

@@ -7,15 +7,12 @@
 #include <utility>
 
 #include "app/flow/server/server_client.h"
-#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/resource_provider.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
 #include "platform/net/address_rule.h"
-#include "player/engine/context_world.h"
 
 namespace Taleweave::App {
 
@@ -47,11 +44,6 @@ std::vector<ResourceEntry> ResourceEntriesOf(const std::vector<ResourceInfo>& li
         entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-void EnsureSharedDownloads(const WebResourceProviderOptions& options) {
-    if (options.worker) return;
-    if (Platform::World* world = Player::ContextWorld()) RequestRunnerHost::Ensure(*world);
 }
 
 namespace {
@@ -110,7 +102,6 @@ std::optional<Data::DramaData> ServerClient::ReadStoredDramaRecord() {
 std::shared_ptr<WebResourceProvider> ServerClient::OneOffProvider(std::vector<ResourceEntry> entries) {
     WebResourceProviderOptions options = downloadOptions_;
     if (!options.log) options.log = &log_;
-    EnsureSharedDownloads(options);
     return std::make_shared<WebResourceProvider>(std::move(entries), true, std::filesystem::path(),
                                                  std::filesystem::path(), std::move(options));
 }
