@@ -26,9 +26,6 @@ struct AssetServices : Common::CommonServices {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static AssetServices& Current() { return Platform::Context::CurrentAs<AssetServices>(); }
 
-    // AudioClipLoader::LoadFromUrl: fetches a sound named by web address (none: such a sound
-    // gives no clip and a log line).
-    AudioClipLoader::WebRequest audioWebRequest;
     // CacheCipher::CacheIv: the IV text of the cached copies (none: CacheCipher::kDefaultCacheIv).
     std::optional<std::string> cacheIv;
     // DiskSpace::AvailableSpaceMb: free megabytes for a folder (none: statvfs).

@@ -19,6 +19,7 @@
 #include "app/flow/testing/recording_ui.h"
 #include "apps/taleweave/composition.h"
 #include "apps/taleweave/desktop_parts.h"
+#include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/delivery/plain_web_provider.h"
@@ -283,7 +284,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     std::shared_ptr<Platform::AudioClip> clip;
     bool answered = false;
     const std::string voice = server_->BaseUrl() + "/content/voice.ogg";
-    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+    StorySoundLoader().LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
         answered = true;
         clip = std::move(c);
     });
@@ -296,7 +297,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     parts.http = session_->SharedHttp();
     Compose(parts);
     answered = false;
-    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+    StoryStreamedSoundLoader().LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
         answered = true;
         clip = std::move(c);
     });

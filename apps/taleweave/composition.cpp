@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
 #include "assets/asset_services.h"
-#include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"
@@ -18,8 +18,8 @@ namespace Taleweave::App {
 
 void Compose(const CompositionParts& parts) {
     StoryServices& story = StoryServices::Current();
-    story.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
-    story.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
+    story.streamedClipRequest = &Player::PreloadWith<StoryStreamedSoundLoader>;
+    story.decodedClipRequest = &Player::PreloadWith<StorySoundLoader>;
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     story.videoUrlFetcher = nullptr;
     if (parts.http) {

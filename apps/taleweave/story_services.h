@@ -53,12 +53,14 @@
 //     crashReporter                   where the app's state codes are noted for crash reports
 //   App::StoryServices (here)
 //     audioOutput                     the story's sound output
+//     audioWebRequest                 how the story's sound loaders fetch a sound by address
 //
 // The app session owns one per run and makes it current while it lives; the stage plays in it.
 // Main thread only.
 
 #include <memory>
 
+#include "assets/audio_clip_loader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/context.h"
 #include "player/ui/interface_services.h"
@@ -74,6 +76,9 @@ struct StoryServices : Player::UI::InterfaceServices {
     // The sound output of music, ambient sound, effects, voices and the videos' sound (opened
     // on first use by StoryAudioOutput; silent when there is no sound device).
     std::shared_ptr<Platform::AudioDevice> audioOutput;
+    // The story's sound loaders (story_loaders.h): fetches a sound named by web address (none:
+    // such a sound gives no clip and a log line).
+    AudioClipLoader::WebRequest audioWebRequest;
 };
 
 }  // namespace Taleweave::App
