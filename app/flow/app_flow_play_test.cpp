@@ -638,9 +638,9 @@ TEST_F(PlayFlowTest, ASeasonOrLanguageChosenOverTheEpisodeEndClosesTheEndModal) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         languages_ = {Language(1, "English"), Language(2, "Deutsch")};
-        LocalUserSettings settings = LocalUserSettings::Read();
+        LocalUserSettings settings = LocalUserSettings::Read(test_.archive);
         settings.language = "English";  // no language list at the start
-        settings.Write();
+        settings.Write(test_.archive);
         Prefs().SetInt("ep_count", -1);  // the season list at the start: the first episode
         progress_.saves["e1"] = Save("e1", "c2", "k1");
         progress_.saves["e2"] = Save("e2", "c3");

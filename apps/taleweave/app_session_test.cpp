@@ -147,7 +147,7 @@ TEST_F(SessionTest, TheChainReachesTheMainMenuWithoutProtocolFaultsAndASecondSta
     ASSERT_TRUE(AtMainMenu());
     EXPECT_EQ(session_->Client().UserId(), user);  // the same device account
     // The account pair is backed up in the sealed "ug" entry, the password never in clear.
-    auto ug = Common::UserDataArchive::LoadBytes("ug");
+    auto ug = Common::UserDataArchive(session_->Paths().persistentData).LoadBytes("ug");
     ASSERT_TRUE(ug);
     const std::string& guid = session_->Identity().Guid();
     EXPECT_EQ(std::search(ug->begin(), ug->end(), guid.begin(), guid.end()), ug->end());

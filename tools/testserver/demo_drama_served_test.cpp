@@ -246,7 +246,6 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
     }
     const auto data = Testing::FreshDir("demo_texts");
     App::AssetServices::Scope context;  // what the run wires ends with it
-    Common::CommonServices::Current().persistentDataPath = data;
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::WorldOptions worldOptions;
     worldOptions.logSink = sink;
@@ -265,7 +264,7 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
         settings.transport.guid = "guid-texts";
         settings.version = "0.1.0";
         App::RequestSender sender(std::move(settings), exchange, nullptr, world.Log());
-        App::ServerClient client(kDemoPackage, sender, App::DeviceValues{}, world.Log());
+        App::ServerClient client(kDemoPackage, sender, App::DeviceValues{}, Common::UserDataArchive(data), world.Log());
         const auto failed = [&](std::string message) { out.failure = std::move(message); };
         const auto pump = [&](const std::function<bool()>& done) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -100,7 +100,6 @@ protected:
         server_ = std::make_unique<TestServer>(std::move(options));
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        Common::CommonServices::Current().persistentDataPath = data_;
         Platform::WorldOptions worldOptions;
         worldOptions.logSink = sink_;
         worldOptions.clock = std::make_shared<Platform::ManualClock>();
@@ -133,7 +132,8 @@ protected:
         settings.transport.guid = "guid-drama";
         settings.version = "0.1.0";
         sender_ = std::make_unique<App::RequestSender>(std::move(settings), exchange_, nullptr, world_->Log());
-        client_ = std::make_unique<App::ServerClient>(kPackage, *sender_, App::DeviceValues{}, world_->Log());
+        client_ = std::make_unique<App::ServerClient>(kPackage, *sender_, App::DeviceValues{},
+                                                      Common::UserDataArchive(data_), world_->Log());
         client_->SetDownloadOptions(ProviderOptions());
     }
     App::WebResourceProviderOptions ProviderOptions() {

@@ -83,7 +83,7 @@ Common::Result<std::shared_ptr<Player::Drama::DramaData>> DecodeDramaFile(std::s
 }  // namespace
 
 std::optional<Data::DramaData> ServerClient::ReadStoredDramaRecord() {
-    auto bytes = Common::UserDataArchive::LoadBytes(kDramaFile);
+    auto bytes = archive_.LoadBytes(kDramaFile);
     if (!bytes) return std::nullopt;
     Common::ReadOptions options;
     options.onError = [](std::string_view) {};
@@ -247,8 +247,7 @@ void ServerClient::FinishDramaData(const Manifest& manifest, std::shared_ptr<Pla
     } catch (const std::exception& e) {
         log_.Debug(std::string("The drama data is not encoded: ") + e.what());
     }
-    if (!bytes || !Common::UserDataArchive::SaveBytes(kDramaFile, *bytes))
-        log_.Warning("The drama data could not be stored");
+    if (!bytes || !archive_.SaveBytes(kDramaFile, *bytes)) log_.Warning("The drama data could not be stored");
     SetDramaData(drama);
     if (!remapLoader_) remapLoader_ = ResourcesRemapLoader();
     if (onSuccess) onSuccess(GetDramaData());
