@@ -10,6 +10,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/modules/content/content.h"
 #include "player/ui/interface_services.h"
 #include "player/ui/menus/dynamic_image.h"
@@ -74,7 +75,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 }  // namespace
 
 AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls_(options.links) {
-    if (options.font) Platform::Context::Current().defaultFont = options.font;
+    if (options.font) Platform::UI::UiWorld::Of(world).defaultFont = options.font;
     PUI::InterfaceServices& story = PUI::InterfaceServices::Current();
     if (options.appVersion) story.loading.appVersion = *options.appVersion;
     clipboard_ = options.clipboard;

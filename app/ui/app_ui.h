@@ -78,7 +78,7 @@ struct AppUIOptions {
     std::shared_ptr<Player::UI::IClipboard> clipboard;
     // The app's packaged resources, which dynamic images show; none: they show black.
     std::shared_ptr<Common::IResourceSource> packaged;
-    // The font every text uses by default; none: the toolkit's current default.
+    // The font every text of its world starts with; none: the world's default chain.
     std::shared_ptr<const Platform::UI::IFontMetric> font;
     // The version the loading screen shows; none: the build's.
     std::optional<std::string> appVersion;

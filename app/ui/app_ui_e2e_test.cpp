@@ -73,7 +73,6 @@ protected:
         ui_.reset();
         driver_.reset();
         world_.reset();
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         RenderTest::TearDown();
     }
 

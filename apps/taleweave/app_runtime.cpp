@@ -23,7 +23,6 @@
 #include "assets/delivery/request_runner_host.h"
 #include "common/resource_source.h"
 #include "platform/core/component.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
@@ -37,6 +36,7 @@
 #include "platform/services/link_opener.h"
 #include "platform/services/notifications.h"
 #include "platform/services/placeholder_ad_network.h"
+#include "platform/text/font_library.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
@@ -387,7 +387,7 @@ void AppRun::MakeInterface(AppSession& s, AppSessionOptions& o) {
     uiOptions.font = Platform::UI::FontChain::Default(&log);
     // The story's own texts (a scene's captions) take one font: one with Japanese letters as
     // well as Latin ones, for the drama's Japanese form.
-    Platform::Context::Current().fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
+    Platform::FontLibrary::SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
     uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
     uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
         return BannerPictureCache(folder, *at);

@@ -84,44 +84,6 @@ public:
         Scope scope_;
     };
 
-    // Canvas: the screen size of a canvas that has none of its own (0: the render device's).
-    struct ScreenSize {
-        int width = 0;
-        int height = 0;
-    } defaultScreenSize;
-    // Text: the font every new text starts with (none: the default font chain, else the fake
-    // metric).
-    std::shared_ptr<const UI::IFontMetric> defaultFont;
-    // FontLibrary and FontChain::Default: where fonts are found and the fonts read through it.
-    struct Fonts {
-        // New search folders, or new default names: the default font and chain are found anew.
-        void SetSearchPath(std::vector<std::filesystem::path> folders) {
-            std::lock_guard lock(mutex);
-            searchPath = std::move(folders);
-            ForgetDefaults();
-        }
-        void SetDefaultNames(std::vector<std::string> fileNames) {
-            std::lock_guard lock(mutex);
-            defaultNames = std::move(fileNames);
-            ForgetDefaults();
-        }
-        void ForgetDefaults() {
-            defaultLooked = false;
-            defaultFont.reset();
-            defaultChain.reset();
-        }
-
-        std::mutex mutex;
-        // The search folders (none: TW_FONT_PATH, then the system's font folders).
-        std::optional<std::vector<std::filesystem::path>> searchPath;
-        // File names tried in order for the default font.
-        std::vector<std::string> defaultNames{"DejaVuSans.ttf"};
-        std::map<std::string, std::shared_ptr<Font>, std::less<>> loaded;  // by file name
-        bool defaultLooked = false;
-        std::shared_ptr<Font> defaultFont;
-        // The user interface's default chain, made on first use from the search path.
-        std::shared_ptr<UI::FontChain> defaultChain;
-    } fonts;
     // VideoPlayer: where the videos' sound plays (none: videos play silently).
     std::shared_ptr<AudioDevice> soundOutput;
 
