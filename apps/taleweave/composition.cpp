@@ -44,7 +44,7 @@ void Compose(const CompositionParts& parts) {
         };
     }
     story.videoVolumeSink = parts.videoVolume;
-    story.soundOutput = parts.videoSound;
+    story.videoSound = parts.videoSound;
     story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;
     story.qteScreenSize = parts.screenSize;
     story.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();

@@ -84,9 +84,6 @@ public:
         Scope scope_;
     };
 
-    // VideoPlayer: where the videos' sound plays (none: videos play silently).
-    std::shared_ptr<AudioDevice> soundOutput;
-
 private:
     [[noreturn]] static void NotWired(const char* record);
 };

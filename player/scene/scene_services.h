@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/audio_device.h"
 #include "platform/core/handle.h"
 #include "player/engine/story_context.h"
 #include "player/scene/dragonbones/dragonbones_loader.h"
@@ -53,8 +54,10 @@ struct SceneServices : StoryContext {
     bool videoBackendChosen = false;
     std::vector<Scene2DNodes::NativeVideoPlayer*> videoPlayers;
     float videoVolume = 1.0f;
-    // NativeVideoPlayer_Corvane: fetches the videos given by web address (none: refused).
+    // NativeVideoPlayer_Corvane: fetches the videos given by web address (none: refused), and
+    // where the engine players' sound plays (none: silently).
     Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videoUrlFetcher;
+    std::shared_ptr<Platform::AudioDevice> videoSound;
 
     // DragonbonesNode: the runtime factory its characters are built with, and the parsed
     // documents its loader keeps while the resource source stays the same (shared with the

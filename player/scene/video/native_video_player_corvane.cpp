@@ -92,6 +92,7 @@ void NativeVideoPlayer_Corvane::Load(const std::string& location, bool loop) {
         backend.isReady_ = true;
     };
     player.SetPlayOnAwake(false);
+    player.SetSoundOutput(SceneServices::Current().videoSound);
     player.SetUrl(location);
     player.SetLooping(loop);
     player.Prepare();

@@ -145,7 +145,7 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     std::string error;
     std::shared_ptr<Platform::AudioDevice> device = Platform::OpenAudioDevice(options, error);
     if (!device) GTEST_SKIP() << error;
-    Platform::Context::Current().soundOutput = device;
+    story_.Get().videoSound = device;
     const std::string tone = (root_ / "tone.mp4").string();
     ASSERT_EQ(Platform::Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
     NativeVideoPlayer player(*world_);
@@ -177,7 +177,6 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     player.Pause();
     EXPECT_TRUE(Engine(player).Sound()->IsPaused());
     player.Release();
-    Platform::Context::Current().soundOutput = nullptr;
     NativeVideoPlayer::SetGlobalVolume(1.0f);
 }
 
