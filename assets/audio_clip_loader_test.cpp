@@ -12,9 +12,9 @@
 #include <cmath>
 #include <thread>
 
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
+#include "common/common_services.h"
 #include "common/testing/refused.h"
 #include "platform/core/context.h"
 #include "platform/core/world.h"
@@ -58,7 +58,7 @@ int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int
 class AudioClipLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    AssetServices::Scope context_;
+    Common::CommonServices::Scope context_;
     static void SetUpTestSuite() {
         dir = new Testing::ScratchFolder("audio");
         const std::string tone = "'" + *dir / "tone.wav" + "'";

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
@@ -16,7 +15,7 @@ namespace Taleweave::App {
 namespace {
 
 TEST(DemoContent, TheWebPPictureAndTheOggMusicLoad) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     Platform::Testing::TestHost();
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;

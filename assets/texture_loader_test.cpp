@@ -10,7 +10,6 @@
 #include <array>
 #include <filesystem>
 
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/raw_texture.h"
 #include "assets/testing/asset_test_support.h"
@@ -42,7 +41,7 @@ PixelImage Flipped(PixelImage image) {
 class TextureLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    AssetServices::Scope context_;
+    Common::CommonServices::Scope context_;
     void SetUp() override {
         Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();

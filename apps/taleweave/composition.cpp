@@ -5,7 +5,6 @@
 
 #include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"

@@ -4,18 +4,9 @@
 // and adds the app's own. Where each piece is:
 //
 //   Platform::Context (platform/core/context.h)
-//     mipmapLimit, defaultScreenSize  texture and canvas defaults
-//     defaultFont, fonts              the texts' default font; font search path, loaded fonts,
-//                                     default chain
-//     soundOutput                     where the videos' sound plays
+//     (none: the base of the records)
 //   Common::CommonServices (common/common_services.h)
 //     resourceSource                  where resources are read when a reader is given none
-//     persistentDataPath              the user data archive's folder
-//   App::AssetServices (assets/asset_services.h)
-//     audioWebRequest                 how a sound named by web address is fetched
-//     cacheIv                         the cache cipher's IV
-//     diskSpace                       the free-space source
-//     downloadWorker, webDownloader   the download workers the web providers share
 //   Player::StoryContext (player/engine/story_context.h)
 //     engine, modules                 the engine in use and its module registry
 //     inputSurface                    the screen the engine takes taps from
@@ -39,7 +30,8 @@
 //     particleSupport, videoSupport   the particle and video nodes' supports
 //     engineLink                      the scene's link to the engine
 //     videoBackend, videoPlayers,     the video players' back end, the loaded players and
-//     videoVolume, videoUrlFetcher    their volume; how videos by web address are fetched
+//     videoVolume, videoUrlFetcher,   their volume; how videos by web address are fetched;
+//     videoSound                      where the engine players' sound plays
 //     dragonBonesFactory,             the DragonBones runtime factory and parsed documents
 //     dragonBonesDocuments
 //     spineMaterialShader             the Spine materials' shader

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 
-#include "assets/asset_services.h"
 #include "assets/delivery/disk_space.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "common/common_services.h"
@@ -80,7 +79,7 @@ TEST(DecodeText, ByteOrderMarksTrailingZerosAndSizes) {
 }
 
 TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     int calls = 0;
     Resources::LoadData("a", Common::IResourceSource::BytesCallback(
                                  [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -108,7 +107,7 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
 }
 
 TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     provider->files["three.txt"] = std::string(300, 'q');
     Common::CommonServices::Current().resourceSource = provider;
@@ -133,7 +132,7 @@ TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
 }
 
 TEST(Resources, ListJoinsTheSubPathWhenAsked) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     Common::CommonServices::Current().resourceSource = provider;
     std::vector<std::string> names;

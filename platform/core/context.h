@@ -1,38 +1,25 @@
 #pragma once
-// Context: what one running story holds in the platform layer (the fields below), and the one
-// pointer to the current story that every layer's static operations read their record through.
-// The layers above extend it, one record a layer, each naming its own fields (the common
-// layer's, the assets', the story engine's, the scene's, the user interface's, the app flow's);
-// the app's record of a whole story is the last of them and says where each one is.
+// Context: the base of what one running story holds (the platform layer keeps nothing in it:
+// its pieces are handed what they use), and the one pointer to the current story that every
+// layer's static operations read their record through. The layers above extend it, one record
+// a layer, each naming its own fields (the common layer's, the story engine's, the scene's, the
+// user interface's, the app flow's); the app's record of a whole story is the last of them and
+// says where each one is.
 //
 // The app session owns one story per run and makes it current (Scope) while it lives; a test
 // makes a fresh one for its own lifetime, so that nothing it wires outlives it. With no story
-// made current the process's own context is (platform fields only: the one a plain tool or a
+// made current the process's own context is (no layer's record: the one a plain tool or a
 // test without a scope sees); a layer above asked for its record then fails loudly.
 //
 // Main thread only: neither the scope stack nor the fields are locked. Work that runs on a
 // thread of its own captures what it needs from the story when it is posted and never reads
 // the story there.
 
-#include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 namespace Taleweave::Platform {
-
-class AudioDevice;
-class Font;
-namespace UI {
-class FontChain;
-class IFontMetric;
-}  // namespace UI
 
 class Context {
 public:

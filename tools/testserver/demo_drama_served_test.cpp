@@ -18,7 +18,6 @@
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
-#include "assets/asset_services.h"
 #include "assets/delivery/web_resource_provider.h"
 #include "common/common_services.h"
 #include "common/digest.h"
@@ -245,7 +244,7 @@ DemoTexts FetchDemoTexts(const std::string& title = {}) {
         return out;
     }
     const auto data = Testing::FreshDir("demo_texts");
-    App::AssetServices::Scope context;  // what the run wires ends with it
+    Common::CommonServices::Scope context;  // what the run wires ends with it
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::WorldOptions worldOptions;
     worldOptions.logSink = sink;

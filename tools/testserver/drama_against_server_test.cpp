@@ -17,7 +17,6 @@
 #include "app/flow/server/open_drama_step.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
-#include "assets/asset_services.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/resource_provider.h"
 #include "common/binary_serializer.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/asset_services.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "common/common_services.h"
 #include "common/digest.h"
 
 namespace Taleweave::App::Testing {
@@ -54,7 +54,7 @@ inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
 
 class DeliveryTest : public ::testing::Test {
 protected:
-    AssetServices::Scope story_;  // what a test wires ends with it
+    Common::CommonServices::Scope story_;  // what a test wires ends with it
     LoopbackContentServer server_;
     TempFolder dir_;
     // The worker the fixture's providers are given, and its frames.
