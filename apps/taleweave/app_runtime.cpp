@@ -20,7 +20,6 @@
 #include "apps/taleweave/desktop_parts.h"
 #include "apps/taleweave/game_stage.h"
 #include "apps/taleweave/options.h"
-#include "assets/delivery/request_runner_host.h"
 #include "common/resource_source.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
@@ -465,7 +464,7 @@ void AppRun::BindFlowServices(AppSession& s, AppFlowServices& services) {
     OpenDramaOptions drama;
     drama.cacheRoot = s.Paths().persistentData / "data";
     drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
-    drama.provider.worker = RequestRunnerHost::Ensure(s.World()).Worker();
+    drama.provider.world = &s.World();
     // The rewards are wired on the menu with the login's bonus, as the drama opens.
     services.openDrama = [step = MakeOpenDramaStep(s.Client(), std::move(drama)), &play = play_](
                              const LoginResult& login, std::function<void(OpenedDrama)> onOpened,

@@ -15,7 +15,7 @@
 #include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
-#include "assets/delivery/request_runner_host.h"
+#include "assets/delivery/web_resource_provider.h"
 #include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
@@ -210,7 +210,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->client_->SetSocialPages(SocialPagesOf(*config));
     session->client_->SetSymbolCoin([&random = session->world_->Random()] { return random.Value() < 0.5f; });
     WebResourceProviderOptions downloads;
-    downloads.worker = RequestRunnerHost::Ensure(*session->world_).Worker();
+    downloads.world = session->world_.get();
     session->client_->SetDownloadOptions(std::move(downloads));
 
     if (o.beforeFlow) o.beforeFlow(*session, o);

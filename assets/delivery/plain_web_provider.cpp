@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "assets/delivery/request_runner_host.h"
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
@@ -29,14 +30,20 @@ bool HasDotDotSegment(std::string_view name) {
 
 }  // namespace
 
-PlainWebProvider::PlainWebProvider(std::shared_ptr<WebDownloader> downloader) : downloader_(std::move(downloader)) {
-    if (!downloader_) throw std::invalid_argument("a plain web provider needs the downloader it is given");
+PlainWebProvider::PlainWebProvider(Runner runner) : runner_(std::move(runner)) {
+    if (!runner_.downloader && runner_.world == nullptr)
+        throw std::invalid_argument("a plain web provider needs a downloader or its world");
 }
 
-PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, std::shared_ptr<WebDownloader> downloader)
-    : PlainWebProvider(std::move(downloader)) {
+PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, Runner runner)
+    : PlainWebProvider(std::move(runner)) {
     allowCrossPath_ = allowCrossPath;
     if (IsAbsoluteUri(path)) path_ = std::move(path);
+}
+
+WebDownloader& PlainWebProvider::Downloader() {
+    if (!runner_.downloader) runner_.downloader = RequestRunnerHost::Ensure(*runner_.world).Downloader();
+    return *runner_.downloader;
 }
 
 bool PlainWebProvider::IsAbsoluteUri(std::string_view text) {
@@ -80,8 +87,8 @@ void PlainWebProvider::LoadDataImplementation(std::string_view name, OwnedBytesC
     Downloader().Download(std::move(url), kMaxConnections, std::move(onLoaded));
 }
 
-CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, std::shared_ptr<WebDownloader> downloader)
-    : PlainWebProvider(std::move(downloader)), cachePath_(std::move(cachePath)) {
+CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, Runner runner)
+    : PlainWebProvider(std::move(runner)), cachePath_(std::move(cachePath)) {
     std::error_code error;
     std::filesystem::create_directories(cachePath_, error);
 }

@@ -7,8 +7,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace Taleweave::App {
 namespace {
@@ -60,11 +64,35 @@ TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     EXPECT_EQ(server_.Requests("img/a.png"), 5);  // one try, no second
 }
 
-// A provider made without the runner it downloads through is a wiring fault, told at once.
-TEST_F(PlainWebProviderTest, ProvidersAreRefusedWithoutTheirRunner) {
-    EXPECT_THROW(PlainWebProvider(nullptr), std::invalid_argument);
-    EXPECT_THROW(CachedUrlResProvider(dir_.Path() / "copies", nullptr), std::invalid_argument);
+// A provider takes the runner it is given, else its world's: the web resource provider when it
+// is made, the plain one at its first download, each making the world's host then. One given
+// neither is a wiring fault, told at once.
+TEST_F(PlainWebProviderTest, ProvidersTakeTheirRunnerOrTheirWorldsAndAreRefusedWithNeither) {
+    const std::shared_ptr<WebDownloader> none;
+    EXPECT_THROW(PlainWebProvider{none}, std::invalid_argument);
+    EXPECT_THROW(CachedUrlResProvider(dir_.Path() / "copies", none), std::invalid_argument);
     EXPECT_THROW(WebResourceProvider({}, true, dir_.Path() / "cache"), std::invalid_argument);
+
+    Platform::World world(std::make_shared<Platform::CaptureSink>());
+    WebResourceProviderOptions options;
+    options.world = &world;
+    WebResourceProvider web({}, true, dir_.Path() / "cache", {}, options);
+    ASSERT_TRUE(world.FindComponent<RequestRunnerHost>(true));
+    world.Destroy(&world.FindComponent<RequestRunnerHost>(true)->GetObject());
+    world.Tick(0.016f);
+    ASSERT_FALSE(world.FindComponent<RequestRunnerHost>(true));
+
+    server_.Put("img/b.png", "by the world");
+    PlainWebProvider plain(world);
+    EXPECT_FALSE(world.FindComponent<RequestRunnerHost>(true));
+    std::optional<std::string> out;
+    plain.LoadDataImplementation(server_.Url("img/b.png"), OwnedBytesCallback([&](std::optional<ByteVector> data) {
+                                     if (data) out = std::string(data->begin(), data->end());
+                                 }));
+    RequestRunnerHost* host = world.FindComponent<RequestRunnerHost>(true);
+    ASSERT_TRUE(host);
+    Testing::PumpUntil(*host->Downloader(), [&] { return out.has_value(); });
+    EXPECT_EQ(out, "by the world");
 }
 
 TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {

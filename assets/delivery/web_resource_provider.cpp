@@ -13,6 +13,7 @@
 #include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/cache_index.h"
 #include "assets/delivery/delivery_support.h"
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/shared_read_buffer.h"
 #include "common/digest.h"
 #include "common/file_io.h"
@@ -237,7 +238,9 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
       localCacheRoot_(std::move(localCacheRoot)),
       options_(std::move(options)),
       alive_(std::make_shared<bool>(true)) {
-    if (!options_.worker) throw std::invalid_argument("a web resource provider needs the download worker it is given");
+    if (!options_.worker && options_.world != nullptr)
+        options_.worker = RequestRunnerHost::Ensure(*options_.world).Worker();
+    if (!options_.worker) throw std::invalid_argument("a web resource provider needs a download worker or its world");
     if (!localCachePath_.empty()) {
         std::error_code error;
         fs::create_directories(localCachePath_, error);

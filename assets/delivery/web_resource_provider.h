@@ -30,7 +30,8 @@
 
 namespace Taleweave::Platform {
 class Logger;
-}
+class World;
+}  // namespace Taleweave::Platform
 
 namespace Taleweave::App {
 
@@ -45,10 +46,11 @@ struct ResourceEntry {
 };
 
 struct WebResourceProviderOptions {
-    // The worker requests go through (the app's: RequestRunnerHost::Worker of its world),
-    // kept by the provider so that it outlives every request; a provider is refused without
-    // one (std::invalid_argument).
+    // The worker requests go through, kept by the provider so that it outlives every request;
+    // when none is given, the one of `world`'s request runners (RequestRunnerHost), taken when
+    // the provider is made. A provider given neither is refused (std::invalid_argument).
     std::shared_ptr<DownloadWorker> worker;
+    Platform::World* world = nullptr;
     // Free megabytes of the cache's storage; DiskSpace::AvailableSpaceMb when empty.
     DiskSpace::Source freeSpaceMb;
     // The IV text of the enciphered copies (CacheCipher).
@@ -72,7 +74,7 @@ public:
     static constexpr std::string_view kDownloadErrorMessage = "resource download error";
 
     // Creates `localCachePath` (with its parents) when given; when that fails the provider
-    // keeps no cache. `options.worker` is needed.
+    // keeps no cache. `options` must give the worker or its world.
     WebResourceProvider(std::vector<ResourceEntry> info, bool loadFromWeb, std::filesystem::path localCachePath,
                         std::filesystem::path localCacheRoot = {}, WebResourceProviderOptions options = {});
     ~WebResourceProvider() override;
