@@ -16,7 +16,6 @@
 #include "assets/testing/asset_test_support.h"
 #include "common/common_services.h"
 #include "common/testing/refused.h"
-#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 

@@ -7,7 +7,6 @@
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "common/common_services.h"
-#include "platform/core/context.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
 

@@ -9,7 +9,6 @@
 #include "common/binary_serializer.h"
 #include "common/testing/refused.h"
 #include "common/user_data_archive.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/services/fake_game_services.h"
 #include "platform/services/fake_key_store.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {

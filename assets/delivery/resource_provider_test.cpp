@@ -12,7 +12,6 @@
 #include "assets/delivery/testing/temp_folder.h"
 #include "common/common_services.h"
 #include "common/safe_path.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/context.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
