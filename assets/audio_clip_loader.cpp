@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/raw_texture.h"
 #include "platform/core/log.h"
@@ -14,8 +13,6 @@ namespace Taleweave::App {
 namespace {
 
 constexpr std::size_t kMaxDownloadBytes = std::size_t{1} << 30;
-
-const AudioClipLoader::WebRequest& Slot() { return AssetServices::Current().audioWebRequest; }
 
 }  // namespace
 
@@ -54,9 +51,9 @@ AudioFormat AudioClipLoader::FormatOfUrl(std::string_view url) {
     return AudioFormat::OggVorbis;
 }
 
-void AudioClipLoader::LoadFromUrl(const std::string& url, Callback onLoaded) {
-    // A copy: the request may set another one while it runs.
-    WebRequest request = Slot();
+void AudioClipLoader::LoadFromUrl(const std::string& url, Callback onLoaded) const {
+    // A copy: what it calls back may end this loader while the request runs.
+    WebRequest request = webRequest_;
     if (!request) {
         Platform::ProcessLog().Warning("No web request for audio clips; cannot load " + url);
         if (onLoaded) onLoaded(nullptr);

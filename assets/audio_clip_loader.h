@@ -1,7 +1,8 @@
 #pragma once
 // AudioClipLoader: audio clips from sound resources (WAV, AIFF, Ogg Vorbis, MP3), the audio
 // resource kind of the batches' resource cache. Where the default resource source can tell, a
-// web address is fetched through the audio web request; a streaming load of a file on the
+// web address is fetched through the web request the loader is given (none: such a sound
+// gives no clip and a log line); a streaming load of a file on the
 // device reads that file while the clip plays (it stays open until Release); anything else is
 // read through the source and decoded from memory. StreamingAudioFileLoader is the streaming
 // form, for music and ambient sound.
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/asset_loader.h"
@@ -31,6 +33,7 @@ public:
     using WebRequest = std::function<void(const std::string& url, AudioFormat format, Callback onLoaded)>;
 
     AudioClipLoader() = default;
+    explicit AudioClipLoader(WebRequest webRequest) : webRequest_(std::move(webRequest)) {}
 
     // The clip of names[0], decoded whole; completions after the loader is gone do nothing.
     void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override;
@@ -39,8 +42,9 @@ public:
 
     // Loads one clip and calls `onLoaded` exactly once, with the clip or with none.
     void LoadRuntimeAudioLoader(std::string_view name, bool streaming, Callback onLoaded);
-    // Through the audio web request, its type from the address's extension.
-    static void LoadFromUrl(const std::string& url, Callback onLoaded);
+    // Through this loader's web request, its type from the address's extension; calls
+    // `onLoaded` exactly once.
+    void LoadFromUrl(const std::string& url, Callback onLoaded) const;
     // The format a web address's extension asks for: .wav, .aiff, .mp3 (any case), else Ogg.
     static AudioFormat FormatOfUrl(std::string_view url);
 
@@ -60,13 +64,15 @@ protected:
     void LoadInto(const std::vector<std::string>& names, bool streaming, std::function<void()> onComplete);
 
 private:
+    WebRequest webRequest_;
     std::shared_ptr<AudioByteStream> fileStream_;
     std::shared_ptr<AudioClipLoader*> self_ = std::make_shared<AudioClipLoader*>(this);
 };
 
-class StreamingAudioFileLoader final : public AudioClipLoader {
+class StreamingAudioFileLoader : public AudioClipLoader {
 public:
     StreamingAudioFileLoader() = default;
+    explicit StreamingAudioFileLoader(WebRequest webRequest) : AudioClipLoader(std::move(webRequest)) {}
     // The clip of names[0], streamed.
     void Load(const std::vector<std::string>& names, std::function<void()> onComplete) override;
 };

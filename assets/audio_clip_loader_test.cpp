@@ -12,11 +12,10 @@
 #include <cmath>
 #include <thread>
 
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/testing/asset_test_support.h"
+#include "common/common_services.h"
 #include "common/testing/refused.h"
-#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 
@@ -58,7 +57,7 @@ int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int
 class AudioClipLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    AssetServices::Scope context_;
+    Common::CommonServices::Scope context_;
     static void SetUpTestSuite() {
         dir = new Testing::ScratchFolder("audio");
         const std::string tone = "'" + *dir / "tone.wav" + "'";
@@ -264,11 +263,11 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
     auto source = std::make_shared<WebSource>();
     Common::CommonServices::Current().resourceSource = source;
     std::vector<std::pair<std::string, AudioFormat>> requests;
-    AssetServices::Current().audioWebRequest =
-        ([&](const std::string& url, AudioFormat format, AudioClipLoader::Callback onLoaded) {
-            requests.emplace_back(url, format);
-            onLoaded(Platform::AudioClip::FromPcm16("downloaded", 1, 8000, {1, 2, 3}));
-        });
+    const AudioClipLoader::WebRequest web = [&](const std::string& url, AudioFormat format,
+                                                AudioClipLoader::Callback onLoaded) {
+        requests.emplace_back(url, format);
+        onLoaded(Platform::AudioClip::FromPcm16("downloaded", 1, 8000, {1, 2, 3}));
+    };
     struct Case {
         const char* name;
         bool streaming;
@@ -284,11 +283,11 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
         requests.clear();
         std::shared_ptr<Platform::AudioClip> clip;
         if (c.streaming) {
-            StreamingAudioFileLoader loader;
+            StreamingAudioFileLoader loader(web);
             clip = LoadWith(loader, {c.name, "extra", "more"});
             EXPECT_FALSE(loader.HasOpenFile());
         } else {
-            AudioClipLoader loader;
+            AudioClipLoader loader(web);
             clip = LoadWith(loader, {c.name, "extra"});
         }
         ASSERT_EQ(requests.size(), 1u) << c.name;
@@ -298,8 +297,7 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
         EXPECT_EQ(clip->Name(), "https://cdn.example/" + std::string(c.name));
     }
     EXPECT_EQ(source->loads, 0);
-    // Without a web request there is no clip, and a line says why.
-    App::AssetServices::Current().audioWebRequest = nullptr;
+    // A loader given no web request has no clip, and a line says why.
     AudioClipLoader loader;
     EXPECT_FALSE(LoadWith(loader, {"x.ogg"}));
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
@@ -321,13 +319,13 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) 
     const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
     Common::CommonServices::Current().resourceSource = std::make_shared<WebSource>(base);
     auto client = std::make_shared<Platform::HttpClient>();
-    App::AssetServices::Current().audioWebRequest = AudioClipLoader::HttpWebRequest(client);
+    const AudioClipLoader::WebRequest web = AudioClipLoader::HttpWebRequest(client);
     struct Case {
         const char* name;
         bool decodes;
     };
     for (const Case& c : {Case{"voice.wav", true}, Case{"voice.ogg", false}, Case{"missing.wav", false}}) {
-        AudioClipLoader loader;
+        AudioClipLoader loader(web);
         int completions = 0;
         loader.Load({c.name}, [&] { ++completions; });
         for (int i = 0; i < 500 && completions == 0; ++i) client->Poll(std::chrono::milliseconds(10));

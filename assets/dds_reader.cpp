@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "assets/byte_reader.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::App::DdsReader {
 
@@ -19,20 +18,6 @@ constexpr std::uint32_t kPixelFourCc = 0x4;
 constexpr std::uint32_t kPixelRgb = 0x40;
 constexpr std::uint32_t kPixelLuminance = 0x20000;
 constexpr std::uint64_t kDataOffset = 128;
-
-// Restores the story's mipmap limit when the creation is over, whatever its outcome.
-class MipmapLimitScope {
-public:
-    explicit MipmapLimitScope(int limit) : saved_(Platform::Context::Current().mipmapLimit) {
-        Platform::Context::Current().mipmapLimit = limit;
-    }
-    ~MipmapLimitScope() { Platform::Context::Current().mipmapLimit = saved_; }
-    MipmapLimitScope(const MipmapLimitScope&) = delete;
-    MipmapLimitScope& operator=(const MipmapLimitScope&) = delete;
-
-private:
-    int saved_;
-};
 
 }  // namespace
 
@@ -129,13 +114,11 @@ Common::Result<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmap
     return out;
 }
 
-Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data) {
-    const int limit = std::max(0, Platform::Context::Current().mipmapLimit);
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data, int mipmapLimit) {
+    const int limit = std::max(0, mipmapLimit);
     const Common::Result<DdsTexture> dds = Decode(data, limit);
     if (!dds) return Common::Fail(dds.error());
-    if (!dds->ignoreMipmapLimit) return UploadRawTexture(dds->raw);
-    MipmapLimitScope scope(0);
-    return UploadRawTexture(dds->raw);
+    return UploadRawTexture(dds->raw, dds->ignoreMipmapLimit ? 0 : limit);
 }
 
 }  // namespace Taleweave::App::DdsReader

@@ -21,14 +21,15 @@ bool MatchesTag(std::span<const std::uint8_t> bytes, std::string_view tag);
 struct DdsTexture {
     RawTexture raw;
     // Block formats whose reduced size would not be whole blocks are made at full size: the
-    // global mipmap limit is set to 0 while the texture is created.
+    // texture is uploaded with no mipmap limit.
     bool ignoreMipmapLimit = false;
 };
 
-// The levels and format, or why the file is refused. `mipmapLimit` is the global limit the
-// texture will be created under.
+// The levels and format, or why the file is refused. `mipmapLimit` is the limit the texture
+// is to be uploaded under (UploadRawTexture).
 Common::Result<DdsTexture> Decode(std::span<const std::uint8_t> data, int mipmapLimit);
-// A texture of the file, or why there is none. The global mipmap limit is the same afterwards.
-Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data);
+// A texture of the file uploaded under `mipmapLimit` (none where Decode says to ignore it),
+// or why there is none.
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadDds(std::span<const std::uint8_t> data, int mipmapLimit);
 
 }  // namespace Taleweave::App::DdsReader

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/asset_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "common/common_services.h"
-#include "platform/core/context.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
 
@@ -16,7 +14,7 @@ namespace Taleweave::App {
 namespace {
 
 TEST(DemoContent, TheWebPPictureAndTheOggMusicLoad) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     Platform::Testing::TestHost();
     auto created = Platform::RenderDevice::Create();
     ASSERT_TRUE(created.device) << created.error;

@@ -147,10 +147,10 @@ Common::Result<RawTexture> Decode(std::span<const std::uint8_t> data) {
     return raw;
 }
 
-Common::Result<std::shared_ptr<Platform::Texture2D>> ReadKtx(std::span<const std::uint8_t> data) {
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadKtx(std::span<const std::uint8_t> data, int mipmapLimit) {
     const Common::Result<RawTexture> raw = Decode(data);
     if (!raw) return Common::Fail(raw.error());
-    return UploadRawTexture(*raw);
+    return UploadRawTexture(*raw, mipmapLimit);
 }
 
 }  // namespace Taleweave::App::KtxReader

@@ -22,7 +22,7 @@ std::optional<Platform::PixelFormat> FormatOf(std::uint32_t glInternalFormat, st
                                               std::uint32_t glType);
 // The levels as the GPU takes them, or why the data is refused.
 Common::Result<RawTexture> Decode(std::span<const std::uint8_t> data);
-// A texture of the file, or why there is none.
-Common::Result<std::shared_ptr<Platform::Texture2D>> ReadKtx(std::span<const std::uint8_t> data);
+// A texture of the file, or why there is none; `mipmapLimit` as for UploadRawTexture.
+Common::Result<std::shared_ptr<Platform::Texture2D>> ReadKtx(std::span<const std::uint8_t> data, int mipmapLimit);
 
 }  // namespace Taleweave::App::KtxReader

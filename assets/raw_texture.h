@@ -78,7 +78,8 @@ struct RawTexture {
 };
 
 // A texture of the raw data, uploaded without computing levels, its CPU copy dropped; fails
-// when the device refuses the size, the format or the data.
-Common::Result<std::shared_ptr<Platform::Texture2D>> UploadRawTexture(const RawTexture& raw);
+// when the device refuses the size, the format or the data. `mipmapLimit`: the largest levels
+// of a mip chain left out of the upload (Texture2D::SetMipmapLimit).
+Common::Result<std::shared_ptr<Platform::Texture2D>> UploadRawTexture(const RawTexture& raw, int mipmapLimit = 0);
 
 }  // namespace Taleweave::App

@@ -39,11 +39,11 @@ namespace {
 // cached copy: with `mayRetry`, the source checks its copy and, when it dropped one, the
 // picture is read (fetched) once more.
 void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Common::IResourceSource* source,
-                   std::shared_ptr<Common::IResourceSource> keep, bool mayRetry) {
+                   std::shared_ptr<Common::IResourceSource> keep, int mipmapLimit, bool mayRetry) {
     auto called = std::make_shared<bool>(false);
     Common::IResourceSource::LoadData(
         source, resource,
-        [resource, onLoaded = std::move(onLoaded), called, source, keep, mayRetry](
+        [resource, onLoaded = std::move(onLoaded), called, source, keep, mipmapLimit, mayRetry](
             const std::uint8_t* data, std::int32_t size, std::function<void()> release) mutable {
             if (*called) return;
             *called = true;
@@ -51,14 +51,14 @@ void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Commo
             std::shared_ptr<Platform::Texture2D> texture;
             if (hadData) {
                 texture = TextureLoader::DetectAndDecode(
-                    std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource);
+                    std::span<const std::uint8_t>(data, static_cast<std::size_t>(size)), resource, mipmapLimit);
                 // The app's pictures come one at a time: a buffer kept for the next one of the
                 // same size would hold a stale copy of this one's pixels for the run.
                 ReleaseKeptPixelBuffer();
             }
             if (release) release();
             if (!texture && hadData && mayRetry && source != nullptr && source->DropDamagedCopy(resource)) {
-                LoadAndDecode(std::move(resource), std::move(onLoaded), source, std::move(keep), false);
+                LoadAndDecode(std::move(resource), std::move(onLoaded), source, std::move(keep), mipmapLimit, false);
                 return;
             }
             if (onLoaded) onLoaded(std::move(texture));
@@ -67,13 +67,13 @@ void LoadAndDecode(std::string resource, TextureLoader::Callback onLoaded, Commo
 
 }  // namespace
 
-void TextureLoader::Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source) {
+void TextureLoader::Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source, int mipmapLimit) {
     std::shared_ptr<Common::IResourceSource> keep;  // the default source lives through the read
     if (source == nullptr) {
         keep = DefaultResourceSource();
         source = keep.get();
     }
-    LoadAndDecode(std::string(name), std::move(onLoaded), source, std::move(keep), true);
+    LoadAndDecode(std::string(name), std::move(onLoaded), source, std::move(keep), mipmapLimit, true);
 }
 
 TextureContainer TextureLoader::Detect(std::span<const std::uint8_t> data) {
@@ -101,7 +101,7 @@ std::shared_ptr<Platform::Texture2D> Take(Common::Result<std::shared_ptr<Platfor
 }  // namespace
 
 std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<const std::uint8_t> data,
-                                                                    std::string_view name) {
+                                                                    std::string_view name, int mipmapLimit) {
     const TextureContainer container = Detect(data);
     std::shared_ptr<Platform::Texture2D> texture;
     std::string error;
@@ -114,8 +114,8 @@ std::shared_ptr<Platform::Texture2D> TextureLoader::DetectAndDecode(std::span<co
         case TextureContainer::Other: texture = Take(LoadImageTexture(data), error); break;
         case TextureContainer::WebP: texture = Take(WebPReader::ReadWebP(data), error); break;
         case TextureContainer::Heic: return HeicProbe::Decode(data);  // logs on its own
-        case TextureContainer::Ktx: texture = Take(KtxReader::ReadKtx(data), error); break;
-        case TextureContainer::Dds: texture = Take(DdsReader::ReadDds(data), error); break;
+        case TextureContainer::Ktx: texture = Take(KtxReader::ReadKtx(data, mipmapLimit), error); break;
+        case TextureContainer::Dds: texture = Take(DdsReader::ReadDds(data, mipmapLimit), error); break;
         case TextureContainer::Bmp: texture = Take(LoadBmpTexture(data), error); break;
         case TextureContainer::Tga: texture = Take(TgaDecoder::Decode(data), error); break;
     }
@@ -190,12 +190,15 @@ void TextureLoader::Load(const std::vector<std::string>& names, std::function<vo
         return;
     }
     std::weak_ptr<TextureLoader*> self = self_;
-    Load(names.front(), [self, onComplete = std::move(onComplete)](std::shared_ptr<Platform::Texture2D> texture) {
-        const std::shared_ptr<TextureLoader*> alive = self.lock();
-        if (!alive) return;
-        (*alive)->asset = std::move(texture);
-        if (onComplete) onComplete();
-    });
+    Load(
+        names.front(),
+        [self, onComplete = std::move(onComplete)](std::shared_ptr<Platform::Texture2D> texture) {
+            const std::shared_ptr<TextureLoader*> alive = self.lock();
+            if (!alive) return;
+            (*alive)->asset = std::move(texture);
+            if (onComplete) onComplete();
+        },
+        nullptr, mipmapLimit_);
 }
 
 void TextureLoader::Release() { DestroyTexture(asset); }

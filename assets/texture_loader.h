@@ -6,6 +6,8 @@
 // its first resource name and frees it on Release.
 //
 // Every texture but the BMP ones is uploaded without a CPU copy; BMP textures stay readable.
+// Textures with a mip chain (KTX, DDS) are uploaded under the mipmap limit their loader is
+// given (Texture2D::SetMipmapLimit; 0 unless given: every level).
 // Data that is present but cannot be decoded gives no texture and one warning line.
 
 #include <cstdint>
@@ -34,17 +36,20 @@ public:
     static constexpr std::size_t kMinImageBytes = 16;
 
     TextureLoader() = default;
+    // A loader whose textures are uploaded under `mipmapLimit`.
+    explicit TextureLoader(int mipmapLimit) : mipmapLimit_(mipmapLimit) {}
 
     // Reads `name` through `source` (the default resource source when none) and calls
     // `onLoaded` exactly once, possibly before returning, with the texture or with none. Bytes
     // that do not decode have the source check its copy; when it dropped a damaged one, the
     // picture is read once more.
-    static void Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source = nullptr);
+    static void Load(std::string_view name, Callback onLoaded, Common::IResourceSource* source = nullptr,
+                     int mipmapLimit = 0);
     // The container the first bytes announce (None for fewer than 16 bytes).
     static TextureContainer Detect(std::span<const std::uint8_t> data);
     // The texture of the bytes, named `name`, or none.
     static std::shared_ptr<Platform::Texture2D> DetectAndDecode(std::span<const std::uint8_t> data,
-                                                                std::string_view name);
+                                                                std::string_view name, int mipmapLimit = 0);
     // The JPEG or PNG picture size from its header; false with both 0 otherwise.
     static bool GetResolution(std::span<const std::uint8_t> data, int& width, int& height);
     // Frees a texture. The renderer's built-in textures are left alone with the error
@@ -61,6 +66,7 @@ private:
     static Common::Result<std::shared_ptr<Platform::Texture2D>> LoadImageTexture(std::span<const std::uint8_t> data);
     static Common::Result<std::shared_ptr<Platform::Texture2D>> LoadBmpTexture(std::span<const std::uint8_t> data);
 
+    int mipmapLimit_ = 0;
     std::shared_ptr<TextureLoader*> self_ = std::make_shared<TextureLoader*>(this);
 };
 

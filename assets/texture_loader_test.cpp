@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "assets/raw_texture.h"
 #include "assets/testing/asset_test_support.h"
 #include "assets/webp_reader.h"
 #include "common/common_services.h"
-#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
@@ -25,6 +25,7 @@ namespace {
 
 using Platform::PixelImage;
 using Testing::Bytes;
+using Testing::PutU16;
 using Testing::PutU32;
 
 PixelImage Flipped(PixelImage image) {
@@ -40,7 +41,7 @@ PixelImage Flipped(PixelImage image) {
 class TextureLoaderTest : public ::testing::Test {
 protected:
     // A fresh context: what the test wires ends with it.
-    AssetServices::Scope context_;
+    Common::CommonServices::Scope context_;
     void SetUp() override {
         Platform::Testing::TestHost();
         auto created = Platform::RenderDevice::Create();
@@ -51,13 +52,16 @@ protected:
     }
     void TearDown() override { device_.reset(); }
 
-    std::shared_ptr<Platform::Texture2D> LoadNow(const std::string& name) {
+    std::shared_ptr<Platform::Texture2D> LoadNow(const std::string& name, int mipmapLimit = 0) {
         int calls = 0;
         std::shared_ptr<Platform::Texture2D> result;
-        TextureLoader::Load(name, [&](std::shared_ptr<Platform::Texture2D> t) {
-            ++calls;
-            result = std::move(t);
-        });
+        TextureLoader::Load(
+            name,
+            [&](std::shared_ptr<Platform::Texture2D> t) {
+                ++calls;
+                result = std::move(t);
+            },
+            nullptr, mipmapLimit);
         EXPECT_EQ(calls, 1) << name;
         return result;
     }
@@ -198,14 +202,78 @@ TEST_F(TextureLoaderTest, KtxLevelsAndRowPaddingReachTheGpu) {
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "\"big.ktx\" (KTX): the KTX file is not little-endian"), 1u);
 }
 
-TEST_F(TextureLoaderTest, BlockTexturesThatTheQualityLimitWouldCutAreMadeWhole) {
-    Testing::WriteSourcePng(dir_ / "src.png", 20, 20, false);
-    Make("convert '" + dir_ / "src.png" + "' -define dds:compression=dxt1 '" + dir_ / "a.dds" + "'");
-    Platform::Context::Current().mipmapLimit = 1;
-    const auto texture = LoadNow("a.dds");
-    ASSERT_TRUE(texture);
-    EXPECT_EQ(Platform::Context::Current().mipmapLimit, 1);
-    EXPECT_EQ(Drawn(texture).width, 20);
+// A DXT1 file of `side` x `side` pixels with its whole mip chain, each level one colour: red,
+// green, blue, then white.
+Bytes SolidDxt1Chain(std::uint32_t side) {
+    constexpr std::uint16_t kColours[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    std::uint32_t levels = 1;
+    for (std::uint32_t s = side; s > 1; s /= 2) ++levels;
+    Bytes out = {'D', 'D', 'S', ' '};
+    for (std::uint32_t v : {124u, 0x20000u, side, side, 0u, 0u, levels}) PutU32(out, v);
+    for (int i = 0; i < 11; ++i) PutU32(out, 0);
+    PutU32(out, 32);
+    PutU32(out, 0x4);
+    out.insert(out.end(), {'D', 'X', 'T', '1'});
+    for (int i = 0; i < 10; ++i) PutU32(out, 0);
+    for (std::uint32_t level = 0, s = side; level < levels; ++level, s = std::max(1u, s / 2)) {
+        const std::uint16_t colour = kColours[std::min(level, 3u)];
+        for (std::uint32_t block = 0; block < ((s + 3) / 4) * ((s + 3) / 4); ++block) {
+            PutU16(out, colour);
+            PutU16(out, colour);
+            PutU32(out, 0);
+        }
+    }
+    return out;
+}
+
+TEST_F(TextureLoaderTest, BlockTexturesThatTheMipmapLimitWouldCutAreMadeWhole) {
+    // 20 x 20 leaves 10 x 10 under a limit of 1, not whole blocks: its first level stays.
+    Testing::WriteBytes(dir_ / "20.dds", SolidDxt1Chain(20));
+    Testing::WriteBytes(dir_ / "16.dds", SolidDxt1Chain(16));
+    const auto whole = LoadNow("20.dds", 1);
+    const auto cut = LoadNow("16.dds", 1);
+    ASSERT_TRUE(whole && cut);
+    EXPECT_EQ(Drawn(whole).At(3, 3), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(Drawn(cut).At(3, 3), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+}
+
+// What a source answers later, each read in the order asked.
+class HeldSource final : public Common::IResourceSource {
+public:
+    void LoadData(std::string_view, BytesCallback onLoaded) override { pending.push_back(std::move(onLoaded)); }
+    std::vector<BytesCallback> pending;
+};
+
+// The limit is the loader's own: loads in flight at the same time under different limits
+// each drop the levels their loader says, and a limit past the chain keeps its last level.
+TEST_F(TextureLoaderTest, EachLoaderUploadsUnderItsOwnMipmapLimit) {
+    // KTX, RGBA, 4 x 4 red, 2 x 2 green, 1 x 1 blue.
+    Bytes chain = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+    PutU32(chain, 0x04030201);
+    for (std::uint32_t v : {0u, 0u, 0u, 0x1908u, 0u, 4u, 4u, 0u, 0u, 1u, 3u, 0u}) PutU32(chain, v);
+    const std::array<std::uint8_t, 4> colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (std::uint32_t level = 0, side = 4; level < 3; ++level, side /= 2) {
+        PutU32(chain, side * side * 4);
+        for (std::uint32_t i = 0; i < side * side; ++i)
+            chain.insert(chain.end(), colours[level].begin(), colours[level].end());
+    }
+    auto held = std::make_shared<HeldSource>();
+    Common::CommonServices::Current().resourceSource = held;
+    TextureLoader whole;
+    TextureLoader reduced(1);
+    TextureLoader smallest(5);
+    const TextureLoader* loaders[] = {&whole, &reduced, &smallest};
+    int completions = 0;
+    for (TextureLoader* loader : {&whole, &reduced, &smallest}) loader->Load({"chain.ktx"}, [&] { ++completions; });
+    ASSERT_EQ(held->pending.size(), 3u);
+    for (const auto& answer : held->pending) answer(chain.data(), static_cast<std::int32_t>(chain.size()), {});
+    EXPECT_EQ(completions, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(loaders[i]->asset);
+        EXPECT_EQ(loaders[i]->asset->Width(), 4);
+        EXPECT_EQ(Drawn(loaders[i]->asset).At(1, 1), colours[i]);
+    }
 }
 
 TEST_F(TextureLoaderTest, FailuresGiveNoTextureAndTheCallbackOnce) {

@@ -1,10 +1,8 @@
 #pragma once
 // CommonServices: what one running story holds in the common layer, over the platform's
-// fields (Platform::Context): the resource source readers fall back on and the persistent data
-// folder of the user data archive. The app's story record extends it; a test of this layer
-// makes one current with CommonServices::Scope.
+// context (Platform::Context): the resource source readers fall back on. The app's story record
+// extends it; a test of this layer makes one current with CommonServices::Scope.
 
-#include <filesystem>
 #include <memory>
 
 #include "common/resource_source.h"
@@ -21,9 +19,6 @@ struct CommonServices : Platform::Context {
     // IResourceSource::Current(): the source the app reads resources from when a reader is
     // given none (none until set: loads answer none at once).
     std::shared_ptr<IResourceSource> resourceSource;
-    // UserDataArchive: the persistent data folder (empty: every load gives none and every save
-    // false).
-    std::filesystem::path persistentDataPath;
 };
 
 }  // namespace Taleweave::Common

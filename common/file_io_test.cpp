@@ -11,9 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/common_services.h"
 #include "common/user_data_archive.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::Common {
 namespace {
@@ -30,8 +28,6 @@ std::string Text(const fs::path& path) {
 
 class FileIoTest : public ::testing::Test {
 protected:
-    // A fresh context: what the test wires ends with it.
-    CommonServices::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_file_io_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -44,7 +40,7 @@ protected:
 };
 
 TEST_F(FileIoTest, PlantedLinksAreReplacedNeverWrittenThrough) {
-    Common::CommonServices::Current().persistentDataPath = root_;
+    const UserDataArchive archive(root_);
     struct Case {
         const char* what;
         fs::path target;  // the file the writer is asked for
@@ -68,7 +64,7 @@ TEST_F(FileIoTest, PlantedLinksAreReplacedNeverWrittenThrough) {
         {"deferred replace, link at the temporary name", data / "e", data / "e_",
          [&] { return ReplaceFileAtomically(data / "e", fresh, "_", Durability::Deferred); }, "fresh"},
         {"archive save, link at its temporary name", usr / "s", usr / "s.tmp",
-         [&] { return UserDataArchive::SaveBytes("s", fresh); }, ""},
+         [&] { return archive.SaveBytes("s", fresh); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,13 +77,13 @@ TEST_F(FileIoTest, PlantedLinksAreReplacedNeverWrittenThrough) {
             EXPECT_EQ(Text(c.target), c.expected);
         }
     }
-    EXPECT_EQ(UserDataArchive::LoadBytes("s"), fresh);
+    EXPECT_EQ(archive.LoadBytes("s"), fresh);
     // A backup made through a planted link at its temporary name lands beside the entry too.
     fs::create_symlink(root_ / "victim", usr / "s.backup.tmp");
-    EXPECT_TRUE(UserDataArchive::SaveBytes("s", B("newer")));
+    EXPECT_TRUE(archive.SaveBytes("s", B("newer")));
     EXPECT_EQ(Text(root_ / "victim"), "precious");
     EXPECT_FALSE(fs::is_symlink(usr / "s.backup"));
-    EXPECT_EQ(UserDataArchive::LoadBytes("s"), B("newer"));
+    EXPECT_EQ(archive.LoadBytes("s"), B("newer"));
 }
 
 TEST_F(FileIoTest, ADirectoryInTheWayFailsTheWriteAndStays) {

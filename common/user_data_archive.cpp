@@ -5,7 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "common/common_services.h"
 #include "common/compression.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
@@ -21,8 +20,6 @@ constexpr std::size_t kHeaderSize = 12;
 // Raw DEFLATE never grows data by more than a few bytes per 16 KiB block.
 constexpr std::uint64_t kMaxFileBytes = static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) +
                                         static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) / 64 + 1024;
-
-const fs::path& PersistentDataPath() { return CommonServices::Current().persistentDataPath; }
 
 void PutInt32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     out[at] = static_cast<std::uint8_t>(v);
@@ -61,13 +58,13 @@ std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path, std::ve
 
 }  // namespace
 
-fs::path UserDataArchive::DirectoryPath() {
-    if (PersistentDataPath().empty()) return {};
-    return PersistentDataPath() / std::string(kDirectoryName);
+fs::path UserDataArchive::DirectoryPath() const {
+    if (persistentDataPath_.empty()) return {};
+    return persistentDataPath_ / std::string(kDirectoryName);
 }
 
-std::optional<fs::path> UserDataArchive::EntryPath(std::string_view name) {
-    if (PersistentDataPath().empty() || !IsSafeRelativePath(name)) return std::nullopt;
+std::optional<fs::path> UserDataArchive::EntryPath(std::string_view name) const {
+    if (persistentDataPath_.empty() || !IsSafeRelativePath(name)) return std::nullopt;
     return DirectoryPath() / fs::path(std::string(name));
 }
 
@@ -101,7 +98,7 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Unpack(std::span<const
     return std::move(inflated.bytes);
 }
 
-std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view name, bool allowBackup) {
+std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view name, bool allowBackup) const {
     try {
         const auto path = EntryPath(name);
         if (!path) return std::nullopt;
@@ -115,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Read(std::string_view 
     return std::nullopt;
 }
 
-bool UserDataArchive::Write(std::string_view name, std::span<const std::uint8_t> data, bool keepBackup) {
+bool UserDataArchive::Write(std::string_view name, std::span<const std::uint8_t> data, bool keepBackup) const {
     const auto path = EntryPath(name);
     return path && WriteFile(*path, data, keepBackup);
 }
@@ -152,19 +149,21 @@ bool UserDataArchive::WriteFile(const fs::path& file, std::span<const std::uint8
     }
 }
 
-std::optional<std::vector<std::uint8_t>> UserDataArchive::LoadBytes(std::string_view name) { return Read(name, true); }
+std::optional<std::vector<std::uint8_t>> UserDataArchive::LoadBytes(std::string_view name) const {
+    return Read(name, true);
+}
 
-std::optional<std::string> UserDataArchive::LoadString(std::string_view name) {
+std::optional<std::string> UserDataArchive::LoadString(std::string_view name) const {
     auto bytes = LoadBytes(name);
     if (!bytes) return std::nullopt;
     return SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-bool UserDataArchive::SaveBytes(std::string_view name, std::span<const std::uint8_t> data) {
+bool UserDataArchive::SaveBytes(std::string_view name, std::span<const std::uint8_t> data) const {
     return Write(name, data, true);
 }
 
-bool UserDataArchive::SaveString(std::string_view name, std::string_view text) {
+bool UserDataArchive::SaveString(std::string_view name, std::string_view text) const {
     return Write(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                  true);
 }

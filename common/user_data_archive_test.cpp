@@ -7,9 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/common_services.h"
 #include "common/compression.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::Common {
@@ -22,14 +20,12 @@ Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
 
 class UserDataArchiveTest : public ::testing::Test {
 protected:
-    // A fresh context: what the test wires ends with it.
-    CommonServices::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_usrdata_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
-        Common::CommonServices::Current().persistentDataPath = root_;
+        archive_ = UserDataArchive(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -45,6 +41,7 @@ protected:
     }
 
     fs::path root_;
+    UserDataArchive archive_;
 };
 
 TEST_F(UserDataArchiveTest, PackWritesTheTwelveByteHeaderAndRawDeflate) {
@@ -66,29 +63,29 @@ TEST_F(UserDataArchiveTest, PackWritesTheTwelveByteHeaderAndRawDeflate) {
 }
 
 TEST_F(UserDataArchiveTest, ZeroBytesAreDataNotNone) {
-    ASSERT_TRUE(UserDataArchive::SaveBytes("x", {}));
-    EXPECT_EQ(UserDataArchive::LoadBytes("x"), Bytes{});
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "");
-    ASSERT_TRUE(UserDataArchive::SaveString("t", ""));
-    EXPECT_EQ(UserDataArchive::LoadString("t"), "");
+    ASSERT_TRUE(archive_.SaveBytes("x", {}));
+    EXPECT_EQ(archive_.LoadBytes("x"), Bytes{});
+    EXPECT_EQ(archive_.LoadString("x"), "");
+    ASSERT_TRUE(archive_.SaveString("t", ""));
+    EXPECT_EQ(archive_.LoadString("t"), "");
 }
 
 TEST_F(UserDataArchiveTest, EachSaveRotatesTheValidCurrentVersionIntoTheBackup) {
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "one"));
+    ASSERT_TRUE(archive_.SaveString("x", "one"));
     EXPECT_FALSE(fs::exists(Dir() / "x.backup"));
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "two"));
+    ASSERT_TRUE(archive_.SaveString("x", "two"));
     EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x")), B("two"));
     EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x.backup")), B("one"));
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "three"));
+    ASSERT_TRUE(archive_.SaveString("x", "three"));
     EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x.backup")), B("two"));
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "three");
+    EXPECT_EQ(archive_.LoadString("x"), "three");
     EXPECT_FALSE(fs::exists(Dir() / "x.tmp"));
     EXPECT_FALSE(fs::exists(Dir() / "x.backup.tmp"));
 }
 
 TEST_F(UserDataArchiveTest, DamagedEntriesFallBackToTheBackup) {
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "good"));
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "newer"));
+    ASSERT_TRUE(archive_.SaveString("x", "good"));
+    ASSERT_TRUE(archive_.SaveString("x", "newer"));
     const Bytes valid = FileBytes(Dir() / "x");
 
     Bytes badCrc = valid;
@@ -108,11 +105,11 @@ TEST_F(UserDataArchiveTest, DamagedEntriesFallBackToTheBackup) {
         Bytes{}};
     for (const Bytes& file : damaged) {
         WriteRaw(Dir() / "x", file);
-        EXPECT_EQ(UserDataArchive::LoadString("x"), "good");
+        EXPECT_EQ(archive_.LoadString("x"), "good");
     }
     // With the backup damaged too, nothing.
     WriteRaw(Dir() / "x.backup", badCrc);
-    EXPECT_EQ(UserDataArchive::LoadBytes("x"), std::nullopt);
+    EXPECT_EQ(archive_.LoadBytes("x"), std::nullopt);
 }
 
 TEST_F(UserDataArchiveTest, ExtraBytesAndShortDataFollowTheFormat) {
@@ -120,7 +117,7 @@ TEST_F(UserDataArchiveTest, ExtraBytesAndShortDataFollowTheFormat) {
     file.push_back(0x55);
     file.push_back(0x66);
     WriteRaw(Dir() / "extra", file);
-    EXPECT_EQ(UserDataArchive::LoadString("extra"), "abc");
+    EXPECT_EQ(archive_.LoadString("extra"), "abc");
 
     // Inflated data shorter than L leaves zeros; the CRC covers them.
     Bytes shortData = UserDataArchive::Pack(B("abc"));
@@ -129,43 +126,43 @@ TEST_F(UserDataArchiveTest, ExtraBytesAndShortDataFollowTheFormat) {
     const std::uint32_t crc = Crc32(padded);
     for (int i = 0; i < 4; ++i) shortData[8 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
     WriteRaw(Dir() / "short", shortData);
-    EXPECT_EQ(UserDataArchive::LoadBytes("short"), padded);
+    EXPECT_EQ(archive_.LoadBytes("short"), padded);
 
     // A claimed length far beyond the data is refused without allocating it.
     Bytes huge = UserDataArchive::Pack(B("abc"));
     huge[4] = huge[5] = huge[6] = 0xFF;
     huge[7] = 0x7F;
     WriteRaw(Dir() / "huge", huge);
-    EXPECT_EQ(UserDataArchive::LoadBytes("huge"), std::nullopt);
+    EXPECT_EQ(archive_.LoadBytes("huge"), std::nullopt);
 }
 
 TEST_F(UserDataArchiveTest, SavingOverADamagedEntryKeepsTheBackup) {
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "first"));
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "second"));
+    ASSERT_TRUE(archive_.SaveString("x", "first"));
+    ASSERT_TRUE(archive_.SaveString("x", "second"));
     WriteRaw(Dir() / "x", B("garbage garbage"));
     const Bytes backup = FileBytes(Dir() / "x.backup");
     for (int i = 0; i < 3; ++i) {
         WriteRaw(Dir() / "x", B("garbage garbage"));
-        ASSERT_TRUE(UserDataArchive::SaveString("x", "third"));
+        ASSERT_TRUE(archive_.SaveString("x", "third"));
         EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
     }
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "third");
+    EXPECT_EQ(archive_.LoadString("x"), "third");
 }
 
 TEST_F(UserDataArchiveTest, OnlyTheBackupLeft) {
     WriteRaw(Dir() / "x.backup", UserDataArchive::Pack(B("saved")));
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "saved");
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "new"));
+    EXPECT_EQ(archive_.LoadString("x"), "saved");
+    ASSERT_TRUE(archive_.SaveString("x", "new"));
     EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "x.backup")), B("saved"));
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "new");
+    EXPECT_EQ(archive_.LoadString("x"), "new");
 }
 
 TEST_F(UserDataArchiveTest, SubdirectoriesAreCreatedOnFirstSave) {
-    ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "s1"));
+    ASSERT_TRUE(archive_.SaveString("en/save.data", "s1"));
     EXPECT_TRUE(fs::is_regular_file(Dir() / "en" / "save.data"));
-    ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "s2"));
+    ASSERT_TRUE(archive_.SaveString("en/save.data", "s2"));
     EXPECT_TRUE(fs::is_regular_file(Dir() / "en" / "save.data.backup"));
-    EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "s2");
+    EXPECT_EQ(archive_.LoadString("en/save.data"), "s2");
 }
 
 // A FIFO or a link in place of an entry (the save) is refused with one line naming it, never
@@ -188,14 +185,14 @@ TEST_F(UserDataArchiveTest, AFifoOrALinkInPlaceOfAnEntryIsRefusedInOneLine) {
             fs::create_symlink(outside, entry);
         }
         sink->Clear();
-        EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "saved");
+        EXPECT_EQ(archive_.LoadString("en/save.data"), "saved");
         ASSERT_EQ(sink->Count(), 1u);
         EXPECT_EQ(sink->Count(Platform::LogLevel::Warning, entry.string()), 1u);
         EXPECT_EQ(sink->Count(fifo ? "not a regular file" : "a link, not followed"), 1u);
 
-        ASSERT_TRUE(UserDataArchive::SaveString("en/save.data", "new"));
+        ASSERT_TRUE(archive_.SaveString("en/save.data", "new"));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
-        EXPECT_EQ(UserDataArchive::LoadString("en/save.data"), "new");
+        EXPECT_EQ(archive_.LoadString("en/save.data"), "new");
         EXPECT_EQ(UserDataArchive::Unpack(FileBytes(Dir() / "en" / "save.data.backup")), B("saved"));
         EXPECT_EQ(UserDataArchive::Unpack(FileBytes(outside)), B("planted"));
     }
@@ -220,40 +217,42 @@ TEST_F(UserDataArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
     // The shared temporary folder may hold another program's "x"; only a new one would be ours.
     const bool outsideBefore = fs::exists(root_.parent_path() / "x");
     for (const auto name : refused) {
-        EXPECT_FALSE(UserDataArchive::SaveString(name, "x")) << name;
-        EXPECT_FALSE(UserDataArchive::LoadString(name)) << name;
-        EXPECT_FALSE(UserDataArchive::EntryPath(name)) << name;
+        EXPECT_FALSE(archive_.SaveString(name, "x")) << name;
+        EXPECT_FALSE(archive_.LoadString(name)) << name;
+        EXPECT_FALSE(archive_.EntryPath(name)) << name;
     }
     EXPECT_FALSE(fs::exists(root_ / "x"));
     if (!outsideBefore) {
         EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
     }
-    EXPECT_EQ(UserDataArchive::EntryPath("en/save.data"), Dir() / "en" / "save.data");
+    EXPECT_EQ(archive_.EntryPath("en/save.data"), Dir() / "en" / "save.data");
 }
 
 TEST_F(UserDataArchiveTest, WithoutADataDirectoryNothingIsReadOrWritten) {
-    Common::CommonServices::Current().persistentDataPath.clear();
-    EXPECT_FALSE(UserDataArchive::SaveString("x", "y"));
-    EXPECT_FALSE(UserDataArchive::LoadString("x"));
+    const UserDataArchive none;
+    EXPECT_FALSE(none.SaveString("x", "y"));
+    EXPECT_FALSE(none.LoadString("x"));
+    EXPECT_FALSE(none.EntryPath("x"));
+    EXPECT_EQ(none.DirectoryPath(), fs::path());
 }
 
 TEST_F(UserDataArchiveTest, AFailingWriteNeverLosesTheLastGoodCopy) {
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "one"));
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "two"));
+    ASSERT_TRUE(archive_.SaveString("x", "one"));
+    ASSERT_TRUE(archive_.SaveString("x", "two"));
     const Bytes current = FileBytes(Dir() / "x");
     const Bytes backup = FileBytes(Dir() / "x.backup");
 
     // The new file cannot be written: a folder stands where its temporary file goes.
     fs::create_directories(Dir() / "x.tmp" / "blocker");
-    EXPECT_FALSE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_FALSE(archive_.SaveString("x", "three"));
     EXPECT_EQ(FileBytes(Dir() / "x"), current);
     EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "two");
+    EXPECT_EQ(archive_.LoadString("x"), "two");
     fs::remove_all(Dir() / "x.tmp");
 
     // The backup cannot be rotated: nothing changes, the new data is not written.
     fs::create_directories(Dir() / "x.backup.tmp" / "blocker");
-    EXPECT_FALSE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_FALSE(archive_.SaveString("x", "three"));
     EXPECT_EQ(FileBytes(Dir() / "x"), current);
     EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
     EXPECT_FALSE(fs::exists(Dir() / "x.tmp"));
@@ -262,19 +261,19 @@ TEST_F(UserDataArchiveTest, AFailingWriteNeverLosesTheLastGoodCopy) {
     // The entry itself cannot be replaced (a folder stands in its place): the backup stays.
     fs::remove(Dir() / "x");
     fs::create_directories(Dir() / "x" / "blocker");
-    EXPECT_FALSE(UserDataArchive::SaveString("x", "three"));
+    EXPECT_FALSE(archive_.SaveString("x", "three"));
     EXPECT_EQ(FileBytes(Dir() / "x.backup"), backup);
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "one");
+    EXPECT_EQ(archive_.LoadString("x"), "one");
 
     fs::remove_all(Dir() / "x");
-    ASSERT_TRUE(UserDataArchive::SaveString("x", "four"));
-    EXPECT_EQ(UserDataArchive::LoadString("x"), "four");
+    ASSERT_TRUE(archive_.SaveString("x", "four"));
+    EXPECT_EQ(archive_.LoadString("x"), "four");
 }
 
 TEST_F(UserDataArchiveTest, LoadStringRepairsMalformedText) {
-    ASSERT_TRUE(UserDataArchive::SaveBytes("t", B("a\xFF"
-                                                  "b")));
-    EXPECT_EQ(UserDataArchive::LoadString("t"),
+    ASSERT_TRUE(archive_.SaveBytes("t", B("a\xFF"
+                                          "b")));
+    EXPECT_EQ(archive_.LoadString("t"),
               "a\xEF\xBF\xBD"
               "b");
 }

@@ -88,11 +88,11 @@ struct Backup {
     std::string why;               // why it offers no pair
 };
 
-Backup ReadBackup(std::string_view entry, Platform::IKeyStore& keys) {
+Backup ReadBackup(const UserDataArchive& archive, std::string_view entry, Platform::IKeyStore& keys) {
     Backup backup;
     backup.why = "there is no backup of the device ids";
     try {
-        const auto bytes = UserDataArchive::LoadBytes(entry);
+        const auto bytes = archive.LoadBytes(entry);
         if (!bytes) return backup;
         backup.found = true;
         auto record = UserIdentity::DecodeUG(*bytes, keys);
@@ -120,7 +120,7 @@ void UserIdentity::BackupUUID() {
     bool replaceBackup = false;  // "ug" is written although it is there
     bool mayBackUp = true;       // false: the pair lasts for this run only
     if (uuid.empty() || guid.empty()) {
-        const Backup backup = ReadBackup(kEntryName, services_.keyStore);
+        const Backup backup = ReadBackup(services_.archive, kEntryName, services_.keyStore);
         const bool half = !uuid.empty() || !guid.empty();
         if (backup.pair) {
             uuid = backup.pair->u;
@@ -160,9 +160,9 @@ void UserIdentity::BackupUUID() {
     if (guid.empty()) guid = ids.GetOrCreateGuid();
     uuid_ = std::move(uuid);
     guid_ = std::move(guid);
-    if (!mayBackUp || (!replaceBackup && UserDataArchive::LoadBytes(kEntryName))) return;
+    if (!mayBackUp || (!replaceBackup && services_.archive.LoadBytes(kEntryName))) return;
     if (const auto encoded = EncodeUG(Data::UG{uuid_, guid_}, services_.keyStore)) {
-        UserDataArchive::SaveBytes(kEntryName, *encoded);  // a failure is retried at the next start
+        services_.archive.SaveBytes(kEntryName, *encoded);  // a failure is retried at the next start
     }
 }
 

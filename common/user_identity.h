@@ -10,6 +10,7 @@
 #include "common/device_ids.h"
 #include "common/reflect/reflect.h"
 #include "common/result.h"
+#include "common/user_data_archive.h"
 #include "platform/services/game_services.h"
 #include "platform/services/key_store.h"
 
@@ -34,6 +35,8 @@ public:
         IDeviceIds& deviceIds;
         // Holds the key of "ug"; without a key the record is not written (never in the clear).
         Platform::IKeyStore& keyStore;
+        // Where "ug" is kept.
+        UserDataArchive archive;
         // The build's game-services configuration value; none or empty: no sign-in.
         std::function<std::optional<std::string>()> gameServicesKey;
         // Records a sign-in state (the crash reporter's per-user value "gpg").

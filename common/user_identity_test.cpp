@@ -7,10 +7,8 @@
 #include <regex>
 
 #include "common/binary_serializer.h"
-#include "common/common_services.h"
 #include "common/testing/refused.h"
 #include "common/user_data_archive.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/services/fake_game_services.h"
 #include "platform/services/fake_key_store.h"
@@ -70,32 +68,31 @@ private:
 
 class UserIdentityTest : public ::testing::Test {
 protected:
-    // A fresh context: what the test wires ends with it.
-    CommonServices::Scope context_;
     static void SetUpTestSuite() { RegisterUserIdentityTypes(); }
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_identity_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
-        Common::CommonServices::Current().persistentDataPath = root_;
+        archive_ = UserDataArchive(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
 
     UserIdentity Make(std::string gameKey = {}) {
-        return UserIdentity(UserIdentity::Services{ids_, keys_,
+        return UserIdentity(UserIdentity::Services{ids_, keys_, archive_,
                                                    [gameKey] { return std::optional<std::string>(gameKey); },
                                                    [this](std::string_view s) { states_.emplace_back(s); }, &games_});
     }
     std::optional<Data::UG> StoredUG() {
-        const auto bytes = UserDataArchive::LoadBytes("ug");
+        const auto bytes = archive_.LoadBytes("ug");
         if (!bytes) return std::nullopt;
         return UserIdentity::DecodeUG(*bytes, keys_).Take();
     }
     void StoreUG(const Data::UG& record) {
-        ASSERT_TRUE(UserDataArchive::SaveBytes("ug", *UserIdentity::EncodeUG(record, keys_)));
+        ASSERT_TRUE(archive_.SaveBytes("ug", *UserIdentity::EncodeUG(record, keys_)));
     }
 
     fs::path root_;
+    UserDataArchive archive_;
     FakeDeviceIds ids_;
     Platform::FakeKeyStore keys_;
     Platform::FakeGameServices games_;
@@ -112,7 +109,7 @@ TEST_F(UserIdentityTest, FirstStartMakesThePairAndBacksItUpSealed) {
     EXPECT_EQ(ug->u, identity.Uuid());
     EXPECT_EQ(ug->g, identity.Guid());
     // The password is not in the entry in the clear.
-    const auto raw = *UserDataArchive::LoadBytes("ug");
+    const auto raw = *archive_.LoadBytes("ug");
     const std::string text(raw.begin(), raw.end());
     EXPECT_EQ(text.find(identity.Guid()), std::string::npos);
     EXPECT_EQ(text.substr(0, 4), "TWS1");
@@ -161,7 +158,7 @@ TEST_F(UserIdentityTest, ADamagedRecordFallsBackToItsBackupAndOldPlainRecordsAre
     WriteOptions options;
     options.compression = Compression::DeflateCompression;
     Data::UG plain{"plain-u", "plain-g"};
-    ASSERT_TRUE(UserDataArchive::SaveBytes("ug", *BinarySerializer::Serialize(plain, options)));
+    ASSERT_TRUE(archive_.SaveBytes("ug", *BinarySerializer::Serialize(plain, options)));
     Make();
     EXPECT_EQ(ids_.uuid, "plain-u");
     EXPECT_EQ(ids_.guid, "plain-g");
@@ -171,7 +168,7 @@ TEST_F(UserIdentityTest, AnUnreadableRecordIsLoggedAndReplacedByTheNewIds) {
     const std::vector<std::uint8_t> junk{'T', 'W', 'S', '1', 9, 9, 9, 9};
     EXPECT_TRUE(Refused(UserIdentity::DecodeUG(junk, keys_)));
     EXPECT_TRUE(Refused(UserIdentity::DecodeUG(std::vector<std::uint8_t>{1, 2, 3}, keys_)));
-    ASSERT_TRUE(UserDataArchive::SaveBytes("ug", junk));
+    ASSERT_TRUE(archive_.SaveBytes("ug", junk));
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(sink);
     Platform::ProcessLogBinding binding(log);
@@ -272,7 +269,7 @@ TEST_F(UserIdentityTest, APasswordThatCannotBeKeptNeverSplitsThePair) {
     const auto third = Make();
     EXPECT_NE(third.Uuid(), oldUuid);
     EXPECT_EQ(ids_.uuid, oldUuid);
-    EXPECT_FALSE(UserDataArchive::LoadBytes("ug"));
+    EXPECT_FALSE(archive_.LoadBytes("ug"));
     EXPECT_EQ(sink->Count(Platform::LogLevel::Warning,
                           "UserIdentity: the new device ids cannot be stored; they last for this run only"),
               1u);
@@ -282,7 +279,7 @@ TEST_F(UserIdentityTest, WithoutAKeyTheRecordIsNotWritten) {
     keys_.failing = true;
     const auto identity = Make();
     EXPECT_FALSE(identity.Uuid().empty());
-    EXPECT_FALSE(UserDataArchive::LoadBytes("ug"));
+    EXPECT_FALSE(archive_.LoadBytes("ug"));
     keys_.failing = false;
     Make();
     EXPECT_EQ(StoredUG()->u, identity.Uuid());

@@ -38,9 +38,14 @@ AnalyticsSettings AnalyticsSettings::FromConstants(std::string applicationId, bo
     return settings;
 }
 
-AnalyticsService::AnalyticsService(Platform::Logger& log, Platform::RandomSource& random, AnalyticsSettings settings,
+AnalyticsService::AnalyticsService(Platform::Logger& log, Platform::RandomSource& random,
+                                   Common::UserDataArchive archive, AnalyticsSettings settings,
                                    AnalyticsOutside outside)
-    : log_(log), random_(random), settings_(std::move(settings)), outside_(std::move(outside)) {
+    : log_(log),
+      random_(random),
+      archive_(std::move(archive)),
+      settings_(std::move(settings)),
+      outside_(std::move(outside)) {
     Load();
     StartAttribution();
     InitMessaging();

@@ -67,7 +67,9 @@ std::optional<LinkParts> SplitLink(std::string_view url) {
 
 }  // namespace
 
-AnalyticsService::AnalyticsService(Platform::Logger& log, Platform::RandomSource& random) : log_(log), random_(random) {
+AnalyticsService::AnalyticsService(Platform::Logger& log, Platform::RandomSource& random,
+                                   Common::UserDataArchive archive)
+    : log_(log), random_(random), archive_(std::move(archive)) {
     Load();
 }
 
@@ -151,7 +153,7 @@ void AnalyticsService::RecordAssetDownload(int32_t count, int32_t milliseconds) 
 
 void AnalyticsService::Load() {
     Data::RegisterAnalyticsTypes();
-    auto bytes = Common::UserDataArchive::LoadBytes(kFileName);
+    auto bytes = archive_.LoadBytes(kFileName);
     if (!bytes || bytes->size() > kMaxFileSize) return;
     try {
         auto list = Common::BinarySerializer::Deserialize<std::vector<std::shared_ptr<Data::AnalyticsData>>>(*bytes);
@@ -225,7 +227,7 @@ bool AnalyticsService::Write() {
         log_.Warning(std::string("The analytics queue could not be written: ") + e.what());
         return false;
     }
-    return bytes && Common::UserDataArchive::SaveBytes(kFileName, *bytes);
+    return bytes && archive_.SaveBytes(kFileName, *bytes);
 }
 
 void AnalyticsService::WriteSoon() {

@@ -23,6 +23,7 @@
 #include "app/flow/analytics_records.h"
 #include "app/flow/server/analytics_context.h"
 #include "common/reflect/ordered_map.h"
+#include "common/user_data_archive.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
@@ -74,12 +75,13 @@ public:
 
     static constexpr std::string_view kBroadcastTopic = "allDevices.any";
 
-    // The queue alone, without outside services. New records draw their ids from `random`.
-    AnalyticsService(Platform::Logger& log, Platform::RandomSource& random);
+    // The queue alone, without outside services, kept in `archive`. New records draw their ids
+    // from `random`.
+    AnalyticsService(Platform::Logger& log, Platform::RandomSource& random, Common::UserDataArchive archive);
     // Loads the queue, then starts the attribution service, the messaging service and the
     // social SDK, each only when its key is set and its piece is given.
-    AnalyticsService(Platform::Logger& log, Platform::RandomSource& random, AnalyticsSettings settings,
-                     AnalyticsOutside outside);
+    AnalyticsService(Platform::Logger& log, Platform::RandomSource& random, Common::UserDataArchive archive,
+                     AnalyticsSettings settings, AnalyticsOutside outside);
     ~AnalyticsService() override;
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
@@ -144,6 +146,7 @@ private:
 
     Platform::Logger& log_;
     Platform::RandomSource& random_;
+    Common::UserDataArchive archive_;
     std::vector<std::shared_ptr<Data::AnalyticsData>> queue_;
     bool enabled_ = true;
     Platform::RoutineHandle pendingWrite_;

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(AnalyticsTest, TheReportTakesRecordsInOrderWithinTheBudgetAndDropsOneThatCanNeverFit) {
-    AnalyticsService service(world_->Log(), world_->Random());
+    AnalyticsService service(world_->Log(), world_->Random(), test_.archive);
     EXPECT_EQ(service.GetPendingJson(), "{\"list\":[]}");
     for (size_t n : {20000, 5000, 4000, 2000}) {  // the first never fits: dropped, not blocking
         std::vector<std::string> values{std::string(n, 'x')};
@@ -46,7 +46,7 @@ TEST_F(AnalyticsTest, TheReportTakesRecordsInOrderWithinTheBudgetAndDropsOneThat
 TEST_F(AnalyticsTest, AcknowledgedRecordsAreRemovedAndTheQueueSurvivesARestartAfterOneQuietSecond) {
     std::string kept;
     {
-        AnalyticsService service(world_->Log(), world_->Random());
+        AnalyticsService service(world_->Log(), world_->Random(), test_.archive);
         service.RecordReview(5);
         service.RecordReview(4);
         std::string first = service.Queue()[0]->id;
@@ -61,7 +61,7 @@ TEST_F(AnalyticsTest, AcknowledgedRecordsAreRemovedAndTheQueueSurvivesARestartAf
         service.RecordReview(3);
         EXPECT_EQ(service.Queue().size(), 1u);
     }
-    AnalyticsService again(world_->Log(), world_->Random());
+    AnalyticsService again(world_->Log(), world_->Random(), test_.archive);
     ASSERT_EQ(again.Queue().size(), 1u);
     auto review = std::dynamic_pointer_cast<Data::ReviewAnalyticsData>(again.Queue()[0]);
     ASSERT_TRUE(review);
@@ -75,7 +75,7 @@ TEST_F(AnalyticsTest, RecordIdsComeFromTheServicesRandomSource) {
     std::vector<std::string> ids[2];
     for (auto& made : ids) {
         Platform::SeededRandom random(9);
-        AnalyticsService service(world_->Log(), random);
+        AnalyticsService service(world_->Log(), random, test_.archive);
         service.RecordReview(5);
         std::vector<std::string> values{"menu"};
         service.RecordMetric("click", values);
@@ -89,8 +89,8 @@ TEST_F(AnalyticsTest, RecordIdsComeFromTheServicesRandomSource) {
 TEST_F(AnalyticsTest, AnUnreadableOrOversizedQueueFileStartsEmpty) {
     for (size_t size : {std::size_t(64), AnalyticsService::kMaxFileSize + 1}) {
         std::vector<uint8_t> junk(size, 0x5A);
-        ASSERT_TRUE(Common::UserDataArchive::SaveBytes(AnalyticsService::kFileName, junk));
-        AnalyticsService service(world_->Log(), world_->Random());
+        ASSERT_TRUE(test_.archive.SaveBytes(AnalyticsService::kFileName, junk));
+        AnalyticsService service(world_->Log(), world_->Random(), test_.archive);
         EXPECT_TRUE(service.Queue().empty());
         EXPECT_EQ(service.GetPendingJson(), "{\"list\":[]}");
     }
@@ -125,7 +125,8 @@ protected:
         return o;
     }
     std::unique_ptr<AnalyticsService> Make(AnalyticsSettings settings) {
-        return std::make_unique<AnalyticsService>(world_->Log(), world_->Random(), std::move(settings), Outside());
+        return std::make_unique<AnalyticsService>(world_->Log(), world_->Random(), test_.archive, std::move(settings),
+                                                  Outside());
     }
     // Every line written so far holds none of the keys and none of `more`.
     void ExpectNoSecretLogged(std::vector<std::string> more = {}) {
@@ -285,7 +286,7 @@ TEST(AnalyticsFormatsTest, PriceTextsAndStoreNames) {
 }
 
 TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
-    AnalyticsService service(world_->Log(), world_->Random());
+    AnalyticsService service(world_->Log(), world_->Random(), test_.archive);
     service.RecordAssetDownload(5, 1234);  // no context yet: positions 0
     service.SetContext(2, 3, ChoiceMetrics{{"c12", "route_a"}});
     service.RecordAssetDownload(7, 89);
@@ -323,7 +324,7 @@ TEST_F(OutsideTest, RecordsCarryTheContextAndTheirExactMembers) {
 }
 
 TEST_F(OutsideTest, ThePlaysRecordsGoThroughTheServiceInTheContextTheServerClientSet) {
-    AnalyticsService service(world_->Log(), world_->Random());
+    AnalyticsService service(world_->Log(), world_->Random(), test_.archive);
     IAnalyticsContext& context = service;  // as the server client holds it
     context.SetContext(1, 2, ChoiceMetrics{{"c7", "kiss"}});
     PlayAnalytics play(service);
@@ -395,7 +396,7 @@ TEST_F(OutsideTest, TheDesktopServicesRunTheWholeStartOnTheWorldsFrames) {
     Commerce::RunnerFrameTasks tasks{world_->Log(), *world_};
     AnalyticsOutside outside = DesktopAnalyticsOutside(world_->Log(), tasks, "x://referrer?referrer=desk");
     outside.messagingState = [this](std::string_view state) { states_.emplace_back(state); };
-    AnalyticsService service(world_->Log(), world_->Random(), Settings(), std::move(outside));
+    AnalyticsService service(world_->Log(), world_->Random(), test_.archive, Settings(), std::move(outside));
     test_.Frames(1.0);
     EXPECT_EQ(states_, (std::vector<std::string>{"in", "cw", "rd", "tr", "st"}));
     EXPECT_TRUE(service.SocialStarted());

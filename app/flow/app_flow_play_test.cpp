@@ -293,7 +293,10 @@ TEST_F(PlayFlowTest, AFailedFileOfNoSizeFailsTheDownload) {
     entry.url = "http://content.example/c1.png";
     entry.encryptionKey = std::string(32, 'k');
     entry.sizeKb = 0;
-    opened_ = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{entry}, true, dir_ / "cache");
+    WebResourceProviderOptions options;
+    options.worker = std::make_shared<DownloadWorker>();  // never reached: the fetch fails first
+    opened_ = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{entry}, true, dir_ / "cache",
+                                                    std::filesystem::path(), options);
     providerDownloads_ = true;
     Remake();
     Start();
@@ -635,9 +638,9 @@ TEST_F(PlayFlowTest, ASeasonOrLanguageChosenOverTheEpisodeEndClosesTheEndModal) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         languages_ = {Language(1, "English"), Language(2, "Deutsch")};
-        LocalUserSettings settings = LocalUserSettings::Read();
+        LocalUserSettings settings = LocalUserSettings::Read(test_.archive);
         settings.language = "English";  // no language list at the start
-        settings.Write();
+        settings.Write(test_.archive);
         Prefs().SetInt("ep_count", -1);  // the season list at the start: the first episode
         progress_.saves["e1"] = Save("e1", "c2", "k1");
         progress_.saves["e2"] = Save("e2", "c3");

@@ -95,6 +95,7 @@ std::vector<std::string_view> AppFlowServices::Missing() const {
     const auto need = [&missing](bool set, std::string_view name) {
         if (!set) missing.push_back(name);
     };
+    need(!archive.DirectoryPath().empty(), "archive");
     need(!packageName.empty(), "packageName");
     need(!storeBaseUrl.empty(), "storeBaseUrl");
     need(world != nullptr, "world");

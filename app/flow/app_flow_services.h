@@ -73,6 +73,8 @@ struct AppFlowServices {
     IUrlOpener& urls;
     Platform::Logger& log;
     Platform::Clock& clock;
+    // Where the flow keeps the reader's settings, local saves and backlogs.
+    Common::UserDataArchive archive;
     std::string packageName;     // the app's application identifier
     std::string storeBaseUrl{};  // the web address of the store whose details page the update modal opens
     // The world on whose frames the flow runs (the local saves' writes, the pause); it

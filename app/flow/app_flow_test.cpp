@@ -43,22 +43,23 @@ TEST_F(FlowTest, OneLanguageIsTakenWithoutAskingAndTheChainReachesTheMainMenu) {
     EXPECT_TRUE(ui_.Contains("settings:English|English"));
     EXPECT_EQ(texts_.Get("NETWORK_DEFAULT_ERROR"), "Netzwerkfehler");
     // The chosen language is stored at once.
-    EXPECT_EQ(LocalUserSettings::Read().language, "English");
+    EXPECT_EQ(LocalUserSettings::Read(test_.archive).language, "English");
 }
 
 TEST_F(FlowTest, ServicesThatLackAMemberAreRefusedWithItsName) {
-    AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, "com.example.app"};
+    AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, test_.archive, "com.example.app"};
     Testing::FlowServiceDefaults defaults;
     defaults.Fill(services, *world_);
     EXPECT_TRUE(services.Missing().empty());
     services.download = nullptr;
     services.preferences = nullptr;
     services.storeBaseUrl.clear();
+    services.archive = Common::UserDataArchive();
     try {
         AppFlow flow(services);
         ADD_FAILURE() << "an incomplete set made a flow";
     } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "the app flow's services lack storeBaseUrl, download, preferences");
+        EXPECT_STREQ(e.what(), "the app flow's services lack archive, storeBaseUrl, download, preferences");
     }
 }
 
@@ -66,9 +67,9 @@ TEST_F(FlowTest, SeveralLanguagesAskUntilOneIsChosenAndAStoredOneNoLongerOffered
     languages_ = {Language(1, "English"), Language(2, "Deutsch")};
     for (const char* stored : {"", "Klingon"}) {
         SCOPED_TRACE(stored);
-        LocalUserSettings settings = LocalUserSettings::Read();
+        LocalUserSettings settings = LocalUserSettings::Read(test_.archive);
         settings.language = stored;
-        ASSERT_TRUE(settings.Write());
+        ASSERT_TRUE(settings.Write(test_.archive));
         ui_ = RecordingUI{};
         requests_.clear();
         flow_->StartSequence();
@@ -80,7 +81,7 @@ TEST_F(FlowTest, SeveralLanguagesAskUntilOneIsChosenAndAStoredOneNoLongerOffered
         ui_.Choose("Deutsch");
         Serve();
         EXPECT_EQ(ui_.mainMenus, 1);
-        EXPECT_EQ(LocalUserSettings::Read().language, "Deutsch");
+        EXPECT_EQ(LocalUserSettings::Read(test_.archive).language, "Deutsch");
     }
     // The stored language is offered: no question.
     ui_ = RecordingUI{};
@@ -118,9 +119,9 @@ TEST_F(FlowTest, AFailedLoginShowsTheErrorAndOkRerunsTheLoginOnly) {
 
 TEST_F(FlowTest, ALanguageChangeRerunsTheChainAndDropsTheOlderRun) {
     languages_ = {Language(1, "English"), Language(2, "Deutsch")};
-    LocalUserSettings settings = LocalUserSettings::Read();
+    LocalUserSettings settings = LocalUserSettings::Read(test_.archive);
     settings.language = "English";
-    settings.Write();
+    settings.Write(test_.archive);
     flow_->StartSequence();
     Serve();
     ASSERT_EQ(ui_.mainMenus, 1);
@@ -176,7 +177,8 @@ protected:
         AnalyticsOutside outside;
         outside.attribution = attribution_;
         outside.installReferrer = std::move(installReferrer);
-        analytics_ = std::make_unique<AnalyticsService>(world_->Log(), world_->Random(), settings, outside);
+        analytics_ =
+            std::make_unique<AnalyticsService>(world_->Log(), world_->Random(), test_.archive, settings, outside);
         MakeFlow([&](AppFlowServices& s) {
             s.appAnalytics = analytics_.get();
             s.referrer = referrerHook;
@@ -243,10 +245,10 @@ TEST_F(FlowTest, SettingsChangesWithinASecondMakeOneWrite) {
     ui_.callbacks.onSettingsChanged();
     world_->Tick(0.5f);
     EXPECT_TRUE(flow_->SettingsWritePending());
-    EXPECT_EQ(LocalUserSettings::Read().mainVolume, 1.0f);
+    EXPECT_EQ(LocalUserSettings::Read(test_.archive).mainVolume, 1.0f);
     world_->Tick(0.6f);
     EXPECT_FALSE(flow_->SettingsWritePending());
-    EXPECT_EQ(LocalUserSettings::Read().mainVolume, 0.25f);
+    EXPECT_EQ(LocalUserSettings::Read(test_.archive).mainVolume, 0.25f);
     (void)stamp;
 }
 
@@ -329,21 +331,21 @@ TEST(NoBreakTime, ATimeNotTodayCarriesItsDate) {
 
 TEST(UserSettings, AFileOfAnotherTypeNameReadsAsTheSettings) {
     Testing::TestWorld test{"cfg"};  // a user-data folder of its own, gone with the test
-    EXPECT_EQ(LocalUserSettings::Read().language, std::nullopt);
-    EXPECT_EQ(LocalUserSettings::Read().textBackgroundAlpha, 0.6f);
-    LocalUserSettings written = LocalUserSettings::Read();
+    EXPECT_EQ(LocalUserSettings::Read(test.archive).language, std::nullopt);
+    EXPECT_EQ(LocalUserSettings::Read(test.archive).textBackgroundAlpha, 0.6f);
+    LocalUserSettings written = LocalUserSettings::Read(test.archive);
     written.language = "日本語";
     written.autoModeSpeed = 0.75f;
-    ASSERT_TRUE(written.Write());
-    LocalUserSettings read = LocalUserSettings::Read();
+    ASSERT_TRUE(written.Write(test.archive));
+    LocalUserSettings read = LocalUserSettings::Read(test.archive);
     EXPECT_EQ(read.language, "日本語");
     EXPECT_EQ(read.autoModeSpeed, 0.75f);
 }
 
 TEST(UserSettings, UnreadableSettingsAreTheDefaultsAndTheReasonIsLogged) {
     Testing::TestWorld test{"cfg-bad"};
-    ASSERT_TRUE(Common::UserDataArchive::SaveBytes(LocalUserSettings::kFileName, std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(LocalUserSettings::Read().textBackgroundAlpha, 0.6f);
+    ASSERT_TRUE(test.archive.SaveBytes(LocalUserSettings::kFileName, std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(LocalUserSettings::Read(test.archive).textBackgroundAlpha, 0.6f);
     EXPECT_EQ(test.sink->Count(Platform::LogLevel::Warning, "The user settings \"cfg.dat\" cannot be read: "), 1u);
 }
 

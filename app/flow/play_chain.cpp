@@ -81,7 +81,7 @@ void PlayChain::OpenDrama(int run, const LoginResult& result) {
 
 void PlayChain::OpenLocalSave(const std::string& userId, const std::string& language) {
     if (!saveStore_) {
-        saveStore_ = std::make_unique<LocalSaveStore>(s_.saveVariables, s_.log);
+        saveStore_ = std::make_unique<LocalSaveStore>(s_.saveVariables, s_.archive, s_.log);
     }
     saveStore_->Load(userId, language);
 }
@@ -309,7 +309,7 @@ void PlayChain::PlayChapter(int run) {
     const std::string episodeId = saveStore_->GetSave()->episodeId;
     s_.menu.SetCurrentEpisode(episodeId);
 
-    auto backlog = std::make_shared<Player::Backlog>();
+    auto backlog = std::make_shared<Player::Backlog>(s_.archive);
     backlog->japaneseWrap = controller_.IsJapaneseText();
     Player::Engine::RegisterModule(*backlog, true, 0);
     backlog_ = std::move(backlog);

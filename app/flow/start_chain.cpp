@@ -58,7 +58,7 @@ StartChain::~StartChain() {
 
 void StartChain::StartSequence() {
     const int run = run_.Begin();
-    settings_ = LocalUserSettings::Read();
+    settings_ = LocalUserSettings::Read(s_.archive);
     s_.loading.ShowLoadingScreen(true);
     Localize(run);
 }
@@ -178,7 +178,7 @@ void StartChain::SetLanguage(int run, const std::string& language) {
             if (alive.expired() || !run_.Current(run)) return;
             if (settings_.language != language) {
                 settings_.language = language;
-                settings_.Write();
+                settings_.Write(s_.archive);
             }
             DownloadI18N(run);
         },
@@ -253,15 +253,15 @@ void StartChain::InitUI(int run, const LoginResult& result) {
         settingsWrite_ = TaskRunner::After(1.0f, [this, alive] {
             if (alive.expired()) return;
             settingsWrite_ = {};
-            settings_.Write();
+            settings_.Write(s_.archive);
         });
-        if (!settingsWrite_.Running()) settings_.Write();
+        if (!settingsWrite_.Running()) settings_.Write(s_.archive);
         s_.applySettings(settings_);
     };
     callbacks.onLanguageChanged = [this, alive](std::optional<std::string> language) {
         if (alive.expired() || !language || settings_.language == language) return;
         settings_.language = language;
-        settings_.Write();
+        settings_.Write(s_.archive);
         s_.CloseMenusAndModals();
         s_.resetEngine();
         const int next = run_.Begin();

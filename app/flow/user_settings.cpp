@@ -22,10 +22,10 @@ void RegisterUserSettingsTypes() {
     Common::Register<LocalUserSettings>();
 }
 
-LocalUserSettings LocalUserSettings::Read(std::string_view fileName) {
+LocalUserSettings LocalUserSettings::Read(const Common::UserDataArchive& archive, std::string_view fileName) {
     RegisterUserSettingsTypes();
     LocalUserSettings settings;
-    if (auto bytes = Common::UserDataArchive::LoadBytes(fileName)) {
+    if (auto bytes = archive.LoadBytes(fileName)) {
         Common::ReadOptions options;
         options.typeResolver = [](std::string_view) { return Common::ClassOf<LocalUserSettings>().Create(); };
         // Settings that cannot be read are replaced by the defaults, and the reason logged.
@@ -46,13 +46,13 @@ LocalUserSettings LocalUserSettings::Read(std::string_view fileName) {
     return settings;
 }
 
-bool LocalUserSettings::Write() const {
+bool LocalUserSettings::Write(const Common::UserDataArchive& archive) const {
     RegisterUserSettingsTypes();
     Common::WriteOptions options;
     options.compression = Common::Compression::DeflateCompression;
     try {
         auto bytes = Common::BinarySerializer::Serialize(*this, options);
-        return bytes && Common::UserDataArchive::SaveBytes(fileName.empty() ? kFileName : fileName, *bytes);
+        return bytes && archive.SaveBytes(fileName.empty() ? kFileName : fileName, *bytes);
     } catch (const std::exception& e) {
         Platform::ProcessLog().Warning("The user settings cannot be written: " + std::string(e.what()));
         return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/reflect/reflect.h"
+#include "common/user_data_archive.h"
 #include "player/engine/player_settings.h"
 
 namespace Taleweave::App {
@@ -20,11 +21,11 @@ struct LocalUserSettings : Player::PlayerSettings {
     bool userReviewedAsPerfect = false;
     std::string fileName;  // not stored
 
-    // The settings of that user-data file; the defaults when it is missing or unreadable.
+    // The settings of that file of `archive`; the defaults when it is missing or unreadable.
     // Whatever type name the file stores, it reads as these settings.
-    static LocalUserSettings Read(std::string_view fileName = kFileName);
-    // Writes to `fileName`; false when it could not be written.
-    bool Write() const;
+    static LocalUserSettings Read(const Common::UserDataArchive& archive, std::string_view fileName = kFileName);
+    // Writes to `fileName` of `archive`; false when it could not be written.
+    bool Write(const Common::UserDataArchive& archive) const;
 };
 
 void Describe(Common::ClassBuilder<LocalUserSettings>& b);

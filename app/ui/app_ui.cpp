@@ -11,6 +11,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/modules/content/content.h"
 #include "player/ui/menus/dynamic_image.h"
 #include "player/ui/menus/menu_builders.h"
@@ -143,6 +144,7 @@ AppUI::AppUI(Platform::World& world, AppUIOptions options) : world_(world), urls
     // The menu's countdowns and its controller read one clock.
     const std::shared_ptr<const Platform::Clock> clock =
         options.clock ? options.clock : std::make_shared<Platform::SystemClock>();
+    if (options.font) Platform::UI::UiWorld::Of(world).defaultFont = options.font;
     Platform::UI::EventSystem::Ensure(world);
 
     // The in-game screen with its backlog, under everything else.

@@ -84,6 +84,8 @@ struct AppUIOptions {
     std::shared_ptr<Common::IResourceSource> packaged;
     // The wall clock of the menu's countdowns and times; none: the system clock.
     std::shared_ptr<const Platform::Clock> clock;
+    // The font every text of its world starts with; none: the world's default chain.
+    std::shared_ptr<const Platform::UI::IFontMetric> font;
     // The version the loading screen shows; none: the build's.
     std::optional<std::string> appVersion;
     Player::UI::GameUIOptions game{{540.0f, 960.0f}, -10, nullptr};

@@ -52,7 +52,6 @@ protected:
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
-        story_.Get().defaultFont = fonts;
         world_ = std::make_unique<Platform::World>(logSink_);
         driver_ = std::make_unique<Platform::UI::UiTestDriver>(*world_, kWidth, kHeight);
         driver_->SetTarget(Target(kWidth, kHeight));
@@ -60,6 +59,7 @@ protected:
         options.links = links_;
         options.analytics = analytics_;
         options.clock = clock_;
+        options.font = fonts;
         options.appVersion = "2.0.1";
         ui_ = std::make_unique<AppUI>(*world_, options);
         ui_->Texts().SetI18N(TextMap{{"BUTTON_OK", "OK"},
@@ -74,7 +74,6 @@ protected:
         ui_.reset();
         driver_.reset();
         world_.reset();
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         RenderTest::TearDown();
     }
 

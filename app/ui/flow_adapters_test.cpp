@@ -228,7 +228,7 @@ TEST(FlowAdaptersTest, LinksAndBannersReachTheMenuInItsOwnTypes) {
 TEST(FlowAdaptersTest, TheMenusEventsBecomeAnalyticsRecords) {
     Player::UI::InterfaceServices::Scope story;  // the menu's parts are this test's
     Platform::World world;
-    AnalyticsService service(world.Log(), world.Random());
+    AnalyticsService service(world.Log(), world.Random(), Common::UserDataArchive());
     service.SetContext(2, 1, std::nullopt);
     MenuAnalytics analytics(service);
     analytics.LogMetric("ad", {"com.example.other", "disp", "menu"});

@@ -22,7 +22,6 @@
 #include "apps/taleweave/options.h"
 #include "common/resource_source.h"
 #include "platform/core/component.h"
-#include "platform/core/context.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/host/host.h"
@@ -36,6 +35,7 @@
 #include "platform/services/link_opener.h"
 #include "platform/services/notifications.h"
 #include "platform/services/placeholder_ad_network.h"
+#include "platform/text/font_library.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/graphic.h"
@@ -387,10 +387,10 @@ void AppRun::MakeInterface(AppSession& s, AppSessionOptions& o) {
         uiOptions.links = std::make_shared<Platform::DesktopLinkOpener>(std::make_shared<Platform::Logger>());
     }
     // Every text of the interface takes the system's font chain by default.
-    s.Story()->defaultFont = Platform::UI::FontChain::Default(&log);
+    uiOptions.font = Platform::UI::FontChain::Default(&log);
     // The story's own texts (a scene's captions) take one font: one with Japanese letters as
     // well as Latin ones, for the drama's Japanese form.
-    s.Story()->fonts.SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
+    Platform::FontLibrary::SetDefaultNames({"NotoSansCJK-Regular.ttc", "DejaVuSans.ttf"});
     uiOptions.analytics = std::make_shared<UI::MenuAnalytics>(s.Analytics());
     uiOptions.makeBannerCache = [folder = s.Paths().cache / "adbanners", at = &world] {
         return BannerPictureCache(folder, *at);
@@ -468,6 +468,7 @@ void AppRun::BindFlowServices(AppSession& s, AppFlowServices& services) {
     OpenDramaOptions drama;
     drama.cacheRoot = s.Paths().persistentData / "data";
     drama.legacyCacheRoot = s.Paths().cache / "app" / "assets";
+    drama.provider.world = &s.World();
     // The rewards are wired on the menu with the login's bonus, as the drama opens.
     services.openDrama = [step = MakeOpenDramaStep(s.Client(), std::move(drama)), &play = play_](
                              const LoginResult& login, std::function<void(OpenedDrama)> onOpened,

@@ -15,6 +15,7 @@
 #include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
+#include "assets/delivery/web_resource_provider.h"
 #include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
@@ -164,7 +165,7 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     }
     ProtectedConstants::Install(*config);
 
-    Common::CommonServices::Current().persistentDataPath = paths.persistentData;
+    const Common::UserDataArchive archive(paths.persistentData);
     session->keys_ = std::make_unique<Platform::DesktopKeyStore>(paths.config / "keys");
     session->secrets_ = std::make_unique<Platform::DesktopSecretStore>(paths.config / "secrets", *session->keys_);
     session->ids_ = std::make_unique<DeviceIds>(session->world_->Settings(), *session->secrets_, log);
@@ -173,9 +174,12 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     // key decides whether they are used at all.
     session->gameServices_ = std::make_unique<Platform::DesktopGameServices>(config->gameServicesPlayerId);
     Common::UserIdentity::Services identityServices{
-        *session->ids_, *session->keys_,
+        *session->ids_,
+        *session->keys_,
+        archive,
         [] { return std::optional<std::string>(ProtectedConstants::GameServicesAppId()); },
-        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); }, session->gameServices_.get()};
+        [](std::string_view state) { Player::UI::CrashReportMetadata::SetGPG(state); },
+        session->gameServices_.get()};
     session->identity_ = std::make_unique<Common::UserIdentity>(std::move(identityServices));
     session->http_ = std::make_shared<Platform::HttpClient>();
     session->exchange_ = std::make_unique<WatchedExchange>(*session->http_);
@@ -185,8 +189,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     AnalyticsOutside outside = DesktopAnalyticsOutside(log, *session->frameTasks_);
     outside.messagingState = [](std::string_view state) { Player::UI::CrashReportMetadata::SetFirebase(state); };
     session->analytics_ = std::make_unique<AnalyticsService>(
-        log, session->world_->Random(), AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false),
-        std::move(outside));
+        log, session->world_->Random(), archive,
+        AnalyticsSettings::FromConstants(o.packageName, /*developmentBuild=*/false), std::move(outside));
 
     RequestSender::Settings settings;
     settings.transport.package = o.packageName;
@@ -201,10 +205,13 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     session->sender_ =
         std::make_unique<RequestSender>(std::move(settings), *session->exchange_, session->analytics_.get(), log);
     DeviceValues device{Platform::DeviceInfo::GetDeviceName, Platform::DeviceInfo::GetCountryCode};
-    session->client_ =
-        std::make_unique<ServerClient>(o.packageName, *session->sender_, device, log, session->analytics_.get());
+    session->client_ = std::make_unique<ServerClient>(o.packageName, *session->sender_, device, archive, log,
+                                                      session->analytics_.get());
     session->client_->SetSocialPages(SocialPagesOf(*config));
     session->client_->SetSymbolCoin([&random = session->world_->Random()] { return random.Value() < 0.5f; });
+    WebResourceProviderOptions downloads;
+    downloads.world = session->world_.get();
+    session->client_->SetDownloadOptions(std::move(downloads));
 
     if (o.beforeFlow) o.beforeFlow(*session, o);
     if (o.loading == nullptr || o.menu == nullptr || o.urls == nullptr) {
@@ -212,8 +219,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
         return nullptr;
     }
     ILanguageTable& texts = o.texts != nullptr ? *o.texts : session->texts_;
-    AppFlowServices services{*session->client_,        *o.loading,   *o.menu, texts, *o.urls, log,
-                             session->world_->Clock(), o.packageName};
+    AppFlowServices services{*session->client_,        *o.loading, *o.menu,      texts, *o.urls, log,
+                             session->world_->Clock(), archive,    o.packageName};
     // The flow's services as the desktop app has them; `configureFlow` adds the play.
     services.storeBaseUrl = "https://play.google.com";
     services.world = session->world_.get();

@@ -19,10 +19,11 @@
 #include "app/flow/testing/recording_ui.h"
 #include "apps/taleweave/composition.h"
 #include "apps/taleweave/desktop_parts.h"
+#include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
 #include "assets/audio_clip_loader.h"
 #include "assets/delivery/plain_web_provider.h"
-#include "assets/delivery/request_runners.h"
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "common/user_data_archive.h"
 #include "platform/audio/audio_clip.h"
@@ -146,7 +147,7 @@ TEST_F(SessionTest, TheChainReachesTheMainMenuWithoutProtocolFaultsAndASecondSta
     ASSERT_TRUE(AtMainMenu());
     EXPECT_EQ(session_->Client().UserId(), user);  // the same device account
     // The account pair is backed up in the sealed "ug" entry, the password never in clear.
-    auto ug = Common::UserDataArchive::LoadBytes("ug");
+    auto ug = Common::UserDataArchive(session_->Paths().persistentData).LoadBytes("ug");
     ASSERT_TRUE(ug);
     const std::string& guid = session_->Identity().Guid();
     EXPECT_EQ(std::search(ug->begin(), ug->end(), guid.begin(), guid.end()), ug->end());
@@ -284,7 +285,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     std::shared_ptr<Platform::AudioClip> clip;
     bool answered = false;
     const std::string voice = server_->BaseUrl() + "/content/voice.ogg";
-    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+    StorySoundLoader().LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
         answered = true;
         clip = std::move(c);
     });
@@ -297,7 +298,7 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     parts.http = session_->SharedHttp();
     Compose(parts);
     answered = false;
-    AudioClipLoader::LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
+    StoryStreamedSoundLoader().LoadFromUrl(voice, [&](std::shared_ptr<Platform::AudioClip> c) {
         answered = true;
         clip = std::move(c);
     });
@@ -378,14 +379,12 @@ TEST_F(SessionTest, BannerPicturesAreFetchedOnceIntoTheirFolder) {
         answered = true;
         got = std::move(t);
     };
-    // The context's downloader's frames, with up to half a second of wall time a frame for the
+    // The world's downloader's frames, with up to half a second of wall time a frame for the
     // loopback server (a loaded machine or a sanitized build answers slowly).
+    const std::shared_ptr<WebDownloader> downloader = RequestRunnerHost::Ensure(session_->World()).Downloader();
     const auto fetched = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (!answered && std::chrono::steady_clock::now() < until) {
-            const std::shared_ptr<WebDownloader> downloader = AssetServices::Current().webDownloader;
-            if (downloader) downloader->Update(std::chrono::milliseconds(10));
-        }
+        while (!answered && std::chrono::steady_clock::now() < until) downloader->Update(std::chrono::milliseconds(10));
         return answered;
     };
     load(url, onLoaded);

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
-#include "assets/asset_services.h"
-#include "assets/audio_clip_loader.h"
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"
@@ -42,11 +41,10 @@ Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
 
 void Compose(const CompositionParts& parts) {
     StoryServices& story = StoryServices::Current();
-    story.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
-    story.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
+    story.streamedClipRequest = &Player::PreloadWith<StoryStreamedSoundLoader>;
+    story.decodedClipRequest = &Player::PreloadWith<StorySoundLoader>;
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     story.videoVolumeSink = parts.videoVolume;
-    story.soundOutput = parts.videoSound;
     story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;
     story.qteScreenSize = parts.screenSize;
     story.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();

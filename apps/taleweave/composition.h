@@ -35,8 +35,6 @@ struct CompositionParts {
     std::shared_ptr<Common::IResourceSource> resources;
     // Receives the reader's linear volume for the video players.
     std::function<void(float)> videoVolume;
-    // Where the videos' sound plays; none: videos play silently.
-    std::shared_ptr<Platform::AudioDevice> videoSound;
     // Fetches the sounds the resource source names by web address (polled by its owner);
     // none: such a sound plays nothing.
     std::shared_ptr<Platform::HttpClient> http;

@@ -15,9 +15,9 @@
 namespace Taleweave::App {
 
 Player::UI::PictureLoader BannerPictureCache(std::filesystem::path folder, Platform::World& world) {
-    auto cache = std::make_shared<CachedUrlResProvider>(std::move(folder));
+    auto cache = std::make_shared<CachedUrlResProvider>(std::move(folder), world);
     return [cache, &world](const std::string& name, std::function<void(std::shared_ptr<Platform::Texture>)> onLoaded) {
-        // The downloads move on the frames of the shared request runners.
+        // The downloads move on the frames of the world's request runners.
         RequestRunnerHost::Ensure(world);
         TextureLoader::Load(
             name, [onLoaded = std::move(onLoaded)](std::shared_ptr<Platform::Texture2D> texture) { onLoaded(texture); },

@@ -108,13 +108,13 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     stage->overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
     stage->overlayCamera_->SetEnabled(false);
 
+    // The story's sound: music and ambient sound streamed from their files, effects and voices
+    // decoded whole, and the videos' sound tracks, all through the story's output.
+    std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(stage->Story(), world);
     // Every node kind of the scene, the video players fetching videos by address through the
     // stage's network client.
-    Player::AddSceneNodeKinds(world.CreateObject("node types"), {VideoUrlFetcher(options.http)});
+    Player::AddSceneNodeKinds(world.CreateObject("node types"), {VideoUrlFetcher(options.http), audio});
 
-    // The story's sound: music and ambient sound streamed from their files, effects and voices
-    // decoded whole, all through the story's output.
-    std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(stage->Story(), world);
     stage->audio_ = audio;
     stage->Compose();
     world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{audio->CreateSource(),
@@ -143,7 +143,6 @@ void GameStage::Compose() {
     parts.providerLookup = [] { return std::shared_ptr<const void>(DefaultResourceSource()); };
     parts.contentView = options_.contentView;
     parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
-    parts.videoSound = audio_;
     parts.http = options_.http;
     App::Compose(parts);
 }

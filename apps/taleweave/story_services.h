@@ -4,18 +4,9 @@
 // and adds the app's own. Where each piece is:
 //
 //   Platform::Context (platform/core/context.h)
-//     mipmapLimit, defaultScreenSize  texture and canvas defaults
-//     defaultFont, fonts              the texts' default font; font search path, loaded fonts,
-//                                     default chain
-//     soundOutput                     where the videos' sound plays
+//     (none: the base of the records)
 //   Common::CommonServices (common/common_services.h)
 //     resourceSource                  where resources are read when a reader is given none
-//     persistentDataPath              the user data archive's folder
-//   App::AssetServices (assets/asset_services.h)
-//     audioWebRequest                 how a sound named by web address is fetched
-//     cacheIv                         the cache cipher's IV
-//     diskSpace                       the free-space source
-//     downloadWorker, webDownloader   the download workers the web providers share
 //   Player::StoryContext (player/engine/story_context.h)
 //     engine, modules                 the engine in use and its module registry
 //     inputSurface                    the screen the engine takes taps from
@@ -36,7 +27,7 @@
 //   Player::SceneServices (player/scene/scene_services.h)
 //     scene, canvasWidth/Height       the shared scene and its size
 //     rids                            the scene's id-number table
-//     (each node kind's own state, such as the video players' back end, volume and fetcher,
+//     (each node kind's own state, such as the video players' back end, volume, fetcher and sound,
 //     is its node type's, handed to it by the stage: player/scene/kinds/scene_node_kinds.h)
 //   Player::UI::InterfaceServices (player/ui/interface_services.h)
 //     gameView, menu                  the in-game screen and the menu
@@ -48,12 +39,14 @@
 //     app/ui/app_ui.h; the text boxes share the speaker width their view gives them)
 //   App::StoryServices (here)
 //     audioOutput                     the story's sound output
+//     audioWebRequest                 how the story's sound loaders fetch a sound by address
 //
 // The app session owns one per run and makes it current while it lives; the stage plays in it.
 // Main thread only.
 
 #include <memory>
 
+#include "assets/audio_clip_loader.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/context.h"
 #include "player/ui/interface_services.h"
@@ -69,6 +62,9 @@ struct StoryServices : Player::UI::InterfaceServices {
     // The sound output of music, ambient sound, effects, voices and the videos' sound (opened
     // on first use by StoryAudioOutput; silent when there is no sound device).
     std::shared_ptr<Platform::AudioDevice> audioOutput;
+    // The story's sound loaders (story_loaders.h): fetches a sound named by web address (none:
+    // such a sound gives no clip and a log line).
+    AudioClipLoader::WebRequest audioWebRequest;
 };
 
 }  // namespace Taleweave::App

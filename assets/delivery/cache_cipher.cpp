@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "assets/asset_services.h"
-
 namespace Taleweave::App {
 
 namespace {
@@ -188,11 +186,6 @@ std::optional<std::vector<std::uint8_t>> CacheCipher::Decrypt(std::span<const st
                                                               std::string_view ivText, std::string_view keyText,
                                                               CipherWidth width) {
     return Run(bytes, ivText, keyText, width, false);
-}
-
-std::string CacheCipher::CacheIv() {
-    const std::optional<std::string>& configured = AssetServices::Current().cacheIv;
-    return configured ? *configured : std::string(kDefaultCacheIv);
 }
 
 }  // namespace Taleweave::App

@@ -1,8 +1,8 @@
 #pragma once
 // CacheCipher: the cipher of enciphered local copies: Rijndael in CBC mode with zero padding,
 // key and block both 128 or both 256 bits wide (256-bit Rijndael blocks are not AES, so no
-// library of the system provides them). The IV text is a setting; its default is the one
-// every existing enciphered copy was written with.
+// library of the system provides them). The IV text is the user's (the web resource provider
+// is given its own); CacheIv is the one every existing enciphered copy was written with.
 
 #include <cstdint>
 #include <optional>
@@ -30,9 +30,8 @@ public:
                                                             std::string_view ivText, std::string_view keyText,
                                                             CipherWidth width);
 
-    // The configured IV text: the current story's AssetServices::cacheIv, kDefaultCacheIv
-    // unless the configuration sets another.
-    static std::string CacheIv();
+    // The IV text of the cached copies: kDefaultCacheIv.
+    static std::string CacheIv() { return std::string(kDefaultCacheIv); }
 };
 
 }  // namespace Taleweave::App

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "assets/asset_services.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -75,7 +73,6 @@ TEST(CacheCipher, MatchesTheRijndaelOracleOnKeysIvsAndLengths) {
 }
 
 TEST(CacheCipher, RoundsUpToWholeBlocksAndKeepsThePaddingOnDecrypt) {
-    AssetServices::Scope context;
     const std::string key = "0123456789abcdef0123456789abcdef";
     const std::string iv = CacheCipher::CacheIv();
     EXPECT_EQ(CacheCipher::Encrypt(Pattern(32, 1), iv, key, CipherWidth::Bits256)->size(), 32u);
@@ -88,7 +85,6 @@ TEST(CacheCipher, RoundsUpToWholeBlocksAndKeepsThePaddingOnDecrypt) {
 }
 
 TEST(CacheCipher, RefusesKeysAndIvsOfTheWrongLengthAndPartialBlocks) {
-    AssetServices::Scope context;
     const std::string key = "0123456789abcdef0123456789abcdef";
     const std::string iv = CacheCipher::CacheIv();
     const ByteVector plain = Pattern(40, 2);
@@ -98,11 +94,8 @@ TEST(CacheCipher, RefusesKeysAndIvsOfTheWrongLengthAndPartialBlocks) {
     EXPECT_FALSE(CacheCipher::Decrypt(Pattern(33, 3), iv, key, CipherWidth::Bits256));
 }
 
-TEST(CacheCipher, IvTextIsASettingWithTheDefault) {
-    AssetServices::Scope context;  // what the test wires ends with it
+TEST(CacheCipher, TheCacheIvIsTheOneTheCopiesWereWrittenWith) {
     EXPECT_EQ(CacheCipher::CacheIv(), "QW4RPLM8-ZD3KVBN6-HC7YTXG2-UA5EF");
-    AssetServices::Current().cacheIv = "AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD";
-    EXPECT_EQ(CacheCipher::CacheIv(), "AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD");
 }
 
 }  // namespace

@@ -4,16 +4,9 @@
 
 #include <limits>
 
-#include "assets/asset_services.h"
-
 namespace Taleweave::App {
 
 std::int32_t DiskSpace::AvailableSpaceMb(const std::filesystem::path& folder) {
-    const Source& source = AssetServices::Current().diskSpace;
-    return source ? source(folder) : StatvfsMb(folder);
-}
-
-std::int32_t DiskSpace::StatvfsMb(const std::filesystem::path& folder) {
     struct statvfs info {};
     if (::statvfs(folder.c_str(), &info) != 0) return -1;
     const unsigned long long bytes =

@@ -1,9 +1,10 @@
 #include "assets/delivery/plain_web_provider.h"
 
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "assets/asset_services.h"
+#include "assets/delivery/request_runner_host.h"
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
@@ -29,18 +30,20 @@ bool HasDotDotSegment(std::string_view name) {
 
 }  // namespace
 
-PlainWebProvider::PlainWebProvider(WebDownloader* downloader) : downloader_(downloader) {
-    if (!downloader_) {
-        std::shared_ptr<WebDownloader>& shared = AssetServices::Current().webDownloader;
-        if (!shared) shared = std::make_shared<WebDownloader>();
-        contextDownloader_ = shared;
-    }
+PlainWebProvider::PlainWebProvider(Runner runner) : runner_(std::move(runner)) {
+    if (!runner_.downloader && runner_.world == nullptr)
+        throw std::invalid_argument("a plain web provider needs a downloader or its world");
 }
 
-PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, WebDownloader* downloader)
-    : PlainWebProvider(downloader) {
+PlainWebProvider::PlainWebProvider(std::string path, bool allowCrossPath, Runner runner)
+    : PlainWebProvider(std::move(runner)) {
     allowCrossPath_ = allowCrossPath;
     if (IsAbsoluteUri(path)) path_ = std::move(path);
+}
+
+WebDownloader& PlainWebProvider::Downloader() {
+    if (!runner_.downloader) runner_.downloader = RequestRunnerHost::Ensure(*runner_.world).Downloader();
+    return *runner_.downloader;
 }
 
 bool PlainWebProvider::IsAbsoluteUri(std::string_view text) {
@@ -84,8 +87,8 @@ void PlainWebProvider::LoadDataImplementation(std::string_view name, OwnedBytesC
     Downloader().Download(std::move(url), kMaxConnections, std::move(onLoaded));
 }
 
-CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, WebDownloader* downloader)
-    : PlainWebProvider(downloader), cachePath_(std::move(cachePath)) {
+CachedUrlResProvider::CachedUrlResProvider(std::filesystem::path cachePath, Runner runner)
+    : PlainWebProvider(std::move(runner)), cachePath_(std::move(cachePath)) {
     std::error_code error;
     std::filesystem::create_directories(cachePath_, error);
 }

@@ -5,11 +5,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/resource_provider.h"
+
+namespace Taleweave::Platform {
+class World;
+}
 
 namespace Taleweave::App {
 
@@ -17,11 +23,23 @@ class PlainWebProvider : public ResourceProvider {
 public:
     static constexpr std::int32_t kMaxConnections = 8;
 
+    // Where downloads go through: the downloader given, kept so that it outlives every
+    // download, or, without one, the downloader of the world's request runners
+    // (RequestRunnerHost), taken at the first download. Given neither, the provider is refused
+    // (std::invalid_argument).
+    struct Runner {
+        Runner(std::shared_ptr<WebDownloader> given)
+            : downloader(std::move(given)) {}        // NOLINT: implicit, either runner
+        Runner(Platform::World& of) : world(&of) {}  // NOLINT: implicit, either runner
+        std::shared_ptr<WebDownloader> downloader;
+        Platform::World* world = nullptr;
+    };
+
     // No base address.
-    explicit PlainWebProvider(WebDownloader* downloader = nullptr);
+    explicit PlainWebProvider(Runner runner);
     // `path` becomes the base address when it is an absolute URI; `allowCrossPath` lets full
     // addresses outside it through.
-    PlainWebProvider(std::string path, bool allowCrossPath, WebDownloader* downloader = nullptr);
+    PlainWebProvider(std::string path, bool allowCrossPath, Runner runner);
 
     // "scheme:" followed by something, the scheme a letter then letters, digits, "+", "-", ".".
     static bool IsAbsoluteUri(std::string_view text);
@@ -33,21 +51,18 @@ public:
     const std::string& BaseUrl() const { return path_; }
 
 protected:
-    WebDownloader& Downloader() const { return downloader_ ? *downloader_ : *contextDownloader_; }
+    WebDownloader& Downloader();
 
 private:
     std::string path_;
     bool allowCrossPath_ = false;
-    WebDownloader* downloader_ = nullptr;
-    // The downloader of the context (Platform::Context) current when the provider is made, when
-    // none is given: kept, so that it outlives every download.
-    std::shared_ptr<WebDownloader> contextDownloader_;
+    Runner runner_;
 };
 
 class CachedUrlResProvider final : public PlainWebProvider {
 public:
     // Creates `cachePath` with its parents; a failure is ignored (nothing is cached then).
-    explicit CachedUrlResProvider(std::filesystem::path cachePath, WebDownloader* downloader = nullptr);
+    CachedUrlResProvider(std::filesystem::path cachePath, Runner runner);
 
     // The copy's file name: the Base64 of the name's bytes, or, where that holds "/" or is
     // longer than a file name may be, "md5-" and the MD5 of the name.

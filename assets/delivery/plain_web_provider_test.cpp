@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/delivery_fixture.h"
+#include "assets/delivery/web_resource_provider.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace Taleweave::App {
 namespace {
@@ -17,7 +23,8 @@ class PlainWebProviderTest : public ::testing::Test {
 protected:
     Testing::LoopbackContentServer server_;
     Testing::TempFolder dir_;
-    WebDownloader downloader_{Testing::ShortLimits()};
+    std::shared_ptr<WebDownloader> sharedDownloader_ = std::make_shared<WebDownloader>(Testing::ShortLimits());
+    WebDownloader& downloader_ = *sharedDownloader_;
 
     std::optional<std::string> Load(PlainWebProvider& provider, std::string_view name) {
         std::optional<std::string> out;
@@ -34,11 +41,11 @@ protected:
 
 TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     server_.Put("img/a.png", "picture");
-    PlainWebProvider bare(&downloader_);
+    PlainWebProvider bare(sharedDownloader_);
     EXPECT_EQ(Load(bare, server_.Url("img/a.png")), "picture");
 
     const std::string base = "http://127.0.0.1:" + std::to_string(server_.Port()) + "/files";
-    PlainWebProvider closed(base, false, &downloader_);
+    PlainWebProvider closed(base, false, sharedDownloader_);
     EXPECT_EQ(closed.BaseUrl(), base);
     EXPECT_EQ(Load(closed, "img/a.png"), "picture");
     EXPECT_EQ(Load(closed, "/img/a.png"), "picture");
@@ -47,9 +54,9 @@ TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     EXPECT_FALSE(Load(closed, ""));
     EXPECT_EQ(server_.Requests("img/a.png"), 3);
 
-    PlainWebProvider open(base, true, &downloader_);
+    PlainWebProvider open(base, true, sharedDownloader_);
     EXPECT_EQ(Load(open, "http://localhost:" + std::to_string(server_.Port()) + "/files/img/a.png"), "picture");
-    PlainWebProvider notABase("not a uri", false, &downloader_);
+    PlainWebProvider notABase("not a uri", false, sharedDownloader_);
     EXPECT_EQ(notABase.BaseUrl(), "");
 
     server_.SetFault("img/a.png", Testing::Fault::Status500);
@@ -57,10 +64,41 @@ TEST_F(PlainWebProviderTest, NamesAreAddressesOrPathsBelowTheBase) {
     EXPECT_EQ(server_.Requests("img/a.png"), 5);  // one try, no second
 }
 
+// A provider takes the runner it is given, else its world's: the web resource provider when it
+// is made, the plain one at its first download, each making the world's host then. One given
+// neither is a wiring fault, told at once.
+TEST_F(PlainWebProviderTest, ProvidersTakeTheirRunnerOrTheirWorldsAndAreRefusedWithNeither) {
+    const std::shared_ptr<WebDownloader> none;
+    EXPECT_THROW(PlainWebProvider{none}, std::invalid_argument);
+    EXPECT_THROW(CachedUrlResProvider(dir_.Path() / "copies", none), std::invalid_argument);
+    EXPECT_THROW(WebResourceProvider({}, true, dir_.Path() / "cache"), std::invalid_argument);
+
+    Platform::World world(std::make_shared<Platform::CaptureSink>());
+    WebResourceProviderOptions options;
+    options.world = &world;
+    WebResourceProvider web({}, true, dir_.Path() / "cache", {}, options);
+    ASSERT_TRUE(world.FindComponent<RequestRunnerHost>(true));
+    world.Destroy(&world.FindComponent<RequestRunnerHost>(true)->GetObject());
+    world.Tick(0.016f);
+    ASSERT_FALSE(world.FindComponent<RequestRunnerHost>(true));
+
+    server_.Put("img/b.png", "by the world");
+    PlainWebProvider plain(world);
+    EXPECT_FALSE(world.FindComponent<RequestRunnerHost>(true));
+    std::optional<std::string> out;
+    plain.LoadDataImplementation(server_.Url("img/b.png"), OwnedBytesCallback([&](std::optional<ByteVector> data) {
+                                     if (data) out = std::string(data->begin(), data->end());
+                                 }));
+    RequestRunnerHost* host = world.FindComponent<RequestRunnerHost>(true);
+    ASSERT_TRUE(host);
+    Testing::PumpUntil(*host->Downloader(), [&] { return out.has_value(); });
+    EXPECT_EQ(out, "by the world");
+}
+
 TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
     server_.Put("banner.png", "banner");
     const auto cache = dir_.Path() / "adbanners";
-    CachedUrlResProvider cached(cache, &downloader_);
+    CachedUrlResProvider cached(cache, sharedDownloader_);
     const std::string url = server_.Url("banner.png");
     EXPECT_EQ(Load(cached, url), "banner");
     EXPECT_EQ(Load(cached, url), "banner");

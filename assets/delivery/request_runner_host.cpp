@@ -1,6 +1,5 @@
 #include "assets/delivery/request_runner_host.h"
 
-#include "assets/delivery/request_runners.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -11,6 +10,19 @@ RequestRunnerHost& RequestRunnerHost::Ensure(Platform::World& world) {
     return world.CreateObject(kObjectName).AddComponent<RequestRunnerHost>();
 }
 
-void RequestRunnerHost::Update() { UpdateSharedRequestRunners(); }
+const std::shared_ptr<DownloadWorker>& RequestRunnerHost::Worker() {
+    if (!worker_) worker_ = std::make_shared<DownloadWorker>();
+    return worker_;
+}
+
+const std::shared_ptr<WebDownloader>& RequestRunnerHost::Downloader() {
+    if (!downloader_) downloader_ = std::make_shared<WebDownloader>();
+    return downloader_;
+}
+
+void RequestRunnerHost::Update() {
+    if (worker_) worker_->Update();
+    if (downloader_) downloader_->Update();
+}
 
 }  // namespace Taleweave::App

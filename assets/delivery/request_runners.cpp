@@ -4,8 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "assets/asset_services.h"
-
 namespace Taleweave::App {
 
 RequestRunner::RequestRunner(RequestRunnerOptions options)
@@ -97,15 +95,6 @@ void WebDownloader::Download(std::string name, std::int32_t maxConnections, Load
             onLoaded(std::nullopt);
         }
     });
-}
-
-void UpdateSharedRequestRunners() {
-    const AssetServices& story = AssetServices::Current();
-    // Kept for the pass: a completion may end the story's providers.
-    const std::shared_ptr<DownloadWorker> worker = story.downloadWorker;
-    const std::shared_ptr<WebDownloader> downloader = story.webDownloader;
-    if (worker) worker->Update();
-    if (downloader) downloader->Update();
 }
 
 }  // namespace Taleweave::App

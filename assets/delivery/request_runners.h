@@ -106,8 +106,4 @@ public:
     void Download(std::string name, std::int32_t maxConnections, LoadedCallback onLoaded);
 };
 
-// Advances the current story's runners (AssetServices::downloadWorker and webDownloader, which
-// the web providers made in it share) by one frame; the app's frame loop calls it once per frame.
-void UpdateSharedRequestRunners();
-
 }  // namespace Taleweave::App

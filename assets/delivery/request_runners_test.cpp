@@ -7,10 +7,8 @@
 
 #include <thread>
 
-#include "assets/asset_services.h"
 #include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/delivery_fixture.h"
-#include "platform/core/context.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -141,29 +139,38 @@ TEST(RequestRunners, FailuresAndHeaders) {
     EXPECT_EQ(server.Requests("a"), 1);
 }
 
-TEST(RequestRunners, TheContextsRunnersMoveOncePerFrameOfTheWorld) {
-    AssetServices::Scope context;
+// Each world's host holds runners of its own and moves them once per frame of that world.
+TEST(RequestRunners, AWorldsRunnersMoveOncePerFrameOfThatWorld) {
     Testing::LoopbackContentServer server;
     server.Put("a", "framed");
     Platform::WorldOptions options;
     options.logSink = std::make_shared<Platform::CaptureSink>();
     Platform::World world(options);
+    Platform::World other(options);
     RequestRunnerHost& host = RequestRunnerHost::Ensure(world);
     EXPECT_EQ(&RequestRunnerHost::Ensure(world), &host);
     EXPECT_EQ(host.GetObject().Name(), "WebResProvider");
+    EXPECT_EQ(host.Worker(), host.Worker());
+    EXPECT_NE(RequestRunnerHost::Ensure(other).Worker(), host.Worker());
+    EXPECT_NE(RequestRunnerHost::Ensure(other).Downloader(), host.Downloader());
     std::optional<std::string> body;
-    context.Get().webDownloader = std::make_shared<WebDownloader>();
-    WebDownloader& downloader = *context.Get().webDownloader;
-    downloader.Download(server.Url("a"), 8, [&](auto bytes) {
+    const std::shared_ptr<WebDownloader> downloader = host.Downloader();
+    downloader->Download(server.Url("a"), 8, [&](auto bytes) {
         if (bytes) body = std::string(bytes->begin(), bytes->end());
     });
+    for (int frame = 0; frame < 20; ++frame) {
+        other.Tick(0.016f);  // another world's frames leave it where it is
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(body);
+    EXPECT_FALSE(downloader->Idle());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!body && std::chrono::steady_clock::now() < deadline) {
         world.Tick(0.016f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(body, "framed");
-    EXPECT_TRUE(downloader.Idle());
+    EXPECT_TRUE(downloader->Idle());
 }
 
 }  // namespace

@@ -8,12 +8,10 @@
 #include <fstream>
 #include <map>
 
-#include "assets/asset_services.h"
 #include "assets/delivery/disk_space.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "common/common_services.h"
 #include "common/safe_path.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -80,7 +78,7 @@ TEST(DecodeText, ByteOrderMarksTrailingZerosAndSizes) {
 }
 
 TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     int calls = 0;
     Resources::LoadData("a", Common::IResourceSource::BytesCallback(
                                  [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -108,7 +106,7 @@ TEST(Resources, WithoutProviderOrNameAnswersNothingAtOnce) {
 }
 
 TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     provider->files["three.txt"] = std::string(300, 'q');
     Common::CommonServices::Current().resourceSource = provider;
@@ -133,7 +131,7 @@ TEST(Resources, OwnedCopiesAndTextReleaseTheLentBufferFirst) {
 }
 
 TEST(Resources, ListJoinsTheSubPathWhenAsked) {
-    AssetServices::Scope context;  // what the test wires ends with it
+    Common::CommonServices::Scope context;  // what the test wires ends with it
     auto provider = std::make_shared<LendingProvider>();
     Common::CommonServices::Current().resourceSource = provider;
     std::vector<std::string> names;
@@ -195,14 +193,9 @@ TEST(SafePath, HashesPackagesAndFileNames) {
     EXPECT_FALSE(Common::IsDirectlyInside("/cache", "/etc/x"));
 }
 
-TEST(DiskSpace, StatvfsOrAnInstalledSource) {
-    AssetServices::Scope context;  // what the test wires ends with it
+TEST(DiskSpace, TheSystemsFigureOrNoneForAMissingFolder) {
     Testing::TempFolder dir;
-    EXPECT_GE(DiskSpace::StatvfsMb(dir.Path()), 0);
-    EXPECT_EQ(DiskSpace::StatvfsMb(dir.Path() / "missing"), -1);
-    AssetServices::Current().diskSpace = [](const std::filesystem::path&) { return 42; };
-    EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path()), 42);
-    AssetServices::Current().diskSpace = nullptr;
+    EXPECT_GE(DiskSpace::AvailableSpaceMb(dir.Path()), 0);
     EXPECT_EQ(DiskSpace::AvailableSpaceMb(dir.Path() / "missing"), -1);
 }
 

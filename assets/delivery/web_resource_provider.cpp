@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "assets/asset_services.h"
 #include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/cache_index.h"
 #include "assets/delivery/delivery_support.h"
+#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/shared_read_buffer.h"
 #include "common/digest.h"
 #include "common/file_io.h"
@@ -237,11 +238,9 @@ WebResourceProvider::WebResourceProvider(std::vector<ResourceEntry> info, bool l
       localCacheRoot_(std::move(localCacheRoot)),
       options_(std::move(options)),
       alive_(std::make_shared<bool>(true)) {
-    if (!options_.worker) {
-        std::shared_ptr<DownloadWorker>& shared = AssetServices::Current().downloadWorker;
-        if (!shared) shared = std::make_shared<DownloadWorker>();
-        contextWorker_ = shared;
-    }
+    if (!options_.worker && options_.world != nullptr)
+        options_.worker = RequestRunnerHost::Ensure(*options_.world).Worker();
+    if (!options_.worker) throw std::invalid_argument("a web resource provider needs a download worker or its world");
     if (!localCachePath_.empty()) {
         std::error_code error;
         fs::create_directories(localCachePath_, error);
@@ -292,7 +291,7 @@ fs::path WebResourceProvider::LocalPathOf(const ResourceEntry& entry) const {
     return localCachePath_ / (fs::path(entry.name).extension() == ".mp4" ? entry.hash + ".mp4" : entry.hash);
 }
 
-DownloadWorker& WebResourceProvider::Worker() const { return options_.worker ? *options_.worker : *contextWorker_; }
+DownloadWorker& WebResourceProvider::Worker() const { return *options_.worker; }
 
 void WebResourceProvider::DamagedCopy(const ResourceEntry& entry) const {
     (options_.log ? *options_.log : Platform::ProcessLog())
@@ -344,8 +343,7 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
             } else {
                 // Deciphered copies keep the cipher's zero padding, so only a plain copy's
                 // digest can be checked.
-                auto plain =
-                    CacheCipher::Decrypt(stored, CacheCipher::CacheIv(), entry->encryptionKey, CipherWidth::Bits256);
+                auto plain = CacheCipher::Decrypt(stored, options_.cacheIv, entry->encryptionKey, CipherWidth::Bits256);
                 buffer->Dispose();
                 if (plain) {
                     onLoaded(plain->empty() ? &kNoBytes : plain->data(), static_cast<std::int32_t>(plain->size()), {});
@@ -390,10 +388,9 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
              Common::Base64(std::span<const std::uint8_t>(Common::Md5(entry->encryptionKey)))},
         };
     }
-    // The completion holds the index, not the provider, so it may finish after the provider;
-    // the IV is the one configured when the request is made.
+    // The completion holds the index, not the provider, so it may finish after the provider.
     fetch->onDone = [cacheFolder = localCachePath_, index = copies_, localPath, encryptLocal, hash = entry->hash,
-                     key = entry->encryptionKey, iv = encryptLocal ? CacheCipher::CacheIv() : std::string(),
+                     key = entry->encryptionKey, iv = encryptLocal ? options_.cacheIv : std::string(),
                      batch = std::move(batch), onLoaded = std::move(onLoaded)](
                         std::optional<Bytes> body, std::optional<Common::FileStamp> stored) {
         if (stored) {

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/cache_index.h"
 #include "assets/delivery/disk_space.h"
 #include "assets/delivery/request_runners.h"
@@ -29,7 +30,8 @@
 
 namespace Taleweave::Platform {
 class Logger;
-}
+class World;
+}  // namespace Taleweave::Platform
 
 namespace Taleweave::App {
 
@@ -44,11 +46,15 @@ struct ResourceEntry {
 };
 
 struct WebResourceProviderOptions {
-    // The worker requests go through; when null, the one of the context (Platform::Context)
-    // current when the provider is made.
-    DownloadWorker* worker = nullptr;
+    // The worker requests go through, kept by the provider so that it outlives every request;
+    // when none is given, the one of `world`'s request runners (RequestRunnerHost), taken when
+    // the provider is made. A provider given neither is refused (std::invalid_argument).
+    std::shared_ptr<DownloadWorker> worker;
+    Platform::World* world = nullptr;
     // Free megabytes of the cache's storage; DiskSpace::AvailableSpaceMb when empty.
     DiskSpace::Source freeSpaceMb;
+    // The IV text of the enciphered copies (CacheCipher).
+    std::string cacheIv = CacheCipher::CacheIv();
     // Where dropped entries are reported; the process log when null.
     Platform::Logger* log = nullptr;
 };
@@ -68,7 +74,7 @@ public:
     static constexpr std::string_view kDownloadErrorMessage = "resource download error";
 
     // Creates `localCachePath` (with its parents) when given; when that fails the provider
-    // keeps no cache.
+    // keeps no cache. `options` must give the worker or its world.
     WebResourceProvider(std::vector<ResourceEntry> info, bool loadFromWeb, std::filesystem::path localCachePath,
                         std::filesystem::path localCacheRoot = {}, WebResourceProviderOptions options = {});
     ~WebResourceProvider() override;
@@ -125,8 +131,6 @@ private:
     // What was verified of the cached copies; none without a cache folder.
     std::shared_ptr<CacheIndex> copies_;
     std::shared_ptr<bool> alive_;
-    // The context's worker, when the options name none: kept, so that it outlives every request.
-    std::shared_ptr<DownloadWorker> contextWorker_;
 };
 
 }  // namespace Taleweave::App

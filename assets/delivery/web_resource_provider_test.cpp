@@ -32,6 +32,16 @@ std::string Body(char fill, std::size_t size) {
     return body;
 }
 
+// `text` with the cipher's zero padding to its block of 32 bytes.
+std::string PaddedTo32(std::string text) {
+    text.resize(32, '\0');
+    return text;
+}
+ByteVector Padded(const std::string& text) {
+    const std::string padded = PaddedTo32(text);
+    return ByteVector(padded.begin(), padded.end());
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -246,7 +256,7 @@ TEST_F(WebResourceProviderTest, AFailedFileIsLoggedWithItsNameAddressAndCause) {
     auto capture = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(capture);
     WebResourceProviderOptions options;
-    options.worker = &worker_;
+    options.worker = sharedWorker_;
     options.log = &log;
     struct Case {
         const char* id;
@@ -308,7 +318,7 @@ TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
     // A cache folder that cannot be made: no cache, loads still download, runs are out of space.
     std::ofstream(dir_.Path() / "blocked") << "a file";
     WebResourceProviderOptions options;
-    options.worker = &worker_;
+    options.worker = sharedWorker_;
     WebResourceProvider blocked({entry}, true, dir_.Path() / "blocked" / "cache", {}, options);
     EXPECT_TRUE(blocked.LocalCachePath().empty());
     EXPECT_EQ(Load(blocked, "w.bin"), "written");
@@ -380,7 +390,7 @@ TEST_F(WebResourceProviderTest, HostileHashesAndPackagesNeverLeaveTheCacheFolder
     entries.push_back(upper);
 
     WebResourceProviderOptions options;
-    options.worker = &worker_;
+    options.worker = sharedWorker_;
     options.freeSpaceMb = [](const fs::path&) { return 1000; };
     options.log = &log;
     WebResourceProvider provider(entries, true, Cache(), {}, options);
@@ -468,12 +478,34 @@ TEST_F(WebResourceProviderTest, EncipheredCopiesAreStoredSealedAndReadBackPlain)
     const std::string stored = ReadFile(Cache() / entry.hash);
     ASSERT_EQ(stored.size(), 32u);
     EXPECT_EQ(stored.find("chapter"), std::string::npos);
+    EXPECT_EQ(CacheCipher::Decrypt(ByteVector(stored.begin(), stored.end()), CacheCipher::CacheIv(),
+                                   entry.encryptionKey, CipherWidth::Bits256),
+              Padded("chapter commands"));
     auto provider = Provider({entry});
     const auto loaded = Load(*provider, "chapter.bin");
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->substr(0, 16), "chapter commands");  // the zero padding stays
-    EXPECT_EQ(loaded->size(), 32u);
+    EXPECT_EQ(*loaded, PaddedTo32("chapter commands"));  // the zero padding stays
     EXPECT_EQ(server_.Requests("e"), 1);
+
+    // A provider given another IV seals and opens its copies with that one.
+    const std::string otherIv = "AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDD";
+    ResourceEntry other = Entry("o", "other.bin", "other commands", 1);
+    other.encryptionKey = entry.encryptionKey;
+    other.encryptLocal = true;
+    WebResourceProviderOptions options;
+    options.worker = sharedWorker_;
+    options.cacheIv = otherIv;
+    {
+        WebResourceProvider withOther({other}, true, Cache(), {}, options);
+        EXPECT_EQ(Load(withOther, "other.bin"), "other commands");
+    }
+    const std::string sealed = ReadFile(Cache() / other.hash);
+    EXPECT_EQ(CacheCipher::Decrypt(ByteVector(sealed.begin(), sealed.end()), otherIv, other.encryptionKey,
+                                   CipherWidth::Bits256),
+              Padded("other commands"));
+    WebResourceProvider again({other}, true, Cache(), {}, options);
+    EXPECT_EQ(Load(again, "other.bin"), PaddedTo32("other commands"));
+    EXPECT_EQ(server_.Requests("o"), 1);
 }
 
 TEST_F(WebResourceProviderTest, CopiesUnderTheRootAreReusedWhenTheirDigestMatches) {
@@ -537,7 +569,7 @@ TEST_F(WebResourceProviderTest, AnEndlessBodyIsStoppedAtTheListedSizeAndLeavesNo
     Platform::Logger log(capture);
     RequestRunnerOptions limits = Testing::ShortLimits();
     limits.maxResponseBytes = 64 * 1024;
-    DownloadWorker small(limits);
+    auto small = std::make_shared<DownloadWorker>(limits);
     const struct {
         const char* id;
         std::int32_t sizeKb;
@@ -556,7 +588,7 @@ TEST_F(WebResourceProviderTest, AnEndlessBodyIsStoppedAtTheListedSizeAndLeavesNo
         const ResourceEntry entry = Entry(c.id, std::string(c.id) + ".bin", Body('e', 1000), c.sizeKb);
         server_.SetFault(c.id, Fault::Endless);
         WebResourceProviderOptions options;
-        options.worker = c.sizeKb > 0 ? &worker_ : &small;
+        options.worker = c.sizeKb > 0 ? sharedWorker_ : small;
         options.log = &log;
         options.freeSpaceMb = [](const fs::path&) { return 10'000; };
         WebResourceProvider provider({entry}, true, c.withCache ? Cache() : fs::path(), {}, options);
@@ -564,7 +596,7 @@ TEST_F(WebResourceProviderTest, AnEndlessBodyIsStoppedAtTheListedSizeAndLeavesNo
             EXPECT_EQ(RunDownload(provider, {entry.name}),
                       (std::vector<Progress>{{0, 3, false, false}, {0, 3, false, true}}));
         } else {
-            EXPECT_FALSE(Load(provider, entry.name, options.worker));
+            EXPECT_FALSE(Load(provider, entry.name, options.worker.get()));
         }
         EXPECT_EQ(capture->Count(Platform::LogLevel::Warning,
                                  std::string("larger than the limit of ") + c.limit + " bytes (5 tries)"),
@@ -585,9 +617,10 @@ TEST_F(WebResourceProviderTest, ABodyGoesIntoTheCacheAsItArrives) {
     RequestRunnerOptions limits = Testing::ShortLimits();
     limits.timeout = std::chrono::milliseconds(0);  // the held answer ends when the test says
     limits.stallTimeout = std::chrono::seconds(20);
-    DownloadWorker worker(limits);
+    auto shared = std::make_shared<DownloadWorker>(limits);
+    DownloadWorker& worker = *shared;
     WebResourceProviderOptions options;
-    options.worker = &worker;
+    options.worker = shared;
     WebResourceProvider provider({entry}, true, Cache(), {}, options);
     std::optional<std::string> loaded;
     provider.LoadData(entry.name, [&](const std::uint8_t* data, std::int32_t size, std::function<void()> release) {
@@ -618,7 +651,7 @@ TEST_F(WebResourceProviderTest, ADownloadFollowsOnlyRedirectsTheAddressRuleAllow
     auto capture = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log(capture);
     WebResourceProviderOptions options;
-    options.worker = &worker_;
+    options.worker = sharedWorker_;
     options.log = &log;
     const std::string body = Body('r', 3000);
     const ResourceEntry here = Entry("here", "here.bin", body, 3);

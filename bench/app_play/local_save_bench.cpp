@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/flow/play/local_save_store.h"
-#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/log.h"
 
@@ -31,15 +30,11 @@ VariableMap Variables(int count) {
 }
 
 struct Fixture {
-    // The story whose data folder the store writes to: this fixture's own.
-    Taleweave::Common::CommonServices::Scope story;
-
     explicit Fixture(int variables)
         : dir(fs::temp_directory_path() / std::string("tw_save_bench_").append(std::to_string(::getpid()))),
           map(Variables(variables)),
-          store([this] { return map; }, log) {
+          store([this] { return map; }, Taleweave::Common::UserDataArchive(dir), log) {
         fs::create_directories(dir);
-        Taleweave::Common::CommonServices::Current().persistentDataPath = dir;
         store.Load("reader", "English");
         store.SetSave(Taleweave::App::Data::SaveData{std::string("Ann"), std::string("e1"), std::string("c1"),
                                                      std::string("start"), map, std::nullopt});

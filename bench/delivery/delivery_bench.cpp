@@ -104,9 +104,9 @@ int Run(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-WebResourceProviderOptions Options(DownloadWorker& worker) {
+WebResourceProviderOptions Options(std::shared_ptr<DownloadWorker> worker) {
     WebResourceProviderOptions options;
-    options.worker = &worker;
+    options.worker = std::move(worker);
     options.freeSpaceMb = [](const fs::path&) { return 100'000; };
     return options;
 }
@@ -122,7 +122,7 @@ fs::path FreshFolder(const fs::path& scratch) {
 }
 
 // The provider's run into a fresh cache folder; false when it did not complete.
-bool OursDownload(const Season& season, DownloadWorker& worker, const fs::path& scratch) {
+bool OursDownload(const Season& season, const std::shared_ptr<DownloadWorker>& worker, const fs::path& scratch) {
     WebResourceProvider provider(season.entries, true, FreshFolder(scratch) / "com.bench.drama", {}, Options(worker));
     bool finished = false;
     std::int32_t done = -1;
@@ -133,7 +133,7 @@ bool OursDownload(const Season& season, DownloadWorker& worker, const fs::path& 
             done = size;
         },
         0);
-    while (!finished) worker.Update(std::chrono::milliseconds(1));
+    while (!finished) worker->Update(std::chrono::milliseconds(1));
     return done == season.kb;
 }
 
@@ -196,7 +196,7 @@ void Download(benchmark::State& state, int files, std::size_t bytes) {
     static std::map<int, std::unique_ptr<Season>> seasons;
     auto& season = seasons[files];
     if (!season) season = std::make_unique<Season>(std::string("s").append(std::to_string(files)), files, bytes);
-    DownloadWorker worker;
+    const auto worker = std::make_shared<DownloadWorker>();
     const Testing::TempFolder scratch;
     const long idleRss = PeakRssKb();
     std::string key = "download ";
@@ -236,9 +236,10 @@ void ChapterStart(benchmark::State& state) {
     static Season chapter("chapter", ChapterSizes());
     static Testing::TempFolder dir;
     const fs::path cache = dir.Path() / "com.bench.chapter";
-    DownloadWorker worker;
+    const auto shared = std::make_shared<DownloadWorker>();
+    DownloadWorker& worker = *shared;
     if (!fs::exists(cache)) {
-        WebResourceProvider provider(chapter.entries, true, cache, {}, Options(worker));
+        WebResourceProvider provider(chapter.entries, true, cache, {}, Options(shared));
         bool finished = false;
         provider.Download(
             chapter.names, [&](std::int32_t, std::int32_t, bool, bool last) { finished = last; }, 0);
@@ -251,7 +252,7 @@ void ChapterStart(benchmark::State& state) {
         static_cast<std::uint8_t*>(::operator new[](kBuffer, std::align_val_t{4096})));
     std::fill_n(buffer.get(), kBuffer, 0);
     auto ours = [&] {
-        WebResourceProvider provider(chapter.entries, true, cache, {}, Options(worker));
+        WebResourceProvider provider(chapter.entries, true, cache, {}, Options(shared));
         bool finished = false;
         std::int32_t total = -1;
         provider.Download(

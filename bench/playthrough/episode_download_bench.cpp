@@ -131,13 +131,14 @@ void ProviderDownload(benchmark::State& state) {
         state.SkipWithError(episode.error.c_str());
         return;
     }
-    App::DownloadWorker worker;
+    const auto shared = std::make_shared<App::DownloadWorker>();
+    App::DownloadWorker& worker = *shared;
     int run = 0;
     for (auto _ : state) {
         const fs::path cache = episode.dir.Path() / ("cache" + std::to_string(++run)) / "com.taleweave.demo";
         {
             App::WebResourceProviderOptions options;
-            options.worker = &worker;
+            options.worker = shared;
             options.freeSpaceMb = [](const fs::path&) { return 100'000; };
             App::WebResourceProvider provider(episode.entries, true, cache, {}, options);
             bool finished = false;

@@ -1,5 +1,8 @@
 #pragma once
 // Component: behaviour attached to an Object, owned by it. The world calls its lifecycle:
+//   OnAttached   once, when AddComponent has attached it to its object (its world is known
+//                from here on; not for the copies Instantiate makes, which carry their
+//                original's state)
 //   Awake        once, when its object is first active in the hierarchy
 //   OnEnable     each time it becomes enabled and active in the hierarchy
 //   Start        once, in the frame after it was first enabled and active
@@ -59,6 +62,7 @@ protected:
     // Copies carry only the enabled flag of the base; the world attaches them.
     Component(const Component& other) : HandleTarget(other), enabled_(other.enabled_) {}
 
+    virtual void OnAttached() {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

@@ -1,38 +1,25 @@
 #pragma once
-// Context: what one running story holds in the platform layer (the fields below), and the one
-// pointer to the current story that every layer's static operations read their record through.
-// The layers above extend it, one record a layer, each naming its own fields (the common
-// layer's, the assets', the story engine's, the scene's, the user interface's, the app flow's);
-// the app's record of a whole story is the last of them and says where each one is.
+// Context: the base of what one running story holds (the platform layer keeps nothing in it:
+// its pieces are handed what they use), and the one pointer to the current story that every
+// layer's static operations read their record through. The layers above extend it, one record
+// a layer, each naming its own fields (the common layer's, the story engine's, the scene's, the
+// user interface's, the app flow's); the app's record of a whole story is the last of them and
+// says where each one is.
 //
 // The app session owns one story per run and makes it current (Scope) while it lives; a test
 // makes a fresh one for its own lifetime, so that nothing it wires outlives it. With no story
-// made current the process's own context is (platform fields only: the one a plain tool or a
+// made current the process's own context is (no layer's record: the one a plain tool or a
 // test without a scope sees); a layer above asked for its record then fails loudly.
 //
 // Main thread only: neither the scope stack nor the fields are locked. Work that runs on a
 // thread of its own captures what it needs from the story when it is posted and never reads
 // the story there.
 
-#include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 namespace Taleweave::Platform {
-
-class AudioDevice;
-class Font;
-namespace UI {
-class FontChain;
-class IFontMetric;
-}  // namespace UI
 
 class Context {
 public:
@@ -83,49 +70,6 @@ public:
         std::shared_ptr<T> record_;
         Scope scope_;
     };
-
-    // Texture2D: the mip levels dropped from the top of every texture uploaded with mip maps.
-    int mipmapLimit = 0;
-    // Canvas: the screen size of a canvas that has none of its own (0: the render device's).
-    struct ScreenSize {
-        int width = 0;
-        int height = 0;
-    } defaultScreenSize;
-    // Text: the font every new text starts with (none: the default font chain, else the fake
-    // metric).
-    std::shared_ptr<const UI::IFontMetric> defaultFont;
-    // FontLibrary and FontChain::Default: where fonts are found and the fonts read through it.
-    struct Fonts {
-        // New search folders, or new default names: the default font and chain are found anew.
-        void SetSearchPath(std::vector<std::filesystem::path> folders) {
-            std::lock_guard lock(mutex);
-            searchPath = std::move(folders);
-            ForgetDefaults();
-        }
-        void SetDefaultNames(std::vector<std::string> fileNames) {
-            std::lock_guard lock(mutex);
-            defaultNames = std::move(fileNames);
-            ForgetDefaults();
-        }
-        void ForgetDefaults() {
-            defaultLooked = false;
-            defaultFont.reset();
-            defaultChain.reset();
-        }
-
-        std::mutex mutex;
-        // The search folders (none: TW_FONT_PATH, then the system's font folders).
-        std::optional<std::vector<std::filesystem::path>> searchPath;
-        // File names tried in order for the default font.
-        std::vector<std::string> defaultNames{"DejaVuSans.ttf"};
-        std::map<std::string, std::shared_ptr<Font>, std::less<>> loaded;  // by file name
-        bool defaultLooked = false;
-        std::shared_ptr<Font> defaultFont;
-        // The user interface's default chain, made on first use from the search path.
-        std::shared_ptr<UI::FontChain> defaultChain;
-    } fonts;
-    // VideoPlayer: where the videos' sound plays (none: videos play silently).
-    std::shared_ptr<AudioDevice> soundOutput;
 
 private:
     [[noreturn]] static void NotWired(const char* record);

@@ -10,17 +10,22 @@
 namespace Taleweave::Platform {
 namespace {
 
+// A layer's record over the platform's context.
+struct LayerRecord : Context {
+    int field = 0;
+};
+
 TEST(ContextTest, EachScopeHasItsOwnFieldsAndTheOuterOneComesBack) {
-    Context::Scope outer;
-    Context::Current().mipmapLimit = 3;
+    Context::ScopeOf<LayerRecord> outer;
+    Context::CurrentAs<LayerRecord>().field = 3;
     {
-        Context::Scope inner;
+        Context::ScopeOf<LayerRecord> inner;
         EXPECT_EQ(&Context::Current(), &inner.Get());
-        EXPECT_EQ(Context::Current().mipmapLimit, 0);
-        Context::Current().mipmapLimit = 5;
+        EXPECT_EQ(Context::CurrentAs<LayerRecord>().field, 0);
+        Context::CurrentAs<LayerRecord>().field = 5;
     }
     EXPECT_EQ(&Context::Current(), &outer.Get());
-    EXPECT_EQ(Context::Current().mipmapLimit, 3);
+    EXPECT_EQ(Context::CurrentAs<LayerRecord>().field, 3);
 }
 
 TEST(ContextTest, WithoutAScopeTheProcesssOwnIsCurrentAndAScopeRestoresIt) {
@@ -34,11 +39,6 @@ TEST(ContextTest, WithoutAScopeTheProcesssOwnIsCurrentAndAScopeRestoresIt) {
     EXPECT_EQ(&Context::Current(), before);
     EXPECT_NE(before, given.get());
 }
-
-// A layer's record over the platform's fields.
-struct LayerRecord : Context {
-    int field = 0;
-};
 
 TEST(ContextTest, ALayersRecordIsFoundOnlyWhereThatLayerWasWired) {
     Context::ScopeOf<LayerRecord> story;

@@ -143,6 +143,7 @@ Component& Object::Attach(std::unique_ptr<Component> component) {
     c.object_ = this;
     c.world_ = world_;
     components_.push_back(std::move(component));
+    world_->Attached(c);
     ++componentsVersion_;
     world_->TreeChanged();  // even on an inactive object: what it is made of changed
     if (IsDestroyed()) {

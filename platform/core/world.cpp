@@ -194,6 +194,10 @@ void World::Call(Component& component, const char* what, F&& callback) {
 
 // ---- lifecycle ----
 
+void World::Attached(Component& component) {
+    Call(component, "OnAttached", [&component] { component.OnAttached(); });
+}
+
 void World::QueueStart(Component& component) {
     if (component.startQueued_) return;
     component.startQueued_ = true;

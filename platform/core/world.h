@@ -164,6 +164,7 @@ private:
     friend class Component;
 
     // Lifecycle plumbing used by Object and Component.
+    void Attached(Component& component);
     void RefreshSubtree(Object& top);
     void RefreshComponent(Component& component);
     void QueueStart(Component& component);

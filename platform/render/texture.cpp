@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/context.h"
 #include "platform/render/render_device_impl.h"
 
 namespace Taleweave::Platform {
@@ -13,7 +12,6 @@ namespace Taleweave::Platform {
 namespace {
 
 std::atomic<uint64_t> g_textureSerial{1};
-int MipmapLimitLevels() { return std::max(0, Context::Current().mipmapLimit); }
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Write16(uint8_t* p, uint16_t v) {
@@ -261,7 +259,7 @@ bool Texture2D::UploadLevels(std::string* error) {
         return false;
     }
     const GlFormat gl = GlTextureFormat(format_);
-    const int skip = mipCount_ > 1 ? std::clamp(MipmapLimitLevels(), 0, mipCount_ - 1) : 0;
+    const int skip = mipCount_ > 1 ? std::clamp(mipmapLimit_, 0, mipCount_ - 1) : 0;
     std::vector<uint8_t> scratch;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     impl->state.BindTexture(0, gl_);

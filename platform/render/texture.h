@@ -5,6 +5,7 @@
 // device keeps its sizes but no longer draws. Destroy frees the GL texture at once; a
 // destroyed texture draws as the device's plain white texture.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -94,9 +95,14 @@ public:
     // first, tightly packed, rows from the bottom as GL takes them. Refused when the data is
     // shorter than the levels need (longer data is cut) or the texture is not readable.
     bool LoadRawTextureData(std::span<const uint8_t> data, std::string* error = nullptr);
-    // Uploads the CPU copy. Without `updateMipmaps` the levels are uploaded as stored (the
-    // first levels dropped by the global mipmap limit); with it level 0 is uploaded and the
-    // others generated (uncompressed formats). `makeNoLongerReadable` then drops the CPU copy.
+    // The largest levels Apply leaves out when it uploads the stored levels of a mip chain
+    // (0, the default: none; at most all but the smallest). Set before Apply by whoever
+    // uploads the texture.
+    int MipmapLimit() const { return mipmapLimit_; }
+    void SetMipmapLimit(int levels) { mipmapLimit_ = std::max(0, levels); }
+    // Uploads the CPU copy. Without `updateMipmaps` the levels are uploaded as stored (less
+    // the first MipmapLimit() levels); with it level 0 is uploaded and the others generated
+    // (uncompressed formats). `makeNoLongerReadable` then drops the CPU copy.
     bool Apply(bool updateMipmaps = false, bool makeNoLongerReadable = false, std::string* error = nullptr);
 
     // Fast path for streaming pictures (video frames): uploads level 0 of an RGBA32 texture
@@ -130,6 +136,7 @@ private:
 
     PixelFormat format_;
     int mipCount_;
+    int mipmapLimit_ = 0;
     bool readable_ = true;
     bool streamed_ = false;  // level 0 allocated for UploadRgba
     std::vector<uint8_t> data_;

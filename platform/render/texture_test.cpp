@@ -1,5 +1,4 @@
 // Textures: formats the loaders hand over, refusals, CPU copies, sampler settings.
-#include "platform/core/context.h"
 #include "platform/render/render_test_support.h"
 
 namespace Taleweave::Platform {
@@ -21,10 +20,11 @@ protected:
     }
 
     std::shared_ptr<Texture2D> Raw(int w, int h, PixelFormat format, const std::vector<uint8_t>& data,
-                                   bool mips = false) {
+                                   bool mips = false, int mipmapLimit = 0) {
         Texture2D::Created created = Texture2D::Create(w, h, format, mips);
         EXPECT_TRUE(created.texture) << created.error;
         if (!created.texture) return nullptr;
+        created.texture->SetMipmapLimit(mipmapLimit);
         std::string error;
         EXPECT_TRUE(created.texture->LoadRawTextureData(data, &error)) << error;
         EXPECT_TRUE(created.texture->Apply(false, true, &error)) << error;
@@ -178,8 +178,7 @@ TEST_F(TextureTest, ADroppedCopyLeavesAnAlphaMask) {
     EXPECT_TRUE(rgb->IsCovered(0, 0));
 }
 
-TEST_F(TextureTest, TheGlobalMipmapLimitDropsTheLargestLevels) {
-    Context::Scope context;  // what the test wires ends with it
+TEST_F(TextureTest, TheMipmapLimitDropsTheLargestLevelsOfThatTexture) {
     // 8x8 red, 4x4 green, 2x2 blue, 1x1 white.
     std::vector<uint8_t> data;
     const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
@@ -188,9 +187,7 @@ TEST_F(TextureTest, TheGlobalMipmapLimitDropsTheLargestLevels) {
             for (int c : colours[level]) data.push_back(static_cast<uint8_t>(c));
         }
     }
-    context.Get().mipmapLimit = 1;
-    auto texture = Raw(8, 8, PixelFormat::Rgba32, data, true);
-    context.Get().mipmapLimit = 0;
+    auto texture = Raw(8, 8, PixelFormat::Rgba32, data, true, 1);
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Width(), 8);
     EXPECT_TRUE(PixelNear(Show(texture, 8), 2, 2, {0, 255, 0, 255}, 0));
@@ -198,6 +195,10 @@ TEST_F(TextureTest, TheGlobalMipmapLimitDropsTheLargestLevels) {
     auto full = Raw(8, 8, PixelFormat::Rgba32, data, true);
     ASSERT_TRUE(full);
     EXPECT_TRUE(PixelNear(Show(full, 8), 2, 2, {255, 0, 0, 255}, 0));
+    // A limit past the chain keeps its smallest level.
+    auto smallest = Raw(8, 8, PixelFormat::Rgba32, data, true, 9);
+    ASSERT_TRUE(smallest);
+    EXPECT_TRUE(PixelNear(Show(smallest, 8), 2, 2, {255, 255, 255, 255}, 0));
 }
 
 TEST_F(TextureTest, WrapAndFilterModesReachTheSampler) {

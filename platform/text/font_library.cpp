@@ -5,17 +5,42 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
-
-#include "platform/core/context.h"
+#include <utility>
+#include <vector>
 
 namespace Taleweave::Platform {
 
 namespace {
 
-using LibraryState = Context::Fonts;
+// The default font's file names unless the app sets others.
+std::vector<std::string> StockDefaultNames() { return {"DejaVuSans.ttf"}; }
 
-LibraryState& State() { return Context::Current().fonts; }
+// The library's settings and the fonts read through it, behind one lock.
+struct LibraryState {
+    // New search folders, or new default names: the default font is found anew.
+    void ForgetDefault() {
+        defaultLooked = false;
+        defaultFont.reset();
+    }
+
+    std::mutex mutex;
+    // The search folders (none: TW_FONT_PATH, then the system's font folders).
+    std::optional<std::vector<std::filesystem::path>> searchPath;
+    // File names tried in order for the default font.
+    std::vector<std::string> defaultNames = StockDefaultNames();
+    std::map<std::string, std::shared_ptr<Font>, std::less<>> loaded;  // by file name
+    bool defaultLooked = false;
+    std::shared_ptr<Font> defaultFont;
+};
+
+// The process's library.
+LibraryState& Library() {
+    static LibraryState library;
+    return library;
+}
 
 std::vector<std::filesystem::path> DefaultSearchPath() {
     std::vector<std::filesystem::path> folders;
@@ -98,14 +123,14 @@ std::shared_ptr<Font> LoadLocked(LibraryState& s, const std::filesystem::path& p
 }  // namespace
 
 std::vector<std::filesystem::path> FontLibrary::SearchPath() {
-    LibraryState& s = State();
+    LibraryState& s = Library();
     std::lock_guard lock(s.mutex);
     return SearchPathLocked(s);
 }
 
 std::optional<std::filesystem::path> FontLibrary::Locate(std::string_view fileName) {
     if (!IsPlainFileName(fileName)) return std::nullopt;
-    LibraryState& s = State();
+    LibraryState& s = Library();
     std::lock_guard lock(s.mutex);
     for (const auto& folder : SearchPathLocked(s)) {
         auto found = FindIn(folder, [&](const std::filesystem::path& p) { return p.filename() == fileName; });
@@ -117,13 +142,13 @@ std::optional<std::filesystem::path> FontLibrary::Locate(std::string_view fileNa
 std::shared_ptr<Font> FontLibrary::Load(std::string_view fileName, Logger* log) {
     const std::optional<std::filesystem::path> path = Locate(fileName);
     if (!path) return nullptr;
-    LibraryState& s = State();
+    LibraryState& s = Library();
     std::lock_guard lock(s.mutex);
     return LoadLocked(s, *path, log);
 }
 
 std::shared_ptr<Font> FontLibrary::Default(Logger* log) {
-    LibraryState& s = State();
+    LibraryState& s = Library();
     {
         std::lock_guard lock(s.mutex);
         if (s.defaultLooked) return s.defaultFont;
@@ -157,13 +182,27 @@ std::shared_ptr<Font> FontLibrary::Default(Logger* log) {
     return font;
 }
 
+void FontLibrary::SetSearchPath(std::vector<std::filesystem::path> folders) {
+    LibraryState& s = Library();
+    std::lock_guard lock(s.mutex);
+    s.searchPath = std::move(folders);
+    s.ForgetDefault();
+}
+
+void FontLibrary::SetDefaultNames(std::vector<std::string> fileNames) {
+    LibraryState& s = Library();
+    std::lock_guard lock(s.mutex);
+    s.defaultNames = std::move(fileNames);
+    s.ForgetDefault();
+}
+
 void FontLibrary::Reset() {
-    LibraryState& s = State();
+    LibraryState& s = Library();
     std::lock_guard lock(s.mutex);
     s.searchPath.reset();
-    s.defaultNames = {"DejaVuSans.ttf"};
+    s.defaultNames = StockDefaultNames();
     s.loaded.clear();
-    s.ForgetDefaults();
+    s.ForgetDefault();
 }
 
 }  // namespace Taleweave::Platform

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/context.h"
 #include "platform/text/font_library.h"
 #include "platform/text/text_layout.h"
 
@@ -50,9 +49,8 @@ Ink InkOf(const PixelImage& image) {
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(DejaVu()); }
-
-    // A fresh context: the font library's settings and fonts are this test's.
-    Context::Scope context_;
+    // The library's settings a test sets are gone with it.
+    void TearDown() override { FontLibrary::Reset(); }
 };
 
 TEST_F(FontTest, MetricsAndAdvancesScaleWithThePixelSize) {
@@ -226,7 +224,7 @@ TEST_F(FontTest, FontsAreFoundOnTheSearchPathAndTheDefaultFallsBack) {
     std::filesystem::create_directories(root / "empty");
     std::filesystem::copy_file(kDejaVu, root / "a" / "deep" / "Other.ttf");
 
-    Context::Current().fonts.SetSearchPath({root / "empty", root / "a"});
+    FontLibrary::SetSearchPath({root / "empty", root / "a"});
     EXPECT_EQ(FontLibrary::Locate("Other.ttf"), root / "a" / "deep" / "Other.ttf");
     EXPECT_FALSE(FontLibrary::Locate("deep/Other.ttf"));
     EXPECT_FALSE(FontLibrary::Locate("../a/deep/Other.ttf"));
@@ -239,7 +237,7 @@ TEST_F(FontTest, FontsAreFoundOnTheSearchPathAndTheDefaultFallsBack) {
     EXPECT_EQ(fallback, FontLibrary::Default(&log));
     EXPECT_EQ(fallback, FontLibrary::Load("Other.ttf"));
 
-    Context::Current().fonts.SetSearchPath({root / "empty"});
+    FontLibrary::SetSearchPath({root / "empty"});
     EXPECT_FALSE(FontLibrary::Default(&log));
     EXPECT_FALSE(FontLibrary::Default(&log));
     EXPECT_EQ(sink->Count(LogLevel::Warning, "no font found"), 1u);

@@ -5,7 +5,6 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/core/context.h"
 #include "platform/core/object.h"
 #include "platform/core/prefetch.h"
 #include "platform/core/world.h"
@@ -21,7 +20,6 @@ namespace {
 constexpr size_t kMaxQuadsPerMesh = 16383;  // 16-bit indices, four vertices a quad
 constexpr float kFarthestBatchZ = 900.0f;
 constexpr float kBatchZStep = 0.01f;
-const Context::ScreenSize& DefaultScreen() { return Context::Current().defaultScreenSize; }
 // One per process: a canvas takes its stamp when it is made, before it belongs to a world.
 uint64_t g_canvasSerial = 0;
 
@@ -107,6 +105,12 @@ void Canvas::SetScreenSize(int width, int height) {
 }
 
 namespace {
+// The screen size the canvases of `world` take by default.
+UiWorld::ScreenSize DefaultScreen(const World& world) {
+    const UiWorld* ui = UiWorld::Find(world);
+    return ui != nullptr ? ui->defaultScreenSize : UiWorld::ScreenSize{};
+}
+
 // A screen side: the canvas's own, else the default, else the device's, else the fallback.
 int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, int last) {
     if (own > 0) return own;
@@ -117,10 +121,10 @@ int ScreenSide(int own, int fallbackDefault, int (RenderDevice::*side)() const, 
 }  // namespace
 
 int Canvas::ScreenWidth() const {
-    return ScreenSide(settings_.screenWidth, DefaultScreen().width, &RenderDevice::ScreenWidth, 540);
+    return ScreenSide(settings_.screenWidth, DefaultScreen(GetWorld()).width, &RenderDevice::ScreenWidth, 540);
 }
 int Canvas::ScreenHeight() const {
-    return ScreenSide(settings_.screenHeight, DefaultScreen().height, &RenderDevice::ScreenHeight, 960);
+    return ScreenSide(settings_.screenHeight, DefaultScreen(GetWorld()).height, &RenderDevice::ScreenHeight, 960);
 }
 
 void Canvas::SetWorldCamera(Camera* camera, int layer) {

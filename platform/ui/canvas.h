@@ -94,9 +94,9 @@ public:
     bool DrivesRoot() const { return settings_.drivesRoot; }
     void SetDrivesRoot(bool drives);
 
-    // The screen size in pixels: set here, else the size every canvas uses by default (the
-    // current story's Context::defaultScreenSize), else the render device's screen, else
-    // 540 x 960.
+    // The screen size in pixels: set here, else the size every canvas of its world uses by
+    // default (UiWorld::defaultScreenSize, which a test driver sets for the world it drives),
+    // else the render device's screen, else 540 x 960.
     void SetScreenSize(int width, int height);
     int ScreenWidth() const;
     int ScreenHeight() const;

@@ -10,6 +10,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 namespace {
@@ -19,7 +20,7 @@ class TestList;
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
+        UiWorld::Of(world_).defaultFont = FakeFontMetric::Instance();
         canvas_ = &Build::MakeCanvas(world_, "Canvas", {400, 300}, CanvasScaler::ScaleMode::ConstantPixelSize);
         driver_.Step();
     }
@@ -242,10 +243,11 @@ TEST_F(ControlsTest, PointerOverUiAndBackKey) {
 // systems, selects and hit-tests on its own, and counts its own changes, so that a change in
 // one never makes the other's canvases lay out and build again.
 TEST(UiWorldsTest, TwoWorldsDoNotSeeEachOthersCanvasesEventSystemsOrChanges) {
-    Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
     auto log = std::make_shared<CaptureSink>();
     World a(log);
     World b(log);
+    UiWorld::Of(a).defaultFont = FakeFontMetric::Instance();
+    UiWorld::Of(b).defaultFont = FakeFontMetric::Instance();
     struct Ui {
         Canvas* canvas;
         Button* button;

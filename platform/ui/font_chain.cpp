@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/context.h"
 #include "platform/text/font_library.h"
 
 namespace Taleweave::Platform::UI {
@@ -77,18 +76,14 @@ FontChain::FontChain(std::vector<std::shared_ptr<Font>> faces) {
 }
 
 std::shared_ptr<FontChain> FontChain::Default(Logger* log) {
-    std::shared_ptr<FontChain>& chain = Context::Current().fonts.defaultChain;
-    if (!chain) {
-        std::vector<std::shared_ptr<Font>> faces;
-        for (const char* name : {"DejaVuSans.ttf", "NotoSansCJK-Regular.ttc"}) {
-            auto face = FontLibrary::Load(name, log);
-            if (!face) (log != nullptr ? *log : ProcessLog()).Warning(std::string("UI font not found: ") + name);
-            if (face) faces.push_back(std::move(face));
-        }
-        auto made = std::make_shared<FontChain>(std::move(faces));
-        made->SetBoldFace(FontLibrary::Load("DejaVuSans-Bold.ttf", log));
-        chain = std::move(made);
+    std::vector<std::shared_ptr<Font>> faces;
+    for (const char* name : {"DejaVuSans.ttf", "NotoSansCJK-Regular.ttc"}) {
+        auto face = FontLibrary::Load(name, log);
+        if (!face) (log != nullptr ? *log : ProcessLog()).Warning(std::string("UI font not found: ") + name);
+        if (face) faces.push_back(std::move(face));
     }
+    auto chain = std::make_shared<FontChain>(std::move(faces));
+    chain->SetBoldFace(FontLibrary::Load("DejaVuSans-Bold.ttf", log));
     return chain;
 }
 

@@ -51,10 +51,11 @@ public:
 class FontChain final : public IFontMetric {
 public:
     explicit FontChain(std::vector<std::shared_ptr<Font>> faces);
-    // The app's default chain from the font library: "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"
-    // for bold, then "NotoSansCJK-Regular.ttc", made once per story (Context::fonts) from its
-    // font search path and then shared; faces that are not found are skipped (said once in
-    // `log`, or the process log when none is given). Empty when none is found.
+    // A chain of the app's default faces from the font library: "DejaVuSans.ttf",
+    // "DejaVuSans-Bold.ttf" for bold, then "NotoSansCJK-Regular.ttc"; faces that are not found
+    // are skipped (said in `log`, or the process log when none is given). Empty when none is
+    // found. Each call makes a chain of its own over the library's shared faces: a world keeps
+    // the one its texts start with (UiWorld::DefaultFont).
     static std::shared_ptr<FontChain> Default(Logger* log = nullptr);
 
     std::string Name() const override;

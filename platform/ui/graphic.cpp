@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/context.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 
@@ -110,17 +110,7 @@ void RawImage::PopulateQuads(std::vector<UIQuad>& out, float /*pixelsPerUnit*/) 
 
 // ---- Text ----
 
-std::shared_ptr<const IFontMetric> Text::DefaultFont() {
-    std::shared_ptr<const IFontMetric>& slot = Context::Current().defaultFont;
-    if (!slot) {
-        auto chain = FontChain::Default();
-        if (chain && !chain->Faces().empty()) slot = chain;
-        else slot = FakeFontMetric::Instance();
-    }
-    return slot;
-}
-
-Text::Text() { settings_.font = DefaultFont(); }
+void Text::OnAttached() { settings_.font = UiWorld::Of(GetWorld()).DefaultFont(); }
 
 void Text::Dirty() {
     ++layoutVersion_;

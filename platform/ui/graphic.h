@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/context.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
@@ -111,14 +110,10 @@ private:
     Platform::Rect uv_{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
+// A text starts with the font of its world (UiWorld::DefaultFont) when it is added to an
+// object; a copy keeps its original's.
 class Text final : public Cloneable<Text, Graphic>, public ILayoutElement {
 public:
-    Text();
-
-    // The font every new Text starts with: the current story's Context::defaultFont, which
-    // until it is set becomes FontChain::Default() (the fake metric when that has no face).
-    static std::shared_ptr<const IFontMetric> DefaultFont();
-
     // The text as UTF-8, and as UTF-16 (what positions and lengths count).
     const std::string& GetText() const { return text_; }
     const std::u16string& GetText16() const { return text16_; }
@@ -155,6 +150,7 @@ public:
     void PopulateQuads(std::vector<UIQuad>& out, float pixelsPerUnit) override;
 
 protected:
+    void OnAttached() override;
     void OnColorChanged() override { ++layoutVersion_; }
 
 private:

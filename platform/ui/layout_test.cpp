@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 namespace {
@@ -23,7 +24,7 @@ void ExpectRect(const Rect& actual, Rect expected) {
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
+        UiWorld::Of(world_).defaultFont = FakeFontMetric::Instance();
         canvas_ = &Build::MakeCanvas(world_, "Canvas", {400.0f, 300.0f}, CanvasScaler::ScaleMode::ConstantPixelSize);
         canvas_->SetScreenSize(400, 300);
         canvas_->Rebuild();

@@ -21,16 +21,11 @@ constexpr int kHeight = 480;
 
 class ScreenTest : public Testing::RenderTest {
 protected:
+    // The texts take their world's default chain.
     void SetUp() override {
         Testing::RenderTest::SetUp();
-        Platform::Context::Current().defaultFont = nullptr;
         auto chain = FontChain::Default();
         ASSERT_TRUE(chain && chain->HasCharacter(U'\u3042')) << "the Japanese UI font is missing";
-        Platform::Context::Current().defaultFont = chain;
-    }
-    void TearDown() override {
-        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
-        Testing::RenderTest::TearDown();
     }
 };
 

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/ui/font_chain.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text_generator.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 namespace {
@@ -158,6 +161,27 @@ TEST(TextSizeTest, PreferredSizesAndCharacterInfo) {
     EXPECT_EQ(g.Lines().size(), 2u);
     EXPECT_FALSE(g.Fitted());
     EXPECT_FALSE(g.Populate(u"x", TextGenerationSettings{}));  // no font
+}
+
+// A text starts with the font its world's owner gave, else with its world's default chain, one
+// for all the world's texts; a copy keeps its original's font.
+TEST(TextFontTest, ATextStartsWithTheFontOfItsWorld) {
+    World given(std::make_shared<CaptureSink>());
+    World plain(std::make_shared<CaptureSink>());
+    UiWorld::Of(given).defaultFont = FakeFontMetric::Instance();
+    const Text& fake = given.CreateObject("a").AddComponent<Text>();
+    const Text& first = plain.CreateObject("b").AddComponent<Text>();
+    const Text& second = plain.CreateObject("c").AddComponent<Text>();
+    EXPECT_EQ(fake.GetFont(), FakeFontMetric::Instance());
+    const auto* chain = dynamic_cast<const FontChain*>(first.GetFont().get());
+    ASSERT_TRUE(chain) << (first.GetFont() ? first.GetFont()->Name() : "no font");
+    EXPECT_FALSE(chain->Faces().empty());
+    EXPECT_EQ(second.GetFont(), first.GetFont());
+    Text& own = plain.CreateObject("d").AddComponent<Text>();
+    own.SetFont(FakeFontMetric::Instance());
+    Object* copy = plain.Instantiate(own.GetObject());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetComponent<Text>()->GetFont(), FakeFontMetric::Instance());
 }
 
 TEST(FontChainTest, FallsBackToTheJapaneseFace) {

@@ -11,6 +11,7 @@
 #include "platform/host/png_file.h"
 #include "platform/render/render_test_support.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 namespace {
@@ -21,7 +22,6 @@ class UiScriptTest : public Testing::RenderTest {
 protected:
     void SetUp() override {
         Testing::RenderTest::SetUp();
-        Platform::Context::Current().defaultFont = FakeFontMetric::Instance();
         dir_ = fs::temp_directory_path() / ("tw_ui_script_test_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
@@ -34,6 +34,7 @@ protected:
     // upper half and a hidden label "Label" in the lower; the tap shows the label and turns
     // the background red.
     void Build(World& world) {
+        UiWorld::Of(world).defaultFont = FakeFontMetric::Instance();
         Canvas& canvas = Build::MakeCanvas(world, "Screen", {64, 64}, CanvasScaler::ScaleMode::ConstantPixelSize);
         Object& root = canvas.GetObject();
         Image& background = Build::Panel(root, "Background", {0.5f, 0.5f, 0.5f, 1.0f});

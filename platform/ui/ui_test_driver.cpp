@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/context.h"
 #include "platform/render/render_device.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text_generator.h"
+#include "platform/ui/ui_world.h"
 
 namespace Taleweave::Platform::UI {
 
 UiTestDriver::UiTestDriver(World& world, int screenWidth, int screenHeight)
     : world_(world), width_(screenWidth), height_(screenHeight) {
-    Context::Current().defaultScreenSize = {screenWidth, screenHeight};
+    UiWorld::Of(world_).defaultScreenSize = {screenWidth, screenHeight};
     MarkUiChanged(world_);
     if (RenderDevice* device = RenderDevice::Current()) device->SetScreenSize(screenWidth, screenHeight);
     EventSystem::Ensure(world_);
 }
 
 UiTestDriver::~UiTestDriver() {
-    Context::Current().defaultScreenSize = {};
+    UiWorld::Of(world_).defaultScreenSize = {};
     MarkUiChanged(world_);
 }
 

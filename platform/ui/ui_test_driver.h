@@ -27,7 +27,8 @@ bool PressReaches(World& world, const Object& target, Vector2 screen, Object** h
 
 class UiTestDriver {
 public:
-    // Canvases of the world take this screen size (also the render device's, when one exists).
+    // Canvases of the world take this screen size (its UiWorld::defaultScreenSize, until the
+    // driver ends; also the render device's, when one exists).
     UiTestDriver(World& world, int screenWidth, int screenHeight);
     ~UiTestDriver();
     UiTestDriver(const UiTestDriver&) = delete;

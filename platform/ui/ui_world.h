@@ -2,15 +2,18 @@
 // UiWorld: what the UI keeps for one world. Its change counters (what canvases and rect caches
 // compare against), its enabled canvases and its enabled event systems belong to that world
 // alone: a change in one world never makes another's canvases lay out again, and each world
-// has its own current event system. The world holds the record (World::UiRecord), made on
-// first use and destroyed after the world's objects.
+// has its own current event system. So do the defaults its owner gives the world's UI: the
+// font its texts start with and the screen size of its canvases. The world holds the record
+// (World::UiRecord), made on first use and destroyed after the world's objects.
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/ui/font_chain.h"
 
 namespace Taleweave::Platform::UI {
 
@@ -38,10 +41,38 @@ public:
     std::vector<Canvas*> canvases;
     std::vector<EventSystem*> eventSystems;
 
+    // Canvas: the screen size of a canvas of this world that has none of its own (0: the
+    // render device's).
+    struct ScreenSize {
+        int width = 0;
+        int height = 0;
+    } defaultScreenSize;
+    // Text: the font every text made in this world starts with (none: DefaultFont's choice).
+    std::shared_ptr<const IFontMetric> defaultFont;
+
+    // The font a new text of this world takes: `defaultFont`, else the world's default chain
+    // (FontChain::Default, made on first use and kept with the world), else, when that has no
+    // face, the fake metric.
+    const std::shared_ptr<const IFontMetric>& DefaultFont() {
+        if (defaultFont) return defaultFont;
+        if (!defaultChain_) {
+            std::shared_ptr<FontChain> chain = FontChain::Default();
+            if (chain && !chain->Faces().empty()) {
+                defaultChain_ = std::move(chain);
+            } else {
+                defaultChain_ = FakeFontMetric::Instance();
+            }
+        }
+        return defaultChain_;
+    }
+
     template <class T>
     static void Remove(std::vector<T*>& list, const T* item) {
         list.erase(std::remove(list.begin(), list.end(), item), list.end());
     }
+
+private:
+    std::shared_ptr<const IFontMetric> defaultChain_;
 };
 
 }  // namespace Taleweave::Platform::UI

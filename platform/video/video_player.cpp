@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
 #include "platform/video/video_sound.h"
@@ -217,7 +216,7 @@ void VideoPlayer::Step(double seconds) {
 }
 
 void VideoPlayer::OpenSound() {
-    std::shared_ptr<AudioDevice> device = Context::Current().soundOutput;
+    std::shared_ptr<AudioDevice> device = settings_.soundOutput;
     if (!device) return;
     auto track = std::make_unique<VideoSound>();
     if (!track->Open(settings_.url).empty()) return;  // no sound track, or one that cannot be decoded

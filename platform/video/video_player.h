@@ -6,9 +6,9 @@
 // happens in the next step after Prepare (or Play): the file is opened and its first frame
 // decoded and shown, then prepareCompleted fires (errorReceived instead when the file is
 // missing or damaged).
-// The sound track plays through the story's sound output (Context::soundOutput) as a streamed
-// clip at the volume of track 0, started, paused, moved and stopped with the picture; without
-// a sound output, or for a video without sound, nothing is heard.
+// The sound track plays through the sound output the player is given (SetSoundOutput) as a
+// streamed clip at the volume of track 0, started, paused, moved and stopped with the picture;
+// without a sound output, or for a video without sound, nothing is heard.
 
 #include <algorithm>
 #include <cstdint>
@@ -70,6 +70,9 @@ public:
     void SetPlayOnAwake(bool play) { settings_.playOnAwake = play; }
     void SetDirectAudioVolume(int track, float volume);
     float GetDirectAudioVolume(int track) const;
+    // Where the sound track plays (none, the default: silently), taken when the video is
+    // prepared.
+    void SetSoundOutput(std::shared_ptr<AudioDevice> output) { settings_.soundOutput = std::move(output); }
 
     // ---- control ----
     void Prepare();
@@ -136,6 +139,7 @@ private:
         bool looping = false;
         bool playOnAwake = true;
         std::vector<float> volumes;  // by track; a track past the end plays at 1
+        std::shared_ptr<AudioDevice> soundOutput;
     };
     Settings settings_;
 

@@ -1,6 +1,6 @@
 #pragma once
-// StoryContext: what one running story holds in the story engine's layer, over the assets'
-// fields (App::AssetServices): the engine in use, the module registry, the screen the engine
+// StoryContext: what one running story holds in the story engine's layer, over the common
+// layer's fields (Common::CommonServices): the engine in use, the module registry, the screen the engine
 // takes taps from, the resource provider lookup, the world the story runs on, and what the
 // modules keep for the story. The layers above extend it with their own records; the app's
 // record of a whole story (apps/taleweave/story_services.h) is the last of them. The stage makes
@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "assets/asset_services.h"
+#include "common/common_services.h"
 #include "platform/core/context.h"
 #include "platform/core/handle.h"
 #include "player/engine/engine.h"
@@ -33,7 +33,7 @@ void PreloadWith(IResourcePreloader& preloader, std::string_view name) {
     preloader.Request<L>(name, {});
 }
 
-struct StoryContext : App::AssetServices {
+struct StoryContext : Common::CommonServices {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static StoryContext& Current() { return Platform::Context::CurrentAs<StoryContext>(); }
     // The same, sharing its ownership.

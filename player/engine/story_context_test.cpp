@@ -18,14 +18,11 @@ TEST(StoryContext, IsTheRecordOfTheOneContextThatHoldsTheLowerLayersFields) {
     EXPECT_EQ(&StoryContext::Current(), &scope.Context());
     EXPECT_EQ(&Platform::Context::CurrentAs<StoryContext>(), &scope.Context());
     // A lower layer's fields are the story's own.
-    StoryContext::Current().mipmapLimit = 2;
-    EXPECT_EQ(context.mipmapLimit, 2);
     auto source = std::make_shared<Common::FolderResourceSource>("content");
     Common::CommonServices::Current().resourceSource = source;
     {
         StoryContext::Scope other;
         EXPECT_EQ(Common::IResourceSource::Current(), nullptr);
-        EXPECT_EQ(Platform::Context::Current().mipmapLimit, 0);
     }
     EXPECT_EQ(Common::IResourceSource::Current(), source);
 }

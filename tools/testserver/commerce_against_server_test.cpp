@@ -37,11 +37,13 @@ namespace fs = std::filesystem;
 constexpr const char* kPackage = "com.taleweave.demo";
 constexpr const char* kUser = "uuid-shop";
 
-// One start of the app: its network, server session and desktop shop over `storeDir`.
+// One start of the app: its network, server session (its files in `archive`) and desktop shop
+// over `storeDir`.
 struct AppStart {
-    AppStart(const std::string& base, const fs::path& storeDir, Platform::World& world)
+    AppStart(const std::string& base, const fs::path& storeDir, const Common::UserDataArchive& archive,
+             Platform::World& world)
         : sender(Settings(base), exchange, nullptr, world.Log()),
-          client(kPackage, sender, App::DeviceValues{}, world.Log()),
+          client(kPackage, sender, App::DeviceValues{}, archive, world.Log()),
           tasks(world.Log(), world),
           shop({client, menu, loading, host, nullptr, tasks, world.Log(), storeDir}) {}
 
@@ -73,7 +75,7 @@ protected:
     // A new start of the app, after the one before has gone: signed in, the shop set up.
     AppStart& Start() {
         app_.reset();
-        app_ = std::make_unique<AppStart>(server_->BaseUrl(), test_.dir / "store", *test_.world);
+        app_ = std::make_unique<AppStart>(server_->BaseUrl(), test_.dir / "store", test_.archive, *test_.world);
         bool listed = false, chosen = false, loggedIn = false;
         std::vector<std::string> failures;
         auto fail = [&](std::string m) { failures.push_back(std::move(m)); };

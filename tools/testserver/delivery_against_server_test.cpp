@@ -144,7 +144,7 @@ protected:
 
     std::unique_ptr<WebResourceProvider> Provider(std::vector<ResourceEntry> entries) {
         App::WebResourceProviderOptions options;
-        options.worker = &worker_;
+        options.worker = sharedWorker_;
         options.freeSpaceMb = [](const fs::path&) { return 10'000; };
         return std::make_unique<WebResourceProvider>(std::move(entries), true, cache_, fs::path(), std::move(options));
     }
@@ -206,7 +206,9 @@ protected:
     // Declared before the worker so that the worker's idle connections are closed first and
     // the server's stop does not wait them out.
     std::unique_ptr<TestServer> server_;
-    App::DownloadWorker worker_{App::Testing::ShortLimits()};
+    std::shared_ptr<App::DownloadWorker> sharedWorker_ =
+        std::make_shared<App::DownloadWorker>(App::Testing::ShortLimits());
+    App::DownloadWorker& worker_ = *sharedWorker_;
     std::map<std::string, std::string> bodies_;
     std::vector<std::string> hashes_;
 };

@@ -20,7 +20,6 @@
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
 #include "app/ui/app_texts.h"
-#include "assets/asset_services.h"
 #include "assets/delivery/web_resource_provider.h"
 #include "common/common_services.h"
 #include "common/digest.h"
@@ -250,8 +249,7 @@ DemoTexts FetchDemoTexts(const std::string& title = {}, std::vector<std::string>
         return out;
     }
     const auto data = Testing::FreshDir("demo_texts");
-    App::AssetServices::Scope context;  // what the run wires ends with it
-    Common::CommonServices::Current().persistentDataPath = data;
+    Common::CommonServices::Scope context;  // what the run wires ends with it
     auto sink = std::make_shared<Platform::CaptureSink>();
     Platform::WorldOptions worldOptions;
     worldOptions.logSink = sink;
@@ -270,7 +268,7 @@ DemoTexts FetchDemoTexts(const std::string& title = {}, std::vector<std::string>
         settings.transport.guid = "guid-texts";
         settings.version = "0.1.0";
         App::RequestSender sender(std::move(settings), exchange, nullptr, world.Log());
-        App::ServerClient client(kDemoPackage, sender, App::DeviceValues{}, world.Log());
+        App::ServerClient client(kDemoPackage, sender, App::DeviceValues{}, Common::UserDataArchive(data), world.Log());
         const auto failed = [&](std::string message) { out.failure = std::move(message); };
         const auto pump = [&](const std::function<bool()>& done) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -17,7 +17,6 @@
 #include "app/flow/server/open_drama_step.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"
-#include "assets/asset_services.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/resource_provider.h"
 #include "common/binary_serializer.h"
@@ -100,7 +99,6 @@ protected:
         server_ = std::make_unique<TestServer>(std::move(options));
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        Common::CommonServices::Current().persistentDataPath = data_;
         Platform::WorldOptions worldOptions;
         worldOptions.logSink = sink_;
         worldOptions.clock = std::make_shared<Platform::ManualClock>();
@@ -133,12 +131,13 @@ protected:
         settings.transport.guid = "guid-drama";
         settings.version = "0.1.0";
         sender_ = std::make_unique<App::RequestSender>(std::move(settings), exchange_, nullptr, world_->Log());
-        client_ = std::make_unique<App::ServerClient>(kPackage, *sender_, App::DeviceValues{}, world_->Log());
+        client_ = std::make_unique<App::ServerClient>(kPackage, *sender_, App::DeviceValues{},
+                                                      Common::UserDataArchive(data_), world_->Log());
         client_->SetDownloadOptions(ProviderOptions());
     }
     App::WebResourceProviderOptions ProviderOptions() {
         App::WebResourceProviderOptions options;
-        options.worker = &worker_;
+        options.worker = sharedWorker_;
         options.freeSpaceMb = [](const fs::path&) { return 10'000; };
         options.log = &world_->Log();
         return options;
@@ -208,7 +207,8 @@ protected:
     // After the server, so that their idle connections close before the server stops.
     Platform::HttpClient http_;
     App::HttpClientExchange exchange_{http_};
-    App::DownloadWorker worker_;
+    std::shared_ptr<App::DownloadWorker> sharedWorker_ = std::make_shared<App::DownloadWorker>();
+    App::DownloadWorker& worker_ = *sharedWorker_;
     std::unique_ptr<App::RequestSender> sender_;
     std::unique_ptr<App::ServerClient> client_;
     std::string chapterBody_;

@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view kFileName = "save.data";
 
 // A save file of the user-data archive that is there, as itself or as its backup.
-bool StoredButUnreadable(std::string_view name) {
-    const auto path = Common::UserDataArchive::EntryPath(name);
+bool StoredButUnreadable(const Common::UserDataArchive& archive, std::string_view name) {
+    const auto path = archive.EntryPath(name);
     if (!path) return false;
     std::error_code error;
     std::filesystem::path backup = *path;
@@ -29,8 +29,11 @@ bool StoredButUnreadable(std::string_view name) {
 
 }  // namespace
 
-LocalSaveStore::LocalSaveStore(VariablesSource variables, Platform::Logger& log)
-    : variables_(std::move(variables)), log_(log), writer_(std::make_unique<SaveWriter>()) {
+LocalSaveStore::LocalSaveStore(VariablesSource variables, Common::UserDataArchive archive, Platform::Logger& log)
+    : variables_(std::move(variables)),
+      archive_(std::move(archive)),
+      log_(log),
+      writer_(std::make_unique<SaveWriter>()) {
     RegisterSaveDataTypes();
 }
 
@@ -46,12 +49,12 @@ void LocalSaveStore::Load(const std::string& userId, const std::string& language
     auto directory = LanguageDirectoryName(language);
     filePath_ = directory ? *directory + "/" + std::string(kFileName) : std::string(kFileName);
 
-    auto bytes = Common::UserDataArchive::Read(*filePath_, true);
-    if (!bytes && StoredButUnreadable(*filePath_)) {
+    auto bytes = archive_.Read(*filePath_, true);
+    if (!bytes && StoredButUnreadable(archive_, *filePath_)) {
         // Damaged, backup and all: the server's progress decides where the reader goes on.
         log_.Error("Unable to load save data " + *filePath_ + ": the file and its backup are damaged");
     }
-    if (!bytes && *filePath_ != kFileName) bytes = Common::UserDataArchive::Read(kFileName, true);
+    if (!bytes && *filePath_ != kFileName) bytes = archive_.Read(kFileName, true);
     if (bytes) {
         Common::ReadOptions options;
         // Class names of older writers are taken for the envelope.
@@ -116,7 +119,7 @@ void LocalSaveStore::Write() {
         if (save->variablesInit) save->variablesInit->erase(std::string(kPlayerKey));
     }
     LogWriteFailures();
-    if (auto file = Common::UserDataArchive::EntryPath(*filePath_)) {
+    if (auto file = archive_.EntryPath(*filePath_)) {
         writer_->Submit(std::move(*file), *record_);
     } else {
         log_.Warning("Unable to write the local save");

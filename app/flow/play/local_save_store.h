@@ -14,6 +14,7 @@
 
 #include "app/flow/play/save_writer.h"
 #include "app/flow/server/save_data.h"
+#include "common/user_data_archive.h"
 #include "platform/core/log.h"
 
 namespace Taleweave::App {
@@ -29,7 +30,8 @@ public:
     // The engine keeps the reader's name under this key; the save keeps it as nickName.
     static constexpr std::string_view kPlayerKey = "player";
 
-    LocalSaveStore(VariablesSource variables, Platform::Logger& log);
+    // The save files are kept in `archive`.
+    LocalSaveStore(VariablesSource variables, Common::UserDataArchive archive, Platform::Logger& log);
     // Waits for the writes handed to the writer (a deferred one still waiting is not written).
     ~LocalSaveStore();
     LocalSaveStore(LocalSaveStore&&) = default;
@@ -68,6 +70,7 @@ private:
     void LogWriteFailures();
 
     VariablesSource variables_;
+    Common::UserDataArchive archive_;
     Platform::Logger& log_;
     std::optional<std::string> filePath_;
     std::optional<Data::LocalSaveData> record_;

@@ -6,12 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "assets/asset_services.h"
 #include "common/binary_serializer.h"
-#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/clock.h"
-#include "platform/core/context.h"
 
 namespace Taleweave::App {
 namespace {
@@ -31,14 +28,12 @@ SaveData Save(std::string chapter, std::optional<std::string> command = std::nul
 
 class LocalSaveStoreTest : public ::testing::Test {
 protected:
-    // A fresh context: what the test wires ends with it.
-    AssetServices::Scope context_;
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tw_localsave_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
-        Common::CommonServices::Current().persistentDataPath = root_;
+        archive_ = Common::UserDataArchive(root_);
         log_.SetSink(sink_);
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -54,7 +49,7 @@ protected:
     }
 
     std::optional<LocalSaveData> Stored(std::string_view name) {
-        auto bytes = Common::UserDataArchive::Read(name, false);
+        auto bytes = archive_.Read(name, false);
         if (!bytes) return std::nullopt;
         auto record = Common::BinarySerializer::Deserialize<LocalSaveData>(*bytes);
         if (!record) return std::nullopt;
@@ -70,7 +65,7 @@ protected:
     void StoreRaw(std::string_view name, const LocalSaveData& record) {
         auto bytes = Common::BinarySerializer::Serialize(record);
         ASSERT_TRUE(bytes);
-        ASSERT_TRUE(Common::UserDataArchive::Write(name, *bytes, true));
+        ASSERT_TRUE(archive_.Write(name, *bytes, true));
     }
 
     LocalSaveStore MakeStore() {
@@ -79,10 +74,11 @@ protected:
                 ++variableReads_;
                 return engineVariables_;
             },
-            log_);
+            archive_, log_);
     }
 
     fs::path root_;
+    Common::UserDataArchive archive_;
     Platform::ManualClock clock_;
     std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
     Platform::Logger log_;
@@ -279,7 +275,7 @@ TEST_F(LocalSaveStoreTest, DamagedFilesGiveAnEmptySaveOrTheBackup) {
     plain.compression = Common::Compression::NoCompression;
     auto bytes = Common::BinarySerializer::Serialize(LocalSaveData{"u1", Save("c1", "cmd")}, plain);
     bytes->resize(bytes->size() - 6);
-    ASSERT_TRUE(Common::UserDataArchive::Write("Other/save.data", *bytes, false));
+    ASSERT_TRUE(archive_.Write("Other/save.data", *bytes, false));
     auto damaged = MakeStore();
     damaged.Load("u1", "Other");
     EXPECT_EQ(damaged.GetSave(), nullptr);

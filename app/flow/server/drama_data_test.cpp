@@ -100,12 +100,12 @@ protected:
 
     // A client as a new run of the app makes it.
     void NewClient() {
-        client_ = std::make_unique<ServerClient>(kAppPackage, *sender_, DeviceValues{}, world_->Log());
+        client_ = std::make_unique<ServerClient>(kAppPackage, *sender_, DeviceValues{}, test_.archive, world_->Log());
         client_->SetDownloadOptions(ProviderOptions());
     }
     WebResourceProviderOptions ProviderOptions() {
         WebResourceProviderOptions options;
-        options.worker = &worker_;
+        options.worker = sharedWorker_;
         options.freeSpaceMb = [](const fs::path&) { return 10'000; };
         options.log = &world_->Log();
         return options;
@@ -250,7 +250,8 @@ protected:
     Testing::TestWorld test_{"drama"};
     std::unique_ptr<Platform::World>& world_ = test_.world;
     Testing::LoopbackContentServer content_;
-    DownloadWorker worker_{Testing::ShortLimits()};
+    std::shared_ptr<DownloadWorker> sharedWorker_ = std::make_shared<DownloadWorker>(Testing::ShortLimits());
+    DownloadWorker& worker_ = *sharedWorker_;
     FakeExchange exchange_;
     std::unique_ptr<RequestSender> sender_;
     std::unique_ptr<ServerClient> client_;
@@ -273,7 +274,7 @@ TEST_F(DramaDataTest, StoredDramaDataIsReusedWhileTheManifestHashStaysTheSame) {
     ASSERT_TRUE(client_->DramaRecord() && client_->DramaRecord()->assets);
     EXPECT_EQ(client_->DramaRecord()->hash, manifest.hash.value_or(""));
     EXPECT_EQ(client_->DramaRecord()->assets->size(), 3u);
-    ASSERT_TRUE(Common::UserDataArchive::LoadBytes(ServerClient::kDramaFile));
+    ASSERT_TRUE(test_.archive.LoadBytes(ServerClient::kDramaFile));
 
     struct Case {
         const char* name;
@@ -289,7 +290,7 @@ TEST_F(DramaDataTest, StoredDramaDataIsReusedWhileTheManifestHashStaysTheSame) {
          true},
         {"damaged file",
          [&] {
-             const auto path = *Common::UserDataArchive::EntryPath(ServerClient::kDramaFile);
+             const auto path = *test_.archive.EntryPath(ServerClient::kDramaFile);
              std::ofstream(path, std::ios::binary | std::ios::trunc) << "not an entry";
              fs::remove(path.string() + std::string(Common::UserDataArchive::kBackupSuffix));
              return manifest;
@@ -384,7 +385,7 @@ TEST_F(DramaDataTest, ABrokenManifestOrDramaFileFailsWithItsTextAndStoresNothing
         EXPECT_FALSE(out.drama);
         EXPECT_EQ(out.failure.value_or("(success)"), c.failure);
         EXPECT_FALSE(client_->GetDramaData());
-        EXPECT_FALSE(Common::UserDataArchive::LoadBytes(ServerClient::kDramaFile));
+        EXPECT_FALSE(test_.archive.LoadBytes(ServerClient::kDramaFile));
     }
     // A later good manifest still opens the drama.
     NewClient();
@@ -423,7 +424,7 @@ TEST_F(DramaDataTest, ContentAndVideoAddressesFollowTheAddressRule) {
          "the content address of the manifest \"http://cdn.example/manifest.xml" + rule},
     };
     for (const ManifestCase& c : manifests) {
-        fs::remove_all(Common::UserDataArchive::DirectoryPath());
+        fs::remove_all(test_.archive.DirectoryPath());
         NewClient();
         Records::ManifestInfo info = manifest();
         info.url = c.url(info.url.value_or(""));
@@ -454,7 +455,7 @@ TEST_F(DramaDataTest, ContentAndVideoAddressesFollowTheAddressRule) {
     };
     for (const ListCase& c : lists) {
         SCOPED_TRACE(c.url);
-        fs::remove_all(Common::UserDataArchive::DirectoryPath());
+        fs::remove_all(test_.archive.DirectoryPath());
         NewClient();
         const Records::ManifestInfo info = manifest();
         files_[c.path == std::string("videos/v.mp4") ? videoHash : Common::Md5Hex("png bytes")].url = c.url;
@@ -508,7 +509,7 @@ TEST_F(DramaDataTest, TheDefaultPlayerNameFollowsTheHeroAndTheTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(Common::UserDataArchive::DirectoryPath());
+        fs::remove_all(test_.archive.DirectoryPath());
         NewClient();
         DramaDataSettings settings;
         settings.maleNamePackagePrefix = c.prefix;
@@ -538,7 +539,7 @@ TEST_F(DramaDataTest, ChoiceMetricsFollowTheDramaChaptersUnlessThePackageKeepsNo
               (Common::OrderedMap<std::string, MetricMap>{{"c1", {{"a", "2"}, {"b", "x"}}}, {"c4", {{"c", "3"}}}}));
 
     // The app's own package is on the default exception list.
-    fs::remove_all(Common::UserDataArchive::DirectoryPath());
+    fs::remove_all(test_.archive.DirectoryPath());
     NewClient();
     out = Load(ServeFixture());
     ASSERT_TRUE(out.drama) << out.failure.value_or("");

@@ -43,8 +43,4 @@ struct DramaDataSettings {
 // One download entry per resources-list entry, in list order.
 std::vector<ResourceEntry> ResourceEntriesOf(const std::vector<ResourceInfo>& list);
 
-// Providers with these options and no worker of their own use their context's worker
-// (Platform::Context): makes sure the frames of the current story context's world move it.
-void EnsureSharedDownloads(const WebResourceProviderOptions& options);
-
 }  // namespace Taleweave::App

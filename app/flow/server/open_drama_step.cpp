@@ -93,7 +93,6 @@ OpenDramaStep MakeOpenDramaStep(ServerClient& client, OpenDramaOptions options) 
                 }
                 client.DownloadResourcesList(
                     [shared, drama, cacheFolder, onOpened](const std::vector<ResourceInfo>& list) {
-                        EnsureSharedDownloads(shared->provider);
                         auto provider = std::make_shared<WebResourceProvider>(
                             ResourceEntriesOf(list), true, cacheFolder, fs::path(), shared->provider);
                         provider->RemoveStaleFiles();

@@ -18,7 +18,7 @@ struct OpenDramaOptions {
     // The folder of the older caches ("app/assets" of the temporary cache folder): the files of
     // its <package> folder move into the cache folder and the folder is removed. Empty: none.
     std::filesystem::path legacyCacheRoot;
-    // The provider's worker, free-space source and log.
+    // The provider's worker (needed), free-space source and log.
     WebResourceProviderOptions provider;
     // Make the provider the app's default provider.
     bool installAsDefault = true;

@@ -60,9 +60,14 @@ ServerConstants ServerConstants::From(const TextMap* map) {
     return constants;
 }
 
-ServerClient::ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log,
-                           IAnalyticsContext* analytics)
-    : packageName_(std::move(package)), sender_(sender), device_(std::move(device)), log_(log), analytics_(analytics) {
+ServerClient::ServerClient(std::string package, RequestSender& sender, DeviceValues device,
+                           Common::UserDataArchive archive, Platform::Logger& log, IAnalyticsContext* analytics)
+    : packageName_(std::move(package)),
+      sender_(sender),
+      device_(std::move(device)),
+      archive_(std::move(archive)),
+      log_(log),
+      analytics_(analytics) {
     RegisterServerClientTypes();
     appPackage_ = packageName_;
 }
@@ -87,7 +92,7 @@ UserStatus ServerClient::ConvertUserStatus(const Records::UserStatus& status) co
 }
 
 std::optional<TextMap> ServerClient::ReadStoredConstants() {
-    auto bytes = Common::UserDataArchive::LoadBytes(kConstantsFile);
+    auto bytes = archive_.LoadBytes(kConstantsFile);
     if (!bytes) return std::nullopt;
     try {
         Common::Result<TextMap> stored = Common::BinarySerializer::Deserialize<TextMap>(*bytes);
@@ -186,7 +191,7 @@ void ServerClient::Login(std::optional<std::string> userName, std::string packag
                     constantsMap_->insert_or_assign(key, value.value_or(""));
                 if (constantsMap_->contains(std::string(kConstantsVersionKey))) {
                     if (auto bytes = Serialized(*constantsMap_)) {
-                        if (!Common::UserDataArchive::SaveBytes(kConstantsFile, *bytes)) {
+                        if (!archive_.SaveBytes(kConstantsFile, *bytes)) {
                             log_.Warning("The server's constants could not be stored");
                         }
                     }
@@ -282,7 +287,7 @@ void ServerClient::SetLanguage(std::optional<std::string> language, std::functio
 void ServerClient::ReadStoredI18N() {
     if (i18nRead_ || i18n_) return;
     i18nRead_ = true;
-    auto bytes = Common::UserDataArchive::LoadBytes(kLanguageFile);
+    auto bytes = archive_.LoadBytes(kLanguageFile);
     if (!bytes) return;
     try {
         auto stored = Common::BinarySerializer::Deserialize<Data::I18NData>(*bytes);
@@ -347,8 +352,7 @@ void ServerClient::RequestI18N(const Records::LanguageInfo* entry, int32_t id,
             }
             i18n_ = data;
             if (auto bytes = Serialized(*i18n_)) {
-                if (!Common::UserDataArchive::SaveBytes(kLanguageFile, *bytes))
-                    log_.Warning("The texts could not be stored");
+                if (!archive_.SaveBytes(kLanguageFile, *bytes)) log_.Warning("The texts could not be stored");
             }
             onSuccess(i18n_->data);
         },

@@ -21,6 +21,7 @@
 #include "app/flow/server/user_status.h"
 #include "common/reflect/ordered_map.h"
 #include "common/reflect/reflect.h"
+#include "common/user_data_archive.h"
 #include "records/apis/login_api.h"
 
 namespace Taleweave::App {
@@ -83,10 +84,11 @@ public:
     static constexpr std::string_view kLanguageFile = "lang.dat";
     static constexpr std::string_view kConstantsFile = "const.dat";
 
-    // `analytics` (may be null) hears of every change of the reader's chapter; it must outlive
-    // the client or be replaced first.
-    ServerClient(std::string package, RequestSender& sender, DeviceValues device, Platform::Logger& log,
-                 IAnalyticsContext* analytics = nullptr);
+    // `archive` keeps the constants, texts and drama file between runs. `analytics` (may be
+    // null) hears of every change of the reader's chapter; it must outlive the client or be
+    // replaced first.
+    ServerClient(std::string package, RequestSender& sender, DeviceValues device, Common::UserDataArchive archive,
+                 Platform::Logger& log, IAnalyticsContext* analytics = nullptr);
     void SetAnalytics(IAnalyticsContext* analytics) { analytics_ = analytics; }
 
     void OnMaintenance(std::function<void(const MaintenanceInfo&)> handler) {
@@ -150,7 +152,8 @@ public:
     using ResourcesSuccess = std::function<void(const std::vector<ResourceInfo>&)>;
 
     void SetDramaDataSettings(DramaDataSettings settings) { dramaSettings_ = std::move(settings); }
-    // The worker, free-space source and log of the one-off downloads.
+    // The worker (needed before the drama's files are fetched), free-space source and log of
+    // the one-off downloads.
     void SetDownloadOptions(WebResourceProviderOptions options) { downloadOptions_ = std::move(options); }
     void LoadDramaData(const Records::ManifestInfo& manifest, DramaSuccess onSuccess, Failure onFailure);
     void DownloadResourcesList(ResourcesSuccess onSuccess, Failure onFailure);
@@ -185,6 +188,7 @@ private:
     std::string packageName_;
     RequestSender& sender_;
     DeviceValues device_;
+    Common::UserDataArchive archive_;
     Platform::Logger& log_;
     IAnalyticsContext* analytics_ = nullptr;
     std::optional<std::string> language_;

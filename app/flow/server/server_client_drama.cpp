@@ -7,15 +7,12 @@
 #include <utility>
 
 #include "app/flow/server/server_client.h"
-#include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/resource_provider.h"
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
 #include "platform/net/address_rule.h"
-#include "player/engine/context_world.h"
 
 namespace Taleweave::App {
 
@@ -47,11 +44,6 @@ std::vector<ResourceEntry> ResourceEntriesOf(const std::vector<ResourceInfo>& li
         entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-void EnsureSharedDownloads(const WebResourceProviderOptions& options) {
-    if (options.worker) return;
-    if (Platform::World* world = Player::ContextWorld()) RequestRunnerHost::Ensure(*world);
 }
 
 namespace {
@@ -91,7 +83,7 @@ Common::Result<std::shared_ptr<Player::Drama::DramaData>> DecodeDramaFile(std::s
 }  // namespace
 
 std::optional<Data::DramaData> ServerClient::ReadStoredDramaRecord() {
-    auto bytes = Common::UserDataArchive::LoadBytes(kDramaFile);
+    auto bytes = archive_.LoadBytes(kDramaFile);
     if (!bytes) return std::nullopt;
     Common::ReadOptions options;
     options.onError = [](std::string_view) {};
@@ -110,7 +102,6 @@ std::optional<Data::DramaData> ServerClient::ReadStoredDramaRecord() {
 std::shared_ptr<WebResourceProvider> ServerClient::OneOffProvider(std::vector<ResourceEntry> entries) {
     WebResourceProviderOptions options = downloadOptions_;
     if (!options.log) options.log = &log_;
-    EnsureSharedDownloads(options);
     return std::make_shared<WebResourceProvider>(std::move(entries), true, std::filesystem::path(),
                                                  std::filesystem::path(), std::move(options));
 }
@@ -256,8 +247,7 @@ void ServerClient::FinishDramaData(const Manifest& manifest, std::shared_ptr<Pla
     } catch (const std::exception& e) {
         log_.Debug(std::string("The drama data is not encoded: ") + e.what());
     }
-    if (!bytes || !Common::UserDataArchive::SaveBytes(kDramaFile, *bytes))
-        log_.Warning("The drama data could not be stored");
+    if (!bytes || !archive_.SaveBytes(kDramaFile, *bytes)) log_.Warning("The drama data could not be stored");
     SetDramaData(drama);
     if (!remapLoader_) remapLoader_ = ResourcesRemapLoader();
     if (onSuccess) onSuccess(GetDramaData());

@@ -43,7 +43,8 @@ protected:
         RequestSender::Settings settings;
         settings.transport = {"pkg", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, test_.world->Log());
-        client_ = std::make_unique<ServerClient>("com.tw.self", *sender_, DeviceValues{}, test_.world->Log());
+        client_ =
+            std::make_unique<ServerClient>("com.tw.self", *sender_, DeviceValues{}, test_.archive, test_.world->Log());
         ServerClient::SocialPages pages;
         pages.heroGender2 = {"https://fb.example/m", "fb://page/11",         "https://ig.example/m",
                              "instagram://m",        "https://tw.example/m", "twitter://m"};

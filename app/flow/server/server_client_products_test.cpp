@@ -72,7 +72,7 @@ protected:
         RequestSender::Settings settings;
         settings.transport = {"pkg", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, test_.world->Log());
-        client_ = std::make_unique<ServerClient>("pkg", *sender_, DeviceValues{}, test_.world->Log());
+        client_ = std::make_unique<ServerClient>("pkg", *sender_, DeviceValues{}, test_.archive, test_.world->Log());
     }
     ~ProductsTest() override { client_.reset(); }
 

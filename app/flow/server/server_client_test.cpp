@@ -41,7 +41,9 @@ protected:
         NewClient();
     }
     ~ClientTest() override { client_.reset(); }
-    void NewClient() { client_ = std::make_unique<ServerClient>("pkg", *sender_, DeviceValues{}, world_->Log()); }
+    void NewClient() {
+        client_ = std::make_unique<ServerClient>("pkg", *sender_, DeviceValues{}, test_.archive, world_->Log());
+    }
     void Frames() { test_.Frames(1.0); }
     void AnswerToken() {
         if (!exchange_.pending.empty() && exchange_.pending.front().request.url.ends_with("/oauth/token")) {
@@ -277,7 +279,7 @@ TEST_F(ProgressTest, EveryChapterChangeGivesTheAnalyticsItsPositionAndChoiceMetr
     record.choiceMetrics.emplace();
     record.choiceMetrics->insert_or_assign("c2", MetricMap{{"q1", "route_a"}});
     auto bytes = Common::BinarySerializer::Serialize(record);
-    ASSERT_TRUE(bytes && Common::UserDataArchive::SaveBytes(ServerClient::kDramaFile, *bytes));
+    ASSERT_TRUE(bytes && test_.archive.SaveBytes(ServerClient::kDramaFile, *bytes));
     Records::ManifestInfo manifest;
     manifest.hash = "h1";
     bool loaded = false;

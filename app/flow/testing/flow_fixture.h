@@ -41,7 +41,8 @@ protected:
             "com.example.app", "http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "2", "s", "u", "g", 0};
         settings.version = "1.0";
         sender_ = std::make_unique<RequestSender>(settings, exchange_, nullptr, world_->Log());
-        client_ = std::make_unique<ServerClient>("com.example.app", *sender_, DeviceValues{}, world_->Log());
+        client_ =
+            std::make_unique<ServerClient>("com.example.app", *sender_, DeviceValues{}, test_.archive, world_->Log());
         drama_.drama_id = 1;
         Records::ManifestInfo manifest;
         manifest.url = "http://127.0.0.1:1/content/manifest.xml";
@@ -52,7 +53,8 @@ protected:
     // The flow over the fixture's server and UI; `configure` adds to its services, and what
     // it leaves unset is filled as the app fills it.
     void MakeFlow(const std::function<void(AppFlowServices&)>& configure = {}) {
-        AppFlowServices services{*client_, ui_, ui_, texts_, ui_, world_->Log(), *clock_, "com.example.app"};
+        AppFlowServices services{*client_,      ui_,     ui_,           texts_,           ui_,
+                                 world_->Log(), *clock_, test_.archive, "com.example.app"};
         services.formatTime = [](int64_t) { return std::string("15:30"); };
         if (configure) configure(services);
         defaults_.Fill(services, *world_);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/asset_services.h"
 #include "assets/delivery/request_runners.h"
 #include "assets/delivery/testing/loopback_content_server.h"
 #include "assets/delivery/testing/temp_folder.h"
 #include "assets/delivery/web_resource_provider.h"
+#include "common/common_services.h"
 #include "common/digest.h"
 
 namespace Taleweave::App::Testing {
@@ -54,10 +54,12 @@ inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
 
 class DeliveryTest : public ::testing::Test {
 protected:
-    AssetServices::Scope story_;  // what a test wires ends with it
+    Common::CommonServices::Scope story_;  // what a test wires ends with it
     LoopbackContentServer server_;
     TempFolder dir_;
-    DownloadWorker worker_{ShortLimits()};
+    // The worker the fixture's providers are given, and its frames.
+    std::shared_ptr<DownloadWorker> sharedWorker_ = std::make_shared<DownloadWorker>(ShortLimits());
+    DownloadWorker& worker_ = *sharedWorker_;
     std::int32_t freeSpaceMb_ = 10'000;
 
     std::filesystem::path Cache() const { return dir_.Path() / "data" / "com.example.drama"; }
@@ -77,7 +79,7 @@ protected:
     std::unique_ptr<WebResourceProvider> Provider(std::vector<ResourceEntry> entries, bool withCache = true,
                                                   std::filesystem::path root = {}) {
         WebResourceProviderOptions options;
-        options.worker = &worker_;
+        options.worker = sharedWorker_;
         options.freeSpaceMb = [this](const std::filesystem::path&) { return freeSpaceMb_; };
         return std::make_unique<WebResourceProvider>(std::move(entries), true,
                                                      withCache ? Cache() : std::filesystem::path(), std::move(root),

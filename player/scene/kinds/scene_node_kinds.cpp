@@ -37,7 +37,7 @@ constexpr NodeKind kNodeKinds[] = {
     {Scene2DNodes::RegisterVideoNodeTypes,
      [](Platform::Object& types, const SceneNodeKindsSetup& setup) {
          types.AddComponent<Scene2DNodes::VideoNode>(
-             std::make_shared<Scene2DNodes::VideoPlayback>(setup.videoUrlFetcher));
+             std::make_shared<Scene2DNodes::VideoPlayback>(setup.videoUrlFetcher, setup.videoSound));
      }},
 };
 

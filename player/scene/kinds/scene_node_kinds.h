@@ -18,6 +18,8 @@ namespace Taleweave::Player {
 struct SceneNodeKindsSetup {
     // How the video players fetch videos given by web address (none: they refuse them).
     Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videoUrlFetcher;
+    // Where the video players' sound plays (none: silently).
+    std::shared_ptr<Platform::AudioDevice> videoSound;
 };
 
 // Registers the stored description classes of every kind (idempotent). Needed before reading

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "assets/asset_services.h"
 #include "assets/default_source.h"
 #include "common/common_services.h"
 #include "common/resource_source.h"

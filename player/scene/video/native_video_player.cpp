@@ -57,7 +57,7 @@ bool VideoPlayback::ChooseBackend() {
         Platform::ProcessLog().Info("NativeVideoPlayer: using Corvane implementation");
         // The back ends are made by this record, which outlives them.
         backend = [this](Platform::World& world) {
-            return std::make_unique<NativeVideoPlayer_Corvane>(world, urlFetcher_);
+            return std::make_unique<NativeVideoPlayer_Corvane>(world, urlFetcher_, sound_);
         };
     }
     return static_cast<bool>(backend);

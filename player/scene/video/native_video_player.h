@@ -42,8 +42,9 @@ public:
     using UrlFetcher = NativeVideoPlayer_Corvane::UrlFetcher;
 
     // `urlFetcher`: how the engine player's back end fetches videos given by web address
-    // (none: it refuses them).
-    explicit VideoPlayback(UrlFetcher urlFetcher = nullptr) : urlFetcher_(std::move(urlFetcher)) {}
+    // (none: it refuses them); `sound`: where its sound track plays (none: silently).
+    explicit VideoPlayback(UrlFetcher urlFetcher = nullptr, std::shared_ptr<Platform::AudioDevice> sound = nullptr)
+        : urlFetcher_(std::move(urlFetcher)), sound_(std::move(sound)) {}
     VideoPlayback(const VideoPlayback&) = delete;
     VideoPlayback& operator=(const VideoPlayback&) = delete;
 
@@ -66,6 +67,7 @@ private:
     friend class NativeVideoPlayer;
 
     UrlFetcher urlFetcher_;
+    std::shared_ptr<Platform::AudioDevice> sound_;
     bool chosen_ = false;
     std::vector<NativeVideoPlayer*> players_;  // loaded and not released since
     float volume_ = 1.0f;

@@ -85,6 +85,7 @@ void NativeVideoPlayer_Corvane::Load(const std::string& location, bool loop) {
         backend.isReady_ = true;
     };
     player.SetPlayOnAwake(false);
+    player.SetSoundOutput(sound_);
     player.SetUrl(location);
     player.SetLooping(loop);
     player.Prepare();

@@ -20,6 +20,7 @@
 #include "platform/video/video_backend.h"
 
 namespace Taleweave::Platform {
+class AudioDevice;
 class Object;
 class Texture;
 class VideoPlayer;
@@ -60,9 +61,11 @@ public:
     static std::string Extension(const std::string& location);
 
     // Plays on an engine player in `world`, which outlives the back end; fetches videos given
-    // by web address with `fetcher` (none: they are refused).
-    explicit NativeVideoPlayer_Corvane(Platform::World& world, UrlFetcher fetcher = nullptr)
-        : world_(world), fetcher_(std::move(fetcher)) {}
+    // by web address with `fetcher` (none: they are refused); plays the sound track through
+    // `sound` (none: silently).
+    explicit NativeVideoPlayer_Corvane(Platform::World& world, UrlFetcher fetcher = nullptr,
+                                       std::shared_ptr<Platform::AudioDevice> sound = nullptr)
+        : world_(world), fetcher_(std::move(fetcher)), sound_(std::move(sound)) {}
     ~NativeVideoPlayer_Corvane() override;
 
     std::shared_ptr<Platform::Texture> GetTexture() override { return texture_.lock(); }
@@ -86,6 +89,7 @@ private:
 
     Platform::World& world_;
     UrlFetcher fetcher_;
+    std::shared_ptr<Platform::AudioDevice> sound_;
     bool isReady_ = true;
     Platform::Handle<Platform::Object> hostObject_;
     Platform::Handle<Platform::VideoPlayer> enginePlayer_;

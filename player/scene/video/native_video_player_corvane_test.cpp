@@ -74,7 +74,7 @@ protected:
         EXPECT_TRUE(NearRgb(rgba, 72, 36, 34, BottomColor(frame))) << "frame " << frame;
     }
 
-    // First: the sound output set in it is this test's.
+    // First: what the players read of the story is this test's.
     Platform::Context::Scope story_;
     // The players' kind and volume.
     std::shared_ptr<VideoPlayback> playback_ = std::make_shared<VideoPlayback>();
@@ -146,10 +146,10 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     std::string error;
     std::shared_ptr<Platform::AudioDevice> device = Platform::OpenAudioDevice(options, error);
     if (!device) GTEST_SKIP() << error;
-    Platform::Context::Current().soundOutput = device;
     const std::string tone = (root_ / "tone.mp4").string();
     ASSERT_EQ(Platform::Testing::WriteClip(tone, {.frames = 10, .tone = true}), "");
-    NativeVideoPlayer player(*world_, playback_);
+    const auto playback = std::make_shared<VideoPlayback>(nullptr, device);
+    NativeVideoPlayer player(*world_, playback);
     int calls = 0;
     ASSERT_TRUE(player.Load(tone, false, [&] { ++calls; }));
     player.Play();
@@ -172,13 +172,12 @@ TEST_F(CorvaneTest, TheSoundTrackPlaysAtTheVideoVolume) {
     };
     const float full = peak();
     EXPECT_GT(full, 0.1f);
-    playback_->SetVolume(0.5f);
+    playback->SetVolume(0.5f);
     EXPECT_FLOAT_EQ(Engine(player).Sound()->Volume(), 0.5f);
     EXPECT_NEAR(peak() / full, 0.5f, 0.03f);
     player.Pause();
     EXPECT_TRUE(Engine(player).Sound()->IsPaused());
     player.Release();
-    Platform::Context::Current().soundOutput = nullptr;
 }
 
 TEST_F(CorvaneTest, ExtensionAndUrlRules) {

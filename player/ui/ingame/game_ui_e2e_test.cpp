@@ -71,7 +71,6 @@ protected:
         Platform::Testing::RenderTest::SetUp();
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain && chain->HasCharacter(U'\u3042')) << "the Japanese UI font is missing";
-        Platform::Context::Current().defaultFont = chain;
         RegisterCommandTypes();
         Platform::WorldOptions options;
         options.logSink = log_;
@@ -100,7 +99,6 @@ protected:
         adapter_.reset();
         driver_.reset();
         world_.reset();
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::Testing::RenderTest::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/ingame/game_ui_builder.h"
@@ -22,10 +23,10 @@ namespace {
 class GameViewAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::WorldOptions options;
         options.logSink = std::make_shared<Platform::CaptureSink>();
         world_ = std::make_unique<Platform::World>(std::move(options));
+        Platform::UI::UiWorld::Of(*world_).defaultFont = Platform::UI::FakeFontMetric::Instance();
         view_ = &BuildGameUI(*world_);
         adapter_ = GameViewAdapter::Create();
         ASSERT_TRUE(adapter_);

@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/ingame/game_ui_builder.h"
@@ -26,10 +27,10 @@ using Platform::UI::Text;
 class InGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::WorldOptions options;
         options.logSink = log_;
         world_ = std::make_unique<Platform::World>(std::move(options));
+        Platform::UI::UiWorld::Of(*world_).defaultFont = Platform::UI::FakeFontMetric::Instance();
         view_ = &BuildGameUI(*world_);
         box_ = view_->_textBox.Get();
         questions_ = view_->_questions.Get();

@@ -73,7 +73,6 @@ protected:
         RenderTest::SetUp();
         auto chain = Platform::UI::FontChain::Default();
         ASSERT_TRUE(chain) << "the UI fonts are missing";
-        Platform::Context::Current().defaultFont = chain;
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"MENU_TITLE", "Menu"},
             {"MENU_RESTART", "Restart"},
@@ -99,10 +98,7 @@ protected:
         });
         clock_ = std::make_shared<Platform::ManualClock>(int64_t{1'800'000'000} * 1000);
     }
-    void TearDown() override {
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
-        RenderTest::TearDown();
-    }
+    void TearDown() override { RenderTest::TearDown(); }
 
     void ExpectPicture(const PixelImage& shot, const std::string& name) {
         EXPECT_TRUE(Platform::Testing::MatchesExpectedPicture(shot, name));

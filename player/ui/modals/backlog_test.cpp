@@ -9,6 +9,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/interface_services.h"
@@ -138,7 +139,7 @@ TEST(BacklogStripStyleTags, RemovesWhatErasingEachTagRemoved) {
 class BacklogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
+        Platform::UI::UiWorld::Of(world_).defaultFont = Platform::UI::FakeFontMetric::Instance();
         canvas_ = &Platform::UI::Build::MakeCanvas(world_, "Canvas");
         backlog_ = &Build::BacklogScreen(canvas_->GetObject());
         list_ = backlog_->_scrollView.Get();

@@ -109,7 +109,6 @@ protected:
         Platform::Testing::RenderTest::SetUp();
         auto fonts = Platform::UI::FontChain::Default();
         ASSERT_TRUE(fonts && fonts->HasCharacter(U'\u3042')) << "the UI fonts are missing";
-        Platform::Context::Current().defaultFont = fonts;
         I18NString::SetI18N(std::map<std::string, std::string>{
             {"BUTTON_YES", "Yes"},
             {"BUTTON_NO", "No"},
@@ -145,7 +144,6 @@ protected:
     void TearDown() override {
         driver_.reset();
         world_.reset();
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
         Platform::Testing::RenderTest::TearDown();
     }
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/story_context.h"
 #include "player/ui/i18n_string.h"
 #include "player/ui/interface_services.h"
@@ -32,7 +33,7 @@ public:
 class ModalsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
+        Platform::UI::UiWorld::Of(world_).defaultFont = Platform::UI::FakeFontMetric::Instance();
         canvas_ = &Platform::UI::Build::MakeCanvas(world_, "Canvas");
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 // For tests: a world on a manual clock with a capturing log, and a fresh user-data folder of
-// its own that is removed afterwards, in a fresh context (a story's, made current while it
-// lives) that is given the world and ends with it.
+// its own (with the archive over it) that is removed afterwards, in a fresh context (a
+// story's, made current while it lives) that is given the world and ends with it.
 
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/clock.h"
@@ -28,7 +27,6 @@ struct TestWorld {
         : story(std::move(record)),
           dir(std::filesystem::temp_directory_path() / ("tw-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir);
-        Common::CommonServices::Current().persistentDataPath = dir;
         Platform::WorldOptions options;
         options.logSink = sink;
         options.clock = clock;
@@ -56,6 +54,7 @@ struct TestWorld {
     // and it outlives the world.
     Player::StoryContext::Scope story;
     std::filesystem::path dir;
+    Common::UserDataArchive archive{dir};
     std::shared_ptr<Platform::CaptureSink> sink = std::make_shared<Platform::CaptureSink>();
     std::shared_ptr<Platform::ManualClock> clock = std::make_shared<Platform::ManualClock>();
     std::unique_ptr<Platform::World> world;

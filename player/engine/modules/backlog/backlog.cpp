@@ -1,5 +1,7 @@
 #include "player/engine/modules/backlog/backlog.h"
 
+#include <utility>
+
 #include "common/user_data_archive.h"
 #include "platform/core/type_dispatch.h"
 #include "player/engine/commands/ui.h"
@@ -8,19 +10,20 @@
 
 namespace Taleweave::Player {
 
-Backlog::Backlog() : self_(std::make_shared<Backlog*>(this)) {}
+Backlog::Backlog(Common::UserDataArchive archive)
+    : archive_(std::move(archive)), self_(std::make_shared<Backlog*>(this)) {}
 
 Backlog::~Backlog() = default;
 
 void Backlog::Load(std::string key) {
     storageKey_ = std::move(key);
     committed_.clear();
-    if (auto stored = Common::UserDataArchive::LoadString(storageKey_); stored && !stored->empty()) {
+    if (auto stored = archive_.LoadString(storageKey_); stored && !stored->empty()) {
         committed_ += *stored;
     }
 }
 
-void Backlog::Save() { (void)Common::UserDataArchive::SaveString(storageKey_, committed_); }
+void Backlog::Save() { (void)archive_.SaveString(storageKey_, committed_); }
 
 void Backlog::Clear() {
     committed_.clear();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "common/user_data_archive.h"
 #include "player/engine/engine.h"
 
 namespace Taleweave::Player {
@@ -27,7 +28,8 @@ public:
     // Width of the Japanese lines; wrapping applies only while it is above 0.
     static constexpr std::int32_t kWrapCharsPerLine = 18;
 
-    Backlog();
+    // Stored in `archive` (none: kept in memory only).
+    explicit Backlog(Common::UserDataArchive archive = {});
     ~Backlog() override;
     Backlog(const Backlog&) = delete;
     Backlog& operator=(const Backlog&) = delete;
@@ -59,6 +61,7 @@ private:
     std::string pending_;
     std::optional<std::string> lastText_;
     std::string storageKey_;
+    Common::UserDataArchive archive_;
     // Timeline events outlive the module when it is replaced; they check this first.
     std::shared_ptr<Backlog*> self_;
 };

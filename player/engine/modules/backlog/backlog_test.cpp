@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 
-#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/core/guid.h"
 #include "player/engine/commands/ui.h"
@@ -47,8 +46,7 @@ protected:
                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        Common::CommonServices::Current().persistentDataPath = dir_;
-        backlog_ = std::make_unique<Backlog>();
+        backlog_ = std::make_unique<Backlog>(Common::UserDataArchive(dir_));
         Engine::RegisterModule<Backlog>(*backlog_, true, 0);
     }
     void TearDown() override {
@@ -77,7 +75,7 @@ TEST_F(BacklogTest, LinesOfABatchStayPendingUntilTheNextBatchIsPrepared) {
 
     // Saved during the batch: only the lines of earlier batches are stored.
     backlog_->Save();
-    Backlog reader;
+    Backlog reader{Common::UserDataArchive(dir_)};
     reader.Load("en/backlog2");
     EXPECT_EQ(reader.GetText(), "");
 

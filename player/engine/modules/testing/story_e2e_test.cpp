@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "common/binary_serializer.h"
-#include "common/common_services.h"
 #include "common/content_loader.h"
 #include "common/user_data_archive.h"
 #include "platform/core/guid.h"
@@ -93,9 +92,7 @@ class StoryEndToEnd : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        dir_ = fs::temp_directory_path() / ("tw_story_e2e_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
         fs::create_directories(dir_);
-        Common::CommonServices::Current().persistentDataPath = dir_;
         Content::SetView(view_);
         Content::SetListener(listener_);
         StoryContext::Current().streamedClipRequest = &PreloadWith<ClipLoader>;
@@ -115,7 +112,8 @@ protected:
     }
     void BeforeFrame(float seconds) override { view_->Type(seconds); }
 
-    fs::path dir_;
+    fs::path dir_ =
+        fs::temp_directory_path() / ("tw_story_e2e_" + Platform::SystemGuidSource().NewGuid().ToCompactString());
     std::shared_ptr<RecordingView> view_ = std::make_shared<RecordingView>();
     std::shared_ptr<RecordingListener> listener_ = std::make_shared<RecordingListener>();
     std::shared_ptr<RecordingAudioSource> ambient_ = std::make_shared<RecordingAudioSource>();
@@ -125,7 +123,7 @@ protected:
     Content* content_ = nullptr;
     QTE* qte_ = nullptr;
     Audio* audio_ = nullptr;
-    Backlog backlog_;
+    Backlog backlog_{Common::UserDataArchive(dir_)};
 };
 
 TEST_F(StoryEndToEnd, ChapterWithTextChoicesMusicAndAMiniGame) {
@@ -186,7 +184,7 @@ TEST_F(StoryEndToEnd, ChapterWithTextChoicesMusicAndAMiniGame) {
     // The backlog holds every line shown so far, and the finished batches are stored.
     EXPECT_EQ(backlog_.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\nYou won!\n");
     backlog_.Save();
-    Backlog reader;
+    Backlog reader{Common::UserDataArchive(dir_)};
     reader.Load("en/backlog");
     EXPECT_EQ(reader.GetText(), "Guide: Welcome, Ann.\nGuide: A stranger blocks the road.\nTap fast!\n");
 }

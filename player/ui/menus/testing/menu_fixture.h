@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_test_driver.h"
+#include "platform/ui/ui_world.h"
 #include "player/engine/story_context.h"
 #include "player/ui/crash_report_metadata.h"
 #include "player/ui/i18n_string.h"
@@ -24,7 +25,7 @@ namespace Taleweave::Player::UI::Testing {
 class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Context::Current().defaultFont = Platform::UI::FakeFontMetric::Instance();
+        Platform::UI::UiWorld::Of(world_).defaultFont = Platform::UI::FakeFontMetric::Instance();
         I18NString::SetI18N(std::map<std::string, std::string>{{"SHOP_RUBIES_FORMAT", "{0} rubies"},
                                                                {"SHOP_RUBIES_FORMAT_ONE", "1 ruby"},
                                                                {"SHOP_TICKETS_FORMAT", "{0} tickets"},
