@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/engine/easing.h"
+#include "player/engine/commands/easing.h"
 
 namespace Taleweave::Player {
 

@@ -1,8 +1,8 @@
 #include "player/engine/command_types.h"
 
 #include "player/engine/chapter.h"
-#include "player/engine/command.h"
 #include "player/engine/commands/audio.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/commands/experimental.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"

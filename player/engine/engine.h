@@ -29,7 +29,7 @@
 #include "platform/core/component.h"
 #include "player/engine/animator.h"
 #include "player/engine/chapter.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/expression_evaluator.h"
 #include "player/engine/module_registry.h"
 #include "player/engine/player_settings.h"

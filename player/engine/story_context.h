@@ -19,9 +19,9 @@
 #include "assets/asset_services.h"
 #include "platform/core/context.h"
 #include "platform/core/handle.h"
+#include "player/engine/content_view.h"
 #include "player/engine/engine.h"
 #include "player/engine/module_registry.h"
-#include "player/engine/modules/content/content.h"
 
 namespace Taleweave::Player {
 
@@ -85,8 +85,8 @@ struct StoryContext : App::AssetServices {
     PreloadRequest maskRequest = nullptr;
     // Content: the view of the text box and the choices, and the listener of the story's
     // moments (none: nothing shown, nobody told).
-    std::shared_ptr<Content::IView> contentView;
-    std::shared_ptr<Content::IStoryListener> contentListener;
+    std::shared_ptr<IContentView> contentView;
+    std::shared_ptr<IContentListener> contentListener;
     // ResourceCache::retentionEnabled: whether loaded resources are kept between batches.
     bool resourceRetention = true;
     // RegisterExtraCommand: the extra-command module of each command type, by that type.
