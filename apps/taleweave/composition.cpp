@@ -6,16 +6,15 @@
 #include "assets/default_source.h"
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"
-#include "player/engine/modules/audio/audio.h"
-#include "player/engine/modules/minigames/qte.h"
-#include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/engine/modules/content/content.h"
 
 namespace Taleweave::App {
 
-void Compose(const CompositionParts& parts) {
+ModuleServices Compose(const CompositionParts& parts) {
     StoryServices& story = StoryServices::Current();
-    story.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
-    story.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
+    ModuleServices modules;
+    modules.audio.streamedClipRequest = &Player::PreloadWith<StreamingAudioFileLoader>;
+    modules.audio.decodedClipRequest = &Player::PreloadWith<AudioClipLoader>;
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
     story.videoUrlFetcher = nullptr;
     if (parts.http) {
@@ -30,15 +29,50 @@ void Compose(const CompositionParts& parts) {
             });
         };
     }
-    story.videoVolumeSink = parts.videoVolume;
+    modules.audio.videoVolumeSink = parts.videoVolume;
     story.soundOutput = parts.videoSound;
-    story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;
-    story.qteScreenSize = parts.screenSize;
-    story.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();
+    modules.qte.frameRequest = &Player::PreloadWith<TextureLoader>;
+    modules.qte.screenSize = parts.screenSize;
+    modules.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();
     story.inputSurface = {parts.screenSize, parts.isPointerOverUI};
     story.providerLookup = parts.providerLookup;
     Player::Content::SetView(parts.contentView);
     story.resourceSource = parts.resources;
+    return modules;
+}
+
+std::vector<std::string> MissingServices(const CompositionParts& parts, const ComposedStory& composed) {
+    const StoryServices& story = composed.story;
+    const Player::Audio::Setup& audio = composed.audio;
+    const Player::QTE::Setup& qte = composed.qte;
+    struct Service {
+        const char* field;
+        bool wanted;  // always, or because its part was given
+        bool there;
+    };
+    const Service services[] = {
+        {"audio.streamedClipRequest", true, audio.streamedClipRequest != nullptr},
+        {"audio.decodedClipRequest", true, audio.decodedClipRequest != nullptr},
+        {"audio.videoVolumeSink", static_cast<bool>(parts.videoVolume), static_cast<bool>(audio.videoVolumeSink)},
+        {"qte.frameRequest", true, qte.frameRequest != nullptr},
+        {"qte.screenSize", static_cast<bool>(parts.screenSize), static_cast<bool>(qte.screenSize)},
+        {"maskRequest", true, composed.maskRequest != nullptr},
+        {"inputSurface.screenSize", static_cast<bool>(parts.screenSize),
+         static_cast<bool>(story.inputSurface.screenSize)},
+        {"inputSurface.isPointerOverUIObject", static_cast<bool>(parts.isPointerOverUI),
+         static_cast<bool>(story.inputSurface.isPointerOverUIObject)},
+        {"providerLookup", static_cast<bool>(parts.providerLookup), static_cast<bool>(story.providerLookup)},
+        {"contentView", parts.contentView != nullptr, story.contentView == parts.contentView},
+        {"resourceSource", parts.resources != nullptr, story.resourceSource == parts.resources},
+        {"soundOutput", parts.videoSound != nullptr, story.soundOutput == parts.videoSound},
+        {"audioWebRequest", parts.http != nullptr, static_cast<bool>(story.audioWebRequest)},
+        {"videoUrlFetcher", parts.http != nullptr, static_cast<bool>(story.videoUrlFetcher)},
+    };
+    std::vector<std::string> missing;
+    for (const Service& service : services) {
+        if (service.wanted && !service.there) missing.emplace_back(service.field);
+    }
+    return missing;
 }
 
 }  // namespace Taleweave::App

@@ -254,6 +254,8 @@ private:
     // no time, and when the last ends, so does the run of such jumps.
     class ChainScope;
 
+    // A new timeline of this engine's story.
+    std::shared_ptr<Animator> NewAnimator() const;
     void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
     void ResetImpl();
     void LoadImpl(OptionalId stateID, OptionalId commandID, std::function<void()> onReady);

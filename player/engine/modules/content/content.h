@@ -7,8 +7,9 @@
 //
 // One Content component lives in the player's scene; it registers with the engine at the front
 // of the module list while enabled. The view and the listener belong to the current story
-// (StoryContext), so that the app can install them before or after the component exists.
-// Main thread only.
+// (StoryContext), so that the app can install them before or after the component exists;
+// without a view every command is refused, which the module says once, in one line, at the
+// first command of its own. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -145,6 +146,7 @@ private:
     std::shared_ptr<Commands::UI::Text> currentText_;
     std::optional<std::string> shownSpeaker_;
     std::optional<std::string> shownText_;
+    bool toldNoView_ = false;  // that commands are refused for want of a view was said
 };
 
 }  // namespace Taleweave::Player
