@@ -41,38 +41,44 @@ ModuleServices Compose(const CompositionParts& parts) {
     return modules;
 }
 
-std::vector<std::string> MissingServices(const CompositionParts& parts, const ComposedStory& composed) {
+std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed) {
     const StoryServices& story = composed.story;
     const Player::Audio::Setup& audio = composed.audio;
     const Player::QTE::Setup& qte = composed.qte;
     struct Service {
         const char* field;
-        bool wanted;  // always, or because its part was given
-        bool there;
+        bool wanted;        // always, or because its part was given
+        bool there;         // the story or the module holds one
+        bool given = true;  // the one it holds is the part given
     };
+    const auto is = [](const auto& held) { return static_cast<bool>(held); };
     const Service services[] = {
-        {"audio.streamedClipRequest", true, audio.streamedClipRequest != nullptr},
-        {"audio.decodedClipRequest", true, audio.decodedClipRequest != nullptr},
-        {"audio.videoVolumeSink", static_cast<bool>(parts.videoVolume), static_cast<bool>(audio.videoVolumeSink)},
-        {"qte.frameRequest", true, qte.frameRequest != nullptr},
-        {"qte.screenSize", static_cast<bool>(parts.screenSize), static_cast<bool>(qte.screenSize)},
-        {"maskRequest", true, composed.maskRequest != nullptr},
-        {"inputSurface.screenSize", static_cast<bool>(parts.screenSize),
-         static_cast<bool>(story.inputSurface.screenSize)},
-        {"inputSurface.isPointerOverUIObject", static_cast<bool>(parts.isPointerOverUI),
-         static_cast<bool>(story.inputSurface.isPointerOverUIObject)},
-        {"providerLookup", static_cast<bool>(parts.providerLookup), static_cast<bool>(story.providerLookup)},
-        {"contentView", parts.contentView != nullptr, story.contentView == parts.contentView},
-        {"resourceSource", parts.resources != nullptr, story.resourceSource == parts.resources},
-        {"soundOutput", parts.videoSound != nullptr, story.soundOutput == parts.videoSound},
-        {"audioWebRequest", parts.http != nullptr, static_cast<bool>(story.audioWebRequest)},
-        {"videoUrlFetcher", parts.http != nullptr, static_cast<bool>(story.videoUrlFetcher)},
+        {"audio.streamedClipRequest", true, is(audio.streamedClipRequest)},
+        {"audio.decodedClipRequest", true, is(audio.decodedClipRequest)},
+        {"audio.videoVolumeSink", is(parts.videoVolume), is(audio.videoVolumeSink)},
+        {"qte.frameRequest", true, is(qte.frameRequest)},
+        {"qte.screenSize", is(parts.screenSize), is(qte.screenSize)},
+        {"maskRequest", true, is(composed.maskRequest)},
+        {"inputSurface.screenSize", is(parts.screenSize), is(story.inputSurface.screenSize)},
+        {"inputSurface.isPointerOverUIObject", is(parts.isPointerOverUI), is(story.inputSurface.isPointerOverUIObject)},
+        {"providerLookup", is(parts.providerLookup), is(story.providerLookup)},
+        {"contentView", is(parts.contentView), is(story.contentView), story.contentView == parts.contentView},
+        {"resourceSource", is(parts.resources), is(story.resourceSource), story.resourceSource == parts.resources},
+        {"soundOutput", is(parts.videoSound), is(story.soundOutput), story.soundOutput == parts.videoSound},
+        {"audioWebRequest", is(parts.http), is(story.audioWebRequest)},
+        {"videoUrlFetcher", is(parts.http), is(story.videoUrlFetcher)},
     };
-    std::vector<std::string> missing;
+    std::vector<std::string> amiss;
     for (const Service& service : services) {
-        if (service.wanted && !service.there) missing.emplace_back(service.field);
+        if (service.wanted && !service.there) {
+            amiss.emplace_back(service.field);
+        } else if (!service.wanted && service.there) {
+            amiss.push_back(std::string(service.field) + " (left from an earlier composition)");
+        } else if (service.there && !service.given) {
+            amiss.push_back(std::string(service.field) + " (not the one given)");
+        }
     }
-    return missing;
+    return amiss;
 }
 
 }  // namespace Taleweave::App

@@ -5,7 +5,7 @@
 // the engine modules' own (the audio module's loaders and video volume sink, the mini-games'
 // screen and frame loader, the transitions' mask loader) are handed to them when the stage makes
 // them. The stage calls Compose once, before it makes its modules, and checks the story it made
-// with MissingServices; tests call them with fakes.
+// with MiswiredServices; tests call them with fakes.
 
 #include <cstdint>
 #include <filesystem>
@@ -67,10 +67,11 @@ struct ComposedStory {
     Player::SceneTransitions::MaskRequest maskRequest = nullptr;
 };
 
-// The services the content can need that `composed` lacks, by the names of their fields: those
-// the composition always gives, and those made from a part that `parts` holds (a part left out
-// is a service the app runs without: what needs it says so when it first does). Empty when
-// nothing is missing.
-std::vector<std::string> MissingServices(const CompositionParts& parts, const ComposedStory& composed);
+// The services the content can need that `composed` has amiss, by the names of their fields:
+// one the composition always gives, or one made from a part that `parts` holds, that it lacks
+// (the name alone) or holds other than the part given; one made from a part left out that it
+// still holds (left from an earlier composition). A part left out is a service the app runs
+// without: what needs it says so when it first does. Empty when everything is as composed.
+std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed);
 
 }  // namespace Taleweave::App

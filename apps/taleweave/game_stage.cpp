@@ -158,13 +158,14 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     sound.mixerOwner = audio;
     Player::Audio& player = world.CreateObject("audio").AddComponent<Player::Audio>(std::move(sound));
 
-    const std::vector<std::string> missing = MissingServices(
+    const std::vector<std::string> amiss = MiswiredServices(
         parts, ComposedStory{stage->Story(), player.Configuration(), qte.Configuration(), transitions.MaskLoader()});
-    if (!missing.empty()) {
+    if (!amiss.empty()) {
         std::string names;
-        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-        world.Log().Error("GameStage: the story was composed without " + names);
-        throw std::logic_error("GameStage: the story was composed without " + names);
+        for (const std::string& name : amiss) names += (names.empty() ? "" : ", ") + name;
+        const std::string fault = "GameStage: the story was composed with these services amiss: " + names;
+        world.Log().Error(fault);
+        throw std::logic_error(fault);
     }
     return stage;
 }

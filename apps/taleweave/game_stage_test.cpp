@@ -174,9 +174,10 @@ CompositionParts EveryPart() {
     return parts;
 }
 
-// What the composition gives is what the check asks for; a service the story then lacks is
-// named by its field, one a part was left out for is not asked for.
-TEST(GameStageComposition, AServiceTheComposedStoryLacksIsNamed) {
+// What the composition gives is what the check asks for; a service the story then lacks, or
+// holds other than given, is named by its field; one a part was left out for is not asked for,
+// and is named when it is there all the same.
+TEST(GameStageComposition, AServiceTheComposedStoryHasAmissIsNamed) {
     struct Case {
         const char* field;
         std::function<void(StoryServices&, ModuleServices&)> lose;
@@ -199,23 +200,34 @@ TEST(GameStageComposition, AServiceTheComposedStoryLacksIsNamed) {
         {"videoUrlFetcher", [](StoryServices& s, ModuleServices&) { s.videoUrlFetcher = nullptr; }},
     };
     const CompositionParts parts = EveryPart();
-    const auto missing = [&](const std::function<void(StoryServices&, ModuleServices&)>& lose) {
+    const auto amiss = [&](const std::function<void(StoryServices&, ModuleServices&)>& lose) {
         StoryServices::Scope story;
         ModuleServices modules = Compose(parts);
         if (lose) lose(story.Get(), modules);
-        return MissingServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest});
+        return MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest});
     };
-    EXPECT_TRUE(missing(nullptr).empty());
-    for (const Case& c : cases) EXPECT_EQ(missing(c.lose), std::vector<std::string>{c.field}) << c.field;
+    EXPECT_TRUE(amiss(nullptr).empty());
+    for (const Case& c : cases) EXPECT_EQ(amiss(c.lose), std::vector<std::string>{c.field}) << c.field;
 
-    // Without the parts the app may run without, what they would give is not asked for.
+    // Another view than the one given.
+    {
+        StoryServices::Scope story;
+        ModuleServices modules = Compose(parts);
+        story.Get().contentView = std::make_shared<QuietView>();
+        EXPECT_EQ(MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+                  std::vector<std::string>{"contentView (not the one given)"});
+    }
+    // Without the parts the app may run without, what they would give is not asked for, nor
+    // left from a composition before that had them.
     StoryServices::Scope story;
+    Compose(parts);
     ModuleServices modules = Compose({});
-    EXPECT_EQ(MissingServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+    EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
               std::vector<std::string>{});
     modules.maskRequest = nullptr;  // the composition's own loaders are always asked for
-    EXPECT_EQ(MissingServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
-              std::vector<std::string>{"maskRequest"});
+    story.Get().audioWebRequest = [](const std::string&, AudioFormat, AudioClipLoader::Callback) {};
+    EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+              (std::vector<std::string>{"maskRequest", "audioWebRequest (left from an earlier composition)"}));
 }
 
 }  // namespace
