@@ -55,7 +55,7 @@ std::vector<std::string> MiswiredServices(const CompositionParts& parts, const C
     const Service services[] = {
         {"audio.streamedClipRequest", true, is(audio.streamedClipRequest)},
         {"audio.decodedClipRequest", true, is(audio.decodedClipRequest)},
-        {"audio.videoVolumeSink", is(parts.videoVolume), is(audio.videoVolumeSink)},
+        {"audio.videoVolumeSink", true, is(audio.videoVolumeSink)},
         {"qte.frameRequest", true, is(qte.frameRequest)},
         {"qte.screenSize", is(parts.screenSize), is(qte.screenSize)},
         {"maskRequest", true, is(composed.maskRequest)},
@@ -64,7 +64,7 @@ std::vector<std::string> MiswiredServices(const CompositionParts& parts, const C
         {"providerLookup", is(parts.providerLookup), is(story.providerLookup)},
         {"contentView", is(parts.contentView), is(story.contentView), story.contentView == parts.contentView},
         {"resourceSource", is(parts.resources), is(story.resourceSource), story.resourceSource == parts.resources},
-        {"soundOutput", is(parts.videoSound), is(story.soundOutput), story.soundOutput == parts.videoSound},
+        {"soundOutput", true, is(story.soundOutput), story.soundOutput == parts.videoSound},
         {"audioWebRequest", is(parts.http), is(story.audioWebRequest)},
         {"videoUrlFetcher", is(parts.http), is(story.videoUrlFetcher)},
     };

@@ -40,7 +40,8 @@ struct CompositionParts {
     std::shared_ptr<Common::IResourceSource> resources;
     // Receives the reader's linear volume for the video players.
     std::function<void(float)> videoVolume;
-    // Where the videos' sound plays; none: videos play silently.
+    // Where the videos' sound plays: the story's output (StoryAudioOutput, a silent one where
+    // there is no sound device).
     std::shared_ptr<Platform::AudioDevice> videoSound;
     // Fetches the sounds and videos the resource source names by web address (polled by its
     // owner); none: such a sound plays nothing and such a video is refused.
@@ -68,7 +69,8 @@ struct ComposedStory {
 };
 
 // The services the content can need that `composed` has amiss, by the names of their fields:
-// one the composition always gives, or one made from a part that `parts` holds, that it lacks
+// one the story always needs (the composition's own loaders, the videos' volume sink and sound
+// output), or one made from a part that `parts` holds, that it lacks
 // (the name alone) or holds other than the part given; one made from a part left out that it
 // still holds (left from an earlier composition). A part left out is a service the app runs
 // without: what needs it says so when it first does. Empty when everything is as composed.

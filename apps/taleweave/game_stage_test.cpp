@@ -217,17 +217,22 @@ TEST(GameStageComposition, AServiceTheComposedStoryHasAmissIsNamed) {
         EXPECT_EQ(MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
                   std::vector<std::string>{"contentView (not the one given)"});
     }
-    // Without the parts the app may run without, what they would give is not asked for, nor
-    // left from a composition before that had them.
+    // Without the parts the app may run without (all but the videos' volume and sound), what
+    // they would give is not asked for, nor left from a composition before that had them.
+    CompositionParts few;
+    few.videoVolume = parts.videoVolume;
+    few.videoSound = parts.videoSound;
     StoryServices::Scope story;
     Compose(parts);
-    ModuleServices modules = Compose({});
-    EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+    ModuleServices modules = Compose(few);
+    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
               std::vector<std::string>{});
-    modules.maskRequest = nullptr;  // the composition's own loaders are always asked for
     story.Get().audioWebRequest = [](const std::string&, AudioFormat, AudioClipLoader::Callback) {};
+    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+              std::vector<std::string>{"audioWebRequest (left from an earlier composition)"});
+    modules = Compose({});
     EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
-              (std::vector<std::string>{"maskRequest", "audioWebRequest (left from an earlier composition)"}));
+              (std::vector<std::string>{"audio.videoVolumeSink", "soundOutput"}));
 }
 
 }  // namespace
