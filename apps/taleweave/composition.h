@@ -70,10 +70,10 @@ struct ComposedStory {
 
 // The services the content can need that `composed` has amiss, by the names of their fields:
 // one the story always needs (the composition's own loaders, the videos' volume sink and sound
-// output), or one made from a part that `parts` holds, that it lacks
-// (the name alone) or holds other than the part given; one made from a part left out that it
-// still holds (left from an earlier composition). A part left out is a service the app runs
-// without: what needs it says so when it first does. Empty when everything is as composed.
+// output), or one made from a part that `parts` holds, that it lacks (the name alone) or holds
+// other than the part given; one made from a part left out that it still holds (left from an
+// earlier composition). A part left out is a service the app runs without: what needs it says
+// so when it first does. Empty when everything is as composed.
 std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed);
 
 }  // namespace Taleweave::App
