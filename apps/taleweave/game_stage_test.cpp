@@ -27,6 +27,7 @@
 #include "player/engine/commands/audio.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"
+#include "player/engine/modules/content/testing_view.h"
 #include "player/engine/testing/chapter_builders.h"
 
 namespace Taleweave::App {
@@ -141,31 +142,13 @@ TEST(GameStageStart, ACommandClassNoModuleTakesIsRefused) {
     }
 }
 
-// A view that shows nothing.
-class QuietView final : public Player::IContentView {
-public:
-    void SetTextBoxVisible(bool) override {}
-    void ShowText(const std::string&, const std::string&) override {}
-    void SetTextBoxOpacity(float) override {}
-    void CompleteText() override {}
-    bool IsTextComplete() override { return true; }
-    void SetAutoIndicator(bool) override {}
-    void SetReadyIndicator(bool) override {}
-    void ClearQuestions() override {}
-    void AddQuestion(const std::string&, const std::string&, std::function<void()>) override {}
-    void CloseModals() override {}
-    void ShowPopup(const std::string&, const std::string&, std::function<void()>) override {}
-    void ShowYesNoModal(const std::string&, const std::string&, std::function<void()>, std::function<void()>) override {
-    }
-};
-
 // Every part a stage can give.
 CompositionParts EveryPart() {
     CompositionParts parts;
     parts.screenSize = [] { return std::pair<std::int32_t, std::int32_t>(64, 64); };
     parts.isPointerOverUI = [] { return false; };
     parts.providerLookup = [] { return std::shared_ptr<const void>(); };
-    parts.contentView = std::make_shared<QuietView>();
+    parts.contentView = std::make_shared<Player::Testing::RecordingView>();
     parts.resources = std::make_shared<MemorySource>(std::map<std::string, std::vector<std::uint8_t>>{});
     parts.videoVolume = [](float) {};
     std::string error;
@@ -213,7 +196,7 @@ TEST(GameStageComposition, AServiceTheComposedStoryHasAmissIsNamed) {
     {
         StoryServices::Scope story;
         ModuleServices modules = Compose(parts);
-        story.Get().contentView = std::make_shared<QuietView>();
+        story.Get().contentView = std::make_shared<Player::Testing::RecordingView>();
         EXPECT_EQ(MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
                   std::vector<std::string>{"contentView (not the one given)"});
     }
