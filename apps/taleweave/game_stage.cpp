@@ -68,6 +68,13 @@ constexpr NodeKind kNodeKinds[] = {
      [](Platform::Object& types) { types.AddComponent<Player::Scene2DNodes::VideoNode>(); }},
 };
 
+// The names, with commas between them.
+std::string Listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
 }  // namespace
@@ -161,9 +168,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     const std::vector<std::string> amiss = MiswiredServices(
         parts, ComposedStory{stage->Story(), player.Configuration(), qte.Configuration(), transitions.MaskLoader()});
     if (!amiss.empty()) {
-        std::string names;
-        for (const std::string& name : amiss) names += (names.empty() ? "" : ", ") + name;
-        const std::string fault = "GameStage: the story was composed with these services amiss: " + names;
+        const std::string fault = "GameStage: the story was composed with these services amiss: " + Listed(amiss);
         world.Log().Error(fault);
         throw std::logic_error(fault);
     }
@@ -173,9 +178,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
 void GameStage::RefuseUntakenCommands(const std::vector<const Common::ClassInfo*>& classes) {
     const std::vector<std::string> untaken = Player::CommandClassesNoModuleTakes(classes);
     if (untaken.empty()) return;
-    std::string names;
-    for (const std::string& name : untaken) names += (names.empty() ? "" : ", ") + name;
-    throw std::logic_error("GameStage: no module takes the command class(es) " + names +
+    throw std::logic_error("GameStage: no module takes the command class(es) " + Listed(untaken) +
                            ", which the story's data may name");
 }
 
