@@ -5,7 +5,9 @@
 # sub-folder stands before its layer. The build's checks see layer L (the sub-folders of one
 # layer share its targets); the include check (tools/check_layers.py) also holds the ranked
 # sub-folders of a layer to their order, so that they cannot include each other in a circle.
-# A folder of the layer without a sub-rank of its own is held to the layer's rank only.
+# A folder of the layer without a sub-rank of its own is held to the layer's rank only. A rank
+# may go one level further ("5.3.1": one module among the story engine's modules, "5.3"), the
+# parts compared as far as both ranks go.
 
 # Rank of a folder given by its path from the project root; -1 outside the layers.
 function(tw_layer_rank_of_path rel out)
@@ -13,7 +15,11 @@ function(tw_layer_rank_of_path rel out)
   foreach(pair
       "platform/=0" "common/=1" "records/msgpack/=2.1" "records/formatting/=2.2" "records/apis/=2.3"
       "records/fuzz/=2.4" "records/wire/=2.4" "records/=2" "assets/=3" "player/skeletal/=4"
-      "player/particles/=4" "player/engine/=5"
+      "player/particles/=4" "player/engine/commands/=5.1" "player/engine/modules/richtext/=5.3.1"
+      "player/engine/modules/extra/=5.3.2" "player/engine/modules/audio/=5.3.3" "player/engine/modules/content/=5.3.4"
+      "player/engine/modules/backlog/=5.3.5" "player/engine/modules/minigames/=5.3.6"
+      "player/engine/modules/experimental/=5.3.7" "player/engine/modules/transitions/=5.3.8"
+      "player/engine/modules/=5.3" "player/engine/=5.2"
       "player/scene/nodes/legacy/=6.3" "player/scene/nodes/=6.2" "player/scene/video/=6.4"
       "player/scene/particles/=6.5" "player/scene/dragonbones/=6.6" "player/scene/spine/=6.7"
       "player/scene/kinds/=6.8" "player/scene/=6.1"

@@ -53,7 +53,7 @@ class CheckLayersTest(unittest.TestCase):
              "of player/scene (layer 6.1)"),
             ("player/skeletal/spine/spine_test.cpp", '#include "player/engine/engine.h"\n',
              'player/skeletal/spine/spine_test.cpp:1: player/skeletal (layer 4) includes '
-             '"player/engine/engine.h" of player/engine (layer 5)'),
+             '"player/engine/engine.h" of player/engine (layer 5.2)'),
             ("app/flow/testing/fixture.h", '  #  include <apps/taleweave/options.h>\n',
              'app/flow/testing/fixture.h:1: app/flow (layer 8.5) includes "apps/taleweave/options.h" of apps '
              '(layer 9)'),
@@ -155,7 +155,6 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
 
-
     def test_the_interface_record_stands_under_the_screens_folders(self):
         for path in ("player/ui/interface_services.h", "player/ui/i18n_string.h", "player/ui/modals/modal_ui.h",
                      "player/ui/ingame/game_ui_view.h", "player/ui/menus/menu_ui.h", "player/scene/scene_services.h"):
@@ -189,6 +188,43 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
 
+
+    def test_the_story_engine_stands_over_its_records_and_under_its_modules(self):
+        for path in ("player/engine/commands/command.h", "player/engine/commands/ui.h", "player/engine/engine.h",
+                     "player/engine/content_view.h", "player/engine/modules/richtext/rich_text.h",
+                     "player/engine/modules/content/content.h", "player/engine/modules/audio/audio.h",
+                     "player/engine/modules/testing/story_world.h"):
+            self.write(path)
+        self.write("player/engine/story_context.h",
+                   '#include "player/engine/engine.h"\n#include "player/engine/content_view.h"\n')
+        self.write("player/engine/engine.cpp", '#include "player/engine/commands/ui.h"\n')
+        self.write("player/engine/modules/content/content.cpp",
+                   '#include "player/engine/engine.h"\n#include "player/engine/modules/richtext/rich_text.h"\n')
+        # The modules' shared test support sees every module, and every module's tests see it.
+        self.write("player/engine/modules/testing/story_e2e_test.cpp",
+                   '#include "player/engine/modules/content/content.h"\n'
+                   '#include "player/engine/modules/audio/audio.h"\n')
+        self.write("player/engine/modules/audio/audio_test.cpp",
+                   '#include "player/engine/modules/testing/story_world.h"\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+        cases = [
+            ("player/engine/commands/ui.cpp", '#include "player/engine/engine.h"\n',
+             'player/engine/commands/ui.cpp:1: player/engine/commands (layer 5.1) includes '
+             '"player/engine/engine.h" of player/engine (layer 5.2)'),
+            ("player/engine/story_context.cpp", '#include "player/engine/modules/content/content.h"\n',
+             'player/engine/story_context.cpp:1: player/engine (layer 5.2) includes '
+             '"player/engine/modules/content/content.h" of player/engine/modules/content (layer 5.3.4)'),
+            ("player/engine/modules/richtext/rich_text.cpp", '#include "player/engine/modules/content/content.h"\n',
+             'player/engine/modules/richtext/rich_text.cpp:1: player/engine/modules/richtext (layer 5.3.1) '
+             'includes "player/engine/modules/content/content.h" of player/engine/modules/content (layer 5.3.4)'),
+        ]
+        for path, text, _ in cases:
+            self.write(path, text)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(lines), sorted(expected for _, _, expected in cases))
+
     def test_the_player_layers_include_only_standard_and_test_framework_headers(self):
         allowed = ("#include <vector>\n#include <cstdint>\n#include <stdio.h>\n#include <gtest/gtest.h>\n"
                    "#include <gmock/gmock.h>\n#include <player/engine/engine.h>\n")
@@ -206,7 +242,7 @@ class CheckLayersTest(unittest.TestCase):
             ("player/skeletal/spine/testing/fixture.h", "#if defined(__APPLE__)\n#  include <TargetConditionals.h>\n",
              "player/skeletal/spine/testing/fixture.h:2: player/skeletal includes <TargetConditionals.h>"),
             ("player/engine/modules/backlog/backlog_test.cpp", "#include <gtest/gtest.h>\n#include <unistd.h>\n",
-             "player/engine/modules/backlog/backlog_test.cpp:2: player/engine includes <unistd.h>"),
+             "player/engine/modules/backlog/backlog_test.cpp:2: player/engine/modules/backlog includes <unistd.h>"),
             # A name that only looks like a standard one is not.
             ("player/particles/emitter.cpp", "#include <unicode/uchar.h>\n",
              "player/particles/emitter.cpp:1: player/particles includes <unicode/uchar.h>"),

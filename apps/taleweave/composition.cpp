@@ -9,9 +9,7 @@
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"
 #include "platform/net/http_download.h"
-#include "player/engine/modules/audio/audio.h"
-#include "player/engine/modules/minigames/qte.h"
-#include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/engine/modules/content/content.h"
 
 namespace Taleweave::App {
 
@@ -39,19 +37,59 @@ Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
     };
 }
 
-void Compose(const CompositionParts& parts) {
+ModuleServices Compose(const CompositionParts& parts) {
     StoryServices& story = StoryServices::Current();
-    story.streamedClipRequest = &Player::PreloadWith<StoryStreamedSoundLoader>;
-    story.decodedClipRequest = &Player::PreloadWith<StorySoundLoader>;
+    ModuleServices modules;
+    modules.audio.streamedClipRequest = &Player::PreloadWith<StoryStreamedSoundLoader>;
+    modules.audio.decodedClipRequest = &Player::PreloadWith<StorySoundLoader>;
     story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
-    story.videoVolumeSink = parts.videoVolume;
-    story.qteFrameRequest = &Player::PreloadWith<TextureLoader>;
-    story.qteScreenSize = parts.screenSize;
-    story.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();
+    modules.audio.videoVolumeSink = parts.videoVolume;
+    modules.qte.frameRequest = &Player::PreloadWith<TextureLoader>;
+    modules.qte.screenSize = parts.screenSize;
+    modules.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();
     story.inputSurface = {parts.screenSize, parts.isPointerOverUI};
     story.providerLookup = parts.providerLookup;
     Player::Content::SetView(parts.contentView);
     story.resourceSource = parts.resources;
+    return modules;
+}
+
+std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed) {
+    const StoryServices& story = composed.story;
+    const Player::Audio::Setup& audio = composed.audio;
+    const Player::QTE::Setup& qte = composed.qte;
+    struct Service {
+        const char* field;
+        bool wanted;        // always, or because its part was given
+        bool there;         // the story or the module holds one
+        bool given = true;  // the one it holds is the part given
+    };
+    const auto is = [](const auto& held) { return static_cast<bool>(held); };
+    const Service services[] = {
+        {"audio.streamedClipRequest", true, is(audio.streamedClipRequest)},
+        {"audio.decodedClipRequest", true, is(audio.decodedClipRequest)},
+        {"audio.videoVolumeSink", true, is(audio.videoVolumeSink)},
+        {"qte.frameRequest", true, is(qte.frameRequest)},
+        {"qte.screenSize", is(parts.screenSize), is(qte.screenSize)},
+        {"maskRequest", true, is(composed.maskRequest)},
+        {"inputSurface.screenSize", is(parts.screenSize), is(story.inputSurface.screenSize)},
+        {"inputSurface.isPointerOverUIObject", is(parts.isPointerOverUI), is(story.inputSurface.isPointerOverUIObject)},
+        {"providerLookup", is(parts.providerLookup), is(story.providerLookup)},
+        {"contentView", is(parts.contentView), is(story.contentView), story.contentView == parts.contentView},
+        {"resourceSource", is(parts.resources), is(story.resourceSource), story.resourceSource == parts.resources},
+        {"audioWebRequest", is(parts.http), is(story.audioWebRequest)},
+    };
+    std::vector<std::string> amiss;
+    for (const Service& service : services) {
+        if (service.wanted && !service.there) {
+            amiss.emplace_back(service.field);
+        } else if (!service.wanted && service.there) {
+            amiss.push_back(std::string(service.field) + " (left from an earlier composition)");
+        } else if (service.there && !service.given) {
+            amiss.push_back(std::string(service.field) + " (not the one given)");
+        }
+    }
+    return amiss;
 }
 
 }  // namespace Taleweave::App

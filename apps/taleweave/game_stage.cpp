@@ -1,9 +1,13 @@
 #include "apps/taleweave/game_stage.h"
 
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "apps/taleweave/composition.h"
 #include "assets/default_source.h"
+#include "common/reflect/class_registry.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
@@ -39,6 +43,13 @@ std::shared_ptr<Platform::Camera> SceneCamera(std::uint32_t mask, Platform::Colo
     return camera;
 }
 
+// The names, with commas between them.
+std::string Listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
 }  // namespace
@@ -65,8 +76,8 @@ GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, con
       options_(options) {}
 
 GameStage::~GameStage() {
-    // The scene's objects go with the stage; the story's wiring ends with its record, the
-    // process-wide settings are cleared here.
+    // The scene's objects go with the stage and the story's wiring with its record; the scene's
+    // descriptions and layers, which its static operations keep, are cleared here.
     Player::Scene2D::SetDescriptions(std::nullopt);
     Player::Scene2D::SetSceneLayers(std::nullopt);
 }
@@ -74,18 +85,26 @@ GameStage::~GameStage() {
 std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::RenderDevice& device,
                                              const Options& options) {
     RegisterContentTypes();
+    RefuseUntakenCommands(Common::RegisteredClasses());
     std::unique_ptr<GameStage> stage(new GameStage(world, device, options));
+    // The story's sound: music and ambient sound streamed from their files, effects and voices
+    // decoded whole, all through the story's output; the videos play theirs through it too.
+    stage->audio_ = StoryAudioOutput(stage->Story(), world);
+    const CompositionParts parts = stage->Parts();
+    ModuleServices modules = App::Compose(parts);
+
     Player::Scene2D::Node::ClearRidTable();
     world.CreateObject("engine").AddComponent<Player::Engine>();
     world.CreateObject("general").AddComponent<Player::General>();
     world.CreateObject("content").AddComponent<Player::Content>();
-    world.CreateObject("qte").AddComponent<Player::QTE>();
+    Player::QTE& qte = world.CreateObject("qte").AddComponent<Player::QTE>(std::move(modules.qte));
     world.CreateObject("experimental").AddComponent<Player::Experimental>(options.textBoxRect);
 
     // The transitions come before the scene, so that at a batch start the snapshot of the last
     // state is taken before the scene changes.
     Player::RegisterObjectTransitionShaders();
-    Player::SceneTransitions& transitions = Player::SceneTransitions::Create(world, nullptr, nullptr, kOverlayLayer);
+    Player::SceneTransitions& transitions =
+        Player::SceneTransitions::Create(world, nullptr, nullptr, kOverlayLayer, modules.maskRequest);
     Platform::Object& holder = world.CreateObject("scene");
     Player::Scene2D& scene = holder.AddComponent<Player::Scene2D>();
     stage->scene_ = Platform::Handle<Player::Scene2D>(&scene);
@@ -108,30 +127,41 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     stage->overlayCamera_->SetClearFlags(Platform::CameraClearFlags::Nothing);
     stage->overlayCamera_->SetEnabled(false);
 
-    // The story's sound: music and ambient sound streamed from their files, effects and voices
-    // decoded whole, and the videos' sound tracks, all through the story's output.
-    std::shared_ptr<Platform::AudioDevice> audio = StoryAudioOutput(stage->Story(), world);
     // Every node kind of the scene, the video players fetching videos by address through the
-    // stage's network client.
+    // stage's network client and playing their sound through the story's output.
+    const std::shared_ptr<Platform::AudioDevice>& audio = stage->audio_;
     Player::AddSceneNodeKinds(world.CreateObject("node types"), {VideoUrlFetcher(options.http), audio});
 
-    stage->audio_ = audio;
-    stage->Compose();
-    world.CreateObject("audio").AddComponent<Player::Audio>(Player::Audio::Setup{audio->CreateSource(),
-                                                                                 audio->CreateSource(),
-                                                                                 audio->CreateSource(),
-                                                                                 audio->CreateSource(),
-                                                                                 &audio->Mixer(),
-                                                                                 {},
-                                                                                 audio});
+    Player::Audio::Setup sound = std::move(modules.audio);
+    sound.ambient = audio->CreateSource();
+    sound.bgm = audio->CreateSource();
+    sound.sfx = audio->CreateSource();
+    sound.voice = audio->CreateSource();
+    sound.mixer = &audio->Mixer();
+    sound.mixerOwner = audio;
+    Player::Audio& player = world.CreateObject("audio").AddComponent<Player::Audio>(std::move(sound));
+
+    const std::vector<std::string> amiss = MiswiredServices(
+        parts, ComposedStory{stage->Story(), player.Configuration(), qte.Configuration(), transitions.MaskLoader()});
+    if (!amiss.empty()) {
+        const std::string fault = "GameStage: the story was composed with these services amiss: " + Listed(amiss);
+        world.Log().Error(fault);
+        throw std::logic_error(fault);
+    }
     return stage;
 }
 
-void GameStage::Compose() {
-    // Every hook of the engine and the platform, in the one place that sets them: the screen,
-    // the resources' source, the story's view, and the videos' sound through the same output at
-    // the reader's video volume.
-    App::CompositionParts parts;
+void GameStage::RefuseUntakenCommands(const std::vector<const Common::ClassInfo*>& classes) {
+    const std::vector<std::string> untaken = Player::CommandClassesNoModuleTakes(classes);
+    if (untaken.empty()) return;
+    throw std::logic_error("GameStage: no module takes the command class(es) " + Listed(untaken) +
+                           ", which the story's data may name");
+}
+
+CompositionParts GameStage::Parts() const {
+    // Every hook of the engine and the platform: the screen, the resources' source, the story's
+    // view, and the videos' sound through the same output at the reader's video volume.
+    CompositionParts parts;
     const int width = options_.width;
     const int height = options_.height;
     parts.screenSize = [width, height] { return std::pair<std::int32_t, std::int32_t>(width, height); };
@@ -144,7 +174,7 @@ void GameStage::Compose() {
     parts.contentView = options_.contentView;
     parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
     parts.http = options_.http;
-    App::Compose(parts);
+    return parts;
 }
 
 void GameStage::Draw(int width, int height) {

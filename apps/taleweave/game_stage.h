@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "apps/taleweave/composition.h"
 #include "apps/taleweave/story_services.h"
 #include "common/resource_source.h"
 #include "platform/core/handle.h"
@@ -24,6 +26,10 @@ class RenderDevice;
 class RenderTexture;
 class World;
 }  // namespace Taleweave::Platform
+
+namespace Taleweave::Common {
+class ClassInfo;
+}  // namespace Taleweave::Common
 
 namespace Taleweave::Player {
 class Scene2D;
@@ -64,8 +70,14 @@ public:
     // Registers the stored types of chapters and scenes (idempotent). Needed before reading
     // any stored chapter or scene.
     static void RegisterContentTypes();
+    // Throws std::logic_error naming the command classes of `classes` that no module takes (a
+    // row forgotten in a module's table); Create refuses to start so with the registered ones.
+    static void RefuseUntakenCommands(const std::vector<const Common::ClassInfo*>& classes);
 
-    // Builds the stage in `world`. One stage exists at a time; `device` outlives it.
+    // Builds the stage in `world`. One stage exists at a time; `device` outlives it. A story
+    // composed without a service it needs (one the composition always gives, or one made from
+    // a part the options give) is an error line and a std::logic_error naming the service.
+
     static std::unique_ptr<GameStage> Create(Platform::World& world, Platform::RenderDevice& device,
                                              const Options& options);
     ~GameStage();
@@ -80,7 +92,8 @@ public:
 
 private:
     GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options);
-    void Compose();
+    // What the stage composes its story from.
+    CompositionParts Parts() const;
     void DrawScene(int width, int height);
 
     // First, so that it is current while the stage is built and ends with the stage.

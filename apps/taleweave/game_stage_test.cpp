@@ -7,18 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "apps/taleweave/composition.h"
 #include "common/common_services.h"
+#include "common/reflect/class_registry.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_device.h"
 #include "platform/core/world.h"
+#include "platform/net/http_client.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_test_support.h"
 #include "player/engine/commands/audio.h"
+#include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"
+#include "player/engine/modules/content/testing_view.h"
 #include "player/engine/testing/chapter_builders.h"
 
 namespace Taleweave::App {
@@ -112,6 +121,96 @@ TEST(GameStageResources, ABatchAfterTheSourceChangesLoadsFromTheNewSource) {
     EXPECT_EQ(first->reads["tone.wav"], 1);
     EXPECT_EQ(frames(), 200u);
     stage.reset();
+}
+
+// A command class that no module of the stage has a row for.
+class Forgotten final : public Player::Command {};
+void Describe(Common::ClassBuilder<Forgotten>& b) { b.Name("Tests.Forgotten").Base<Player::Command>(); }
+
+TEST(GameStageStart, ACommandClassNoModuleTakesIsRefused) {
+    GameStage::RegisterContentTypes();
+    // Every command the story's data may name has its module in the stage.
+    EXPECT_NO_THROW(GameStage::RefuseUntakenCommands(Common::RegisteredClasses()));
+    Common::ClassRegistry registry;
+    Common::Register<Player::Commands::UI::Text, Forgotten>(registry);
+    try {
+        GameStage::RefuseUntakenCommands(registry.Classes());
+        ADD_FAILURE() << "a command class no module takes was let through";
+    } catch (const std::logic_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "GameStage: no module takes the command class(es) Tests.Forgotten, which the story's data may name");
+    }
+}
+
+// Every part a stage can give.
+CompositionParts EveryPart() {
+    CompositionParts parts;
+    parts.screenSize = [] { return std::pair<std::int32_t, std::int32_t>(64, 64); };
+    parts.isPointerOverUI = [] { return false; };
+    parts.providerLookup = [] { return std::shared_ptr<const void>(); };
+    parts.contentView = std::make_shared<Player::Testing::RecordingView>();
+    parts.resources = std::make_shared<MemorySource>(std::map<std::string, std::vector<std::uint8_t>>{});
+    parts.videoVolume = [](float) {};
+    parts.http = std::make_shared<Platform::HttpClient>();
+    return parts;
+}
+
+// What the composition gives is what the check asks for; a service the story then lacks, or
+// holds other than given, is named by its field; one a part was left out for is not asked for,
+// and is named when it is there all the same.
+TEST(GameStageComposition, AServiceTheComposedStoryHasAmissIsNamed) {
+    struct Case {
+        const char* field;
+        std::function<void(StoryServices&, ModuleServices&)> lose;
+    };
+    const std::vector<Case> cases = {
+        {"audio.streamedClipRequest", [](StoryServices&, ModuleServices& m) { m.audio.streamedClipRequest = nullptr; }},
+        {"audio.decodedClipRequest", [](StoryServices&, ModuleServices& m) { m.audio.decodedClipRequest = nullptr; }},
+        {"audio.videoVolumeSink", [](StoryServices&, ModuleServices& m) { m.audio.videoVolumeSink = nullptr; }},
+        {"qte.frameRequest", [](StoryServices&, ModuleServices& m) { m.qte.frameRequest = nullptr; }},
+        {"qte.screenSize", [](StoryServices&, ModuleServices& m) { m.qte.screenSize = nullptr; }},
+        {"maskRequest", [](StoryServices&, ModuleServices& m) { m.maskRequest = nullptr; }},
+        {"inputSurface.screenSize", [](StoryServices& s, ModuleServices&) { s.inputSurface.screenSize = nullptr; }},
+        {"inputSurface.isPointerOverUIObject",
+         [](StoryServices& s, ModuleServices&) { s.inputSurface.isPointerOverUIObject = nullptr; }},
+        {"providerLookup", [](StoryServices& s, ModuleServices&) { s.providerLookup = nullptr; }},
+        {"contentView", [](StoryServices& s, ModuleServices&) { s.contentView = nullptr; }},
+        {"resourceSource", [](StoryServices& s, ModuleServices&) { s.resourceSource = nullptr; }},
+        {"audioWebRequest", [](StoryServices& s, ModuleServices&) { s.audioWebRequest = nullptr; }},
+    };
+    const CompositionParts parts = EveryPart();
+    const auto amiss = [&](const std::function<void(StoryServices&, ModuleServices&)>& lose) {
+        StoryServices::Scope story;
+        ModuleServices modules = Compose(parts);
+        if (lose) lose(story.Get(), modules);
+        return MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest});
+    };
+    EXPECT_TRUE(amiss(nullptr).empty());
+    for (const Case& c : cases) EXPECT_EQ(amiss(c.lose), std::vector<std::string>{c.field}) << c.field;
+
+    // Another view than the one given.
+    {
+        StoryServices::Scope story;
+        ModuleServices modules = Compose(parts);
+        story.Get().contentView = std::make_shared<Player::Testing::RecordingView>();
+        EXPECT_EQ(MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+                  std::vector<std::string>{"contentView (not the one given)"});
+    }
+    // Without the parts the app may run without (all but the videos' volume), what
+    // they would give is not asked for, nor left from a composition before that had them.
+    CompositionParts few;
+    few.videoVolume = parts.videoVolume;
+    StoryServices::Scope story;
+    Compose(parts);
+    ModuleServices modules = Compose(few);
+    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+              std::vector<std::string>{});
+    story.Get().audioWebRequest = [](const std::string&, AudioFormat, AudioClipLoader::Callback) {};
+    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+              std::vector<std::string>{"audioWebRequest (left from an earlier composition)"});
+    modules = Compose({});
+    EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+              std::vector<std::string>{"audio.videoVolumeSink"});
 }
 
 }  // namespace

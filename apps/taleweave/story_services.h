@@ -13,17 +13,13 @@
 //     providerLookup                  the resource provider in use
 //     pauseChanges, detachedVariables the pause counter; the variables without an engine
 //     commandIds                      where command ids come from
-//     conditionEvaluator              the animators' evaluator of event conditions
-//     streamedClipRequest,            the audio module's loaders (streamed music and ambient
-//     decodedClipRequest              sound, decoded effects and voices)
-//     videoVolumeSink                 the reader's video volume, for the video players
-//     qteScreenSize, qteFrameRequest  the mini-games' screen and frame loader
-//     maskRequest                     the transitions' mask loader
 //     contentView, contentListener    the text box's view and the story's listener
 //     resourceRetention               whether loaded resources are kept between batches
 //     extraCommands                   the extra-command modules, by command type
 //     world                           the world the story runs on
-//     routineHost                     the app's task runner's component
+//     (the engine modules' own services, handed to them when the stage makes them: the audio
+//     module's loaders and video volume sink, the mini-games' screen and frame loader, the
+//     transitions' mask loader; App::ModuleServices, apps/taleweave/composition.h)
 //   Player::SceneServices (player/scene/scene_services.h)
 //     scene, canvasWidth/Height       the shared scene and its size
 //     rids                            the scene's id-number table

@@ -15,6 +15,9 @@
 //       static const Table kTable{Table::On<Move, &Scene::OnMove>(), Table::On<Jump, &Scene::OnJump>()};
 //       return kTable(*this, command, timeline);
 //   }
+//
+// Every entry a table of the program names is also listed when the program starts, built or not
+// (DispatchListings), so that a check at start can tell which classes no table takes.
 
 #include <initializer_list>
 #include <memory>
@@ -25,10 +28,40 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Taleweave::Platform {
 
+// One entry of a table: the table's owner, the class of the objects it dispatches (without the
+// pointer or reference they are passed by), the type of its first further argument (void for
+// none), and the class the entry takes.
+struct DispatchListing {
+    std::type_index owner;
+    std::type_index object;
+    std::type_index firstArgument;
+    std::type_index type;
+};
+
 namespace Detail {
+
+inline std::vector<DispatchListing>& DispatchListingStore() {
+    static std::vector<DispatchListing> listings;
+    return listings;
+}
+
+inline bool ListDispatchEntry(DispatchListing listing) {
+    DispatchListingStore().push_back(listing);
+    return true;
+}
+
+template <class... Args>
+struct FirstArgument {
+    using Type = void;
+};
+template <class First, class... Rest>
+struct FirstArgument<First, Rest...> {
+    using Type = First;
+};
 
 // How a table's object is keyed and handed to a handler.
 template <class Object>
@@ -74,6 +107,7 @@ public:
     static Entry On() {
         static_assert(std::is_base_of_v<typename Traits::BaseClass, T>, "TypeDispatch: T is not of the table's class");
         static_assert(!std::is_abstract_v<T>, "TypeDispatch: an abstract class has no objects of its own");
+        static_cast<void>(kListed<T>);  // listed at start, not when the table is built
         return {typeid(T), [](Owner& owner, Object object, Args... args) {
                     (owner.*Member)(Traits::template As<T>(object), std::forward<Args>(args)...);
                 }};
@@ -85,6 +119,12 @@ public:
             if (!table_.emplace(entry.type, entry.handler).second)
                 throw std::logic_error(std::string("TypeDispatch: two entries for ") + entry.type.name());
         }
+    }
+
+    // Whether the table has an entry for the object's exact class (false for an empty pointer).
+    bool Takes(Object object) const {
+        const std::type_info* type = Traits::ClassOf(object);
+        return type != nullptr && table_.contains(std::type_index(*type));
     }
 
     // Calls the handler of the object's exact class; false when it has none or the object is
@@ -99,7 +139,17 @@ public:
     }
 
 private:
+    // Initialised when the program starts, for every entry some table names.
+    template <class T>
+    static inline const bool kListed = Detail::ListDispatchEntry(
+        {typeid(Owner), typeid(typename Traits::BaseClass),
+         typeid(typename Detail::FirstArgument<std::remove_cvref_t<Args>...>::Type), typeid(T)});
+
     std::unordered_map<std::type_index, Handler> table_;
 };
+
+// The entries of every table of the program, in no particular order (read once the program has
+// started; they do not change afterwards).
+inline const std::vector<DispatchListing>& DispatchListings() { return Detail::DispatchListingStore(); }
 
 }  // namespace Taleweave::Platform

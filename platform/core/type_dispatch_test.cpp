@@ -64,5 +64,34 @@ TEST(TypeDispatchTest, AClassWithTwoEntriesIsRefused) {
                  std::logic_error);
 }
 
+// A class only the table below takes.
+struct Unbuilt final : Square {};
+
+bool PaintUnbuilt(Painter& painter, const Shape& shape, std::vector<std::string>& log) {
+    using Table = TypeDispatch<Painter, const Shape&, std::vector<std::string>&>;
+    static const Table kTable{Table::On<Unbuilt, &Painter::PaintSquare>()};
+    return kTable(painter, shape, log);
+}
+
+TEST(TypeDispatchTest, EveryEntryOfATableIsListedFromTheStartBeforeTheTableIsBuilt) {
+    const auto listed = [] {
+        std::size_t found = 0;
+        for (const DispatchListing& entry : DispatchListings()) {
+            if (entry.type == typeid(Unbuilt)) {
+                EXPECT_EQ(entry.owner, typeid(Painter));
+                EXPECT_EQ(entry.object, typeid(Shape));
+                EXPECT_EQ(entry.firstArgument, typeid(std::vector<std::string>));
+                ++found;
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(listed(), 1u);  // the table above is built below, for the first time
+    Painter painter;
+    std::vector<std::string> log;
+    EXPECT_TRUE(PaintUnbuilt(painter, Unbuilt{}, log));
+    EXPECT_EQ(listed(), 1u);
+}
+
 }  // namespace
 }  // namespace Taleweave::Platform

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/core/log.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -58,7 +57,10 @@ void Animator::Lerp::Tick(std::int32_t fromTick, std::int32_t toTick) {
     }
 }
 
-Animator::Animator() { sections_.push_back(std::make_shared<Section>()); }
+Animator::Animator(ConditionEvaluator conditions)
+    : conditions_(conditions ? std::make_shared<const ConditionEvaluator>(std::move(conditions)) : nullptr) {
+    sections_.push_back(std::make_shared<Section>());
+}
 
 Animator::~Animator() = default;
 
@@ -103,10 +105,11 @@ void Animator::AddEvent(std::optional<std::string> id, std::string_view conditio
         AddEvent(std::move(id), startTime, std::move(onEvent));
         return;
     }
-    AddEvent(std::move(id), startTime, [condition = std::string(condition), onEvent = std::move(onEvent)](float late) {
-        const ConditionEvaluator& evaluate = StoryContext::Current().conditionEvaluator;
-        if (evaluate && evaluate(condition)) onEvent(late);
-    });
+    if (!conditions_) return AddEvent(std::move(id), startTime, nullptr);  // never true: kept only for its id
+    AddEvent(std::move(id), startTime,
+             [evaluate = conditions_, condition = std::string(condition), onEvent = std::move(onEvent)](float late) {
+                 if ((*evaluate)(condition)) onEvent(late);
+             });
 }
 
 void Animator::AddLerp(std::optional<std::string> id, float startTime, float duration, Callback onLerp,

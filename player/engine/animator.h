@@ -19,14 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "player/engine/easing.h"
+#include "player/engine/commands/easing.h"
 
 namespace Taleweave::Player {
 
 class Animator : public std::enable_shared_from_this<Animator> {
 public:
     using Callback = std::function<void(float)>;
-    // Answers the condition of a conditional event when it fires (the engine installs one).
+    // Answers the condition of a conditional event when it fires (the engine makes its
+    // timelines with one; a timeline made without one skips conditional events).
     using ConditionEvaluator = std::function<bool(const std::string& condition)>;
     // Asked before a jump that was asked for while another ran is made, with its command id
     // and how many such jumps the first jump has made after it already (0 for the first);
@@ -80,7 +81,7 @@ public:
         std::int32_t endTime = 0;                    // ticks; only grows
     };
 
-    Animator();
+    explicit Animator(ConditionEvaluator conditions = nullptr);
     ~Animator();
     Animator(const Animator&) = delete;
     Animator& operator=(const Animator&) = delete;
@@ -91,8 +92,8 @@ public:
     // Schedules a one-shot event in the last section. One timed before the start of the first
     // section is dropped; one timed before the start of a later section fires at that start.
     void AddEvent(std::optional<std::string> id, float startTime, Callback onEvent);
-    // The same; a non-empty condition is evaluated when the event fires and a false answer
-    // skips the call.
+    // The same; a non-empty condition is evaluated (by the timeline's evaluator) when the event
+    // fires, and a false answer, or no evaluator, skips the call.
     void AddEvent(std::optional<std::string> id, std::string_view condition, float startTime, Callback onEvent);
     // Schedules a lerp in the last section; one shorter than a tick becomes an event that
     // calls onLerp(1).
@@ -150,6 +151,8 @@ private:
                       std::int32_t toTick);
     PassScratch& AcquireScratch();
 
+    // Shared with the conditional events, which may outlive the timeline.
+    std::shared_ptr<const ConditionEvaluator> conditions_;
     std::vector<std::shared_ptr<Section>> sections_;
     std::size_t sectionIndex_ = 0;
     std::int32_t position_ = 0;

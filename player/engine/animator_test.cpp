@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "player/engine/story_context.h"
-
 namespace Taleweave::Player {
 namespace {
 
@@ -145,33 +143,27 @@ TEST(AnimatorEvents, ThrowingAndMissingCallbacksAreIgnored) {
     EXPECT_EQ(log.lines, (Lines{"e"}));
 }
 
-TEST(AnimatorEvents, ConditionalEvents) {
-    StoryContext::Scope story;  // the evaluator set here is this test's
+TEST(AnimatorEvents, ConditionalEventsAskTheTimelinesEvaluatorWhenTheyFire) {
     Log log;
     std::vector<std::string> asked;
-    StoryContext::Current().conditionEvaluator = [&](const std::string& c) {
+    bool yes = true;
+    Animator a([&](const std::string& c) {
         asked.push_back(c);
-        return c == "yes";
-    };
-    Animator a;
+        return yes && c == "yes";
+    });
     a.AddEvent("y", "yes", 0.0f, log.Event("y"));
     a.AddEvent("n", "no", 0.0f, log.Event("n"));
     a.AddEvent("u", "", 0.0f, log.Event("u"));
+    yes = false;  // asked when the events fire, not when they are scheduled
     a.Tick(0.0f);
-    EXPECT_EQ(log.lines, (Lines{"y", "u"}));
+    EXPECT_EQ(log.lines, (Lines{"u"}));
     EXPECT_EQ(asked, (Lines{"yes", "no"}));
-    {
-        StoryContext::Scope other;  // another story has no evaluator of its own yet
-        Animator c;
-        c.AddEvent("y", "yes", 0.0f, log.Event("y3"));
-        c.Tick(0.0f);
-        EXPECT_EQ(log.lines, (Lines{"y", "u"}));
-    }
-    StoryContext::Current().conditionEvaluator = nullptr;
-    Animator b;
+
+    Animator b;  // made without an evaluator: conditional events are skipped, keeping their ids
     b.AddEvent("y", "yes", 0.0f, log.Event("y2"));
     b.Tick(0.0f);
-    EXPECT_EQ(log.lines, (Lines{"y", "u"}));  // no evaluator: skipped
+    EXPECT_EQ(log.lines, (Lines{"u"}));
+    EXPECT_TRUE(b.HasEvent("y"));
 }
 
 TEST(AnimatorLerps, ProgressAtTheEnd) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player {
 

@@ -1,4 +1,6 @@
-#include "player/engine/command.h"
+// The members of Command (player/engine/commands/command.h), defined beside the story's record
+// whose source of ids NewID reads.
+#include "player/engine/commands/command.h"
 
 #include "platform/core/guid.h"
 #include "player/engine/story_context.h"

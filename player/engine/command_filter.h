@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player {
 

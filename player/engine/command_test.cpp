@@ -8,9 +8,12 @@
 
 #include "common/binary_serializer.h"
 #include "common/content_loader.h"
+#include "common/reflect/class_registry.h"
 #include "common/reflect/json_image.h"
 #include "common/stored_value.h"
 #include "platform/core/guid.h"
+#include "platform/core/type_dispatch.h"
+#include "player/engine/animator.h"
 #include "player/engine/chapter.h"
 #include "player/engine/command_types.h"
 #include "player/engine/commands/audio.h"
@@ -21,6 +24,7 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/drama_data.h"
+#include "player/engine/resource_cache.h"
 #include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
@@ -265,6 +269,50 @@ TEST_F(CommandRecords, AbsentFieldsKeepConstructorDefaultsAndUnknownCommandsStan
     EXPECT_EQ(missing->startTime, 0.5f);
     ASSERT_TRUE(list[3]);
     EXPECT_EQ(list[3]->id.size(), 36u);  // no stored id: a fresh one
+}
+
+// Commands of a module of the test's own, and one it forgot.
+class Taken final : public Command {};
+class Forgotten final : public Command {};
+class OnlyPrepared final : public Command {};
+void Describe(Common::ClassBuilder<Taken>& b) { b.Name("Tests.Taken").Base<Command>(); }
+void Describe(Common::ClassBuilder<Forgotten>& b) { b.Name("Tests.Forgotten").Base<Command>(); }
+void Describe(Common::ClassBuilder<OnlyPrepared>& b) { b.Name("Tests.OnlyPrepared").Base<Command>(); }
+
+struct TestModule {
+    void Schedule(const std::shared_ptr<Command>& /*command*/, Animator& /*animator*/) {}
+    void Request(const Command& /*command*/, IResourcePreloader& /*preloader*/) {}
+};
+
+bool ApplyInTestModule(TestModule& module, const std::shared_ptr<Command>& command, Animator& animator) {
+    using Table = Platform::TypeDispatch<TestModule, const std::shared_ptr<Command>&, Animator&>;
+    static const Table kTable{Table::On<Taken, &TestModule::Schedule>()};
+    return kTable(module, command, animator);
+}
+
+bool PrepareInTestModule(TestModule& module, const Command& command, IResourcePreloader& preloader) {
+    using Table = Platform::TypeDispatch<TestModule, const Command&, IResourcePreloader&>;
+    static const Table kTable{Table::On<Taken, &TestModule::Request>(),
+                              Table::On<OnlyPrepared, &TestModule::Request>()};
+    return kTable(module, command, preloader);
+}
+
+// A class a module's table that puts commands on the timeline has no row for is named, whether
+// or not its table was ever used; a row in a table that only prepares resources is no module
+// taking it, and the meta commands and the stand-in of unknown commands are no module's.
+TEST(CommandClassesNoModuleTakes, NamesTheClassesWithoutARowInAModulesTable) {
+    Common::ClassRegistry registry;
+    Common::Register<Taken, Forgotten, OnlyPrepared, Commands::Content, MissingCommand, Chapter>(registry);
+    EXPECT_EQ(CommandClassesNoModuleTakes(registry.Classes()),
+              (std::vector<std::string>{"Tests.Forgotten", "Tests.OnlyPrepared"}));
+
+    TestModule module;
+    Animator animator;
+    ResourceCache cache;
+    EXPECT_TRUE(ApplyInTestModule(module, std::make_shared<Taken>(), animator));
+    EXPECT_TRUE(PrepareInTestModule(module, OnlyPrepared(), cache));
+    EXPECT_EQ(CommandClassesNoModuleTakes(registry.Classes()),
+              (std::vector<std::string>{"Tests.Forgotten", "Tests.OnlyPrepared"}));
 }
 
 }  // namespace

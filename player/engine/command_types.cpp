@@ -1,8 +1,13 @@
 #include "player/engine/command_types.h"
 
+#include <typeindex>
+#include <unordered_set>
+
+#include "platform/core/type_dispatch.h"
+#include "player/engine/animator.h"
 #include "player/engine/chapter.h"
-#include "player/engine/command.h"
 #include "player/engine/commands/audio.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/commands/experimental.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"
@@ -42,6 +47,22 @@ Common::ContentLoader::Types ChapterContentTypes() {
     types.chapter = &Common::ClassOf<Drama::DramaData::Chapter>();
     types.missingCommand = &Common::ClassOf<MissingCommand>();
     return types;
+}
+
+std::vector<std::string> CommandClassesNoModuleTakes(const std::vector<const Common::ClassInfo*>& classes) {
+    std::unordered_set<std::type_index> taken;
+    for (const Platform::DispatchListing& entry : Platform::DispatchListings()) {
+        if (entry.object == typeid(Command) && entry.firstArgument == typeid(Animator)) taken.insert(entry.type);
+    }
+    const Common::ClassInfo& command = Common::ClassOf<Command>();
+    const Common::ClassInfo& meta = Common::ClassOf<MetaCommand>();
+    const Common::ClassInfo& missing = Common::ClassOf<MissingCommand>();
+    std::vector<std::string> untaken;
+    for (const Common::ClassInfo* type : classes) {
+        if (!type->IsA(command) || !type->CanCreate() || type->IsA(meta) || type == &missing) continue;
+        if (!taken.contains(std::type_index(type->CppType()))) untaken.emplace_back(type->Name());
+    }
+    return untaken;
 }
 
 }  // namespace Taleweave::Player

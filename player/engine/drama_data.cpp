@@ -1,6 +1,6 @@
 #include "player/engine/drama_data.h"
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player::Drama {
 

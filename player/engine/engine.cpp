@@ -198,18 +198,23 @@ ModuleRegistry& Engine::Registry() { return context_->modules; }
 
 // ---- lifetime ----
 
-Engine::Engine()
-    : context_(StoryContext::CurrentShared()),
-      animator_(std::make_shared<Animator>()),
-      stateAnimator_(std::make_shared<Animator>()) {
+Engine::Engine() : context_(StoryContext::CurrentShared()), animator_(NewAnimator()), stateAnimator_(NewAnimator()) {
     if (!context_->engine) {
         context_->engine = Platform::Handle<Engine>(this);
         isInstance_ = true;
     }
-    context_->conditionEvaluator = [](const std::string& condition) { return EvaluateCondition(condition); };
 }
 
 Engine::~Engine() = default;
+
+std::shared_ptr<Animator> Engine::NewAnimator() const {
+    // The conditions of its events are the story's, as EvaluateCondition answers them.
+    return std::make_shared<Animator>([story = std::weak_ptr<StoryContext>(context_)](const std::string& condition) {
+        const std::shared_ptr<StoryContext> running = story.lock();
+        const Engine* e = running ? running->engine.Get() : nullptr;
+        return e != nullptr && e->evaluator_.Compare(condition);
+    });
+}
 
 void Engine::OnDestroy() {
     // The story's flag must not outlive the engine that set it.
@@ -547,7 +552,7 @@ void Engine::PrepareCommands(const CommandList& source, const OptionalId& nextID
     auto commands = std::make_shared<const CommandList>(CommandFilter::Expand(source, nextID));
     auto cache = std::make_shared<ResourceCache>();
     batch->resources = cache;
-    auto animator = std::make_shared<Animator>();
+    auto animator = NewAnimator();
     animator->SetQueuedJumpCheck([self = Platform::Handle<Engine>(this), watch = std::make_shared<TimelineWatch>(),
                                   timeline = animator.get()](const std::string& id, std::size_t made) {
         Engine* e = self.Get();
@@ -653,7 +658,7 @@ void Engine::InstallState(const std::shared_ptr<Animator>& animator) {
 void Engine::ResetInstall(const std::shared_ptr<Animator>& animator) {
     animator_ = animator;
     animator->Jump(std::nullopt, false);  // the batch start, once
-    animator_ = std::make_shared<Animator>();
+    animator_ = NewAnimator();
 }
 
 void Engine::ResetImpl() {
@@ -664,7 +669,7 @@ void Engine::ResetImpl() {
     }
     chapter_.reset();
     evaluator_.Variables().clear();
-    animator_ = std::make_shared<Animator>();
+    animator_ = NewAnimator();
     stateAnimator_.reset();
     playing_ = false;
     auto batch = std::make_shared<Batch>();

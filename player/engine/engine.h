@@ -29,7 +29,7 @@
 #include "platform/core/component.h"
 #include "player/engine/animator.h"
 #include "player/engine/chapter.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/expression_evaluator.h"
 #include "player/engine/module_registry.h"
 #include "player/engine/player_settings.h"
@@ -254,6 +254,8 @@ private:
     // no time, and when the last ends, so does the run of such jumps.
     class ChainScope;
 
+    // A new timeline of this engine's story.
+    std::shared_ptr<Animator> NewAnimator() const;
     void JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function<void()> onDone);
     void ResetImpl();
     void LoadImpl(OptionalId stateID, OptionalId commandID, std::function<void()> onReady);

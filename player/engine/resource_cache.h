@@ -63,6 +63,15 @@ private:
     }
 };
 
+// Asks a batch's preloader for the resource `name` (bundle, no paths) through one loader: how a
+// module is given a loader without knowing it (the modules' setups take one).
+using PreloadRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
+// The request through loader L.
+template <class L>
+void PreloadWith(IResourcePreloader& preloader, std::string_view name) {
+    preloader.Request<L>(name, {});
+}
+
 class IResourceSource {
 public:
     virtual ~IResourceSource() = default;

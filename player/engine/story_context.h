@@ -2,36 +2,27 @@
 // StoryContext: what one running story holds in the story engine's layer, over the common
 // layer's fields (Common::CommonServices): the engine in use, the module registry, the screen the engine
 // takes taps from, the resource provider lookup, the world the story runs on, and what the
-// modules keep for the story. The layers above extend it with their own records; the app's
-// record of a whole story (apps/taleweave/story_services.h) is the last of them. The stage makes
-// it current; the static operations of the engine and the modules act on the current one, and
-// fail with a std::logic_error where the current story has no record of this layer. Main
-// thread only.
+// static operations of the engine and of the text module keep for the story (the view and the
+// listener, the extra-command modules, the retention switch, the source of command ids). A
+// module's own services (its loaders, its screen) are handed to it when it is made, not kept
+// here. The layers above extend it with their own records; the app's record of a whole story
+// (apps/taleweave/story_services.h) is the last of them. The stage makes it current; the static
+// operations act on the current one, and fail with a std::logic_error where the current story
+// has no record of this layer. Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string_view>
 #include <typeindex>
 #include <unordered_map>
-#include <utility>
 
 #include "common/common_services.h"
 #include "platform/core/context.h"
 #include "platform/core/handle.h"
+#include "player/engine/content_view.h"
 #include "player/engine/engine.h"
 #include "player/engine/module_registry.h"
-#include "player/engine/modules/content/content.h"
 
 namespace Taleweave::Player {
-
-// Asks a batch's preloader for the resource `name` (bundle, no paths) through one loader.
-using PreloadRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
-// The request through loader L.
-template <class L>
-void PreloadWith(IResourcePreloader& preloader, std::string_view name) {
-    preloader.Request<L>(name, {});
-}
 
 struct StoryContext : Common::CommonServices {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
@@ -66,27 +57,10 @@ struct StoryContext : Common::CommonServices {
     // Command::NewID: where new command ids come from (none: the system's GUIDs; the app gives
     // its world's).
     std::shared_ptr<Platform::GuidSource> commandIds;
-    // Animator: the engine's evaluator of event conditions (none: conditional events are
-    // skipped); the engine sets it when it is made.
-    Animator::ConditionEvaluator conditionEvaluator;
-    // Audio: the loaders of music and ambient clips (read while they play) and of effects and
-    // voices (decoded whole), both giving Platform::AudioClip assets (none: not requested).
-    PreloadRequest streamedClipRequest = nullptr;
-    PreloadRequest decodedClipRequest = nullptr;
-    // Audio: receives the reader's linear volume for the video players (none: not passed on).
-    std::function<void(float)> videoVolumeSink;
-    // QTE: the screen's size in pixels, telling taps on it from taps beside it (none: no tap
-    // counts; the Space key still does).
-    std::function<std::pair<std::int32_t, std::int32_t>()> qteScreenSize;
-    // QTE: the texture loader a Rythm command's frames are preloaded with (none: not requested).
-    PreloadRequest qteFrameRequest = nullptr;
-    // SceneTransitions: the loader of mask textures (SceneTransitions::MaskRequestThrough; none:
-    // masks are not requested and every Mask plays as a blend).
-    PreloadRequest maskRequest = nullptr;
     // Content: the view of the text box and the choices, and the listener of the story's
     // moments (none: nothing shown, nobody told).
-    std::shared_ptr<Content::IView> contentView;
-    std::shared_ptr<Content::IStoryListener> contentListener;
+    std::shared_ptr<IContentView> contentView;
+    std::shared_ptr<IContentListener> contentListener;
     // ResourceCache::retentionEnabled: whether loaded resources are kept between batches.
     bool resourceRetention = true;
     // RegisterExtraCommand: the extra-command module of each command type, by that type.
@@ -94,9 +68,6 @@ struct StoryContext : Common::CommonServices {
     // ContextWorld: the world the story runs on, given by its owner, who takes it back (null)
     // before the world ends (none: the engine's).
     Platform::World* world = nullptr;
-    // App::TaskRunner: the component the app's plain classes run their routines on, made on
-    // the story's world at first use.
-    Platform::Handle<Platform::Component> routineHost;
 };
 
 }  // namespace Taleweave::Player

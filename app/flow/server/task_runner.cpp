@@ -5,7 +5,6 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "player/engine/context_world.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::App {
 
@@ -21,26 +20,26 @@ Routine WaitThen(float seconds, std::function<void()> then) {
 
 }  // namespace
 
-Platform::Handle<Platform::Component>& TaskRunner::Host() { return Player::StoryContext::Current().routineHost; }
-
-bool TaskRunner::EnsureHost() {
+TaskHost* TaskRunner::Host() {
     Platform::World* world = Player::ContextWorld();
-    if (!world) return false;
-    Platform::Component* host = Host().Get();
-    if (host && &host->GetWorld() == world) return true;
-    Platform::Object& object = world->CreateObject();
-    Host() = Platform::Handle<Platform::Component>(&object.AddComponent<TaskHost>());
-    return true;
+    if (!world) return nullptr;
+    // The host is a root of the world: a destroyed one is passed over, and another is made.
+    for (Platform::Object* root : world->Roots()) {
+        if (auto* host = root->GetComponent<TaskHost>()) return host;
+    }
+    return &world->CreateObject().AddComponent<TaskHost>();
 }
 
+bool TaskRunner::EnsureHost() { return Host() != nullptr; }
+
 RoutineHandle TaskRunner::Run(Routine routine) {
-    if (!EnsureHost()) return {};
-    return Host().Get()->StartRoutine(std::move(routine));
+    TaskHost* host = Host();
+    if (!host) return {};
+    return host->StartRoutine(std::move(routine));
 }
 
 void TaskRunner::Stop(const RoutineHandle& handle) {
-    if (!EnsureHost()) return;
-    Host().Get()->StopRoutine(handle);
+    if (TaskHost* host = Host()) host->StopRoutine(handle);
 }
 
 RoutineHandle TaskRunner::After(float seconds, std::function<void()> then) {

@@ -1,15 +1,14 @@
 #pragma once
 // TaskRunner: one shared host on which the app's plain classes run their routines (waits,
-// retries, polls, deferred writes). The host is a component on an unnamed object of the
+// retries, polls, deferred writes). The host is a component on an unnamed root object of the
 // current story context's world (Player::ContextWorld: the one the app session gives it),
-// made on first use and made again when the world has destroyed it; the story keeps it
-// (Player::StoryContext::routineHost).
+// made on first use and made again when the world has destroyed it; the world keeps it, and
+// the runner finds it among the world's roots.
 
 #include <functional>
 #include <memory>
 
 #include "platform/core/component.h"
-#include "platform/core/handle.h"
 #include "platform/core/routine.h"
 
 namespace Taleweave::App {
@@ -30,7 +29,8 @@ public:
     static Platform::RoutineHandle After(float seconds, std::function<void()> then);
 
 private:
-    static Platform::Handle<Platform::Component>& Host();
+    // The host of the current story's world, made when missing; null without a world.
+    static TaskHost* Host();
 };
 
 }  // namespace Taleweave::App

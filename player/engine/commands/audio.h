@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player::Commands::Audio {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Commands of the experimental module.
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player::Commands::Experimental {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player::Commands {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player::Commands::QTE {
 

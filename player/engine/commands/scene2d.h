@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/reflect/ordered_map.h"
-#include "player/engine/command.h"
-#include "player/engine/easing.h"
+#include "player/engine/commands/command.h"
+#include "player/engine/commands/easing.h"
 
 namespace Taleweave::Player::Commands::Scene2D {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "player/engine/command.h"
-#include "player/engine/easing.h"
+#include "player/engine/commands/command.h"
+#include "player/engine/commands/easing.h"
 
 namespace Taleweave::Player::Commands::SceneTransition {
 

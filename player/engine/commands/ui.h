@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/protected_value.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 
 namespace Taleweave::Player::Commands::UI {
 

@@ -10,7 +10,7 @@
 
 #include "common/reflect/json_image.h"
 #include "player/engine/animator.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/engine.h"
 
 namespace Taleweave::Player::Testing {

@@ -1,20 +1,18 @@
 #include "player/engine/modules/audio/audio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/audio/decibels.h"
+#include "platform/core/log.h"
 #include "platform/core/type_dispatch.h"
+#include "platform/core/world.h"
 #include "player/engine/commands/audio.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 namespace {
 
 using namespace Commands::Audio;
-
-void RequestClip(Audio::ClipRequest request, IResourcePreloader& preloader, std::string_view name) {
-    if (request != nullptr && !name.empty()) request(preloader, name);
-}
 
 std::shared_ptr<Platform::AudioClip> FetchClip(IResourceSource& resources, const std::string& name) {
     return resources.Get<Platform::AudioClip>(name, {});
@@ -58,17 +56,29 @@ void Audio::PrepareResources(const Engine::CommandList& commands, IResourcePrelo
         if (command) kTable(*this, *command, preloader);
     }
     // The clips on the looping sources, so that music that goes on is held by the new batch.
-    const ClipRequest streamed = StoryContext::Current().streamedClipRequest;
-    if (auto name = ambient_->ClipName()) RequestClip(streamed, preloader, *name);
-    if (auto name = bgm_->ClipName()) RequestClip(streamed, preloader, *name);
+    if (auto name = ambient_->ClipName()) RequestStreamedClip(*name, preloader);
+    if (auto name = bgm_->ClipName()) RequestStreamedClip(*name, preloader);
 }
 
 void Audio::RequestStreamed(const PlayCommand& play, IResourcePreloader& preloader) {
-    RequestClip(StoryContext::Current().streamedClipRequest, preloader, play.name);
+    RequestStreamedClip(play.name, preloader);
+}
+
+void Audio::RequestStreamedClip(std::string_view name, IResourcePreloader& preloader) {
+    RequestClip(setup_.streamedClipRequest, toldNoStreamed_, "music and ambient sound", preloader, name);
 }
 
 void Audio::RequestDecoded(const PlayCommand& play, IResourcePreloader& preloader) {
-    RequestClip(StoryContext::Current().decodedClipRequest, preloader, play.name);
+    RequestClip(setup_.decodedClipRequest, toldNoDecoded_, "sound effects and voices", preloader, play.name);
+}
+
+void Audio::RequestClip(ClipRequest request, bool& told, std::string_view what, IResourcePreloader& preloader,
+                        std::string_view name) {
+    if (name.empty()) return;
+    if (request != nullptr) return request(preloader, name);
+    if (std::exchange(told, true)) return;
+    GetWorld().Log().Warning("Audio: the module was made without a loader of " + std::string(what) +
+                             ", so they are not loaded and play nothing (first: \"" + std::string(name) + "\")");
 }
 
 std::function<void(float)> Audio::Event(std::function<void(Audio&, float)> action) {
@@ -150,7 +160,13 @@ void Audio::ApplySettings(const EngineSettings& settings) {
     const float volume = settings.mainVolume;
     const float level = Platform::LinearToDecibels(volume > 1.0f ? 1.0f : volume);
     if (setup_.mixer != nullptr) setup_.mixer->SetFloat(setup_.mixerMaster, level);
-    if (const auto& sink = StoryContext::Current().videoVolumeSink) sink(volume);
+    if (setup_.videoVolumeSink) {
+        setup_.videoVolumeSink(volume);
+    } else if (!std::exchange(toldNoVideoVolume_, true)) {
+        GetWorld().Log().Warning(
+            "Audio: the module was made without a video volume sink, so the videos keep their "
+            "volume when the reader changes it");
+    }
 }
 
 void Audio::StopAll() {

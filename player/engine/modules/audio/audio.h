@@ -6,11 +6,11 @@
 // and maps the reader's volume setting onto the mixer's master level and the video players'
 // master volume.
 //
-// The component is configured with its four sources and the mixer when it is made; it
-// registers with the engine (at the end of the module list) while enabled. The loaders of
-// music and of effects are the story's (StoryContext::streamedClipRequest and
-// decodedClipRequest), so that this module does not depend on how files are read. Main thread
-// only.
+// The component is configured when it is made: its four sources and the mixer, the loaders of
+// music and of effects (so that this module does not depend on how files are read) and where the
+// reader's video volume goes. It registers with the engine (at the end of the module list) while
+// enabled. A loader or a volume sink it was made without is said once, in one line, when a
+// command or the settings first need it. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -39,7 +39,11 @@ public:
     using LoopingChannel = Player::LoopingChannel;
     using OneShotChannel = Player::OneShotChannel;
 
-    // Where the component's sound goes, set where it is configured.
+    // Requests a clip named `name` (bundle, no paths) from the batch's preloader.
+    using ClipRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
+
+    // Where the component's sound goes and where its clips come from, set where it is
+    // configured.
     struct Setup {
         std::shared_ptr<Platform::AudioSource> ambient;
         std::shared_ptr<Platform::AudioSource> bgm;
@@ -48,10 +52,13 @@ public:
         Platform::AudioMixer* mixer = nullptr;   // not owned; outlives the component unless held below
         std::string mixerMaster;                 // the mixer's exposed master level, in decibels
         std::shared_ptr<const void> mixerOwner;  // when given, keeps the mixer's owner for the component's life
+        // The loaders of music and ambient clips (read while they play) and of effects and
+        // voices (decoded whole), both giving Platform::AudioClip assets (none: not requested).
+        ClipRequest streamedClipRequest = nullptr;
+        ClipRequest decodedClipRequest = nullptr;
+        // Receives the reader's linear volume for the video players (none: not passed on).
+        std::function<void(float)> videoVolumeSink;
     };
-
-    // Requests a clip named `name` (bundle, no paths) from the batch's preloader.
-    using ClipRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
 
     explicit Audio(Setup setup);
     Audio(const Audio& other);
@@ -70,6 +77,8 @@ public:
     void StopAll() override;
 
     LoopingChannel& Bgm() { return *bgm_; }
+    // What the component was made with.
+    const Setup& Configuration() const { return setup_; }
 
 protected:
     void OnEnable() override;
@@ -79,6 +88,7 @@ private:
     // What PrepareResources and Apply pick by the command's class.
     void RequestStreamed(const Commands::Audio::PlayCommand& play, IResourcePreloader& preloader);
     void RequestDecoded(const Commands::Audio::PlayCommand& play, IResourcePreloader& preloader);
+    void RequestStreamedClip(std::string_view name, IResourcePreloader& preloader);
     template <class Play, std::unique_ptr<LoopingChannel> Audio::*Channel>
     void SchedulePlayLoop(const std::shared_ptr<Play>& play, Animator& animator, IResourceSource& resources);
     template <class Stop, std::unique_ptr<LoopingChannel> Audio::*Channel>
@@ -88,6 +98,9 @@ private:
                              IResourceSource& resources);
     template <OneShotChannel Audio::*Channel>
     void ScheduleStopOneShots(const std::shared_ptr<Command>& stop, Animator& animator, IResourceSource& resources);
+    // The request through `request`; without one, the line that says so, once.
+    void RequestClip(ClipRequest request, bool& told, std::string_view what, IResourcePreloader& preloader,
+                     std::string_view name);
     // Runs `action` once per command between two clearings of the once-only set.
     void Once(const std::shared_ptr<Command>& command, const std::function<void()>& action);
     // A timeline callback that reaches this component while it exists.
@@ -99,6 +112,10 @@ private:
     OneShotChannel sfx_;
     OneShotChannel voice_;
     std::unordered_set<std::shared_ptr<Command>> doneOnce_;
+    // What was made without a loader or a sink has been said.
+    bool toldNoStreamed_ = false;
+    bool toldNoDecoded_ = false;
+    bool toldNoVideoVolume_ = false;
 };
 
 }  // namespace Taleweave::Player

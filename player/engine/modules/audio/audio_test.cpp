@@ -69,12 +69,10 @@ protected:
         StoryWorld::SetUp();
         Bank() = {{"theme", 60.0f}, {"rain", 60.0f}, {"boom", 2.0f}, {"hello", 1.0f}, {"bye", 1.0f}};
         LoadLog().clear();
-        StoryContext::Current().streamedClipRequest = &PreloadWith<StreamedLoader>;
-        StoryContext::Current().decodedClipRequest = &PreloadWith<DecodedLoader>;
-        StoryContext::Current().videoVolumeSink = [this](float v) { videoVolume_ = v; };
         mixer_.ExposeMasterLevel("Master");
         audio_ = &world_->CreateObject("audio").AddComponent<Audio>(
-            Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master", nullptr});
+            Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master", nullptr, &PreloadWith<StreamedLoader>,
+                         &PreloadWith<DecodedLoader>, [this](float v) { videoVolume_ = v; }});
     }
     void TearDown() override { StoryWorld::TearDown(); }
 
@@ -208,6 +206,37 @@ TEST_F(AudioTest, VolumeSettingSetsTheMasterLevelAndTheVideoVolume) {
     ASSERT_TRUE(mixer_.GetFloat("Master", level));
     EXPECT_EQ(level, 0.0f);
     EXPECT_EQ(videoVolume_, 1.0f);
+}
+
+// Made without its loaders and its video volume sink, the module requests nothing and plays
+// no clip, and says what it lacks once each, when a command or the settings first need it.
+TEST_F(AudioTest, WhatTheModuleWasMadeWithoutIsSaidOnceWhenFirstNeeded) {
+    Audio& bare = world_->CreateObject("bare").AddComponent<Audio>(
+        Audio::Setup{ambient_, bgm_, sfx_, voice_, &mixer_, "Master", nullptr, nullptr, nullptr, nullptr});
+    const Engine::CommandList commands = {Sound<PlayBGM>("m", 0.0f, "theme"), Sound<PlaySFX>("s", 0.0f, "boom"),
+                                          Sound<PlayVoice>("v", 0.0f, "hello")};
+    EXPECT_EQ(log_->Count("without a"), 0u);
+    for (int batch = 0; batch < 2; ++batch) {
+        ResourceCache cache;
+        bare.PrepareResources(commands, cache);
+        EXPECT_EQ(cache.Count(), 0u);
+        EngineSettings settings;
+        bare.ApplySettings(settings);
+    }
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "Audio: the module was made without a loader of music and ambient sound, so they are not "
+                          "loaded and play nothing (first: \"theme\")"),
+              1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "Audio: the module was made without a loader of sound effects and voices, so they are not "
+                          "loaded and play nothing (first: \"boom\")"),
+              1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "Audio: the module was made without a video volume sink, so the videos keep their volume "
+                          "when the reader changes it"),
+              1u);
+    EXPECT_EQ(log_->Count("without a"), 3u);
+    EXPECT_EQ(videoVolume_, -1.0f);  // the fixture's module was not asked
 }
 
 // For every command class: whether the module takes it and what it puts on the timeline,

@@ -103,8 +103,6 @@ protected:
         std::vector<float> samples;
         {
             StoryContext::Scope story;  // each play is a story of its own
-            StoryContext::Current().streamedClipRequest = &PreloadWith<PatternLoader>;
-            StoryContext::Current().decodedClipRequest = &PreloadWith<PatternLoader>;
             Platform::World world(std::make_shared<Platform::CaptureSink>());
             world.CreateObject("engine").AddComponent<Engine>();
             Audio::Setup setup{device->CreateSource(),
@@ -113,7 +111,10 @@ protected:
                                device->CreateSource(),
                                &device->Mixer(),
                                "Master",
-                               nullptr};
+                               nullptr,
+                               &PreloadWith<PatternLoader>,
+                               &PreloadWith<PatternLoader>,
+                               [](float) {}};
             auto sfx = setup.sfx;
             world.CreateObject("audio").AddComponent<Audio>(std::move(setup));
             EngineSettings settings;

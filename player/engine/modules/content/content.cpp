@@ -1,7 +1,9 @@
 #include "player/engine/modules/content/content.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/core/log.h"
 #include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/commands/ui.h"
@@ -85,7 +87,15 @@ bool Content::Apply(Animator& animator, const std::shared_ptr<Command>& command,
         Table::On<JumpToChapter, &Content::ScheduleJumpToChapter>(),
         Table::On<EpisodeEnd, &Content::ScheduleStoryEnd<&IStoryListener::OnEpisodeEnd>>(),
     };
-    if (!View()) return false;
+    if (!View()) {
+        if (kTable.Takes(command) && !std::exchange(toldNoView_, true)) {
+            GetWorld().Log().Warning(
+                "Content: no view was installed, so the story's texts, choices and popups are "
+                "not shown (first: \"" +
+                command->id + "\")");
+        }
+        return false;
+    }
     return kTable(*this, command, animator);
 }
 

@@ -7,8 +7,9 @@
 //
 // One Content component lives in the player's scene; it registers with the engine at the front
 // of the module list while enabled. The view and the listener belong to the current story
-// (StoryContext), so that the app can install them before or after the component exists.
-// Main thread only.
+// (StoryContext), so that the app can install them before or after the component exists;
+// without a view every command is refused, which the module says once, in one line, at the
+// first command of its own. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "player/engine/content_view.h"
 #include "player/engine/engine.h"
 
 namespace Taleweave::Player {
@@ -40,53 +42,10 @@ class Content final : public Platform::Cloneable<Content>,
                       public Engine::IInputHandler,
                       public Engine::ITextOptionsTarget {
 public:
-    // What the module needs of the screen. A view may also be an Engine::IRenderable, to which
-    // the module forwards its own IRenderable operations.
-    class IView {
-    public:
-        virtual ~IView() = default;
-        virtual void SetTextBoxVisible(bool visible) = 0;
-        // Puts a speaker and a text into the text box; the text starts typing when the view
-        // types texts.
-        virtual void ShowText(const std::string& speaker, const std::string& text) = 0;
-        // Opacity of the text box backgrounds, 0 to 1.
-        virtual void SetTextBoxOpacity(float opacity) = 0;
-        // Ends the typing: the whole text at once.
-        virtual void CompleteText() = 0;
-        // True when no typing is running.
-        virtual bool IsTextComplete() = 0;
-        virtual void SetAutoIndicator(bool on) = 0;
-        // Shows or hides the mark that invites a tap to continue.
-        virtual void SetReadyIndicator(bool ready) = 0;
-        // Removes all offered answers and hides the list.
-        virtual void ClearQuestions() = 0;
-        // One answer; onChoice when the reader has picked it (and paid for it).
-        virtual void AddQuestion(const std::string& text, const std::string& purchaseID,
-                                 std::function<void()> onChoice) = 0;
-        // Closes every open popup without calling its callbacks.
-        virtual void CloseModals() = 0;
-        // A message with one button; onClose when it is closed.
-        virtual void ShowPopup(const std::string& title, const std::string& text, std::function<void()> onClose) = 0;
-        // A question with two buttons; exactly one of the callbacks when answered.
-        virtual void ShowYesNoModal(const std::string& title, const std::string& text, std::function<void()> onYes,
-                                    std::function<void()> onNo) = 0;
-    };
-
-    // The app flow's listener of story events.
-    class IStoryListener {
-    public:
-        virtual ~IStoryListener() = default;
-        // The reader leaves a WaitInput; called before the jump to nextCommandId.
-        virtual void OnInput(const std::string& nextCommandId) = 0;
-        // An answer was picked; false forbids the jump (the choice is not taken).
-        virtual bool OnChoice(const std::string& commandId, const std::string& nextCommandId,
-                              const std::string& purchaseId) = 0;
-        virtual void OnChapterEnd(const std::string& commandId) = 0;
-        virtual void OnJumpToChapter(const std::string& commandId, const std::string& nextChapterId) = 0;
-        virtual void OnEpisodeEnd(const std::string& commandId) = 0;
-        // The module's Paused was set.
-        virtual void OnPause(bool paused) = 0;
-    };
+    // The view of the text box and the choices, and the app flow's listener of story events
+    // (player/engine/content_view.h).
+    using IView = IContentView;
+    using IStoryListener = IContentListener;
 
     Content();
     Content(const Content& other);
@@ -187,6 +146,7 @@ private:
     std::shared_ptr<Commands::UI::Text> currentText_;
     std::optional<std::string> shownSpeaker_;
     std::optional<std::string> shownText_;
+    bool toldNoView_ = false;  // that commands are refused for want of a view was said
 };
 
 }  // namespace Taleweave::Player

@@ -428,6 +428,12 @@ TEST_F(ContentTest, WithoutAViewNothingIsAccepted) {
     Frames(2);
     EXPECT_FALSE(content_->TextShown());
     EXPECT_TRUE(view_->Calls("text").empty());
+    // Said once, at the first command of the module's own; the state's other ones add nothing.
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "Content: no view was installed, so the story's texts, choices and popups are not shown "
+                          "(first: \"t1\")"),
+              1u);
+    EXPECT_EQ(log_->Count("no view"), 1u);
 }
 
 // A module that moves as the scene does: a lerp under the command's id over its time, then a

@@ -1,21 +1,13 @@
 #include "player/engine/modules/minigames/qte.h"
 
+#include <utility>
+
+#include "platform/core/log.h"
 #include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "player/engine/commands/qte.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
-namespace {
-
-bool WithinScreen(float x, float y) {
-    const auto& size = StoryContext::Current().qteScreenSize;
-    if (!size) return false;
-    const auto [width, height] = size();
-    return x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height);
-}
-
-}  // namespace
 
 void QTE::CountGame::Tick(float deltaTime, bool pressed) {
     if (pressed) ++presses;
@@ -25,6 +17,7 @@ void QTE::CountGame::Tick(float deltaTime, bool pressed) {
 void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
 
 QTE::QTE() = default;
+QTE::QTE(Setup setup) : setup_(std::move(setup)) {}
 QTE::~QTE() = default;
 
 void QTE::OnEnable() { Engine::RegisterModule<QTE>(*this, false, -100); }
@@ -36,15 +29,18 @@ void QTE::SetEnabled(bool enabled) { GetObject().SetActive(enabled); }
 void QTE::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<QTE, const Command&, IResourcePreloader&>;
     static const Table kTable{Table::On<Commands::QTE::Rythm, &QTE::RequestFrames>()};
-    if (StoryContext::Current().qteFrameRequest == nullptr) return;
     for (const auto& command : commands) {
         if (command) kTable(*this, *command, preloader);
     }
 }
 
 void QTE::RequestFrames(const Commands::QTE::Rythm& rythm, IResourcePreloader& preloader) {
-    const FrameRequest request = StoryContext::Current().qteFrameRequest;
-    for (const auto& frame : rythm.frames) request(preloader, frame);
+    if (setup_.frameRequest != nullptr) {
+        for (const auto& frame : rythm.frames) setup_.frameRequest(preloader, frame);
+    } else if (!rythm.frames.empty() && !std::exchange(toldNoFrames_, true)) {
+        GetWorld().Log().Warning("QTE: the module was made without a loader of frames, so the frames of \"" + rythm.id +
+                                 "\" and of the games after it are not loaded");
+    }
 }
 
 bool QTE::Apply(Animator& animator, const std::shared_ptr<Command>& command, IResourceSource& /*resources*/) {
@@ -66,6 +62,12 @@ void QTE::ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Anim
     Platform::Handle<QTE> self(this);
     animator.AddEvent(count->id, count->startTime, [self, count](float) {
         if (QTE* qte = self.Get()) {
+            if (!qte->setup_.screenSize && !std::exchange(qte->toldNoScreen_, true)) {
+                qte->GetWorld().Log().Warning(
+                    "QTE: the module was made without the screen's size, so taps do not "
+                    "count in the game \"" +
+                    count->id + "\" and those after it (the Space key does)");
+            }
             qte->Install(std::make_unique<CountGame>(count->count, count->time), count->nextID, count->failID);
         }
     });
@@ -86,6 +88,12 @@ void QTE::BeginBatch(Animator& /*animator*/, const Engine::CommandList& /*comman
     failID_.reset();
     round_->reported = false;
     round_->jumped = false;
+}
+
+bool QTE::WithinScreen(float x, float y) const {
+    if (!setup_.screenSize) return false;
+    const auto [width, height] = setup_.screenSize();
+    return x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height);
 }
 
 bool QTE::WasPressed() const {

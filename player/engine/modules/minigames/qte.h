@@ -6,8 +6,9 @@
 // command's nextID (passed) or failID (failed); a request the engine turns away because it is
 // preparing a batch is made again in the next frame. The module draws nothing.
 //
-// The component registers at the front of the engine's module list while enabled. Main thread
-// only.
+// The component is made with what it needs of the screen and of the loaders (Setup); what it was
+// made without is said once, in one line, when a game first needs it. It registers at the front
+// of the engine's module list while enabled. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -66,7 +67,16 @@ public:
     using ScreenSize = std::function<std::pair<std::int32_t, std::int32_t>()>;
     using FrameRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
 
+    struct Setup {
+        // The screen's size in pixels, telling taps on it from taps beside it (none: no tap
+        // counts; the Space key still does).
+        ScreenSize screenSize;
+        // The texture loader a Rythm command's frames are preloaded with (none: not requested).
+        FrameRequest frameRequest = nullptr;
+    };
+
     QTE();
+    explicit QTE(Setup setup);
     QTE(const QTE& other) = default;
     ~QTE() override;
 
@@ -79,6 +89,8 @@ public:
 
     // The running game (none when idle), for tests.
     IGame* Game() const { return round_->game.get(); }
+    // What the component was made with.
+    const Setup& Configuration() const { return setup_; }
 
 protected:
     void OnEnable() override;
@@ -91,6 +103,7 @@ private:
     void ScheduleCount(const std::shared_ptr<Commands::QTE::Count>& count, Animator& animator);
     void Install(std::unique_ptr<IGame> game, OptionalId nextID, OptionalId failID);
     bool WasPressed() const;
+    bool WithinScreen(float x, float y) const;
 
     // The game being played; a copy of the module has none.
     struct Round {
@@ -99,6 +112,10 @@ private:
         bool jumped = false;    // the jump was made (or there was no target)
     };
 
+    Setup setup_;
+    // What the component was made without has been said.
+    bool toldNoScreen_ = false;
+    bool toldNoFrames_ = false;
     Platform::NotCopied<Round> round_;
     OptionalId nextID_;
     OptionalId failID_;

@@ -69,8 +69,16 @@ class QteTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        StoryContext::Current().qteScreenSize = [this] { return screen_; };
-        qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
+        Requested().clear();
+        qte_ = &world_->CreateObject("qte").AddComponent<QTE>(QTE::Setup{[this] { return screen_; }, &RequestFrame});
+    }
+    // The frames the module asked its loader for.
+    static std::vector<std::string>& Requested() {
+        static std::vector<std::string> requested;
+        return requested;
+    }
+    static void RequestFrame(IResourcePreloader& /*preloader*/, std::string_view name) {
+        Requested().emplace_back(name);
     }
     void TearDown() override {
         StoryWorld::TearDown();
@@ -202,18 +210,13 @@ TEST_F(QteTest, JumpTurnedAwayWhilePreparingIsAskedAgain) {
 }
 
 TEST_F(QteTest, RythmEndsPassedAtItsFirstFrameAndPreloadsItsFrames) {
-    static std::vector<std::string> requested;
-    requested.clear();
-    StoryContext::Current().qteFrameRequest = [](IResourcePreloader&, std::string_view name) {
-        requested.emplace_back(name);
-    };
     auto rythm = Cmd<Rythm>("r1", 0.0f);
     rythm->frames = {"f1.png", "f2.png"};
     rythm->nextID = "won";
     rythm->failID = "lost";
     Play(MakeChapter("ch", {State("s1", {rythm}), State("won", {Expr("w", 0.0f, "won++")}),
                             State("lost", {Expr("l", 0.0f, "lost++")})}));
-    EXPECT_EQ(requested, (std::vector<std::string>{"f1.png", "f2.png"}));
+    EXPECT_EQ(Requested(), (std::vector<std::string>{"f1.png", "f2.png"}));
     EXPECT_EQ(rythm->frameColor.r, 1.0f);
     RunFor(0.2f);
     EXPECT_EQ(Var("won"), "1");
@@ -241,23 +244,47 @@ TEST_F(QteTest, OtherCommandsAreNotTaken) {
     EXPECT_FALSE(animator.HasEvent("e"));
 }
 
+// Made without the screen and the loader of frames, the module counts no tap and requests no
+// frame, and says what it lacks once each, when a game first needs it.
+TEST_F(QteTest, WhatTheModuleWasMadeWithoutIsSaidOnceWhenFirstNeeded) {
+    QTE& bare = world_->CreateObject("bare").AddComponent<QTE>(QTE::Setup{});
+    auto rythm = Cmd<Rythm>("r1", 0.0f);
+    rythm->frames = {"f1.png"};
+    auto plain = Cmd<Rythm>("r2", 0.0f);  // no frames: nothing lacks
+    for (int batch = 0; batch < 2; ++batch) {
+        ResourceCache cache;
+        bare.PrepareResources({plain, rythm, rythm}, cache);
+        Animator animator;
+        bare.BeginBatch(animator, {}, cache);
+        ASSERT_TRUE(bare.Apply(animator, CountCmd("g1", 0.0f, 1, 1.0f, "x", "y"), cache));
+        animator.Tick(0.0f);
+        EXPECT_NE(dynamic_cast<QTE::CountGame*>(bare.Game()), nullptr);
+    }
+    EXPECT_TRUE(Requested().empty());
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "QTE: the module was made without a loader of frames, so the frames of \"r1\" and of the "
+                          "games after it are not loaded"),
+              1u);
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "QTE: the module was made without the screen's size, so taps do not count in the game "
+                          "\"g1\" and those after it (the Space key does)"),
+              1u);
+    EXPECT_EQ(log_->Count("made without"), 2u);
+}
+
 // For every command class: whether the module takes it, what it puts on the timeline, the
 // frames preparing it asks for, and the game its start installs.
 TEST_F(QteTest, EachCommandClassReachesItsHandler) {
-    static std::vector<std::string> requested;
-    StoryContext::Current().qteFrameRequest = [](IResourcePreloader&, std::string_view name) {
-        requested.emplace_back(name);
-    };
     const Common::JsonImage fields = {
         {"id", "c"}, {"count", 3}, {"time", 2.0}, {"frames", {"f1.png", "f2.png"}}, {"nextID", "won"}};
     auto run = [this](const std::shared_ptr<Command>& command) {
-        requested.clear();
+        Requested().clear();
         ResourceCache cache;
         qte_->PrepareResources({command}, cache);
         Animator animator;
         qte_->BeginBatch(animator, {}, cache);
         std::string digest = qte_->Apply(animator, command, cache) ? "taken" + ScheduleOf(animator, "c") : "-";
-        for (const auto& frame : requested) digest += " asks " + frame;
+        for (const auto& frame : Requested()) digest += " asks " + frame;
         animator.Tick(0.0f);
         if (const auto* count = dynamic_cast<const QTE::CountGame*>(qte_->Game())) {
             digest +=

@@ -95,13 +95,18 @@ protected:
         fs::create_directories(dir_);
         Content::SetView(view_);
         Content::SetListener(listener_);
-        StoryContext::Current().streamedClipRequest = &PreloadWith<ClipLoader>;
-        StoryContext::Current().decodedClipRequest = &PreloadWith<ClipLoader>;
-        StoryContext::Current().qteScreenSize = [this] { return screen_; };
         content_ = &world_->CreateObject("content").AddComponent<Content>();
-        qte_ = &world_->CreateObject("qte").AddComponent<QTE>();
-        audio_ = &world_->CreateObject("audio").AddComponent<Audio>(
-            Audio::Setup{ambient_, bgm_, sfx_, voice_, nullptr, {}, nullptr});
+        qte_ = &world_->CreateObject("qte").AddComponent<QTE>(QTE::Setup{[this] { return screen_; }, nullptr});
+        audio_ = &world_->CreateObject("audio").AddComponent<Audio>(Audio::Setup{ambient_,
+                                                                                 bgm_,
+                                                                                 sfx_,
+                                                                                 voice_,
+                                                                                 nullptr,
+                                                                                 {},
+                                                                                 nullptr,
+                                                                                 &PreloadWith<ClipLoader>,
+                                                                                 &PreloadWith<ClipLoader>,
+                                                                                 [](float) {}});
         Engine::RegisterModule<Backlog>(backlog_, true, 0);
         backlog_.Load(*BacklogStorageKey("en", 1));
     }

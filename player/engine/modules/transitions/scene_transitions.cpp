@@ -1,7 +1,9 @@
 #include "player/engine/modules/transitions/scene_transitions.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/core/log.h"
 #include "platform/core/type_dispatch.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
@@ -11,7 +13,6 @@
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/transitions/render_texture_util.h"
 #include "player/engine/modules/transitions/transition_shaders.h"
-#include "player/engine/story_context.h"
 
 namespace Taleweave::Player {
 
@@ -22,7 +23,8 @@ SceneTransitions::SceneTransitions(const Setup& setup)
       fadeTransition_(setup.fadeTransition),
       maskTransition_(setup.maskTransition),
       blendTransition_(setup.blendTransition),
-      shaderTransition_(setup.shaderTransition) {
+      shaderTransition_(setup.shaderTransition),
+      maskRequest_(setup.maskRequest) {
     SetScene(setup.scene);
 }
 
@@ -38,7 +40,7 @@ void SceneTransitions::RemapReferences(const Platform::ReferenceMap& map) {
 }
 
 SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Object* parent, Platform::Component* scene,
-                                           int overlayLayer) {
+                                           int overlayLayer, MaskRequest maskRequest) {
     RegisterTransitionShaders();
     Platform::Object& root = world.CreateObject("SceneTransitions", parent);
     auto overlay = [&](const char* name, std::string_view shader) {
@@ -54,6 +56,7 @@ SceneTransitions& SceneTransitions::Create(Platform::World& world, Platform::Obj
     setup.maskTransition = overlay("Mask", kMaskTransitionShader);
     setup.blendTransition = overlay("Blend", kBlendTransitionShader);
     setup.shaderTransition = overlay("Shader", kBlendTransitionShader);
+    setup.maskRequest = maskRequest;
     return root.AddComponent<SceneTransitions>(setup);
 }
 
@@ -70,14 +73,16 @@ void SceneTransitions::SetEnabled(bool enabled) { GetObject().SetActive(enabled)
 void SceneTransitions::PrepareResources(const Engine::CommandList& commands, IResourcePreloader& preloader) {
     using Table = Platform::TypeDispatch<SceneTransitions, const Command&, IResourcePreloader&>;
     static const Table kTable{Table::On<ST::Mask, &SceneTransitions::RequestMask>()};
-    if (StoryContext::Current().maskRequest == nullptr) return;
     for (const auto& command : commands) {
         if (command) kTable(*this, *command, preloader);
     }
 }
 
 void SceneTransitions::RequestMask(const ST::Mask& mask, IResourcePreloader& preloader) {
-    StoryContext::Current().maskRequest(preloader, mask.maskTexture);
+    if (maskRequest_ != nullptr) return maskRequest_(preloader, mask.maskTexture);
+    if (std::exchange(toldNoMasks_, true)) return;
+    GetWorld().Log().Warning("SceneTransitions: the module was made without a loader of masks, so the Mask \"" +
+                             mask.id + "\" and those after it play as blends");
 }
 
 void SceneTransitions::UpdateModule(Animator& /*animator*/, float /*deltaTime*/) {}

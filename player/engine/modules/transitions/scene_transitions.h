@@ -8,9 +8,10 @@
 // every snapshot back.
 //
 // What it needs of the scene is Engine::IRenderable::RenderTo: the scene as drawn, rendered at
-// once into a texture. The scene component (or a stand-in) is given with the set-up. Shader
-// names from commands are looked up in the renderer's registry of built-in shaders only, once
-// per name. Main thread only.
+// once into a texture. The scene component (or a stand-in) is given with the set-up, and so is
+// the loader of mask textures; a module made without one plays every Mask as a blend and says so
+// once, in one line, at the first Mask. Shader names from commands are looked up in the
+// renderer's registry of built-in shaders only, once per name. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,9 @@ public:
         SceneTransitionOverlay* maskTransition = nullptr;
         SceneTransitionOverlay* blendTransition = nullptr;
         SceneTransitionOverlay* shaderTransition = nullptr;
+        // The loader of mask textures (MaskRequestThrough; none: masks are not requested and
+        // every Mask plays as a blend).
+        MaskRequest maskRequest = nullptr;
     };
 
     SceneTransitions() = default;
@@ -67,12 +71,13 @@ public:
 
     // The module on a new object "SceneTransitions" under `parent`, which is also the root of
     // its four hidden overlays "Fade", "Mask", "Blend" and "Shader" (the built-in overlay
-    // shaders, drawn in `overlayLayer`). Registers the transition shaders.
+    // shaders, drawn in `overlayLayer`), with that loader of masks. Registers the transition
+    // shaders.
     static SceneTransitions& Create(Platform::World& world, Platform::Object* parent, Platform::Component* scene,
-                                    int overlayLayer);
+                                    int overlayLayer, MaskRequest maskRequest = nullptr);
 
-    // The request of mask textures through loader L (the story's maskRequest): it must
-    // produce Platform::Texture2D assets.
+    // The request of mask textures through loader L (Setup::maskRequest): it must produce
+    // Platform::Texture2D assets.
     template <class L>
     static constexpr MaskRequest MaskRequestThrough() {
         static_assert(std::is_base_of_v<TypedAssetLoader<Platform::Texture2D>, L>,
@@ -91,6 +96,7 @@ public:
     void UpdateModule(Animator& animator, float deltaTime) override;
 
     // For tests and hosts.
+    MaskRequest MaskLoader() const { return maskRequest_; }
     SceneTransitionOverlay* FadeTransition() const { return fadeTransition_.Get(); }
     SceneTransitionOverlay* MaskTransition() const { return maskTransition_.Get(); }
     SceneTransitionOverlay* BlendTransition() const { return blendTransition_.Get(); }
@@ -147,6 +153,8 @@ private:
     // The textures this module took from the pool and gives back; a copy holds none.
     Platform::NotCopied<std::vector<std::shared_ptr<Platform::RenderTexture>>> renderTextures_;
     ShaderFinder finder_;
+    MaskRequest maskRequest_ = nullptr;
+    bool toldNoMasks_ = false;  // that masks play as blends, for want of a loader, was said
 };
 
 }  // namespace Taleweave::Player

@@ -72,7 +72,8 @@ class SceneTransitionsTest : public StoryWorld {
 protected:
     void SetUp() override {
         StoryWorld::SetUp();
-        transitions_ = &SceneTransitions::Create(*world_, nullptr, nullptr, 30);
+        transitions_ = &SceneTransitions::Create(*world_, nullptr, nullptr, 30,
+                                                 SceneTransitions::MaskRequestThrough<MaskLoader>());
         transitions_->SetShaderFinder([this](std::string_view name) {
             lookups_.emplace_back(name);
             return Platform::Shader::Find(name);
@@ -239,18 +240,25 @@ TEST_F(SceneTransitionsTest, OtherCommandsAreNotTaken) {
     EXPECT_EQ(animator->SectionAt(0).events.size(), 0u);
 }
 
-TEST_F(SceneTransitionsTest, MasksAreRequestedByNameOnceALoaderIsGiven) {
+TEST_F(SceneTransitionsTest, MasksAreRequestedThroughTheLoaderTheModuleWasMadeWith) {
     const Engine::CommandList commands = {MaskCmd("a", 0.0f, 1.0f, "masks/wipe"), Transition<ST::Fade>("f", 0.0f, 1.0f),
                                           MaskCmd("b", 1.0f, 1.0f, "masks/star")};
-    RecordingPreloader before;
-    StoryContext::Current().maskRequest = nullptr;
-    transitions_->PrepareResources(commands, before);
-    EXPECT_TRUE(before.keys.empty());
+    RecordingPreloader preloader;
+    transitions_->PrepareResources(commands, preloader);
+    EXPECT_EQ(preloader.keys, (std::vector<std::string>{"masks/wipe", "masks/star"}));
+    EXPECT_EQ(log_->Count("loader of masks"), 0u);
 
-    StoryContext::Current().maskRequest = SceneTransitions::MaskRequestThrough<MaskLoader>();
-    RecordingPreloader after;
-    transitions_->PrepareResources(commands, after);
-    EXPECT_EQ(after.keys, (std::vector<std::string>{"masks/wipe", "masks/star"}));
+    // Made without one, it requests nothing (every Mask plays as a blend) and says so once.
+    SceneTransitions& bare = SceneTransitions::Create(*world_, nullptr, nullptr, 30);
+    RecordingPreloader none;
+    bare.PrepareResources(commands, none);
+    bare.PrepareResources(commands, none);
+    EXPECT_TRUE(none.keys.empty());
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "SceneTransitions: the module was made without a loader of masks, so the Mask \"a\" and "
+                          "those after it play as blends"),
+              1u);
+    EXPECT_EQ(log_->Count("loader of masks"), 1u);
 }
 
 TEST_F(SceneTransitionsTest, ANewBatchHidesEveryOverlayAndTheEngineRegistersTheModule) {
@@ -277,7 +285,6 @@ TEST_F(SceneTransitionsTest, EachCommandClassReachesItsHandler) {
                                       {"r", 1.0},
                                       {"maskTexture", "masks/wipe"},
                                       {"name", "GL-Transitions/Directional"}};
-    StoryContext::Current().maskRequest = SceneTransitions::MaskRequestThrough<MaskLoader>();
     auto run = [this](const std::shared_ptr<Command>& command) {
         RecordingPreloader preloader;
         transitions_->PrepareResources({command}, preloader);

@@ -1,4 +1,4 @@
-#include "player/engine/easing.h"
+#include "player/engine/commands/easing.h"
 
 #include <cmath>
 #include <utility>
