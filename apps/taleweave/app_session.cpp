@@ -21,7 +21,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/services/build_info.h"
 #include "platform/services/device_info.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/context_world.h"
 #include "player/ui/crash_report_metadata.h"
 #include "records/apis/server_endpoints.h"

@@ -31,7 +31,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/render/vector_math.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/engine.h"
 

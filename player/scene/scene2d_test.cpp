@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "player/engine/easing.h"
+#include "player/engine/commands/easing.h"
 #include "player/engine/testing/every_command.h"
 #include "player/scene/anchor_node.h"
 #include "player/scene/camera_node.h"
@@ -18,8 +18,8 @@
 #include "player/scene/saved_state.h"
 #include "player/scene/scene_object.h"
 #include "player/scene/scene_services.h"
-#include "player/scene/testing/scene_test_support.h"
 #include "player/scene/sequence_node.h"
+#include "player/scene/testing/scene_test_support.h"
 #include "player/scene/variants_node.h"
 
 namespace Taleweave::Player {

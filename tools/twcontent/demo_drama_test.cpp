@@ -21,7 +21,7 @@
 #include "common/file_io.h"
 #include "common/stored_value.h"
 #include "player/engine/chapter.h"
-#include "player/engine/command.h"
+#include "player/engine/commands/command.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/qte.h"
 #include "player/engine/commands/scene2d.h"

@@ -12,7 +12,7 @@
 
 #include "app/flow/minigames/jackpot_view.h"
 #include "app/flow/minigames/minigame_registry.h"
-#include "player/engine/easing.h"
+#include "player/engine/commands/easing.h"
 
 namespace Taleweave::Platform {
 class PersistentSettings;
