@@ -8,7 +8,7 @@
 #include "assets/texture_loader.h"
 #include "common/common_services.h"
 #include "platform/render/render_device.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 
 namespace Taleweave::App {
 namespace {

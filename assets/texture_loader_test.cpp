@@ -17,8 +17,8 @@
 #include "common/common_services.h"
 #include "platform/core/world.h"
 #include "platform/render/render_device.h"
-#include "platform/render/render_test_support.h"
 #include "platform/render/render_texture.h"
+#include "platform/render/testing/render_test_support.h"
 
 namespace Taleweave::App {
 namespace {

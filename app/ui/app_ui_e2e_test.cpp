@@ -8,7 +8,7 @@
 
 #include "app/ui/app_ui.h"
 #include "platform/core/input.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/services/ads_service.h"
 #include "platform/services/placeholder_ad_network.h"
 #include "platform/ui/dropdown.h"

@@ -16,7 +16,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/services/ads_service.h"
 #include "platform/services/fake_ad_networks.h"
 #include "platform/services/frame_tasks.h"

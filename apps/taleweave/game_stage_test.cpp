@@ -23,7 +23,7 @@
 #include "platform/core/world.h"
 #include "platform/net/http_client.h"
 #include "platform/render/render_device.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/engine/commands/audio.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/engine.h"

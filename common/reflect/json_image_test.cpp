@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "common/reflect/test_records.h"
+#include "common/reflect/testing/test_records.h"
 
 namespace Taleweave::Common {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/reflect/test_records.h"
+#include "common/reflect/testing/test_records.h"
 
 namespace Taleweave::Common {
 namespace {

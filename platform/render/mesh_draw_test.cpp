@@ -1,5 +1,5 @@
 // Meshes with sub-meshes, immediate draws with their property blocks, and uniform arrays.
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 
 namespace Taleweave::Platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 
 namespace Taleweave::Platform {
 namespace {

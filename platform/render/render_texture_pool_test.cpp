@@ -1,5 +1,5 @@
 // The render-texture pool: sizes within the device's limits, formats, reuse and release.
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 
 namespace Taleweave::Platform {
 namespace {

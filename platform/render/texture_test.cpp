@@ -1,5 +1,5 @@
 // Textures: formats the loaders hand over, refusals, CPU copies, sampler settings.
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 
 namespace Taleweave::Platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
 

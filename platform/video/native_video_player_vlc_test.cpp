@@ -10,7 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/render/texture.h"
 #include "platform/video/testing/video_clips.h"
 

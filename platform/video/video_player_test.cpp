@@ -12,7 +12,7 @@
 
 #include "platform/core/sanitizers.h"
 #include "platform/core/world.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/video/testing/video_clips.h"
 
 namespace Taleweave::Platform {

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/render/texture.h"
 #include "player/engine/chapter.h"
 #include "player/engine/commands/scene2d.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/render_test_support.h"
 #include "platform/render/sprite.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/scene/nodes/image_node.h"
 #include "player/scene/nodes/image_shaders.h"
 

@@ -16,7 +16,7 @@
 #include "common/resource_source.h"
 #include "platform/core/world.h"
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/engine/resource_cache.h"
 #include "player/engine/story_context.h"
 #include "player/particles/testing/scripted_random.h"

@@ -11,7 +11,7 @@
 #include "common/testing/allocation_counter.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/particles/record_json.h"
 #include "player/scene/particles/particle_world.h"
 #include "player/scene/scene_transform.h"

@@ -15,7 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/process.h"
 #include "platform/core/world.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/render/texture.h"
 #include "platform/video/testing/video_clips.h"
 #include "platform/video/video_player.h"

@@ -10,7 +10,7 @@
 
 #include "platform/core/guid.h"
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/command_types.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/ui/font_chain.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"

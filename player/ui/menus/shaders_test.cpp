@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/render_test_support.h"
 #include "platform/render/shader.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/engine/modules/transitions/transition_shaders.h"
 #include "player/scene/nodes/image_shaders.h"
 #include "player/scene/object_transition_shaders.h"

@@ -13,7 +13,7 @@
 #include "platform/core/guid.h"
 #include "platform/core/input.h"
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_test_driver.h"
 #include "player/engine/command_types.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/render/material.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/commands/scene_transition.h"
 #include "player/engine/modules/testing/story_world.h"

@@ -9,7 +9,7 @@
 #include "common/file_io.h"
 #include "common/resource_source.h"
 #include "platform/host/png_file.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/scene/kinds/scene_node_kinds.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_node.h"

@@ -18,7 +18,7 @@
 #include "platform/host/host.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_device.h"
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "platform/render/texture.h"
 #include "player/engine/resource_cache.h"
 #include "player/engine/story_context.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 #include "player/engine/commands/flow.h"
 #include "player/engine/testing/chapter_builders.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/render_test_support.h"
+#include "platform/render/testing/render_test_support.h"
 
 #include <cstdint>
 #include <cstdlib>

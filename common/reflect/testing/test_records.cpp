@@ -1,4 +1,4 @@
-#include "common/reflect/test_records.h"
+#include "common/reflect/testing/test_records.h"
 
 namespace Taleweave::Common::Samples {
 
