@@ -43,10 +43,11 @@ public:
 };
 
 AppFlow::AppFlow(AppFlowServices services)
-    : s_(Complete(std::move(services))),
-      controller_(PlayController::Services{s_.loading, s_.texts, s_.log, s_.gameScreen, s_.products, s_.analytics}),
-      start_(s_, run_, controller_),
-      play_(s_, run_, start_, controller_) {
+    : services_(Complete(std::move(services))),
+      controller_(PlayController::Services{services_.loading, services_.texts, services_.log, services_.gameScreen,
+                                           services_.products, services_.analytics}),
+      start_(services_, run_, controller_),
+      play_(services_, run_, start_, controller_) {
     start_.HandOverTo(play_);
     RegisterUserSettingsTypes();
     EnsureHooks();
@@ -68,7 +69,7 @@ void AppFlow::StartSequence() {
 
 void AppFlow::EnsureHooks() {
     if (hooks_.Get()) return;
-    FlowHooks& hooks = s_.world->CreateObject().AddComponent<FlowHooks>();
+    FlowHooks& hooks = services_.world->CreateObject().AddComponent<FlowHooks>();
     std::weak_ptr<bool> alive = run_.Alive();
     *hooks.update = [this, alive](float seconds) {
         if (alive.expired()) return;
@@ -82,23 +83,23 @@ void AppFlow::EnsureHooks() {
 
 void AppFlow::OnPause(bool paused) {
     if (!play_.SaveStore()) {
-        s_.crashNote("suspend", paused ? "pn" : "");
+        services_.crashNote("suspend", paused ? "pn" : "");
         return;
     }
-    s_.crashNote("suspend", paused ? "ps" : "us");
+    services_.crashNote("suspend", paused ? "ps" : "us");
     if (paused) {
         play_.SaveForPause(kPauseUploadSeconds);
     } else {
         start_.RefreshStatus();
-        if (play_.GameStarted() && !s_.enginePaused()) {
+        if (play_.GameStarted() && !services_.enginePaused()) {
             std::weak_ptr<bool> alive = run_.Alive();
-            s_.menu.ShowAd("back", [this, alive](bool) {
-                if (!alive.expired()) s_.pauseEngine(false);
+            services_.menu.ShowAd("back", [this, alive](bool) {
+                if (!alive.expired()) services_.pauseEngine(false);
             });
         }
     }
-    s_.menu.SetAppPaused(paused);
-    s_.crashNote("suspend", paused ? "pe" : "");
+    services_.menu.SetAppPaused(paused);
+    services_.crashNote("suspend", paused ? "pe" : "");
 }
 
 }  // namespace Taleweave::App

@@ -98,7 +98,7 @@ public:
 private:
     void EnsureHooks();
 
-    AppFlowServices s_;
+    AppFlowServices services_;
     FlowRun run_;
     PlayController controller_;
     StartChain start_;

@@ -16,7 +16,7 @@
 namespace Taleweave::App {
 
 PlayChain::PlayChain(const AppFlowServices& services, FlowRun& run, StartChain& start, PlayController& controller)
-    : s_(services), run_(run), start_(start), controller_(controller) {}
+    : services_(services), run_(run), start_(start), controller_(controller) {}
 
 PlayChain::~PlayChain() = default;
 
@@ -49,7 +49,7 @@ std::string PlayChain::BacklogKey(const std::string& language, const DramaData& 
 void PlayChain::SetupShop(int run, const LoginResult& result) {
     std::weak_ptr<bool> alive = run_.Alive();
     auto called = std::make_shared<bool>(false);
-    s_.setupShop([this, alive, run, result, called] {
+    services_.setupShop([this, alive, run, result, called] {
         if (alive.expired() || !run_.Current(run) || *called) return;
         *called = true;
         OpenDrama(run, result);
@@ -57,9 +57,9 @@ void PlayChain::SetupShop(int run, const LoginResult& result) {
 }
 
 void PlayChain::OpenDrama(int run, const LoginResult& result) {
-    s_.loading.ShowLoadingScreen(true);
+    services_.loading.ShowLoadingScreen(true);
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.openDrama(
+    services_.openDrama(
         result,
         [this, alive, run, result](OpenedDrama opened) {
             if (alive.expired() || !run_.Current(run)) return;
@@ -69,7 +69,7 @@ void PlayChain::OpenDrama(int run, const LoginResult& result) {
             }
             opened_ = std::move(opened);
             Common::CommonServices::Current().resourceSource = opened_.provider;
-            s_.client.SetDramaData(opened_.drama);
+            services_.client.SetDramaData(opened_.drama);
             OpenLocalSave(result.status.userId, start_.Language());
             SetupSeasons(run);
         },
@@ -81,7 +81,7 @@ void PlayChain::OpenDrama(int run, const LoginResult& result) {
 
 void PlayChain::OpenLocalSave(const std::string& userId, const std::string& language) {
     if (!saveStore_) {
-        saveStore_ = std::make_unique<LocalSaveStore>(s_.saveVariables, s_.archive, s_.log);
+        saveStore_ = std::make_unique<LocalSaveStore>(services_.saveVariables, services_.archive, services_.log);
     }
     saveStore_->Load(userId, language);
 }
@@ -89,7 +89,7 @@ void PlayChain::OpenLocalSave(const std::string& userId, const std::string& lang
 void PlayChain::SetupSeasons(int run) {
     const DramaData& drama = *opened_.drama;
     if (drama.episodes.size() <= 1) {
-        s_.menu.SetSeasons(std::nullopt);
+        services_.menu.SetSeasons(std::nullopt);
         LoadSaveData(run);
         return;
     }
@@ -109,11 +109,11 @@ void PlayChain::SetupSeasons(int run) {
         const std::string& thumbnail = drama.episodes[i].thumbnail;
         if (thumbnail.empty()) continue;
         ++pending->waiting;
-        s_.loadThumbnail(*opened_.provider, thumbnail,
-                         [pending, i, answered](std::shared_ptr<Platform::Texture> texture) {
-                             pending->images[i] = std::move(texture);
-                             answered();
-                         });
+        services_.loadThumbnail(*opened_.provider, thumbnail,
+                                [pending, i, answered](std::shared_ptr<Platform::Texture> texture) {
+                                    pending->images[i] = std::move(texture);
+                                    answered();
+                                });
     }
     answered();
 }
@@ -134,9 +134,9 @@ void PlayChain::ShowSeasons(int run, const std::vector<std::shared_ptr<Platform:
         };
         items.push_back(std::move(item));
     }
-    s_.menu.SetSeasons(std::move(items));
-    s_.menu.SetCurrentEpisode(std::nullopt);
-    const int entered = s_.preferences->GetInt(kEpisodeCountKey, -1);
+    services_.menu.SetSeasons(std::move(items));
+    services_.menu.SetCurrentEpisode(std::nullopt);
+    const int entered = services_.preferences->GetInt(kEpisodeCountKey, -1);
     const Data::SaveData* save = saveStore_->GetSave();
     const bool known = save && std::any_of(drama.episodes.begin(), drama.episodes.end(),
                                            [&](const auto& e) { return e.id == save->episodeId; });
@@ -144,8 +144,8 @@ void PlayChain::ShowSeasons(int run, const std::vector<std::shared_ptr<Platform:
         SelectEpisode(run, save->episodeId);
         return;
     }
-    s_.loading.ShowLoadingScreen(false);
-    s_.menu.ShowSeasonSelection(false);
+    services_.loading.ShowLoadingScreen(false);
+    services_.menu.ShowSeasonSelection(false);
 }
 
 void PlayChain::TakeServerSave(Data::SaveData save) {
@@ -160,7 +160,7 @@ void PlayChain::LoadSaveData(int run) {
         return;
     }
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.progress->LoadGameProgress(
+    services_.progress->LoadGameProgress(
         drama.episodes.front().id,
         [this, alive, run](Data::SaveData save) {
             if (alive.expired() || !run_.Current(run)) return;
@@ -174,15 +174,16 @@ void PlayChain::LoadSaveData(int run) {
 }
 
 void PlayChain::SelectEpisode(int run, const std::string& episodeId) {
-    s_.loading.ShowLoadingScreen(true);
+    services_.loading.ShowLoadingScreen(true);
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.progress->LoadGameProgress(
+    services_.progress->LoadGameProgress(
         episodeId,
         [this, alive, run](Data::SaveData save) {
             if (alive.expired() || !run_.Current(run)) return;
             TakeServerSave(std::move(save));
             const int count = static_cast<int>(opened_.drama->episodes.size());
-            if (Platform::PersistentSettings& prefs = *s_.preferences; prefs.GetInt(kEpisodeCountKey, -1) != count) {
+            if (Platform::PersistentSettings& prefs = *services_.preferences;
+                prefs.GetInt(kEpisodeCountKey, -1) != count) {
                 prefs.SetInt(kEpisodeCountKey, count);
                 prefs.Save();
             }
@@ -195,14 +196,14 @@ void PlayChain::SelectEpisode(int run, const std::string& episodeId) {
 }
 
 void PlayChain::OnSeasonChosen(int run, const std::string& episodeId) {
-    s_.loading.ShowIndicator(true);
+    services_.loading.ShowIndicator(true);
     std::weak_ptr<bool> alive = run_.Alive();
     UploadSave(
         [this, alive, run, episodeId] {
             if (alive.expired() || !run_.Current(run)) return;
-            s_.loading.ShowIndicator(false);
-            s_.CloseMenusAndModals();
-            s_.resetEngine();
+            services_.loading.ShowIndicator(false);
+            services_.CloseMenusAndModals();
+            services_.resetEngine();
             SelectEpisode(run, episodeId);
         },
         true);
@@ -240,8 +241,8 @@ const DramaData::Chapter* PlayChain::ResolveChapter() {
     if (!chapter) return nullptr;
     Data::SaveData moved = save ? *save : Data::SaveData{};
     if (save) {
-        s_.log.Warning("The save names episode \"" + save->episodeId + "\" chapter \"" + save->chapterId +
-                       "\", which the drama lacks; playing chapter \"" + chapter->id + "\" from its beginning");
+        services_.log.Warning("The save names episode \"" + save->episodeId + "\" chapter \"" + save->chapterId +
+                              "\", which the drama lacks; playing chapter \"" + chapter->id + "\" from its beginning");
     }
     moved.episodeId = episodeId;
     moved.chapterId = chapter->id;
@@ -263,53 +264,53 @@ void PlayChain::PlayFromSave(int run) {
 }
 
 void PlayChain::LoadResources(int run, std::vector<std::string> assets, std::function<void()> finished) {
-    s_.loading.ShowLoadingScreen(true);
-    const double startTime = s_.clock.MonotonicSeconds();
+    services_.loading.ShowLoadingScreen(true);
+    const double startTime = services_.clock.MonotonicSeconds();
     auto reports = std::make_shared<int32_t>(0);
     std::weak_ptr<bool> alive = run_.Alive();
     auto retry = [this, run, assets, finished] { LoadResources(run, assets, finished); };
-    s_.download(*opened_.provider, assets,
-                [this, alive, run, reports, startTime, retry, finished, assets](int32_t size, int32_t total,
-                                                                                bool outOfSpace, bool last) {
-                    if (alive.expired() || !run_.Current(run)) return;
-                    if (total > 0) {
-                        ++*reports;
-                        s_.loading.SetDataSize(size, total);
-                        s_.loading.SetProgress(static_cast<float>(static_cast<double>(size) / total));
-                    }
-                    if (!last) return;
-                    // A file that failed is a failure whatever its size: one of none leaves
-                    // the sizes whole, so the files themselves are looked for.
-                    if ((total > 0 && size != total) || !HasAllFiles(*opened_.provider, assets)) {
-                        if (outOfSpace) {
-                            s_.loading.ShowIndicator(false);
-                            s_.loading.ShowMessage(std::nullopt, start_.Text(WebResourceProvider::kOutOfSpaceMessage),
-                                                   retry);
-                        } else {
-                            start_.ShowError(std::string(WebResourceProvider::kDownloadErrorMessage), retry);
-                        }
-                        return;
-                    }
-                    if (IPlayAnalytics* analytics = s_.analytics; total > 0 && analytics) {
-                        const double elapsed = s_.clock.MonotonicSeconds() - startTime;
-                        analytics->RecordAssetDownload(*reports, static_cast<int64_t>(elapsed * 1000.0));
-                    }
-                    finished();
-                });
+    services_.download(*opened_.provider, assets,
+                       [this, alive, run, reports, startTime, retry, finished, assets](int32_t size, int32_t total,
+                                                                                       bool outOfSpace, bool last) {
+                           if (alive.expired() || !run_.Current(run)) return;
+                           if (total > 0) {
+                               ++*reports;
+                               services_.loading.SetDataSize(size, total);
+                               services_.loading.SetProgress(static_cast<float>(static_cast<double>(size) / total));
+                           }
+                           if (!last) return;
+                           // A file that failed is a failure whatever its size: one of none leaves
+                           // the sizes whole, so the files themselves are looked for.
+                           if ((total > 0 && size != total) || !HasAllFiles(*opened_.provider, assets)) {
+                               if (outOfSpace) {
+                                   services_.loading.ShowIndicator(false);
+                                   services_.loading.ShowMessage(
+                                       std::nullopt, start_.Text(WebResourceProvider::kOutOfSpaceMessage), retry);
+                               } else {
+                                   start_.ShowError(std::string(WebResourceProvider::kDownloadErrorMessage), retry);
+                               }
+                               return;
+                           }
+                           if (IPlayAnalytics* analytics = services_.analytics; total > 0 && analytics) {
+                               const double elapsed = services_.clock.MonotonicSeconds() - startTime;
+                               analytics->RecordAssetDownload(*reports, static_cast<int64_t>(elapsed * 1000.0));
+                           }
+                           finished();
+                       });
 }
 
 void PlayChain::PlayChapter(int run) {
     const DramaData& drama = *opened_.drama;
-    s_.setOrientation(drama.orientation);
+    services_.setOrientation(drama.orientation);
     const DramaData::Chapter* chapter = ResolveChapter();
     if (!chapter) {
         start_.ShowError("The drama has no chapters", [this, run] { PlayChapter(run); });
         return;
     }
     const std::string episodeId = saveStore_->GetSave()->episodeId;
-    s_.menu.SetCurrentEpisode(episodeId);
+    services_.menu.SetCurrentEpisode(episodeId);
 
-    auto backlog = std::make_shared<Player::Backlog>(s_.archive);
+    auto backlog = std::make_shared<Player::Backlog>(services_.archive);
     backlog->japaneseWrap = controller_.IsJapaneseText();
     Player::Engine::RegisterModule(*backlog, true, 0);
     backlog_ = std::move(backlog);
@@ -353,7 +354,7 @@ void PlayChain::PlayChapter(int run) {
 
 void PlayChain::UpdatePlayerName(const std::string& name) {
     Player::Engine::Variables()[std::string(LocalSaveStore::kPlayerKey)] = name;
-    s_.menu.SetPlayerName(name);
+    services_.menu.SetPlayerName(name);
 }
 
 void PlayChain::PreparePlay(int run) {
@@ -377,11 +378,11 @@ void PlayChain::PreparePlay(int run) {
         },
         [this, alive, run] {
             if (alive.expired() || !run_.Current(run)) return;
-            s_.CloseMenusAndModals();
-            s_.resetEngine();
+            services_.CloseMenusAndModals();
+            services_.resetEngine();
             PlayFromSave(run);
         },
-        *s_.progress, s_.menu, *saveStore_, backlog_,
+        *services_.progress, services_.menu, *saveStore_, backlog_,
         [this, alive](const UserStatus& status) {
             if (!alive.expired()) start_.ApplyStatus(status, nullptr);
         },
@@ -395,10 +396,10 @@ void PlayChain::SetupNickname(int run) {
     namePendingRun_.reset();
     const Data::SaveData* save = saveStore_->GetSave();
     if (!save || !save->nickName || save->nickName->empty()) {
-        s_.menu.SetPlayerName(opened_.drama->defaultPlayerName);
-        s_.loading.ShowLoadingScreen(false);
+        services_.menu.SetPlayerName(opened_.drama->defaultPlayerName);
+        services_.loading.ShowLoadingScreen(false);
         namePendingRun_ = run;
-        s_.menu.ShowNameInput(false);
+        services_.menu.ShowNameInput(false);
         return;
     }
     PrePlay(run);
@@ -430,16 +431,16 @@ void PlayChain::PrePlay(int run) {
     const Data::SaveData* save = saveStore_->GetSave();
     std::weak_ptr<bool> alive = run_.Alive();
     if (save && save->nickName) {
-        s_.loading.ShowLoadingScreen(false);
+        services_.loading.ShowLoadingScreen(false);
         auto go = [this, alive, run] {
             if (!alive.expired() && run_.Current(run)) LoadGame(run);
         };
         if (!gameStarted_) {
-            s_.menu.ShowAd("launch", [go](bool) { go(); });
-        } else if (s_.interstitialReady()) {
-            s_.showInterstitial(go);
+            services_.menu.ShowAd("launch", [go](bool) { go(); });
+        } else if (services_.interstitialReady()) {
+            services_.showInterstitial(go);
         } else {
-            s_.menu.ShowAd("start", [go](bool) { go(); });
+            services_.menu.ShowAd("start", [go](bool) { go(); });
         }
     } else {
         LoadGame(run);
@@ -454,8 +455,8 @@ void PlayChain::LoadGame(int run) {
     const std::string chapter = save ? save->chapterId : std::string();
     Player::Engine::Load(save ? save->commandId : std::nullopt, [this, alive, run, from, chapter] {
         if (alive.expired() || !run_.Current(run)) return;
-        s_.log.Info("playing chapter " + chapter + " from " + from);
-        s_.loading.ShowLoadingScreen(false);
+        services_.log.Info("playing chapter " + chapter + " from " + from);
+        services_.loading.ShowLoadingScreen(false);
     });
 }
 
@@ -471,7 +472,7 @@ void PlayChain::UploadSave(std::function<void()> finished, bool showNetworkError
     }
     Data::SaveData sent = *save;
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.progress->SaveGameProgress(
+    services_.progress->SaveGameProgress(
         sent,
         [this, alive, sent, done](Data::SaveData accepted) {
             if (alive.expired()) return;
@@ -479,7 +480,7 @@ void PlayChain::UploadSave(std::function<void()> finished, bool showNetworkError
             if (const Data::SaveData* current = saveStore_->GetSave(); current && current->Compare(&sent)) {
                 saveStore_->SetSave(std::move(accepted));
             }
-            lastUploadTime_ = s_.clock.UtcNowSeconds();
+            lastUploadTime_ = services_.clock.UtcNowSeconds();
             lastUploadedSave_ = sent;
             done();
         },
@@ -496,7 +497,7 @@ void PlayChain::UploadSave(std::function<void()> finished, bool showNetworkError
 void PlayChain::SaveForPause(int64_t uploadAfterSeconds) {
     // A paused app may be ended without another frame: the save must be on the disk now.
     saveStore_->FlushToDisk();
-    if (!lastUploadTime_ || s_.clock.UtcNowSeconds() - *lastUploadTime_ > uploadAfterSeconds) {
+    if (!lastUploadTime_ || services_.clock.UtcNowSeconds() - *lastUploadTime_ > uploadAfterSeconds) {
         UploadSave(nullptr, false);
     }
 }

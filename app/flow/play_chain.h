@@ -83,7 +83,7 @@ private:
     void PrePlay(int run);
     void LoadGame(int run);
 
-    const AppFlowServices& s_;
+    const AppFlowServices& services_;
     FlowRun& run_;
     StartChain& start_;
     PlayController& controller_;

@@ -161,13 +161,13 @@ private:
     std::weak_ptr<Episode> episode_;
 };
 
-PlayController::PlayController(Services services) : s_(services) {}
+PlayController::PlayController(Services services) : services_(services) {}
 
 PlayController::~PlayController() {
     if (callbacks_) {
         callbacks_->Detach();
         if (Player::Content::Listener() == callbacks_) Player::Content::SetListener(nullptr);
-        if (s_.screen) s_.screen->SetListener(nullptr);
+        if (services_.screen) services_.screen->SetListener(nullptr);
     }
 }
 
@@ -197,7 +197,7 @@ void PlayController::Init(std::shared_ptr<const DramaData> drama, std::function<
     if (callbacks_) callbacks_->Detach();
     callbacks_ = std::make_shared<Callbacks>(this, e);
     Player::Content::SetListener(callbacks_);
-    if (s_.screen) s_.screen->SetListener(callbacks_);
+    if (services_.screen) services_.screen->SetListener(callbacks_);
 }
 
 void PlayController::UpdateHomeButtonVisible(Episode& e) {
@@ -205,10 +205,10 @@ void PlayController::UpdateHomeButtonVisible(Episode& e) {
 }
 
 void PlayController::RequestProducts(const std::shared_ptr<Episode>& e) {
-    if (!s_.products || e->productsRequested) return;
+    if (!services_.products || e->productsRequested) return;
     e->productsRequested = true;
     std::weak_ptr<Episode> weak = e;
-    s_.products->GetLocalProducts(
+    services_.products->GetLocalProducts(
         [weak](IProductServer::Products products) {
             if (auto live = weak.lock()) {
                 live->productsRequested = false;
@@ -218,7 +218,7 @@ void PlayController::RequestProducts(const std::shared_ptr<Episode>& e) {
         [this, weak](std::string message) {
             if (auto live = weak.lock()) {
                 live->productsRequested = false;
-                s_.log.Error(message);
+                services_.log.Error(message);
             }
         });
 }
@@ -241,7 +241,7 @@ bool PlayController::OnChoice(const std::shared_ptr<Episode>& e, const std::stri
     if (!purchaseId.empty()) {
         if (!e->localProducts) {
             // Nothing can be sold or checked before the list is in.
-            s_.log.Warning("A premium choice was refused: the products are not known yet");
+            services_.log.Warning("A premium choice was refused: the products are not known yet");
             RequestProducts(e);
             return false;
         }
@@ -274,7 +274,7 @@ void PlayController::BuyChoice(const std::shared_ptr<Episode>& e, const std::str
         if (onDone) onDone(bought);
     };
     const ChoiceProduct* product = FindProduct(*e, purchaseId);
-    if (!product || Owned(*product) || !s_.products) {
+    if (!product || Owned(*product) || !services_.products) {
         done(false);
         return;
     }
@@ -282,12 +282,12 @@ void PlayController::BuyChoice(const std::shared_ptr<Episode>& e, const std::str
         done(false);
         return;
     }
-    s_.loading.ShowIndicator(true);
+    services_.loading.ShowIndicator(true);
     std::weak_ptr<Episode> weak = e;
-    s_.products->RequestLocalPurchase(
+    services_.products->RequestLocalPurchase(
         purchaseId, 1,
         [this, weak, done](IProductServer::Products products, UserStatus status) {
-            s_.loading.ShowIndicator(false);
+            services_.loading.ShowIndicator(false);
             auto live = weak.lock();
             if (!live) {
                 done(false);
@@ -298,7 +298,7 @@ void PlayController::BuyChoice(const std::shared_ptr<Episode>& e, const std::str
             done(true);
         },
         [this, weak, done](std::string message) {
-            s_.loading.ShowIndicator(false);
+            services_.loading.ShowIndicator(false);
             if (auto live = weak.lock()) live->NetworkError(std::move(message), nullptr);
             done(false);
         });
@@ -312,14 +312,14 @@ void PlayController::OnChapterEnd(const std::shared_ptr<Episode>& e, const std::
 }
 
 void PlayController::ProcessEndChapter(const std::shared_ptr<Episode>& e) {
-    s_.loading.ShowIndicator(true);
+    services_.loading.ShowIndicator(true);
     std::weak_ptr<Episode> weak = e;
     e->client->EndChapter(
         e->CurrentSave(),
         [this, weak](BonusInfo bonus, UserStatus status) {
             auto live = weak.lock();
             if (!live) return;
-            s_.loading.ShowIndicator(false);
+            services_.loading.ShowIndicator(false);
             live->ui->ShowRubyCounter(bonus.loginBonusRubies > 0);
             live->ui->ShowTicketCounter(true);
             live->UpdateStatus(status);
@@ -342,10 +342,12 @@ void PlayController::ShowEndMenu(const std::shared_ptr<Episode>& e) {
     if (IsLastChapter(drama, save)) {
         e->ui->ShowReview(nullptr);
         ShowEpisodeEndMenu(e, !IsLastEpisode(drama, save));
-        if (s_.analytics) s_.analytics->SendEpisodeCompleted(std::to_string(LegacyEpisodeId(drama, save.chapterId)));
+        if (services_.analytics)
+            services_.analytics->SendEpisodeCompleted(std::to_string(LegacyEpisodeId(drama, save.chapterId)));
     } else {
         ShowChapterEndMenu(e);
-        if (s_.analytics) s_.analytics->SendChapterCompleted(std::to_string(LegacyChapterId(drama, save.chapterId)));
+        if (services_.analytics)
+            services_.analytics->SendChapterCompleted(std::to_string(LegacyChapterId(drama, save.chapterId)));
     }
 }
 
@@ -404,22 +406,22 @@ void PlayController::ShowEpisodeEndMenu(const std::shared_ptr<Episode>& e, bool 
 
 void PlayController::ShowChapterEnd(bool freeRestart, std::function<void()> onRestart, std::function<void()> onContinue,
                                     std::function<void()> onDramaList) {
-    if (!s_.screen) return;
-    s_.screen->ShowChapterEnd(freeRestart, std::move(onRestart), std::move(onContinue),
-                              [this, onDramaList = std::move(onDramaList)] {
-                                  RecordMetric("click", {"ch_end_url"});
-                                  if (onDramaList) onDramaList();
-                              });
+    if (!services_.screen) return;
+    services_.screen->ShowChapterEnd(freeRestart, std::move(onRestart), std::move(onContinue),
+                                     [this, onDramaList = std::move(onDramaList)] {
+                                         RecordMetric("click", {"ch_end_url"});
+                                         if (onDramaList) onDramaList();
+                                     });
 }
 
 void PlayController::ShowGameEnd(std::function<void()> onRestartChapter, std::function<void()> onRestartEpisode,
                                  std::function<void()> onSelectSeason, std::function<void()> onDramaList) {
-    if (!s_.screen) return;
-    s_.screen->ShowGameEnd(std::move(onRestartChapter), std::move(onRestartEpisode), std::move(onSelectSeason),
-                           [this, onDramaList = std::move(onDramaList)] {
-                               RecordMetric("click", {"dr_end_url"});
-                               if (onDramaList) onDramaList();
-                           });
+    if (!services_.screen) return;
+    services_.screen->ShowGameEnd(std::move(onRestartChapter), std::move(onRestartEpisode), std::move(onSelectSeason),
+                                  [this, onDramaList = std::move(onDramaList)] {
+                                      RecordMetric("click", {"dr_end_url"});
+                                      if (onDramaList) onDramaList();
+                                  });
 }
 
 void PlayController::Process(const std::shared_ptr<Episode>& e, int32_t tickets, std::optional<std::string> titleKey,
@@ -430,9 +432,9 @@ void PlayController::Process(const std::shared_ptr<Episode>& e, int32_t tickets,
         return;
     }
     std::optional<std::string> title;
-    if (titleKey) title = s_.texts.Get(*titleKey);
+    if (titleKey) title = services_.texts.Get(*titleKey);
     std::weak_ptr<Episode> weak = e;
-    e->ui->ShowConfirm(std::move(title), s_.texts.Get(*messageKey),
+    e->ui->ShowConfirm(std::move(title), services_.texts.Get(*messageKey),
                        [this, weak, request = std::move(request)](bool yes) {
                            auto live = weak.lock();
                            if (yes && live) ConfirmedProcess(live, request);
@@ -446,19 +448,19 @@ void PlayController::ConfirmedProcess(const std::shared_ptr<Episode>& e, Request
 }
 
 void PlayController::Move(const std::shared_ptr<Episode>& e, const Request& request) {
-    s_.loading.ShowIndicator(true);
+    services_.loading.ShowIndicator(true);
     std::weak_ptr<Episode> weak = e;
     request(
         e->CurrentSave(),
         [this, weak](Data::SaveData save, std::optional<UserStatus> status) {
-            s_.loading.ShowIndicator(false);
+            services_.loading.ShowIndicator(false);
             auto live = weak.lock();
             if (!live) return;
             live->UpdateStatus(status);
             ApplyNewSave(*live, std::move(save));
         },
         [this, weak](std::string message) {
-            s_.loading.ShowIndicator(false);
+            services_.loading.ShowIndicator(false);
             if (auto live = weak.lock()) live->NetworkError(std::move(message), nullptr);
         });
 }
@@ -471,7 +473,7 @@ void PlayController::ApplyNewSave(Episode& e, Data::SaveData save) {
         e.backlog->Clear();
         e.backlog->Save();
     }
-    if (s_.screen) s_.screen->CloseModal();
+    if (services_.screen) services_.screen->CloseModal();
     // Playing from the save starts a new episode context, which may replace this one.
     auto playFromSave = e.playFromSave;
     if (playFromSave) playFromSave();
@@ -492,14 +494,16 @@ void PlayController::OnJumpToChapter(const std::shared_ptr<Episode>& e, const st
 }
 
 void PlayController::RecordMetric(const std::string& key, std::vector<std::string> values) {
-    if (s_.analytics) s_.analytics->RecordMetric(key, values);
+    if (services_.analytics) services_.analytics->RecordMetric(key, values);
 }
 
-bool PlayController::IsJapaneseText() const { return s_.screen ? s_.screen->IsJapaneseText() : japanese_; }
+bool PlayController::IsJapaneseText() const {
+    return services_.screen ? services_.screen->IsJapaneseText() : japanese_;
+}
 
 void PlayController::SetLanguage(const std::string& language) {
     japanese_ = language == kJapanese;
-    if (s_.screen) s_.screen->SetJapaneseText(japanese_);
+    if (services_.screen) services_.screen->SetJapaneseText(japanese_);
 }
 
 int32_t PlayController::LegacyEpisodeId(const DramaData& drama, const std::string& chapterId) {

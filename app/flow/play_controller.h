@@ -97,7 +97,7 @@ private:
     void OnJumpToChapter(const std::shared_ptr<Episode>& e, const std::string& chapterId);
     void RecordMetric(const std::string& key, std::vector<std::string> values);
 
-    Services s_;
+    Services services_;
     std::shared_ptr<Episode> episode_;
     std::shared_ptr<Callbacks> callbacks_;
     bool japanese_ = false;

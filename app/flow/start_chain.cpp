@@ -39,17 +39,17 @@ TextMap BuiltInTexts() {
 }
 
 StartChain::StartChain(const AppFlowServices& services, FlowRun& run, PlayController& controller)
-    : s_(services),
+    : services_(services),
       run_(run),
       controller_(controller),
-      frameTasks_(s_.log, *s_.world),
-      refillServer_(s_.client, frameTasks_),
-      notices_(s_.notifications,
+      frameTasks_(services_.log, *services_.world),
+      refillServer_(services_.client, frameTasks_),
+      notices_(services_.notifications,
                [this](const std::string& key) -> std::optional<std::string> {
-                   if (!s_.texts.Has(key)) return std::nullopt;
-                   return s_.texts.Get(key);
+                   if (!services_.texts.Has(key)) return std::nullopt;
+                   return services_.texts.Get(key);
                }),
-      refillTimer_(refillServer_, notices_, frameTasks_, s_.clock,
+      refillTimer_(refillServer_, notices_, frameTasks_, services_.clock,
                    [this](const UserStatus& status) { ApplyStatus(status, nullptr); }) {}
 
 StartChain::~StartChain() {
@@ -58,13 +58,13 @@ StartChain::~StartChain() {
 
 void StartChain::StartSequence() {
     const int run = run_.Begin();
-    settings_ = LocalUserSettings::Read(s_.archive);
-    s_.loading.ShowLoadingScreen(true);
+    settings_ = LocalUserSettings::Read(services_.archive);
+    services_.loading.ShowLoadingScreen(true);
     Localize(run);
 }
 
 std::string StartChain::Text(std::string_view key) const {
-    if (s_.texts.Has(key)) return s_.texts.Get(key);
+    if (services_.texts.Has(key)) return services_.texts.Get(key);
     // A downloaded table without one of the screens' own texts: the built-in English one.
     static const TextMap kBuiltIn = BuiltInTexts();
     auto it = kBuiltIn.find(std::string(key));
@@ -73,23 +73,23 @@ std::string StartChain::Text(std::string_view key) const {
 
 void StartChain::ShowError(const std::string& error, std::function<void()> retry) {
     std::string shown;
-    if (s_.texts.Has(error)) {
-        shown = s_.texts.Get(error);
-        s_.log.Error(shown);
+    if (services_.texts.Has(error)) {
+        shown = services_.texts.Get(error);
+        services_.log.Error(shown);
     } else {
-        s_.log.Error(error);
+        services_.log.Error(error);
         shown = Text("NETWORK_DEFAULT_ERROR");
     }
-    s_.loading.ShowIndicator(false);
-    s_.loading.ShowMessage(std::nullopt, shown, std::move(retry));
+    services_.loading.ShowIndicator(false);
+    services_.loading.ShowMessage(std::nullopt, shown, std::move(retry));
 }
 
 void StartChain::ServerNotAvailable(std::optional<std::string> title, std::string message,
                                     std::function<void()> action) {
-    s_.loading.ShowLoadingScreen(true);
-    s_.loading.ShowIndicator(false);
+    services_.loading.ShowLoadingScreen(true);
+    services_.loading.ShowIndicator(false);
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.loading.ShowMessage(title, message, [this, alive, title, message, action] {
+    services_.loading.ShowMessage(title, message, [this, alive, title, message, action] {
         if (alive.expired()) return;
         if (action) action();
         ServerNotAvailable(title, message, action);
@@ -101,9 +101,9 @@ void StartChain::OnForceUpdate() {
 }
 
 void StartChain::OpenStoreUrl() {
-    std::string base = s_.storeBaseUrl;
+    std::string base = services_.storeBaseUrl;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    s_.urls.Open(base + "/store/apps/details?id=" + s_.packageName);
+    services_.urls.Open(base + "/store/apps/details?id=" + services_.packageName);
 }
 
 void StartChain::OnMaintenance(const MaintenanceInfo& info) {
@@ -111,29 +111,29 @@ void StartChain::OnMaintenance(const MaintenanceInfo& info) {
         ServerNotAvailable(std::nullopt, Text("MAINTENANCE_MESSAGE"), nullptr);
         return;
     }
-    std::string time = s_.formatTime(info.till);
+    std::string time = services_.formatTime(info.till);
     std::string link = info.link.value_or("");
     if (settings_.language == kRussian && info.linkRu && !info.linkRu->empty()) link = *info.linkRu;
     std::function<void()> action;
-    if (!link.empty()) action = [this, link] { s_.urls.Open(link); };
+    if (!link.empty()) action = [this, link] { services_.urls.Open(link); };
     ServerNotAvailable(Text("MAINTENANCE_TITLE"), ReplacePlaceholder(Text("MAINTENANCE_MESSAGE2"), time),
                        std::move(action));
 }
 
 void StartChain::Localize(int run) {
     if (!run_.Current(run)) return;
-    std::optional<TextMap> stored = s_.client.StoredI18N();
+    std::optional<TextMap> stored = services_.client.StoredI18N();
     // The stored table is in the language last chosen.
-    if (settings_.language) s_.texts.SetLanguage(*settings_.language);
-    s_.texts.SetI18N(stored ? *stored : BuiltInTexts());
+    if (settings_.language) services_.texts.SetLanguage(*settings_.language);
+    services_.texts.SetI18N(stored ? *stored : BuiltInTexts());
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.client.OnForceUpdate([this, alive] {
+    services_.client.OnForceUpdate([this, alive] {
         if (!alive.expired()) OnForceUpdate();
     });
-    s_.client.OnMaintenance([this, alive](const MaintenanceInfo& info) {
+    services_.client.OnMaintenance([this, alive](const MaintenanceInfo& info) {
         if (!alive.expired()) OnMaintenance(info);
     });
-    s_.client.DownloadLanguageList(
+    services_.client.DownloadLanguageList(
         [this, alive, run](std::vector<std::string> list) {
             if (alive.expired() || !run_.Current(run)) return;
             languages_ = std::move(list);
@@ -158,27 +158,28 @@ void StartChain::Localize(int run) {
 
 void StartChain::ChooseLanguage(int run) {
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.loading.ShowList(Text("CHOOSE_LANGUAGE"), languages_, [this, alive, run](std::optional<std::string> chosen) {
-        if (alive.expired() || !run_.Current(run)) return;
-        if (!chosen) {
-            ChooseLanguage(run);
-        } else {
-            SetLanguage(run, *chosen);
-        }
-    });
+    services_.loading.ShowList(Text("CHOOSE_LANGUAGE"), languages_,
+                               [this, alive, run](std::optional<std::string> chosen) {
+                                   if (alive.expired() || !run_.Current(run)) return;
+                                   if (!chosen) {
+                                       ChooseLanguage(run);
+                                   } else {
+                                       SetLanguage(run, *chosen);
+                                   }
+                               });
 }
 
 void StartChain::SetLanguage(int run, const std::string& language) {
     controller_.SetLanguage(language);
-    s_.texts.SetLanguage(language);
+    services_.texts.SetLanguage(language);
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.client.SetLanguage(
+    services_.client.SetLanguage(
         language,
         [this, alive, run, language] {
             if (alive.expired() || !run_.Current(run)) return;
             if (settings_.language != language) {
                 settings_.language = language;
-                settings_.Write(s_.archive);
+                settings_.Write(services_.archive);
             }
             DownloadI18N(run);
         },
@@ -190,10 +191,10 @@ void StartChain::SetLanguage(int run, const std::string& language) {
 
 void StartChain::DownloadI18N(int run) {
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.client.DownloadI18N(
+    services_.client.DownloadI18N(
         [this, alive, run](const TextMap& texts) {
             if (alive.expired() || !run_.Current(run)) return;
-            s_.texts.SetI18N(texts);
+            services_.texts.SetI18N(texts);
             Login(run);
         },
         [this, alive, run](std::string error) {
@@ -207,15 +208,15 @@ void StartChain::Login(int run) {
     std::weak_ptr<bool> alive = run_.Alive();
     auto withUser = [this, alive, run](std::optional<std::string> userName) {
         if (alive.expired() || !run_.Current(run)) return;
-        s_.client.Login(
-            userName, s_.packageName, s_.referrer(),
+        services_.client.Login(
+            userName, services_.packageName, services_.referrer(),
             [this, alive, run](const LoginResult& result) {
                 if (alive.expired() || !run_.Current(run)) return;
-                s_.log.Info("signed in");
+                services_.log.Info("signed in");
                 UpdateRefillTimers(result.status);
                 notices_.ScheduleWeekReminder();
-                if (s_.appAnalytics) s_.appAnalytics->SendLogin();
-                s_.onLogin();
+                if (services_.appAnalytics) services_.appAnalytics->SendLogin();
+                services_.onLogin();
                 InitUI(run, result);
             },
             [this, alive, run](std::string error) {
@@ -223,26 +224,28 @@ void StartChain::Login(int run) {
                 ShowError(error, [this, run] { Login(run); });
             });
     };
-    s_.signIn(withUser);
+    services_.signIn(withUser);
 }
 
 void StartChain::ApplyStatus(const UserStatus& status, std::function<void()> done) {
-    if (s_.minigames) s_.minigames->SetPoints(status.points);
+    if (services_.minigames) services_.minigames->SetPoints(status.points);
     UpdateRefillTimers(status);
-    s_.menu.UpdateStatus(status, std::move(done));
+    services_.menu.UpdateStatus(status, std::move(done));
 }
 
 void StartChain::UpdateRefillTimers(const UserStatus& status) { refillTimer_.Update(status); }
 
 void StartChain::InitUI(int run, const LoginResult& result) {
     ApplyStatus(result.status, nullptr);
-    s_.menu.SetSettings(settings_, languages_);
-    s_.client.GetSocialUrls([this](const ServerClient::SocialLinks& links) { s_.menu.SetSocialUrls(links); });
-    s_.client.GetAdBanners(
-        [this](std::optional<std::vector<ServerClient::AdBanner>> banners) { s_.menu.SetBanners(std::move(banners)); });
-    s_.menu.ShowLoginBonus(result.bonus.loginBonusTickets, result.bonus.loginBonusRubies);
-    s_.menu.SetOpenAppFallbackDelay(result.constants.openAppFallbackDelay);
-    s_.applySettings(settings_);
+    services_.menu.SetSettings(settings_, languages_);
+    services_.client.GetSocialUrls(
+        [this](const ServerClient::SocialLinks& links) { services_.menu.SetSocialUrls(links); });
+    services_.client.GetAdBanners([this](std::optional<std::vector<ServerClient::AdBanner>> banners) {
+        services_.menu.SetBanners(std::move(banners));
+    });
+    services_.menu.ShowLoginBonus(result.bonus.loginBonusTickets, result.bonus.loginBonusRubies);
+    services_.menu.SetOpenAppFallbackDelay(result.constants.openAppFallbackDelay);
+    services_.applySettings(settings_);
     if (settingsWrite_.Running()) TaskRunner::Stop(settingsWrite_);
     settingsWrite_ = {};
     std::weak_ptr<bool> alive = run_.Alive();
@@ -253,33 +256,33 @@ void StartChain::InitUI(int run, const LoginResult& result) {
         settingsWrite_ = TaskRunner::After(1.0f, [this, alive] {
             if (alive.expired()) return;
             settingsWrite_ = {};
-            settings_.Write(s_.archive);
+            settings_.Write(services_.archive);
         });
-        if (!settingsWrite_.Running()) settings_.Write(s_.archive);
-        s_.applySettings(settings_);
+        if (!settingsWrite_.Running()) settings_.Write(services_.archive);
+        services_.applySettings(settings_);
     };
     callbacks.onLanguageChanged = [this, alive](std::optional<std::string> language) {
         if (alive.expired() || !language || settings_.language == language) return;
         settings_.language = language;
-        settings_.Write(s_.archive);
-        s_.CloseMenusAndModals();
-        s_.resetEngine();
+        settings_.Write(services_.archive);
+        services_.CloseMenusAndModals();
+        services_.resetEngine();
         const int next = run_.Begin();
-        s_.loading.ShowLoadingScreen(true);
+        services_.loading.ShowLoadingScreen(true);
         Localize(next);
     };
     callbacks.onMenuOpened = [this, alive] {
-        if (!alive.expired()) s_.pauseEngine(true);
+        if (!alive.expired()) services_.pauseEngine(true);
     };
     // Closed by the reader: the "menu" house ad first, the story going on once it closes.
     callbacks.onMenuClosed = [this, alive](bool byReader) {
         if (alive.expired()) return;
         if (!byReader) {
-            s_.pauseEngine(false);
+            services_.pauseEngine(false);
             return;
         }
-        s_.menu.ShowAd("menu", [this, alive](bool) {
-            if (!alive.expired()) s_.pauseEngine(false);
+        services_.menu.ShowAd("menu", [this, alive](bool) {
+            if (!alive.expired()) services_.pauseEngine(false);
         });
     };
     callbacks.onNameEntered = [this, alive](std::optional<std::string> name) {
@@ -288,28 +291,28 @@ void StartChain::InitUI(int run, const LoginResult& result) {
     callbacks.onRestartGame = [this, alive] {
         if (!alive.expired()) controller_.RestartGame();
     };
-    s_.menu.SetCallbacks(std::move(callbacks));
+    services_.menu.SetCallbacks(std::move(callbacks));
     if (!run_.Current(run)) return;
     ContinueAfterMenu(run, result);
 }
 
 void StartChain::RefreshStatus() {
     std::weak_ptr<bool> alive = run_.Alive();
-    s_.client.GetUserStatus(
+    services_.client.GetUserStatus(
         [this, alive](const UserStatus& status) {
             if (!alive.expired()) UpdateRefillTimers(status);
         },
         [this, alive](std::string error) {
-            if (!alive.expired()) s_.log.Error(error);
+            if (!alive.expired()) services_.log.Error(error);
         });
 }
 
 void StartChain::ContinueAfterMenu(int run, const LoginResult& result) {
-    if (s_.openDrama) {
+    if (services_.openDrama) {
         next_->AfterMenu(run, result);
     } else {
-        s_.loading.ShowLoadingScreen(false);
-        s_.menu.ShowMainMenu();
+        services_.loading.ShowLoadingScreen(false);
+        services_.menu.ShowMainMenu();
     }
 }
 

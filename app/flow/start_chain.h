@@ -82,7 +82,7 @@ private:
     void ServerNotAvailable(std::optional<std::string> title, std::string message, std::function<void()> action);
     void OpenStoreUrl();
 
-    const AppFlowServices& s_;
+    const AppFlowServices& services_;
     FlowRun& run_;
     PlayController& controller_;
     Next* next_ = nullptr;

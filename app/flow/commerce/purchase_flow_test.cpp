@@ -123,7 +123,7 @@ TEST_F(PurchaseFlowTest, CreditedPurchaseIsConfirmedBeforeTheStatusThenTheMessag
     EXPECT_EQ(store_->purchases, (std::vector<std::string>{"ruby100"}));
     const auto paid = store_->Deliver("ruby100", "t1");
     store_->Redeliver(paid);  // delivered again while crediting: not sent twice
-    EXPECT_EQ(server.Held(), 1u);
+    EXPECT_EQ(server.HeldRequests(), 1u);
     size_t confirmedAtStatus = 99;
     host.onApply = [&] { confirmedAtStatus = store_->confirmed.size(); };
     server.Flush();
@@ -194,7 +194,7 @@ TEST_F(PurchaseFlowTest, PurchasesTheStoreCannotStartFail) {
     store_->Fail("ruby100", Platform::StorePurchaseFailure::UserCancelled);
     EXPECT_EQ(menu.messages.size(), 4u);
     EXPECT_TRUE(store_->purchases.empty());
-    EXPECT_EQ(server.Held(), 0u);
+    EXPECT_EQ(server.HeldRequests(), 0u);
 }
 
 TEST_F(PurchaseFlowTest, PaidPurchaseWhoseAnswerWasLostIsCompletedAfterARestart) {
@@ -231,7 +231,7 @@ TEST_F(PurchaseFlowTest, PaidPurchaseWhoseAnswerWasLostIsCompletedAfterARestart)
         auto flow = MakeFlow(local);
         flow->InitIAP([] {});
         tasks_.EndFrame();
-        EXPECT_EQ(server.Held(), 0u);
+        EXPECT_EQ(server.HeldRequests(), 0u);
     }
     EXPECT_EQ(server.creditCount, 1);
     EXPECT_EQ(server.status.rubies, 120);

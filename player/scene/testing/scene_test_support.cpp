@@ -96,7 +96,7 @@ void TestLeafType::Preload(IResourcePreloader& preloader, const Scene2D::Descrip
 
 namespace {
 bool g_hold = false;
-std::vector<std::function<void()>>& Held() {
+std::vector<std::function<void()>>& HeldCompletions() {
     static std::vector<std::function<void()>> held;
     return held;
 }
@@ -108,7 +108,7 @@ void TestAssetLoader::Load(const std::vector<std::string>& names, std::function<
     ++loads;
     asset = std::make_shared<std::string>(names.empty() ? std::string() : names.front());
     if (g_hold) {
-        Held().push_back(std::move(onComplete));
+        HeldCompletions().push_back(std::move(onComplete));
     } else {
         onComplete();
     }
@@ -117,8 +117,8 @@ void TestAssetLoader::Load(const std::vector<std::string>& names, std::function<
 void TestAssetLoader::Hold(bool hold) { g_hold = hold; }
 
 int TestAssetLoader::ReleaseHeld() {
-    auto held = std::move(Held());
-    Held().clear();
+    auto held = std::move(HeldCompletions());
+    HeldCompletions().clear();
     for (auto& complete : held) complete();
     return static_cast<int>(held.size());
 }

@@ -26,12 +26,12 @@ public:
         std::shared_ptr<Platform::Texture> texture;
         bool takeData = false;
     };
-    explicit FakeBackend(std::shared_ptr<Shared> shared) : s_(std::move(shared)) {}
-    std::shared_ptr<Platform::Texture> GetTexture() override { return Note("GetTexture"), s_->texture; }
+    explicit FakeBackend(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::shared_ptr<Platform::Texture> GetTexture() override { return Note("GetTexture"), shared_->texture; }
     bool LoadLocal(const std::string& path, bool) override { return Note("LoadLocal " + path), true; }
     bool LoadUrl(const std::string& url, bool) override { return Note("LoadUrl " + url), true; }
-    bool LoadData(const std::vector<std::uint8_t>&, bool) override { return Note("LoadData"), s_->takeData; }
-    bool IsPrepared() override { return s_->prepared; }
+    bool LoadData(const std::vector<std::uint8_t>&, bool) override { return Note("LoadData"), shared_->takeData; }
+    bool IsPrepared() override { return shared_->prepared; }
     void SetVolume(float v) override { Note("SetVolume " + std::to_string(v)); }
     void Play() override { Note("Play"); }
     void Pause() override { Note("Pause"); }
@@ -41,8 +41,8 @@ public:
     const char* KindName() const override { return "FakeBackend"; }
 
 private:
-    void Note(std::string call) { s_->calls.push_back(std::move(call)); }
-    std::shared_ptr<Shared> s_;
+    void Note(std::string call) { shared_->calls.push_back(std::move(call)); }
+    std::shared_ptr<Shared> shared_;
 };
 
 // A texture object without a render device: the front only reads its size.

@@ -33,7 +33,7 @@ public:
 
     // Runs the answers held back so far, in order.
     void Flush();
-    std::size_t Held() const { return held_.size(); }
+    std::size_t HeldRequests() const { return held_.size(); }
 
     // The server's state.
     std::optional<std::vector<ShopProduct>> products;
