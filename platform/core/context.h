@@ -3,7 +3,7 @@
 // its pieces are handed what they use), and the one pointer to the current story that every
 // layer's static operations read their record through. The layers above extend it, one record
 // a layer, each naming its own fields (the common layer's, the story engine's, the scene's, the
-// user interface's, the app flow's); the app's record of a whole story is the last of them and
+// user interface's, the app's own); the app's record of a whole story is the last of them and
 // says where each one is.
 //
 // The app session owns one story per run and makes it current (Scope) while it lives; a test

@@ -101,7 +101,7 @@ public:
     // the story engine asks before taking a tap as its own).
     bool IsPointerOverUIObject() const;
     // The same question of the current event system of `world` (false without one). This is
-    // what the app hands the story engine, bound to its world, in Engine::SetInputSurface.
+    // what the app hands the story engine, bound to its world, as the input surface it composes.
     static bool PointerOverUI(const World& world);
 
     Object* Selected() const { return selected_.Get(); }
