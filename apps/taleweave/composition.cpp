@@ -47,6 +47,8 @@ ModuleServices Compose(const CompositionParts& parts) {
     modules.qte.frameRequest = &Player::PreloadWith<TextureLoader>;
     modules.qte.screenSize = parts.screenSize;
     modules.maskRequest = Player::SceneTransitions::MaskRequestThrough<TextureLoader>();
+    modules.nodeKinds.videoUrlFetcher = VideoUrlFetcher(parts.http);
+    modules.nodeKinds.videoSound = parts.videoSound;
     story.inputSurface = {parts.screenSize, parts.isPointerOverUI};
     story.providerLookup = parts.providerLookup;
     Player::Content::SetView(parts.contentView);
@@ -78,6 +80,9 @@ std::vector<std::string> MiswiredServices(const CompositionParts& parts, const C
         {"contentView", is(parts.contentView), is(story.contentView), story.contentView == parts.contentView},
         {"resourceSource", is(parts.resources), is(story.resourceSource), story.resourceSource == parts.resources},
         {"audioWebRequest", is(parts.http), is(story.audioWebRequest)},
+        {"nodeKinds.videoSound", true, is(composed.nodeKinds.videoSound),
+         composed.nodeKinds.videoSound == parts.videoSound},
+        {"nodeKinds.videoUrlFetcher", is(parts.http), is(composed.nodeKinds.videoUrlFetcher)},
     };
     std::vector<std::string> amiss;
     for (const Service& service : services) {

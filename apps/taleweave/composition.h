@@ -25,6 +25,7 @@
 #include "player/engine/modules/audio/audio.h"
 #include "player/engine/modules/minigames/qte.h"
 #include "player/engine/modules/transitions/scene_transitions.h"
+#include "player/scene/kinds/scene_node_kinds.h"
 #include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::App {
@@ -42,6 +43,9 @@ struct CompositionParts {
     std::shared_ptr<Common::IResourceSource> resources;
     // Receives the reader's linear volume for the video players.
     std::function<void(float)> videoVolume;
+    // Where the videos' sound plays: the story's output (StoryAudioOutput, a silent one where
+    // there is no sound device).
+    std::shared_ptr<Platform::AudioDevice> videoSound;
     // Fetches the sounds the resource source names by web address (polled by its owner);
     // none: such a sound plays nothing.
     std::shared_ptr<Platform::HttpClient> http;
@@ -54,6 +58,8 @@ struct ModuleServices {
     Player::Audio::Setup audio;
     Player::QTE::Setup qte;
     Player::SceneTransitions::MaskRequest maskRequest = nullptr;
+    // The node kinds' own: the video players' fetcher of videos by address and sound output.
+    Player::SceneNodeKindsSetup nodeKinds;
 };
 
 // Wires the current story's record and gives the modules' shares.
@@ -64,6 +70,7 @@ struct ComposedStory {
     const StoryServices& story;
     const Player::Audio::Setup& audio;
     const Player::QTE::Setup& qte;
+    const Player::SceneNodeKindsSetup& nodeKinds;
     Player::SceneTransitions::MaskRequest maskRequest = nullptr;
 };
 

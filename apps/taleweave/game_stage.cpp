@@ -130,7 +130,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     // Every node kind of the scene, the video players fetching videos by address through the
     // stage's network client and playing their sound through the story's output.
     const std::shared_ptr<Platform::AudioDevice>& audio = stage->audio_;
-    Player::AddSceneNodeKinds(world.CreateObject("node types"), {VideoUrlFetcher(options.http), audio});
+    Player::AddSceneNodeKinds(world.CreateObject("node types"), modules.nodeKinds);
 
     Player::Audio::Setup sound = std::move(modules.audio);
     sound.ambient = audio->CreateSource();
@@ -141,8 +141,9 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     sound.mixerOwner = audio;
     Player::Audio& player = world.CreateObject("audio").AddComponent<Player::Audio>(std::move(sound));
 
-    const std::vector<std::string> amiss = MiswiredServices(
-        parts, ComposedStory{stage->Story(), player.Configuration(), qte.Configuration(), transitions.MaskLoader()});
+    const std::vector<std::string> amiss =
+        MiswiredServices(parts, ComposedStory{stage->Story(), player.Configuration(), qte.Configuration(),
+                                              modules.nodeKinds, transitions.MaskLoader()});
     if (!amiss.empty()) {
         const std::string fault = "GameStage: the story was composed with these services amiss: " + Listed(amiss);
         world.Log().Error(fault);
@@ -173,6 +174,7 @@ CompositionParts GameStage::Parts() const {
     parts.providerLookup = [] { return std::shared_ptr<const void>(DefaultResourceSource()); };
     parts.contentView = options_.contentView;
     parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
+    parts.videoSound = audio_;
     parts.http = options_.http;
     return parts;
 }

@@ -151,6 +151,8 @@ CompositionParts EveryPart() {
     parts.contentView = std::make_shared<Player::Testing::RecordingView>();
     parts.resources = std::make_shared<MemorySource>(std::map<std::string, std::vector<std::uint8_t>>{});
     parts.videoVolume = [](float) {};
+    std::string error;
+    parts.videoSound = Platform::OpenAudioDeviceOrSilent({}, error);
     parts.http = std::make_shared<Platform::HttpClient>();
     return parts;
 }
@@ -177,13 +179,16 @@ TEST(GameStageComposition, AServiceTheComposedStoryHasAmissIsNamed) {
         {"contentView", [](StoryServices& s, ModuleServices&) { s.contentView = nullptr; }},
         {"resourceSource", [](StoryServices& s, ModuleServices&) { s.resourceSource = nullptr; }},
         {"audioWebRequest", [](StoryServices& s, ModuleServices&) { s.audioWebRequest = nullptr; }},
+        {"nodeKinds.videoSound", [](StoryServices&, ModuleServices& m) { m.nodeKinds.videoSound = nullptr; }},
+        {"nodeKinds.videoUrlFetcher", [](StoryServices&, ModuleServices& m) { m.nodeKinds.videoUrlFetcher = nullptr; }},
     };
     const CompositionParts parts = EveryPart();
     const auto amiss = [&](const std::function<void(StoryServices&, ModuleServices&)>& lose) {
         StoryServices::Scope story;
         ModuleServices modules = Compose(parts);
         if (lose) lose(story.Get(), modules);
-        return MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest});
+        return MiswiredServices(parts,
+                                {story.Get(), modules.audio, modules.qte, modules.nodeKinds, modules.maskRequest});
     };
     EXPECT_TRUE(amiss(nullptr).empty());
     for (const Case& c : cases) EXPECT_EQ(amiss(c.lose), std::vector<std::string>{c.field}) << c.field;
@@ -193,24 +198,26 @@ TEST(GameStageComposition, AServiceTheComposedStoryHasAmissIsNamed) {
         StoryServices::Scope story;
         ModuleServices modules = Compose(parts);
         story.Get().contentView = std::make_shared<Player::Testing::RecordingView>();
-        EXPECT_EQ(MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
-                  std::vector<std::string>{"contentView (not the one given)"});
+        EXPECT_EQ(
+            MiswiredServices(parts, {story.Get(), modules.audio, modules.qte, modules.nodeKinds, modules.maskRequest}),
+            std::vector<std::string>{"contentView (not the one given)"});
     }
-    // Without the parts the app may run without (all but the videos' volume), what
+    // Without the parts the app may run without (all but the videos' volume and sound), what
     // they would give is not asked for, nor left from a composition before that had them.
     CompositionParts few;
     few.videoVolume = parts.videoVolume;
+    few.videoSound = parts.videoSound;
     StoryServices::Scope story;
     Compose(parts);
     ModuleServices modules = Compose(few);
-    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.nodeKinds, modules.maskRequest}),
               std::vector<std::string>{});
     story.Get().audioWebRequest = [](const std::string&, AudioFormat, AudioClipLoader::Callback) {};
-    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
+    EXPECT_EQ(MiswiredServices(few, {story.Get(), modules.audio, modules.qte, modules.nodeKinds, modules.maskRequest}),
               std::vector<std::string>{"audioWebRequest (left from an earlier composition)"});
     modules = Compose({});
-    EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.maskRequest}),
-              std::vector<std::string>{"audio.videoVolumeSink"});
+    EXPECT_EQ(MiswiredServices({}, {story.Get(), modules.audio, modules.qte, modules.nodeKinds, modules.maskRequest}),
+              (std::vector<std::string>{"audio.videoVolumeSink", "nodeKinds.videoSound"}));
 }
 
 }  // namespace
