@@ -93,6 +93,13 @@ inline constexpr std::array kAll = {
     kReceipt,       kPurchase,     kPurchaseComplete, kLanguages,      kLanguageTexts, kLocalProducts,
     kLocalPurchase, kUnused090001,
 };
+// Whether `code` is one of the table's codes.
+constexpr bool Known(std::string_view code) {
+    for (std::string_view listed : kAll) {
+        if (listed == code) return true;
+    }
+    return false;
+}
 }  // namespace OperationCodes
 
 namespace HeaderNames {

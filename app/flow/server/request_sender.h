@@ -129,6 +129,7 @@ public:
 template <class Api>
 void RequestSender::Send(typename Api::Request request, std::function<void(typename Api::Response)> onResult,
                          std::function<void(std::string)> onFailure, const Records::RequestHeaderValues& values) {
+    static_assert(OperationCodes::Known(Api::kId), "an API the sender sends must have its code in OperationCodes");
     Records::HeaderMap headers = HeadersFor(Api::RequiredHeaders, values);
     piggyback_.BeforeSend(Records::AsAnalyticsCarrier(request), headers);
     auto encoded = std::make_shared<std::vector<uint8_t>>(Records::EncodeRecord(request));
