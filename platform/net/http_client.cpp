@@ -590,7 +590,9 @@ bool HttpClient::FollowRedirect(Transfer& transfer) {
     if (target.url.empty()) {
         return refuse(HttpError::Network, "The " + answer + " redirect names no valid address");
     }
-    const std::string named = "\"" + RedactUrl(target.url) + "\"";
+    std::string named = RedactUrl(target.url);
+    named.insert(named.begin(), '"');
+    named.push_back('"');
     if (request.redirects == HttpRedirects::Refuse) {
         return refuse(HttpError::RedirectRefused,
                       "The answer is an " + answer + " redirect to " + named + ", which this request does not follow");

@@ -33,7 +33,14 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
+}
 
 // Jumps that take no time, one after another, past which a run of them is stopped even though
 // it never comes back to where it was (a counter that runs on for ever): far more than a counted
