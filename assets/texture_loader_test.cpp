@@ -266,7 +266,10 @@ TEST_F(TextureLoaderTest, EachLoaderUploadsUnderItsOwnMipmapLimit) {
     int completions = 0;
     for (TextureLoader* loader : {&whole, &reduced, &smallest}) loader->Load({"chain.ktx"}, [&] { ++completions; });
     ASSERT_EQ(held->pending.size(), 3u);
-    for (const auto& answer : held->pending) answer(chain.data(), static_cast<std::int32_t>(chain.size()), {});
+    // Answered calls leave the source: each holds the source it reads from.
+    const auto answers = std::move(held->pending);
+    held->pending.clear();
+    for (const auto& answer : answers) answer(chain.data(), static_cast<std::int32_t>(chain.size()), {});
     EXPECT_EQ(completions, 3);
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
