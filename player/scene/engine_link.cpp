@@ -20,8 +20,8 @@ public:
 
 const std::shared_ptr<EngineLink>& EngineLink::StoryEngine() {
     // No state: it forwards to the current story's engine.
-    static const std::shared_ptr<EngineLink> engine = std::make_shared<StoryEngineLink>();
-    return engine;
+    static const std::shared_ptr<EngineLink> kEngine = std::make_shared<StoryEngineLink>();
+    return kEngine;
 }
 
 }  // namespace Taleweave::Player

@@ -26,10 +26,10 @@
 #include "player/scene/node_type.h"
 #include "player/scene/object_transition_shaders.h"
 #include "player/scene/render_binding.h"
-#include "player/scene/testing/render_test_nodes.h"
 #include "player/scene/renderer_imposter.h"
 #include "player/scene/renderer_scene_camera.h"
 #include "player/scene/scene_object.h"
+#include "player/scene/testing/render_test_nodes.h"
 #include "player/scene/testing/scene_test_support.h"
 
 namespace Taleweave::Player {

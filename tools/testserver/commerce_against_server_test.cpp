@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/flow/commerce/desktop_shop.h"
-#include "app/flow/commerce/testing/fake_commerce.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
+#include "app/flow/commerce/testing/fake_commerce.h"
 #include "app/flow/server/http_exchange.h"
 #include "app/flow/server/request_sender.h"
 #include "app/flow/server/server_client.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/flow/server/testing/fake_exchange.h"
 #include "app/flow/server/open_drama_step.h"
 #include "app/flow/server/server_client.h"
-#include "app/flow/server/testing/test_world.h"
 #include "app/flow/server/testing/drama_fixture.h"
+#include "app/flow/server/testing/fake_exchange.h"
+#include "app/flow/server/testing/test_world.h"
 #include "assets/delivery/resource_provider.h"
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "common/binary_serializer.h"

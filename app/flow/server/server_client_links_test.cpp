@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/flow/server/testing/fake_exchange.h"
 #include "app/flow/server/server_client.h"
+#include "app/flow/server/testing/fake_exchange.h"
 #include "app/flow/server/testing/test_world.h"
 
 namespace Taleweave::App {

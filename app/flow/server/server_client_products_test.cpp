@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/flow/server/testing/fake_exchange.h"
 #include "app/flow/server/server_client.h"
-#include "app/flow/server/testing/test_world.h"
 #include "app/flow/server/testing/drama_fixture.h"
+#include "app/flow/server/testing/fake_exchange.h"
+#include "app/flow/server/testing/test_world.h"
 
 namespace Taleweave::App {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/flow/server/testing/drama_fixture.h"
 #include "app/flow/server/testing/fake_exchange.h"
 #include "app/flow/server/testing/test_world.h"
-#include "app/flow/server/testing/drama_fixture.h"
 #include "common/binary_serializer.h"
 #include "common/user_data_archive.h"
 

@@ -20,7 +20,7 @@ Routine WaitThen(float seconds, std::function<void()> then) {
 
 }  // namespace
 
-TaskHost* TaskRunner::Host() {
+TaskHost* TaskRunner::EnsureHost() {
     Platform::World* world = Player::ContextWorld();
     if (!world) return nullptr;
     // The host is a root of the world: a destroyed one is passed over, and another is made.
@@ -30,16 +30,14 @@ TaskHost* TaskRunner::Host() {
     return &world->CreateObject().AddComponent<TaskHost>();
 }
 
-bool TaskRunner::EnsureHost() { return Host() != nullptr; }
-
 RoutineHandle TaskRunner::Run(Routine routine) {
-    TaskHost* host = Host();
+    TaskHost* host = EnsureHost();
     if (!host) return {};
     return host->StartRoutine(std::move(routine));
 }
 
 void TaskRunner::Stop(const RoutineHandle& handle) {
-    if (TaskHost* host = Host()) host->StopRoutine(handle);
+    if (TaskHost* host = EnsureHost()) host->StopRoutine(handle);
 }
 
 RoutineHandle TaskRunner::After(float seconds, std::function<void()> then) {

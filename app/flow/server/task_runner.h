@@ -22,15 +22,11 @@ public:
     static Platform::RoutineHandle Run(Platform::Routine routine);
     // Stops that routine; an ended one is left alone.
     static void Stop(const Platform::RoutineHandle& handle);
-    // Makes the host when there is none; false when the current story context has no world.
-    static bool EnsureHost();
+    // The host of the current story's world, made when there is none; null without a world.
+    static TaskHost* EnsureHost();
 
     // Runs `then` after `seconds` of unscaled frame time (at the earliest on the next frame).
     static Platform::RoutineHandle After(float seconds, std::function<void()> then);
-
-private:
-    // The host of the current story's world, made when missing; null without a world.
-    static TaskHost* Host();
 };
 
 }  // namespace Taleweave::App

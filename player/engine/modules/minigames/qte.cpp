@@ -16,7 +16,6 @@ void QTE::CountGame::Tick(float deltaTime, bool pressed) {
 
 void QTE::RythmGame::Tick(float /*deltaTime*/, bool /*pressed*/) { ticked_ = true; }
 
-QTE::QTE() = default;
 QTE::QTE(Setup setup) : setup_(std::move(setup)) {}
 QTE::~QTE() = default;
 

@@ -75,7 +75,6 @@ public:
         FrameRequest frameRequest = nullptr;
     };
 
-    QTE();
     explicit QTE(Setup setup);
     QTE(const QTE& other) = default;
     ~QTE() override;
