@@ -67,6 +67,31 @@ std::string LoopLine(const Label& first, const std::vector<Label>& cycle, Name n
     return line;
 }
 
+// Steps `watch` on to the jump to `label` from `point`; true, with one error line, when that
+// jump is not to be made: it comes back to where the run of zero-time jumps has been with
+// nothing changed (the loop named by `name`), or the run is past its bound. `within` says
+// where the jumps are, `stays` how the story stays at the loop's last target.
+template <class Point, class Label, class Name>
+bool RefusesZeroTimeJump(RepeatWatch<Point, Label>& watch, const Point& point, const Label& label, Name name,
+                         std::string_view within, std::string_view stays) {
+    const std::string target = Quoted(name(label));
+    if (watch.Step(point, label)) {
+        const std::vector<Label>& cycle = watch.Cycle();
+        const Label& last = cycle.size() >= 2 ? cycle[cycle.size() - 2] : watch.KeptLabel();
+        Platform::ProcessLog().Error(LoopLine(watch.KeptLabel(), cycle, name) + std::string(within) + "; the jump to " +
+                                     target + " is not made, the story stays " + std::string(stays) + " " +
+                                     Quoted(name(last)));
+        return true;
+    }
+    if (watch.Steps() > kMaxZeroTimeJumps) {
+        Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) + " jumps in a row" +
+                                     std::string(within) + " took no time; the jump to " + target +
+                                     " is not made, the story stays where it was");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- loops of jumps that take no time ----
@@ -100,22 +125,8 @@ std::string Engine::StateName(std::size_t state) const {
 }
 
 bool Engine::StopsZeroTimeLoop(std::size_t state, bool play) {
-    if (stateJumps_.Step(StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state)) {
-        const std::vector<std::size_t>& cycle = stateJumps_.Cycle();
-        const std::size_t stays = cycle.size() >= 2 ? cycle[cycle.size() - 2] : stateJumps_.KeptLabel();
-        Platform::ProcessLog().Error(
-            LoopLine(stateJumps_.KeptLabel(), cycle, [this](std::size_t i) { return StateName(i); }) +
-            "; the jump to " + Quoted(StateName(state)) + " is not made, the story stays in " +
-            Quoted(StateName(stays)));
-        return true;
-    }
-    if (stateJumps_.Steps() > kMaxZeroTimeJumps) {
-        Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) +
-                                     " jumps in a row took no time; the jump to " + Quoted(StateName(state)) +
-                                     " is not made, the story stays where it was");
-        return true;
-    }
-    return false;
+    return RefusesZeroTimeJump(stateJumps_, StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state,
+                               [this](std::size_t i) { return StateName(i); }, "", "in");
 }
 
 bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, const std::string& id,
@@ -123,21 +134,8 @@ bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, c
     if (made == 0) watch.Reset();  // the first queued jump of a jump within the timeline
     const TimelinePoint point{id,       timeline.SectionIndex(), timeline.Position(),   timeline.InitialPass(),
                               playing_, executedOrder_.size(),   evaluator_.Variables()};
-    if (watch.Step(point, id)) {
-        const std::vector<std::string>& cycle = watch.Cycle();
-        const std::string& stays = cycle.size() >= 2 ? cycle[cycle.size() - 2] : watch.KeptLabel();
-        Platform::ProcessLog().Error(LoopLine(watch.KeptLabel(), cycle, [](const std::string& name) { return name; }) +
-                                     " within the state's timeline; the jump to " + Quoted(id) +
-                                     " is not made, the story stays at " + Quoted(stays));
-        return false;
-    }
-    if (watch.Steps() > kMaxZeroTimeJumps) {
-        Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) +
-                                     " jumps in a row within the state's timeline took no time; the jump to " +
-                                     Quoted(id) + " is not made");
-        return false;
-    }
-    return true;
+    return !RefusesZeroTimeJump(
+        watch, point, id, [](const std::string& name) { return name; }, " within the state's timeline", "at");
 }
 
 void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then) {
