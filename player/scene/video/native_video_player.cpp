@@ -102,6 +102,16 @@ void NativeVideoPlayer::SetGlobalVolume(float volume) {
         " is not kept");
 }
 
+bool NativeVideoPlayer::StaticInit() {
+    VideoPlayback* playback = RegisteredPlayback();
+    return playback != nullptr && playback->ChooseBackend();
+}
+
+std::unique_ptr<IVideoBackend> NativeVideoPlayer::Create(Platform::World& world) {
+    const VideoPlayback* playback = RegisteredPlayback();
+    return playback != nullptr ? playback->CreateBackend(world) : nullptr;
+}
+
 bool NativeVideoPlayer::Load(const std::string& path, bool loop, Callback onLoaded) {
     Release();
     if (path.empty() || !playback_->ChooseBackend()) return false;

@@ -106,6 +106,10 @@ public:
     // VideoPlayback's); 1 without one, and a volume set without one is dropped with a warning.
     static float GlobalVolume();
     static void SetGlobalVolume(float volume);
+    // The same type's choice of back end kind (VideoPlayback::ChooseBackend; false without one)
+    // and a new back end of that kind (none without one, or before a kind was chosen).
+    static bool StaticInit();
+    static std::unique_ptr<IVideoBackend> Create(Platform::World& world);
     // 32 lower-case hexadecimal digits of the data's MD5 digest.
     static std::string GetMd5Hex(const std::vector<std::uint8_t>& data);
 

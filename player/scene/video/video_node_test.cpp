@@ -281,11 +281,14 @@ TEST_F(VideoNodeTest, ReleasedBeforeTheVideoIsReady) {
     EXPECT_EQ(log_->Count("VideoNode: "), 0u);  // a node that went first is no failure
 }
 
-// The players' volume is the registered video node type's: what the story's audio settings set
-// reaches every player the type made, loaded or loaded later; another type's players keep
-// theirs, and with no type registered the volume is not kept, which is said.
-TEST_F(VideoNodeTest, TheVideoVolumeIsTheRegisteredTypesAndItsPlayersFollowIt) {
+// The players' volume and back end kind are the registered video node type's: what the story's
+// audio settings set reaches every player the type made, loaded or loaded later; another type's
+// players keep theirs, and with no type registered the volume is not kept, which is said, and
+// there is no kind to make.
+TEST_F(VideoNodeTest, TheVideoVolumeAndKindAreTheRegisteredTypesAndItsPlayersFollowThem) {
     EXPECT_EQ(NativeVideoPlayer::GlobalVolume(), 1.0f);
+    EXPECT_TRUE(NativeVideoPlayer::StaticInit());
+    EXPECT_STREQ(NativeVideoPlayer::Create(*world_)->KindName(), "NativeVideoPlayer_Corvane");
     auto shown = Build(Describe("clip.mp4", 0, 0, 0, 16));
     ASSERT_TRUE(shown);
     auto other = std::make_shared<VideoPlayback>();
@@ -308,6 +311,8 @@ TEST_F(VideoNodeTest, TheVideoVolumeIsTheRegisteredTypesAndItsPlayersFollowIt) {
     EndFrame();
     EXPECT_EQ(Scene2D::RegisteredNodeType<VideoNode>(), nullptr);
     EXPECT_EQ(NativeVideoPlayer::GlobalVolume(), 1.0f);
+    EXPECT_FALSE(NativeVideoPlayer::StaticInit());
+    EXPECT_EQ(NativeVideoPlayer::Create(*world_), nullptr);
     NativeVideoPlayer::SetGlobalVolume(0.5f);
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
                           "NativeVideoPlayer: no video node type is registered in the scene; the video volume 0.500000 "
