@@ -135,14 +135,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
     return bytes;
 }
 
-bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
-                  FileStamp* stamp, std::string* error) {
-    // Closes `fd` (when open) and fails with the reason of the call that failed.
-    auto fail = [error](int fd, int code) {
-        if (error != nullptr) *error = code != 0 ? std::strerror(code) : "the file cannot be written";
-        if (fd >= 0) ::close(fd);
-        return false;
-    };
+int CreateNewFile(const std::filesystem::path& path) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(path.c_str(), kFlags, 0600);
     if (fd < 0 && errno == EEXIST) {
@@ -151,16 +144,34 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
         ::unlink(path.c_str());
         fd = ::open(path.c_str(), kFlags, 0600);
     }
-    if (fd < 0) return fail(fd, errno);
+    return fd;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> data) {
     std::size_t at = 0;
     while (at < data.size()) {
         const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(fd, errno);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = 0;  // no progress, and no reason given
+            return false;
         }
         at += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data, Durability durability,
+                  FileStamp* stamp, std::string* error) {
+    // Closes `fd` (when open) and fails with the reason of the call that failed.
+    auto fail = [error](int fd, int code) {
+        if (error != nullptr) *error = code != 0 ? std::strerror(code) : "the file cannot be written";
+        if (fd >= 0) ::close(fd);
+        return false;
+    };
+    const int fd = CreateNewFile(path);
+    if (fd < 0) return fail(fd, errno);
+    if (!WriteAll(fd, data)) return fail(fd, errno);
     if (durability == Durability::Flushed) {
         if (::fsync(fd) != 0) return fail(fd, errno);
     } else if (data.size() >= WritebackStarter::kMinBytes) {

@@ -40,6 +40,12 @@ enum class Links { Follow, Refuse };
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
                                                        Links links = Links::Follow, std::string* error = nullptr);
 
+// A new file at `path` for writing, made as every write here makes one (exclusively, never
+// through a link, readable by its owner only): its descriptor, or -1 with errno set.
+int CreateNewFile(const std::filesystem::path& path);
+// Writes all of `data` to `fd`; false when it cannot (errno says why, when the system gave one).
+bool WriteAll(int fd, std::span<const std::uint8_t> data);
+
 struct FileStamp;
 
 // Replaces whatever is at `path` (a directory excepted) by a new file holding `data`, made

@@ -1,23 +1,17 @@
 #include "platform/net/http_download.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/core/file_io.h"
+
 namespace Taleweave::Platform {
 
 std::unique_ptr<HttpBodyFile> HttpBodyFile::Create(std::filesystem::path path, std::string* error) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        // The unlink removes a link itself, never its target; a directory stays and fails the
-        // create again.
-        ::unlink(path.c_str());
-        fd = ::open(path.c_str(), kFlags, 0600);
-    }
+    const int fd = CreateNewFile(path);
     if (fd < 0) {
         if (error != nullptr) *error = "cannot create " + path.string() + ": " + std::strerror(errno);
         return nullptr;
@@ -32,15 +26,9 @@ HttpBodyFile::~HttpBodyFile() {
 
 bool HttpBodyFile::Write(std::span<const std::uint8_t> bytes) {
     if (failed_ || fd_ < 0) return false;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            return false;
-        }
-        at += static_cast<std::size_t>(n);
+    if (!WriteAll(fd_, bytes)) {
+        failed_ = true;
+        return false;
     }
     size_ += bytes.size();
     return true;
