@@ -56,18 +56,38 @@ std::string Sha256Hex(std::string_view text) {
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx) return std::nullopt;
-    bool ok = EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
+    Md5Stream md5;
+    bool ok = true;
     std::vector<char> buffer(1 << 16);
     while (ok && in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0) ok = EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(in.gcount())) == 1;
+        if (in.gcount() > 0) ok = md5.Update(Bytes(std::string_view(buffer.data(), static_cast<size_t>(in.gcount()))));
     }
+    if (!ok || in.bad()) return std::nullopt;
+    return md5.FinishHex();
+}
+
+struct Md5Stream::Context {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+};
+
+Md5Stream::Md5Stream() : context_(std::make_unique<Context>()) {
+    ok_ = context_->ctx && EVP_DigestInit_ex(context_->ctx.get(), EVP_md5(), nullptr) == 1;
+}
+
+Md5Stream::~Md5Stream() = default;
+
+bool Md5Stream::Update(std::span<const std::uint8_t> bytes) {
+    ok_ = ok_ && EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size()) == 1;
+    return ok_;
+}
+
+std::optional<std::string> Md5Stream::FinishHex() {
     Md5Digest digest{};
     unsigned int length = 0;
-    ok = ok && !in.bad() && EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) == 1;
-    if (!ok) return std::nullopt;
+    ok_ = ok_ && EVP_DigestFinal_ex(context_->ctx.get(), digest.data(), &length) == 1;
+    if (!ok_) return std::nullopt;
+    ok_ = false;  // finished
     return ToHex(digest);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,26 @@ std::string Md5Hex(std::span<const std::uint8_t> data);
 std::string Md5Hex(std::string_view text);
 // The MD5 of a file, read in pieces; none when it cannot be read.
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path);
+
+// The MD5 of bytes given piece by piece.
+class Md5Stream {
+public:
+    Md5Stream();
+    ~Md5Stream();
+    Md5Stream(const Md5Stream&) = delete;
+    Md5Stream& operator=(const Md5Stream&) = delete;
+
+    // False when the digest cannot go on (and for every piece after that).
+    bool Update(std::span<const std::uint8_t> bytes);
+    // 32 lower-case hexadecimal digits of all the pieces given; none when the digest failed.
+    // Once only.
+    std::optional<std::string> FinishHex();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+    bool ok_ = false;
+};
 std::string Sha256Hex(std::string_view text);
 // Lower-case hexadecimal text of any bytes.
 std::string ToHex(std::span<const std::uint8_t> bytes);

@@ -16,7 +16,14 @@ TEST(Md5, Rfc1321TestSuite) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& [text, hex] : cases) EXPECT_EQ(Md5Hex(text), hex) << '"' << text << '"';
+    for (const auto& [text, hex] : cases) {
+        EXPECT_EQ(Md5Hex(text), hex) << '"' << text << '"';
+        // The same, given a byte at a time; finished once.
+        Md5Stream stream;
+        for (const char c : text) ASSERT_TRUE(stream.Update({reinterpret_cast<const std::uint8_t*>(&c), 1}));
+        EXPECT_EQ(stream.FinishHex(), std::optional<std::string>(hex)) << '"' << text << '"';
+        EXPECT_EQ(stream.FinishHex(), std::nullopt);
+    }
 }
 
 TEST(Digest, Sha256AndBase64) {

@@ -1,7 +1,5 @@
 #include "assets/delivery/web_resource_provider.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -61,24 +59,15 @@ public:
         if (!Common::IsDirectlyInside(cacheFolder, copyPath) || !Common::IsDirectlyInside(cacheFolder, temp)) {
             return nullptr;
         }
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        if (!digest || EVP_DigestInit_ex(digest.get(), EVP_md5(), nullptr) != 1) return nullptr;
         auto file = Platform::HttpBodyFile::Create(temp);
         if (!file) return nullptr;
-        return std::shared_ptr<StreamedCopy>(new StreamedCopy(copyPath, std::move(file), std::move(digest)));
+        return std::shared_ptr<StreamedCopy>(new StreamedCopy(copyPath, std::move(file)));
     }
 
-    bool Write(std::span<const std::uint8_t> bytes) {
-        return EVP_DigestUpdate(digest_.get(), bytes.data(), bytes.size()) == 1 && file_->Write(bytes);
-    }
+    bool Write(std::span<const std::uint8_t> bytes) { return digest_.Update(bytes) && file_->Write(bytes); }
     bool WriteFailed() const { return file_->Failed(); }
-    // The MD5 of what was written, as 32 lower-case hexadecimal digits.
-    std::string Md5Hex() {
-        Common::Md5Digest md5{};
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(digest_.get(), md5.data(), &length) != 1) return {};
-        return Common::ToHex(md5);
-    }
+    // The MD5 of what was written, as 32 lower-case hexadecimal digits; empty when it failed.
+    std::string Md5Hex() { return digest_.FinishHex().value_or(""); }
     // Puts the file in the copy's place: its stamp. None when that fails; the bytes are then
     // read back into `bytes` when they can be, and the file is removed.
     std::optional<Common::FileStamp> Commit(std::optional<Bytes>& bytes) {
@@ -92,13 +81,12 @@ public:
     }
 
 private:
-    StreamedCopy(fs::path copyPath, std::unique_ptr<Platform::HttpBodyFile> file,
-                 std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest)
-        : copyPath_(std::move(copyPath)), file_(std::move(file)), digest_(std::move(digest)) {}
+    StreamedCopy(fs::path copyPath, std::unique_ptr<Platform::HttpBodyFile> file)
+        : copyPath_(std::move(copyPath)), file_(std::move(file)) {}
 
     fs::path copyPath_;
     std::unique_ptr<Platform::HttpBodyFile> file_;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest_;
+    Common::Md5Stream digest_;
 };
 
 // One file's fetch with its tries; it holds no reference to the provider, so it may finish
