@@ -125,8 +125,9 @@ std::string Engine::StateName(std::size_t state) const {
 }
 
 bool Engine::StopsZeroTimeLoop(std::size_t state, bool play) {
-    return RefusesZeroTimeJump(stateJumps_, StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state,
-                               [this](std::size_t i) { return StateName(i); }, "", "in");
+    return RefusesZeroTimeJump(
+        stateJumps_, StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state,
+        [this](std::size_t i) { return StateName(i); }, "", "in");
 }
 
 bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, const std::string& id,
