@@ -71,28 +71,21 @@ Shape ShapeOf(std::string_view name) {
     return Box;
 }
 
-constexpr int kSamples = 9;  // 3 x 3 a pixel
+constexpr std::size_t kSamples = 9;  // 3 x 3 a pixel
 
-// Visits the kSamples sample points of every pixel of a `size` picture (x, y in [-1, 1], y up),
-// a pixel after the other, rows from the top.
-template <class F>
-void ForEachSample(int size, F&& visit) {
+// The point (x, y in [-1, 1], y up) of sample `i` of a `size` picture: the kSamples samples of
+// each pixel in turn, pixels from the top row on, the samples of one pixel in rows too.
+std::pair<float, float> SamplePoint(int size, std::size_t i) {
+    const auto side = static_cast<std::size_t>(size);
+    const std::size_t pixel = i / kSamples, sample = i % kSamples;
     const float scale = 1.0f / static_cast<float>(size);
-    for (int py = 0; py < size; ++py) {
-        for (int px = 0; px < size; ++px) {
-            for (int sy = 0; sy < 3; ++sy) {
-                const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 3.0f) * scale;
-                for (int sx = 0; sx < 3; ++sx) {
-                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 3.0f) * scale;
-                    visit(2.0f * x - 1.0f, 1.0f - 2.0f * y);
-                }
-            }
-        }
-    }
+    const float x = (static_cast<float>(pixel % side) + (static_cast<float>(sample % 3) + 0.5f) / 3.0f) * scale;
+    const float y = (static_cast<float>(pixel / side) + (static_cast<float>(sample / 3) + 0.5f) / 3.0f) * scale;
+    return {2.0f * x - 1.0f, 1.0f - 2.0f * y};
 }
 
-// A white picture whose alpha is the mean of `coverage` over each pixel's kSamples samples,
-// given a sample after the other in ForEachSample's order.
+// A white picture whose alpha is the mean of `coverage(i)` over each pixel's kSamples samples,
+// `i` the sample's number as SamplePoint counts them.
 template <class F>
 Platform::PixelImage MaskImage(int size, F&& coverage) {
     Platform::PixelImage image;
@@ -101,7 +94,7 @@ Platform::PixelImage MaskImage(int size, F&& coverage) {
     image.rgba.assign(pixels * 4, 255);
     for (std::size_t p = 0; p < pixels; ++p) {
         float sum = 0.0f;
-        for (int s = 0; s < kSamples; ++s) sum += coverage();
+        for (std::size_t s = 0; s < kSamples; ++s) sum += coverage(p * kSamples + s);
         image.rgba[p * 4 + 3] = static_cast<uint8_t>(std::lround(255.0f * sum / static_cast<float>(kSamples)));
     }
     return image;
@@ -110,11 +103,10 @@ Platform::PixelImage MaskImage(int size, F&& coverage) {
 // A white picture whose alpha is `coverage` (x, y in [-1, 1], y up), kSamples samples a pixel.
 template <class F>
 Platform::PixelImage CoverageImage(int size, F coverage) {
-    std::vector<float> samples;
-    samples.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * kSamples);
-    ForEachSample(size, [&](float x, float y) { samples.push_back(coverage(x, y)); });
-    std::size_t at = 0;
-    return MaskImage(size, [&] { return samples[at++]; });
+    return MaskImage(size, [size, &coverage](std::size_t i) {
+        const auto [x, y] = SamplePoint(size, i);
+        return coverage(x, y);
+    });
 }
 
 // A sprite of the picture; none without a render device.
@@ -165,20 +157,19 @@ std::vector<std::shared_ptr<Platform::Sprite>> GlowFrames(int frames, int rays, 
         float cosine;
         float sine;
     };
-    std::vector<Sample> samples;
-    samples.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * kSamples);
-    ForEachSample(size, [&](float x, float y) {
+    std::vector<Sample> samples(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * kSamples);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto [x, y] = SamplePoint(size, i);
         const float angle = static_cast<float>(rays) * std::atan2(y, x);
-        samples.push_back({std::sqrt(x * x + y * y), std::cos(angle), std::sin(angle)});
-    });
+        samples[i] = {std::sqrt(x * x + y * y), std::cos(angle), std::sin(angle)};
+    }
     std::vector<std::shared_ptr<Platform::Sprite>> pictures;
     for (int f = 0; f < frames; ++f) {
         // rays * turn, the frame's turn being f / frames of one ray period (2 pi / rays)
         const float turn = 2.0f * kPi * static_cast<float>(f) / static_cast<float>(frames);
         const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
-        std::size_t at = 0;
-        pictures.push_back(SpriteOf(MaskImage(size, [&] {
-            const Sample& s = samples[at++];
+        pictures.push_back(SpriteOf(MaskImage(size, [&](std::size_t i) {
+            const Sample& s = samples[i];
             if (s.radius >= 1.0f) return 0.0f;
             const float ray = std::clamp((s.cosine * cosTurn + s.sine * sinTurn - 0.2f) / 0.8f, 0.0f, 1.0f);
             return std::max(ray, 0.6f * std::max(0.0f, 1.0f - 3.0f * s.radius)) * (1.0f - s.radius);
