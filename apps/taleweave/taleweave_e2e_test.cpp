@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -637,6 +638,33 @@ TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
             EXPECT_EQ(outcome.err.find("Invalid argument"), std::string::npos) << outcome.err;
         }
         EXPECT_EQ(outcome.out, "") << c.args;
+    }
+}
+
+// Every program the app runs is on this machine from a Debian package of the set-up
+// (deps/debian-packages.txt, which both commands of the README install): xdg-open, which the
+// desktop's link opener runs with each outside link.
+TEST_F(TaleweaveRun, TheProgramsTheAppRunsComeWithTheSetUp) {
+    std::set<std::string> packages;
+    std::istringstream list(ReadBytes(std::string(TW_SOURCE_DIR) + "/deps/debian-packages.txt"));
+    for (std::string line; std::getline(list, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        for (std::string word; words >> word;) packages.insert(word);
+    }
+    for (const char* program : {"xdg-open"}) {
+        std::string found;
+        std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+        for (std::string folder; found.empty() && std::getline(path, folder, ':');) {
+            const fs::path candidate = fs::path(folder) / program;
+            if (access(candidate.c_str(), X_OK) == 0) found = fs::canonical(candidate).string();
+        }
+        ASSERT_FALSE(found.empty()) << program << " is not on PATH: the set-up does not install it";
+        // "package: /usr/bin/program"
+        const Outcome owner = Taleweave::Tools::Testing::RunToEnd({"dpkg", "-S", found}, dir_);
+        ASSERT_EQ(owner.exitCode, 0) << found << ": " << owner.err;
+        const std::string package = owner.out.substr(0, owner.out.find(':'));
+        EXPECT_TRUE(packages.contains(package)) << program << " comes from " << package << ", not in the set-up";
     }
 }
 
