@@ -2,7 +2,8 @@
 # Builds and runs the app against the local test server, which serves the demo drama (started
 # on a free loopback port unless --server URL names another server). With a display the app
 # opens a window and the reader plays; the app's data stays in build/run-data/ between runs,
-# so a second run goes on where the first stopped. Without a display the run is headless and
+# so a second run goes on where the first stopped (from a headless run's data too; remove
+# build/run-data/ to start afresh). Without a display the run is headless and
 # scripted (scripts/demo/*.input), from nothing: a first start that picks English, signs in to
 # the desktop's game services as the demo player (scripts/demo/services.json), logs in,
 # downloads, names the reader and takes a choice; a second start that goes on at the saved
@@ -10,7 +11,8 @@
 # and opens the offer wall; a fourth that changes the settings under the menu, sees the house
 # banners, goes to the background and back and copies the reader's id; and a fifth that
 # switches the app to Japanese and reads on in the Japanese drama, with screenshots of each
-# screen in build/screenshots/. Other arguments go to the app. A server named with --server is
+# screen in build/screenshots/. Other arguments go to the app, which checks them once built,
+# before the last run's data and screenshots are removed. A server named with --server is
 # checked before anything is built: by the app's address rule (refused in the app's words,
 # status 2), then that it answers (its name found, the connection taken; else status 1 and
 # why); the run stops at the first start that fails or is interrupted, with its status.
@@ -24,11 +26,15 @@ Builds the app, the test server and the demo content (build/dev), starts the tes
 with the demo drama on a free loopback port (or uses the server at URL, which must answer:
 an https:// address, or plain http:// on this machine, as the app takes)
 and runs the app against it:
-  - with a display, in a window, keeping the app's data in build/run-data/ between runs;
+  - with a display, in a window, keeping the app's data in build/run-data/ between runs
+    (it goes on from the last run's, a headless run's too: remove build/run-data/ to
+    start afresh);
   - without one, headless: five scripted starts from nothing (English first start, resumed
     start, shop, settings, Japanese), with screenshots in build/screenshots/; it stops with
     the app's one line and status at the first start that fails or is interrupted.
-APP OPTIONS go to the app as they are (see build/dev/apps/taleweave/taleweave --help).
+APP OPTIONS go to the app as they are (see build/dev/apps/taleweave/taleweave --help); the
+app checks them first, and one it refuses ends the run before the last run's data and
+screenshots are removed.
   -h, --help    Show this text and exit (nothing is built or run).
 TEXT
 }
@@ -124,6 +130,18 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev --target taleweave testserver tw_content_drama tw_content_demo
 app=build/dev/apps/taleweave/taleweave
 data=build/run-data
+# The app checks the options first (with --version it reads them all, then only prints its
+# version; the test server's address is not known yet, so a loopback one stands in for it): an
+# option it refuses ends the run here, in its words and with its status, before the last run's
+# data and screenshots are touched.
+status=0
+refusal=$("$app" --version --server "${server_url:-http://127.0.0.1:8080}" --data-dir "$data" \
+  ${app_args[@]+"${app_args[@]}"} 2>&1 >/dev/null) || status=$?
+if [ "$status" -ne 0 ]; then
+  refusal=$(printf '%s\n' "$refusal" | head -n 1)
+  echo "run.sh: ${refusal#taleweave: } (see scripts/run.sh --help)" >&2
+  exit "$status"
+fi
 windowed=""
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && windowed=1
 # A headless run is a scripted first start: it begins from nothing.

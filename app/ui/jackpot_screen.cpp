@@ -49,6 +49,7 @@ constexpr int kGlowFrames = 12;  // over one ray period
 constexpr int kCoinCount = 14;
 constexpr int kStarCount = 8;
 constexpr float kCoinFall = 1080.0f;  // the height a coin falls through before it starts again
+constexpr Color kGold{1.0f, 0.8f, 0.2f, 1.0f};
 
 const JackpotSymbol kDefaultSymbols[] = {
     {"cherry", nullptr, {0.86f, 0.08f, 0.16f, 1.0f}}, {"heart", nullptr, {1.0f, 0.42f, 0.7f, 1.0f}},
@@ -159,12 +160,14 @@ void JackpotScreen::Build() {
         if (!life.expired() && game_) game_->OnInput();
     });
 
+    BuildMachine(root);
+    // The win's glow, chest, coins and stars over the machine and under every label.
+    BuildWinDecoration(root);
+
     AddText(root, "Title", options_.texts.title, 56, {1.0f, 0.8f, 0.25f, 1.0f}, {0.0f, 366.0f}, {500.0f, 80.0f});
     AddText(root, "PointsCaption", options_.texts.pointsCaption, 22, {0.85f, 0.8f, 0.95f, 1.0f}, {0.0f, 305.0f},
             {400.0f, 36.0f});
     points_ = &AddText(root, "PointsText", "0", 40, {0.98f, 0.98f, 0.92f, 1.0f}, {0.0f, 262.0f}, {400.0f, 56.0f});
-
-    BuildMachine(root);
 
     available_ = &AddText(root, "AvailableText", options_.texts.available, 40, {1.0f, 0.9f, 0.3f, 1.0f},
                           {0.0f, -230.0f}, {460.0f, 60.0f});
@@ -174,8 +177,11 @@ void JackpotScreen::Build() {
                      {460.0f, 60.0f});
     available_->GetObject().SetActive(false);
     lose_->GetObject().SetActive(false);
+    // The win counter, under the machine where the labels of a play stand (none of them shows
+    // during a win), clear of the frame even at its pulse's height.
+    winPoints_ = &AddText(root, "WinPoints", "", 60, kGold, {0.0f, -250.0f}, {420.0f, 90.0f});
+    winPoints_->GetObject().SetActive(false);
 
-    BuildWinDecoration(root);
     BuildButtons(root);
 
     PUI::Image& fade = PUI::Build::Panel(root, "Fade", Color::Black());
@@ -249,23 +255,19 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
 
     const Color wood{0.55f, 0.3f, 0.12f, 1.0f};
     const Color dark{0.38f, 0.2f, 0.08f, 1.0f};
-    const Color gold{1.0f, 0.8f, 0.2f, 1.0f};
     PUI::Image& closed = Decor(root, "ChestClosed", wood, {0.0f, 10.0f}, {200.0f, 150.0f});
     Decor(closed.GetObject(), "Lid", dark, {0.0f, 55.0f}, {220.0f, 60.0f});
-    Decor(closed.GetObject(), "Band", gold, {0.0f, 0.0f}, {28.0f, 150.0f});
-    Decor(closed.GetObject(), "Lock", gold, {0.0f, 20.0f}, {48.0f, 44.0f});
+    Decor(closed.GetObject(), "Band", kGold, {0.0f, 0.0f}, {28.0f, 150.0f});
+    Decor(closed.GetObject(), "Lock", kGold, {0.0f, 20.0f}, {48.0f, 44.0f});
     chestClosed_ = &closed.GetObject();
     closed.GetObject().SetActive(false);
 
     PUI::Image& opened = Decor(root, "ChestOpened", wood, {0.0f, -10.0f}, {200.0f, 110.0f});
-    Decor(opened.GetObject(), "Inside", gold, {0.0f, 50.0f}, {180.0f, 40.0f});
+    Decor(opened.GetObject(), "Inside", kGold, {0.0f, 50.0f}, {180.0f, 40.0f});
     Decor(opened.GetObject(), "Lid", dark, {0.0f, 110.0f}, {220.0f, 70.0f});
-    Decor(opened.GetObject(), "Band", gold, {0.0f, 0.0f}, {28.0f, 110.0f});
+    Decor(opened.GetObject(), "Band", kGold, {0.0f, 0.0f}, {28.0f, 110.0f});
     chestOpened_ = &opened.GetObject();
     opened.GetObject().SetActive(false);
-
-    winPoints_ = &AddText(root, "WinPoints", "", 60, gold, {0.0f, 195.0f}, {420.0f, 90.0f});
-    winPoints_->GetObject().SetActive(false);
 
     Object& coins = PUI::Build::UiObject(root, "Coins");
     PUI::RectTransform::Of(coins).Stretch();
@@ -273,7 +275,7 @@ void JackpotScreen::BuildWinDecoration(Object& root) {
     for (int i = 0; i < kCoinCount; ++i) {
         const float x = -240.0f + 480.0f * static_cast<float>((i * 5) % kCoinCount) / (kCoinCount - 1);
         const Vector2 start{x, 75.0f * static_cast<float>(i)};  // how far into its fall it starts
-        PUI::Image& coin = Decor(coins, "Coin" + std::to_string(i), gold, start, {40.0f, 40.0f});
+        PUI::Image& coin = Decor(coins, "Coin" + std::to_string(i), kGold, start, {40.0f, 40.0f});
         coins_.push_back({&coin.Rect(), start, 420.0f + 37.0f * static_cast<float>(i % 5)});
         coin.GetObject().SetActive(false);
     }

@@ -9,13 +9,15 @@
 //     Background
 //     BtnSpin                 the play area: a tap is the game's input (start, stop a reel,
 //                             end a play)
-//     Title, PointsCaption, PointsText
 //     Machine/Window/Reel0..2 the slot rectangles; each clips its symbol images, one per
 //                             symbol, named after the symbol ("Reel0/cherry", ...)
-//     AvailableText, UnavailableText, LoseText
 //     Glows/Glow0..3          rotating rays of a win
-//     ChestClosed, ChestOpened, WinPoints
+//     ChestClosed, ChestOpened
 //     Coins/Coin<i>, Stars/Star<i>
+//     Title, PointsCaption, PointsText
+//     AvailableText, UnavailableText, LoseText
+//     WinPoints               the win counter, under the machine (drawn over the win's
+//                             pictures, as every label is)
 //     BtnMute, BtnUnmute      the first shown while sound is on
 //     BtnExit                 shown between plays
 //     Fade

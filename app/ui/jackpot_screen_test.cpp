@@ -121,6 +121,13 @@ protected:
         driver_->Step(40);
         EXPECT_EQ(screen_->Game()->CurrentPhase(), Jackpot::Phase::ShowingResult);
     }
+    // A win of 10 points, its effects run to their end (16 s): the counter up, the stars out,
+    // the coins falling.
+    void Win() {
+        Spin({10, "lemon", 0, true, 0});
+        Settle();
+        driver_->Step(64, 0.25f);
+    }
     std::string TextAt(std::string_view path) const {
         Platform::Object* object = screen_->Find(path);
         auto* text = object != nullptr ? object->GetComponent<Platform::UI::Text>() : nullptr;
@@ -296,6 +303,28 @@ TEST_F(JackpotScreenTest, WinningSpinThroughTheFlowIsDrawnAndTheExitCloses) {
     EXPECT_EQ(PixelAt(closed, kWidth / 2, kHeight / 2), (Rgba{0, 0, 0, 255}));
 }
 
+// The win's screen, the counter up and the stars out while the coins fall: the counter stands
+// clear of the slot machine's frame, and every text shows whole, over the glow, the coins and
+// the stars.
+TEST_F(JackpotScreenTest, TheWinsCounterStandsClearOfTheMachineAndNothingHidesATextOfTheWin) {
+    Open();
+    Win();
+    ASSERT_TRUE(Active("Stars"));
+    ASSERT_TRUE(Active("Coins/Coin0"));
+    EXPECT_EQ(TextAt("WinPoints"), "10 pts");
+    const auto counter = Platform::UI::ScreenRectOf(*world_, *screen_->Find("WinPoints"));
+    const auto machine = Platform::UI::ScreenRectOf(*world_, *screen_->Find("Machine"));
+    ASSERT_TRUE(counter && machine);
+    const bool apart = counter->y >= machine->y + machine->height || counter->y + counter->height <= machine->y;
+    EXPECT_TRUE(apart) << "the counter at " << counter->y << ".." << counter->y + counter->height
+                       << " overlaps the machine at " << machine->y << ".." << machine->y + machine->height;
+    // The coins fall through the whole screen: wherever they are, no text is hidden.
+    for (int frame = 0; frame < 40; ++frame) {
+        driver_->Step(1, 0.05f);
+        ASSERT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{}) << frame;
+    }
+}
+
 // The built-in pictures are drawn when the screen first shows, not when it is made: the app
 // makes it at every start, and most readers never open it. Shown, the symbols are their shapes
 // (a lemon leaves the corners of its box to the reel), and the glow, the coins and the stars
@@ -424,6 +453,7 @@ TEST_F(JackpotScreenTest, TheLabelsAndTheCounterSpeakTheReadersLanguage) {
 // lacks, a longer language's words) shrinks to fit it, on the screen.
 TEST_F(JackpotScreenTest, ALongWinCounterShrinksIntoItsBox) {
     Open();
+    Win();
     screen_->SetWinPoints(true, screen_->WinPointsText(250) + " JACKPOT_WIN_POINTS", 1.0f);
     driver_->Step();
     EXPECT_EQ(Platform::UI::CheckScreen(*world_, kWidth, kHeight), std::vector<std::string>{});

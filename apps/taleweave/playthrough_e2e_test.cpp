@@ -52,6 +52,11 @@ using Taleweave::Tools::Testing::WriteText;
 // limit, which bounds all its waits together (WithinTestTime).
 constexpr std::chrono::seconds kRunLimit{90};
 
+// A point of the square's screen, at the left edge of its film, in a headless screenshot while
+// the camera shows the whole square.
+constexpr int kFilmX = 62;
+constexpr int kFilmY = 330;
+
 // Waits up to `limit` (within the test's time) for `done`.
 template <class Done>
 bool Within(std::chrono::seconds limit, Done done) {
@@ -100,6 +105,19 @@ bool Near(const std::string& colour, std::array<int, 3> expected, int tolerance 
     if (r >= 200 && g >= 120 && b <= 215 && r - b >= 40) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << png.filename().string() << " at (" << x << ", " << y << ") is " << r << " "
                                          << g << " " << b << ", not the dawn film";
+}
+
+// Whether a screenshot's pixel shows the festival's film on the square's screen, at its left
+// edge, where no lantern of the film rises: its night sky, dark and blue (not the square's dusk
+// sky behind the screen, nor its dark frame). `dim`: under a modal's backdrop.
+::testing::AssertionResult ShowsTheFestivalFilm(const fs::path& png, int x, int y, bool dim = false) {
+    std::istringstream film(ColourAt(png, x, y));
+    int r = -1, g = -1, b = -1;
+    film >> r >> g >> b;
+    const int bright = dim ? 2 : 1;
+    if (r >= 0 && r * bright <= 90 && g * bright <= 80 && b - r >= 30 / bright) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << png.filename().string() << " at (" << x << ", " << y << ") is " << r << " "
+                                         << g << " " << b << ", not the festival's film";
 }
 
 // The scripts of the run command's headless demo (scripts/demo), which this test plays too.
@@ -214,6 +232,8 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     // where its left edge was.
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 18, 940, {234, 173, 139}, 16));
     EXPECT_TRUE(ColourNear(shots1 / "follow.png", 30, 940, {106, 81, 78}, 16));
+    // The state after the choice builds the square again, its screen playing the film.
+    EXPECT_TRUE(ShowsTheFestivalFilm(shots1 / "follow.png", kFilmX, kFilmY));
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "English" / "save.data"));
     const std::string before = ServerSave();
     EXPECT_NE(before.find(R"(\"episodeId\":\"ep1\",\"chapterId\":\"ep1-ch1\",\"commandId\":\"follow\")"),
@@ -234,6 +254,10 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     const fs::path shots2 = dir_ / "shots2";
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 100, 850, {100, 79, 78}));
     EXPECT_TRUE(ColourNear(shots2 / "resumed.png", 460, 275, {245, 198, 143}));
+    // Resumed in the chapter, and at its end under the chapter's bonus, the square's screen
+    // plays the film.
+    EXPECT_TRUE(ShowsTheFestivalFilm(shots2 / "resumed.png", kFilmX, kFilmY));
+    EXPECT_TRUE(ShowsTheFestivalFilm(shots2 / "bonus.png", kFilmX, kFilmY, true));
     EXPECT_TRUE(fs::exists(shots2 / "chapterend.png"));
     // The chapter end's drama list: the link of the server's texts for this reader, logged.
     EXPECT_EQ(CountOf(app.Log(),
@@ -302,6 +326,36 @@ TEST_F(Playthrough, FirstStartSaveKilledRestartResumesThenTheChapterEndsAndTheNe
     EXPECT_EQ(japanese.Log().find("VideoNode: "), std::string::npos) << japanese.Log();
     EXPECT_TRUE(fs::exists(data / "data" / "usrdata" / "日本語" / "save.data"));
     EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
+}
+
+// The first chapter's other two choices (the knight, and the golden lantern bought with the
+// first start's rubies), side by side on two devices: each state builds the square again with
+// its screen playing the film.
+TEST_F(Playthrough, EveryChoiceOfTheSquareKeepsItsFilm) {
+    StartServer();
+    const std::string choices =
+        "tap at 270 400\nwait text GameUI/TextBox/Text \"Music drifts over the square. The knight and the dancer "
+        "both wave to you.\"\ntap at 270 400\n";
+    struct Choice {
+        std::string name, button, line;
+    } const chosen[] = {
+        {"stay", "GameUI/Questions/Content/Choice 1", "I will keep watch. Winter comes early to this town."},
+        {"lantern", "GameUI/Questions/Content/PremiumChoice 2", "A golden lantern! It will light our way tonight."},
+    };
+    std::vector<std::unique_ptr<ChildProcess>> apps;
+    for (const Choice& c : chosen) {
+        const std::string script =
+            ToTheFirstLine(choices + "wait \"" + c.button + "\"\nwait frames 5\ntap \"" + c.button +
+                           "\"\nwait text GameUI/TextBox/Text \"" + c.line + "\"\nscreenshot " + c.name + "\n");
+        apps.push_back(std::make_unique<ChildProcess>(
+            App(script, c.name, dir_ / ("data-" + c.name), dir_ / ("shots-" + c.name), true),
+            dir_ / (c.name + ".log")));
+    }
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        ASSERT_EQ(apps[i]->Wait(kRunLimit), 0) << apps[i]->Log();
+        const std::string& name = chosen[i].name;
+        EXPECT_TRUE(ShowsTheFestivalFilm(dir_ / ("shots-" + name) / (name + ".png"), kFilmX, kFilmY));
+    }
 }
 
 // A fatal signal leaves its report in the crash folder; the next start tells it once.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -637,6 +638,88 @@ TEST_F(TaleweaveRun, TheScriptsRefuseBadArgumentsWithOneLine) {
             EXPECT_EQ(outcome.err.find("Invalid argument"), std::string::npos) << outcome.err;
         }
         EXPECT_EQ(outcome.out, "") << c.args;
+    }
+}
+
+// Every program the app runs is on this machine from a Debian package of the set-up
+// (deps/debian-packages.txt, which both commands of the README install): xdg-open, which the
+// desktop's link opener runs with each outside link.
+TEST_F(TaleweaveRun, TheProgramsTheAppRunsComeWithTheSetUp) {
+    std::set<std::string> packages;
+    std::istringstream list(ReadBytes(std::string(TW_SOURCE_DIR) + "/deps/debian-packages.txt"));
+    for (std::string line; std::getline(list, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        for (std::string word; words >> word;) packages.insert(word);
+    }
+    for (const char* program : {"xdg-open"}) {
+        std::string found;
+        std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+        for (std::string folder; found.empty() && std::getline(path, folder, ':');) {
+            const fs::path candidate = fs::path(folder) / program;
+            if (access(candidate.c_str(), X_OK) == 0) found = fs::canonical(candidate).string();
+        }
+        ASSERT_FALSE(found.empty()) << program << " is not on PATH: the set-up does not install it";
+        // "package: /usr/bin/program"
+        const Outcome owner = Taleweave::Tools::Testing::RunToEnd({"dpkg", "-S", found}, dir_);
+        ASSERT_EQ(owner.exitCode, 0) << found << ": " << owner.err;
+        const std::string package = owner.out.substr(0, owner.out.find(':'));
+        EXPECT_TRUE(packages.contains(package)) << program << " comes from " << package << ", not in the set-up";
+    }
+}
+
+// run.sh has the built app check the options it hands over before it runs anything: one the
+// app refuses ends the run in the app's words, with its status, and the last run's data and
+// screenshots stay. (A copy of the script in a tree of its own, whose set-up and build do
+// nothing and whose build folder holds the built app and test server.)
+TEST_F(TaleweaveRun, RunShChecksTheAppsOptionsBeforeItRemovesTheLastRun) {
+    const fs::path tree = dir_ / "tree";
+    const fs::path script = tree / "scripts" / "run.sh";
+    fs::create_directories(script.parent_path());
+    fs::copy(fs::path(TW_SOURCE_DIR) / "scripts" / "run.sh", script);
+    fs::copy(fs::path(TW_SOURCE_DIR) / "scripts" / "demo", tree / "scripts" / "demo");
+    const fs::path bin = dir_ / "bin";
+    for (const fs::path& stub : {tree / "deps" / "install.sh", bin / "cmake"}) {
+        fs::create_directories(stub.parent_path());
+        std::ofstream(stub) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(stub, fs::perms::owner_all);
+    }
+    for (const auto& [program, built] : {std::pair{TW_TALEWEAVE_EXE, "apps/taleweave/taleweave"},
+                                         std::pair{TW_TESTSERVER_EXE, "tools/testserver/testserver"}}) {
+        const fs::path link = tree / "build" / "dev" / built;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(program, link);
+    }
+    const fs::path shot = tree / "build" / "screenshots" / "first-start" / "bonus.png";
+    const fs::path saved = tree / "build" / "run-data" / "data" / "save.data";
+    struct Case {
+        std::string args, line;
+    } cases[] = {
+        {"--bogus", "run.sh: unknown option --bogus (see scripts/run.sh --help)\n"},
+        {"--frames", "run.sh: --frames needs a value (see scripts/run.sh --help)\n"},
+        {"--content x",
+         "run.sh: --server and --content do not go together: --content plays a stored scene without a "
+         "server (see scripts/run.sh --help)\n"},
+    };
+    for (const Case& c : cases) {
+        for (const fs::path& file : {shot, saved}) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "the last run's";
+        }
+        std::vector<std::string> args{"env",
+                                      "-u",
+                                      "DISPLAY",
+                                      "-u",
+                                      "WAYLAND_DISPLAY",
+                                      "PATH=" + bin.string() + ":" + std::getenv("PATH"),
+                                      "bash",
+                                      script.string()};
+        for (const std::string& word : Words(c.args)) args.push_back(word);
+        const Outcome outcome = Taleweave::Tools::Testing::RunToEnd(args, dir_);
+        EXPECT_EQ(outcome.exitCode, 2) << c.args << ": " << outcome.err;
+        EXPECT_EQ(outcome.err, c.line) << c.args;
+        EXPECT_EQ(outcome.out, "") << c.args;
+        EXPECT_TRUE(fs::exists(shot) && fs::exists(saved)) << c.args << ": the last run is gone";
     }
 }
 

@@ -315,6 +315,32 @@ TEST_F(DemoDrama, JumpsLandAndChaptersEnd) {
     }
 }
 
+// A state starts from a scene of its own (a reader who resumes starts at one), so each state
+// of a chapter adds every object its first state adds (under a condition of its own where the
+// story has taken one away, as the lantern road's dancer) and starts every particle emitter
+// the first state starts: no state loses a part of the place.
+TEST_F(DemoDrama, EveryStateBuildsThePlaceItsChapterShows) {
+    namespace C = Player::Commands;
+    for (const DramaData::Chapter* chapter : Chapters()) {
+        auto commands = Decode<Player::Chapter>(chapter->path, problems_);
+        ASSERT_TRUE(commands && !commands->states.empty()) << chapter->id;
+        const auto built = [](const Player::Chapter::CommandState& state) {
+            std::set<std::string> parts;
+            for (const auto& c : state.commands) {
+                if (auto* a = dynamic_cast<C::Scene2D::AddObject*>(c.get())) parts.insert("object " + a->objectID);
+                if (auto* p = dynamic_cast<C::Scene2D::Particles*>(c.get())) parts.insert("emitter " + p->emitter);
+            }
+            return parts;
+        };
+        const std::set<std::string> place = built(commands->states.front());
+        for (const auto& state : commands->states) {
+            const std::set<std::string> parts = built(state);
+            for (const std::string& part : place)
+                EXPECT_TRUE(parts.contains(part)) << chapter->id << ": the state " << state.id << " lacks the " << part;
+        }
+    }
+}
+
 // The manifest, read with the app's parser, names the drama file and every file a chapter
 // loads as an asset; the chapters' "path" and "canvas" are the readable forms, never assets.
 TEST_F(DemoDrama, ManifestListsEveryAsset) {

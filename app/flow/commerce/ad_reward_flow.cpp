@@ -144,22 +144,26 @@ void AdRewardFlow::OnMinigameButton() {
     std::weak_ptr<Run> weakRun = run_;
     p_.minigames.StartGame(
         run_->bonus.minigameName,
-        [this, life, weakRun](Minigame::PostResult postResult) {
+        [this, life, weakRun](Minigame::PostResult postResult, Minigame::PostFailure postFailure) {
             if (life.expired()) return;
             p_.server.RequestMinigameStart(
                 [weakRun, postResult](MinigameResult result, UserStatus status) {
-                    auto run = weakRun.lock();
-                    if (!run) return;
-                    run->newStatus = status;
-                    run->adBonusMultiplier = result.extraMultiplier + 1;
-                    if (!result.available) {
-                        run->setUnavailable = true;
-                        run->nextTimeAvailable = result.availableAt;
+                    if (auto run = weakRun.lock()) {
+                        run->newStatus = status;
+                        run->adBonusMultiplier = result.extraMultiplier + 1;
+                        if (!result.available) {
+                            run->setUnavailable = true;
+                            run->nextTimeAvailable = result.availableAt;
+                        }
                     }
+                    // The game gets its answer even when a new run has begun meanwhile: a game
+                    // left waiting would take no play again.
                     if (postResult) postResult(result.points, result.icon);
                 },
-                [this, life](const std::string& error) {
+                [this, life, postFailure](const std::string& error) {
                     if (!life.expired()) p_.host.ShowError(error, nullptr);
+                    // The game shows its way out again and takes the next play.
+                    if (postFailure) postFailure();
                 });
         },
         [this, life, weakRun] {

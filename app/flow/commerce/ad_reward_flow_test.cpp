@@ -18,8 +18,7 @@ using Platform::VideoAdResult;
 
 struct StubGame final : Minigame {
     std::string Name() const override { return "slot"; }
-    void StartGame(std::function<void(PostResult)> request, std::function<void()> result,
-                   std::function<void()> exit) override {
+    void StartGame(RequestResult request, std::function<void()> result, std::function<void()> exit) override {
         onRequestResult = std::move(request);
         onResult = std::move(result);
         onExit = std::move(exit);
@@ -28,16 +27,19 @@ struct StubGame final : Minigame {
     void SetPoints(std::int32_t) override {}
     // Asks the host for a result, as a tap would.
     void Play() {
-        onRequestResult([this](std::int32_t p, const std::string& i) {
-            points = p;
-            icon = i;
-        });
+        onRequestResult(
+            [this](std::int32_t p, const std::string& i) {
+                points = p;
+                icon = i;
+            },
+            [this] { ++failures; });
     }
-    std::function<void(PostResult)> onRequestResult;
+    RequestResult onRequestResult;
     std::function<void()> onResult, onExit;
     bool available = false;
     std::int32_t points = -1;
     std::string icon;
+    int failures = 0;
 };
 
 class AdRewardTest : public ::testing::Test, protected CommerceFakes {
@@ -247,7 +249,9 @@ TEST_F(AdRewardTest, MinigameAvailabilityAndLeaving) {
               (std::vector<std::string>{"ui=", "engine enabled", "engine paused", "house ad slot", "engine resumed"}));
 }
 
-TEST_F(AdRewardTest, NoMatchingGameNoButtonAndAFailedStartGivesNoResult) {
+// A failed start request shows the error and tells the game, which gets no result; the next
+// play asks again and gets one.
+TEST_F(AdRewardTest, NoMatchingGameNoButtonAndAFailedStartTellsTheGame) {
     bonus_.minigameName = "dice";
     flow_->InitUI(bonus_);
     EXPECT_FALSE(menu.minigameAction);
@@ -259,6 +263,25 @@ TEST_F(AdRewardTest, NoMatchingGameNoButtonAndAFailedStartGivesNoResult) {
     server.Flush();
     EXPECT_TRUE(journal.Has("error refused"));
     EXPECT_EQ(game_->points, -1);
+    EXPECT_EQ(game_->failures, 1);
+    server.next = FakeCommerceServer::Answer::Ok;
+    server.minigameResult = {10, "seven", 0, true, 0};
+    game_->Play();
+    server.Flush();
+    EXPECT_EQ(game_->points, 10);
+    EXPECT_EQ(game_->failures, 1);
+}
+
+// A result that comes after a new run has begun (the language changed meanwhile) still reaches
+// the game, which would otherwise wait for it for ever.
+TEST_F(AdRewardTest, AResultForAnEarlierRunStillReachesTheGame) {
+    flow_->InitUI(bonus_);
+    menu.minigameAction();
+    server.minigameResult = {10, "seven", 0, true, 0};
+    game_->Play();
+    flow_->InitUI(bonus_);
+    server.Flush();
+    EXPECT_EQ(game_->points, 10);
 }
 
 }  // namespace

@@ -134,8 +134,7 @@ void Jackpot::ShowAvailableText(bool visible) {
     view_.SetAvailableText(visible, availableTextScale_);
 }
 
-void Jackpot::StartGame(std::function<void(PostResult)> onRequestResult, std::function<void()> onResult,
-                        std::function<void()> onExit) {
+void Jackpot::StartGame(RequestResult onRequestResult, std::function<void()> onResult, std::function<void()> onExit) {
     onRequestResult_ = std::move(onRequestResult);
     onResult_ = std::move(onResult);
     onExit_ = std::move(onExit);
@@ -199,15 +198,25 @@ void Jackpot::UpdatePhase() {
             ShowAvailableText(false);
             std::weak_ptr<Jackpot> weak = weak_from_this();
             auto request = onRequestResult_;
-            request([weak](std::int32_t points, const std::string& icon) {
-                auto self = weak.lock();
-                // One answer per play: a late or repeated one changes nothing.
-                if (!self || self->phase_ != Phase::AwaitingResult) return;
-                self->phase_ = Phase::Spinning;
-                self->points_ = points;
-                self->icon_ = icon;
-                for (auto& reel : self->reels_) reel->SetSpeed(self->random_.Range(0.9f, 1.1f));
-            });
+            request(
+                [weak](std::int32_t points, const std::string& icon) {
+                    auto self = weak.lock();
+                    // One answer per play: a late or repeated one changes nothing.
+                    if (!self || self->phase_ != Phase::AwaitingResult) return;
+                    self->phase_ = Phase::Spinning;
+                    self->points_ = points;
+                    self->icon_ = icon;
+                    for (auto& reel : self->reels_) reel->SetSpeed(self->random_.Range(0.9f, 1.1f));
+                },
+                [weak] {
+                    auto self = weak.lock();
+                    if (!self || self->phase_ != Phase::AwaitingResult) return;
+                    // No result will come: the play never began, and the reader may leave or
+                    // try again, in this visit or a later one.
+                    self->phase_ = Phase::Idle;
+                    self->view_.SetExitVisible(true);
+                    if (self->available_) self->ShowAvailableText(true);
+                });
             return;
         }
         case Phase::AwaitingResult: return;

@@ -73,7 +73,7 @@ public:
                                            std::string* error);
 
     std::string Name() const override { return kName; }
-    void StartGame(std::function<void(PostResult)> onRequestResult, std::function<void()> onResult,
+    void StartGame(RequestResult onRequestResult, std::function<void()> onResult,
                    std::function<void()> onExit) override;
     void SetAvailable(bool available) override;
     void SetPoints(std::int32_t points) override;
@@ -111,7 +111,7 @@ private:
     Platform::PersistentSettings& settings_;
     Platform::RandomSource& random_;
     Phase phase_ = Phase::Idle;
-    std::function<void(PostResult)> onRequestResult_;
+    RequestResult onRequestResult_;
     std::function<void()> onResult_;
     std::function<void()> onExit_;
     bool available_ = false;

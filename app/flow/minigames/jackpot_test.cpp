@@ -33,10 +33,18 @@ protected:
         EXPECT_TRUE(game) << error;
         return game;
     }
+    // The game's requests for a result, kept to be answered.
+    Minigame::RequestResult Requests() {
+        return [this](Minigame::PostResult post, Minigame::PostFailure fail) {
+            ++requests_;
+            pending_ = std::move(post);
+            failed_ = std::move(fail);
+        };
+    }
     // Starts the game and lets the fade-in finish.
     void Start(Jackpot& game) {
-        game.StartGame([this](Minigame::PostResult post) { pending_ = std::move(post); }, [this] { ++results_; },
-                       [this] { ++exits_; });
+        game.StartGame(
+            Requests(), [this] { ++results_; }, [this] { ++exits_; });
         Frames(game, 60);
     }
     void Frames(Jackpot& game, int count) {
@@ -61,6 +69,8 @@ protected:
     std::unique_ptr<MinigameRegistry> registry_;
     std::unique_ptr<Platform::RandomSource> random_;
     Minigame::PostResult pending_;
+    Minigame::PostFailure failed_;
+    int requests_ = 0;
     int results_ = 0;
     int exits_ = 0;
     int elapsed_ = 0;
@@ -121,8 +131,8 @@ TEST_F(JackpotTest, LosingPlayPhasesAndTiming) {
     FakeJackpotView view({"a", "b", "c"});
     auto game = Make(view);
     game->SetAvailable(true);
-    game->StartGame([this](Minigame::PostResult post) { pending_ = std::move(post); }, [this] { ++results_; },
-                    [this] { ++exits_; });
+    game->StartGame(
+        Requests(), [this] { ++results_; }, [this] { ++exits_; });
     Frames(*game, 10);
     game->OnInput();  // during the fade-in: nothing
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Idle);
@@ -247,8 +257,8 @@ TEST_F(JackpotTest, ExitFadesOutAndKeepsThePhase) {
     FakeJackpotView view({"a", "b"});
     auto game = Make(view);
     game->SetAvailable(true);
-    game->StartGame([this](Minigame::PostResult post) { pending_ = std::move(post); }, [this] { ++results_; },
-                    [this] { ++exits_; });
+    game->StartGame(
+        Requests(), [this] { ++results_; }, [this] { ++exits_; });
     game->OnExit();  // the fade-in runs: ignored
     Frames(*game, 60);
     game->OnInput();
@@ -259,6 +269,41 @@ TEST_F(JackpotTest, ExitFadesOutAndKeepsThePhase) {
     EXPECT_EQ(exits_, 1);
     EXPECT_FALSE(view.shown);
     EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::AwaitingResult);
+}
+
+// A request that fails ends the play before it began: the exit and the available label show
+// again, and a tap asks once more, in this visit and after leaving and coming back.
+TEST_F(JackpotTest, AFailedRequestShowsTheExitAndTakesTheNextPlay) {
+    FakeJackpotView view({"a", "b"});
+    auto game = Make(view);
+    game->SetAvailable(true);
+    Start(*game);
+    game->OnInput();
+    ASSERT_EQ(game->CurrentPhase(), Jackpot::Phase::AwaitingResult);
+    EXPECT_FALSE(view.exitVisible);
+    EXPECT_FALSE(view.availableVisible);
+    failed_();
+    EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Idle);
+    EXPECT_TRUE(view.exitVisible);
+    EXPECT_TRUE(view.availableVisible);
+    EXPECT_EQ(results_, 0);
+    game->OnInput();
+    EXPECT_EQ(requests_, 2);
+    failed_();
+    failed_();  // a repeated failure changes nothing
+    EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Idle);
+
+    game->OnExit();
+    Frames(*game, 60);
+    EXPECT_EQ(exits_, 1);
+    Start(*game);
+    game->OnInput();
+    EXPECT_EQ(requests_, 3);
+    pending_(5, "b");
+    EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Spinning);
+    failed_();  // a failure after the result changes nothing
+    EXPECT_EQ(game->CurrentPhase(), Jackpot::Phase::Spinning);
+    EXPECT_FALSE(view.exitVisible);
 }
 
 }  // namespace

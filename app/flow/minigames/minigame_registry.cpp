@@ -35,7 +35,7 @@ void MinigameRegistry::SetPoints(std::int32_t points) {
     lastPoints_ = points;
 }
 
-void MinigameRegistry::StartGame(const std::string& name, std::function<void(Minigame::PostResult)> onRequestResult,
+void MinigameRegistry::StartGame(const std::string& name, Minigame::RequestResult onRequestResult,
                                  std::function<void()> onResult, std::function<void()> onExit) {
     if (name.empty()) return;
     auto found = std::find_if(games_.begin(), games_.end(), [&](const auto& entry) { return entry.first == name; });

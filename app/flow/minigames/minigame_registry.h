@@ -19,12 +19,17 @@ namespace Taleweave::App {
 class Minigame {
 public:
     using PostResult = std::function<void(std::int32_t points, const std::string& icon)>;
+    // Tells the game that no result will come: the host's request for it failed.
+    using PostFailure = std::function<void()>;
+    // The host answers a request with one call of either callback.
+    using RequestResult = std::function<void(PostResult onResult, PostFailure onFailure)>;
 
     virtual ~Minigame() = default;
     virtual std::string Name() const = 0;
-    // Shows and runs the game. `onRequestResult` receives the callback the host answers with
-    // the server's result; `onResult` runs when a play has ended, `onExit` when the game closed.
-    virtual void StartGame(std::function<void(PostResult)> onRequestResult, std::function<void()> onResult,
+    // Shows and runs the game. `onRequestResult` receives the callbacks the host answers with:
+    // the server's result, or that the request failed; `onResult` runs when a play has ended,
+    // `onExit` when the game closed.
+    virtual void StartGame(RequestResult onRequestResult, std::function<void()> onResult,
                            std::function<void()> onExit) = 0;
     virtual void SetAvailable(bool available) = 0;
     virtual void SetPoints(std::int32_t points) = 0;
@@ -43,8 +48,8 @@ public:
     void SetPoints(std::int32_t points);
     std::int32_t LastPoints() const { return lastPoints_; }
     // Starts the named game and shows it the last points; an empty or unknown name does nothing.
-    void StartGame(const std::string& name, std::function<void(Minigame::PostResult)> onRequestResult,
-                   std::function<void()> onResult, std::function<void()> onExit);
+    void StartGame(const std::string& name, Minigame::RequestResult onRequestResult, std::function<void()> onResult,
+                   std::function<void()> onExit);
 
 private:
     Platform::Logger& log_;

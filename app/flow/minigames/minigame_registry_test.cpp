@@ -10,7 +10,7 @@ namespace {
 struct StubGame final : Minigame {
     StubGame(std::string n, std::vector<std::string>& log) : name(std::move(n)), events(log) {}
     std::string Name() const override { return name; }
-    void StartGame(std::function<void(PostResult)>, std::function<void()>, std::function<void()>) override {
+    void StartGame(RequestResult, std::function<void()>, std::function<void()>) override {
         events.push_back(name + " start");
     }
     void SetAvailable(bool a) override { events.push_back(name + (a ? " available" : " unavailable")); }
