@@ -275,7 +275,7 @@ private:
 std::optional<int> AppRun::ReadCommandLineFiles() {
     if (!options_.inputFile.empty()) {
         if (std::string error = Platform::InputScript::Load(options_.inputFile, script_); !error.empty())
-            return Stop(error + "\nTry 'taleweave --help'.", kExitUsage);
+            return Stop(WithReadFailure(error, options_.inputFile) + "\nTry 'taleweave --help'.", kExitUsage);
     }
     if (!options_.screenshotDir.empty()) {
         std::error_code error;

@@ -29,8 +29,9 @@ Common::Result<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem:
     if (!std::filesystem::is_regular_file(path, ec)) {
         return Common::Fail("the content folder " + folder.string() + " has no " + name);
     }
-    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes);
-    if (!bytes) return Common::Fail("cannot read " + path.string());
+    std::string why;
+    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes, Common::Links::Follow, &why);
+    if (!bytes) return Common::Fail("cannot read " + path.string() + ": " + (why.empty() ? "no such file" : why));
     return std::move(*bytes);
 }
 
