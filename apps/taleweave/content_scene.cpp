@@ -92,9 +92,15 @@ private:
 
 }  // namespace
 
-ContentScene::ContentScene(std::unique_ptr<GameStage> stage) : stage_(std::move(stage)) {}
+ContentScene::ContentScene(std::shared_ptr<StoryServices> story, Platform::World& world)
+    : story_(story ? std::move(story) : std::make_shared<StoryServices>()) {
+    RunStoryOn(*story_, &world);
+}
 
-ContentScene::~ContentScene() = default;
+ContentScene::~ContentScene() {
+    stage_.reset();
+    RunStoryOn(*story_, nullptr);
+}
 
 Common::Result<ContentScene::Content> ContentScene::Read(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -133,12 +139,13 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
         return created;
     }
 
+    std::unique_ptr<ContentScene> scene(new ContentScene(std::move(story), world));
     GameStage::Options options;
     options.width = width;
     options.height = height;
     options.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
-    options.story = std::move(story);
-    std::unique_ptr<GameStage> stage = GameStage::Create(world, device, options);
+    options.story = scene->story_;
+    scene->stage_ = GameStage::Create(world, device, options);
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);
@@ -146,11 +153,11 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
     bool ready = false;
     Player::Engine::SetChapter(content.chapter, [] {});
     Player::Engine::Load(std::nullopt, [&ready] { ready = true; });
-    created.scene.reset(new ContentScene(std::move(stage)));
     if (!ready) {
-        created.scene.reset();
         created.error = "the chapter in " + (folder / kChapterFile).string() + " could not start";
+        return created;
     }
+    created.scene = std::move(scene);
     return created;
 }
 
