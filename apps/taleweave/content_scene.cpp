@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -145,7 +146,12 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
     options.height = height;
     options.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
     options.story = scene->story_;
-    scene->stage_ = GameStage::Create(world, device, options);
+    try {
+        scene->stage_ = GameStage::Create(world, device, options);
+    } catch (const std::logic_error& fault) {
+        created.error = fault.what();
+        return created;
+    }
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);

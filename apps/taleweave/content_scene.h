@@ -44,7 +44,7 @@ public:
 
     struct Created {
         std::unique_ptr<ContentScene> scene;
-        std::string error;  // one line when there is no scene
+        std::string error;  // one line when there is no scene: a wiring fault of the stage too
     };
     // Starts the chapter of `content` (read without error) in `world` on a screen of
     // width x height pixels, playing in `story` (which outlives the world, so that the world's

@@ -280,8 +280,9 @@ TEST_F(StageTest, AServiceOtherThanItsPartOrLeftFromAnEarlierCompositionIsNamed)
 }
 
 // The stage refuses, naming them, a story whose owner did not run it on the stage's world or
-// that lacks its crash notes' reporter.
-TEST_F(StageTest, AStoryWiredAmissIsRefused) {
+// that lacks its crash notes' reporter; the content player says so in one line and starts no
+// scene (the app says it with the status of a failed start).
+TEST_F(StageTest, AStoryWiredAmissIsRefusedByTheStageAndTheContentPlayer) {
     const struct {
         const char* what;
         std::function<void(StoryServices&)> spoil;
@@ -304,6 +305,15 @@ TEST_F(StageTest, AStoryWiredAmissIsRefused) {
         }
         RunStoryOn(*story, nullptr);
     }
+    // The content player runs the story it is given on its world: only what it lacks is named.
+    auto story = std::make_shared<StoryServices>();
+    story->crashReporter = nullptr;
+    ContentScene::Content content{"content", std::make_shared<Player::Scene2DData>(),
+                                  std::make_shared<Player::Chapter>()};
+    const ContentScene::Created started = ContentScene::Start(content, story, world_, *device_, 64, 64);
+    EXPECT_FALSE(started.scene);
+    EXPECT_EQ(started.error, amiss + "crashReporter");
+    EXPECT_EQ(story->world, nullptr);  // taken back with the scene that was not made
 }
 
 // The reader's volume reaches the story's output as its master level, which music, voices and
@@ -316,6 +326,34 @@ TEST_F(StageTest, TheReadersVolumeIsTheMasterLevelOfTheStorysOutput) {
     Player::Engine::ApplySettings(&settings);
     EXPECT_NEAR(stage_->Story().audioOutput->Mixer().MasterLevelDb(), -6.0206f, 1e-3f);
     EXPECT_EQ(Player::Scene2DNodes::NativeVideoPlayer::GlobalVolume(), 1.0f);
+}
+
+// A wiring fault ends the whole app's start with one line naming it and the status of a failed
+// start, not an abort (in a child, whose command class no module takes).
+TEST(GameStageStart, AWiringFaultEndsTheAppWithOneLineAndTheStatusOfAFailedStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path data =
+        std::filesystem::path(::testing::TempDir()) / ("tw-stage-fault-" + std::to_string(::getpid()));
+    EXPECT_EXIT(
+        {
+            Common::Register<Forgotten>();
+            AppRunOptions options;
+            options.serverUrl = "http://127.0.0.1:9";
+            options.dataDir = data;
+            options.headless = true;
+            options.frames = 1;
+            std::ostringstream out;
+            std::ostringstream err;
+            const int status = RunApp(options, out, err);
+            const bool oneLine =
+                err.str() ==
+                "taleweave: GameStage: no module takes the command class(es) Tests.Forgotten, which the story's data "
+                "may name\n";
+            std::fputs(err.str().c_str(), stderr);
+            std::_Exit(oneLine && out.str().empty() ? status : 99);
+        },
+        ::testing::ExitedWithCode(kExitFailure), "");
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace
