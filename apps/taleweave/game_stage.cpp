@@ -186,7 +186,7 @@ ComposedStory GameStage::Composed() const {
 
 CompositionParts GameStage::Parts() const {
     // Every hook of the engine and the platform: the screen, the resources' source, the story's
-    // view, and the videos' sound through the same output at the reader's video volume.
+    // view, and the videos' sound through the same output.
     CompositionParts parts;
     const int width = options_.width;
     const int height = options_.height;
