@@ -16,9 +16,14 @@ struct CommonServices : Platform::Context {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static CommonServices& Current() { return Platform::Context::CurrentAs<CommonServices>(); }
 
-    // IResourceSource::Current(): the source the app reads resources from when a reader is
-    // given none (none until set: loads answer none at once).
-    std::shared_ptr<IResourceSource> resourceSource;
+    // The fields, declared once (Platform::Context says how).
+    // clang-format off
+#define TW_COMMON_SERVICES_FIELDS(F)                                                                 \
+    /* IResourceSource::Current(): the source the app reads resources from when a reader is */   \
+    /* given none (none until set: loads answer none at once). */                                 \
+    F(Optional, std::shared_ptr<IResourceSource>, resourceSource, )
+    TW_RECORD_FIELDS(CommonServices, Platform::Context, TW_COMMON_SERVICES_FIELDS)
+    // clang-format on
 };
 
 }  // namespace Taleweave::Common

@@ -11,14 +11,19 @@ naming the file, the line and both layers, when a file includes a higher layer. 
 A rank "L.S" ranks a sub-folder within layer L (`records/apis/=2.3`): between two folders the
 check compares the parts of the rank both have, so the ranked sub-folders of a layer keep their
 order among themselves (none includes one ranked above it, and so no two include each other),
-while a folder of the layer without a sub-rank, and every other layer, sees layer L only.
+while every other layer sees layer L only. Where the table ranks folders within a folder, every
+folder there with sources has a rank of its own: one without would take the rank of the folder
+above and stand beside all of its ranked folders both ways, so the check names it (as the
+configuration does, cmake/layers.cmake). Test support (`testing/`) belongs to the folder it is
+in; a folder of a layer that ranks none of its folders (platform/core/) takes the layer's rank.
 
 The player layers (the table's `player/...` prefixes) use other libraries only through
 platform/: a header in angle brackets in any of their files, tests included, is a standard C or
 C++ header or GoogleTest/GoogleMock, else the check names the file, the line and the header.
 
 Usage: tools/check_layers.py [PROJECT_ROOT]   (the folder above this script by default)
-Exit status: 0 when every include is allowed, 1 when one is not, 2 when the table is missing.
+Exit status: 0 when every include is allowed and every folder ranked, 1 when one is not, 2 when
+the table is missing.
 """
 
 import os
@@ -78,6 +83,30 @@ def rank_of(relative, table):
     return "-1", None
 
 
+# Folders that belong to the folder they are in: test support, and the shaders of cmake/layers.cmake.
+SUPPORT_FOLDERS = ("testing", "shaders")
+
+
+def rank_problem(folder, table):
+    """Why a folder (relative to the root) with sources has no rank of its own, or None: where
+    the table ranks folders within the folder it falls into, it would take that folder's rank
+    (or none at all) among them."""
+    parts = folder.split("/")
+    while parts and parts[-1] in SUPPORT_FOLDERS:
+        parts.pop()
+    judged = "/".join(parts) + "/"
+    if judged == "/":
+        return None
+    _, layer = rank_of(judged.rstrip("/"), table)
+    within = layer + "/" if layer is not None else parts[0] + "/"
+    if judged == within:
+        return None
+    if any(prefix.startswith(within) and prefix != within for prefix, _ in table):
+        return (f"{judged.rstrip('/')}: a folder with sources and no layer rank of its own, where {within} ranks "
+                f"the folders beside it (give it one in cmake/layers.cmake)")
+    return None
+
+
 def ranked_above(rank, other):
     """Whether `rank` stands above `other`, comparing only the parts of the rank both have."""
     mine = [int(part) for part in rank.split(".")]
@@ -102,9 +131,16 @@ def allowed_in_player(header):
 def check(root):
     table = read_rank_table(root)
     faults = []
+    folders = set()
     for path in source_files(root):
         relative = os.path.relpath(path, root).replace(os.sep, "/")
-        own_rank, own_layer = rank_of(os.path.dirname(relative), table)
+        folder = os.path.dirname(relative)
+        if folder not in folders:
+            folders.add(folder)
+            problem = rank_problem(folder, table)
+            if problem:
+                faults.append(problem)
+        own_rank, own_layer = rank_of(folder, table)
         if own_layer is None:
             continue
         standard_only = own_layer.startswith(STANDARD_ONLY_PREFIX)
@@ -135,7 +171,8 @@ def main(argv):
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check_layers: {len(faults)} include(s) of a higher layer or of a third-party header", file=sys.stderr)
+        print(f"check_layers: {len(faults)} include(s) of a higher layer or of a third-party header, or "
+              f"folder(s) without a rank", file=sys.stderr)
         return 1
     return 0
 

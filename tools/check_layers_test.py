@@ -73,7 +73,7 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_the_ranked_sub_folders_of_a_layer_keep_their_order(self):
         for path in ("records/msgpack/msgpack_reader.h", "records/formatting/record_forms.h",
-                     "records/apis/login_api.h", "records/other/helper.h", "common/json.h"):
+                     "records/apis/login_api.h", "common/json.h"):
             self.write(path)
         # Downward between ranked sub-folders, and across layers whatever the sub-rank.
         self.write("records/apis/login_api.cpp",
@@ -89,9 +89,6 @@ class CheckLayersTest(unittest.TestCase):
                    '#include "app/flow/flow_ui.h"\n#include "app/flow/play/play_services.h"\n')
         self.write("app/flow/commerce/purchase_flow.cpp", '#include "app/flow/minigames/jackpot.h"\n')
         self.write("app/ui/flow_adapters.h", '#include "app/flow/flow_ui.h"\n')
-        # A folder of the layer without a sub-rank sees the layer only, both ways.
-        self.write("records/other/helper.cpp", '#include "records/apis/login_api.h"\n')
-        self.write("records/msgpack/msgpack_writer.cpp", '#include "records/other/helper.h"\n')
         self.assertEqual(self.run_check(), (0, []))
 
         cases = [
@@ -112,6 +109,9 @@ class CheckLayersTest(unittest.TestCase):
             ("app/flow/minigames/jackpot.cpp", '#include "app/flow/commerce/purchase_flow.h"\n',
              'app/flow/minigames/jackpot.cpp:1: app/flow/minigames (layer 8.2) includes '
              '"app/flow/commerce/purchase_flow.h" of app/flow/commerce (layer 8.3)'),
+            # The flow below the app's screens.
+            ("app/flow/flow_ui.cpp", '#include "app/ui/flow_adapters.h"\n',
+             'app/flow/flow_ui.cpp:1: app/flow (layer 8.5) includes "app/ui/flow_adapters.h" of app/ui (layer 8.6)'),
         ]
         for path, text, _ in cases:
             self.write(path, text)
@@ -254,6 +254,57 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(len(lines), len(cases))
         for line, (_, _, start) in zip(sorted(lines), sorted(cases, key=lambda case: case[2])):
             self.assertTrue(line.startswith(start + ","), line)
+
+    def test_a_folder_without_a_rank_of_its_own_beside_ranked_ones_is_named(self):
+        # Test support and shaders are their folder's; a layer that ranks none of its folders
+        # gives them its rank.
+        for path in ("records/apis/login_api.h", "records/msgpack/msgpack_reader.h", "records/apis/testing/fake.h",
+                     "player/engine/modules/testing/story_world.h", "platform/core/log.h", "platform/newpart/x.h",
+                     "player/scene/video/fuzz/fuzz_video.cpp", "tools/testing/child.h", "cmake/probe.cpp"):
+            self.write(path)
+        self.assertEqual(self.run_check(), (0, []))
+
+        # A new folder beside ranked ones would stand beside all of them both ways: the circle
+        # through it (apis -> other -> msgpack -> other) is refused by naming the folder; so is
+        # a folder under a layer that no entry ranks, and test support does not hide one.
+        self.write("records/other/helper.h", '#include "records/apis/login_api.h"\n')
+        self.write("records/msgpack/msgpack_writer.cpp", '#include "records/other/helper.h"\n')
+        self.write("player/engine/modules/newmodule/new_module.cpp")
+        self.write("player/other/testing/fixture.h")
+        self.write("app/screens/screen.cpp")
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        unranked = "{}: a folder with sources and no layer rank of its own, where {} ranks the folders beside it " \
+                   "(give it one in cmake/layers.cmake)"
+        self.assertEqual(sorted(lines), sorted([
+            unranked.format("records/other", "records/"),
+            unranked.format("player/engine/modules/newmodule", "player/engine/modules/"),
+            unranked.format("player/other", "player/"),
+            unranked.format("app/screens", "app/"),
+        ]))
+
+    def test_the_configuration_refuses_a_folder_without_a_rank_of_its_own(self):
+        # The function the build's targets are ranked with (cmake/Taleweave.cmake), in script mode.
+        self.write("cmake/rank.cmake", 'include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")\n'
+                                       'tw_layer_rank_of_path("${FOLDER}" rank)\nmessage("rank ${rank}")\n')
+        cmake = os.environ.get("CMAKE_COMMAND") or shutil.which("cmake")
+        self.assertTrue(cmake, "no cmake to run")
+
+        def rank(folder):
+            done = subprocess.run([cmake, f"-DFOLDER={folder}", "-P", os.path.join(self.root, "cmake", "rank.cmake")],
+                                  capture_output=True, text=True, check=False)
+            return done.returncode, " ".join(done.stderr.split())
+
+        for folder, expected in (("records/apis", "rank 2"), ("platform/core", "rank 0"), ("app/ui", "rank 8"),
+                                 ("player/scene/shaders", "rank 6"), ("player/engine/testing", "rank 5"),
+                                 ("cmake", "rank -1")):
+            self.assertEqual(rank(folder), (0, expected), folder)
+        for folder, within in (("records/other", "records/"), ("player/scene/newkind/testing", "player/scene/"),
+                               ("player/other", "player/")):
+            code, text = rank(folder)
+            self.assertNotEqual(code, 0, folder)
+            self.assertIn(f"{folder.removesuffix('/testing')} has no layer rank of its own, and {within} ranks the "
+                          f"folders beside it: give it one in the table of cmake/layers.cmake", text)
 
     def test_build_folders_and_files_outside_the_layers_are_not_read(self):
         self.write("app/flow/app_flow.h")

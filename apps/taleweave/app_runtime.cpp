@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "app/flow/commerce/ad_reward_flow.h"
@@ -265,6 +267,7 @@ private:
     int height_ = 0;
     std::unique_ptr<UI::AppUI> ui_;
     std::unique_ptr<GameStage> stage_;
+    std::string stageFault_;  // why the stage could not be made
     DesktopServices desktop_;
     PlayParts play_;
     std::unique_ptr<AppSession> app_;
@@ -275,7 +278,7 @@ private:
 std::optional<int> AppRun::ReadCommandLineFiles() {
     if (!options_.inputFile.empty()) {
         if (std::string error = Platform::InputScript::Load(options_.inputFile, script_); !error.empty())
-            return Stop(error + "\nTry 'taleweave --help'.", kExitUsage);
+            return Stop(WithReadFailure(error, options_.inputFile) + "\nTry 'taleweave --help'.", kExitUsage);
     }
     if (!options_.screenshotDir.empty()) {
         std::error_code error;
@@ -415,7 +418,12 @@ void AppRun::MakeStage(AppSession& s) {
     stageOptions.endsFrame = false;  // the interface draws after the stage and ends the frame
     // The story plays in the session's context, where the interface was made.
     stageOptions.story = s.Story();
-    stage_ = GameStage::Create(s.World(), *device_, stageOptions);
+    try {
+        stage_ = GameStage::Create(s.World(), *device_, stageOptions);
+    } catch (const std::logic_error& fault) {
+        // A wiring fault: the session is made all the same, so that the run ends in order.
+        stageFault_ = fault.what();
+    }
 }
 
 // The game screen, the products and the frame tasks, the shop's host, and every advert on the
@@ -486,6 +494,10 @@ std::optional<int> AppRun::StartSession() {
     std::string error;
     app_ = AppSession::Create(SessionOptions(), &error);
     if (!app_) return Stop(error, kExitFailure);
+    if (!stageFault_.empty()) {
+        TearDown();
+        return Stop(stageFault_, kExitFailure);
+    }
     app_->World().Log().Info("host: " + host_->VideoDriver() + (host_->Headless() ? " (headless)" : "") + ", " +
                              std::to_string(width_) + "x" + std::to_string(height_) + ", " + host_->Renderer());
     play_.commerceHost->SetFlow(&app_->Flow());

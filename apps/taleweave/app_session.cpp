@@ -15,6 +15,7 @@
 #include "app/flow/analytics_play.h"
 #include "app/flow/commerce/runner_frame_tasks.h"
 #include "app/flow/server/service_config.h"
+#include "apps/taleweave/game_stage.h"
 #include "assets/delivery/web_resource_provider.h"
 #include "common/common_services.h"
 #include "common/user_data_archive.h"
@@ -124,7 +125,7 @@ AppSession::~AppSession() {
     sender_.reset();
     analytics_.reset();
     http_.reset();
-    story_.Get().world = nullptr;  // the world goes before the context
+    RunStoryOn(story_.Get(), nullptr);  // the world goes before the context
 }
 
 std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::string* error) {
@@ -140,9 +141,8 @@ std::unique_ptr<AppSession> AppSession::Create(AppSessionOptions options, std::s
     worldOptions.clock = o.clock;
     worldOptions.paths = paths;
     worldOptions.guids = std::make_shared<Platform::SystemGuidSource>();
-    session->story_.Get().commandIds = worldOptions.guids;  // the story's command ids are the world's GUIDs
     session->world_ = std::make_unique<Platform::World>(worldOptions);
-    session->story_.Get().world = session->world_.get();
+    RunStoryOn(session->story_.Get(), session->world_.get());  // its command ids are the world's GUIDs
     Platform::Logger& log = session->world_->Log();
     paths.EnsureCreated(log);
     session->paths_ = paths;

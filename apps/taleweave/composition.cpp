@@ -1,7 +1,11 @@
 #include "apps/taleweave/composition.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
@@ -56,44 +60,98 @@ ModuleServices Compose(const CompositionParts& parts) {
     return modules;
 }
 
-std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed) {
-    const StoryServices& story = composed.story;
-    const Player::Audio::Setup& audio = composed.audio;
-    const Player::QTE::Setup& qte = composed.qte;
-    struct Service {
-        const char* field;
-        bool wanted;        // always, or because its part was given
-        bool there;         // the story or the module holds one
-        bool given = true;  // the one it holds is the part given
-    };
-    const auto is = [](const auto& held) { return static_cast<bool>(held); };
-    const Service services[] = {
-        {"audio.streamedClipRequest", true, is(audio.streamedClipRequest)},
-        {"audio.decodedClipRequest", true, is(audio.decodedClipRequest)},
-        {"audio.videoVolumeSink", true, is(audio.videoVolumeSink)},
-        {"qte.frameRequest", true, is(qte.frameRequest)},
-        {"qte.screenSize", is(parts.screenSize), is(qte.screenSize)},
-        {"maskRequest", true, is(composed.maskRequest)},
-        {"inputSurface.screenSize", is(parts.screenSize), is(story.inputSurface.screenSize)},
-        {"inputSurface.isPointerOverUIObject", is(parts.isPointerOverUI), is(story.inputSurface.isPointerOverUIObject)},
-        {"providerLookup", is(parts.providerLookup), is(story.providerLookup)},
-        {"contentView", is(parts.contentView), is(story.contentView), story.contentView == parts.contentView},
-        {"resourceSource", is(parts.resources), is(story.resourceSource), story.resourceSource == parts.resources},
-        {"audioWebRequest", is(parts.http), is(story.audioWebRequest)},
-        {"nodeKinds.videoSound", true, is(composed.nodeKinds.videoSound),
-         composed.nodeKinds.videoSound == parts.videoSound},
-        {"nodeKinds.videoUrlFetcher", is(parts.http), is(composed.nodeKinds.videoUrlFetcher)},
-    };
-    std::vector<std::string> amiss;
-    for (const Service& service : services) {
-        if (service.wanted && !service.there) {
-            amiss.emplace_back(service.field);
-        } else if (!service.wanted && service.there) {
-            amiss.push_back(std::string(service.field) + " (left from an earlier composition)");
-        } else if (service.there && !service.given) {
-            amiss.push_back(std::string(service.field) + " (not the one given)");
+namespace {
+
+// Whether a service is there: an object, a function, a name.
+template <class T>
+bool Held(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return !value.empty();
+    } else {
+        return static_cast<bool>(value);
+    }
+}
+
+template <class T>
+inline constexpr bool kSharedObject = false;
+template <class T>
+inline constexpr bool kSharedObject<std::shared_ptr<T>> = true;
+
+// Whether `services` (names with spaces between them) names `field`.
+bool Names(std::string_view services, std::string_view field) {
+    for (std::size_t at = 0; at <= services.size();) {
+        const std::size_t end = std::min(services.find(' ', at), services.size());
+        if (services.substr(at, end - at) == field) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// What the parts say of a service: whether a part makes it, whether such a part was given, and
+// whether the service is the part given where both are shared objects of one kind.
+struct FromParts {
+    bool named = false;
+    bool given = false;
+    bool same = true;
+};
+
+template <class T>
+FromParts OfParts(const CompositionParts& parts, const std::string& field, const T& value) {
+    FromParts from;
+    parts.VisitParts([&](const char* /*name*/, const auto& part, std::string_view services) {
+        if (!Names(services, field)) return;
+        from.named = true;
+        if (!Held(part)) return;
+        from.given = true;
+        if constexpr (std::is_same_v<std::decay_t<decltype(part)>, T> && kSharedObject<T>) {
+            if (Held(value) && value != part) from.same = false;
+        }
+    });
+    return from;
+}
+
+// Visits the fields of a record or a module's setup (their names after `prefix`), noting
+// those amiss in `amiss`; a field that lists fields of its own is visited field by field.
+class WiringCheck {
+public:
+    WiringCheck(const CompositionParts& parts, std::vector<std::string>& amiss, std::string prefix)
+        : parts_(parts), amiss_(amiss), prefix_(std::move(prefix)) {}
+
+    template <class T, Platform::Wiring W>
+    void operator()(const char* name, const T& value, Platform::WiringOf<W> /*wiring*/) {
+        const std::string field = prefix_ + name;
+        if constexpr (W == Platform::Wiring::State) {
+            return;
+        } else if constexpr (Platform::ListsFields<T>) {
+            T::VisitFields(value, WiringCheck(parts_, amiss_, field + "."));
+        } else {
+            const bool optional = W == Platform::Wiring::Optional;
+            const FromParts from = OfParts(parts_, field, value);
+            const bool held = Held(value);
+            if (optional && !from.named) {
+                amiss_.push_back(field + " (may be none, but no part of the composition makes it)");
+            } else if (!held && (!optional || from.given)) {
+                amiss_.push_back(field);
+            } else if (held && !from.same) {
+                amiss_.push_back(field + " (not the one given)");
+            } else if (held && optional && !from.given) {
+                amiss_.push_back(field + " (left from an earlier composition)");
+            }
         }
     }
+
+private:
+    const CompositionParts& parts_;
+    std::vector<std::string>& amiss_;
+    std::string prefix_;
+};
+
+}  // namespace
+
+std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed) {
+    std::vector<std::string> amiss;
+    StoryServices::VisitFields(composed.story, WiringCheck(parts, amiss, {}));
+    ModuleServices::VisitFields(composed.modules, WiringCheck(parts, amiss, {}));
     return amiss;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -29,8 +30,9 @@ Common::Result<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem:
     if (!std::filesystem::is_regular_file(path, ec)) {
         return Common::Fail("the content folder " + folder.string() + " has no " + name);
     }
-    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes);
-    if (!bytes) return Common::Fail("cannot read " + path.string());
+    std::string why;
+    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes, Common::Links::Follow, &why);
+    if (!bytes) return Common::Fail("cannot read " + path.string() + ": " + (why.empty() ? "no such file" : why));
     return std::move(*bytes);
 }
 
@@ -91,9 +93,15 @@ private:
 
 }  // namespace
 
-ContentScene::ContentScene(std::unique_ptr<GameStage> stage) : stage_(std::move(stage)) {}
+ContentScene::ContentScene(std::shared_ptr<StoryServices> story, Platform::World& world)
+    : story_(story ? std::move(story) : std::make_shared<StoryServices>()) {
+    RunStoryOn(*story_, &world);
+}
 
-ContentScene::~ContentScene() = default;
+ContentScene::~ContentScene() {
+    stage_.reset();
+    RunStoryOn(*story_, nullptr);
+}
 
 Common::Result<ContentScene::Content> ContentScene::Read(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -132,12 +140,18 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
         return created;
     }
 
+    std::unique_ptr<ContentScene> scene(new ContentScene(std::move(story), world));
     GameStage::Options options;
     options.width = width;
     options.height = height;
     options.resources = std::make_shared<ContentFolderSource>(folder, world.Log());
-    options.story = std::move(story);
-    std::unique_ptr<GameStage> stage = GameStage::Create(world, device, options);
+    options.story = scene->story_;
+    try {
+        scene->stage_ = GameStage::Create(world, device, options);
+    } catch (const std::logic_error& fault) {
+        created.error = fault.what();
+        return created;
+    }
 
     Player::Scene2D::SetCanvasSize(data->width, data->height);
     Player::Scene2D::SetSceneLayers(data->layers);
@@ -145,11 +159,11 @@ ContentScene::Created ContentScene::Start(const Content& content, std::shared_pt
     bool ready = false;
     Player::Engine::SetChapter(content.chapter, [] {});
     Player::Engine::Load(std::nullopt, [&ready] { ready = true; });
-    created.scene.reset(new ContentScene(std::move(stage)));
     if (!ready) {
-        created.scene.reset();
         created.error = "the chapter in " + (folder / kChapterFile).string() + " could not start";
+        return created;
     }
+    created.scene = std::move(scene);
     return created;
 }
 

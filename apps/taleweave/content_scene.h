@@ -44,12 +44,12 @@ public:
 
     struct Created {
         std::unique_ptr<ContentScene> scene;
-        std::string error;  // one line when there is no scene
+        std::string error;  // one line when there is no scene: a wiring fault of the stage too
     };
     // Starts the chapter of `content` (read without error) in `world` on a screen of
     // width x height pixels, playing in `story` (which outlives the world, so that the world's
-    // components still find it when they end). Call once per process, after the render device
-    // exists.
+    // components still find it when they end), which runs on `world` while the scene lives.
+    // Call once per process, after the render device exists.
     static Created Start(const Content& content, std::shared_ptr<StoryServices> story, Platform::World& world,
                          Platform::RenderDevice& device, int width, int height);
 
@@ -61,8 +61,9 @@ public:
     void Draw(int width, int height);
 
 private:
-    explicit ContentScene(std::unique_ptr<GameStage> stage);
+    ContentScene(std::shared_ptr<StoryServices> story, Platform::World& world);
 
+    std::shared_ptr<StoryServices> story_;
     std::unique_ptr<GameStage> stage_;
 };
 

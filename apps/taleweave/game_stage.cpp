@@ -52,6 +52,10 @@ std::string Listed(const std::vector<std::string>& names) {
 
 constexpr std::uint32_t kSceneLayers = ~((1u << GameStage::kOverlayLayer) | (1u << GameStage::kCaptureLayer));
 
+// The name the story's output exposes its master level by, which the audio module sets to the
+// reader's volume.
+constexpr const char* kMasterLevel = "MasterVolume";
+
 }  // namespace
 
 std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Platform::World& world) {
@@ -64,6 +68,13 @@ std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Pl
     return device;
 }
 
+void RunStoryOn(StoryServices& story, Platform::World* world) {
+    story.world = world;
+    // Not owned: the world keeps its source of GUIDs, and the story lets go of it with the world.
+    story.commandIds =
+        world ? std::shared_ptr<Platform::GuidSource>(std::shared_ptr<void>(), &world->Guids()) : nullptr;
+}
+
 void GameStage::RegisterContentTypes() {
     Player::RegisterCommandTypes();
     Player::RegisterSceneNodeKinds();
@@ -73,7 +84,9 @@ GameStage::GameStage(Platform::World& world, Platform::RenderDevice& device, con
     : story_(options.story ? options.story : std::make_shared<StoryServices>()),
       world_(world),
       device_(device),
-      options_(options) {}
+      options_(options) {
+    if (!options.story) RunStoryOn(story_.Get(), &world);
+}
 
 GameStage::~GameStage() {
     // The scene's objects go with the stage and the story's wiring with its record; the scene's
@@ -97,7 +110,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     world.CreateObject("engine").AddComponent<Player::Engine>();
     world.CreateObject("general").AddComponent<Player::General>();
     world.CreateObject("content").AddComponent<Player::Content>();
-    Player::QTE& qte = world.CreateObject("qte").AddComponent<Player::QTE>(std::move(modules.qte));
+    stage->qte_ = &world.CreateObject("qte").AddComponent<Player::QTE>(std::move(modules.qte));
     world.CreateObject("experimental").AddComponent<Player::Experimental>(options.textBoxRect);
 
     // The transitions come before the scene, so that at a batch start the snapshot of the last
@@ -105,6 +118,7 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     Player::RegisterObjectTransitionShaders();
     Player::SceneTransitions& transitions =
         Player::SceneTransitions::Create(world, nullptr, nullptr, kOverlayLayer, modules.maskRequest);
+    stage->transitions_ = &transitions;
     Platform::Object& holder = world.CreateObject("scene");
     Player::Scene2D& scene = holder.AddComponent<Player::Scene2D>();
     stage->scene_ = Platform::Handle<Player::Scene2D>(&scene);
@@ -131,23 +145,23 @@ std::unique_ptr<GameStage> GameStage::Create(Platform::World& world, Platform::R
     // stage's network client and playing their sound through the story's output.
     const std::shared_ptr<Platform::AudioDevice>& audio = stage->audio_;
     Player::AddSceneNodeKinds(world.CreateObject("node types"), modules.nodeKinds);
+    stage->nodeKinds_ = modules.nodeKinds;
 
+    // The four channels through the story's output, whose master level follows the reader's
+    // volume.
     Player::Audio::Setup sound = std::move(modules.audio);
     sound.ambient = audio->CreateSource();
     sound.bgm = audio->CreateSource();
     sound.sfx = audio->CreateSource();
     sound.voice = audio->CreateSource();
     sound.mixer = &audio->Mixer();
+    audio->Mixer().ExposeMasterLevel(kMasterLevel);
+    sound.mixerMaster = kMasterLevel;
     sound.mixerOwner = audio;
-    Player::Audio& player = world.CreateObject("audio").AddComponent<Player::Audio>(std::move(sound));
+    stage->sound_ = &world.CreateObject("audio").AddComponent<Player::Audio>(std::move(sound));
 
-    const std::vector<std::string> amiss =
-        MiswiredServices(parts, ComposedStory{stage->Story(), player.Configuration(), qte.Configuration(),
-                                              modules.nodeKinds, transitions.MaskLoader()});
-    if (!amiss.empty()) {
-        const std::string fault = "GameStage: the story was composed with these services amiss: " + Listed(amiss);
-        world.Log().Error(fault);
-        throw std::logic_error(fault);
+    if (const std::vector<std::string> amiss = MiswiredServices(parts, stage->Composed()); !amiss.empty()) {
+        throw std::logic_error("GameStage: the story was composed with these services amiss: " + Listed(amiss));
     }
     return stage;
 }
@@ -159,9 +173,20 @@ void GameStage::RefuseUntakenCommands(const std::vector<const Common::ClassInfo*
                            ", which the story's data may name");
 }
 
+ComposedStory GameStage::Composed() const {
+    ComposedStory composed{Story(), {}};
+    if (const Player::Audio* sound = sound_.Get()) composed.modules.audio = sound->Configuration();
+    if (const Player::QTE* qte = qte_.Get()) composed.modules.qte = qte->Configuration();
+    if (const Player::SceneTransitions* transitions = transitions_.Get()) {
+        composed.modules.maskRequest = transitions->MaskLoader();
+    }
+    composed.modules.nodeKinds = nodeKinds_;
+    return composed;
+}
+
 CompositionParts GameStage::Parts() const {
     // Every hook of the engine and the platform: the screen, the resources' source, the story's
-    // view, and the videos' sound through the same output at the reader's video volume.
+    // view, and the videos' sound through the same output.
     CompositionParts parts;
     const int width = options_.width;
     const int height = options_.height;
@@ -173,7 +198,10 @@ CompositionParts GameStage::Parts() const {
     // once and loads anew, instead of taking it over.
     parts.providerLookup = [] { return std::shared_ptr<const void>(DefaultResourceSource()); };
     parts.contentView = options_.contentView;
-    parts.videoVolume = [](float v) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(v); };
+    // The videos' sound plays through the story's output, whose master level follows the
+    // reader's volume already: the players keep their own master volume at full, so that a film
+    // is heard at the reader's volume once, as music and voices are.
+    parts.videoVolume = [](float) { Player::Scene2DNodes::NativeVideoPlayer::SetGlobalVolume(1.0f); };
     parts.videoSound = audio_;
     parts.http = options_.http;
     return parts;

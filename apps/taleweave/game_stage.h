@@ -32,7 +32,10 @@ class ClassInfo;
 }  // namespace Taleweave::Common
 
 namespace Taleweave::Player {
+class Audio;
+class QTE;
 class Scene2D;
+class SceneTransitions;
 }  // namespace Taleweave::Player
 
 namespace Taleweave::App {
@@ -59,8 +62,10 @@ public:
         std::function<bool()> isPointerOverUI;
         // Fetches sounds and videos named by web address; may be null.
         std::shared_ptr<Platform::HttpClient> http;
-        // The story's context, made current while the stage lives; none: a fresh one. The app
-        // gives its session's, in which the user interface was made before the stage.
+        // The story's context, made current while the stage lives, its owner having made the
+        // stage's world the one it runs on (RunStoryOn); none: a fresh one, run on the stage's
+        // world. The app gives its session's, in which the user interface was made before the
+        // stage.
         std::shared_ptr<StoryServices> story;
         // Draw ends the render device's frame (drops its immediate draws, ages its pooled
         // render textures); false when another drawer follows in the same frame and ends it.
@@ -75,9 +80,9 @@ public:
     static void RefuseUntakenCommands(const std::vector<const Common::ClassInfo*>& classes);
 
     // Builds the stage in `world`. One stage exists at a time; `device` outlives it. A story
-    // composed without a service it needs (one the composition always gives, or one made from
-    // a part the options give) is an error line and a std::logic_error naming the service.
-
+    // composed with a service amiss (MiswiredServices) is a std::logic_error naming the
+    // services, as a command class no module takes is (RefuseUntakenCommands): a wiring fault,
+    // which whoever makes the stage says in one line.
     static std::unique_ptr<GameStage> Create(Platform::World& world, Platform::RenderDevice& device,
                                              const Options& options);
     ~GameStage();
@@ -86,14 +91,16 @@ public:
 
     // The running story's context.
     StoryServices& Story() const { return story_.Get(); }
+    // What the stage composed its story from, and the story as its record and its modules hold
+    // it now (what Create checked).
+    CompositionParts Parts() const;
+    ComposedStory Composed() const;
     // Draws the scene and the transition overlays to the screen of that size, then ends the
     // frame unless told not to (Options::endsFrame).
     void Draw(int width, int height);
 
 private:
     GameStage(Platform::World& world, Platform::RenderDevice& device, const Options& options);
-    // What the stage composes its story from.
-    CompositionParts Parts() const;
     void DrawScene(int width, int height);
 
     // First, so that it is current while the stage is built and ends with the stage.
@@ -103,6 +110,11 @@ private:
     Options options_;
     Platform::Handle<Player::Scene2D> scene_;       // the story's scene, made by Create
     std::shared_ptr<Platform::AudioDevice> audio_;  // the story's output (StoryAudioOutput)
+    // The modules made with services of the story's, and what the node kinds were handed.
+    Platform::Handle<Player::Audio> sound_;
+    Platform::Handle<Player::QTE> qte_;
+    Platform::Handle<Player::SceneTransitions> transitions_;
+    Player::SceneNodeKindsSetup nodeKinds_;
     std::shared_ptr<Platform::Camera> camera_;
     std::shared_ptr<Platform::Camera> overlayCamera_;
     std::shared_ptr<Platform::RenderTexture> frame_;
@@ -112,5 +124,9 @@ private:
 // device; `world` logs why). The context the app session owns outlives its stages, whose
 // sources play through it, and the videos and the mini-games play their sound through it too.
 std::shared_ptr<Platform::AudioDevice> StoryAudioOutput(StoryServices& story, Platform::World& world);
+// Makes `world` the world `story` runs on and its GUIDs the story's command ids, as whoever makes
+// a story's world does once it is made (the app session, the content player, the stage for a
+// story it makes itself); null takes both back, before the world ends.
+void RunStoryOn(StoryServices& story, Platform::World* world);
 
 }  // namespace Taleweave::App

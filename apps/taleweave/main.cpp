@@ -62,7 +62,7 @@ std::optional<int> CheckCommandLine(const Taleweave::App::CommandLineOptions& op
     // else is looked at.
     if (!options.inputFile.empty()) {
         if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
-            return Fail(kExitUsage, error);
+            return Fail(kExitUsage, App::WithReadFailure(error, options.inputFile));
         }
     }
     if (!options.screenshotDir.empty()) {

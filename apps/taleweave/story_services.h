@@ -1,7 +1,8 @@
 #pragma once
 // StoryServices: everything one running story of the app holds, in one record. Each layer names
-// its own fields in a record of its own, extending the one below; this one is the last of them
-// and adds the app's own. Where each piece is:
+// its own fields in a record of its own, extending the one below, in one list that declares
+// them and that the composition's check walks (platform/core/context.h); this one is the last
+// of them and adds the app's own. Where each piece is:
 //
 //   Platform::Context (platform/core/context.h)
 //     (none: the base of the records)
@@ -55,12 +56,17 @@ struct StoryServices : Player::UI::InterfaceServices {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static StoryServices& Current() { return Platform::Context::CurrentAs<StoryServices>(); }
 
-    // The sound output of music, ambient sound, effects, voices and the videos' sound (opened
-    // on first use by StoryAudioOutput; silent when there is no sound device).
-    std::shared_ptr<Platform::AudioDevice> audioOutput;
-    // The story's sound loaders (story_loaders.h): fetches a sound named by web address (none:
-    // such a sound gives no clip and a log line).
-    AudioClipLoader::WebRequest audioWebRequest;
+    // The fields, declared once (Platform::Context says how).
+    // clang-format off
+#define TW_STORY_SERVICES_FIELDS(F)                                                                  \
+    /* The sound output of music, ambient sound, effects, voices and the videos' sound (opened */  \
+    /* on first use by StoryAudioOutput; silent when there is no sound device). */                 \
+    F(Wired, std::shared_ptr<Platform::AudioDevice>, audioOutput, )                                \
+    /* The story's sound loaders (story_loaders.h): fetches a sound named by web address (none: */ \
+    /* such a sound gives no clip and a log line). */                                              \
+    F(Optional, AudioClipLoader::WebRequest, audioWebRequest, )
+    TW_RECORD_FIELDS(StoryServices, Player::UI::InterfaceServices, TW_STORY_SERVICES_FIELDS)
+    // clang-format on
 };
 
 }  // namespace Taleweave::App

@@ -221,6 +221,25 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
         EXPECT_EQ(outcome.err.rfind(c.error, 0), 0u) << c.args << ": " << outcome.err;
         EXPECT_TRUE(outcome.out.empty()) << c.args;
     }
+    // A script that cannot be read says why, in every mode: a folder, and a file its reader may
+    // not read (which root may).
+    const fs::path locked = dir_ / "locked.txt";
+    std::ofstream(locked) << "wait 1\n";
+    fs::permissions(locked, fs::perms::none);
+    for (const std::string& server : {std::string(), std::string("--server http://127.0.0.1:9 ")}) {
+        const Outcome folder = Run(Words(server + "--input " + dir_.string()));
+        EXPECT_EQ(folder.exitCode, 2);
+        EXPECT_EQ(folder.err.rfind("taleweave: cannot read input script " + dir_.string() + ": Is a directory\n", 0),
+                  0u)
+            << folder.err;
+        if (::geteuid() == 0) continue;
+        const Outcome unreadable = Run(Words(server + "--input " + locked.string()));
+        EXPECT_EQ(unreadable.exitCode, 2);
+        EXPECT_EQ(
+            unreadable.err.rfind("taleweave: cannot open input script " + locked.string() + ": Permission denied\n", 0),
+            0u)
+            << unreadable.err;
+    }
     // A file where the data folder should be is named as what it is.
     const fs::path file = dir_ / "not-a-folder";
     std::ofstream(file) << "x";
@@ -363,6 +382,9 @@ TEST_F(TaleweaveRun, MissingOrDamagedContentEndsWithOneLine) {
          "taleweave: " + (bad / "scene.bin").string() +
              " is damaged or not a stored scene (BinarySerializer: the image would build more than ",
          true},
+        // A file that cannot be read is named with the reason.
+        {"a scene larger than a content file can be", [&] { fs::resize_file(bad / "scene.bin", (256u << 20) + 1); },
+         bad.string(), "taleweave: cannot read " + (bad / "scene.bin").string() + ": larger than 268435456 bytes\n"},
         {"garbage scene", [&] { std::ofstream(bad / "scene.bin") << "not a scene"; }, bad.string(),
          "taleweave: " + (bad / "scene.bin").string() + " is damaged or not a stored scene (unsupported format)\n"},
         {"no scene", [&] { fs::remove(bad / "scene.bin"); }, bad.string(),

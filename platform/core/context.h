@@ -14,12 +14,36 @@
 // Main thread only: neither the scope stack nor the fields are locked. Work that runs on a
 // thread of its own captures what it needs from the story when it is posted and never reads
 // the story there.
+//
+// Each record declares its fields once, in a list that is their declaration: inside the record,
+// `TW_RECORD_FIELDS(Record, Base, LIST)` with `#define LIST(F)` holding one
+// `F(wiring, type, name, initialiser)` a field (the initialiser "= value", or nothing; a type
+// with a comma goes through an alias). It declares the fields, and
+// `Record::VisitFields(record, visit)` calls `visit(name, field, WiringOf<wiring>())` for every
+// field of the record and of the records below it, so that whoever checks a story's wiring
+// walks each one (the app's composition, apps/taleweave/composition.h); a field declared beside
+// the list fails to compile where the fields are visited. A plain struct of services (a
+// module's setup) lists its own with `TW_SERVICE_FIELDS(Struct, LIST)`; a field of such a type
+// is visited field by field.
 
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
 namespace Taleweave::Platform {
+
+// What a field of a story's record is to the story's wiring, as its declaration says.
+enum class Wiring {
+    // Given when the story is composed, before it plays: none is a wiring fault (a piece's own
+    // tests may go without it).
+    Wired,
+    // May be none by design: the service a part the app can run without would make (what needs
+    // it says so when it first does).
+    Optional,
+    // Not wiring: what the story keeps, makes or is given while it plays.
+    State,
+};
 
 class Context {
 public:
@@ -71,8 +95,53 @@ public:
         Scope scope_;
     };
 
+    // The base of the records has no fields (TW_RECORD_FIELDS).
+    template <class Self, class Visit>
+    static void VisitFields(Self& /*self*/, Visit&& /*visit*/) {}
+
 private:
     [[noreturn]] static void NotWired(const char* record);
 };
 
+// A field's wiring as its visit gives it: a constant, so that a visitor can leave the fields it
+// does not look at uncompiled for their types.
+template <Wiring W>
+using WiringOf = std::integral_constant<Wiring, W>;
+
+// Whether T declares its fields in a list (TW_RECORD_FIELDS, TW_SERVICE_FIELDS).
+template <class T>
+concept ListsFields = requires {
+    typename T::FieldsAlone;
+};
+
 }  // namespace Taleweave::Platform
+
+// The declaration of a listed field, and its visit (see Context).
+#define TW_FIELD_DECLARATION(wiring, type, name, initialiser) type name initialiser;
+#define TW_FIELD_VISIT(wiring, type, name, initialiser) \
+    visit(#name, self.name, ::Taleweave::Platform::WiringOf<::Taleweave::Platform::Wiring::wiring>());
+// The fields alone, as the record would be with no member beside its list: of the same size.
+#define TW_FIELDS_ONLY_IN_LIST(Self)                   \
+    static_assert(sizeof(Self) == sizeof(FieldsAlone), \
+                  #Self " declares a field beside its field list, which no check of the wiring would see");
+#define TW_RECORD_FIELDS(Self, Base, LIST)                      \
+    LIST(TW_FIELD_DECLARATION)                                  \
+    struct FieldsAlone : Base {                                 \
+        LIST(TW_FIELD_DECLARATION)                              \
+    };                                                          \
+    template <class VisitedSelf, class Visit>                   \
+    static void VisitFields(VisitedSelf& self, Visit&& visit) { \
+        TW_FIELDS_ONLY_IN_LIST(Self)                            \
+        Base::VisitFields(self, visit);                         \
+        LIST(TW_FIELD_VISIT)                                    \
+    }
+#define TW_SERVICE_FIELDS(Self, LIST)                           \
+    LIST(TW_FIELD_DECLARATION)                                  \
+    struct FieldsAlone {                                        \
+        LIST(TW_FIELD_DECLARATION)                              \
+    };                                                          \
+    template <class VisitedSelf, class Visit>                   \
+    static void VisitFields(VisitedSelf& self, Visit&& visit) { \
+        TW_FIELDS_ONLY_IN_LIST(Self)                            \
+        LIST(TW_FIELD_VISIT)                                    \
+    }

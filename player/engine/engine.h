@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/context.h"
 #include "player/engine/animator.h"
 #include "player/engine/chapter.h"
 #include "player/engine/commands/command.h"
@@ -133,11 +134,16 @@ public:
 
     // What the engine needs of the screen for taps.
     struct InputSurface {
-        // The screen's size in pixels; none: no taps.
-        std::function<std::pair<std::int32_t, std::int32_t>()> screenSize;
-        // True when the pointer (or a touch that began this frame) is over a user-interface
-        // element; none: there is no user-interface event system.
-        std::function<bool()> isPointerOverUIObject;
+        using ScreenSize = std::function<std::pair<std::int32_t, std::int32_t>()>;
+        // clang-format off
+#define TW_ENGINE_INPUT_SURFACE_FIELDS(F)                                                            \
+        /* The screen's size in pixels; none: no taps. */                                          \
+        F(Optional, ScreenSize, screenSize, )                                                      \
+        /* True when the pointer (or a touch that began this frame) is over a user-interface */    \
+        /* element; none: there is no user-interface event system. */                              \
+        F(Optional, std::function<bool()>, isPointerOverUIObject, )
+        TW_SERVICE_FIELDS(InputSurface, TW_ENGINE_INPUT_SURFACE_FIELDS)
+        // clang-format on
     };
     // The resource provider in use, compared only by identity: when another object is current,
     // the resources loaded through the old one are released instead of reused.

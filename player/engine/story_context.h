@@ -41,33 +41,40 @@ struct StoryContext : Common::CommonServices {
         StoryContext& Context() const { return Get(); }
     };
 
-    // The engine in use: the first one made while this story was current, until it is
-    // destroyed.
-    Platform::Handle<Engine> engine;
-    // The modules registered with the engine, in their order.
-    ModuleRegistry modules;
-    // Where the engine takes taps from (none: no taps).
-    Engine::InputSurface inputSurface;
-    // The resource provider in use, by identity (none: no provider).
-    Engine::ProviderLookup providerLookup;
-    // Raised by every Engine::SetPaused.
-    std::uint64_t pauseChanges = 0;
-    // What the engine's static operations hand out when no engine is in use.
-    StoryVariables detachedVariables;
-    // Command::NewID: where new command ids come from (none: the system's GUIDs; the app gives
-    // its world's).
-    std::shared_ptr<Platform::GuidSource> commandIds;
-    // Content: the view of the text box and the choices, and the listener of the story's
-    // moments (none: nothing shown, nobody told).
-    std::shared_ptr<IContentView> contentView;
-    std::shared_ptr<IContentListener> contentListener;
-    // ResourceCache::retentionEnabled: whether loaded resources are kept between batches.
-    bool resourceRetention = true;
-    // RegisterExtraCommand: the extra-command module of each command type, by that type.
-    std::unordered_map<std::type_index, std::unique_ptr<Engine::IModule>> extraCommands;
-    // ContextWorld: the world the story runs on, given by its owner, who takes it back (null)
-    // before the world ends (none: the engine's).
-    Platform::World* world = nullptr;
+    using ExtraCommandModules = std::unordered_map<std::type_index, std::unique_ptr<Engine::IModule>>;
+
+    // The fields, declared once (Platform::Context says how).
+    // clang-format off
+#define TW_STORY_CONTEXT_FIELDS(F)                                                                   \
+    /* The engine in use: the first one made while this story was current, until it is */        \
+    /* destroyed. */                                                                               \
+    F(Wired, Platform::Handle<Engine>, engine, )                                                   \
+    /* The modules registered with the engine, in their order. */                                  \
+    F(State, ModuleRegistry, modules, )                                                            \
+    /* Where the engine takes taps from (its fields say what none is). */                          \
+    F(Wired, Engine::InputSurface, inputSurface, )                                                 \
+    /* The resource provider in use, by identity (none: no provider). */                           \
+    F(Optional, Engine::ProviderLookup, providerLookup, )                                          \
+    /* Raised by every Engine::SetPaused. */                                                       \
+    F(State, std::uint64_t, pauseChanges, = 0)                                                     \
+    /* What the engine's static operations hand out when no engine is in use. */                   \
+    F(State, StoryVariables, detachedVariables, )                                                  \
+    /* Command::NewID: where new command ids come from, the GUIDs of the story's world (none: */   \
+    /* the system's, as where no story runs). */                                                   \
+    F(Wired, std::shared_ptr<Platform::GuidSource>, commandIds, )                                  \
+    /* Content: the view of the text box and the choices (none: nothing shown), and the */         \
+    /* listener of the story's moments, which who plays the story gives (none: nobody told). */    \
+    F(Optional, std::shared_ptr<IContentView>, contentView, )                                      \
+    F(State, std::shared_ptr<IContentListener>, contentListener, )                                 \
+    /* ResourceCache::retentionEnabled: whether loaded resources are kept between batches. */      \
+    F(State, bool, resourceRetention, = true)                                                      \
+    /* RegisterExtraCommand: the extra-command module of each command type, by that type. */       \
+    F(State, ExtraCommandModules, extraCommands, )                                                 \
+    /* ContextWorld: the world the story runs on, given by its owner, who takes it back (null) */  \
+    /* before the world ends (none: the engine's). */                                              \
+    F(Wired, Platform::World*, world, = nullptr)
+    TW_RECORD_FIELDS(StoryContext, Common::CommonServices, TW_STORY_CONTEXT_FIELDS)
+    // clang-format on
 };
 
 }  // namespace Taleweave::Player

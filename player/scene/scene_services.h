@@ -20,13 +20,18 @@ struct SceneServices : StoryContext {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static SceneServices& Current() { return Platform::Context::CurrentAs<SceneServices>(); }
 
-    // Scene2D::Instance: the first scene made while no live one exists.
-    Platform::Handle<Scene2D> scene;
-    // Scene2D::SetCanvasSize: the scene size in scene units (both 0 until set).
-    int canvasWidth = 0;
-    int canvasHeight = 0;
-    // Scene2D::Node::GetRid: the scene's id-number table.
-    RidTable rids;
+    // The fields, declared once (Platform::Context says how).
+    // clang-format off
+#define TW_SCENE_SERVICES_FIELDS(F)                                                                  \
+    /* Scene2D::Instance: the first scene made while no live one exists. */                        \
+    F(Wired, Platform::Handle<Scene2D>, scene, )                                                   \
+    /* Scene2D::SetCanvasSize: the scene size in scene units (both 0 until set). */                \
+    F(State, int, canvasWidth, = 0)                                                                \
+    F(State, int, canvasHeight, = 0)                                                               \
+    /* Scene2D::Node::GetRid: the scene's id-number table. */                                      \
+    F(State, RidTable, rids, )
+    TW_RECORD_FIELDS(SceneServices, StoryContext, TW_SCENE_SERVICES_FIELDS)
+    // clang-format on
 };
 
 }  // namespace Taleweave::Player

@@ -30,19 +30,28 @@ struct InterfaceServices : SceneServices {
     // The current story's record; one of a lower layer is a wiring fault (a std::logic_error).
     static InterfaceServices& Current() { return Platform::Context::CurrentAs<InterfaceServices>(); }
 
-    // GameUIView::Instance and MenuUI::Instance: the last one made.
-    Platform::Handle<GameUIView> gameView;
-    Platform::Handle<MenuUI> menu;
     // LoadingUI: the first loading screen made, and whether it and its HUD show.
     struct Loading {
         Platform::Handle<LoadingUI> instance;
         bool visible = false;
         bool hudVisible = false;
-    } loading;
-    // I18NString: the language table and the controls whose text is a key.
-    I18NTexts texts;
-    // CrashReportMetadata: the reporter the app's state codes are written to (none: dropped).
-    std::shared_ptr<ICrashReporter> crashReporter = std::make_shared<MemoryCrashReporter>();
+    };
+
+    // The fields, declared once (Platform::Context says how). The screens are the story's as
+    // they are made (a story played without the app's screens has none).
+    // clang-format off
+#define TW_INTERFACE_SERVICES_FIELDS(F)                                                              \
+    /* GameUIView::Instance and MenuUI::Instance: the last one made. */                            \
+    F(State, Platform::Handle<GameUIView>, gameView, )                                             \
+    F(State, Platform::Handle<MenuUI>, menu, )                                                     \
+    F(State, Loading, loading, )                                                                   \
+    /* I18NString: the language table and the controls whose text is a key. */                     \
+    F(State, I18NTexts, texts, )                                                                   \
+    /* CrashReportMetadata: the reporter the app's state codes are written to (one that keeps */   \
+    /* them in memory until the app gives its own; none: dropped). */                              \
+    F(Wired, std::shared_ptr<ICrashReporter>, crashReporter, = std::make_shared<MemoryCrashReporter>())
+    TW_RECORD_FIELDS(InterfaceServices, SceneServices, TW_INTERFACE_SERVICES_FIELDS)
+    // clang-format on
 };
 
 }  // namespace Taleweave::Player::UI

@@ -6,6 +6,7 @@
 // classes with the reflection registry, and adds its node components, handed what they hold,
 // to the object that carries the node types.
 
+#include "platform/core/context.h"
 #include "player/scene/video/native_video_player_corvane.h"
 
 namespace Taleweave::Platform {
@@ -16,10 +17,15 @@ namespace Taleweave::Player {
 
 // What the node kinds are handed when they are made.
 struct SceneNodeKindsSetup {
-    // How the video players fetch videos given by web address (none: they refuse them).
-    Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher videoUrlFetcher;
-    // Where the video players' sound plays (none: silently).
-    std::shared_ptr<Platform::AudioDevice> videoSound;
+    // The fields, declared once (Platform::Context, platform/core/context.h, says how).
+    // clang-format off
+#define TW_SCENE_NODE_KINDS_SETUP_FIELDS(F)                                                          \
+    /* How the video players fetch videos given by web address (none: they refuse them). */        \
+    F(Optional, Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher, videoUrlFetcher, )            \
+    /* Where the video players' sound plays (none: silently). */                                   \
+    F(Wired, std::shared_ptr<Platform::AudioDevice>, videoSound, )
+    TW_SERVICE_FIELDS(SceneNodeKindsSetup, TW_SCENE_NODE_KINDS_SETUP_FIELDS)
+    // clang-format on
 };
 
 // Registers the stored description classes of every kind (idempotent). Needed before reading

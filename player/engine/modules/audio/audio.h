@@ -21,6 +21,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
+#include "platform/core/context.h"
 #include "player/engine/engine.h"
 #include "player/engine/modules/audio/looping_channel.h"
 #include "player/engine/modules/audio/one_shot_channel.h"
@@ -45,19 +46,27 @@ public:
     // Where the component's sound goes and where its clips come from, set where it is
     // configured.
     struct Setup {
-        std::shared_ptr<Platform::AudioSource> ambient;
-        std::shared_ptr<Platform::AudioSource> bgm;
-        std::shared_ptr<Platform::AudioSource> sfx;
-        std::shared_ptr<Platform::AudioSource> voice;
-        Platform::AudioMixer* mixer = nullptr;   // not owned; outlives the component unless held below
-        std::string mixerMaster;                 // the mixer's exposed master level, in decibels
-        std::shared_ptr<const void> mixerOwner;  // when given, keeps the mixer's owner for the component's life
-        // The loaders of music and ambient clips (read while they play) and of effects and
-        // voices (decoded whole), both giving Platform::AudioClip assets (none: not requested).
-        ClipRequest streamedClipRequest = nullptr;
-        ClipRequest decodedClipRequest = nullptr;
-        // Receives the reader's linear volume for the video players (none: not passed on).
-        std::function<void(float)> videoVolumeSink;
+        // The fields, declared once (Platform::Context, platform/core/context.h, says how).
+        // clang-format off
+#define TW_AUDIO_SETUP_FIELDS(F)                                                                     \
+        F(Wired, std::shared_ptr<Platform::AudioSource>, ambient, )                                \
+        F(Wired, std::shared_ptr<Platform::AudioSource>, bgm, )                                    \
+        F(Wired, std::shared_ptr<Platform::AudioSource>, sfx, )                                    \
+        F(Wired, std::shared_ptr<Platform::AudioSource>, voice, )                                  \
+        /* Not owned; outlives the component unless held below. */                                 \
+        F(Wired, Platform::AudioMixer*, mixer, = nullptr)                                          \
+        /* The mixer's exposed master level, in decibels, which follows the reader's volume. */    \
+        F(Wired, std::string, mixerMaster, )                                                       \
+        /* When given, keeps the mixer's owner for the component's life. */                        \
+        F(Wired, std::shared_ptr<const void>, mixerOwner, )                                        \
+        /* The loaders of music and ambient clips (read while they play) and of effects and */     \
+        /* voices (decoded whole), both giving Platform::AudioClip assets (none: not requested). */ \
+        F(Wired, ClipRequest, streamedClipRequest, = nullptr)                                      \
+        F(Wired, ClipRequest, decodedClipRequest, = nullptr)                                       \
+        /* Receives the reader's linear volume for the video players (none: not passed on). */     \
+        F(Wired, std::function<void(float)>, videoVolumeSink, )
+        TW_SERVICE_FIELDS(Setup, TW_AUDIO_SETUP_FIELDS)
+        // clang-format on
     };
 
     explicit Audio(Setup setup);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/core/component.h"
+#include "platform/core/context.h"
 #include "platform/core/not_copied.h"
 #include "player/engine/engine.h"
 
@@ -68,11 +69,16 @@ public:
     using FrameRequest = void (*)(IResourcePreloader& preloader, std::string_view name);
 
     struct Setup {
-        // The screen's size in pixels, telling taps on it from taps beside it (none: no tap
-        // counts; the Space key still does).
-        ScreenSize screenSize;
-        // The texture loader a Rythm command's frames are preloaded with (none: not requested).
-        FrameRequest frameRequest = nullptr;
+        // The fields, declared once (Platform::Context, platform/core/context.h, says how).
+        // clang-format off
+#define TW_QTE_SETUP_FIELDS(F)                                                                       \
+        /* The screen's size in pixels, telling taps on it from taps beside it (none: no tap */    \
+        /* counts; the Space key still does). */                                                   \
+        F(Optional, ScreenSize, screenSize, )                                                      \
+        /* The texture loader a Rythm command's frames are preloaded with (none: not requested). */ \
+        F(Wired, FrameRequest, frameRequest, = nullptr)
+        TW_SERVICE_FIELDS(Setup, TW_QTE_SETUP_FIELDS)
+        // clang-format on
     };
 
     explicit QTE(Setup setup);
