@@ -115,6 +115,16 @@ size_t DifferentPixels(const PixelImage& a, const PixelImage& b, Box box, bool o
 
 std::string ReadBytes(const std::string& path) { return Taleweave::Tools::Testing::ReadText(path); }
 
+// Waits (up to 30 s) until the app's log `log` says the host is up (its first line), then `more`.
+void AwaitTheHost(const std::string& log, std::chrono::milliseconds more) {
+    const auto started = std::chrono::steady_clock::now();
+    while (ReadBytes(log).find("host: ") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(more);
+}
+
 // Without --server (and without --content) the app runs against the server its service
 // configuration names; with none it says in one line how to start one.
 TEST_F(TaleweaveRun, WithNoOptionTheAppRunsAgainstTheConfiguredServer) {
@@ -490,13 +500,8 @@ TEST_F(TaleweaveRun, ASignalEndsALongRunWithinAFrameAndSaysSo) {
         if (c.scripted) args.insert(args.end(), {"--input", Dir("long.input")});
         ChildProcess child(args, log, ChildEnvironment::WithoutDisplay);
         ASSERT_TRUE(child.Started());
-        // Once the host is up (the first log line), well into the run: a thousand frames or more.
-        const auto started = std::chrono::steady_clock::now();
-        while (ReadBytes(log).find("host: ") == std::string::npos &&
-               std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        // Well into the run: a thousand frames or more.
+        AwaitTheHost(log, std::chrono::milliseconds(2000));
         ASSERT_TRUE(child.Signal(c.signal));
         // It stops by itself, long before its million frames.
         const int code = child.Wait(std::chrono::seconds(30));
@@ -561,12 +566,7 @@ TEST_F(TaleweaveRun, AnEndlessCounterIntoAStateOfManyCommandsStopsAndHearsSignal
     ChildProcess run({TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", folder.string()}, termLog,
                      ChildEnvironment::WithoutDisplay);
     ASSERT_TRUE(run.Started());
-    const auto started = std::chrono::steady_clock::now();
-    while (ReadBytes(termLog).find("host: ") == std::string::npos &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AwaitTheHost(termLog, std::chrono::milliseconds(300));  // while the counter still runs
     ASSERT_TRUE(run.Signal(SIGTERM));
     EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 143) << ReadBytes(termLog);
     EXPECT_NE(ReadBytes(termLog).find("taleweave: interrupted by SIGTERM\n"), std::string::npos) << ReadBytes(termLog);

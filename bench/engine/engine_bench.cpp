@@ -122,15 +122,21 @@ void BM_PrepareBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareBatch);
 
+// The engine, the General module and one module of class M in `world`.
+template <class M>
+void Populate(Platform::World& world) {
+    world.CreateObject("engine").AddComponent<Engine>();
+    world.CreateObject("general").AddComponent<General>();
+    world.CreateObject("module").AddComponent<M>();
+}
+
 // A jump to the last state of a chapter of n small states: finding the state is a lookup, so
 // the time stays flat from 200 to 20,000 states.
 void BM_JumpToLastState(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const StoryContext::Scope story;
     Platform::World world;
-    world.CreateObject("engine").AddComponent<Engine>();
-    world.CreateObject("general").AddComponent<General>();
-    world.CreateObject("modules").AddComponent<LineModule<0>>();
+    Populate<LineModule<0>>(world);
     auto chapter = std::make_shared<Chapter>();
     chapter->id = "jumps";
     for (int s = 0; s < n; ++s) {
@@ -197,9 +203,7 @@ void BM_ZeroTimeRounds(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const StoryContext::Scope story;
     Platform::World world;
-    world.CreateObject("engine").AddComponent<Engine>();
-    world.CreateObject("general").AddComponent<General>();
-    world.CreateObject("churn").AddComponent<ChurnModule>();
+    Populate<ChurnModule>(world);
     auto chapter = std::make_shared<Chapter>();
     chapter->id = "rounds";
     Chapter::CommandState count;

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/scoped_count.h"
 
 namespace Taleweave::Platform {
 
@@ -51,25 +52,11 @@ void RoutineScheduler::Stop(RoutineState& state) {
     if (!state.running) state.DestroyFrames();
 }
 
-namespace {
-// Counts a walk over the routines by index while it runs.
-class Walking {
-public:
-    explicit Walking(int& depth) : depth_(depth) { ++depth_; }
-    ~Walking() { --depth_; }
-    Walking(const Walking&) = delete;
-    Walking& operator=(const Walking&) = delete;
-
-private:
-    int& depth_;
-};
-}  // namespace
-
 void RoutineScheduler::StopWhere(const std::function<bool(const RoutineState&)>& stop) {
     // The routines ended since the last sweep (those of the objects destroyed this frame) would
     // otherwise be looked at again by every later call in the frame.
     if (walking_ == 0) Sweep();
-    const Walking walking(walking_);
+    const ScopedCount walking(walking_);
     // By index: stopping may destroy frames whose locals start new routines.
     for (size_t i = 0; i < states_.size(); ++i) {
         auto state = states_[i];
@@ -157,7 +144,7 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state, const Fr
 }
 
 void RoutineScheduler::RunPass(const FrameNow& now) {
-    const Walking walking(walking_);
+    const ScopedCount walking(walking_);
     const size_t count = states_.size();
     for (size_t i = 0; i < count && i < states_.size(); ++i) {
         auto state = states_[i];

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/allocation_counter.h"
 #include "platform/core/log.h"
-#include "platform/core/testing/failing_allocation.h"
 
 namespace Taleweave::Player {
 namespace {
@@ -490,9 +490,9 @@ TEST(AnimatorJumpQueue, AFailedJumpAndAFailedCheckAreEachNamedInOneLine) {
     a->BeginSection();
     a->AddEvent("y", 1.0f, log.Event("y"));
 
-    Platform::Testing::FailAllocation(1);  // the first the jump makes: the scratch of its pass
+    Common::Testing::FailAllocation(1);  // the first the jump makes: the scratch of its pass
     a->Jump("y", true);
-    EXPECT_TRUE(Platform::Testing::AllocationFailed());
+    EXPECT_TRUE(Common::Testing::AllocationFailed());
     a->SetQueuedJumpCheck([](const std::string&, std::size_t) -> bool { throw std::runtime_error("check failed"); });
     a->Jump("x", false);  // x fires and asks for the jump to y, whose check throws
     EXPECT_EQ(log.lines, Lines{});

@@ -6,6 +6,7 @@
 #include "common/reflect/class_info.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/scoped_count.h"
 #include "platform/core/world.h"
 #include "player/engine/command_filter.h"
 #include "player/engine/commands/ui.h"
@@ -115,18 +116,6 @@ bool RefusesZeroTimeJump(RepeatWatch<Point, Label>& watch, const Point& point, c
     }
     return false;
 }
-
-// Counts the engine's own driving of its timelines while it runs.
-class Driving {
-public:
-    explicit Driving(int& depth) : depth_(depth) { ++depth_; }
-    ~Driving() { --depth_; }
-    Driving(const Driving&) = delete;
-    Driving& operator=(const Driving&) = delete;
-
-private:
-    int& depth_;
-};
 
 }  // namespace
 
@@ -276,7 +265,7 @@ void Engine::RunPasses(std::vector<PassLevel> levels) {
         FirstPassItem item = std::move(level.items[level.next++]);
         if (level.next == level.items.size() && !level.then) levels.pop_back();  // nothing more to do there
         if (item.animator == animator_) {
-            const Driving driving(driving_);
+            const Platform::ScopedCount driving(driving_);
             item.animator->Tick(0.0f);
         }
         if (!deferredPasses_.empty() || item.then) {
@@ -793,7 +782,7 @@ void Engine::InstallState(const std::shared_ptr<Animator>& animator) {
     executedOrder_.clear();
     animator_ = animator;
     stateAnimator_ = animator;
-    const Driving driving(driving_);
+    const Platform::ScopedCount driving(driving_);
     animator->Jump(std::nullopt, false);  // runs only its first entry, the batch start
     settleFrames_ = 2;
 }
@@ -801,7 +790,7 @@ void Engine::InstallState(const std::shared_ptr<Animator>& animator) {
 void Engine::ResetInstall(const std::shared_ptr<Animator>& animator) {
     animator_ = animator;
     {
-        const Driving driving(driving_);
+        const Platform::ScopedCount driving(driving_);
         animator->Jump(std::nullopt, false);  // the batch start, once
     }
     animator_ = NewAnimator();
@@ -873,7 +862,7 @@ void Engine::Update() {
     if (playing_ && !held) {
         const std::shared_ptr<Animator> ticked = animator_;
         if (Animator::SecondsToTicks(dt) >= 1 && ticked->RemainingTime() > 0.0f) BreakChapterChain();
-        const Driving driving(driving_);
+        const Platform::ScopedCount driving(driving_);
         ticked->Tick(dt);
         if (animator_ != ticked) {
             const std::shared_ptr<Animator> replaced = animator_;

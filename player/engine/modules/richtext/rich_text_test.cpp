@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/allocation_counter.h"
 #include "platform/core/log.h"
-#include "platform/core/testing/failing_allocation.h"
 #include "player/engine/modules/richtext/utf16.h"
 
 namespace Taleweave::Player {
@@ -201,7 +201,7 @@ TEST(RichText, AnAllocationThatFailsIsNeverSilent) {
         SCOPED_TRACE(nth);
         sink->Clear();
         bool escaped = false;
-        Platform::Testing::FailAllocation(nth);
+        Common::Testing::FailAllocation(nth);
         try {
             RichText text("<b>A lantern</b> for each <i>wish</i> made under the festival sky");
             (void)text.PlainText();
@@ -209,8 +209,8 @@ TEST(RichText, AnAllocationThatFailsIsNeverSilent) {
         } catch (const std::bad_alloc&) {
             escaped = true;
         }
-        const bool failed = Platform::Testing::AllocationFailed();
-        Platform::Testing::FailAllocation(0);
+        const bool failed = Common::Testing::AllocationFailed();
+        Common::Testing::FailAllocation(0);
         if (!failed) break;  // past the last allocation of the run
         const auto entries = sink->Entries();
         if (escaped) {
