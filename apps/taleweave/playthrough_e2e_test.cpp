@@ -14,7 +14,8 @@
 // Japanese and goes on at the saved command, the stage's screen playing the film. The same first start runs once more
 // in a real window under Xvfb when xvfb-run is installed. The server's strict checking logs no PROTOCOL line
 // throughout. Also: a fatal signal's crash report, naming the build, told at the next start, a chapter of loops
-// (a long counted loop, then two states that jump to each other for ever) played past at every start, the tickets
+// (a long counted loop, then two states that jump to each other for ever) played past at every start, two chapters
+// that jump to each other at once stopped at their first repeat, the tickets
 // notice and the mini-game's points of an account short of tickets, a failed step's and an error screen's exit
 // statuses, and `taleweave --version`.
 
@@ -439,6 +440,71 @@ TEST_F(Playthrough, ChapterLoopsArePlayedPastAtEveryStart) {
     ChildProcess third(App(round, "third", data, dir_ / "shots", true), dir_ / "third.log");
     ASSERT_EQ(third.Wait(kRunLimit), 0) << third.Log();
     EXPECT_EQ(CountOf(third.Log(), stopped), 1u) << third.Log();
+    EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
+}
+
+// Chapters that jump to one another at once: each of `jumps` (chapter folder under ep1, the
+// chapter it jumps to) starts its first state with that jump, packed into a copy of the demo
+// drama at `content`.
+void JumpAtOnce(const fs::path& content, const fs::path& scratch,
+                const std::vector<std::pair<std::string, std::string>>& jumps) {
+    for (const auto& [folder, target] : jumps) {
+        const fs::path source = fs::path(TW_DRAMA_CONTENT) / "ep1" / folder / "commands.json";
+        auto chapter = nlohmann::json::parse(ReadText(source));
+        auto& commands = chapter["root"]["states"].at(0)["commands"];
+        commands.insert(commands.begin(), nlohmann::json{{"$type", "Taleweave.Player.Commands.UI.JumpToChapter"},
+                                                         {"chapterId", target},
+                                                         {"id", "xjump"},
+                                                         {"startTime", 0.0}});
+        const fs::path edited = scratch / (folder + ".json");
+        WriteText(edited, chapter.dump(1));
+        const auto packed = Taleweave::Tools::Testing::RunToEnd(
+            {TW_TWCONTENT_EXE, "pack", edited.string(), (content / "ep1" / folder / "commands.bin").string()}, scratch);
+        ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
+    }
+}
+
+// Two chapters of the served drama that jump to each other at once: the first start plays the
+// first, which jumps to the second, whose jump back would only start the chain over again. It
+// is not made: one error line names both chapters, the story stays in the second, and nothing
+// more of the loop reaches the server or the disk (the server marks every API request it gets).
+TEST_F(Playthrough, ChapterLoopsOfJumpsToChaptersStopAtTheirFirstRepeat) {
+    const fs::path content = dir_ / "content";
+    fs::copy(fs::path(TW_DRAMA_CONTENT), content, fs::copy_options::recursive);
+    JumpAtOnce(content, dir_, {{"ch1", "ep1-ch2"}, {"ch2", "ep1-ch1"}});
+    StartServer({"--content", content.string(), "--fault", "delay=1@*"});
+    const fs::path data = dir_ / "data";
+    const std::string stopped =
+        "Engine: jumps to chapters that take no time came back to a chapter they started with nothing changed, so "
+        "they would repeat for ever: \"ep1-ch1\" -> \"ep1-ch2\" -> \"ep1-ch1\"; the jump to \"ep1-ch1\" is not "
+        "made, the story stays in \"ep1-ch2\"\n";
+    ChildProcess app(App("wait loading/list/ok timeout 60\ntap loading/list/ok\nwait menu/prize/ok\ntap "
+                         "menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\ntap "
+                         "menu/name/ok\nwait seconds 20\nscreenshot held\n",
+                         "ring", data, dir_ / "shots", true),
+                     dir_ / "ring.log");
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(Within(kRunLimit, [&] { return app.Log().find(stopped) != std::string::npos; })) << app.Log();
+    // What the server and the disk hold when the loop is stopped, then when the run is over.
+    const auto requests = [&] { return CountOf(server_->Log(), "FAULT POST "); };
+    const size_t atTheStop = requests();
+    const fs::path usrdata = data / "data" / "usrdata" / "English";
+    const auto written = [&] {
+        std::string times;
+        for (const auto& entry : fs::directory_iterator(usrdata))
+            times += entry.path().filename().string() + " " +
+                     std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count()) + "\n";
+        return times;
+    };
+    const std::string filesAtTheStop = written();
+    ASSERT_EQ(app.Wait(kRunLimit), 0) << app.Log();
+    EXPECT_EQ(CountOf(app.Log(), stopped), 1u) << app.Log();
+    EXPECT_EQ(CountOf(app.Log(), "[error]"), 1u) << app.Log();
+    EXPECT_EQ(CountOf(app.Log(), "playing chapter ep1-ch1 from its start"), 1u) << app.Log();
+    EXPECT_EQ(CountOf(app.Log(), "playing chapter ep1-ch2 from its start"), 1u) << app.Log();
+    EXPECT_EQ(CountOf(server_->Log(), " chapter-jump: "), 1u) << server_->Log();
+    EXPECT_EQ(requests(), atTheStop) << server_->Log();
+    EXPECT_EQ(written(), filesAtTheStop);
     EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
 

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/object_image.h"
 #include "platform/host/png_file.h"
 #include "tools/testing/child_process.h"
@@ -113,6 +115,16 @@ size_t DifferentPixels(const PixelImage& a, const PixelImage& b, Box box, bool o
 }
 
 std::string ReadBytes(const std::string& path) { return Taleweave::Tools::Testing::ReadText(path); }
+
+// Waits (up to 30 s) until the app's log `log` says the host is up (its first line), then `more`.
+void AwaitTheHost(const std::string& log, std::chrono::milliseconds more) {
+    const auto started = std::chrono::steady_clock::now();
+    while (ReadBytes(log).find("host: ") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(more);
+}
 
 // Without --server (and without --content) the app runs against the server its service
 // configuration names; with none it says in one line how to start one.
@@ -511,13 +523,8 @@ TEST_F(TaleweaveRun, ASignalEndsALongRunWithinAFrameAndSaysSo) {
         if (c.scripted) args.insert(args.end(), {"--input", Dir("long.input")});
         ChildProcess child(args, log, ChildEnvironment::WithoutDisplay);
         ASSERT_TRUE(child.Started());
-        // Once the host is up (the first log line), well into the run: a thousand frames or more.
-        const auto started = std::chrono::steady_clock::now();
-        while (ReadBytes(log).find("host: ") == std::string::npos &&
-               std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        // Well into the run: a thousand frames or more.
+        AwaitTheHost(log, std::chrono::milliseconds(2000));
         ASSERT_TRUE(child.Signal(c.signal));
         // It stops by itself, long before its million frames.
         const int code = child.Wait(std::chrono::seconds(30));
@@ -529,6 +536,63 @@ TEST_F(TaleweaveRun, ASignalEndsALongRunWithinAFrameAndSaysSo) {
         for (const auto& entry : fs::directory_iterator(shots)) shot = shot || entry.path().extension() == ".png";
         EXPECT_TRUE(shot);
     }
+}
+
+// The demo's first state, of many commands, with an endless counter after them (`n = n + 1`,
+// then back to the state while n > -1): each round of it takes no story time. A content run
+// gives the frames back to the host while it goes on, is stopped at its bound of work with one
+// line, in memory that stays within a generous bound, and ends with status 0; SIGTERM during
+// the run ends it as it ends any run.
+TEST_F(TaleweaveRun, AnEndlessCounterIntoAStateOfManyCommandsStopsAndHearsSignals) {
+    const fs::path folder = dir_ / "counter";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(TW_DEMO_CONTENT)) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
+    }
+    const std::string json = Dir("counter.json");
+    const Outcome unpacked = Taleweave::Tools::Testing::RunToEnd(
+        {TW_TWCONTENT_EXE, "unpack", (folder / "chapter.bin").string(), json}, dir_);
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+    auto chapter = nlohmann::json::parse(ReadBytes(json));
+    auto& first = chapter["root"]["states"].at(0);
+    ASSERT_EQ(first["id"], "main");
+    first["commands"].push_back({{"$type", "Taleweave.Player.Commands.Expression"},
+                                 {"expression", "n = n + 1"},
+                                 {"id", "count"},
+                                 {"startTime", 0.0}});
+    first["commands"].push_back({{"$type", "Taleweave.Player.Commands.Condition"},
+                                 {"condition", "n > -1"},
+                                 {"elseID", ""},
+                                 {"id", "again"},
+                                 {"nextID", "main"},
+                                 {"startTime", 0.0}});
+    std::ofstream(json, std::ios::binary | std::ios::trunc) << chapter.dump(1);
+    const Outcome packed =
+        Taleweave::Tools::Testing::RunToEnd({TW_TWCONTENT_EXE, "pack", json, (folder / "chapter.bin").string()}, dir_);
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+
+    const std::string log = Dir("counter.log");
+    {
+        ChildProcess run({TW_TALEWEAVE_EXE, "--headless", "--frames", "900", "--content", folder.string()}, log,
+                         ChildEnvironment::WithoutDisplay);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Wait(std::chrono::seconds(90)), 0) << ReadBytes(log);
+        const std::string said = ReadBytes(log);
+        EXPECT_EQ(Taleweave::Tools::Testing::CountOf(said, "[error]"), 1u) << said;
+        EXPECT_NE(said.find("[error] Engine: jumps that take no time handed "), std::string::npos) << said;
+        EXPECT_NE(said.find(R"(; the jump to "main" is not made, the story stays where it was)"), std::string::npos)
+            << said;
+        // The demo alone takes about 200 MB.
+        EXPECT_LT(run.PeakRssKb(), 1024L * 1024L) << said;
+    }
+    const std::string termLog = Dir("counter-term.log");
+    ChildProcess run({TW_TALEWEAVE_EXE, "--headless", "--frames", "1000000", "--content", folder.string()}, termLog,
+                     ChildEnvironment::WithoutDisplay);
+    ASSERT_TRUE(run.Started());
+    AwaitTheHost(termLog, std::chrono::milliseconds(300));  // while the counter still runs
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 143) << ReadBytes(termLog);
+    EXPECT_NE(ReadBytes(termLog).find("taleweave: interrupted by SIGTERM\n"), std::string::npos) << ReadBytes(termLog);
 }
 
 TEST_F(TaleweaveRun, ScriptedInputIsAccepted) {

@@ -1,4 +1,5 @@
-// Frames per second of the story engine alone and the cost of preparing one batch.
+// Frames per second of the story engine alone, the cost of preparing one batch, and the cost of
+// a round of a counted loop of jumps that take no time.
 //
 // The chapter has 1,000 states of 20 commands: 19 lines spread over the first second, each
 // handled by one of 8 modules (an event and a 0.2 s lerp), and a jump to the next state at 1 s
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 #include "platform/core/world.h"
 #include "player/engine/chapter.h"
 #include "player/engine/commands/flow.h"
@@ -119,15 +122,21 @@ void BM_PrepareBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareBatch);
 
+// The engine, the General module and one module of class M in `world`.
+template <class M>
+void Populate(Platform::World& world) {
+    world.CreateObject("engine").AddComponent<Engine>();
+    world.CreateObject("general").AddComponent<General>();
+    world.CreateObject("module").AddComponent<M>();
+}
+
 // A jump to the last state of a chapter of n small states: finding the state is a lookup, so
 // the time stays flat from 200 to 20,000 states.
 void BM_JumpToLastState(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const StoryContext::Scope story;
     Platform::World world;
-    world.CreateObject("engine").AddComponent<Engine>();
-    world.CreateObject("general").AddComponent<General>();
-    world.CreateObject("modules").AddComponent<LineModule<0>>();
+    Populate<LineModule<0>>(world);
     auto chapter = std::make_shared<Chapter>();
     chapter->id = "jumps";
     for (int s = 0; s < n; ++s) {
@@ -152,6 +161,76 @@ void BM_JumpToLastState(benchmark::State& state) {
     state.counters["states"] = n;
 }
 BENCHMARK(BM_JumpToLastState)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// Builds what a scene builds when its state starts: each batch destroys the objects the last
+// one made and makes as many again, each running a routine, as the scene's objects and their
+// nodes do.
+class ChurnModule final : public Platform::Cloneable<ChurnModule>, public Engine::IModule {
+public:
+    void SetEnabled(bool) override {}
+    void PrepareResources(const Engine::CommandList&, IResourcePreloader&) override {}
+    bool Apply(Animator&, const std::shared_ptr<Command>&, IResourceSource&) override { return false; }
+    void BeginBatch(Animator&, const Engine::CommandList&, IResourceSource&) override {
+        for (Platform::Object* made : made_) GetWorld().Destroy(made);
+        made_.clear();
+        for (int i = 0; i < kMadePerBatch; ++i) {
+            Platform::Object& object = GetWorld().CreateObject("made", &GetObject());
+            made_.push_back(&object);
+            object.AddComponent<Holder>().StartRoutine(Hold());
+        }
+    }
+    void UpdateModule(Animator&, float) override {}
+
+    static constexpr int kMadePerBatch = 8;
+
+protected:
+    void OnEnable() override { Engine::RegisterModule<ChurnModule>(*this, false, 0); }
+    void OnDisable() override { Engine::UnregisterModule(*this); }
+
+private:
+    class Holder final : public Platform::Cloneable<Holder> {};
+    static Platform::Routine Hold() {
+        while (true) co_await Platform::NextFrame();
+    }
+    std::vector<Platform::Object*> made_;
+};
+
+// A counted loop of n rounds that take no time, through a state whose every start destroys and
+// makes objects with routines: the loop runs over as many frames as its work needs, and a round
+// costs the same however many came before it in the frame, so the rounds per second stay flat
+// from 1,000 to 10,000 rounds.
+void BM_ZeroTimeRounds(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const StoryContext::Scope story;
+    Platform::World world;
+    Populate<ChurnModule>(world);
+    auto chapter = std::make_shared<Chapter>();
+    chapter->id = "rounds";
+    Chapter::CommandState count;
+    count.id = "count";
+    auto add = std::make_shared<Commands::Expression>();
+    add->id = "add";
+    add->expression = "n = n + 1";
+    count.commands.push_back(add);
+    auto again = std::make_shared<Commands::Condition>();
+    again->id = "again";
+    again->condition = "n < " + std::to_string(n);
+    again->nextID = "count";
+    again->elseID = "done";
+    count.commands.push_back(again);
+    chapter->states.push_back(std::move(count));
+    Chapter::CommandState done;
+    done.id = "done";
+    chapter->states.push_back(std::move(done));
+    for (auto _ : state) {
+        Engine::SetChapter(chapter, nullptr);
+        Engine::Load(std::nullopt, nullptr);
+        while (Engine::IsPreparing()) world.Tick(1.0f / 60.0f);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["rounds"] = n;
+}
+BENCHMARK(BM_ZeroTimeRounds)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,9 @@
 namespace {
 
 std::atomic<long long> g_allocations{0};
+// The allocations of this thread still to make before the one that fails (0: none fails).
+thread_local long t_countdown = 0;
+thread_local bool t_failed = false;
 
 }  // namespace
 
@@ -19,6 +22,10 @@ namespace {
 
 void* CountedAlloc(std::size_t size) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_countdown > 0 && --t_countdown == 0) {
+        t_failed = true;
+        return nullptr;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -45,5 +52,12 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace Taleweave::Common::Testing {
 
 long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+void FailAllocation(long nth) {
+    t_countdown = nth;
+    t_failed = false;
+}
+
+bool AllocationFailed() { return t_failed; }
 
 }  // namespace Taleweave::Common::Testing

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/scoped_count.h"
 
 namespace Taleweave::Platform {
 
@@ -52,6 +53,10 @@ void RoutineScheduler::Stop(RoutineState& state) {
 }
 
 void RoutineScheduler::StopWhere(const std::function<bool(const RoutineState&)>& stop) {
+    // The routines ended since the last sweep (those of the objects destroyed this frame) would
+    // otherwise be looked at again by every later call in the frame.
+    if (walking_ == 0) Sweep();
+    const ScopedCount walking(walking_);
     // By index: stopping may destroy frames whose locals start new routines.
     for (size_t i = 0; i < states_.size(); ++i) {
         auto state = states_[i];
@@ -139,6 +144,7 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state, const Fr
 }
 
 void RoutineScheduler::RunPass(const FrameNow& now) {
+    const ScopedCount walking(walking_);
     const size_t count = states_.size();
     for (size_t i = 0; i < count && i < states_.size(); ++i) {
         auto state = states_[i];

@@ -53,7 +53,9 @@ public:
     // Takes the routine and runs it up to its first wait.
     RoutineHandle Start(Object& owner, Component* component, Routine routine, const FrameNow& now);
     void Stop(RoutineState& state);
-    // Stops every routine for which `stop` is true.
+    // Stops every routine for which `stop` is true. Outside the passes it first forgets the
+    // ended routines, so that what it looks at is only what still runs, however many routines
+    // ended since the last sweep.
     void StopWhere(const std::function<bool(const RoutineState&)>& stop);
     // Resumes the routines whose wait is over: the routine pass (endOfFrame false) or the
     // end-of-frame pass. Routines started during the pass wait for a later one.
@@ -68,6 +70,8 @@ private:
 
     Logger& log_;
     std::vector<std::shared_ptr<RoutineState>> states_;
+    // Passes and StopWhere calls running, which walk states_ by index: no sweep meanwhile.
+    int walking_ = 0;
 };
 
 }  // namespace Detail

@@ -27,6 +27,11 @@ void Invoke(const Animator::Callback& callback, float value) {
     }
 }
 
+// A jump's target for a log line: the command id quoted, or the start of the timeline.
+std::string JumpTarget(const std::optional<std::string>& commandID) {
+    return commandID ? "\"" + *commandID + "\"" : std::string("the start of the timeline");
+}
+
 float Clamp01(float value) {
     if (value < 0.0f) return 0.0f;
     if (value > 1.0f) return 1.0f;
@@ -268,6 +273,10 @@ void Animator::JumpImpl(std::optional<std::string> commandID, bool isPlaying) {
             if (!JumpOnce(commandID, isPlaying)) return;
         } catch (...) {
             jumping_ = false;  // a queued jump does not run
+            Platform::ProcessLog().Warning("Animator: the jump to " + JumpTarget(commandID) + " failed (" +
+                                           Platform::CurrentExceptionText() +
+                                           "); the timeline stays where it got to, and no jump asked for meanwhile is "
+                                           "made");
             return;
         }
         std::optional<std::string> pending = std::move(pendingJump_);
@@ -277,6 +286,9 @@ void Animator::JumpImpl(std::optional<std::string> commandID, bool isPlaying) {
         try {
             if (queuedJumpCheck_ && !queuedJumpCheck_(*pending, made)) return;
         } catch (...) {
+            Platform::ProcessLog().Warning("Animator: the check of the jump to " + JumpTarget(pending) +
+                                           ", asked for during another, failed (" + Platform::CurrentExceptionText() +
+                                           "); it is not made");
             return;
         }
         commandID = std::move(pending);

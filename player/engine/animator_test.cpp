@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/allocation_counter.h"
+#include "platform/core/log.h"
+
 namespace Taleweave::Player {
 namespace {
 
@@ -473,6 +476,38 @@ TEST(AnimatorJumpQueue, QueuedJumpsRunInALoopAsLongAsTheCheckAllows) {
     a->Jump(section == 0 ? "y" : "x", true);
     EXPECT_NE(a->SectionIndex(), section);
     EXPECT_GE(fired, 1u);
+}
+
+// A jump that fails part way (here the memory runs out as it replays the timeline) and a check
+// of a queued jump that throws each say what failed in one warning; the timeline stays usable.
+TEST(AnimatorJumpQueue, AFailedJumpAndAFailedCheckAreEachNamedInOneLine) {
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger logger(sink);
+    const Platform::ProcessLogBinding binding(logger);
+    Log log;
+    auto a = std::make_shared<Animator>();
+    a->AddEvent("x", 0.0f, [&](float) { a->Jump("y", true); });
+    a->BeginSection();
+    a->AddEvent("y", 1.0f, log.Event("y"));
+
+    Common::Testing::FailAllocation(1);  // the first the jump makes: the scratch of its pass
+    a->Jump("y", true);
+    EXPECT_TRUE(Common::Testing::AllocationFailed());
+    a->SetQueuedJumpCheck([](const std::string&, std::size_t) -> bool { throw std::runtime_error("check failed"); });
+    a->Jump("x", false);  // x fires and asks for the jump to y, whose check throws
+    EXPECT_EQ(log.lines, Lines{});
+
+    std::vector<std::string> warnings;
+    for (const auto& entry : sink->Entries()) {
+        if (entry.level == Platform::LogLevel::Warning) warnings.push_back(entry.text);
+    }
+    EXPECT_EQ(warnings, (Lines{"Animator: the jump to \"y\" failed (std::bad_alloc); the timeline stays where it got "
+                               "to, and no jump asked for meanwhile is made",
+                               "Animator: the check of the jump to \"y\", asked for during another, failed (check "
+                               "failed); it is not made"}));
+    a->SetQueuedJumpCheck(nullptr);
+    a->Jump("y", true);
+    EXPECT_EQ(log.lines, Lines{"y"});
 }
 
 TEST(AnimatorPass, JumpFromACallbackCompletesInsideThePass) {

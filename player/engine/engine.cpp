@@ -6,6 +6,7 @@
 #include "common/reflect/class_info.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/scoped_count.h"
 #include "platform/core/world.h"
 #include "player/engine/command_filter.h"
 #include "player/engine/commands/ui.h"
@@ -44,19 +45,29 @@ std::string Quoted(std::string_view text) {
 
 // Jumps that take no time, one after another, past which a run of them is stopped even though
 // it never comes back to where it was (a counter that runs on for ever): far more than a counted
-// loop of a chapter runs, and about a second of one frame held with nothing drawn.
+// loop of a chapter runs.
 constexpr std::size_t kMaxZeroTimeJumps = 100000;
+// The same bound by what the jumps cost: the commands the run has handed to the modules (each
+// batch counting one more), which is what a round's work grows with.
+constexpr std::size_t kMaxZeroTimeWork = 1000000;
+// The work of a run done in one frame, after which the run gives the frame back and goes on
+// in the next one: a small share of a second, so that the app draws and hears its signals.
+constexpr std::size_t kFrameZeroTimeWork = 4000;
 // The jumps of a loop named in its line; a longer loop is cut short there.
 constexpr std::size_t kNamedLoopJumps = 12;
 
+constexpr std::string_view kStateLoopHead =
+    "Engine: jumps that take no time came back to where they were with nothing changed, so they would repeat for "
+    "ever: ";
+constexpr std::string_view kChapterLoopHead =
+    "Engine: jumps to chapters that take no time came back to a chapter they started with nothing changed, so they "
+    "would repeat for ever: ";
+
 // The error line of a loop of zero-time jumps that came back to `first` through `cycle` (its
-// last entry `first` again), naming each target by `name`.
+// last entry `first` again), naming each target by `name`, after `head`.
 template <class Label, class Name>
-std::string LoopLine(const Label& first, const std::vector<Label>& cycle, Name name) {
-    std::string line =
-        "Engine: jumps that take no time came back to where they were with nothing changed, so they would repeat "
-        "for ever: " +
-        Quoted(name(first));
+std::string LoopLine(std::string_view head, const Label& first, const std::vector<Label>& cycle, Name name) {
+    std::string line = std::string(head) + Quoted(name(first));
     for (std::size_t i = 0; i < cycle.size(); ++i) {
         if (i + 1 == kNamedLoopJumps && cycle.size() > kNamedLoopJumps) {
             line += " -> ... (" + std::to_string(cycle.size() - kNamedLoopJumps) + " more)";
@@ -67,25 +78,39 @@ std::string LoopLine(const Label& first, const std::vector<Label>& cycle, Name n
     return line;
 }
 
+// The end of a loop's line: the jump to `target` is not made and the story stays (`stays`) at
+// `last`.
+std::string NotMade(const std::string& target, std::string_view stays, const std::string& last) {
+    return "; the jump to " + Quoted(target) + " is not made, the story stays " + std::string(stays) + " " +
+           Quoted(last);
+}
+
 // Steps `watch` on to the jump to `label` from `point`; true, with one error line, when that
 // jump is not to be made: it comes back to where the run of zero-time jumps has been with
-// nothing changed (the loop named by `name`), or the run is past its bound. `within` says
-// where the jumps are, `stays` how the story stays at the loop's last target.
+// nothing changed (the loop named by `name`), or the run is past its bound of jumps or of
+// `work` (commands handed to the modules; none: not counted). `within` says where the jumps
+// are, `stays` how the story stays at the loop's last target.
 template <class Point, class Label, class Name>
 bool RefusesZeroTimeJump(RepeatWatch<Point, Label>& watch, const Point& point, const Label& label, Name name,
-                         std::string_view within, std::string_view stays) {
+                         std::string_view within, std::string_view stays, std::size_t work) {
     const std::string target = Quoted(name(label));
     if (watch.Step(point, label)) {
         const std::vector<Label>& cycle = watch.Cycle();
         const Label& last = cycle.size() >= 2 ? cycle[cycle.size() - 2] : watch.KeptLabel();
-        Platform::ProcessLog().Error(LoopLine(watch.KeptLabel(), cycle, name) + std::string(within) + "; the jump to " +
-                                     target + " is not made, the story stays " + std::string(stays) + " " +
-                                     Quoted(name(last)));
+        Platform::ProcessLog().Error(LoopLine(kStateLoopHead, watch.KeptLabel(), cycle, name) + std::string(within) +
+                                     NotMade(name(label), stays, name(last)));
         return true;
     }
     if (watch.Steps() > kMaxZeroTimeJumps) {
         Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) + " jumps in a row" +
                                      std::string(within) + " took no time; the jump to " + target +
+                                     " is not made, the story stays where it was");
+        return true;
+    }
+    if (work > kMaxZeroTimeWork) {
+        Platform::ProcessLog().Error("Engine: jumps that take no time handed " + std::to_string(work) +
+                                     " commands to the modules in a row (" + std::to_string(watch.Steps()) + " jumps)" +
+                                     std::string(within) + "; the jump to " + target +
                                      " is not made, the story stays where it was");
         return true;
     }
@@ -100,7 +125,8 @@ class Engine::ChainScope {
 public:
     explicit ChainScope(Engine& engine) : engine_(engine) { ++engine_.chainDepth_; }
     ~ChainScope() {
-        if (--engine_.chainDepth_ == 0) engine_.stateJumps_.Reset();
+        // A run that gave the frame back goes on in the next frame.
+        if (--engine_.chainDepth_ == 0 && engine_.parked_.empty()) engine_.EndRun();
     }
     ChainScope(const ChainScope&) = delete;
     ChainScope& operator=(const ChainScope&) = delete;
@@ -127,7 +153,65 @@ std::string Engine::StateName(std::size_t state) const {
 bool Engine::StopsZeroTimeLoop(std::size_t state, bool play) {
     return RefusesZeroTimeJump(
         stateJumps_, StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state,
-        [this](std::size_t i) { return StateName(i); }, "", "in");
+        [this](std::size_t i) { return StateName(i); }, "", "in", runWork_);
+}
+
+void Engine::EndRun() {
+    stateJumps_.Reset();
+    runWork_ = 0;
+}
+
+void Engine::CountWork(std::size_t commands) {
+    const std::int64_t frame = GetWorld().FrameCount();
+    if (frame != workFrame_) {
+        workFrame_ = frame;
+        frameWork_ = 0;
+    }
+    frameWork_ += commands + 1;
+    runWork_ += commands + 1;
+}
+
+bool Engine::FrameWorkSpent() const {
+    return workFrame_ == GetWorld().FrameCount() && frameWork_ >= kFrameZeroTimeWork;
+}
+
+// ---- chains of chapter starts that take no time ----
+
+void Engine::StartChapterChain() {
+    const std::string& id = chapter_->id;
+    // Started by the jump the chain allowed last, the chapter goes on with it; started by
+    // anything else, it begins a chain of its own.
+    if (chainTarget_ != id) chapterChain_.clear();
+    chainTarget_.reset();
+    chapterChain_.push_back(id);
+    chapterHeld_ = true;
+}
+
+void Engine::BreakChapterChain() {
+    // Once the chapter has jumped on, what happens in it meanwhile does not decide where the
+    // next chapter leads.
+    if (chainTarget_) return;
+    chapterHeld_ = false;
+    chapterChain_.clear();
+}
+
+bool Engine::MayJumpToChapterImpl(const std::string& chapterId) {
+    if (!chapterHeld_) chapterChain_.clear();
+    const auto again = std::find(chapterChain_.begin(), chapterChain_.end(), chapterId);
+    if (chapterHeld_ && again != chapterChain_.end()) {
+        const std::vector<std::string> cycle(again + 1, chapterChain_.end());
+        std::vector<std::string> round = cycle;
+        round.push_back(chapterId);
+        Platform::ProcessLog().Error(
+            LoopLine(kChapterLoopHead, chapterId, round, [](const std::string& name) { return name; }) +
+            NotMade(chapterId, "in", chapterChain_.back()));
+        chapterHeld_ = false;
+        chapterChain_.clear();
+        chainTarget_.reset();
+        return false;
+    }
+    chainTarget_ = chapterId;
+    return true;
 }
 
 bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, const std::string& id,
@@ -136,7 +220,7 @@ bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, c
     const TimelinePoint point{id,       timeline.SectionIndex(), timeline.Position(),   timeline.InitialPass(),
                               playing_, executedOrder_.size(),   evaluator_.Variables()};
     return !RefusesZeroTimeJump(
-        watch, point, id, [](const std::string& name) { return name; }, " within the state's timeline", "at");
+        watch, point, id, [](const std::string& name) { return name; }, " within the state's timeline", "at", 0);
 }
 
 void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then) {
@@ -144,13 +228,14 @@ void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()>
         deferredPasses_.push_back({std::move(animator), std::move(then)});
         return;
     }
+    std::vector<PassLevel> levels;
+    levels.push_back(PassLevel{{FirstPassItem{std::move(animator), std::move(then)}}, 0, nullptr});
+    RunPasses(std::move(levels));
+}
+
+void Engine::RunPasses(std::vector<PassLevel> levels) {
     // The first passes started during a pass run when it is over, each with what it started in
     // turn, before what was to follow the pass: the order of a nested run, without the nesting.
-    struct Level {
-        std::vector<FirstPassItem> items;
-        std::size_t next = 0;
-        std::function<void()> then;  // once all items are done
-    };
     struct Running {
         Engine& engine;
         ~Running() {
@@ -161,26 +246,49 @@ void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()>
     const ChainScope chain(*this);
     passing_ = true;
     const Running running{*this};
-    std::vector<Level> levels;
-    levels.push_back(Level{{FirstPassItem{std::move(animator), std::move(then)}}, 0, nullptr});
     while (!levels.empty()) {
         if (levels.back().next == levels.back().items.size()) {
             const std::function<void()> done = std::move(levels.back().then);
             levels.pop_back();
             if (done) {
                 done();
-                if (!deferredPasses_.empty()) levels.push_back(Level{std::exchange(deferredPasses_, {}), 0, nullptr});
+                if (!deferredPasses_.empty())
+                    levels.push_back(PassLevel{std::exchange(deferredPasses_, {}), 0, nullptr});
             }
             continue;
         }
-        Level& level = levels.back();
+        if (FrameWorkSpent()) {
+            Park(std::move(levels));
+            return;
+        }
+        PassLevel& level = levels.back();
         FirstPassItem item = std::move(level.items[level.next++]);
         if (level.next == level.items.size() && !level.then) levels.pop_back();  // nothing more to do there
-        if (item.animator == animator_) item.animator->Tick(0.0f);
+        if (item.animator == animator_) {
+            const Platform::ScopedCount driving(driving_);
+            item.animator->Tick(0.0f);
+        }
         if (!deferredPasses_.empty() || item.then) {
-            levels.push_back(Level{std::exchange(deferredPasses_, {}), 0, std::move(item.then)});
+            levels.push_back(PassLevel{std::exchange(deferredPasses_, {}), 0, std::move(item.then)});
         }
     }
+}
+
+void Engine::Park(std::vector<PassLevel> levels) {
+    // Whoever waits for the run (a load's onReady) is told now, the innermost first: the story
+    // plays, and the rest of the run follows in the next frames.
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        const std::function<void()> then = std::exchange(levels[i].then, nullptr);
+        if (!then) continue;
+        then();
+        if (!deferredPasses_.empty()) levels.push_back(PassLevel{std::exchange(deferredPasses_, {}), 0, nullptr});
+    }
+    // Only a pass of the timeline in use can still run: the others were replaced meanwhile.
+    const bool live = std::any_of(levels.begin(), levels.end(), [this](const PassLevel& level) {
+        return std::any_of(level.items.begin() + static_cast<std::ptrdiff_t>(level.next), level.items.end(),
+                           [this](const FirstPassItem& item) { return item.animator == animator_; });
+    });
+    if (live) parked_ = std::move(levels);
 }
 
 // ---- registry ----
@@ -274,7 +382,7 @@ void Engine::Load(OptionalId stateID, OptionalId commandID, std::function<void()
 }
 
 void Engine::LoadImpl(OptionalId stateID, OptionalId commandID, std::function<void()> onReady) {
-    if (pending_) {
+    if (Busy()) {
         Call(onReady);
         return;
     }
@@ -282,6 +390,13 @@ void Engine::LoadImpl(OptionalId stateID, OptionalId commandID, std::function<vo
     if (!chapter_) {
         Call(onReady);
         return;
+    }
+    if (!stateID && !commandID) {
+        StartChapterChain();
+    } else {
+        // A chapter resumed at a position: no chain of chapter starts goes through it.
+        chainTarget_.reset();
+        BreakChapterChain();
     }
     if (!stateID) {
         if (!commandID) {
@@ -404,28 +519,35 @@ std::uint64_t Engine::PauseChanges() { return StoryContext::Current().pauseChang
 
 bool Engine::IsPreparing() {
     Engine* e = Instance();
-    return e && e->pending_ != nullptr;
+    return e && e->Busy();
 }
 
 bool Engine::IsPlaying() {
     Engine* e = Instance();
-    return e && e->playing_ && !e->pending_;
+    return e && e->playing_ && !e->Busy();
 }
 
 // ---- story flow ----
 
 void Engine::Jump(const OptionalId& id, bool play, std::function<void()> onDone) {
     Engine* e = Instance();
-    if (!e || e->pending_) {
+    if (!e || e->Busy()) {
         Call(onDone);
         return;
     }
+    e->MovedFromOutside();
     e->JumpImpl(id, play, false, std::move(onDone));
+}
+
+bool Engine::MayJumpToChapter(const std::string& chapterId) {
+    Engine* e = Instance();
+    return !e || e->MayJumpToChapterImpl(chapterId);
 }
 
 bool Engine::Skip() {
     Engine* e = Instance();
-    if (!e || !e->playing_) return false;
+    if (!e || !e->playing_ || e->Busy()) return false;
+    e->MovedFromOutside();
     const std::shared_ptr<Animator> animator = e->animator_;
     return animator->Skip();
 }
@@ -477,10 +599,11 @@ void Engine::SetTextOptions(bool autoMode, bool stopAutoOnTap, bool keepAutoOffA
 
 void Engine::SetCommands(CommandList commands, std::function<void()> onReady) {
     Engine* e = Instance();
-    if (!e || e->pending_) {
+    if (!e || e->Busy()) {
         Call(onReady);
         return;
     }
+    e->MovedFromOutside();
     e->chapter_.reset();
     auto batch = std::make_shared<Batch>();
     batch->onPrepared = [e](const std::shared_ptr<Animator>& animator) { e->stateAnimator_ = animator; };
@@ -490,10 +613,11 @@ void Engine::SetCommands(CommandList commands, std::function<void()> onReady) {
 
 void Engine::SetSpan(float startTime, float endTime, bool loop, std::function<void()> onReady) {
     Engine* e = Instance();
-    if (!e || e->pending_) {
+    if (!e || e->Busy()) {
         Call(onReady);
         return;
     }
+    e->MovedFromOutside();
     Platform::Handle<Engine> self(e);
     Jump(std::nullopt, true, [self, startTime, endTime, loop, onReady = std::move(onReady)] {
         if (Engine* engine = self.Get()) {
@@ -636,6 +760,7 @@ void Engine::Continue(const std::shared_ptr<Batch>& batch, const std::shared_ptr
         }
     }
     if (batch->onPrepared) {  // a reset may have cancelled it while the modules applied
+        CountWork(commands->size());
         const auto onPrepared = batch->onPrepared;
         onPrepared(animator);
         resources_ = cache;
@@ -657,13 +782,17 @@ void Engine::InstallState(const std::shared_ptr<Animator>& animator) {
     executedOrder_.clear();
     animator_ = animator;
     stateAnimator_ = animator;
+    const Platform::ScopedCount driving(driving_);
     animator->Jump(std::nullopt, false);  // runs only its first entry, the batch start
     settleFrames_ = 2;
 }
 
 void Engine::ResetInstall(const std::shared_ptr<Animator>& animator) {
     animator_ = animator;
-    animator->Jump(std::nullopt, false);  // the batch start, once
+    {
+        const Platform::ScopedCount driving(driving_);
+        animator->Jump(std::nullopt, false);  // the batch start, once
+    }
     animator_ = NewAnimator();
 }
 
@@ -673,6 +802,9 @@ void Engine::ResetImpl() {
         pending_->onPrepared = nullptr;  // its continuation only releases its resources
         pending_.reset();
     }
+    // The rest of a run that gave the frame back goes with the story it ran in.
+    parked_.clear();
+    if (chainDepth_ == 0) EndRun();
     chapter_.reset();
     evaluator_.Variables().clear();
     animator_ = NewAnimator();
@@ -719,8 +851,18 @@ void Engine::Update() {
     if (settleFrames_ >= 1) dt = 0.0f;
     if (settleFrames_ > std::numeric_limits<std::int32_t>::min()) --settleFrames_;
 
-    if (playing_) {
+    // The frame goes to the run of zero-time jumps that gave the last one back: no story time
+    // passes and no tap is taken in it.
+    const bool held = !parked_.empty();
+    if (held) {
+        RunPasses(std::exchange(parked_, {}));
+        dt = 0.0f;
+    }
+
+    if (playing_ && !held) {
         const std::shared_ptr<Animator> ticked = animator_;
+        if (Animator::SecondsToTicks(dt) >= 1 && ticked->RemainingTime() > 0.0f) BreakChapterChain();
+        const Platform::ScopedCount driving(driving_);
         ticked->Tick(dt);
         if (animator_ != ticked) {
             const std::shared_ptr<Animator> replaced = animator_;
@@ -738,7 +880,7 @@ void Engine::Update() {
         }
     }
 
-    ProcessInput();
+    if (!held && ProcessInput()) BreakChapterChain();
 
     Registry().ForEach<IModule>(frameModules_, [&](IModule& module) {
         const std::shared_ptr<Animator> current = animator_;

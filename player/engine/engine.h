@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -159,7 +160,8 @@ public:
     // Gives the chapter's choices their ids, resets, keeps the chapter, then calls onReady.
     static void SetChapter(std::shared_ptr<Chapter> chapter, std::function<void()> onReady);
     // Starts or resumes at `id`: a state id when a state has it, else a command id (none: the
-    // start of the chapter).
+    // start of the chapter). onReady comes after the first pass of the state and the jumps that
+    // take no time from there, or when their run first gives the frame back (see Jump).
     static void Load(const OptionalId& id, std::function<void()> onReady);
     static void Load(OptionalId stateID, OptionalId commandID, std::function<void()> onReady);
     static void Reset();
@@ -179,6 +181,8 @@ public:
     // Raised by every SetPaused call, so that code that paused the story can tell whether
     // someone else (a menu) paused or resumed it since.
     static std::uint64_t PauseChanges();
+    // True while a batch is being prepared, or while a run of jumps that take no time, which
+    // gave the frame back once its share of work was done, waits to go on in the next frame.
     static bool IsPreparing();
     static bool IsPlaying();
 
@@ -187,8 +191,18 @@ public:
     // While a batch is being prepared only onDone is called. Jumps that take no time follow
     // one another without nesting; one that comes back to where such a run of them has been,
     // with nothing changed, is not made (an error line names the loop), nor one to an id that
-    // nothing has.
+    // nothing has, nor one past the run's bound of work (the commands handed to the modules).
+    // A run gives the frame back once it has done a frame's share of work and goes on, in the
+    // same order and still taking no story time, in the next frame; what waits for it (a
+    // load's onReady) is called when it first gives the frame back.
     static void Jump(const OptionalId& id, bool play, std::function<void()> onDone);
+    // Asked when the story reaches a jump to another chapter (or to the same one again),
+    // before anyone is told: false, with one error line naming the chapters, when the jump
+    // would start a chapter again that a chain of such jumps has started from its beginning
+    // since, with no story time passing and nothing from the reader, so that they would repeat
+    // for ever; the story then stays where it is. The chain goes on across the chapters the
+    // app starts from their beginning after an allowed jump.
+    static bool MayJumpToChapter(const std::string& chapterId);
     static bool Skip();
     static bool EvaluateCondition(std::string_view condition);
     // Runs the statement once per entry into the installed state for this command.
@@ -256,6 +270,13 @@ private:
         std::shared_ptr<Animator> animator;
         std::function<void()> then;
     };
+    // First passes to run one after another, and what follows once all are done: the levels of
+    // a nested run of them, kept as a list.
+    struct PassLevel {
+        std::vector<FirstPassItem> items;
+        std::size_t next = 0;
+        std::function<void()> then;
+    };
     // Held by every jump and by the first passes while they run: the jumps made inside them took
     // no time, and when the last ends, so does the run of such jumps.
     class ChainScope;
@@ -273,6 +294,26 @@ private:
     // that one (and what it started before) is done, so that jumps that take no time follow one
     // another instead of nesting.
     void FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then);
+    // Runs the levels of first passes; once the frame's share of zero-time work is done, the
+    // rest waits in parked_ for the next frame.
+    void RunPasses(std::vector<PassLevel> levels);
+    void Park(std::vector<PassLevel> levels);
+    // The run of zero-time jumps is over: its watch and its work start anew.
+    void EndRun();
+    // A batch of `commands` commands was handed to the modules in the run of zero-time jumps.
+    void CountWork(std::size_t commands);
+    bool FrameWorkSpent() const;
+    // A batch is being prepared or a run waits for the next frame.
+    bool Busy() const { return pending_ != nullptr || !parked_.empty(); }
+    // Story time passed, or the reader (or a module on its own time) moved the story: no
+    // chain of zero-time chapter jumps goes on past here.
+    void BreakChapterChain();
+    // The story was moved from outside the engine's own passes.
+    void MovedFromOutside() {
+        if (driving_ == 0) BreakChapterChain();
+    }
+    bool MayJumpToChapterImpl(const std::string& chapterId);
+    void StartChapterChain();
     // Whether the jump to the state at `state` would come back to where an earlier jump of
     // the run of zero-time jumps led; then it logs why and the jump is not made.
     bool StopsZeroTimeLoop(std::size_t state, bool play);
@@ -319,9 +360,25 @@ private:
     // ChainScopes running, and the state jumps made since the outermost began.
     int chainDepth_ = 0;
     RepeatWatch<StatePoint, std::size_t> stateJumps_;
+    // The commands handed to the modules in the run of zero-time jumps, and in this frame
+    // (workFrame_) of it.
+    std::size_t runWork_ = 0;
+    std::size_t frameWork_ = 0;
+    std::int64_t workFrame_ = -1;
     // A first pass runs; those started meanwhile wait here.
     bool passing_ = false;
     std::vector<FirstPassItem> deferredPasses_;
+    // The rest of a run of zero-time jumps that gave the frame back.
+    std::vector<PassLevel> parked_;
+    // The engine's own ticks and jumps of its timelines running: a jump asked for meanwhile
+    // comes from the story, not from the reader.
+    int driving_ = 0;
+    // The chapters started from their beginnings one after another by jumps to them, with no
+    // story time passing and nothing from the reader since the first started; the chapter the
+    // last allowed jump goes to, until it starts; and whether the current chapter still counts.
+    std::vector<std::string> chapterChain_;
+    std::optional<std::string> chainTarget_;
+    bool chapterHeld_ = false;
     // Reused every frame, so that the per-frame step allocates nothing.
     std::vector<Seen<IModule>> frameModules_;
     std::vector<Seen<IInputHandler>> frameHandlers_;

@@ -625,53 +625,73 @@ TEST_F(EngineTest, ConditionTargetsPassUnchanged) {
 
 // Jumps that take no time follow one another without deepening the stack: a long honest loop
 // finishes, and one that comes back to where it was with nothing changed is stopped with one
-// line naming its states, as is a jump to an id nothing has; the chapter then goes on as after
-// a failed jump.
+// line naming its states, as is a jump to an id nothing has, and a run past its bound of jumps
+// or of work; the chapter then goes on as after a failed jump. A long run gives each frame back
+// once it has done a frame's share and goes on in the next, with no story time passing and no
+// tap taken meanwhile; the load's callback comes when it first gives the frame back.
 TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
     const auto loop = [](const std::string& rest) {
         return "Engine: jumps that take no time came back to where they were with nothing changed, so they would "
                "repeat for ever: " +
                rest;
     };
+    // A counter in a state of many commands: each round costs them all.
+    std::vector<std::shared_ptr<Command>> wide{ExprCmd("inc", 0.0f, "n = n + 1")};
+    for (int i = 0; i < 30; ++i) wide.push_back(ExprCmd("set" + std::to_string(i), 0.0f, "m = 1"));
+    wide.push_back(CondCmd("c", 0.0f, "n > -1", "wide", "wide"));
     struct Case {
         const char* name;
         std::vector<Chapter::CommandState> states;
         std::string error;  // the one error line; empty: none
         Lines shown;
+        bool held;  // the run goes on in later frames
     };
     const std::vector<Case> cases = {
         {"two states jumping to each other",
          {State("a", {Show("ta", 0.0f, "A"), JumpCmd("ja", 0.0f, "b")}),
           State("b", {Show("tb", 0.0f, "B"), JumpCmd("jb", 0.0f, "a")})},
          loop(R"("b" -> "a" -> "b"; the jump to "b" is not made, the story stays in "a")"),
-         {"show:A", "show:B", "show:A"}},
+         {"show:A", "show:B", "show:A"},
+         false},
         {"a state jumping to itself",
          {State("self", {Show("t", 0.0f, "S"), JumpCmd("j", 0.0f, "self")})},
          loop(R"("self" -> "self"; the jump to "self" is not made, the story stays in "self")"),
-         {"show:S"}},
+         {"show:S"},
+         false},
         {"a condition whose both branches name its own state",
          {State("both", {CondCmd("c", 0.0f, "x == 1", "both", "both")})},
          loop(R"("both" -> "both"; the jump to "both" is not made, the story stays in "both")"),
-         {}},
+         {},
+         false},
         {"two commands of one state jumping to each other",
          {State("within", {Show("t", 0.0f, "W"), JumpCmd("j0", 0.0f, "j1"), JumpCmd("j1", 0.0f, "j0")})},
          loop(R"("j1" -> "j0" -> "j1" within the state's timeline; the jump to "j1" is not made, the story stays )"
               R"(at "j0")"),
-         {"show:W", "show:W", "show:W", "show:W"}},
+         {"show:W", "show:W", "show:W", "show:W"},
+         false},
         {"a counted loop of 10,000 rounds",
          {State("count", {ExprCmd("inc", 0.0f, "n = n + 1"), CondCmd("c", 0.0f, "n < 10000", "count", "done")}),
           State("done", {Show("d", 0.0f, "done")})},
          "",
-         {"show:done"}},
+         {"show:done"},
+         true},
         {"a counter that never ends",
          {State("forever", {ExprCmd("inc", 0.0f, "n = n + 1"), JumpCmd("j", 0.0f, "forever")})},
          R"(Engine: 100000 jumps in a row took no time; the jump to "forever" is not made, the story stays where it )"
          R"(was)",
-         {}},
+         {},
+         true},
+        {"a counter in a state of many commands that never ends",
+         {State("wide", wide)},
+         R"(Engine: jumps that take no time handed 1000032 commands to the modules in a row (30305 jumps); the jump )"
+         R"(to "wide" is not made, the story stays where it was)",
+         {},
+         true},
         {"a jump to a state that does not exist",
          {State("lost", {Show("t", 0.0f, "L"), JumpCmd("j", 0.0f, "nowhere")})},
          R"(Engine: no state or command has the id "nowhere"; the jump to it is not made)",
-         {"show:L"}},
+         {"show:L"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,16 +700,28 @@ TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
         Engine::SetChapter(MakeChapter("c1", states), nullptr);
         journal_.Clear();
         logged_->Clear();
+        moduleA_->deltas.clear();
         int ready = 0;
         Engine::Load(std::nullopt, [&] { ++ready; });
         EXPECT_EQ(ready, 1);
+        EXPECT_EQ(Engine::IsPreparing(), c.held);
+        int frames = 0;
+        while (Engine::IsPreparing() && frames < 1000) {
+            moduleA_->consumeTaps = true;
+            Tap();  // not taken while the run goes on
+            ++frames;
+        }
         EXPECT_FALSE(Engine::IsPreparing());
+        EXPECT_EQ(journal_.Count("A.tap(10,10)"), 0);
+        EXPECT_EQ(moduleA_->deltas, std::vector<float>(moduleA_->deltas.size(), 0.0f));
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(ErrorLines(), c.error.empty() ? "" : c.error + "\n");
         if (c.error.empty()) {
             EXPECT_EQ(Engine::Variables().at("n"), "10000");
         }
+        EXPECT_EQ(ready, 1);
         // The story holds where the loop left it, and goes on from there when asked.
+        moduleA_->consumeTaps = false;
         for (int i = 0; i < 5; ++i) Frame(0.1f);
         EXPECT_EQ(Shown().size(), c.shown.size());
         Engine::Jump("after", true, nullptr);

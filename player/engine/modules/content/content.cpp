@@ -151,6 +151,9 @@ void Content::ScheduleStoryEnd(const std::shared_ptr<Command>& end, Animator& an
 void Content::ScheduleJumpToChapter(const std::shared_ptr<JumpToChapter>& jump, Animator& animator) {
     animator.AddEvent(jump->id, jump->startTime, Event([jump](Content& c) {
                           c.SetAutoMode(false);
+                          // A jump that would only start a chain of chapters over again is not
+                          // made: nobody is told of it.
+                          if (!Engine::MayJumpToChapter(jump->chapterId)) return;
                           if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
                       }));
     animator.BeginSection();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "player/engine/commands/flow.h"
 #include "player/engine/commands/scene2d.h"
 #include "player/engine/commands/ui.h"
 #include "player/engine/modules/content/testing_view.h"
@@ -327,6 +328,122 @@ TEST_F(ContentTest, ChapterAndEpisodeEndsReachTheListener) {
         EXPECT_EQ(listener_->calls, (Lines{heard}));
         EXPECT_FALSE(content_->AutoMode());
         EXPECT_EQ(view_->Calls("text").back(), "text(|last)");
+    }
+}
+
+// Chapters that start one another by jumps to chapters, as the app starts the target of each
+// jump some frames after it is told: a chain of such starts in which no story time passes and
+// the reader does nothing is stopped at its first repeat, before anyone is told of the jump,
+// with one error line naming the chapters; chapters that wait for the reader or let story time
+// pass before they jump on go on, as does a chain that runs through other chapters before
+// coming back to a chapter resumed at a saved command.
+TEST_F(ContentTest, ChainsOfChapterStartsThatTakeNoTimeStopAtTheirFirstRepeat) {
+    Engine::SetTextOptions(false, true, true);
+    const auto jumpTo = [](std::string target, float time = 0.0f) {
+        auto c = Cmd<JumpToChapter>("jc", time);
+        c->chapterId = std::move(target);
+        return c;
+    };
+    const auto toState = [](std::string state) {
+        auto c = Cmd<Commands::Jump>("j", 0.0f);
+        c->nextID = std::move(state);
+        return c;
+    };
+    const auto chapter = [&](const std::string& id, std::vector<std::shared_ptr<Command>> commands) {
+        return MakeChapter(id, {State("s1", std::move(commands))});
+    };
+    const std::string loop =
+        "Engine: jumps to chapters that take no time came back to a chapter they started with nothing changed, so "
+        "they would repeat for ever: ";
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<Chapter>> chapters;  // the first is played first
+        std::string error;                               // empty: none in all the rounds
+        std::size_t heard;                               // jumps the listener is told of
+        bool taps;                                       // the reader taps in every frame
+        OptionalId resumeAt;                             // where the first is resumed, if it is
+    };
+    const std::vector<Case> cases = {
+        {"two chapters jumping to each other",
+         {chapter("c1", {jumpTo("c2"), Line("t", 0.0f, "one")}), chapter("c2", {jumpTo("c1"), Line("t", 0.0f, "two")})},
+         loop + R"("c1" -> "c2" -> "c1"; the jump to "c1" is not made, the story stays in "c2")",
+         1,
+         false,
+         std::nullopt},
+        {"a chapter jumping to itself",
+         {chapter("c1", {Line("t", 0.0f, "one"), jumpTo("c1")})},
+         loop + R"("c1" -> "c1"; the jump to "c1" is not made, the story stays in "c1")",
+         0,
+         false,
+         std::nullopt},
+        {"three chapters in a ring",
+         {chapter("c1", {jumpTo("c2")}), chapter("c2", {jumpTo("c3")}), chapter("c3", {jumpTo("c1")})},
+         loop + R"("c1" -> "c2" -> "c3" -> "c1"; the jump to "c1" is not made, the story stays in "c3")",
+         2,
+         false,
+         std::nullopt},
+        {"a chapter whose state jumps on to the jump in no time",
+         {MakeChapter("c1", {State("s1", {toState("s2")}), State("s2", {jumpTo("c2")})}),
+          chapter("c2", {jumpTo("c1")})},
+         loop + R"("c1" -> "c2" -> "c1"; the jump to "c1" is not made, the story stays in "c2")",
+         1,
+         false,
+         std::nullopt},
+        {"a chain back to a chapter resumed at a saved command",
+         {chapter("c1", {Line("t", 0.0f, "one"), jumpTo("c2")}), chapter("c2", {jumpTo("c1")})},
+         loop + R"("c2" -> "c1" -> "c2"; the jump to "c2" is not made, the story stays in "c1")",
+         2,
+         false,
+         OptionalId("jc")},
+        {"chapters that wait for the reader",
+         {MakeChapter("c1", {State("s1", {Line("t", 0.0f, "one"), Wait("w", 0.0f, "jc"), jumpTo("c2")})}),
+          MakeChapter("c2", {State("s1", {Line("t", 0.0f, "two"), Wait("w", 0.0f, "jc"), jumpTo("c1")})})},
+         "",
+         8,
+         true,
+         std::nullopt},
+        {"chapters that let story time pass",
+         {chapter("c1", {Line("t", 0.0f, "one"), jumpTo("c2", 0.5f)}), chapter("c2", {jumpTo("c1", 0.2f)})},
+         "",
+         8,
+         false,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener_->calls.clear();
+        log_->Clear();
+        const auto start = [&](const std::string& id, const OptionalId& at) {
+            for (const auto& ch : c.chapters) {
+                if (ch->id != id) continue;
+                Engine::Reset();
+                Engine::SetChapter(ch, nullptr);
+                Engine::Load(at, nullptr);
+            }
+        };
+        start(c.chapters.front()->id, c.resumeAt);
+        // Each jump the listener hears of starts its chapter a few frames later.
+        const auto jumps = [&] {
+            std::vector<std::string> targets;
+            for (const auto& call : listener_->calls) {
+                if (call.rfind("jumpToChapter(jc,", 0) == 0) targets.push_back(call.substr(17, call.size() - 18));
+            }
+            return targets;
+        };
+        std::size_t started = 0;
+        for (int frame = 0; frame < 600 && started < 8; ++frame) {
+            if (c.taps) {
+                Tap();
+            } else {
+                Frame();
+            }
+            if (jumps().size() > started && frame % 4 == 3) start(jumps()[started++], std::nullopt);
+        }
+        EXPECT_EQ(jumps().size(), c.heard);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Error), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty()) {
+            EXPECT_EQ(log_->Count(Platform::LogLevel::Error, c.error), 1u);
+        }
     }
 }
 

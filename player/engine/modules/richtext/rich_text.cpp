@@ -1,7 +1,9 @@
 #include "player/engine/modules/richtext/rich_text.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/core/log.h"
 #include "platform/text/unicode.h"
 #include "player/engine/modules/richtext/utf16.h"
 
@@ -136,6 +138,9 @@ void RichText::Parse() {
         runs_.clear();
         closeOf_.clear();
         visibleLength_ = 0;
+        Platform::ProcessLog().Warning("RichText: a text of " + std::to_string(source_.size()) +
+                                       " characters could not be parsed (" + Platform::CurrentExceptionText() +
+                                       "); it is shown whole at once");
     }
 }
 
@@ -147,6 +152,9 @@ std::u16string RichText::PlainText16() {
         for (std::size_t run : runs_) parts_[run]->AppendVisible(plain, visibleLength_);
         return plain;
     } catch (...) {
+        Platform::ProcessLog().Warning("RichText: the plain text of a text of " + std::to_string(visibleLength_) +
+                                       " visible characters could not be made (" + Platform::CurrentExceptionText() +
+                                       "); it is taken as empty");
         return {};
     }
 }
@@ -194,6 +202,9 @@ const String& RichText::RevealAs(Revealed<String>& revealed, std::int32_t count,
         return revealed.text;
     } catch (...) {
         revealed = Revealed<String>{};
+        Platform::ProcessLog().Warning("RichText: the first " + std::to_string(count) + " of " +
+                                       std::to_string(visibleLength_) + " visible characters could not be revealed (" +
+                                       Platform::CurrentExceptionText() + "); the whole text is shown");
         return source;
     }
 }

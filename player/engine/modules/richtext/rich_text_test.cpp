@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/testing/allocation_counter.h"
+#include "platform/core/log.h"
 #include "player/engine/modules/richtext/utf16.h"
 
 namespace Taleweave::Player {
@@ -183,6 +187,44 @@ TEST(RichText, Utf16ConstructorGivesTheSameResult) {
     RichText wide(std::u16string(u"<b>Hello</b> world"));
     EXPECT_EQ(narrow.Reveal(3), wide.Reveal(3));
     EXPECT_EQ(wide.Reveal16(11), u"<b>Hello</b> world");
+}
+
+// Whatever allocation of parsing, the plain text or a reveal fails, the failure is not silent:
+// it leaves the call as std::bad_alloc, or the text is still shown and one warning says what
+// could not be done. Each of the three fallbacks is reached.
+TEST(RichText, AnAllocationThatFailsIsNeverSilent) {
+    auto sink = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger logger(sink);
+    const Platform::ProcessLogBinding binding(logger);
+    std::set<std::string> fallbacks;
+    for (long nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        sink->Clear();
+        bool escaped = false;
+        Common::Testing::FailAllocation(nth);
+        try {
+            RichText text("<b>A lantern</b> for each <i>wish</i> made under the festival sky");
+            (void)text.PlainText();
+            for (std::int32_t count = 1; count < 60; count += 7) (void)text.Reveal(count);
+        } catch (const std::bad_alloc&) {
+            escaped = true;
+        }
+        const bool failed = Common::Testing::AllocationFailed();
+        Common::Testing::FailAllocation(0);
+        if (!failed) break;  // past the last allocation of the run
+        const auto entries = sink->Entries();
+        if (escaped) {
+            EXPECT_EQ(entries.size(), 0u);
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u) << "the failed allocation went unsaid";
+        EXPECT_EQ(entries[0].level, Platform::LogLevel::Warning);
+        const std::string& line = entries[0].text;
+        EXPECT_NE(line.find("(std::bad_alloc)"), std::string::npos) << line;
+        fallbacks.insert(line.substr(0, line.find_first_of("0123456789")));
+    }
+    EXPECT_EQ(fallbacks, (std::set<std::string>{"RichText: a text of ", "RichText: the first ",
+                                                "RichText: the plain text of a text of "}));
 }
 
 }  // namespace
