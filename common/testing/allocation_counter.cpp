@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_bytes{0};
 
 }  // namespace
 
@@ -19,6 +20,7 @@ namespace {
 
 void* CountedAlloc(std::size_t size) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -45,5 +47,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace Taleweave::Common::Testing {
 
 long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+long long AllocatedBytes() { return g_bytes.load(std::memory_order_relaxed); }
 
 }  // namespace Taleweave::Common::Testing
