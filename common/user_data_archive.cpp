@@ -48,14 +48,14 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
 
 // The valid content of the entry file at `path`, with the raw file bytes beside it.
 std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path, std::vector<std::uint8_t>* rawOut = nullptr) {
-    std::string refused;
-    auto raw = ReadWholeFile(path, kMaxFileBytes, Links::Refuse, &refused);
+    auto raw = ReadFileIfPresent(path, kMaxFileBytes, Links::Refuse);
     if (!raw) {
-        if (!refused.empty()) Platform::ProcessLog().Warning("Cannot read " + path.string() + ": " + refused);
+        Platform::ProcessLog().Warning("Cannot read " + path.string() + ": " + raw.error());
         return std::nullopt;
     }
-    auto data = UserDataArchive::Unpack(*raw);
-    if (data && rawOut) *rawOut = std::move(*raw);
+    if (!*raw) return std::nullopt;
+    auto data = UserDataArchive::Unpack(**raw);
+    if (data && rawOut) *rawOut = std::move(**raw);
     return data;
 }
 
