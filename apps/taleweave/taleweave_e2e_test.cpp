@@ -203,10 +203,11 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
     } cases[] = {
         {"--frames 0", "taleweave: --frames needs a whole number"},
         {"--bogus", "taleweave: unknown option --bogus"},
-        {"--input /nonexistent/taps.txt", "taleweave: cannot open input script /nonexistent/taps.txt"},
+        {"--input /nonexistent/taps.txt",
+         "taleweave: cannot read input script /nonexistent/taps.txt: No such file or directory"},
         // The same with the whole app: a bad command line in every mode.
         {"--server http://127.0.0.1:9 --input /nonexistent/taps.txt",
-         "taleweave: cannot open input script /nonexistent/taps.txt"},
+         "taleweave: cannot read input script /nonexistent/taps.txt: No such file or directory"},
         {"--server notaurl", "taleweave: --server needs an https:// address, or http:// on this machine"},
         {"--server http://127.0.0.1:99999", "taleweave: --server: the port 99999 of"},
         {"--server http://stories.example", "taleweave: --server: plain http is for this machine only"},

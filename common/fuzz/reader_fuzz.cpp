@@ -93,10 +93,7 @@ void ReadPng(std::span<const std::uint8_t> input) {
     }
 }
 
-void ReadInputScript(std::span<const std::uint8_t> input) {
-    Platform::InputScript script;
-    (void)Platform::InputScript::Parse(Text(input), script);
-}
+void ReadInputScript(std::span<const std::uint8_t> input) { (void)Platform::InputScript::Parse(Text(input)); }
 
 SerializerTest::Everything SampleGraph() {
     SerializerTest::Everything e;

@@ -56,7 +56,9 @@ protected:
     static constexpr int64_t kUnlimited = 0;
 
     RunResult Play(World& world, const std::string& text, int64_t maxFrames = 600) {
-        EXPECT_EQ(InputScript::Parse(text, script_), "");
+        auto parsed = InputScript::Parse(text);
+        EXPECT_TRUE(parsed) << parsed.error();
+        script_ = parsed ? std::move(*parsed) : InputScript();
         Device().SetScreenSize(Testing::TestHost().DrawableWidth(), Testing::TestHost().DrawableHeight());
         RunOptions run;
         run.maxFrames = maxFrames;
