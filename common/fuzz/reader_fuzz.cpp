@@ -27,11 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 void ReadObjectImage(std::span<const std::uint8_t> input) {
     SerializerTest::RegisterSerializerTestTypes();
-    std::optional<StoredValue> tree;
-    try {
-        tree = ReadStoredValue(input);
-    } catch (const DeserializationError&) {
-    }
+    const Result<StoredValue> tree = ReadStoredValue(input);
     if (tree) {
         std::optional<Bytes> again;
         try {
@@ -40,13 +36,12 @@ void ReadObjectImage(std::span<const std::uint8_t> input) {
             // One type name with two member lists cannot be written as one record: refused.
         }
         if (again) {
-            std::optional<StoredValue> back;
-            try {
-                back = ReadStoredValue(*again);
-            } catch (const DeserializationError&) {
+            const Result<StoredValue> back = ReadStoredValue(*again);
+            if (!back) {
                 Finding("an image our writer made does not read");
+            } else if (!(*back == *tree)) {
+                Finding("an untyped image reads back different");
             }
-            if (!back || !(*back == *tree)) Finding("an untyped image reads back different");
         }
     }
     ReadOptions quiet;

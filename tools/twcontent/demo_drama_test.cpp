@@ -71,6 +71,7 @@ std::shared_ptr<T> Decode(const std::string& path, std::vector<std::string>& pro
 
 Common::StoredValue Tree(const std::string& path) {
     auto tree = Common::ReadStoredValue(Bytes(kDir / path));
+    EXPECT_TRUE(tree) << path << ": " << tree.error();
     return tree ? *tree : Common::StoredValue();
 }
 
