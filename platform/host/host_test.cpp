@@ -64,9 +64,9 @@ TEST(HeadlessHost, DrawsAFrameAndReadsBackPixelsTopRowFirst) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("tw_host_test_shot_" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(host->SaveScreenshot(file.string()), "");
-    PixelImage saved;
-    ASSERT_EQ(ReadPng(file.string(), saved), "");
-    EXPECT_EQ(saved.rgba, image.rgba);
+    const Result<PixelImage> saved = ReadPng(file.string());
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->rgba, image.rgba);
     std::filesystem::remove(file);
 }
 
