@@ -67,11 +67,11 @@ void BitReader::Flush() {
     unread_ = 0;
 }
 
-std::optional<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t> data) {
+Common::Result<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t> data) {
     lastError.clear();
-    auto fail = [this](std::string message) -> std::optional<DecodedBitmap> {
-        lastError = std::move(message);
-        return std::nullopt;
+    auto fail = [this](std::string message) -> Common::Result<DecodedBitmap> {
+        lastError = message;
+        return Common::Fail(std::move(message));
     };
     ByteReader in(data);
     DecodedBitmap bmp;
@@ -152,7 +152,7 @@ std::optional<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t>
         layout = Layout::Rle8;
     } else if (compression == C::RLE4 && info.bitCount == 4 && hasPalette) {
         layout = Layout::Rle4;
-    } else if (masked && info.bitCount <= 8 && hasPalette) {
+    } else if (masked && info.bitCount >= 1 && info.bitCount <= 8 && hasPalette) {
         layout = Layout::Indexed;
     } else {
         return fail("Unsupported file format: " + BitmapCompressionName(info.compression) +
@@ -162,25 +162,21 @@ std::optional<DecodedBitmap> BitmapDecoder::Decode(std::span<const std::uint8_t>
     if (layout == Layout::Bits32) {
         enough = in.Remaining() >= static_cast<std::uint64_t>(info.AbsWidth() * info.AbsHeight() * 4);
     } else if (layout == Layout::Rle8 || layout == Layout::Rle4) {
-        enough = in.Remaining() >= 2;  // one escape at the least; runs and deltas cover any size
+        // Runs and deltas cover any size from a few bytes: the stream is walked once without
+        // writing, so that one cut short is refused before its picture's memory is taken.
+        ByteReader walk = in;
+        enough = DecodeRle(walk, bmp, layout == Layout::Rle4, false);
     } else {
         enough = EnoughForRows(in, bmp);  // the message gives both byte counts
     }
     if (!enough) return fail(lastError.empty() ? "Unexpected end of file." : lastError);
     bmp.pixels.assign(static_cast<std::size_t>(info.AbsWidth() * info.AbsHeight()), BitmapColor{});
-    try {
-        switch (layout) {
-            case Layout::Bits32: Decode32(in, bmp); break;
-            case Layout::Masked: DecodeMasked(in, bmp, info.bitCount / 8); break;
-            case Layout::Rle8:
-            case Layout::Rle4:
-                if (!DecodeRle(in, bmp, layout == Layout::Rle4)) return fail("Unexpected end of file.");
-                break;
-            case Layout::Indexed: DecodeIndexed(in, bmp); break;
-        }
-    } catch (const std::out_of_range& error) {
-        // A bit count of 0 in the indexed path.
-        return fail(error.what());
+    switch (layout) {
+        case Layout::Bits32: Decode32(in, bmp); break;
+        case Layout::Masked: DecodeMasked(in, bmp, info.bitCount / 8); break;
+        case Layout::Rle8:
+        case Layout::Rle4: DecodeRle(in, bmp, layout == Layout::Rle4, true); break;
+        case Layout::Indexed: DecodeIndexed(in, bmp); break;
     }
     return bmp;
 }
@@ -257,19 +253,20 @@ void BitmapDecoder::DecodeIndexed(ByteReader& in, DecodedBitmap& bmp) {
     }
 }
 
-bool BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit) {
+bool BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit, bool write) {
     const std::vector<BitmapColor>& palette = *bmp.palette;
     const std::uint64_t width = static_cast<std::uint64_t>(bmp.infoHeader.AbsWidth());
+    const std::uint64_t pixels = width * static_cast<std::uint64_t>(bmp.infoHeader.AbsHeight());
     std::uint64_t row = 0;
     std::uint64_t column = 0;
     // Writes one pixel at the cursor; runs, deltas and rows that leave the picture write nothing.
     auto put = [&](std::uint32_t index) -> bool {
         if (index >= palette.size()) {
-            lastError = "Indexed bitmap has indices greater than it's color palette";
+            if (write) lastError = "Indexed bitmap has indices greater than it's color palette";
             return false;
         }
         const std::uint64_t at = row * width + column;
-        if (at < bmp.pixels.size()) bmp.pixels[static_cast<std::size_t>(at)] = palette[index];
+        if (write && at < pixels) bmp.pixels[static_cast<std::size_t>(at)] = palette[index];
         ++column;
         return true;
     };
@@ -307,7 +304,7 @@ bool BitmapDecoder::DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit) 
         }
     }
     // The data ended without the end-of-bitmap mark: whole only when the rows reached the end.
-    return row * width + column >= bmp.pixels.size();
+    return row * width + column >= pixels;
 }
 
 std::shared_ptr<Platform::Texture2D> DecodedBitmap::ToTexture() {

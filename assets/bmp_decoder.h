@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "assets/byte_reader.h"
+#include "common/result.h"
 #include "platform/render/texture.h"
 
 namespace Taleweave::App {
@@ -101,19 +102,23 @@ class BitmapDecoder {
 public:
     bool usePaletteAlpha = false;
     bool deriveAlphaMask = false;
+    // The message of the last decode's failure: the reason it was refused, or why the bitmap it
+    // gave stops short.
     std::string lastError;
 
     // The bitmap (also when an index beyond the palette stopped pixel decoding, with `lastError`
-    // set), or none with the reason in `lastError`: also for pixel data that ends early.
-    std::optional<DecodedBitmap> Decode(std::span<const std::uint8_t> data);
+    // set), or the reason it is refused: also for pixel data that ends early. Every check of
+    // the headers and of the data's length comes before the pixel buffer is made.
+    Common::Result<DecodedBitmap> Decode(std::span<const std::uint8_t> data);
 
 private:
     bool ReadPalette(ByteReader& in, DecodedBitmap& bmp, bool takeAlpha);
     void Decode32(ByteReader& in, DecodedBitmap& bmp);
     void DecodeMasked(ByteReader& in, DecodedBitmap& bmp, int bytesPerPixel);
     void DecodeIndexed(ByteReader& in, DecodedBitmap& bmp);
-    // False when the data ends before the end-of-bitmap mark and the last row.
-    bool DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit);
+    // False when the data ends before the end-of-bitmap mark and the last row. Without `write`
+    // it only walks the stream (the pixels need not be made yet).
+    bool DecodeRle(ByteReader& in, DecodedBitmap& bmp, bool fourBit, bool write);
     bool EnoughForRows(ByteReader& in, const DecodedBitmap& bmp);
 };
 

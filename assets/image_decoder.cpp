@@ -136,13 +136,13 @@ bool RunJpeg(JpegJob& job, std::span<const std::uint8_t> data) {
     const std::size_t width = info.output_width;
     const std::size_t height = info.output_height;
     const std::size_t stride = width * 4;
+    // Every row is written below (a cut-short file fails), so the buffer is not cleared.
     std::uint8_t* pixels = nullptr;
     if (job.fromBottom) {
-        // Every row is written below (a cut-short file fails), so the buffer is not cleared.
         job.raw.data.resize(stride * height);
         pixels = job.raw.data.data();
     } else {
-        job.image.rgba.assign(stride * height, 0);
+        job.image.rgba.resize(stride * height);
         pixels = job.image.rgba.data();
     }
     jpeg_start_decompress(&info);

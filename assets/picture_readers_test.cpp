@@ -21,6 +21,7 @@
 #include "assets/texture_loader.h"
 #include "assets/tga_decoder.h"
 #include "assets/webp_reader.h"
+#include "common/testing/allocation_counter.h"
 #include "common/testing/refused.h"
 #include "platform/core/world.h"
 
@@ -428,53 +429,6 @@ TEST_F(WebPTest, AMissingLibraryOrFunctionIsLoggedEveryTime) {
     EXPECT_EQ(log_->Count(), 3u);
 }
 
-// ---- pixel buffers ----
-
-TEST(PixelBuffers, EverySizeHoldsWhatIsWrittenAndZeroingStillZeroes) {
-    // Small buffers come from the heap; from kMidPixelBuffer on each is a mapping of its own,
-    // and below kLargePixelBuffer the last one freed serves the next of its size: the second
-    // round of those sizes gets the kept one. The copy is taken once a size (a byte at a time
-    // in an unoptimised build, it is what makes this test slow).
-    const std::size_t sizes[] = {0,
-                                 1,
-                                 4096,
-                                 kMidPixelBuffer - 1,
-                                 kMidPixelBuffer,
-                                 kMidPixelBuffer + 12345,
-                                 kLargePixelBuffer - 1,
-                                 kLargePixelBuffer + 7};
-    auto pattern = [](std::size_t at) { return static_cast<std::uint8_t>(at * 31 + at / 4096); };
-    for (const std::size_t size : sizes) {
-        SCOPED_TRACE(size);
-        const int rounds = size < kLargePixelBuffer ? 2 : 1;
-        for (int round = 0; round < rounds; ++round) {
-            PixelBytes bytes;
-            bytes.resize(size);
-            for (std::size_t at = 0; at < size; at += 4093) bytes[at] = pattern(at);
-            if (size > 0) bytes[size - 1] = pattern(size - 1);
-            PixelBytes copy = round == 0 ? bytes : PixelBytes();
-            bytes.resize(size + kMidPixelBuffer);  // growth moves it, possibly across a threshold
-            for (std::size_t at = 0; at < size; at += 4093) {
-                ASSERT_EQ(bytes[at], pattern(at));
-                if (round == 0) {
-                    ASSERT_EQ(copy[at], pattern(at));
-                }
-            }
-            if (size > 0) {
-                EXPECT_EQ(bytes[size - 1], pattern(size - 1));
-            }
-        }
-    }
-    // A kept buffer comes back with the bytes of its last picture; a zeroing fill still zeroes.
-    {
-        PixelBytes dirty(kMidPixelBuffer + 1);
-        std::fill(dirty.begin(), dirty.end(), 0xAB);
-    }
-    PixelBytes zeroed;
-    zeroed.assign(kMidPixelBuffer + 1, 0);
-    EXPECT_TRUE(std::all_of(zeroed.begin(), zeroed.end(), [](std::uint8_t b) { return b == 0; }));
-}
-
 // ---- KTX ----
 
 TEST(KtxReader, EveryListedInternalFormatLoadsItsLevelsAsStored) {
@@ -727,11 +681,15 @@ TEST(DdsReader, FilesFromImageMagickAreBlockCompressed) {
 
 // ---- BMP ----
 
-std::optional<DecodedBitmap> DecodeBmp(const Bytes& data, std::string* error = nullptr) {
+// The decode; `error` receives the reason of a refusal, or why a bitmap given stops short.
+Common::Result<DecodedBitmap> DecodeBmp(const Bytes& data, std::string* error = nullptr) {
     BitmapDecoder decoder;
     decoder.deriveAlphaMask = true;
-    std::optional<DecodedBitmap> bmp = decoder.Decode(data);
-    if (error != nullptr) *error = decoder.lastError;
+    Common::Result<DecodedBitmap> bmp = decoder.Decode(data);
+    if (!bmp) {
+        EXPECT_EQ(bmp.error(), decoder.lastError);
+    }
+    if (error != nullptr) *error = bmp ? decoder.lastError : bmp.error();
     return bmp;
 }
 
@@ -772,7 +730,7 @@ TEST(BitmapDecoder, FilesFromImageMagickDecodeLikeImageMagick) {
     for (const Case& c : cases) {
         ASSERT_TRUE(Testing::Run("convert " + src + " " + c.options + "'" + dir / c.file + "'")) << c.file;
         std::string error;
-        const std::optional<DecodedBitmap> bmp = DecodeBmp(Testing::ReadBytes(dir / c.file), &error);
+        const Common::Result<DecodedBitmap> bmp = DecodeBmp(Testing::ReadBytes(dir / c.file), &error);
         ASSERT_TRUE(bmp) << c.file << ": " << error;
         EXPECT_EQ(error, "") << c.file;
         const PixelImage ours = ToImage(*bmp);
@@ -829,7 +787,7 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     Bytes rle4 = Palette(16);
     rle4.insert(rle4.end(), {0x05, 0x12, 0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01,
                              0x0F, 0x00, 0x01});
-    const std::optional<DecodedBitmap> a = DecodeBmp(BmpFile(10, 3, 4, 2, 16, rle4));
+    const Common::Result<DecodedBitmap> a = DecodeBmp(BmpFile(10, 3, 4, 2, 16, rle4));
     ASSERT_TRUE(a);
     const int expectedRow0[10] = {1, 2, 1, 2, 1, 3, 4, 5, 6, 7};
     for (int x = 0; x < 10; ++x) EXPECT_EQ(a->pixels[static_cast<std::size_t>(x)].b, expectedRow0[x]) << x;
@@ -854,7 +812,7 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     // 1-bit, width 9: two bytes of indices and two of padding per row.
     Bytes mono = Palette(2);
     mono.insert(mono.end(), {0b10101010, 0b10000000, 0xFF, 0xFF, 0b01010101, 0b00000000, 0xFF, 0xFF});
-    const std::optional<DecodedBitmap> b = DecodeBmp(BmpFile(9, 2, 1, 0, 2, mono));
+    const Common::Result<DecodedBitmap> b = DecodeBmp(BmpFile(9, 2, 1, 0, 2, mono));
     ASSERT_TRUE(b);
     for (int x = 0; x < 9; ++x) {
         EXPECT_EQ(b->pixels[static_cast<std::size_t>(x)].b, x % 2 == 0 ? 1 : 0) << x;
@@ -865,19 +823,19 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     Bytes rgb16;
     PutU16(rgb16, 0x8000 | (31 << 10) | (1 << 5) | 7);
     PutU16(rgb16, 0);
-    const std::optional<DecodedBitmap> c = DecodeBmp(BmpFile(2, 1, 16, 0, 0, rgb16));
+    const Common::Result<DecodedBitmap> c = DecodeBmp(BmpFile(2, 1, 16, 0, 0, rgb16));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->alphaMask, 0x8000u);
     EXPECT_EQ(c->pixels[0], (BitmapColor{31, 1, 7, 1}));
     Bytes rgb32;
     PutU32(rgb32, 0x00102030);
-    const std::optional<DecodedBitmap> d = DecodeBmp(BmpFile(1, 1, 32, 0, 0, rgb32));
+    const Common::Result<DecodedBitmap> d = DecodeBmp(BmpFile(1, 1, 32, 0, 0, rgb32));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->pixels[0], (BitmapColor{0x10, 0x20, 0x30, 0}));
 
     // A 108-byte header decodes like a 40-byte one; a negative width like the positive one.
     Bytes rgb24 = {1, 2, 3, 4, 5, 6, 0, 0};
-    const std::optional<DecodedBitmap> e = DecodeBmp(BmpFile(-2, 1, 24, 0, 0, rgb24, 108));
+    const Common::Result<DecodedBitmap> e = DecodeBmp(BmpFile(-2, 1, 24, 0, 0, rgb24, 108));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->pixels[0], (BitmapColor{3, 2, 1, 255}));
     EXPECT_EQ(e->pixels[1], (BitmapColor{6, 5, 4, 255}));
@@ -891,7 +849,7 @@ TEST(BitmapDecoder, EdgeCasesOfTheLayouts) {
     // An index beyond the palette stops the decode, what came before stays.
     Bytes indexed = Palette(2);
     indexed.insert(indexed.end(), {0, 1, 5, 0});
-    const std::optional<DecodedBitmap> g = DecodeBmp(BmpFile(4, 1, 8, 0, 2, indexed), &error);
+    const Common::Result<DecodedBitmap> g = DecodeBmp(BmpFile(4, 1, 8, 0, 2, indexed), &error);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->pixels[1].b, 1);
     EXPECT_EQ(g->pixels[2], BitmapColor{});
@@ -948,6 +906,48 @@ TEST(BitmapDecoder, ShortPixelDataIsRefusedWithOneWarningNamingTheFile) {
         EXPECT_FALSE(TextureLoader::DetectAndDecode(c.data, "short.bmp"));
         EXPECT_EQ(log->Count(Platform::LogLevel::Warning, "\"short.bmp\" (BMP): " + c.error), 1u);
         EXPECT_EQ(log->Count(), 1u);
+    }
+}
+
+// A file refused for its header, or for RLE data cut short, is refused before the pixel buffer
+// its size asks for is made: a few bytes never cost the memory of their picture.
+TEST(BitmapDecoder, RefusalsComeBeforeThePixelBuffer) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::string error;  // empty: decoded
+    };
+    const Case cases[] = {
+        // 174 bytes whose header claims 13824 x 2835 pixels of 0 bits.
+        {"a bit count of 0",
+         FromHex("424dca02000000000000330000002800000000360000130b000001000000000000000000b50000000238000000ff0000"
+                 "0000022aff000000000000008b00b3c94d009b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b9b181818"
+                 "1818181818181818e4e4e4e4e4000000130000000b0000000100100003000000b80100000000000000000009a809a809"
+                 "1800020000000000000000000000000000000000000000000000000000ff"),
+         "Unsupported file format: RGB BPP: 0"},
+        {"RLE8 of 8192 x 4096, cut after one run", BmpFile(8192, 4096, 8, 1, 2, Cat({Palette(2), {0xFF, 0x01}})),
+         "Unexpected end of file."},
+        {"RLE4 of 8192 x 4096, cut inside a delta", BmpFile(8192, 4096, 4, 2, 2, Cat({Palette(2), {0x00, 0x02, 0x05}})),
+         "Unexpected end of file."},
+        {"RLE8 of 2048 x 2048 with its end mark",
+         BmpFile(2048, 2048, 8, 1, 2, Cat({Palette(2), {0x04, 0x01, 0x00, 0x01}})), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const long long before = Common::Testing::AllocatedBytes();
+        const Common::Result<DecodedBitmap> bmp = DecodeBmp(c.data, &error);
+        const long long taken = Common::Testing::AllocatedBytes() - before;
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            ASSERT_TRUE(bmp);
+            EXPECT_EQ(bmp->pixels.size(), 2048u * 2048u);
+            EXPECT_EQ(bmp->pixels[3].b, 1);
+            EXPECT_EQ(bmp->pixels[4].a, 0);
+        } else {
+            EXPECT_FALSE(bmp);
+            EXPECT_LT(taken, 1 << 16);
+        }
     }
 }
 

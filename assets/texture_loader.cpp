@@ -163,8 +163,8 @@ Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadImageTex
 Common::Result<std::shared_ptr<Platform::Texture2D>> TextureLoader::LoadBmpTexture(std::span<const std::uint8_t> data) {
     BitmapDecoder decoder;
     decoder.deriveAlphaMask = true;
-    std::optional<DecodedBitmap> bitmap = decoder.Decode(data);
-    if (!bitmap) return Common::Fail(decoder.lastError);
+    Common::Result<DecodedBitmap> bitmap = decoder.Decode(data);
+    if (!bitmap) return Common::Fail(bitmap.error());
     std::shared_ptr<Platform::Texture2D> texture = bitmap->ToTexture();
     if (!texture) return Common::Fail("");
     return texture;

@@ -700,25 +700,11 @@ std::optional<std::vector<std::uint8_t>> BinarySerializer::SerializeNull(const W
     return writer.Finish(nullptr, nullptr);
 }
 
-namespace {
-
-// Passes the reader's messages on to options.onError and keeps the last in `reason`: what an
-// unusable header reports is why the image gives nothing.
-ErrorSink KeepingReason(std::string& reason, const ReadOptions& options) {
-    return [&reason, &options](std::string_view message) {
-        reason = message;
-        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-        if (options.onError) options.onError(message);
-    };
-}
-
-}  // namespace
-
 Result<void> BinarySerializer::DeserializeValue(const std::span<const std::uint8_t>* bytes, const ReadOptions& options,
                                                 const TypeInfo& type, void* out) {
     if (!bytes) return Fail("no bytes");
     std::string reason;
-    const ErrorSink sink = KeepingReason(reason, options);
+    const ErrorSink sink = KeepingReason(reason, options.onError);
     try {
         auto payload = UnpackImage(*bytes, options.limits, sink);
         if (!payload) return Fail(reason);
@@ -746,15 +732,7 @@ Result<void> BinarySerializer::DeserializeValue(const std::span<const std::uint8
 
 Result<StoredValue> BinarySerializer::DeserializeUntyped(std::span<const std::uint8_t> bytes,
                                                          const ReadOptions& options) {
-    std::string reason;
-    const ErrorSink sink = KeepingReason(reason, options);
-    try {
-        std::optional<StoredValue> root = ReadStoredValue(bytes, options.limits, sink);
-        if (!root) return Fail(reason);
-        return std::move(*root);
-    } catch (const DeserializationError& e) {
-        return Fail(e.what());
-    }
+    return ReadStoredValue(bytes, options.limits, options.onError);
 }
 
 }  // namespace Taleweave::Common

@@ -335,6 +335,7 @@ TEST_F(BinarySerializerTest, HeaderMessages) {
         Messages untyped;
         EXPECT_FALSE(BinarySerializer::DeserializeUntyped(c.image, untyped.Options()));
         EXPECT_EQ(untyped.list, std::vector<std::string>{c.message});
+        EXPECT_EQ(ReadStoredValue(c.image).error(), c.message);
     }
     Messages none;
     EXPECT_FALSE(BinarySerializer::Deserialize<Point>(std::optional<Bytes>(), none.Options()));
@@ -512,6 +513,7 @@ TEST_F(BinarySerializerTest, FailuresThatEndTheRead) {
         const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_TRUE(Refused(BinarySerializer::Deserialize<Everything>(cut))) << n;
         EXPECT_TRUE(Refused(BinarySerializer::DeserializeUntyped(cut))) << n;
+        EXPECT_TRUE(Refused(ReadStoredValue(cut))) << n;  // the reason, never a throw
     }
     // A pool index outside the pool.
     ObjectImage::PayloadWriter w;

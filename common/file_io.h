@@ -10,6 +10,7 @@ using Platform::Durability;
 using Platform::FileStamp;
 using Platform::Links;
 using Platform::MoveIntoPlace;
+using Platform::ReadFileIfPresent;
 using Platform::ReadWholeFile;
 using Platform::ReplaceFileAtomically;
 using Platform::StampOf;

@@ -1,9 +1,11 @@
 // Whole-file writes: a link planted at a temporary or final name is replaced, never written
-// through; a directory in the way fails the write; stamps follow rewrites.
+// through; a directory in the way fails the write; stamps follow rewrites. Whole-file reads
+// say why they fail.
 
 #include "common/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/result.h"
 #include "common/user_data_archive.h"
 
 namespace Taleweave::Common {
@@ -114,6 +117,47 @@ TEST_F(FileIoTest, StampsFollowRewritesAndDeferredWritesReadBack) {
     EXPECT_FALSE(StampOf(root_ / "data"));  // not a regular file
     fs::create_symlink(file, root_ / "data" / "link");
     EXPECT_FALSE(StampOf(root_ / "data" / "link"));
+}
+
+// A read gives the bytes or why not: the system's reason where the system refused, the
+// reader's own where it refused; only a file that need not be there reads as none when missing.
+TEST_F(FileIoTest, AReadThatFailsSaysWhy) {
+    const fs::path data = root_ / "data";
+    std::ofstream(data / "file") << "12345";
+    ASSERT_EQ(::mkfifo((data / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(data / "file", data / "link");
+    struct Case {
+        const char* what;
+        fs::path path;
+        Links links;
+        std::string reason;  // empty: read
+    };
+    const Case cases[] = {
+        {"a file", data / "file", Links::Follow, ""},
+        {"nothing there", data / "missing", Links::Follow, "No such file or directory"},
+        {"a folder", data, Links::Follow, "Is a directory"},
+        {"below a file", data / "file" / "x", Links::Follow, "Not a directory"},
+        {"a FIFO", data / "fifo", Links::Follow, "not a regular file"},
+        {"a link, refused", data / "link", Links::Refuse, "a link, not followed"},
+        {"a link, followed", data / "link", Links::Follow, ""},
+        {"too large", data / "file", Links::Follow, "larger than 4 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t max = std::string_view(c.what) == "too large" ? 4 : 100;
+        const Result<Bytes> read = ReadWholeFile(c.path, max, c.links);
+        EXPECT_EQ(read.error(), c.reason);
+        if (c.reason.empty()) {
+            EXPECT_EQ(read.value(), B("12345"));
+        }
+        const auto present = ReadFileIfPresent(c.path, max, c.links);
+        if (c.reason == "No such file or directory") {
+            ASSERT_TRUE(present);
+            EXPECT_FALSE(*present);
+        } else {
+            EXPECT_EQ(present.error(), c.reason);
+        }
+    }
 }
 
 }  // namespace

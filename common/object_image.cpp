@@ -14,6 +14,18 @@ void Report(const ErrorSink& onError, std::string_view message) {
     if (onError) onError(message);
 }
 
+}  // namespace
+
+ErrorSink KeepingReason(std::string& reason, const ErrorSink& next) {
+    return [&reason, &next](std::string_view message) {
+        reason = message;
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        Report(next, message);
+    };
+}
+
+namespace {
+
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));

@@ -77,6 +77,10 @@ private:
 
 using ErrorSink = std::function<void(std::string_view message)>;
 
+// Passes the reader's messages on to `next` (when set) and keeps the last in `reason`, without
+// its line end: what an unusable header reports is why the image gives nothing.
+ErrorSink KeepingReason(std::string& reason, const ErrorSink& next);
+
 }  // namespace ObjectImage
 
 // A graph that cannot be stored (an unsupported number type, nesting beyond the limit).

@@ -260,16 +260,22 @@ private:
 
 }  // namespace
 
-std::optional<StoredValue> ReadStoredValue(std::span<const std::uint8_t> image, const ReadLimits& limits,
-                                           const ErrorSink& onError) {
-    auto payload = UnpackImage(image, limits, onError);
-    if (!payload) return std::nullopt;
-    PayloadReader in(payload->Bytes());
-    auto types = in.TypeTable(-1, onError);
-    auto pool = in.StringPool();
-    BuildBudget budget(limits, image.size());
-    UntypedReader reader(in, std::move(*types), std::move(pool), limits.maxDepth, budget);
-    return reader.Read(0);
+Result<StoredValue> ReadStoredValue(std::span<const std::uint8_t> image, const ReadLimits& limits,
+                                    const ErrorSink& onError) {
+    std::string reason;
+    const ErrorSink sink = KeepingReason(reason, onError);
+    try {
+        auto payload = UnpackImage(image, limits, sink);
+        if (!payload) return Fail(reason);
+        PayloadReader in(payload->Bytes());
+        auto types = in.TypeTable(-1, sink);
+        auto pool = in.StringPool();
+        BuildBudget budget(limits, image.size());
+        UntypedReader reader(in, std::move(*types), std::move(pool), limits.maxDepth, budget);
+        return reader.Read(0);
+    } catch (const DeserializationError& e) {
+        return Fail(e.what());
+    }
 }
 
 std::optional<std::vector<std::uint8_t>> WriteStoredValue(const StoredValue& root, Compression compression,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/object_image.h"
+#include "common/result.h"
 
 namespace Taleweave::Common {
 
@@ -61,14 +62,13 @@ private:
     Storage value_;
 };
 
-// The untyped reader: the root of `image` as a tree; none when the header is unusable (after
-// reporting the message to `onError`). An absent root is a null StoredValue. A dictionary
-// keeps its pairs in stored order, except that a repeated scalar key keeps its first place
-// with the last value. Throws DeserializationError for data that ends the read (cut short, a
-// pool index outside the pool, nesting beyond the limit).
-std::optional<StoredValue> ReadStoredValue(std::span<const std::uint8_t> image,
-                                           const ObjectImage::ReadLimits& limits = {},
-                                           const ObjectImage::ErrorSink& onError = {});
+// The untyped reader: the root of `image` as a tree (an absent root is a null StoredValue), or
+// the reason it gives none: an unusable header (its message, also reported to `onError`) or
+// data that ends the read (cut short, a pool index outside the pool, nesting or building beyond
+// the limits). A dictionary keeps its pairs in stored order, except that a repeated scalar key
+// keeps its first place with the last value.
+Result<StoredValue> ReadStoredValue(std::span<const std::uint8_t> image, const ObjectImage::ReadLimits& limits = {},
+                                    const ObjectImage::ErrorSink& onError = {});
 
 // The untyped writer: an image of `root`. Objects of one type name must list the same
 // members in the same order (that list becomes the type record); texts that occur twice or

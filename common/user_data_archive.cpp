@@ -17,6 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kHeaderSize = 12;
+// The most raw DEFLATE can give for one byte of stream: a match of 258 bytes is coded in two
+// bits at the least (1032 bytes a byte).
+constexpr std::int64_t kMaxInflateRatio = 1032;
 // Raw DEFLATE never grows data by more than a few bytes per 16 KiB block.
 constexpr std::uint64_t kMaxFileBytes = static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) +
                                         static_cast<std::uint64_t>(UserDataArchive::kMaxEntryBytes) / 64 + 1024;
@@ -45,14 +48,14 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
 
 // The valid content of the entry file at `path`, with the raw file bytes beside it.
 std::optional<std::vector<std::uint8_t>> ReadValid(const fs::path& path, std::vector<std::uint8_t>* rawOut = nullptr) {
-    std::string refused;
-    auto raw = ReadWholeFile(path, kMaxFileBytes, Links::Refuse, &refused);
+    auto raw = ReadFileIfPresent(path, kMaxFileBytes, Links::Refuse);
     if (!raw) {
-        if (!refused.empty()) Platform::ProcessLog().Warning("Cannot read " + path.string() + ": " + refused);
+        Platform::ProcessLog().Warning("Cannot read " + path.string() + ": " + raw.error());
         return std::nullopt;
     }
-    auto data = UserDataArchive::Unpack(*raw);
-    if (data && rawOut) *rawOut = std::move(*raw);
+    if (!*raw) return std::nullopt;
+    auto data = UserDataArchive::Unpack(**raw);
+    if (data && rawOut) *rawOut = std::move(**raw);
     return data;
 }
 
@@ -87,6 +90,9 @@ std::optional<std::vector<std::uint8_t>> UserDataArchive::Unpack(std::span<const
     const std::uint32_t storedCrc = GetUInt32(file, 8);
     if (packedLength < 0 || length < 0 || length > kMaxEntryBytes) return std::nullopt;
     if (kHeaderSize + static_cast<std::uint64_t>(packedLength) > file.size()) return std::nullopt;
+    // An entry longer than its stream could inflate to would be mostly the zeros that pad short
+    // data: no writer makes one, and it is refused before its length is allocated.
+    if (length > static_cast<std::int64_t>(packedLength) * kMaxInflateRatio) return std::nullopt;
 
     auto inflated = Inflate(file.subspan(kHeaderSize, static_cast<std::size_t>(packedLength)), DeflateFormat::Raw,
                             static_cast<std::size_t>(length));

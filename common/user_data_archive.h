@@ -20,6 +20,8 @@ namespace Taleweave::Common {
 //
 // An entry file is a 12-byte header (int32 packed length N, int32 unpacked length L,
 // int32 CRC-32 of the unpacked bytes, little-endian) followed by N bytes of raw DEFLATE.
+// Inflated data shorter than L is padded with zeros, up to what N bytes of DEFLATE could
+// inflate to (1032 x N): a header claiming more is damage, refused before L is allocated.
 // Saves write the new file under a temporary name and rename it into place, after the
 // current entry (when it is valid) has been copied to the backup, so that a valid version
 // survives any failure or interruption.

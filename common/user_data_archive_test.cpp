@@ -136,6 +136,34 @@ TEST_F(UserDataArchiveTest, ExtraBytesAndShortDataFollowTheFormat) {
     EXPECT_EQ(archive_.LoadBytes("huge"), std::nullopt);
 }
 
+// An entry longer than its DEFLATE stream could inflate to is refused before its length is
+// allocated, also when its CRC is that of the zeros that would pad it; what the writer makes,
+// at the best ratio DEFLATE reaches, still reads.
+TEST_F(UserDataArchiveTest, AnEntryLongerThanItsStreamCouldGiveIsRefused) {
+    // 19 bytes: N 7 (an empty final block, then bytes past the stream), L 224 MiB of zeros.
+    constexpr std::size_t kClaimed = std::size_t{224} << 20;
+    const std::uint32_t zerosCrc = Crc32WithZeroTail({}, kClaimed);
+    Bytes small = {7, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) small.push_back(static_cast<std::uint8_t>(kClaimed >> (8 * i)));
+    for (int i = 0; i < 4; ++i) small.push_back(static_cast<std::uint8_t>(zerosCrc >> (8 * i)));
+    small.insert(small.end(), {0x03, 0x00, 1, 2, 3, 4, 5});
+    ASSERT_EQ(small.size(), 19u);
+    EXPECT_EQ(UserDataArchive::Unpack(small), std::nullopt);
+
+    const Bytes zeros(std::size_t{8} << 20, 0);
+    const Bytes packed = UserDataArchive::Pack(zeros);
+    EXPECT_EQ(UserDataArchive::Unpack(packed), zeros);
+    // And short data padded with zeros within that bound, as the format allows.
+    Bytes padded = UserDataArchive::Pack(B("abc"));
+    const std::size_t length = (padded.size() - 12) * 1032;
+    for (int i = 0; i < 4; ++i) padded[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+    const std::uint32_t crc = Crc32WithZeroTail(B("abc"), length - 3);
+    for (int i = 0; i < 4; ++i) padded[8 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    const auto unpacked = UserDataArchive::Unpack(padded);
+    ASSERT_TRUE(unpacked);
+    EXPECT_EQ(unpacked->size(), length);
+}
+
 TEST_F(UserDataArchiveTest, SavingOverADamagedEntryKeepsTheBackup) {
     ASSERT_TRUE(archive_.SaveString("x", "first"));
     ASSERT_TRUE(archive_.SaveString("x", "second"));

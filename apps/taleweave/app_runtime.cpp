@@ -277,8 +277,9 @@ private:
 // folder that cannot be written is refused with the system's reason.
 std::optional<int> AppRun::ReadCommandLineFiles() {
     if (!options_.inputFile.empty()) {
-        if (std::string error = Platform::InputScript::Load(options_.inputFile, script_); !error.empty())
-            return Stop(WithReadFailure(error, options_.inputFile) + "\nTry 'taleweave --help'.", kExitUsage);
+        auto read = Platform::InputScript::Load(options_.inputFile);
+        if (!read) return Stop(read.error() + "\nTry 'taleweave --help'.", kExitUsage);
+        script_ = std::move(*read);
     }
     if (!options_.screenshotDir.empty()) {
         std::error_code error;

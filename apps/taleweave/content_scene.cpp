@@ -30,9 +30,8 @@ Common::Result<std::vector<std::uint8_t>> ReadContentFile(const std::filesystem:
     if (!std::filesystem::is_regular_file(path, ec)) {
         return Common::Fail("the content folder " + folder.string() + " has no " + name);
     }
-    std::string why;
-    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes, Common::Links::Follow, &why);
-    if (!bytes) return Common::Fail("cannot read " + path.string() + ": " + (why.empty() ? "no such file" : why));
+    auto bytes = Common::ReadWholeFile(path, ContentScene::kMaxFileBytes);
+    if (!bytes) return Common::Fail("cannot read " + path.string() + ": " + bytes.error());
     return std::move(*bytes);
 }
 

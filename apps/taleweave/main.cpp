@@ -61,9 +61,9 @@ std::optional<int> CheckCommandLine(const Taleweave::App::CommandLineOptions& op
     // A script that cannot be read is a bad command line in every mode, found before anything
     // else is looked at.
     if (!options.inputFile.empty()) {
-        if (std::string error = Platform::InputScript::Load(options.inputFile, script); !error.empty()) {
-            return Fail(kExitUsage, App::WithReadFailure(error, options.inputFile));
-        }
+        auto read = Platform::InputScript::Load(options.inputFile);
+        if (!read) return Fail(kExitUsage, read.error());
+        script = std::move(*read);
     }
     if (!options.screenshotDir.empty()) {
         if (std::string problem = ScreenshotFolderProblem(options.screenshotDir); !problem.empty()) {

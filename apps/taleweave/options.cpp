@@ -1,13 +1,7 @@
 #include "apps/taleweave/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <cstring>
 
 #include "platform/net/address_rule.h"
 
@@ -52,26 +46,6 @@ bool StartsWithAnyCase(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
-
-std::string WithReadFailure(std::string refusal, const std::string& path) {
-    // Opened as a reader opens it (without waiting on a FIFO), and one byte read.
-    int code = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        code = errno;
-    } else {
-        struct stat st {};
-        char byte = 0;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            code = EISDIR;
-        } else if (S_ISREG(st.st_mode) && ::read(fd, &byte, 1) < 0) {
-            code = errno;
-        }
-        ::close(fd);
-    }
-    if (code != 0) refusal += std::string(": ") + std::strerror(code);
-    return refusal;
-}
 
 std::string ServerUrlProblem(std::string_view url) {
     const bool secure = StartsWithAnyCase(url, "https://");

@@ -52,11 +52,6 @@ inline constexpr int64_t kMaxFrames = 1'000'000'000;
 // port from 1 to 65535 when it has one.
 std::string ServerUrlProblem(std::string_view url);
 
-// `refusal`, the line refusing the file at `path`, with the system's reason the file cannot be
-// read ("Is a directory", "Permission denied") after a colon when it cannot; as it is when the
-// file reads (the refusal was for what the file holds).
-std::string WithReadFailure(std::string refusal, const std::string& path);
-
 // Parses the arguments after the program name. Options take "--name value" or "--name=value".
 // Fails with one line naming the option.
 Common::Result<CommandLineOptions> ParseCommandLine(const std::vector<std::string_view>& args);

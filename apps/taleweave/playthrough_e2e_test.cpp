@@ -71,8 +71,9 @@ bool Within(std::chrono::seconds limit, Done done) {
 
 // The colour of a screenshot's pixel (x from the left, y from the top) as "r g b".
 std::string ColourAt(const fs::path& png, int x, int y) {
-    Taleweave::Platform::PixelImage image;
-    if (!Taleweave::Platform::ReadPng(png.string(), image).empty()) return "unreadable " + png.string();
+    const auto read = Taleweave::Platform::ReadPng(png.string());
+    if (!read) return "unreadable " + png.string();
+    const Taleweave::Platform::PixelImage& image = *read;
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return "outside";
     const auto p = image.At(x, y);
     return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);

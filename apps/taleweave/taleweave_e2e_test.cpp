@@ -169,20 +169,20 @@ TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const Outcome second = Run({"--content=" TW_DEMO_CONTENT, "--frames=40", "--screenshot=" + Dir("b")});
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    PixelImage a;
-    PixelImage b;
-    ASSERT_EQ(ReadPng(Dir("a") + "/frame-000040.png", a), "");
-    ASSERT_EQ(ReadPng(Dir("b") + "/frame-000040.png", b), "");
+    const auto a = ReadPng(Dir("a") + "/frame-000040.png");
+    const auto b = ReadPng(Dir("b") + "/frame-000040.png");
+    ASSERT_TRUE(a) << a.error();
+    ASSERT_TRUE(b) << b.error();
     // Same frames, same picture but for the petals, which fall from random places in the top
     // left quarter.
-    const Box petals{0, 0, a.width / 2, a.height / 2};
-    EXPECT_EQ(DifferentPixels(a, b, petals, true), 0u);
+    const Box petals{0, 0, a->width / 2, a->height / 2};
+    EXPECT_EQ(DifferentPixels(*a, *b, petals, true), 0u);
 
     // The scene's moving parts move on with the frames, each in a good share of its place.
     const Outcome later = Run({"--content", TW_DEMO_CONTENT, "--frames", "50", "--screenshot", Dir("c")});
     ASSERT_EQ(later.exitCode, 0) << later.err;
-    PixelImage at50;
-    ASSERT_EQ(ReadPng(Dir("c") + "/frame-000050.png", at50), "");
+    const auto at50 = ReadPng(Dir("c") + "/frame-000050.png");
+    ASSERT_TRUE(at50) << at50.error();
     const struct {
         const char* part;
         Box box;
@@ -194,15 +194,15 @@ TEST_F(TaleweaveRun, NoDisplayMeansHeadlessAndRunsRepeat) {
         {"the knight", {40, 560, 150, 720}},
         {"the emblem on the rope", {370, 10, 470, 110}},
     };
-    for (const auto& m : moving) EXPECT_GT(DifferentPixels(a, at50, m.box), m.box.Pixels() / 20) << m.part;
+    for (const auto& m : moving) EXPECT_GT(DifferentPixels(*a, *at50, m.box), m.box.Pixels() / 20) << m.part;
     // The size is the one asked for.
     const Outcome small =
         Run({"--content", TW_DEMO_CONTENT, "--size", "64x48", "--frames", "2", "--screenshot", Dir("d")});
     ASSERT_EQ(small.exitCode, 0) << small.err;
-    PixelImage shot;
-    ASSERT_EQ(ReadPng(Dir("d") + "/frame-000002.png", shot), "");
-    EXPECT_EQ(shot.width, 64);
-    EXPECT_EQ(shot.height, 48);
+    const auto shot = ReadPng(Dir("d") + "/frame-000002.png");
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_EQ(shot->width, 64);
+    EXPECT_EQ(shot->height, 48);
 }
 
 TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
@@ -216,10 +216,11 @@ TEST_F(TaleweaveRun, HelpAndBadCommandLines) {
     } cases[] = {
         {"--frames 0", "taleweave: --frames needs a whole number"},
         {"--bogus", "taleweave: unknown option --bogus"},
-        {"--input /nonexistent/taps.txt", "taleweave: cannot open input script /nonexistent/taps.txt"},
+        {"--input /nonexistent/taps.txt",
+         "taleweave: cannot read input script /nonexistent/taps.txt: No such file or directory"},
         // The same with the whole app: a bad command line in every mode.
         {"--server http://127.0.0.1:9 --input /nonexistent/taps.txt",
-         "taleweave: cannot open input script /nonexistent/taps.txt"},
+         "taleweave: cannot read input script /nonexistent/taps.txt: No such file or directory"},
         {"--server notaurl", "taleweave: --server needs an https:// address, or http:// on this machine"},
         {"--server http://127.0.0.1:99999", "taleweave: --server: the port 99999 of"},
         {"--server http://stories.example", "taleweave: --server: plain http is for this machine only"},
@@ -267,8 +268,9 @@ TEST_F(TaleweaveRun, ContentFolderSceneIsPlayedAndDrawn) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string path = shots + "/frame-000060.png";
     EXPECT_EQ(outcome.out, path + "\n");
-    PixelImage image;
-    ASSERT_EQ(ReadPng(path, image), "");
+    const auto read = ReadPng(path);
+    ASSERT_TRUE(read) << read.error();
+    const PixelImage& image = *read;
     ASSERT_EQ(image.width, 540);
     ASSERT_EQ(image.height, 960);
     // A sky, a sun, clouds, lanterns, a figure and a title: many colours, not the test scene's
@@ -464,9 +466,9 @@ TEST_F(TaleweaveRun, AColorBurnImageDarkensWhatLiesBelowIt) {
         const Outcome outcome = Run({"--headless", "--frames", "3", "--content", folder.string(), "--screenshot",
                                      (dir_ / name / "shots").string()});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-        PixelImage image;
-        EXPECT_EQ(ReadPng((dir_ / name / "shots" / "frame-000003.png").string(), image), "");
-        return image;
+        auto image = ReadPng((dir_ / name / "shots" / "frame-000003.png").string());
+        EXPECT_TRUE(image) << image.error();
+        return image ? std::move(*image) : PixelImage();
     };
     const PixelImage burnt = variant("burnt", true);
     const PixelImage unburnt = variant("unburnt", false);
@@ -618,9 +620,9 @@ TEST_F(TaleweaveRun, AFailedStepIsReportedAndFailurePngShowsTheFrame) {
               std::string::npos)
         << content.err;
     EXPECT_EQ(content.out, Dir("content") + "/failure.png\n");
-    PixelImage seen;
-    ASSERT_EQ(ReadPng(Dir("content") + "/failure.png", seen), "");
-    EXPECT_GE(DistinctColours(seen), 50u) << "the demo scene, not a black frame";
+    const auto scene = ReadPng(Dir("content") + "/failure.png");
+    ASSERT_TRUE(scene) << scene.error();
+    EXPECT_GE(DistinctColours(*scene), 50u) << "the demo scene, not a black frame";
 
     // A stored scene has no app interface to look in: such a step fails at once.
     const std::string tap = Dir("tap.input");
@@ -636,8 +638,9 @@ TEST_F(TaleweaveRun, AFailedStepIsReportedAndFailurePngShowsTheFrame) {
     const Outcome app =
         Run({"--headless", "--server", url, "--data-dir", Dir("data"), "--input", list, "--screenshot", Dir("app")});
     EXPECT_EQ(app.exitCode, 3) << app.err;
-    ASSERT_EQ(ReadPng(Dir("app") + "/failure.png", seen), "");
-    EXPECT_GE(DistinctColours(seen), 8u) << "the language list, not a black frame";
+    const auto languages = ReadPng(Dir("app") + "/failure.png");
+    ASSERT_TRUE(languages) << languages.error();
+    EXPECT_GE(DistinctColours(*languages), 8u) << "the language list, not a black frame";
 }
 
 // A port on this machine that nothing listens on: one the system just gave out and took back.

@@ -61,13 +61,13 @@ CacheIndex::CacheIndex(fs::path folder) : folder_(std::move(folder)) { Read(); }
 
 void CacheIndex::Read() {
     const fs::path file = folder_ / std::string(kFileName);
-    std::string refused;
-    const auto bytes = Common::ReadWholeFile(file, kMaxFileBytes, Common::Links::Refuse, &refused);
-    if (!bytes) {
-        if (!refused.empty()) Platform::ProcessLog().Warning("Cannot read " + file.string() + ": " + refused);
+    const auto read = Common::ReadFileIfPresent(file, kMaxFileBytes, Common::Links::Refuse);
+    if (!read) {
+        Platform::ProcessLog().Warning("Cannot read " + file.string() + ": " + read.error());
         return;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!*read) return;
+    const std::string_view text(reinterpret_cast<const char*>((*read)->data()), (*read)->size());
     if (!text.starts_with(kHeader)) return;
     // One line a copy: name, size, modification time in nanoseconds, MD5. A line cut short or
     // damaged (a crash while the index was written) is passed over.

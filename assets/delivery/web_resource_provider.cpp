@@ -74,7 +74,7 @@ public:
         const fs::path temp = file_->Path();
         if (!file_->Keep()) return std::nullopt;
         if (std::rename(temp.c_str(), copyPath_.c_str()) == 0) return Common::StampOf(copyPath_);
-        bytes = Common::ReadWholeFile(temp, std::numeric_limits<std::uint64_t>::max());
+        bytes = Common::ReadWholeFile(temp, std::numeric_limits<std::uint64_t>::max()).Take();
         std::error_code ignored;
         fs::remove(temp, ignored);
         return std::nullopt;

@@ -43,7 +43,7 @@ void RunReader(Reader reader, const std::uint8_t* data, std::size_t size) {
         case Reader::Bmp: {
             BitmapDecoder decoder;
             decoder.deriveAlphaMask = true;
-            decoder.Decode(bytes);
+            (void)decoder.Decode(bytes);
             break;
         }
         case Reader::Tga: (void)TgaDecoder::DecodeRaw(bytes); break;

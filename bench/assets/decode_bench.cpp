@@ -5,7 +5,9 @@
 //   jpeg:    DecodeJpeg into a RawTexture (the same) against libjpeg-turbo's one-call decoder
 //            tjDecompress2 into RGBA (TurboJPEG, loaded from libturbojpeg.so.0);
 //   libjpeg: the same against libjpeg-turbo's libjpeg interface (libjpeg.so.62, the library the
-//            readers link) driven as tjDecompress2 drives it.
+//            readers link) driven as tjDecompress2 drives it;
+//   png:     DecodePng (the picture as the texture loader's PNG path has it, rows from the top)
+//            against libpng's simplified reader into a buffer that is not cleared first.
 // Both sides decode the same bytes into a fresh buffer each time. Each iteration times one
 // batch of ours and one of the library's, in alternating order, each after one untimed picture
 // (so each side runs in its own steady state of the heap), in processor time of the thread (so
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
@@ -29,6 +32,7 @@
 
 #include "assets/image_decoder.h"
 #include "assets/webp_reader.h"
+#include "platform/host/png_file.h"
 
 namespace Taleweave::App {
 namespace {
@@ -110,9 +114,24 @@ std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgba, int 
     return bytes;
 }
 
+std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int side) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(side);
+    image.height = static_cast<png_uint_32>(side);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
 struct Picture {
     std::vector<std::uint8_t> webp;
     std::vector<std::uint8_t> jpeg;
+    std::vector<std::uint8_t> png;
 };
 
 const Picture& PictureOf(int side) {
@@ -120,7 +139,8 @@ const Picture& PictureOf(int side) {
     auto found = pictures.find(side);
     if (found == pictures.end()) {
         const auto rgba = Illustration(side);
-        found = pictures.emplace(side, Picture{EncodeWebP(rgba, side), EncodeJpeg(rgba, side)}).first;
+        found = pictures.emplace(side, Picture{EncodeWebP(rgba, side), EncodeJpeg(rgba, side), EncodePng(rgba, side)})
+                    .first;
     }
     return found->second;
 }
@@ -177,6 +197,24 @@ bool LibraryJpeg(const std::vector<std::uint8_t>& bytes, int side) {
     return result == 0;
 }
 
+bool OursPng(const std::vector<std::uint8_t>& bytes) {
+    const Platform::Result<Platform::PixelImage> image = Platform::DecodePng(bytes);
+    if (image) benchmark::DoNotOptimize(image->rgba.data());
+    return image.ok();
+}
+
+bool LibraryPng(const std::vector<std::uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return false;
+    image.format = PNG_FORMAT_RGBA;
+    auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr) != 0;
+    benchmark::DoNotOptimize(pixels.get());
+    png_image_free(&image);
+    return ok;
+}
+
 long PageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -224,10 +262,16 @@ void Compare(benchmark::State& state, const std::string& format, int side) {
         state.SkipWithError("libturbojpeg.so.0 cannot be loaded");
         return;
     }
-    const auto& bytes = format == "webp" ? picture.webp : picture.jpeg;  // "libjpeg": the JPEG too
-    auto ours = [&] { return format == "webp" ? OursWebP(bytes) : OursJpeg(bytes); };
+    const auto& bytes = format == "webp"  ? picture.webp
+                        : format == "png" ? picture.png
+                                          : picture.jpeg;  // "libjpeg": the JPEG too
+    auto ours = [&] {
+        if (format == "png") return OursPng(bytes);
+        return format == "webp" ? OursWebP(bytes) : OursJpeg(bytes);
+    };
     auto library = [&] {
         if (format == "webp") return LibraryWebP(bytes);
+        if (format == "png") return LibraryPng(bytes);
         return format == "jpeg" ? LibraryJpeg(bytes, side) : LibjpegJpeg(bytes);
     };
     // Batches of about 20 ms at the small sizes, a few pictures at the large ones.
@@ -270,7 +314,7 @@ void Compare(benchmark::State& state, const std::string& format, int side) {
 
 int main(int argc, char** argv) {
     using namespace Taleweave::App;
-    for (const char* format : {"webp", "jpeg", "libjpeg"}) {
+    for (const char* format : {"webp", "jpeg", "libjpeg", "png"}) {
         for (int side : {512, 1024, 2048, 4096}) {
             const std::string name = std::string("Decode/") + format + "/" + std::to_string(side);
             benchmark::RegisterBenchmark(name.c_str(), Compare, std::string(format), side)

@@ -228,13 +228,12 @@ struct Device {
             return false;
         }
         device = std::move(made.device);
-        Platform::PixelImage image;
-        const std::string error = Platform::ReadPng(std::string(TW_PARTICLE_TESTDATA) + "/petals.png", image);
-        if (!error.empty()) {
-            std::fprintf(stderr, "petals.png: %s\n", error.c_str());
+        const auto image = Platform::ReadPng(std::string(TW_PARTICLE_TESTDATA) + "/petals.png");
+        if (!image) {
+            std::fprintf(stderr, "%s\n", image.error().c_str());
             return false;
         }
-        petals = Platform::Texture2D::FromImage(image).texture;
+        petals = Platform::Texture2D::FromImage(*image).texture;
         return petals != nullptr;
     }
 };

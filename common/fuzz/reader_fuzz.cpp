@@ -27,11 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 void ReadObjectImage(std::span<const std::uint8_t> input) {
     SerializerTest::RegisterSerializerTestTypes();
-    std::optional<StoredValue> tree;
-    try {
-        tree = ReadStoredValue(input);
-    } catch (const DeserializationError&) {
-    }
+    const Result<StoredValue> tree = ReadStoredValue(input);
     if (tree) {
         std::optional<Bytes> again;
         try {
@@ -40,13 +36,12 @@ void ReadObjectImage(std::span<const std::uint8_t> input) {
             // One type name with two member lists cannot be written as one record: refused.
         }
         if (again) {
-            std::optional<StoredValue> back;
-            try {
-                back = ReadStoredValue(*again);
-            } catch (const DeserializationError&) {
+            const Result<StoredValue> back = ReadStoredValue(*again);
+            if (!back) {
                 Finding("an image our writer made does not read");
+            } else if (!(*back == *tree)) {
+                Finding("an untyped image reads back different");
             }
-            if (!back || !(*back == *tree)) Finding("an untyped image reads back different");
         }
     }
     ReadOptions quiet;
@@ -93,10 +88,7 @@ void ReadPng(std::span<const std::uint8_t> input) {
     }
 }
 
-void ReadInputScript(std::span<const std::uint8_t> input) {
-    Platform::InputScript script;
-    (void)Platform::InputScript::Parse(Text(input), script);
-}
+void ReadInputScript(std::span<const std::uint8_t> input) { (void)Platform::InputScript::Parse(Text(input)); }
 
 SerializerTest::Everything SampleGraph() {
     SerializerTest::Everything e;

@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_bytes{0};
 // The allocations of this thread still to make before the one that fails (0: none fails).
 thread_local long t_countdown = 0;
 thread_local bool t_failed = false;
@@ -26,6 +27,7 @@ void* CountedAlloc(std::size_t size) noexcept {
         t_failed = true;
         return nullptr;
     }
+    g_bytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -52,6 +54,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace Taleweave::Common::Testing {
 
 long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+long long AllocatedBytes() { return g_bytes.load(std::memory_order_relaxed); }
 
 void FailAllocation(long nth) {
     t_countdown = nth;

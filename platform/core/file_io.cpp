@@ -95,26 +95,24 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                                                       Links links, std::string* error) {
-    auto refuse = [error](std::string why) -> std::optional<std::vector<std::uint8_t>> {
-        if (error != nullptr) *error = std::move(why);
-        return std::nullopt;
-    };
-    if (error != nullptr) error->clear();
+Result<std::optional<std::vector<std::uint8_t>>> ReadFileIfPresent(const std::filesystem::path& path,
+                                                                   std::uint64_t maxBytes, Links links) {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        return refuse(errno == ELOOP && links == Links::Refuse ? "a link, not followed" : std::strerror(errno));
+        if (errno == ENOENT) return std::optional<std::vector<std::uint8_t>>();
+        return Fail(errno == ELOOP && links == Links::Refuse ? "a link, not followed" : std::strerror(errno));
     }
+    // Closes the file and fails with `why`.
+    auto refuse = [fd](std::string why) {
+        ::close(fd);
+        return Fail(std::move(why));
+    };
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return refuse("not a regular file");
-    }
+    if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return refuse(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) return refuse("not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
         return refuse("larger than " + std::to_string(maxBytes) + " bytes");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
@@ -123,16 +121,22 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
         const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return refuse(std::strerror(code));
+            return refuse(std::strerror(errno));
         }
         if (n == 0) break;  // the file shrank while being read
         at += static_cast<std::size_t>(n);
     }
     ::close(fd);
     bytes.resize(at);
-    return bytes;
+    return std::optional<std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                                Links links) {
+    auto read = ReadFileIfPresent(path, maxBytes, links);
+    if (!read) return Fail(read.error());
+    if (!*read) return Fail(std::strerror(ENOENT));
+    return std::move(**read);
 }
 
 int CreateNewFile(const std::filesystem::path& path) {

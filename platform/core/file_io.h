@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace Taleweave::Platform {
 
 // When written bytes reach the device.
@@ -34,11 +36,16 @@ enum class Durability {
 // Content and files a user names may be links.
 enum class Links { Follow, Refuse };
 
-// The bytes of the regular file at `path`, or none. With `error`, it receives why: empty when
-// the file is missing, else the reason it is refused (a link, with Links::Refuse; not a regular
-// file; larger than `maxBytes`; unreadable).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                                                       Links links = Links::Follow, std::string* error = nullptr);
+// The bytes of the regular file at `path`, or the reason it is refused: the system's where the
+// system refused ("No such file or directory", "Is a directory", "Permission denied"), else
+// "a link, not followed" (with Links::Refuse), "not a regular file" (a FIFO, a device, a
+// socket) or "larger than N bytes" (`maxBytes`).
+Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                                Links links = Links::Follow);
+// ReadWholeFile for a file that need not be there: none when nothing is at `path` (the one
+// refusal that is not a fault), else what ReadWholeFile gives.
+Result<std::optional<std::vector<std::uint8_t>>> ReadFileIfPresent(const std::filesystem::path& path,
+                                                                   std::uint64_t maxBytes, Links links = Links::Follow);
 
 // A new file at `path` for writing, made as every write here makes one (exclusively, never
 // through a link, readable by its owner only): its descriptor, or -1 with errno set.

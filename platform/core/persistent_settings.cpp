@@ -69,15 +69,14 @@ PersistentSettings::PersistentSettings(fs::path file, Logger& log) : file_(std::
 
 void PersistentSettings::Load() {
     values_.clear();
-    std::string error;
-    const auto bytes = ReadWholeFile(file_, kMaxFileBytes, Links::Refuse, &error);
-    if (!bytes) {
-        if (!error.empty()) {
-            log_.Warning("Settings file " + file_.string() + " could not be read (" + error + "); using defaults");
-        }
+    const auto read = ReadFileIfPresent(file_, kMaxFileBytes, Links::Refuse);
+    if (!read) {
+        log_.Warning("Settings file " + file_.string() + " could not be read (" + read.error() + "); using defaults");
         return;
     }
-    const std::string text(bytes->begin(), bytes->end());
+    if (!*read) return;
+    const std::vector<std::uint8_t>& bytes = **read;
+    const std::string text(bytes.begin(), bytes.end());
     auto damaged = [&](const std::string& why) {
         values_.clear();
         log_.Warning("Settings file " + file_.string() + " is damaged (" + why + "); using defaults");

@@ -64,9 +64,9 @@ TEST(HeadlessHost, DrawsAFrameAndReadsBackPixelsTopRowFirst) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("tw_host_test_shot_" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(host->SaveScreenshot(file.string()), "");
-    PixelImage saved;
-    ASSERT_EQ(ReadPng(file.string(), saved), "");
-    EXPECT_EQ(saved.rgba, image.rgba);
+    const Result<PixelImage> saved = ReadPng(file.string());
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->rgba, image.rgba);
     std::filesystem::remove(file);
 }
 
@@ -172,8 +172,8 @@ TEST(HeadlessHost, RunFeedsAFixedDeltaOfTheTargetFrameRate) {
 TEST(HeadlessHost, RunStopsWhenTheWorldQuitsAndPassesScriptedInput) {
     std::unique_ptr<Host> host = Headless(100, 50);
     ASSERT_TRUE(host);
-    InputScript script;
-    ASSERT_EQ(InputScript::Parse("frame 2 down 5 6\nframe 3 up 7 8\nframe 3 key escape down\n", script), "");
+    const InputScript script =
+        InputScript::Parse("frame 2 down 5 6\nframe 3 up 7 8\nframe 3 key escape down\n").value();
     World world;
     std::vector<InputSnapshot> seen;
     RunOptions run;
@@ -332,8 +332,7 @@ TEST(HeadlessHost, ASignalEndsTheRunAtTheNextFrame) {
 TEST(HeadlessHost, AScriptThatFailsKeepsTheFrameTheReaderSaw) {
     std::unique_ptr<Host> host = Headless(16, 16);
     ASSERT_TRUE(host);
-    InputScript script;
-    ASSERT_EQ(InputScript::Parse("wait frames 3\nexpect clipboard \"never\"\n", script), "");
+    const InputScript script = InputScript::Parse("wait frames 3\nexpect clipboard \"never\"\n").value();
     World world;
     RunOptions run;
     run.maxFrames = 100;

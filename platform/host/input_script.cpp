@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
+#include "platform/core/file_io.h"
 #include "platform/core/input.h"
 #include "platform/host/input_collector.h"
 
@@ -331,7 +331,7 @@ std::string ParseStepLine(std::string_view line, const std::vector<Token>& token
 
 }  // namespace
 
-std::string InputScript::Parse(std::string_view text, InputScript& out) {
+Result<InputScript> InputScript::Parse(std::string_view text) {
     std::vector<ScriptStep> steps;
     size_t groupStart = 0;    // first step of the current run of frame-numbered lines
     int64_t passedFrame = 0;  // latest frame of the runs before it
@@ -360,20 +360,20 @@ std::string InputScript::Parse(std::string_view text, InputScript& out) {
         if (words[0] == "frame" || words[0] == "frames") {
             // Frame-numbered lines keep their own plain form: no quotes, '#' always a comment.
             if (std::string error = ParseFrameLine(words, step.input); !error.empty()) {
-                return where + error;
+                return Fail(where + error);
             }
             if (step.input.frame < passedFrame) {
-                return where + "frame " + std::to_string(step.input.frame) + " comes after frame " +
-                       std::to_string(passedFrame) + " (line " + std::to_string(passedLine) +
-                       ") and would have passed when the script got here";
+                return Fail(where + "frame " + std::to_string(step.input.frame) + " comes after frame " +
+                            std::to_string(passedFrame) + " (line " + std::to_string(passedLine) +
+                            ") and would have passed when the script got here");
             }
         } else {
             std::vector<Token> tokens;
             if (std::string error = Tokenize(line, tokens); !error.empty()) {
-                return where + error;
+                return Fail(where + error);
             }
             if (std::string error = ParseStepLine(line, tokens, step); !error.empty()) {
-                return where + error;
+                return Fail(where + error);
             }
         }
         if (step.kind != ScriptStep::Kind::Input) {
@@ -400,30 +400,18 @@ std::string InputScript::Parse(std::string_view text, InputScript& out) {
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
+    InputScript out;
     out.steps_ = std::move(steps);
     out.events_ = std::move(events);
-    return {};
+    return out;
 }
 
-std::string InputScript::Load(const std::string& path, InputScript& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return "cannot open input script " + path;
-    }
-    std::string text;
-    text.resize(kMaxFileBytes + 1);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) {
-        return "cannot read input script " + path;
-    }
-    text.resize(static_cast<size_t>(file.gcount()));
-    if (text.size() > kMaxFileBytes) {
-        return "input script " + path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-    }
-    if (std::string error = Parse(text, out); !error.empty()) {
-        return "input script " + path + ", " + error;
-    }
-    return {};
+Result<InputScript> InputScript::Load(const std::string& path) {
+    const auto bytes = ReadWholeFile(path, kMaxFileBytes);
+    if (!bytes) return Fail("cannot read input script " + path + ": " + bytes.error());
+    auto script = Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!script) return Fail("input script " + path + ", " + script.error());
+    return script;
 }
 
 void InputScript::Feed(const ScriptedInput& event, InputCollector& input) {

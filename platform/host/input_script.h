@@ -65,6 +65,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace Taleweave::Platform {
 
 class InputCollector;
@@ -112,10 +114,12 @@ public:
     // Largest script file Load accepts.
     static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 
-    // Parses script text; on failure returns "line N: ..." and leaves `out` unchanged.
-    static std::string Parse(std::string_view text, InputScript& out);
-    // Reads and parses a script file; the error text names the file.
-    static std::string Load(const std::string& path, InputScript& out);
+    // The script of `text`, or why not ("line N: ...").
+    static Result<InputScript> Parse(std::string_view text);
+    // The script of the file at `path`, or why not, naming the file: "cannot read input script
+    // PATH: " and the reason it cannot be read (the system's, as "No such file or directory"
+    // or "Is a directory"; a FIFO or a device is not read), or its line that does not parse.
+    static Result<InputScript> Load(const std::string& path);
 
     // Seconds a wait for an object or a text lasts unless the line gives its own timeout.
     static constexpr double kDefaultTimeoutSeconds = 30.0;

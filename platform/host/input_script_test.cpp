@@ -1,6 +1,7 @@
 #include "platform/host/input_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,17 +15,16 @@ namespace Taleweave::Platform {
 namespace {
 
 TEST(InputScript, ParsesEventsInFrameOrder) {
-    InputScript script;
-    ASSERT_EQ(InputScript::Parse("# a tap, then Space\n"
-                                 "frame 3 key space down\n"
-                                 "frame 1 down 270 480.5   # press\r\n"
-                                 "\n"
-                                 "   frame 2 up 270 480\n"
-                                 "frame 3 key A up\n"
-                                 "frame 1 move -5 1e2",
-                                 script),
-              "");
-    const auto& events = script.Events();
+    const auto script = InputScript::Parse(
+        "# a tap, then Space\n"
+        "frame 3 key space down\n"
+        "frame 1 down 270 480.5   # press\r\n"
+        "\n"
+        "   frame 2 up 270 480\n"
+        "frame 3 key A up\n"
+        "frame 1 move -5 1e2");
+    ASSERT_TRUE(script) << script.error();
+    const auto& events = script->Events();
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].frame, 1);
     EXPECT_EQ(events[0].kind, ScriptedInput::Kind::Down);
@@ -39,7 +39,7 @@ TEST(InputScript, ParsesEventsInFrameOrder) {
     EXPECT_EQ(events[4].key, Key::Letter('a'));
 }
 
-TEST(InputScript, BadLinesNameTheLineAndLeaveTheScriptAlone) {
+TEST(InputScript, BadLinesNameTheLine) {
     struct Case {
         const char* text;
         const char* error;  // start of the expected error
@@ -63,11 +63,8 @@ TEST(InputScript, BadLinesNameTheLineAndLeaveTheScriptAlone) {
         {"frame 1", "line 1: expected \"frame N <event>\""},
     };
     for (const Case& c : cases) {
-        InputScript script;
-        ASSERT_EQ(InputScript::Parse("frame 5 down 1 1", script), "");
-        const std::string error = InputScript::Parse(c.text, script);
+        const std::string error = InputScript::Parse(c.text).error();
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
-        EXPECT_EQ(script.Events().size(), 1u) << c.text;
     }
 }
 
@@ -113,17 +110,17 @@ TEST(InputScript, UiStepsParseWithPathsTextsAndTimeouts) {
         {"resume  # back again", Kind::Resume, "", "", 0, 0},
     };
     for (const Case& c : cases) {
-        InputScript script;
-        ASSERT_EQ(InputScript::Parse(std::string("\n") + c.line, script), "") << c.line;
-        ASSERT_EQ(script.Steps().size(), 1u) << c.line;
-        const ScriptStep& step = script.Steps()[0];
+        const auto script = InputScript::Parse(std::string("\n") + c.line);
+        ASSERT_TRUE(script) << c.line << ": " << script.error();
+        ASSERT_EQ(script->Steps().size(), 1u) << c.line;
+        const ScriptStep& step = script->Steps()[0];
         EXPECT_EQ(step.kind, c.kind) << c.line;
         EXPECT_EQ(step.line, 2) << c.line;
         EXPECT_EQ(step.path, c.path) << c.line;
         EXPECT_EQ(step.text, c.text) << c.line;
         EXPECT_DOUBLE_EQ(step.seconds, c.seconds) << c.line;
         EXPECT_EQ(step.frames, c.frames) << c.line;
-        EXPECT_TRUE(script.Events().empty());
+        EXPECT_TRUE(script->Events().empty());
     }
 }
 
@@ -173,37 +170,33 @@ TEST(InputScript, BadUiStepsNameTheLine) {
         {"frame 9 move 1 1\nwait frames 1\nframe 4 move 1 1", "line 3: frame 4 comes after frame 9 (line 1)"},
     };
     for (const Case& c : cases) {
-        InputScript script;
-        ASSERT_EQ(InputScript::Parse("wait frames 1", script), "");
-        const std::string error = InputScript::Parse(c.text, script);
+        const std::string error = InputScript::Parse(c.text).error();
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
-        EXPECT_EQ(script.Steps().size(), 1u) << c.text;
     }
 }
 
 TEST(InputScript, FrameLinesAreOrderedWithinTheirRunAndMixWithUiSteps) {
-    InputScript script;
-    ASSERT_EQ(InputScript::Parse("frame 3 key space down\n"
-                                 "frame 1 down 5 5\n"
-                                 "wait Menu   # the menu\n"
-                                 "frame 20 up 5 5\n"
-                                 "frame 7 move 1 1\n"
-                                 "tap Menu/Ok\n",
-                                 script),
-              "");
-    const auto& steps = script.Steps();
+    const auto script = InputScript::Parse(
+        "frame 3 key space down\n"
+        "frame 1 down 5 5\n"
+        "wait Menu   # the menu\n"
+        "frame 20 up 5 5\n"
+        "frame 7 move 1 1\n"
+        "tap Menu/Ok\n");
+    ASSERT_TRUE(script) << script.error();
+    const auto& steps = script->Steps();
     ASSERT_EQ(steps.size(), 6u);
     const int64_t lines[] = {2, 1, 3, 5, 4, 6};
     for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].line, lines[i]) << i;
     EXPECT_EQ(steps[2].kind, ScriptStep::Kind::WaitObject);
     EXPECT_EQ(steps[3].input.frame, 7);
-    ASSERT_EQ(script.Events().size(), 4u);
-    EXPECT_EQ(script.Events()[3].frame, 20);
+    ASSERT_EQ(script->Events().size(), 4u);
+    EXPECT_EQ(script->Events()[3].frame, 20);
 }
 
 TEST(InputScript, AppliesOnlyTheEventsOfTheFrame) {
-    InputScript script;
-    ASSERT_EQ(InputScript::Parse("frame 2 down 10 20\nframe 3 up 30 40\nframe 3 key return down\n", script), "");
+    const InputScript script =
+        InputScript::Parse("frame 2 down 10 20\nframe 3 up 30 40\nframe 3 key return down\n").value();
     InputCollector input;
     script.Apply(1, input);
     InputSnapshot frame = input.TakeFrame();
@@ -223,14 +216,14 @@ TEST(InputScript, AppliesOnlyTheEventsOfTheFrame) {
     EXPECT_TRUE(frame.KeyDown(Key::kReturn));
 }
 
-TEST(InputScript, LoadRefusesMissingAndOversizedFiles) {
-    InputScript script;
-    EXPECT_NE(InputScript::Load("/nonexistent/dir/script.txt", script).find("cannot open"), std::string::npos);
-
+// A file that cannot be read is refused with the system's reason (or the reader's, for a FIFO
+// or a file too large), one that does not parse with its line; both name the file.
+TEST(InputScript, LoadSaysWhyAFileIsRefused) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tw_input_script_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path big = dir / "big.txt";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    const std::string big = (dir / "big.txt").string();
     {
         std::ofstream out(big, std::ios::binary);
         const std::string line = "frame 1 move 1 1\n";
@@ -238,11 +231,27 @@ TEST(InputScript, LoadRefusesMissingAndOversizedFiles) {
             out << line;
         }
     }
-    EXPECT_NE(InputScript::Load(big.string(), script).find("larger than"), std::string::npos);
-
-    const std::filesystem::path bad = dir / "bad.txt";
+    const std::string bad = (dir / "bad.txt").string();
     std::ofstream(bad) << "frame 1 move 1 1\nframe 2 jump\n";
-    EXPECT_NE(InputScript::Load(bad.string(), script).find("bad.txt, line 2:"), std::string::npos);
+    const std::string good = (dir / "good.txt").string();
+    std::ofstream(good) << "frame 1 move 1 1\n";
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = (dir / "missing" / "script.txt").string();
+    const std::string folder = (dir / "folder").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "cannot read input script " + missing + ": No such file or directory"},
+        {folder, "cannot read input script " + folder + ": Is a directory"},
+        {fifo, "cannot read input script " + fifo + ": not a regular file"},
+        {big, "cannot read input script " + big + ": larger than 4194304 bytes"},
+        {bad, "input script " + bad + ", line 2: unknown event \"jump\""},
+        {good, ""},
+    };
+    for (const auto& [path, error] : cases) {
+        const Result<InputScript> script = InputScript::Load(path);
+        EXPECT_EQ(script.error().substr(0, error.size()), error);
+        EXPECT_EQ(script.ok(), error.empty()) << path;
+    }
     std::filesystem::remove_all(dir);
 }
 

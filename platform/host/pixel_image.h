@@ -4,14 +4,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "platform/core/pixel_buffer.h"
 
 namespace Taleweave::Platform {
 
 struct PixelImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes, row 0 is the top row
+    PixelBytes rgba;  // width * height * 4 bytes, row 0 is the top row (not cleared by resize)
 
     bool Empty() const { return width <= 0 || height <= 0; }
 

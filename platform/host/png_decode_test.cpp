@@ -1,8 +1,9 @@
-// PNG decoding from memory: colour forms, damaged and oversized files.
+// PNG decoding from memory: colour forms, damaged and oversized files, the buffer it fills.
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,8 +38,8 @@ std::vector<std::uint8_t> Encode(int width, int height, png_uint_32 format, cons
 }
 
 TEST(PngDecoderTest, EveryColourFormComesOutAsRgba) {
-    const std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
-    Result<PixelImage> out = DecodePng(Encode(2, 2, PNG_FORMAT_RGBA, rgba));
+    const PixelBytes rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
+    Result<PixelImage> out = DecodePng(Encode(2, 2, PNG_FORMAT_RGBA, {rgba.begin(), rgba.end()}));
     ASSERT_TRUE(out.ok()) << out.error();
     EXPECT_EQ(out->width, 2);
     EXPECT_EQ(out->height, 2);
@@ -46,12 +47,12 @@ TEST(PngDecoderTest, EveryColourFormComesOutAsRgba) {
 
     out = DecodePng(Encode(3, 1, PNG_FORMAT_GRAY, {0, 128, 255}));
     ASSERT_TRUE(out.ok()) << out.error();
-    EXPECT_EQ(out->rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(out->rgba, (PixelBytes{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
 
     const std::vector<std::uint8_t> palette{255, 255, 0, 255, 0, 0, 0, 0};
     out = DecodePng(Encode(2, 1, PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, {1, 0}, &palette));
     ASSERT_TRUE(out.ok()) << out.error();
-    EXPECT_EQ(out->rgba, (std::vector<std::uint8_t>{0, 0, 0, 0, 255, 255, 0, 255}));
+    EXPECT_EQ(out->rgba, (PixelBytes{0, 0, 0, 0, 255, 255, 0, 255}));
 }
 
 TEST(PngDecoderTest, BadDataIsRefusedWithAMessage) {
@@ -78,6 +79,33 @@ TEST(PngDecoderTest, OversizedImagesAreRefusedBeforeDecoding) {
     const Result<PixelImage> out = DecodePng(bytes);
     EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.error(), "the PNG image size 16385x1 is out of range");
+}
+
+// The pixels go into a pixel buffer that is not cleared first: a large picture's buffer is a
+// huge-page mapping, and the one the last picture of its size left (dirty with its pixels)
+// serves the next, which the decoder writes whole.
+TEST(PngDecoderTest, PixelsGoIntoABufferTheDecoderWritesWhole) {
+    ReleaseKeptPixelBuffer();
+    constexpr int kWidth = 1024, kHeight = 768;
+    auto picture = [](std::uint8_t seed) {
+        std::vector<std::uint8_t> rgba(std::size_t{kWidth} * kHeight * 4);
+        for (std::size_t at = 0; at < rgba.size(); ++at) rgba[at] = static_cast<std::uint8_t>(at * seed + at / 4096);
+        return rgba;
+    };
+    const auto first = picture(7);
+    const auto second = picture(13);
+    {
+        const Result<PixelImage> out = DecodePng(Encode(kWidth, kHeight, PNG_FORMAT_RGBA, first));
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_TRUE(std::equal(out->rgba.begin(), out->rgba.end(), first.begin(), first.end()));
+    }
+    const std::size_t kept = KeptPixelBufferBytes();
+    EXPECT_GE(kept, first.size());
+    const Result<PixelImage> out = DecodePng(Encode(kWidth, kHeight, PNG_FORMAT_RGBA, second));
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_EQ(KeptPixelBufferBytes(), 0u);  // the first picture's buffer, taken as it was
+    EXPECT_TRUE(std::equal(out->rgba.begin(), out->rgba.end(), second.begin(), second.end()));
+    ReleaseKeptPixelBuffer();
 }
 
 }  // namespace

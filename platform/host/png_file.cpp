@@ -3,9 +3,9 @@
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
 #include <utility>
-#include <vector>
+
+#include "platform/core/file_io.h"
 
 namespace Taleweave::Platform {
 
@@ -44,21 +44,14 @@ std::string WritePng(const std::string& path, const PixelImage& image) {
     return {};
 }
 
-std::string ReadPng(const std::string& path, PixelImage& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "cannot read " + path + ": the file cannot be opened";
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
+Result<PixelImage> ReadPng(const std::string& path) {
     // A PNG within the pixel limit is far smaller than this; larger files are refused unread.
-    constexpr std::streamoff kMaxFileBytes = kMaxPngPixels * 4 + (1 << 20);
-    if (size < 0 || size > kMaxFileBytes) return "cannot read " + path + ": the file is too large";
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return "cannot read " + path;
-    Result<PixelImage> image = DecodePng(bytes);
-    if (!image) return "cannot read " + path + ": " + image.error();
-    out = std::move(*image);
-    return {};
+    constexpr std::uint64_t kMaxFileBytes = kMaxPngPixels * 4 + (1 << 20);
+    const auto bytes = ReadWholeFile(path, kMaxFileBytes);
+    if (!bytes) return Fail("cannot read " + path + ": " + bytes.error());
+    Result<PixelImage> image = DecodePng(*bytes);
+    if (!image) return Fail("cannot read " + path + ": " + image.error());
+    return image;
 }
 
 bool IsPng(std::span<const std::uint8_t> data) {
@@ -77,14 +70,14 @@ Result<PixelImage> DecodePng(std::span<const std::uint8_t> data) {
         return Fail("the PNG image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
     }
     guard.image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(guard.image));
-    if (png_image_finish_read(&guard.image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    PixelImage out;
+    // Not cleared first: the decoder writes every byte, or the read fails and the buffer goes.
+    out.rgba.resize(PNG_IMAGE_SIZE(guard.image));
+    if (png_image_finish_read(&guard.image, nullptr, out.rgba.data(), 0, nullptr) == 0) {
         return Fail(std::string("the PNG image cannot be decoded: ") + guard.image.message);
     }
-    PixelImage out;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-    out.rgba = std::move(pixels);
     return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // PNG files: write a PixelImage as an 8-bit RGBA PNG, read a PNG file or a PNG held in memory
 // (any bit depth, palette, grey or alpha form) into an 8-bit RGBA PixelImage.
-// The file functions return an empty string on success and a one-line error text otherwise
-// (`out` unchanged); DecodePng gives the image or the reason.
+// WritePng returns an empty string on success and a one-line error text otherwise; the readers
+// give the image or the reason ("cannot read PATH: " and why, for a file).
 
 #include <cstdint>
 #include <span>
@@ -19,7 +19,7 @@ inline constexpr int kMaxPngSide = 16384;
 inline constexpr long long kMaxPngPixels = 64LL * 1024 * 1024;
 
 std::string WritePng(const std::string& path, const PixelImage& image);
-std::string ReadPng(const std::string& path, PixelImage& out);
+Result<PixelImage> ReadPng(const std::string& path);
 
 // The PNG signature: 89 'P' 'N' 'G' 0D 0A 1A 0A (the first four bytes decide).
 bool IsPng(std::span<const std::uint8_t> data);

@@ -43,12 +43,12 @@ PixelImage Gradient(int width, int height) {
 TEST_F(PngFileTest, RoundTripKeepsEveryPixelAndRowOrder) {
     const PixelImage image = Gradient(5, 3);
     ASSERT_EQ(WritePng(Path("a.png"), image), "");
-    PixelImage read;
-    ASSERT_EQ(ReadPng(Path("a.png"), read), "");
-    EXPECT_EQ(read.width, 5);
-    EXPECT_EQ(read.height, 3);
-    EXPECT_EQ(read.rgba, image.rgba);
-    EXPECT_EQ(read.At(4, 2), (std::array<uint8_t, 4>{160, 80, 6, 251}));
+    const Result<PixelImage> read = ReadPng(Path("a.png"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->width, 5);
+    EXPECT_EQ(read->height, 3);
+    EXPECT_EQ(read->rgba, image.rgba);
+    EXPECT_EQ(read->At(4, 2), (std::array<uint8_t, 4>{160, 80, 6, 251}));
 }
 
 TEST_F(PngFileTest, BadImagesAndFilesGiveErrors) {
@@ -59,17 +59,21 @@ TEST_F(PngFileTest, BadImagesAndFilesGiveErrors) {
     EXPECT_NE(WritePng(Path("w.png"), wrongSize), "");
     EXPECT_NE(WritePng((dir_ / "missing" / "x.png").string(), Gradient(2, 2)), "");
 
-    PixelImage out;
-    EXPECT_NE(ReadPng(Path("none.png"), out), "");
+    // Each refusal names the file and says why: the system's reason where the system refused.
     std::ofstream(Path("text.png")) << "not a png at all";
-    EXPECT_NE(ReadPng(Path("text.png"), out), "");
-
-    // A real file cut short fails cleanly.
-    ASSERT_EQ(WritePng(Path("full.png"), Gradient(6, 6)), "");
+    ASSERT_EQ(WritePng(Path("full.png"), Gradient(64, 64)), "");
     const auto size = std::filesystem::file_size(Path("full.png"));
-    std::filesystem::resize_file(Path("full.png"), size / 2);
-    EXPECT_NE(ReadPng(Path("full.png"), out), "");
-    EXPECT_TRUE(out.Empty());
+    std::filesystem::resize_file(Path("full.png"), size * 2 / 3);  // a real file cut in its pixels
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("none.png"), "No such file or directory"},
+        {dir_.string(), "Is a directory"},
+        {Path("text.png"), "the data is not a PNG image"},
+        {Path("full.png"), "the PNG image cannot be decoded: "},
+    };
+    for (const auto& [path, reason] : cases) {
+        const std::string error = "cannot read " + path + ": " + reason;
+        EXPECT_EQ(ReadPng(path).error().substr(0, error.size()), error);
+    }
 }
 
 TEST_F(PngFileTest, RefusesHugeDimensionsBeforeDecoding) {
@@ -89,10 +93,8 @@ TEST_F(PngFileTest, RefusesHugeDimensionsBeforeDecoding) {
     file.write(reinterpret_cast<const char*>(chunk), sizeof(chunk));
     file.write(reinterpret_cast<const char*>(crcBytes), 4);
     file.close();
-    PixelImage out;
-    const std::string error = ReadPng(Path("big.png"), out);
+    const std::string error = ReadPng(Path("big.png")).error();
     EXPECT_NE(error.find("100000x1 is out of range"), std::string::npos) << error;
-    EXPECT_TRUE(out.Empty());
 }
 
 }  // namespace

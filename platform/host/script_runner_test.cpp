@@ -61,8 +61,9 @@ struct Played {
 Played Play(const std::string& text, FakeTarget* target, int64_t maxFrames,
             const std::function<void(int64_t, const InputSnapshot&)>& tick = {}, std::string shotDir = "/shots",
             std::string shotError = {}, const Clipboard* clipboard = nullptr, double wallSeconds = kDelta) {
-    InputScript script;
-    EXPECT_EQ(InputScript::Parse(text, script), "");
+    auto parsed = InputScript::Parse(text);
+    EXPECT_TRUE(parsed) << parsed.error();
+    const InputScript script = parsed ? std::move(*parsed) : InputScript();
     ManualClock wall;
     ScriptRunner runner(script, target, shotDir, clipboard, &wall);
     InputCollector input;

@@ -380,12 +380,12 @@ TEST_F(RenderPixelTest, ScreenshotsAreThePixelsAsPng) {
     ASSERT_TRUE(camera->Render());
     const auto file = std::filesystem::temp_directory_path() / "tw_render_shot.png";
     ASSERT_EQ(Device().SaveScreenshot(file.string(), target.get()), "");
-    PixelImage saved;
-    ASSERT_EQ(ReadPng(file.string(), saved), "");
+    const Result<PixelImage> saved = ReadPng(file.string());
     std::filesystem::remove(file);
-    EXPECT_EQ(saved.rgba, Device().ReadPixels(target.get()).rgba);
-    EXPECT_TRUE(PixelNear(saved, 0, 0, {51, 102, 153, 255}, 1));
-    EXPECT_TRUE(PixelNear(saved, 0, 5, kBlue, 0));
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->rgba, Device().ReadPixels(target.get()).rgba);
+    EXPECT_TRUE(PixelNear(*saved, 0, 0, {51, 102, 153, 255}, 1));
+    EXPECT_TRUE(PixelNear(*saved, 0, 5, kBlue, 0));
 
     // The screen too (the host's offscreen surface has no alpha: it reads as opaque).
     Camera screen;

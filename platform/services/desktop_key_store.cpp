@@ -14,7 +14,7 @@ namespace {
 std::optional<std::vector<std::uint8_t>> ReadKeyFile(const std::filesystem::path& path) {
     auto key = ReadWholeFile(path, IKeyStore::kKeyBytes, Links::Refuse);
     if (!key || key->size() != IKeyStore::kKeyBytes) return std::nullopt;
-    return key;
+    return std::move(key).Take();
 }
 
 bool WriteKeyFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& key) {

@@ -67,10 +67,9 @@ void DesktopNotificationCenter::Load() {
     entries_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(File(), ec)) return;
-    std::string unreadable;
-    const auto text = ReadServiceFile(File(), kMaxFileBytes, Links::Refuse, &unreadable);
+    const auto text = ReadServiceFile(File(), kMaxFileBytes, Links::Refuse);
     if (!text) {
-        log_.Error("notifications: " + File().string() + " cannot be read (" + unreadable +
+        log_.Error("notifications: " + File().string() + " cannot be read (" + text.error() +
                    "); scheduled notices dropped");
         return;
     }

@@ -26,15 +26,10 @@ std::optional<StorePurchaseFailure> ParseFailure(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::vector<LocalStoreProduct>> LocalStore::ReadCatalogue(const std::filesystem::path& file,
-                                                                        std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<std::vector<LocalStoreProduct>> {
-        if (error) *error = file.string() + ": " + why;
-        return std::nullopt;
-    };
-    std::string why;
-    const auto text = ReadServiceFile(file, kMaxFileBytes, Links::Follow, &why);
-    if (!text) return fail(why);
+Result<std::vector<LocalStoreProduct>> LocalStore::ReadCatalogue(const std::filesystem::path& file) {
+    auto fail = [&](const std::string& why) { return Fail(file.string() + ": " + why); };
+    const auto text = ReadServiceFile(file, kMaxFileBytes, Links::Follow);
+    if (!text) return fail(text.error());
     const auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object() || !json.contains("products") || !json["products"].is_array())
         return fail("not a catalogue (an object with a \"products\" list)");
@@ -177,8 +172,7 @@ void LocalStore::LoadPending() {
     const auto file = PendingFile();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    std::string unreadable;
-    const auto text = ReadServiceFile(file, kMaxFileBytes, Links::Refuse, &unreadable);
+    const auto text = ReadServiceFile(file, kMaxFileBytes, Links::Refuse);
     const auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     bool good = json.is_object() && json.contains("pending") && json["pending"].is_array();
     if (good) {
@@ -206,7 +200,7 @@ void LocalStore::LoadPending() {
         aside += ".damaged";
         std::filesystem::rename(file, aside, ec);
         log_.Error("store: the pending transactions file " + file.string() + " is " +
-                   (text ? "damaged" : "refused (" + unreadable + ")") + "; moved to " + aside.string());
+                   (text ? "damaged" : "refused (" + text.error() + ")") + "; moved to " + aside.string());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/services/frame_tasks.h"
 #include "platform/services/store.h"
 
@@ -38,9 +39,8 @@ public:
     static constexpr const char* kPendingFileName = "store_pending.json";
     static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
-    // The catalogue of a JSON file; none, with the reason in `error`, when it is missing or bad.
-    static std::optional<std::vector<LocalStoreProduct>> ReadCatalogue(const std::filesystem::path& file,
-                                                                       std::string* error);
+    // The catalogue of a JSON file, or the reason (naming the file) it is missing or bad.
+    static Result<std::vector<LocalStoreProduct>> ReadCatalogue(const std::filesystem::path& file);
 
     LocalStore(std::vector<LocalStoreProduct> catalogue, std::filesystem::path dataDirectory, FrameTasks& tasks,
                GuidSource& guids, Logger& log);

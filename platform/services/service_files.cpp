@@ -5,14 +5,9 @@
 
 namespace Taleweave::Platform {
 
-std::optional<std::string> ReadServiceFile(const std::filesystem::path& file, std::uintmax_t maxBytes, Links links,
-                                           std::string* error) {
-    std::string why;
-    const auto bytes = ReadWholeFile(file, maxBytes, links, &why);
-    if (!bytes) {
-        if (error != nullptr) *error = why.empty() ? "missing" : why;
-        return std::nullopt;
-    }
+Result<std::string> ReadServiceFile(const std::filesystem::path& file, std::uintmax_t maxBytes, Links links) {
+    const auto bytes = ReadWholeFile(file, maxBytes, links);
+    if (!bytes) return Fail(bytes.error());
     return std::string(bytes->begin(), bytes->end());
 }
 

@@ -14,10 +14,8 @@
 
 namespace Taleweave::Platform {
 
-// The file's text, or none when it is missing or refused (see ReadWholeFile); with `error`,
-// it receives why ("missing", or the reason it is refused).
-std::optional<std::string> ReadServiceFile(const std::filesystem::path& file, std::uintmax_t maxBytes, Links links,
-                                           std::string* error = nullptr);
+// The file's text, or the reason it cannot be read (ReadWholeFile's).
+Result<std::string> ReadServiceFile(const std::filesystem::path& file, std::uintmax_t maxBytes, Links links);
 
 // Replaces the file with `text` so that it holds its old or its new content at every moment.
 // False, with the reason in `error`, on failure; the old content is then kept.

@@ -187,17 +187,18 @@ TEST(LocalStoreCatalogue, ReadsAFileAndRefusesBadOnes) {
         << R"({"products":[{"id":"ruby100","priceText":"$0.99","currency":"USD","price":0.99},)"
         << R"({"id":"t","available":false,"outcome":"UserCancelled"}]})";
     std::ofstream(dir / "bad.json") << R"({"products":[{"id":"x","outcome":"Nope"}]})";
-    std::string error;
-    auto good = LocalStore::ReadCatalogue(dir / "good.json", &error);
-    ASSERT_TRUE(good) << error;
+    auto good = LocalStore::ReadCatalogue(dir / "good.json");
+    ASSERT_TRUE(good) << good.error();
     ASSERT_EQ(good->size(), 2u);
     EXPECT_EQ((*good)[0].currencyCode, "USD");
     EXPECT_DOUBLE_EQ((*good)[0].price, 0.99);
     EXPECT_FALSE((*good)[1].available);
     EXPECT_EQ((*good)[1].outcome, StorePurchaseFailure::UserCancelled);
-    EXPECT_FALSE(LocalStore::ReadCatalogue(dir / "bad.json", &error));
-    EXPECT_NE(error.find("unknown outcome"), std::string::npos);
-    EXPECT_FALSE(LocalStore::ReadCatalogue(dir / "missing.json", &error));
+    EXPECT_EQ(LocalStore::ReadCatalogue(dir / "bad.json").error(),
+              (dir / "bad.json").string() + ": product x: unknown outcome");
+    EXPECT_EQ(LocalStore::ReadCatalogue(dir / "missing.json").error(),
+              (dir / "missing.json").string() + ": No such file or directory");
+    EXPECT_EQ(LocalStore::ReadCatalogue(dir).error(), dir.string() + ": Is a directory");
     std::filesystem::remove_all(dir);
 }
 

@@ -56,7 +56,9 @@ protected:
     static constexpr int64_t kUnlimited = 0;
 
     RunResult Play(World& world, const std::string& text, int64_t maxFrames = 600) {
-        EXPECT_EQ(InputScript::Parse(text, script_), "");
+        auto parsed = InputScript::Parse(text);
+        EXPECT_TRUE(parsed) << parsed.error();
+        script_ = parsed ? std::move(*parsed) : InputScript();
         Device().SetScreenSize(Testing::TestHost().DrawableWidth(), Testing::TestHost().DrawableHeight());
         RunOptions run;
         run.maxFrames = maxFrames;
@@ -102,10 +104,10 @@ TEST_F(UiScriptTest, WaitTapExpectAndScreenshotPlayThroughTheRealUi) {
     EXPECT_EQ(tapped.frames, 4);
     ASSERT_EQ(tapped.screenshots.size(), 1u);
     EXPECT_EQ(tapped.screenshots[0], (dir_ / "shown.png").string());
-    PixelImage shot;
-    ASSERT_EQ(ReadPng(tapped.screenshots[0], shot), "");
-    EXPECT_EQ(shot.width, Testing::TestHost().DrawableWidth());
-    EXPECT_TRUE(Testing::PixelNear(shot, 2, 2, {255, 0, 0, 255}, 8));
+    const Result<PixelImage> shot = ReadPng(tapped.screenshots[0]);
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_EQ(shot->width, Testing::TestHost().DrawableWidth());
+    EXPECT_TRUE(Testing::PixelNear(*shot, 2, 2, {255, 0, 0, 255}, 8));
 }
 
 TEST_F(UiScriptTest, AScreenThatNeverAppearsOrACoveredButtonFailsTheRunWithOneLine) {

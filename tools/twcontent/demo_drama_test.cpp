@@ -71,6 +71,7 @@ std::shared_ptr<T> Decode(const std::string& path, std::vector<std::string>& pro
 
 Common::StoredValue Tree(const std::string& path) {
     auto tree = Common::ReadStoredValue(Bytes(kDir / path));
+    EXPECT_TRUE(tree) << path << ": " << tree.error();
     return tree ? *tree : Common::StoredValue();
 }
 
@@ -345,10 +346,8 @@ TEST_F(DemoDrama, EveryStateBuildsThePlaceItsChapterShows) {
 // loads as an asset; the chapters' "path" and "canvas" are the readable forms, never assets.
 TEST_F(DemoDrama, ManifestListsEveryAsset) {
     const auto bytes = Bytes(kDir / "manifest.xml");
-    Platform::Logger log;
-    auto manifest =
-        App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
-    ASSERT_TRUE(manifest);
+    auto manifest = App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(manifest) << manifest.error();
     EXPECT_EQ(manifest->data, "drama.bin");
     ASSERT_EQ(manifest->episodes.size(), drama_->episodes.size());
     std::set<std::string> expected{manifest->data};
@@ -413,10 +412,8 @@ TEST_F(DemoDrama, TheJapaneseDramaTellsTheSameStoryInJapanese) {
         }
     }
     const auto bytes = Bytes(kDir / "manifest-ja.xml");
-    Platform::Logger log;
-    auto manifest =
-        App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), log);
-    ASSERT_TRUE(manifest);
+    auto manifest = App::Manifest::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(manifest) << manifest.error();
     EXPECT_EQ(manifest->data, "ja/drama.bin");
 }
 

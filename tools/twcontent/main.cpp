@@ -149,17 +149,15 @@ int Unpack(const std::string& in, const std::string& out) {
     if (SameFile(in, out)) return Fail("will not write " + out + " over its own input");
     const auto bytes = Taleweave::Common::ReadWholeFile(in, kMaxInputBytes);
     if (!bytes) return Fail(ReadFailure(in));
-    std::vector<std::string> messages;
     Taleweave::Common::ObjectImage::ReadLimits limits;
     limits.maxPayloadBytes = std::size_t{1} << 30;
     try {
-        const auto root =
-            Taleweave::Common::ReadStoredValue(*bytes, limits, [&](std::string_view m) { messages.emplace_back(m); });
+        const auto root = Taleweave::Common::ReadStoredValue(*bytes, limits);
         if (!root) {
-            if (!messages.empty() && messages.front() == "unsupported format") {
+            if (root.error() == "unsupported format") {
                 return Fail(in + ": not a stored object image (it does not begin with \"TBSD\")");
             }
-            return Fail(in + ": " + (messages.empty() ? std::string("unreadable") : messages.front()));
+            return Fail(in + ": " + root.error());
         }
         if (!WriteOutput(out, Taleweave::Tools::ToContentJson(*root))) return Fail(WriteFailure(out));
     } catch (const std::exception& e) {
@@ -175,12 +173,11 @@ int Manifest(const std::string& in, const std::string& dramaPath, const std::str
     try {
         std::optional<Taleweave::Common::StoredValue> root;
         if (Taleweave::Common::ObjectImage::HasMagic(*bytes)) {
-            std::vector<std::string> messages;
             Taleweave::Common::ObjectImage::ReadLimits limits;
             limits.maxPayloadBytes = std::size_t{1} << 30;
-            root = Taleweave::Common::ReadStoredValue(*bytes, limits,
-                                                      [&](std::string_view m) { messages.emplace_back(m); });
-            if (!root) return Fail(in + ": " + (messages.empty() ? std::string("unreadable") : messages.front()));
+            auto read = Taleweave::Common::ReadStoredValue(*bytes, limits);
+            if (!read) return Fail(in + ": " + read.error());
+            root = std::move(*read);
         } else {
             auto read = Taleweave::Tools::FromContentJson(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

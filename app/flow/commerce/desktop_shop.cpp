@@ -41,12 +41,11 @@ DesktopShop::DesktopShop(DesktopShopParts parts)
       store_(std::make_shared<Platform::LocalStore>(std::vector<Platform::LocalStoreProduct>{}, parts_.dataDirectory,
                                                     parts_.tasks, guids_, parts_.log)) {
     if (parts_.catalogueFile) {
-        std::string error;
-        if (auto catalogue = Platform::LocalStore::ReadCatalogue(*parts_.catalogueFile, &error)) {
+        if (auto catalogue = Platform::LocalStore::ReadCatalogue(*parts_.catalogueFile)) {
             store_->SetCatalogue(std::move(*catalogue));
             fixedCatalogue_ = true;
         } else {
-            parts_.log.Error("store: " + error + "; the server's products are sold instead");
+            parts_.log.Error("store: " + catalogue.error() + "; the server's products are sold instead");
         }
     }
     flow_ = std::make_unique<PurchaseFlow>(commerce_, store_, parts_.menu, parts_.loading, parts_.host, parts_.ads,

@@ -56,14 +56,13 @@ struct CtxtFree {
 
 }  // namespace
 
-std::optional<Manifest> Manifest::Parse(std::string_view text, Platform::Logger& log) {
-    if (text.empty()) return std::nullopt;
+Common::Result<Manifest> Manifest::Parse(std::string_view text) {
+    if (text.empty()) return Common::Fail("the text is empty");
     if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        log.Error("Manifest: the text is too large");
-        return std::nullopt;
+        return Common::Fail("the text is too large");
     }
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt) return std::nullopt;
+    if (!ctxt) return Common::Fail("the XML parser cannot be made");
     std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()),
                                                            "manifest.xml", nullptr,
                                                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
@@ -71,14 +70,10 @@ std::optional<Manifest> Manifest::Parse(std::string_view text, Platform::Logger&
         const xmlError* error = xmlCtxtGetLastError(ctxt.get());
         std::string message = error && error->message ? error->message : "not well-formed";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        log.Error("Manifest: " + message);
-        return std::nullopt;
+        return Common::Fail(std::move(message));
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root || !Named(root, "manifest")) {
-        log.Error("Manifest: the root element is not \"manifest\"");
-        return std::nullopt;
-    }
+    if (!root || !Named(root, "manifest")) return Common::Fail("the root element is not \"manifest\"");
     Manifest manifest;
     manifest.data = Attribute(root, "data");
     EachChild(root, "episodes", [&](const xmlNode* episodes) {

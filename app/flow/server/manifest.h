@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/reflect/ordered_map.h"
-#include "platform/core/log.h"
+#include "common/result.h"
 #include "records/apis/resource_list_api.h"
 
 namespace Taleweave::App {
@@ -40,10 +40,10 @@ struct Manifest {
     std::string data;  // path of the drama file
     std::vector<ManifestEpisode> episodes;
 
-    // None for empty text, text that is not well-formed XML, or a root other than
-    // "manifest"; the parser's message goes to the error log. Elements and attributes of
-    // other names are ignored; no external entity or DTD is ever loaded.
-    static std::optional<Manifest> Parse(std::string_view text, Platform::Logger& log);
+    // The manifest of `text`, or why not: empty text, text that is not well-formed XML (the
+    // parser's message) or a root other than "manifest". Elements and attributes of other
+    // names are ignored; no external entity or DTD is ever loaded.
+    static Common::Result<Manifest> Parse(std::string_view text);
 
     // Every asset with a path, a later one of the same path replacing an earlier one,
     // without the chapters' script and canvas paths.

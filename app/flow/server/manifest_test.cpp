@@ -10,9 +10,7 @@ constexpr char kHashB[] = "ABCDEF0123456789ABCDEF0123456789";
 
 class ManifestTest : public ::testing::Test {
 protected:
-    std::optional<Manifest> Parse(std::string_view text) { return Manifest::Parse(text, log_); }
-    std::shared_ptr<Platform::CaptureSink> sink_ = std::make_shared<Platform::CaptureSink>();
-    Platform::Logger log_{sink_};
+    Common::Result<Manifest> Parse(std::string_view text) { return Manifest::Parse(text); }
 };
 
 constexpr char kManifest[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -50,16 +48,23 @@ TEST_F(ManifestTest, ElementsAndAttributesByName) {
     EXPECT_EQ(assets, (std::vector<std::pair<std::string, std::string>>{{"bg/a.png", "h3"}, {"se/ö.ogg", "h5"}}));
 }
 
-TEST_F(ManifestTest, MalformedTextGivesNoneWithALogLine) {
+// Text that gives no manifest is refused with the reason: the XML parser's message (its start
+// here), or what the document lacks.
+TEST_F(ManifestTest, MalformedTextIsRefusedWithTheReason) {
     const std::string truncated = std::string(kManifest).substr(0, 200);
-    for (std::string_view bad :
-         {std::string_view(truncated), std::string_view("<manifest><episodes></manifest>"), std::string_view("not xml"),
-          std::string_view("<other data=\"x\"/>"), std::string_view("\0\0\0", 3)}) {
-        sink_->Clear();
-        EXPECT_FALSE(Parse(bad));
-        EXPECT_EQ(sink_->Count(Platform::LogLevel::Error, "Manifest: "), 1u);
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {truncated, "Premature end of data in tag "},
+        {"<manifest><episodes></manifest>", "Premature end of data in tag "},
+        {"not xml", "Start tag expected, '<' not found"},
+        {"<other data=\"x\"/>", "the root element is not \"manifest\""},
+        {std::string_view("\0\0\0", 3), "Document is empty"},
+        {"", "the text is empty"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const Common::Result<Manifest> manifest = Parse(text);
+        EXPECT_FALSE(manifest);
+        EXPECT_EQ(manifest.error().substr(0, reason.size()), reason) << text;
     }
-    EXPECT_FALSE(Parse(""));
 }
 
 TEST_F(ManifestTest, ExternalEntitiesAreNeverLoaded) {

@@ -150,8 +150,9 @@ void ServerClient::LoadDramaData(const Records::ManifestInfo& manifest, DramaSuc
                                 onFailure("CDN_ERROR");
                                 return;
                             }
-                            std::optional<Manifest> parsed = Manifest::Parse(*text, log_);
+                            Common::Result<Manifest> parsed = Manifest::Parse(*text);
                             if (!parsed) {
+                                log_.Error("Manifest: " + parsed.error());
                                 onFailure("Unable to parse manifest");
                                 return;
                             }

@@ -149,10 +149,9 @@ std::unique_ptr<SpriteRenderer> RenderTest::Quad(const std::shared_ptr<Sprite>& 
         if (std::string error = WritePng(path, shot); !error.empty()) return ::testing::AssertionFailure() << error;
         return ::testing::AssertionSuccess() << "wrote " << path;
     }
-    PixelImage expected;
-    if (std::string error = ReadPng(path, expected); !error.empty()) {
-        return ::testing::AssertionFailure() << path << ": " << error;
-    }
+    const Result<PixelImage> read = ReadPng(path);
+    if (!read) return ::testing::AssertionFailure() << read.error();
+    const PixelImage& expected = *read;
     if (expected.width != shot.width || expected.height != shot.height) {
         return ::testing::AssertionFailure() << name << " is " << expected.width << "x" << expected.height
                                              << ", the shot " << shot.width << "x" << shot.height;

@@ -24,16 +24,6 @@ using Common::Fuzzing::Finding;
 using Common::Fuzzing::FromText;
 using Common::Fuzzing::Text;
 
-class Quiet final : public Platform::LogSink {
-public:
-    void Write(Platform::LogLevel, std::string_view) override {}
-};
-
-Platform::Logger& QuietLog() {
-    static Platform::Logger log(std::make_shared<Quiet>());
-    return log;
-}
-
 const std::filesystem::path& DramaFolder() {
     static const std::filesystem::path kFolder = TW_FUZZ_DRAMA_CONTENT;
     return kFolder;
@@ -44,7 +34,7 @@ const AssetTable& DemoAssets() {
     static const AssetTable kTable = [] {
         AssetTable assets;
         const Bytes text = FileBytes(DramaFolder() / "manifest.xml");
-        if (const std::optional<Manifest> manifest = Manifest::Parse(Text(text), QuietLog())) {
+        if (const Common::Result<Manifest> manifest = Manifest::Parse(Text(text))) {
             for (const ManifestAsset& asset : manifest->GetAssets()) assets.insert_or_assign(asset.path, asset.hash);
         }
         return assets;
@@ -53,7 +43,7 @@ const AssetTable& DemoAssets() {
 }
 
 void ReadManifest(std::span<const std::uint8_t> input) {
-    const std::optional<Manifest> manifest = Manifest::Parse(Text(input), QuietLog());
+    const Common::Result<Manifest> manifest = Manifest::Parse(Text(input));
     if (!manifest) return;
     std::set<std::string> paths;
     for (const ManifestAsset& asset : manifest->GetAssets()) {

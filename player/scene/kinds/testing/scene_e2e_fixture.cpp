@@ -107,7 +107,10 @@ std::string StoredSceneTest::ExpectedPicture(const Platform::PixelImage& frame, 
     if (Regenerating()) {
         if (std::string error = Platform::WritePng(path.string(), frame); !error.empty()) return error;
     }
-    return Platform::ReadPng(path.string(), expected);
+    auto read = Platform::ReadPng(path.string());
+    if (!read) return read.error();
+    expected = std::move(*read);
+    return {};
 }
 
 }  // namespace Taleweave::Player::Scene2DNodes::Testing
