@@ -8,6 +8,7 @@
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -106,9 +107,16 @@ void CachedUrlResProvider::LoadDataImplementation(std::string_view name, OwnedBy
         return;
     }
     const auto file = cachePath_ / CacheFileName(name);
-    if (auto copy = Common::ReadWholeFile(file, kMaxCopyBytes)) {
+    // A copy is a regular file of the folder's own: a link there is not followed, nor is a FIFO
+    // waited on; either is fetched again and replaced.
+    std::string refused;
+    if (auto copy = Common::ReadWholeFile(file, kMaxCopyBytes, Common::Links::Refuse, &refused)) {
         onLoaded(std::move(*copy));
         return;
+    }
+    if (!refused.empty()) {
+        Platform::ProcessLog().Warning("cached copy " + file.string() + " is refused (" + refused +
+                                       "); fetching it again");
     }
     PlainWebProvider::LoadDataImplementation(
         name, [file, folder = cachePath_, onLoaded = std::move(onLoaded)](std::optional<Bytes> result) {

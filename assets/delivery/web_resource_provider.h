@@ -106,6 +106,10 @@ public:
     const std::filesystem::path& LocalCachePath() const { return localCachePath_; }
     // Where an entry's copy lives (empty without a cache folder).
     std::filesystem::path LocalPathOf(const ResourceEntry& entry) const;
+    // Whether a copy of `entry` stands at its local path: a regular file, not a link. Anything
+    // else there (a FIFO, a device, a link, a folder) is no copy: it is told in one line naming
+    // it and, unless it is a folder, removed, so that the file is fetched in its place.
+    bool HoldsCopy(const ResourceEntry& entry) const;
     const ResourceEntry* FindEntry(std::string_view name) const;
 
 private:

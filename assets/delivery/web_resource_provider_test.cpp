@@ -6,16 +6,22 @@
 
 #include "assets/delivery/web_resource_provider.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/shared_read_buffer.h"
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "platform/core/log.h"
+#include "platform/net/http_download.h"
 #include "platform/net/testing/other_host.h"
 
 namespace Taleweave::App {
@@ -62,6 +68,15 @@ protected:
         });
         Testing::PumpUntil(worker ? *worker : worker_, [&] { return called; });
         return out;
+    }
+
+    // Options with the fixture's worker and free space, logging to `log`.
+    WebResourceProviderOptions LoggingTo(Platform::Logger& log) {
+        WebResourceProviderOptions options;
+        options.worker = sharedWorker_;
+        options.log = &log;
+        options.freeSpaceMb = [this](const fs::path&) { return freeSpaceMb_; };
+        return options;
     }
 
     // The temporary files in the cache folder, with their sizes.
@@ -324,6 +339,85 @@ TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
     EXPECT_EQ(Load(blocked, "w.bin"), "written");
     EXPECT_EQ(RunDownload(blocked, {"w.bin"}), (std::vector<Progress>{{0, 1, true, true}}));
     EXPECT_EQ(server_.Requests("w"), 2);
+}
+
+// Tells whether anything opened the FIFO at a path for reading while it watched: a reader
+// stuck there waiting for a writer is let go (it then reads no bytes).
+class FifoWatch {
+public:
+    explicit FifoWatch(fs::path path) : path_(std::move(path)), thread_([this] { Watch(); }) {}
+    ~FifoWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool SawAReader() const { return sawReader_; }
+
+private:
+    void Watch() {
+        while (!stop_) {
+            // A FIFO's writing end opens without waiting only while a reader holds it.
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) sawReader_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    fs::path path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> sawReader_{false};
+    std::thread thread_;
+};
+
+// A FIFO or a link where a copy belongs is no copy: nothing waits on the FIFO, nothing is read
+// through the link (which may name a file outside the data folder, holding the right bytes);
+// each is told in one line naming it and removed, and the file is fetched in its place, by a
+// chapter's run, a load or an address asked for.
+TEST_F(WebResourceProviderTest, AFifoOrALinkWhereACopyBelongsIsFetchedAgain) {
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    const std::string bodyF = Body('f', 3000), bodyL = Body('l', 3000);
+    const ResourceEntry fifo = Entry("f", "f.png", bodyF, 3), link = Entry("l", "l.png", bodyL, 3);
+    const fs::path fifoPath = Cache() / fifo.hash, linkPath = Cache() / link.hash, outside = dir_.Path() / "outside";
+    std::ofstream(outside, std::ios::binary) << bodyL;
+    const auto plant = [&] {
+        std::error_code ignored;
+        fs::remove(fifoPath, ignored);
+        fs::remove(linkPath, ignored);
+        ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
+        fs::create_symlink(outside, linkPath);
+    };
+    const FifoWatch watch(fifoPath);
+    WebResourceProvider provider({fifo, link}, true, Cache(), {}, LoggingTo(log));
+    plant();
+    EXPECT_EQ(provider.GetDownloadSizeKb({"f.png", "l.png"}), 6);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "cached copy of f.png is a FIFO, not a file: " +
+                                                              fifoPath.string() + "; fetching it again"),
+              1u);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "cached copy of l.png is a link, not a file: " +
+                                                              linkPath.string() + "; fetching it again"),
+              1u);
+    EXPECT_EQ(capture->Count(), 2u);
+    plant();
+    EXPECT_EQ(RunDownload(provider, {"f.png", "l.png"}),
+              (std::vector<Progress>{{0, 6, false, false}, {3, 6, false, false}, {6, 6, false, true}}));
+    for (const fs::path& copy : {fifoPath, linkPath}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << copy;
+    }
+    EXPECT_EQ(ReadFile(linkPath), bodyL);
+
+    plant();
+    EXPECT_EQ(Load(provider, "f.png"), bodyF);
+    std::string url;
+    EXPECT_TRUE(provider.GetUrl("l.png", url));
+    EXPECT_EQ(url, link.url);
+    EXPECT_EQ(server_.Requests("f"), 2);
+    EXPECT_EQ(server_.Requests("l"), 1);
+    EXPECT_EQ(ReadFile(outside), bodyL);
+    EXPECT_FALSE(watch.SawAReader());
 }
 
 TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {

@@ -11,6 +11,7 @@
 
 #include "common/digest.h"
 #include "common/file_io.h"
+#include "platform/core/log.h"
 #include "platform/core/process.h"
 #include "platform/core/world.h"
 
@@ -62,10 +63,14 @@ std::optional<std::string> EnsureVideoCacheFile(const Platform::World& world, co
     if (!folder) return std::nullopt;
     const std::string name = Common::Md5Hex(data);
     const std::filesystem::path file = *folder / (name + ".mp4");
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        const auto existing = Common::ReadWholeFile(file, kMaxVideoBytes);
-        if (existing && !existing->empty() && Common::Md5Hex(*existing) == name) return file.string();
+    // A copy is a regular file of the cache's own: a link there is not followed, nor is a FIFO
+    // waited on; either is replaced by a copy written afresh.
+    std::string refused;
+    const auto existing = Common::ReadWholeFile(file, kMaxVideoBytes, Common::Links::Refuse, &refused);
+    if (existing && !existing->empty() && Common::Md5Hex(*existing) == name) return file.string();
+    if (!refused.empty()) {
+        Platform::ProcessLog().Warning("video cache: " + file.string() + " is refused (" + refused +
+                                       "); it is written again");
     }
     if (!Common::ReplaceFileAtomically(file, data)) {
         error = ": cannot write " + file.string() + ": " + std::strerror(errno);

@@ -1,6 +1,7 @@
 #pragma once
 // The cache copies of videos: "<cache>/<md5hex>.mp4", written atomically (a temporary file
-// renamed into place) and reused while their content still matches their name. A video
+// renamed into place) and reused while they are regular files (no link) whose content still
+// matches their name. A video
 // fetched by web address is downloaded into a file of its own there ("<pid>-<n>.download")
 // and renamed to its copy's name once whole.
 
