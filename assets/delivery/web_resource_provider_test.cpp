@@ -433,6 +433,48 @@ TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {
     EXPECT_EQ(RunDownload(*provider, {"two", "three"}).back(), (Progress{0, 20, true, true}));
 }
 
+// A file held half sent, or trickling in a byte at a time, ends each try (at the stall limit
+// or at the deadline of the whole file, whichever comes first) and the chapter's run after
+// five, with the line that says so and nothing of it in the cache.
+TEST_F(WebResourceProviderTest, AStalledOrTricklingFileEndsTheRunAfterItsTries) {
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    RequestRunnerOptions limits = Testing::ShortLimits();
+    limits.timeout = std::chrono::milliseconds(0);  // as the app's runner: no limit but the deadline
+    limits.deadline.base = std::chrono::milliseconds(300);
+    limits.deadline.slowestBytesPerSecond = 1024 * 1024;
+    WebResourceProviderOptions options;
+    options.worker = std::make_shared<DownloadWorker>(limits);
+    options.log = &log;
+    options.freeSpaceMb = [](const fs::path&) { return 10'000; };
+    const struct {
+        const char* id;
+        Fault fault;
+        const char* cause;
+    } cases[] = {{"held", Fault::Hold, ""}, {"trickled", Fault::Trickle, "Operation timed out"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        capture->Clear();
+        const ResourceEntry entry = Entry(c.id, std::string(c.id) + ".png", Body('h', 18'979), 19);
+        server_.SetFault(c.id, c.fault);
+        WebResourceProvider provider({entry}, true, Cache(), {}, options);
+        std::vector<Progress> calls;
+        provider.Download(
+            {entry.name},
+            [&](std::int32_t size, std::int32_t total, bool oos, bool fin) {
+                calls.push_back({size, total, oos, fin});
+            },
+            0);
+        Testing::PumpUntil(*options.worker, [&] { return !calls.empty() && calls.back().finished; });
+        EXPECT_EQ(calls, (std::vector<Progress>{{0, 19, false, false}, {0, 19, false, true}}));
+        EXPECT_EQ(server_.Requests(c.id), 5);
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "(5 tries)"), 1u);
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, c.cause), 1u) << capture->Entries().back().text;
+        EXPECT_TRUE(CacheFiles().empty());
+    }
+    server_.Release();
+}
+
 TEST_F(WebResourceProviderTest, OutOfSpaceFollowsTheFormula) {
     struct Case {
         std::int32_t freeMb;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -9,6 +10,14 @@
 #include "platform/core/file_io.h"
 
 namespace Taleweave::Platform {
+
+std::chrono::milliseconds DownloadDeadline::For(std::uint64_t maxBytes) const {
+    if (slowestBytesPerSecond == 0) return std::chrono::milliseconds(0);
+    // Bodies past a tebibyte take as long as one: the product stays far from overflowing.
+    const std::uint64_t bytes = std::min(maxBytes, std::uint64_t{1} << 40);
+    const std::uint64_t ms = (bytes * 1000 + slowestBytesPerSecond - 1) / slowestBytesPerSecond;
+    return base + std::chrono::milliseconds(static_cast<std::int64_t>(ms));
+}
 
 std::unique_ptr<HttpBodyFile> HttpBodyFile::Create(std::filesystem::path path, std::string* error) {
     const int fd = CreateNewFile(path);

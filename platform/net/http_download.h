@@ -1,7 +1,9 @@
 #pragma once
 // Downloads that go to a file as they arrive, so that a body never stands whole in memory:
 // HttpBodyFile is the file a body is written to piece by piece, DownloadToFile a GET into one.
+// DownloadDeadline is how long a download may take in all.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,18 @@
 #include "platform/net/http_request.h"
 
 namespace Taleweave::Platform {
+
+// The time a download may take in all, from the first byte sent to the last received: `base`,
+// and the time its largest body takes at `slowestBytesPerSecond`, the slowest transfer that is
+// waited for to its end. A stall is caught sooner by the request's stall limit; this ends a
+// body that trickles in, or one that never ends.
+struct DownloadDeadline {
+    std::chrono::milliseconds base{30'000};
+    std::uint64_t slowestBytesPerSecond = 16 * 1024;
+
+    // The deadline of a download of at most `maxBytes`; none (0) when the rate is 0.
+    std::chrono::milliseconds For(std::uint64_t maxBytes) const;
+};
 
 // A new file for a body: created exclusively, never through a link (whatever stands at the
 // path, a stale file or a planted link, is unlinked first, the link itself and never its
