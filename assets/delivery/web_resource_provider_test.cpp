@@ -744,11 +744,14 @@ TEST_F(WebResourceProviderTest, AnEndlessBodyIsStoppedAtTheListedSizeAndLeavesNo
 }
 
 // A plain copy goes to the cache as it arrives: while the answer is half sent, those bytes are
-// in a temporary file there rather than held by the app; an answer cut off there leaves no file
-// behind, and the next try brings the whole copy.
+// in a temporary file there, in whole pieces, rather than held by the app (which holds less
+// than a piece); an answer cut off there leaves no file behind, and the next try brings the
+// whole copy.
 TEST_F(WebResourceProviderTest, ABodyGoesIntoTheCacheAsItArrives) {
-    const std::string body = Body('h', 200'000);
-    const ResourceEntry entry = Entry("h", "h.bin", body, 196);
+    const std::string body = Body('h', 1'200'000);
+    constexpr std::size_t kWritten =
+        600'000 / Platform::HttpBodyFile::kPieceBytes * Platform::HttpBodyFile::kPieceBytes;
+    const ResourceEntry entry = Entry("h", "h.bin", body, 1172);
     server_.SetFault("h", Fault::Hold, 1);
     RequestRunnerOptions limits = Testing::ShortLimits();
     limits.timeout = std::chrono::milliseconds(0);  // the held answer ends when the test says
@@ -765,11 +768,11 @@ TEST_F(WebResourceProviderTest, ABodyGoesIntoTheCacheAsItArrives) {
     });
     Testing::PumpUntil(worker, [&] {
         const auto temporary = TemporaryFiles();
-        return temporary.size() == 1 && temporary[0].second == body.size() / 2;
+        return server_.Holding() && temporary.size() == 1 && temporary[0].second == kWritten;
     });
     const auto temporary = TemporaryFiles();
     ASSERT_EQ(temporary.size(), 1u);
-    EXPECT_EQ(ReadFile(Cache() / temporary[0].first), body.substr(0, body.size() / 2));
+    EXPECT_EQ(ReadFile(Cache() / temporary[0].first), body.substr(0, kWritten));
     EXPECT_FALSE(loaded);
     server_.Release();
     Testing::PumpUntil(worker, [&] { return loaded.has_value(); });

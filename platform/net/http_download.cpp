@@ -35,16 +35,29 @@ HttpBodyFile::~HttpBodyFile() {
 
 bool HttpBodyFile::Write(std::span<const std::uint8_t> bytes) {
     if (failed_ || fd_ < 0) return false;
-    if (!WriteAll(fd_, bytes)) {
+    size_ += bytes.size();
+    while (!bytes.empty()) {
+        if (piece_.capacity() < kPieceBytes) piece_.reserve(kPieceBytes);
+        const std::size_t taken = std::min(bytes.size(), kPieceBytes - piece_.size());
+        piece_.insert(piece_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        bytes = bytes.subspan(taken);
+        if (piece_.size() == kPieceBytes && !WritePiece()) return false;
+    }
+    return true;
+}
+
+bool HttpBodyFile::WritePiece() {
+    if (!WriteAll(fd_, piece_)) {
         failed_ = true;
         return false;
     }
-    size_ += bytes.size();
+    piece_.clear();
     return true;
 }
 
 bool HttpBodyFile::Keep() {
     if (fd_ < 0) return kept_;
+    if (!failed_ && !piece_.empty()) WritePiece();
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     kept_ = closed && !failed_;
@@ -62,10 +75,13 @@ HttpRequestId DownloadToFile(HttpClient& client, HttpRequest request, std::files
         if (!file) {
             response.error = HttpError::BodyRefused;
             response.errorText = "The body has nowhere to go: " + error;
-        } else if (file->Failed()) {
+        }
+        // Keeping writes the last piece, which may fail as the others may.
+        const bool complete = file && response.Succeeded() && file->Keep();
+        if (file && file->Failed()) {
+            response.error = HttpError::BodyRefused;
             response.errorText = "The body could not be written to " + path.string();
         }
-        const bool complete = file && response.Succeeded() && file->Keep();
         if (!complete && file) {
             // Removes what was written.
             file.reset();
