@@ -25,6 +25,8 @@
 #include "assets/delivery/plain_web_provider.h"
 #include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/loopback_content_server.h"
+#include "assets/delivery/web_resource_provider.h"
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/clock.h"
@@ -315,9 +317,9 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
 }
 
 // A video by web address goes into the player's file as it arrives (in whole pieces), stopped
-// at the limit the player gives: while the answer is half sent its file holds the whole pieces
-// of that half, an answer cut off or a body that never ends (refused at the limit) leaves no
-// file behind.
+// at the limit the player gives or, for a film the drama's resources list names, at the size
+// listed for it: while the answer is half sent its file holds the whole pieces of that half, an
+// answer cut off or a body that never ends (refused at the limit) leaves no file behind.
 TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
     Open();
     Testing::LoopbackContentServer content;
@@ -365,6 +367,26 @@ TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
     EXPECT_EQ(answer->second, "The response body is larger than the limit of 2097152 bytes");
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "endless")));
     EXPECT_EQ(content.Requests("endless"), 1);
+
+    // The drama's list gives the film 3 KB: the endless body goes no further than that.
+    ResourceEntry listed;
+    listed.name = "dawn.mp4";
+    listed.hash = std::string(32, 'd');
+    listed.url = content.Url("endless");
+    listed.sizeKb = 3;
+    WebResourceProviderOptions options;
+    options.world = &session_->World();
+    Common::CommonServices& story = Common::CommonServices::Current();
+    const std::shared_ptr<Common::IResourceSource> before = story.resourceSource;
+    story.resourceSource = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{listed}, true, fs::path(),
+                                                                 fs::path(), options);
+    answer.reset();
+    fetch(content.Url("endless"), (folder / "endless").string(), kLimit, onFetched);
+    ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
+    story.resourceSource = before;
+    EXPECT_FALSE(answer->first);
+    EXPECT_EQ(answer->second, "The response body is larger than the limit of 4096 bytes");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "endless")));
 }
 
 // The house banners' pictures: fetched once into the cache folder, then read from it.

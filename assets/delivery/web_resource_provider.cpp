@@ -287,6 +287,15 @@ const ResourceEntry* WebResourceProvider::FindEntry(std::string_view name) const
     return found == index_.end() ? nullptr : &entries_[found->second].second;
 }
 
+std::optional<std::uint64_t> WebResourceProvider::ListedBodyBytes(std::string_view url) const {
+    std::optional<std::uint64_t> largest;
+    for (const auto& [key, entry] : entries_) {
+        if (entry.url != url || entry.sizeKb <= 0) continue;
+        largest = std::max<std::uint64_t>(largest.value_or(0), MaxBodyBytes(entry.sizeKb));
+    }
+    return largest;
+}
+
 fs::path WebResourceProvider::LocalPathOf(const ResourceEntry& entry) const {
     if (localCachePath_.empty()) return {};
     return localCachePath_ / (fs::path(entry.name).extension() == ".mp4" ? entry.hash + ".mp4" : entry.hash);

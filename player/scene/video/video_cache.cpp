@@ -1,5 +1,6 @@
 #include "player/scene/video/video_cache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -54,6 +55,12 @@ void RemoveEndedDownloads(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::uint64_t VideoDownloadLimit(std::int64_t freeMb) {
+    if (freeMb < 0) return kMaxVideoDownloadBytes;
+    if (freeMb <= kVideoKeptFreeMb) return 0;
+    return std::min(kMaxVideoDownloadBytes, static_cast<std::uint64_t>(freeMb - kVideoKeptFreeMb) << 20);
+}
 
 std::string VideoCacheFolder(const Platform::World& world) { return (world.Paths().cache / "videos").string(); }
 
