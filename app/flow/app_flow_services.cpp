@@ -2,8 +2,6 @@
 
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/flow/analytics_service.h"
@@ -63,10 +61,7 @@ bool HasAllFiles(ResourceProvider& provider, const std::vector<std::string>& nam
     if (web == nullptr) return true;
     for (const std::string& name : names) {
         const ResourceEntry* entry = web->FindEntry(name);
-        if (entry == nullptr) continue;
-        const std::filesystem::path path = web->LocalPathOf(*entry);
-        std::error_code error;
-        if (path.empty() || !std::filesystem::exists(path, error)) return false;
+        if (entry != nullptr && !web->HoldsCopy(*entry)) return false;
     }
     return true;
 }

@@ -25,11 +25,14 @@
 #include "assets/delivery/plain_web_provider.h"
 #include "assets/delivery/request_runner_host.h"
 #include "assets/delivery/testing/loopback_content_server.h"
+#include "assets/delivery/web_resource_provider.h"
+#include "common/common_services.h"
 #include "common/user_data_archive.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/clock.h"
 #include "platform/core/context.h"
 #include "platform/host/host.h"
+#include "platform/net/http_download.h"
 #include "platform/render/render_device.h"
 #include "platform/services/build_info.h"
 #include "player/engine/story_context.h"
@@ -313,13 +316,14 @@ TEST_F(SessionTest, TheCompositionFetchesSoundsAndVideosByAddress) {
     Compose({});
 }
 
-// A video by web address goes into the player's file as it arrives, stopped at the limit the
-// player gives: while the answer is half sent its file holds that half, an answer cut off or a
-// body that never ends (refused at the limit) leaves no file behind.
+// A video by web address goes into the player's file as it arrives (in whole pieces), stopped
+// at the limit the player gives or, for a film the drama's resources list names, at the size
+// listed for it: while the answer is half sent its file holds the whole pieces of that half, an
+// answer cut off or a body that never ends (refused at the limit) leaves no file behind.
 TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
     Open();
     Testing::LoopbackContentServer content;
-    const std::string film(200'000, 'f');
+    const std::string film(1'200'000, 'f');
     content.Put("film", film, false);
     content.SetFault("film", Testing::Fault::Hold, 1);
     content.Put("endless", std::string(16384, 'e'), false);
@@ -333,13 +337,16 @@ TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
         const std::uintmax_t bytes = fs::file_size(file, error);
         return error ? std::uintmax_t{0} : bytes;
     };
-    constexpr std::uint64_t kLimit = 512 * 1024;
+    constexpr std::uint64_t kLimit = 2 * 1024 * 1024;
+    constexpr std::uintmax_t kPiece = Platform::HttpBodyFile::kPieceBytes;
 
     std::optional<std::pair<bool, std::string>> answer;
     const auto onFetched = [&](bool fetched, const std::string& failure) { answer.emplace(fetched, failure); };
-    // Held half sent, then cut off: the half is in the file meanwhile, and gone at the end.
+    // Held half sent, then cut off: the half's whole pieces are in the file meanwhile, and gone
+    // at the end.
     fetch(content.Url("film"), (folder / "film").string(), kLimit, onFetched);
-    ASSERT_TRUE(RunUntil([&] { return size(folder / "film") == film.size() / 2; }, 60));
+    ASSERT_TRUE(
+        RunUntil([&] { return content.Holding() && size(folder / "film") == film.size() / 2 / kPiece * kPiece; }, 60));
     EXPECT_FALSE(answer);
     content.Release();
     ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
@@ -357,9 +364,29 @@ TEST_F(SessionTest, TheCompositionDownloadsAVideoIntoItsFileStoppedAtTheLimit) {
     fetch(content.Url("endless"), (folder / "endless").string(), kLimit, onFetched);
     ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
     EXPECT_FALSE(answer->first);
-    EXPECT_EQ(answer->second, "The response body is larger than the limit of 524288 bytes");
+    EXPECT_EQ(answer->second, "The response body is larger than the limit of 2097152 bytes");
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "endless")));
     EXPECT_EQ(content.Requests("endless"), 1);
+
+    // The drama's list gives the film 3 KB: the endless body goes no further than that.
+    ResourceEntry listed;
+    listed.name = "dawn.mp4";
+    listed.hash = std::string(32, 'd');
+    listed.url = content.Url("endless");
+    listed.sizeKb = 3;
+    WebResourceProviderOptions options;
+    options.world = &session_->World();
+    Common::CommonServices& story = Common::CommonServices::Current();
+    const std::shared_ptr<Common::IResourceSource> before = story.resourceSource;
+    story.resourceSource = std::make_shared<WebResourceProvider>(std::vector<ResourceEntry>{listed}, true, fs::path(),
+                                                                 fs::path(), options);
+    answer.reset();
+    fetch(content.Url("endless"), (folder / "endless").string(), kLimit, onFetched);
+    ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 60));
+    story.resourceSource = before;
+    EXPECT_FALSE(answer->first);
+    EXPECT_EQ(answer->second, "The response body is larger than the limit of 4096 bytes");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "endless")));
 }
 
 // The house banners' pictures: fetched once into the cache folder, then read from it.

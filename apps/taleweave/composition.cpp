@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "apps/taleweave/story_loaders.h"
 #include "apps/taleweave/story_services.h"
 #include "assets/default_source.h"
+#include "assets/delivery/web_resource_provider.h"
 #include "assets/texture_loader.h"
 #include "platform/core/context.h"
 #include "platform/net/http_download.h"
@@ -21,14 +23,21 @@ Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
     const std::shared_ptr<Platform::HttpClient>& http) {
     if (!http) return nullptr;
     // Straight into the player's file as the body arrives, so that no more of a film than a
-    // piece of it is held, and stopped at the player's limit.
+    // piece of it is held, and stopped at the player's limit or, for a film the drama's
+    // resources list names, at the size listed for it; a download's deadline ends one that
+    // trickles.
     return [client = std::weak_ptr<Platform::HttpClient>(http)](
                const std::string& url, const std::string& file, std::uint64_t maxBytes,
                std::function<void(bool, const std::string&)> onFetched) {
         const std::shared_ptr<Platform::HttpClient> held = client.lock();
         if (!held) return onFetched(false, "no network client");
+        std::uint64_t limit = maxBytes;
+        if (const auto* web = dynamic_cast<const WebResourceProvider*>(Common::IResourceSource::Current().get())) {
+            if (const std::optional<std::uint64_t> listed = web->ListedBodyBytes(url)) limit = std::min(limit, *listed);
+        }
         Platform::HttpRequest request = Platform::HttpRequest::Get(url);
-        request.maxResponseBytes = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX));
+        request.maxResponseBytes = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX));
+        request.timeout = Platform::DownloadDeadline{}.For(limit);
         Platform::DownloadToFile(*held, std::move(request), file,
                                  [onFetched](Platform::HttpResponse response, bool complete) {
                                      std::string failure;

@@ -109,8 +109,9 @@ struct ComposedStory {
 std::vector<std::string> MiswiredServices(const CompositionParts& parts, const ComposedStory& composed);
 
 // How the video players fetch videos named by web address through `http` (polled by its
-// owner): straight into the player's file, stopped at the player's limit; none without it
-// (such videos are refused).
+// owner): straight into the player's file, stopped at the player's limit or at the size the
+// current drama's resources list gives the address, within a download's deadline; none
+// without it (such videos are refused).
 Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
     const std::shared_ptr<Platform::HttpClient>& http);
 

@@ -8,6 +8,7 @@
 #include "common/digest.h"
 #include "common/file_io.h"
 #include "common/safe_path.h"
+#include "platform/core/log.h"
 
 namespace Taleweave::App {
 
@@ -106,9 +107,16 @@ void CachedUrlResProvider::LoadDataImplementation(std::string_view name, OwnedBy
         return;
     }
     const auto file = cachePath_ / CacheFileName(name);
-    if (auto copy = Common::ReadWholeFile(file, kMaxCopyBytes)) {
-        onLoaded(std::move(*copy));
+    // A copy is a regular file of the folder's own: a link there is not followed, nor is a FIFO
+    // waited on; either is fetched again and replaced.
+    auto copy = Common::ReadFileIfPresent(file, kMaxCopyBytes, Common::Links::Refuse);
+    if (copy && *copy) {
+        onLoaded(std::move(**copy));
         return;
+    }
+    if (!copy) {
+        Platform::ProcessLog().Warning("cached copy " + file.string() + " is refused (" + copy.error() +
+                                       "); fetching it again");
     }
     PlainWebProvider::LoadDataImplementation(
         name, [file, folder = cachePath_, onLoaded = std::move(onLoaded)](std::optional<Bytes> result) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "assets/delivery/request_runner_host.h"
@@ -120,6 +121,18 @@ TEST_F(PlainWebProviderTest, CachedUrlProviderKeepsCopiesByName) {
     EXPECT_EQ(Load(cached, server_.Url(std::string(250, 'l'))), "long");
     EXPECT_EQ(Load(cached, server_.Url(std::string(250, 'l'))), "long");
     EXPECT_EQ(server_.Requests(std::string(250, 'l')), 1);
+
+    // A link planted at a copy's name is no copy: the picture is fetched again and the link
+    // replaced, what it names left alone.
+    const std::filesystem::path copy = cache / CachedUrlResProvider::CacheFileName(url);
+    std::ofstream(dir_.Path() / "elsewhere") << "planted";
+    std::filesystem::remove(copy);
+    std::filesystem::create_symlink(dir_.Path() / "elsewhere", copy);
+    EXPECT_EQ(Load(cached, url), "banner");
+    EXPECT_EQ(server_.Requests("banner.png"), 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(copy)));
+    std::ifstream elsewhere(dir_.Path() / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(elsewhere), {}), "planted");
 }
 
 }  // namespace

@@ -15,9 +15,13 @@ RequestRunner::~RequestRunner() = default;
 
 void RequestRunner::Enqueue(Platform::HttpRequest request, std::int32_t limit, Done done) {
     request.connectTimeout = options_.connectTimeout;
-    request.timeout = options_.timeout;
     request.stallTimeout = options_.stallTimeout;
     request.maxResponseBytes = std::min(request.maxResponseBytes, options_.maxResponseBytes);
+    // The sooner of the two; 0 stands for none.
+    const std::chrono::milliseconds deadline = options_.deadline.For(request.maxResponseBytes);
+    request.timeout = options_.timeout.count() == 0 ? deadline
+                      : deadline.count() == 0       ? options_.timeout
+                                                    : std::min(options_.timeout, deadline);
     Waiting waiting{std::move(request), limit, std::move(done)};
     // First come, first served: nobody overtakes a request that is already waiting.
     if (waiting_.empty() && Admits(active_, limit)) {

@@ -20,16 +20,21 @@
 #include <vector>
 
 #include "platform/net/http_client.h"
+#include "platform/net/http_download.h"
 
 namespace Taleweave::App {
 
 // Limits of each request a runner sends (a request may set a smaller body limit of its own).
+// A request ends at the first of `timeout` (0: none) and its deadline, which follows from its
+// body limit (Platform::DownloadDeadline: 30 s, and as long as its largest body takes at
+// 16 KiB a second).
 struct RequestRunnerOptions {
     Platform::HttpClientOptions client;
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds timeout{0};
     std::chrono::seconds stallTimeout{30};
     std::size_t maxResponseBytes = 512u * 1024u * 1024u;
+    Platform::DownloadDeadline deadline;
 };
 
 class RequestRunner {

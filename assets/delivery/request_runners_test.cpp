@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "assets/delivery/request_runner_host.h"
@@ -140,6 +141,47 @@ TEST(RequestRunners, FailuresAndHeaders) {
 }
 
 // Each world's host holds runners of its own and moves them once per frame of that world.
+// A body that trickles in (never still for as long as the stall limit) ends at its deadline,
+// which grows with the largest body the request takes, in both runners; a quicker body of the
+// same size arrives.
+TEST(RequestRunners, ATricklingBodyEndsAtItsDeadline) {
+    Testing::LoopbackContentServer server;
+    server.Put("trickle", std::string(4000, 't'));
+    server.SetFault("trickle", Fault::Trickle);
+    server.Put("whole", std::string(4000, 'w'));
+    RequestRunnerOptions options = Testing::ShortLimits();
+    options.timeout = std::chrono::milliseconds(0);  // the deadline alone
+    options.deadline.base = std::chrono::milliseconds(200);
+    options.deadline.slowestBytesPerSecond = 64 * 1024;
+    options.maxResponseBytes = 8 * 1024;  // the downloader's body limit
+    DownloadWorker worker(options);
+    WebDownloader downloader(options);
+    std::vector<std::string> failures;
+    std::vector<std::string> arrived;
+    for (const char* id : {"trickle", "whole"}) {
+        DownloadBodyTarget target;
+        target.maxBytes = 5 * 1024;
+        worker.Request(
+            server.Url(id), {}, [&, id](auto, auto&) { arrived.push_back(std::string("worker ") + id); },
+            [&](const std::string& error) { failures.push_back(error); }, std::move(target));
+        downloader.Download(server.Url(id), 8, [&, id](std::optional<std::vector<std::uint8_t>> body) {
+            arrived.push_back(std::string(body ? "downloader " : "nothing from downloader ") + id);
+        });
+    }
+    Testing::PumpUntil(worker, [&] {
+        downloader.Update();
+        return worker.Idle() && downloader.Idle();
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("timed out"), std::string::npos) << failures[0];
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived,
+              (std::vector<std::string>{"downloader whole", "nothing from downloader trickle", "worker whole"}));
+    // The deadline: the base, and the body limit at the slowest rate, rounded up to a millisecond.
+    EXPECT_EQ(options.deadline.For(64 * 1024 + 1), std::chrono::milliseconds(1201));
+    EXPECT_EQ(Platform::DownloadDeadline{}.For(18'979), std::chrono::milliseconds(31'159));
+}
+
 TEST(RequestRunners, AWorldsRunnersMoveOncePerFrameOfThatWorld) {
     Testing::LoopbackContentServer server;
     server.Put("a", "framed");

@@ -71,7 +71,9 @@ bool SharedReadBuffer::SharedInUse() { return AppWidePool().InUse(); }
 
 std::unique_ptr<SharedReadBuffer> SharedReadBuffer::ReadFile(const std::filesystem::path& path,
                                                              Common::FileStamp* stamp) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // As the app's own files are read: a link there is not followed, and a FIFO or a device is
+    // opened without waiting for a writer, then refused as no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > std::numeric_limits<std::int32_t>::max()) {

@@ -56,9 +56,10 @@ public:
     static std::size_t SharedLength();
     static bool SharedInUse();
 
-    // The file at `path` read into a buffer; none when it is missing, unreadable or above
-    // 2 GiB. A file that shrinks while read gives the bytes that were there. With `stamp`, it
-    // receives the file's size and modification time as it was opened.
+    // The file at `path` read into a buffer; none when it is missing, unreadable, above 2 GiB
+    // or no regular file (a link, which is not followed, a FIFO, which is not waited on). A
+    // file that shrinks while read gives the bytes that were there. With `stamp`, it receives
+    // the file's size and modification time as it was opened.
     static std::unique_ptr<SharedReadBuffer> ReadFile(const std::filesystem::path& path,
                                                       Common::FileStamp* stamp = nullptr);
 

@@ -201,6 +201,19 @@ std::optional<Common::FileStamp> SaveLocal(const fs::path& cacheFolder, const fs
     return stamp;
 }
 
+// What stands at a copy's place when it is no regular file, for the line that tells it.
+const char* KindOf(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::symlink: return "a link";
+        case fs::file_type::fifo: return "a FIFO";
+        case fs::file_type::directory: return "a folder";
+        case fs::file_type::socket: return "a socket";
+        case fs::file_type::block:
+        case fs::file_type::character: return "a device";
+        default: return "no regular file";
+    }
+}
+
 // Copies of one run (or one load) written and waiting for CacheIndex::Settle.
 using PendingCopies = std::vector<CacheIndex::Pending>;
 
@@ -274,12 +287,37 @@ const ResourceEntry* WebResourceProvider::FindEntry(std::string_view name) const
     return found == index_.end() ? nullptr : &entries_[found->second].second;
 }
 
+std::optional<std::uint64_t> WebResourceProvider::ListedBodyBytes(std::string_view url) const {
+    std::optional<std::uint64_t> largest;
+    for (const auto& [key, entry] : entries_) {
+        if (entry.url != url || entry.sizeKb <= 0) continue;
+        largest = std::max<std::uint64_t>(largest.value_or(0), MaxBodyBytes(entry.sizeKb));
+    }
+    return largest;
+}
+
 fs::path WebResourceProvider::LocalPathOf(const ResourceEntry& entry) const {
     if (localCachePath_.empty()) return {};
     return localCachePath_ / (fs::path(entry.name).extension() == ".mp4" ? entry.hash + ".mp4" : entry.hash);
 }
 
 DownloadWorker& WebResourceProvider::Worker() const { return *options_.worker; }
+
+bool WebResourceProvider::HoldsCopy(const ResourceEntry& entry) const {
+    const fs::path path = LocalPathOf(entry);
+    if (path.empty()) return false;
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    if (type == fs::file_type::regular) return true;
+    if (type == fs::file_type::not_found || type == fs::file_type::none) return false;
+    (options_.log ? *options_.log : Platform::ProcessLog())
+        .Warning("cached copy of " + entry.name + " is " + KindOf(type) + ", not a file: " + path.string() +
+                 "; fetching it again");
+    // The entry itself goes, never what a link names; a folder stays (the copy then lives in
+    // memory only).
+    if (type != fs::file_type::directory) fs::remove(path, error);
+    return false;
+}
 
 void WebResourceProvider::DamagedCopy(const ResourceEntry& entry) const {
     (options_.log ? *options_.log : Platform::ProcessLog())
@@ -312,7 +350,7 @@ void WebResourceProvider::Load(std::string_view name, bool fromWeb, BytesCallbac
     }
     const bool encryptLocal = entry->encryptLocal && !entry->encryptionKey.empty();
     const fs::path localPath = LocalPathOf(*entry);
-    if (!localPath.empty()) {
+    if (HoldsCopy(*entry)) {
         Common::FileStamp stamp;
         if (std::shared_ptr<SharedReadBuffer> buffer = SharedReadBuffer::ReadFile(localPath, &stamp)) {
             const std::span<const std::uint8_t> stored(buffer->data(), static_cast<std::size_t>(buffer->size()));
@@ -447,10 +485,8 @@ bool WebResourceProvider::GetUrlImplementation(std::string_view name, std::strin
     url.clear();
     const ResourceEntry* entry = FindEntry(name);
     if (!entry) return true;
-    const fs::path localPath = LocalPathOf(*entry);
-    std::error_code error;
-    if (!localPath.empty() && fs::exists(localPath, error)) {
-        url = localPath.string();
+    if (HoldsCopy(*entry)) {
+        url = LocalPathOf(*entry).string();
     } else if (loadFromWeb_ && entry->encryptionKey.empty()) {
         url = entry->url;
     }
@@ -471,10 +507,7 @@ std::int32_t WebResourceProvider::GetDownloadSizeKb(const std::vector<std::strin
     std::int64_t total = 0;
     for (const auto& name : names) {
         const ResourceEntry* entry = FindEntry(name);
-        if (!entry) continue;
-        const fs::path localPath = LocalPathOf(*entry);
-        std::error_code error;
-        if (localPath.empty() || !fs::exists(localPath, error)) total += std::max(0, entry->sizeKb);
+        if (entry && !HoldsCopy(*entry)) total += std::max(0, entry->sizeKb);
     }
     return ClampKb(total);
 }
@@ -533,25 +566,20 @@ void WebResourceProvider::Download(const std::vector<std::string>& names, Progre
         std::error_code error;
         // A plain copy that the index cannot vouch for is hashed; one whose bytes no longer
         // match its digest (a damaged disk, a file changed by hand) is dropped and fetched again.
-        bool present = false;
-        if (!localPath.empty()) {
-            const auto stamp = Common::StampOf(localPath);
-            present = stamp.has_value();
-            if (present && !(entry->encryptLocal && !entry->encryptionKey.empty())) {
-                const std::string localName = localPath.filename().string();
-                if (!copies_->Vouches(localName, *stamp, entry->hash)) {
-                    if (Common::Md5HexOfFile(localPath) == entry->hash) {
-                        copies_->Record(localName, *stamp, entry->hash);
-                    } else {
-                        DamagedCopy(*entry);
-                        fs::remove(localPath, error);
-                        copies_->Forget(localName);
-                        present = false;
-                    }
+        const auto stamp = HoldsCopy(*entry) ? Common::StampOf(localPath) : std::nullopt;
+        bool present = stamp.has_value();
+        if (present && !(entry->encryptLocal && !entry->encryptionKey.empty())) {
+            const std::string localName = localPath.filename().string();
+            if (!copies_->Vouches(localName, *stamp, entry->hash)) {
+                if (Common::Md5HexOfFile(localPath) == entry->hash) {
+                    copies_->Record(localName, *stamp, entry->hash);
+                } else {
+                    DamagedCopy(*entry);
+                    fs::remove(localPath, error);
+                    copies_->Forget(localName);
+                    present = false;
                 }
             }
-            // Something other than a file there (a folder) counts as present, as it always has.
-            if (!present) present = fs::exists(localPath, error);
         }
         if (!present) {
             run->plan.push_back(*entry);
@@ -594,7 +622,7 @@ void WebResourceProvider::DownloadNext(const std::shared_ptr<Run>& run, std::siz
         const ResourceEntry& entry = run->plan[index];
         WebResourceProvider& provider = *run->provider;
         if (const auto copy = run->rootCopies.find(entry.hash); copy != run->rootCopies.end()) {
-            const auto bytes = Common::ReadWholeFile(copy->second, kMaxRootCopyBytes);
+            const auto bytes = Common::ReadWholeFile(copy->second, kMaxRootCopyBytes, Common::Links::Refuse);
             if (bytes && Common::Md5Hex(*bytes) == entry.hash) {
                 const fs::path localPath = provider.LocalPathOf(entry);
                 if (const auto stamp = SaveLocal(provider.localCachePath_, localPath, *bytes)) {

@@ -5,8 +5,9 @@
 // matches the entry's hash (and the "x-amz-meta-customhash" header when sent), stores it under
 // a temporary name, flushed and renamed, and answers with it. A plain copy is written to its
 // temporary file as it arrives, so that no download stands whole in memory; no download grows
-// past the size its entry lists (with a kilobyte to spare) or, without one, the worker's limit. `Download` brings a
-// chapter's files into the cache one after another with progress and a free-space test.
+// past the size its entry lists (with a kilobyte to spare) or, without one, the worker's limit,
+// nor runs past its deadline (the worker's). Only a regular file is a cached copy. `Download`
+// brings a chapter's files into the cache one after another with progress and a free-space test.
 //
 // Names from the server become file names, so an entry whose hash is not 32 hexadecimal digits
 // is dropped, and nothing is written or deleted anywhere but directly in the cache folder.
@@ -106,7 +107,15 @@ public:
     const std::filesystem::path& LocalCachePath() const { return localCachePath_; }
     // Where an entry's copy lives (empty without a cache folder).
     std::filesystem::path LocalPathOf(const ResourceEntry& entry) const;
+    // Whether a copy of `entry` stands at its local path: a regular file, not a link. Anything
+    // else there (a FIFO, a device, a link, a folder) is no copy: it is told in one line naming
+    // it and, unless it is a folder, removed, so that the file is fetched in its place.
+    bool HoldsCopy(const ResourceEntry& entry) const;
     const ResourceEntry* FindEntry(std::string_view name) const;
+    // The largest body a download of the file at the address `url` may have, as for the
+    // provider's own downloads: the size its entry lists, with a kilobyte to spare. None when no
+    // entry with a listed size has that address.
+    std::optional<std::uint64_t> ListedBodyBytes(std::string_view url) const;
 
 private:
     void DamagedCopy(const ResourceEntry& entry) const;

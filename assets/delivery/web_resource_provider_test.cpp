@@ -6,16 +6,22 @@
 
 #include "assets/delivery/web_resource_provider.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "assets/delivery/cache_cipher.h"
 #include "assets/delivery/shared_read_buffer.h"
 #include "assets/delivery/testing/delivery_fixture.h"
 #include "platform/core/log.h"
+#include "platform/net/http_download.h"
 #include "platform/net/testing/other_host.h"
 
 namespace Taleweave::App {
@@ -62,6 +68,15 @@ protected:
         });
         Testing::PumpUntil(worker ? *worker : worker_, [&] { return called; });
         return out;
+    }
+
+    // Options with the fixture's worker and free space, logging to `log`.
+    WebResourceProviderOptions LoggingTo(Platform::Logger& log) {
+        WebResourceProviderOptions options;
+        options.worker = sharedWorker_;
+        options.log = &log;
+        options.freeSpaceMb = [this](const fs::path&) { return freeSpaceMb_; };
+        return options;
     }
 
     // The temporary files in the cache folder, with their sizes.
@@ -326,6 +341,85 @@ TEST_F(WebResourceProviderTest, CacheWriteFailuresLoseOnlyTheCopy) {
     EXPECT_EQ(server_.Requests("w"), 2);
 }
 
+// Tells whether anything opened the FIFO at a path for reading while it watched: a reader
+// stuck there waiting for a writer is let go (it then reads no bytes).
+class FifoWatch {
+public:
+    explicit FifoWatch(fs::path path) : path_(std::move(path)), thread_([this] { Watch(); }) {}
+    ~FifoWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool SawAReader() const { return sawReader_; }
+
+private:
+    void Watch() {
+        while (!stop_) {
+            // A FIFO's writing end opens without waiting only while a reader holds it.
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) sawReader_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    fs::path path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> sawReader_{false};
+    std::thread thread_;
+};
+
+// A FIFO or a link where a copy belongs is no copy: nothing waits on the FIFO, nothing is read
+// through the link (which may name a file outside the data folder, holding the right bytes);
+// each is told in one line naming it and removed, and the file is fetched in its place, by a
+// chapter's run, a load or an address asked for.
+TEST_F(WebResourceProviderTest, AFifoOrALinkWhereACopyBelongsIsFetchedAgain) {
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    const std::string bodyF = Body('f', 3000), bodyL = Body('l', 3000);
+    const ResourceEntry fifo = Entry("f", "f.png", bodyF, 3), link = Entry("l", "l.png", bodyL, 3);
+    const fs::path fifoPath = Cache() / fifo.hash, linkPath = Cache() / link.hash, outside = dir_.Path() / "outside";
+    std::ofstream(outside, std::ios::binary) << bodyL;
+    const auto plant = [&] {
+        std::error_code ignored;
+        fs::remove(fifoPath, ignored);
+        fs::remove(linkPath, ignored);
+        ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
+        fs::create_symlink(outside, linkPath);
+    };
+    const FifoWatch watch(fifoPath);
+    WebResourceProvider provider({fifo, link}, true, Cache(), {}, LoggingTo(log));
+    plant();
+    EXPECT_EQ(provider.GetDownloadSizeKb({"f.png", "l.png"}), 6);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "cached copy of f.png is a FIFO, not a file: " +
+                                                              fifoPath.string() + "; fetching it again"),
+              1u);
+    EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "cached copy of l.png is a link, not a file: " +
+                                                              linkPath.string() + "; fetching it again"),
+              1u);
+    EXPECT_EQ(capture->Count(), 2u);
+    plant();
+    EXPECT_EQ(RunDownload(provider, {"f.png", "l.png"}),
+              (std::vector<Progress>{{0, 6, false, false}, {3, 6, false, false}, {6, 6, false, true}}));
+    for (const fs::path& copy : {fifoPath, linkPath}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << copy;
+    }
+    EXPECT_EQ(ReadFile(linkPath), bodyL);
+
+    plant();
+    EXPECT_EQ(Load(provider, "f.png"), bodyF);
+    std::string url;
+    EXPECT_TRUE(provider.GetUrl("l.png", url));
+    EXPECT_EQ(url, link.url);
+    EXPECT_EQ(server_.Requests("f"), 2);
+    EXPECT_EQ(server_.Requests("l"), 1);
+    EXPECT_EQ(ReadFile(outside), bodyL);
+    EXPECT_FALSE(watch.SawAReader());
+}
+
 TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {
     auto provider = Provider({Entry("1", "one", Body('1', 100), 10), Entry("2", "two", Body('2', 100), 10),
                               Entry("3", "three", Body('3', 100), 10)});
@@ -337,6 +431,48 @@ TEST_F(WebResourceProviderTest, ARunStopsAtTheFileThatFailsFiveTimes) {
     // The free-space test after a failure measures the whole run, at that moment.
     freeSpaceMb_ = 1;
     EXPECT_EQ(RunDownload(*provider, {"two", "three"}).back(), (Progress{0, 20, true, true}));
+}
+
+// A file held half sent, or trickling in a byte at a time, ends each try (at the stall limit
+// or at the deadline of the whole file, whichever comes first) and the chapter's run after
+// five, with the line that says so and nothing of it in the cache.
+TEST_F(WebResourceProviderTest, AStalledOrTricklingFileEndsTheRunAfterItsTries) {
+    auto capture = std::make_shared<Platform::CaptureSink>();
+    Platform::Logger log(capture);
+    RequestRunnerOptions limits = Testing::ShortLimits();
+    limits.timeout = std::chrono::milliseconds(0);  // as the app's runner: no limit but the deadline
+    limits.deadline.base = std::chrono::milliseconds(300);
+    limits.deadline.slowestBytesPerSecond = 1024 * 1024;
+    WebResourceProviderOptions options;
+    options.worker = std::make_shared<DownloadWorker>(limits);
+    options.log = &log;
+    options.freeSpaceMb = [](const fs::path&) { return 10'000; };
+    const struct {
+        const char* id;
+        Fault fault;
+        const char* cause;
+    } cases[] = {{"held", Fault::Hold, ""}, {"trickled", Fault::Trickle, "Operation timed out"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        capture->Clear();
+        const ResourceEntry entry = Entry(c.id, std::string(c.id) + ".png", Body('h', 18'979), 19);
+        server_.SetFault(c.id, c.fault);
+        WebResourceProvider provider({entry}, true, Cache(), {}, options);
+        std::vector<Progress> calls;
+        provider.Download(
+            {entry.name},
+            [&](std::int32_t size, std::int32_t total, bool oos, bool fin) {
+                calls.push_back({size, total, oos, fin});
+            },
+            0);
+        Testing::PumpUntil(*options.worker, [&] { return !calls.empty() && calls.back().finished; });
+        EXPECT_EQ(calls, (std::vector<Progress>{{0, 19, false, false}, {0, 19, false, true}}));
+        EXPECT_EQ(server_.Requests(c.id), 5);
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, "(5 tries)"), 1u);
+        EXPECT_EQ(capture->Count(Platform::LogLevel::Warning, c.cause), 1u) << capture->Entries().back().text;
+        EXPECT_TRUE(CacheFiles().empty());
+    }
+    server_.Release();
 }
 
 TEST_F(WebResourceProviderTest, OutOfSpaceFollowsTheFormula) {
@@ -608,11 +744,14 @@ TEST_F(WebResourceProviderTest, AnEndlessBodyIsStoppedAtTheListedSizeAndLeavesNo
 }
 
 // A plain copy goes to the cache as it arrives: while the answer is half sent, those bytes are
-// in a temporary file there rather than held by the app; an answer cut off there leaves no file
-// behind, and the next try brings the whole copy.
+// in a temporary file there, in whole pieces, rather than held by the app (which holds less
+// than a piece); an answer cut off there leaves no file behind, and the next try brings the
+// whole copy.
 TEST_F(WebResourceProviderTest, ABodyGoesIntoTheCacheAsItArrives) {
-    const std::string body = Body('h', 200'000);
-    const ResourceEntry entry = Entry("h", "h.bin", body, 196);
+    const std::string body = Body('h', 1'200'000);
+    constexpr std::size_t kWritten =
+        600'000 / Platform::HttpBodyFile::kPieceBytes * Platform::HttpBodyFile::kPieceBytes;
+    const ResourceEntry entry = Entry("h", "h.bin", body, 1172);
     server_.SetFault("h", Fault::Hold, 1);
     RequestRunnerOptions limits = Testing::ShortLimits();
     limits.timeout = std::chrono::milliseconds(0);  // the held answer ends when the test says
@@ -629,11 +768,11 @@ TEST_F(WebResourceProviderTest, ABodyGoesIntoTheCacheAsItArrives) {
     });
     Testing::PumpUntil(worker, [&] {
         const auto temporary = TemporaryFiles();
-        return temporary.size() == 1 && temporary[0].second == body.size() / 2;
+        return server_.Holding() && temporary.size() == 1 && temporary[0].second == kWritten;
     });
     const auto temporary = TemporaryFiles();
     ASSERT_EQ(temporary.size(), 1u);
-    EXPECT_EQ(ReadFile(Cache() / temporary[0].first), body.substr(0, body.size() / 2));
+    EXPECT_EQ(ReadFile(Cache() / temporary[0].first), body.substr(0, kWritten));
     EXPECT_FALSE(loaded);
     server_.Release();
     Testing::PumpUntil(worker, [&] { return loaded.has_value(); });

@@ -4,13 +4,17 @@
 //     against the entry, copies written, renamed and made durable together) against one curl
 //     process fetching every file (its config lists them all) followed by md5sum -c. Seasons of
 //     200 files of 512 KiB and of 2,000 files of 4 KiB.
-//   ChapterStart/200MB: a chapter of 200 files (256 KiB to 1.75 MiB, 200 MiB) already cached:
-//     a new provider (its
-//     index of verified copies read), Download of the chapter's names (nothing to fetch) and a
-//     read of every file through the provider, against a plain read of the same files.
+//   ChapterStart/200MB: a chapter of 200 files (256 KiB to 1.75 MiB, 200 MiB) already cached
+//     by the provider's download: a new provider (its index of verified copies read), Download
+//     of the chapter's names (nothing to fetch) and a read of every file through the provider,
+//     against a plain read of the same files.
+//   ChapterStartWrittenWhole/200MB: the same with the same files each written whole, in one
+//     write. How a download writes its copies shows in how fast they read back (the plain read
+//     of the same files slows alike), so the cached start of the two is printed side by side.
 // Each iteration runs both sides, in alternating order; the figures are medians of 5, and the
-// goal is ours / peer <= 1.2 for each. The process's peak resident memory above its idle level
-// is reported for the downloads.
+// goal is ours / peer <= 1.2 for each, and the streamed copies' start near that of the copies
+// written whole. The process's peak resident memory above its idle level is reported for the
+// downloads.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -33,6 +37,7 @@
 #include "assets/delivery/web_resource_provider.h"
 #include "bench/support/smoke.h"
 #include "common/digest.h"
+#include "common/file_io.h"
 
 extern char** environ;
 
@@ -121,20 +126,28 @@ fs::path FreshFolder(const fs::path& scratch) {
     return folder;
 }
 
-// The provider's run into a fresh cache folder; false when it did not complete.
-bool OursDownload(const Season& season, const std::shared_ptr<DownloadWorker>& worker, const fs::path& scratch) {
-    WebResourceProvider provider(season.entries, true, FreshFolder(scratch) / "com.bench.drama", {}, Options(worker));
+// The provider's Download of `season` into the cache folder `cache`: whether it fetched the
+// whole season or, with `nothingToFetch`, found it all there.
+bool DownloadInto(const Season& season, const fs::path& cache, const std::shared_ptr<DownloadWorker>& worker,
+                  bool nothingToFetch = false) {
+    WebResourceProvider provider(season.entries, true, cache, {}, Options(worker));
     bool finished = false;
-    std::int32_t done = -1;
+    std::int32_t total = -1, done = -1;
     provider.Download(
         season.names,
-        [&](std::int32_t size, std::int32_t, bool, bool last) {
+        [&](std::int32_t size, std::int32_t all, bool, bool last) {
             finished = last;
+            total = all;
             done = size;
         },
         0);
     while (!finished) worker->Update(std::chrono::milliseconds(1));
-    return done == season.kb;
+    return nothingToFetch ? total == 0 : done == season.kb;
+}
+
+// The provider's run into a fresh cache folder; false when it did not complete.
+bool OursDownload(const Season& season, const std::shared_ptr<DownloadWorker>& worker, const fs::path& scratch) {
+    return DownloadInto(season, FreshFolder(scratch) / "com.bench.drama", worker);
 }
 
 // curl fetching every file in one process, then md5sum checking each.
@@ -154,6 +167,9 @@ bool CurlAndMd5sum(const Season& season, const fs::path& scratch) {
     return Run({"curl", "-s", "-f", "-K", config.string()}) == 0 &&
            Run({"md5sum", "--quiet", "-c", sums.string()}) == 0;
 }
+
+constexpr const char* kStreamed = "chapter start, 200 files, 200 MiB cached";
+constexpr const char* kWrittenWhole = "chapter start, the same files written whole";
 
 struct Row {
     double ours = 0, peer = 0, ratio = 0;
@@ -232,19 +248,45 @@ std::vector<std::size_t> ChapterSizes() {
     return sizes;
 }
 
-void ChapterStart(benchmark::State& state) {
-    static Season chapter("chapter", ChapterSizes());
-    static Testing::TempFolder dir;
-    const fs::path cache = dir.Path() / "com.bench.chapter";
-    const auto shared = std::make_shared<DownloadWorker>();
-    DownloadWorker& worker = *shared;
-    if (!fs::exists(cache)) {
-        WebResourceProvider provider(chapter.entries, true, cache, {}, Options(shared));
-        bool finished = false;
-        provider.Download(
-            chapter.names, [&](std::int32_t, std::int32_t, bool, bool last) { finished = last; }, 0);
-        while (!finished) worker.Update(std::chrono::milliseconds(1));
+const Season& Chapter() {
+    static const Season chapter("chapter", ChapterSizes());
+    return chapter;
+}
+
+// The chapter's cache folder, filled once: by the provider's own download (each copy streamed
+// in as it arrives), or (`whole`) with the same files each written whole, in one write, and
+// verified by a first run.
+fs::path ChapterCache(bool whole) {
+    static const Testing::TempFolder dir;
+    const auto worker = std::make_shared<DownloadWorker>();
+    const fs::path streamed = dir.Path() / "com.bench.chapter";
+    if (!fs::exists(streamed)) DownloadInto(Chapter(), streamed, worker);
+    if (!whole) return streamed;
+    const fs::path written = dir.Path() / "com.bench.whole";
+    if (!fs::exists(written)) {
+        fs::create_directories(written);
+        std::vector<fs::path> files;
+        for (const auto& entry : Chapter().entries) {
+            const auto bytes = Common::ReadWholeFile(streamed / entry.hash, std::uint64_t{1} << 31);
+            files.push_back(written / entry.hash);
+            if (!bytes || !Common::ReplaceFileAtomically(files.back(), *bytes, ".tmp", Common::Durability::Deferred)) {
+                return {};
+            }
+        }
+        Common::WaitForWriteback(files);
+        DownloadInto(Chapter(), written, worker, true);
     }
+    return written;
+}
+
+void ChapterStart(benchmark::State& state, bool whole) {
+    const Season& chapter = Chapter();
+    const fs::path cache = ChapterCache(whole);
+    if (cache.empty()) {
+        state.SkipWithError("the chapter's files could not be written whole");
+        return;
+    }
+    const auto shared = std::make_shared<DownloadWorker>();
     std::vector<fs::path> files;
     for (const auto& entry : chapter.entries) files.push_back(cache / entry.hash);
     constexpr std::size_t kBuffer = 2 * 1024 * 1024;
@@ -273,8 +315,7 @@ void ChapterStart(benchmark::State& state) {
         }
         return all;
     };
-    Compare(state, "chapter start, 200 files, 200 MiB cached", ours,
-            [&] { return PlainRead(files, buffer.get(), kBuffer); });
+    Compare(state, whole ? kWrittenWhole : kStreamed, ours, [&] { return PlainRead(files, buffer.get(), kBuffer); });
 }
 
 }  // namespace
@@ -288,7 +329,11 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(Taleweave::Bench::UnlessSmoke(5))
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ChapterStart/200MB", ChapterStart)
+    benchmark::RegisterBenchmark("ChapterStart/200MB", ChapterStart, false)
+        ->UseManualTime()
+        ->Iterations(Taleweave::Bench::UnlessSmoke(5))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ChapterStartWrittenWhole/200MB", ChapterStart, true)
         ->UseManualTime()
         ->Iterations(Taleweave::Bench::UnlessSmoke(5))
         ->Unit(benchmark::kMillisecond);
@@ -296,7 +341,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nMedian of 5, wall time (goal: ours / peer <= 1.2)\n");
     for (const auto& [key, row] : Rows()) {
-        std::printf("  %-36s ours %8.1f ms  peer %8.1f ms  ratio %.2f\n", key.c_str(), row.ours, row.peer, row.ratio);
+        std::printf("  %-40s ours %8.1f ms  peer %8.1f ms  ratio %.2f\n", key.c_str(), row.ours, row.peer, row.ratio);
+    }
+    // How the download writes its copies shows in how they read back: the cached start from
+    // the streamed copies against the same from files written whole (goal: near 1).
+    const auto& rows = Rows();
+    if (rows.contains(kStreamed) && rows.contains(kWrittenWhole)) {
+        std::printf("  cached start, streamed copies / copies written whole: %.2f\n",
+                    rows.at(kStreamed).ours / rows.at(kWrittenWhole).ours);
     }
     benchmark::Shutdown();
     return 0;

@@ -260,7 +260,7 @@ TEST_F(DeliveryAgainstServerTest, InjectedFaultsEndInTheRightOutcomeWithNoCopyLe
     const Case cases[] = {
         {"wrong-hash", 6, false, 1}, {"truncate", 6, false, 1},   {"drop-before", 6, false, 1},
         {"status=500", 6, false, 1}, {"drop-before", 2, true, 0}, {"status=500", 4, true, 0},
-        {"wrong-hash", 5, false, 0},
+        {"wrong-hash", 5, false, 0}, {"stall", 6, false, 1},      {"stall", 2, true, 0},
     };
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < std::size(cases); ++i) {

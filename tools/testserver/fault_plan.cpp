@@ -19,6 +19,7 @@ constexpr KindName kKinds[] = {
     {"drop-after", FaultKind::DropAfter, false},
     {"hang-up", FaultKind::HangUp, false},
     {"truncate", FaultKind::Truncate, false},
+    {"stall", FaultKind::Stall, false},
     {"garbage", FaultKind::Garbage, false},
     {"wrong-hash", FaultKind::WrongHash, false},
     {"maintenance", FaultKind::Maintenance, false},
@@ -90,6 +91,8 @@ std::string FaultSyntaxHelp() {
            "  drop-after      handle the request (its changes are kept), then close without an answer\n"
            "  hang-up         close the connection before a byte of the answer; the request is not handled\n"
            "  truncate        answer with the first half of the body\n"
+           "  stall           send the first half of the body, then nothing more (the connection\n"
+           "                  stays open until the client gives up or the server's write deadline)\n"
            "  garbage         answer with bytes that are no MessagePack, JSON or file\n"
            "  wrong-hash      serve a content file with a wrong \"x-amz-meta-customhash\"\n"
            "  maintenance[=T] \"X-Status: 100\" with X-MaintenanceTill T (default: an hour from now),\n"

@@ -22,6 +22,7 @@ enum class FaultKind {
     DropAfter,    // handle the request (its changes are kept), then close without an answer
     HangUp,       // close the connection before a byte of the answer; the request is not handled
     Truncate,     // answer with the first half of the body
+    Stall,        // send the first half of the body, then nothing more while the connection lasts
     Garbage,      // answer with bytes that are neither MessagePack, JSON nor the file
     WrongHash,    // a content file with an "x-amz-meta-customhash" that does not match it
     Maintenance,  // "X-Status" 100 with the maintenance headers; VALUE is the end time

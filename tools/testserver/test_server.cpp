@@ -122,6 +122,7 @@ struct TestServer::Impl {
     std::thread thread;
     int port = 0;
     bool started = false;
+    std::atomic<bool> stopping{false};  // ends the answers that hold their connection
 
     mutable std::mutex mutex;  // guards everything below
     UserStates states;
@@ -187,6 +188,24 @@ struct TestServer::Impl {
         switch (fault.kind) {
             case FaultKind::DropAfter: Drop(res); break;
             case FaultKind::Truncate: res.body.resize(res.body.size() / 2); break;
+            case FaultKind::Stall: {
+                auto body = std::make_shared<std::string>(std::move(res.body));
+                const std::string type = res.get_header_value("Content-Type");
+                res.body.clear();
+                res.set_content_provider(
+                    body->size(), type, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                        const size_t half = body->size() / 2;
+                        if (offset < half) return sink.write(body->data() + offset, half - offset);
+                        // Held until the client gives up, the answer's write deadline passes or the
+                        // server stops; then the connection closes.
+                        const auto until = std::chrono::steady_clock::now() + ServerLimits().writeDeadline;
+                        while (!stopping && sink.is_writable() && std::chrono::steady_clock::now() < until) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        }
+                        return false;
+                    });
+                break;
+            }
             case FaultKind::Garbage:
                 // 0xc1 is never used in MessagePack, is no JSON and no file of ours.
                 res.body.assign(std::max<size_t>(res.body.size(), 1), '\xc1');
@@ -558,6 +577,7 @@ bool TestServer::Start(std::string* error) {
     std::call_once(registered, [] { Records::RegisterRecordTypes(); });
     Impl& m = *impl_;
     if (m.started) return true;
+    m.stopping = false;
     auto fail = [&](std::string message) {
         if (error) *error = std::move(message);
         return false;
@@ -612,6 +632,7 @@ bool TestServer::Start(std::string* error) {
 void TestServer::Stop() {
     Impl& m = *impl_;
     if (!m.started) return;
+    m.stopping = true;
     m.server.stop();
     if (m.thread.joinable()) m.thread.join();
     m.server.StopGate();

@@ -80,6 +80,15 @@ LoopbackContentServer::LoopbackContentServer() : server_(std::make_unique<httpli
                                                  });
                 return;
             }
+            case Fault::Trickle: {
+                auto shared = std::make_shared<std::string>(std::move(body));
+                res.set_content_provider(shared->size(), "application/octet-stream",
+                                         [this, shared](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                             std::this_thread::sleep_for(20ms);
+                                             return !stopped_ && sink.write(shared->data() + offset, 1);
+                                         });
+                return;
+            }
             case Fault::Dropped:
             case Fault::Slow:
             case Fault::Hold: {

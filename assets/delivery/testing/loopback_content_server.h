@@ -31,6 +31,7 @@ enum class Fault {
     Truncated,  // a valid answer holding only the first half of the body
     Hold,       // half the body, then waits until Release() (or the server stops), then closes
     Endless,    // a chunked body that never ends: the file's bytes over and over
+    Trickle,    // the body a byte every 20 ms: never still for long, whole only after minutes
 };
 
 class LoopbackContentServer {

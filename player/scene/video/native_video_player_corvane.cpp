@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "assets/delivery/disk_space.h"
 #include "common/file_io.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -129,27 +130,35 @@ bool NativeVideoPlayer_Corvane::LoadUrl(const std::string& url, bool loop) {
         isReady_ = true;
         return true;
     }
+    // Bounded as the drama's own downloads are: by a limit of its own and by the room left.
+    const std::int32_t freeMb = App::DiskSpace::AvailableSpaceMb(std::filesystem::path(*download).parent_path());
+    const std::uint64_t limit = VideoDownloadLimit(freeMb);
+    if (limit == 0) {
+        Platform::ProcessLog().Error(failure + ": the cache's storage has " + std::to_string(freeMb) +
+                                     " MB free, and downloads leave " + std::to_string(kVideoKeptFreeMb) + " MB");
+        isReady_ = true;
+        return true;
+    }
     std::weak_ptr<NativeVideoPlayer_Corvane*> self = self_;
-    fetch(url, *download, kMaxVideoBytes,
-          [self, loop, failure, download = *download](bool fetched, const std::string& why) {
-              const auto alive = self.lock();
-              std::string cause = ": " + (why.empty() ? std::string("the download failed") : why);
-              std::optional<std::string> cache;
-              if (fetched && alive) cache = KeepVideoDownload((*alive)->world_, download, cause);
-              if (!cache) {
-                  // Nothing of a failed download is taken for the film.
-                  std::error_code ignored;
-                  std::filesystem::remove(download, ignored);
-              }
-              if (!alive) return;
-              NativeVideoPlayer_Corvane& backend = **alive;
-              if (!cache) {
-                  Platform::ProcessLog().Error(failure + cause);
-                  backend.isReady_ = true;
-                  return;
-              }
-              backend.Load(*cache, loop);
-          });
+    fetch(url, *download, limit, [self, loop, failure, download = *download](bool fetched, const std::string& why) {
+        const auto alive = self.lock();
+        std::string cause = ": " + (why.empty() ? std::string("the download failed") : why);
+        std::optional<std::string> cache;
+        if (fetched && alive) cache = KeepVideoDownload((*alive)->world_, download, cause);
+        if (!cache) {
+            // Nothing of a failed download is taken for the film.
+            std::error_code ignored;
+            std::filesystem::remove(download, ignored);
+        }
+        if (!alive) return;
+        NativeVideoPlayer_Corvane& backend = **alive;
+        if (!cache) {
+            Platform::ProcessLog().Error(failure + cause);
+            backend.isReady_ = true;
+            return;
+        }
+        backend.Load(*cache, loop);
+    });
     return true;
 }
 

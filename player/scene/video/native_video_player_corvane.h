@@ -4,8 +4,9 @@
 // a local file with another extension plays from a cache copy named by its MD5 digest. A
 // ".mp4" URL that the address rule allows (platform/net/address_rule.h: https, or plain http
 // on this machine) is downloaded through the app's URL fetcher into a file in the cache
-// folder, which then becomes such a cache copy (refused when it was made without a fetcher); other
-// URLs are refused, those against the rule with an error line naming the address and the rule.
+// folder, no larger than VideoDownloadLimit allows (video_cache.h), which then becomes such a
+// cache copy (refused when it was made without a fetcher); other URLs are refused, those
+// against the rule with an error line naming the address and the rule.
 // Data in memory is refused (the front then plays it from a cache file). The engine player
 // decodes into its own texture, handed on unchanged.
 

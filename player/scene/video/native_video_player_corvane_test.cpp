@@ -261,9 +261,22 @@ TEST_F(CorvaneTest, ExtensionAndUrlRules) {
     EXPECT_FALSE(backend.LoadLocal((root_ / "missing.mov").string(), false));
 }
 
+// How large a film fetched by address may grow: a limit of its own, within the room the
+// cache's storage has beyond what downloads leave free; none without room.
+TEST(VideoDownloadLimit, IsItsOwnLimitWithinTheRoomLeft) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    EXPECT_EQ(VideoDownloadLimit(-1), kMaxVideoDownloadBytes);  // the storage cannot tell
+    EXPECT_EQ(VideoDownloadLimit(100'000), 512 * kMiB);
+    EXPECT_EQ(VideoDownloadLimit(577), 512 * kMiB);
+    EXPECT_EQ(VideoDownloadLimit(300), 236 * kMiB);
+    EXPECT_EQ(VideoDownloadLimit(65), kMiB);
+    EXPECT_EQ(VideoDownloadLimit(64), 0u);
+    EXPECT_EQ(VideoDownloadLimit(0), 0u);
+}
+
 // A video by web address is downloaded into a file of its own in the cache folder, stopped at
-// the video limit, and renamed to its cache copy's name once whole: the copy is the only file
-// left. Nothing of a download that failed, or that ends after its player is gone, is taken for
+// the download limit, and renamed to its cache copy's name once whole: the copy is the only
+// file left. Nothing of a download that failed, or that ends after its player is gone, is taken for
 // the film or stays; downloads left by a process that ended are cleared.
 TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) {
     const std::filesystem::path folder = world_->Paths().cache / "videos";
@@ -305,7 +318,8 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
     NativeVideoPlayer_Corvane backend(*world_, fetcher);
     ASSERT_TRUE(backend.LoadUrl("https://host/film.mp4", false));
     ASSERT_EQ(fetches.size(), 1u);
-    EXPECT_EQ(fetches[0].maxBytes, kMaxVideoBytes);
+    EXPECT_GT(fetches[0].maxBytes, 0u);
+    EXPECT_LE(fetches[0].maxBytes, kMaxVideoDownloadBytes);
     EXPECT_EQ(std::filesystem::path(fetches[0].file).parent_path(), folder);
     EXPECT_EQ(files(), std::vector<std::string>{live});
     std::filesystem::remove(folder / live);
@@ -335,8 +349,8 @@ TEST_F(CorvaneTest, AFetchedVideoBecomesItsCacheCopyAndAFailedOneLeavesNothing) 
         const char* failure;
         const char* logged;
     } cases[] = {
-        {"stopped", clipSize / 2, false, "The response body is larger than the limit of 4294967296 bytes",
-         "video https://host/film.mp4: The response body is larger than the limit of 4294967296 bytes"},
+        {"stopped", clipSize / 2, false, "The response body is larger than the limit of 536870912 bytes",
+         "video https://host/film.mp4: The response body is larger than the limit of 536870912 bytes"},
         {"empty", 0, true, "", ".download is empty"},
         {"player gone", clipSize, true, "", nullptr},
     };

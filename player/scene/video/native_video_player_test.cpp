@@ -180,6 +180,17 @@ TEST_F(NativeVideoPlayerTest, DataInMemoryGoesThroughOneCacheFile) {
     ASSERT_TRUE(again.Load(bytes, false, {}));
     std::ifstream in(cache);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "movie");
+    // A link planted at the copy's name is no copy, even to the right bytes: a copy of the
+    // cache's own is written in its place, and what the link names is left alone.
+    std::ofstream(root_ / "outside.mp4") << "movie";
+    std::filesystem::remove(cache);
+    std::filesystem::create_symlink(root_ / "outside.mp4", cache);
+    ASSERT_TRUE(again.Load(bytes, false, {}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cache)));
+    EXPECT_EQ(log_->Count(Platform::LogLevel::Warning,
+                          "video cache: " + cache.string() + " is refused (a link, not followed); it is written again"),
+              1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(root_ / "outside.mp4")));
     // A kind that takes data plays it from memory.
     shared_->takeData = true;
     Calls().clear();

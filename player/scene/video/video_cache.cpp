@@ -1,5 +1,6 @@
 #include "player/scene/video/video_cache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +12,7 @@
 
 #include "common/digest.h"
 #include "common/file_io.h"
+#include "platform/core/log.h"
 #include "platform/core/process.h"
 #include "platform/core/world.h"
 
@@ -54,6 +56,12 @@ void RemoveEndedDownloads(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::uint64_t VideoDownloadLimit(std::int64_t freeMb) {
+    if (freeMb < 0) return kMaxVideoDownloadBytes;
+    if (freeMb <= kVideoKeptFreeMb) return 0;
+    return std::min(kMaxVideoDownloadBytes, static_cast<std::uint64_t>(freeMb - kVideoKeptFreeMb) << 20);
+}
+
 std::string VideoCacheFolder(const Platform::World& world) { return (world.Paths().cache / "videos").string(); }
 
 std::optional<std::string> EnsureVideoCacheFile(const Platform::World& world, const std::vector<std::uint8_t>& data,
@@ -62,10 +70,13 @@ std::optional<std::string> EnsureVideoCacheFile(const Platform::World& world, co
     if (!folder) return std::nullopt;
     const std::string name = Common::Md5Hex(data);
     const std::filesystem::path file = *folder / (name + ".mp4");
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        const auto existing = Common::ReadWholeFile(file, kMaxVideoBytes);
-        if (existing && !existing->empty() && Common::Md5Hex(*existing) == name) return file.string();
+    // A copy is a regular file of the cache's own: a link there is not followed, nor is a FIFO
+    // waited on; either is replaced by a copy written afresh.
+    const auto existing = Common::ReadFileIfPresent(file, kMaxVideoBytes, Common::Links::Refuse);
+    if (existing && *existing && !(*existing)->empty() && Common::Md5Hex(**existing) == name) return file.string();
+    if (!existing) {
+        Platform::ProcessLog().Warning("video cache: " + file.string() + " is refused (" + existing.error() +
+                                       "); it is written again");
     }
     if (!Common::ReplaceFileAtomically(file, data)) {
         error = ": cannot write " + file.string() + ": " + std::strerror(errno);

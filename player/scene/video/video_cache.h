@@ -1,6 +1,7 @@
 #pragma once
 // The cache copies of videos: "<cache>/<md5hex>.mp4", written atomically (a temporary file
-// renamed into place) and reused while their content still matches their name. A video
+// renamed into place) and reused while they are regular files (no link) whose content still
+// matches their name. A video
 // fetched by web address is downloaded into a file of its own there ("<pid>-<n>.download")
 // and renamed to its copy's name once whole.
 
@@ -17,6 +18,15 @@ namespace Taleweave::Player::Scene2DNodes {
 
 // The largest video file read whole (to copy or check it).
 inline constexpr std::uint64_t kMaxVideoBytes = std::uint64_t{4} << 30;
+// The largest film fetched by web address, when nothing smaller bounds it.
+inline constexpr std::uint64_t kMaxVideoDownloadBytes = std::uint64_t{512} << 20;
+// The free megabytes a film's download leaves on the storage of the cache folder.
+inline constexpr std::int64_t kVideoKeptFreeMb = 64;
+
+// How large a film fetched by web address may grow in the cache, whose storage has `freeMb`
+// megabytes free (negative: it cannot tell): kMaxVideoDownloadBytes, and no more than the free
+// space beyond kVideoKeptFreeMb; 0 when there is no room at all.
+std::uint64_t VideoDownloadLimit(std::int64_t freeMb);
 
 // The app's cache folder for videos (under the world's cache folder).
 std::string VideoCacheFolder(const Platform::World& world);
