@@ -72,6 +72,9 @@ struct PlayController::Episode {
     bool choicesVisible = false;
     bool chapterEndVisible = false;
     bool backlogVisible = false;
+    // The story stopped where it cannot go on (a chain of chapters refused): nothing on the
+    // screen offers the menu, so its buttons show for the reader to leave by.
+    bool storyHeld = false;
 
     Data::SaveData CurrentSave() const {
         const Data::SaveData* current = save ? save->GetSave() : nullptr;
@@ -110,6 +113,12 @@ public:
     }
     void OnJumpToChapter(const std::string&, const std::string& nextChapterId) override {
         if (auto e = Live()) owner_->OnJumpToChapter(e, nextChapterId);
+    }
+    void OnJumpToChapterRefused(const std::string&, const std::string&) override {
+        if (auto e = Live()) {
+            e->storyHeld = true;
+            owner_->UpdateHomeButtonVisible(*e);
+        }
     }
     void OnEpisodeEnd(const std::string&) override {}
     void OnPause(bool paused) override {
@@ -201,7 +210,8 @@ void PlayController::Init(std::shared_ptr<const DramaData> drama, std::function<
 }
 
 void PlayController::UpdateHomeButtonVisible(Episode& e) {
-    e.ui->ShowMenuButtons((e.textboxVisible || e.choicesVisible || e.chapterEndVisible) && !e.backlogVisible);
+    e.ui->ShowMenuButtons((e.textboxVisible || e.choicesVisible || e.chapterEndVisible || e.storyHeld) &&
+                          !e.backlogVisible);
 }
 
 void PlayController::RequestProducts(const std::shared_ptr<Episode>& e) {

@@ -467,8 +467,9 @@ void JumpAtOnce(const fs::path& content, const fs::path& scratch,
 
 // Two chapters of the served drama that jump to each other at once: the first start plays the
 // first, which jumps to the second, whose jump back would only start the chain over again. It
-// is not made: one error line names both chapters, the story stays in the second, and nothing
-// more of the loop reaches the server or the disk (the server marks every API request it gets).
+// is not made: one error line names both chapters, the story stays in the second with the
+// menu's buttons shown to leave by, and nothing more of the loop reaches the server or the disk
+// (the server marks every API request it gets).
 TEST_F(Playthrough, ChapterLoopsOfJumpsToChaptersStopAtTheirFirstRepeat) {
     const fs::path content = dir_ / "content";
     fs::copy(fs::path(TW_DRAMA_CONTENT), content, fs::copy_options::recursive);
@@ -481,7 +482,8 @@ TEST_F(Playthrough, ChapterLoopsOfJumpsToChaptersStopAtTheirFirstRepeat) {
         "made, the story stays in \"ep1-ch2\"\n";
     ChildProcess app(App("wait loading/list/ok timeout 60\ntap loading/list/ok\nwait menu/prize/ok\ntap "
                          "menu/prize/ok\nwait menu/seasons/0\ntap menu/seasons/0\nwait menu/name/ok\ntap "
-                         "menu/name/ok\nwait seconds 20\nscreenshot held\n",
+                         "menu/name/ok\nwait seconds 20\nscreenshot held\nwait menu/home timeout 30\ntap "
+                         "menu/home\nwait menu/main/BtnSettings timeout 30\nscreenshot menu\n",
                          "ring", data, dir_ / "shots", true),
                      dir_ / "ring.log");
     ASSERT_TRUE(app.Started());
@@ -498,14 +500,17 @@ TEST_F(Playthrough, ChapterLoopsOfJumpsToChaptersStopAtTheirFirstRepeat) {
         return times;
     };
     const std::string filesAtTheStop = written();
+    // Held there, the story offers the menu's buttons to leave by; what the menu itself asks of
+    // the server once opened is not of the loop.
+    ASSERT_TRUE(Within(kRunLimit, [&] { return fs::exists(dir_ / "shots" / "held.png"); })) << app.Log();
+    EXPECT_EQ(requests(), atTheStop) << server_->Log();
+    EXPECT_EQ(written(), filesAtTheStop);
     ASSERT_EQ(app.Wait(kRunLimit), 0) << app.Log();
     EXPECT_EQ(CountOf(app.Log(), stopped), 1u) << app.Log();
     EXPECT_EQ(CountOf(app.Log(), "[error]"), 1u) << app.Log();
     EXPECT_EQ(CountOf(app.Log(), "playing chapter ep1-ch1 from its start"), 1u) << app.Log();
     EXPECT_EQ(CountOf(app.Log(), "playing chapter ep1-ch2 from its start"), 1u) << app.Log();
     EXPECT_EQ(CountOf(server_->Log(), " chapter-jump: "), 1u) << server_->Log();
-    EXPECT_EQ(requests(), atTheStop) << server_->Log();
-    EXPECT_EQ(written(), filesAtTheStop);
     EXPECT_EQ(server_->Log().find("PROTOCOL"), std::string::npos) << server_->Log();
 }
 
