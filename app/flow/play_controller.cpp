@@ -72,8 +72,9 @@ struct PlayController::Episode {
     bool choicesVisible = false;
     bool chapterEndVisible = false;
     bool backlogVisible = false;
-    // The story stopped where it cannot go on (a chain of chapters refused): nothing on the
-    // screen offers the menu, so its buttons show for the reader to leave by.
+    // The story is held where a jump was refused (a loop that takes no time, a jump to nowhere):
+    // what is on the screen may offer no way on, so the menu's buttons show for the reader to
+    // leave by.
     bool storyHeld = false;
 
     Data::SaveData CurrentSave() const {
@@ -114,7 +115,7 @@ public:
     void OnJumpToChapter(const std::string&, const std::string& nextChapterId) override {
         if (auto e = Live()) owner_->OnJumpToChapter(e, nextChapterId);
     }
-    void OnJumpToChapterRefused(const std::string&, const std::string&) override {
+    void OnStoryHeld() override {
         if (auto e = Live()) {
             e->storyHeld = true;
             owner_->UpdateHomeButtonVisible(*e);

@@ -53,9 +53,10 @@ public:
                           const std::string& purchaseId) = 0;
     virtual void OnChapterEnd(const std::string& commandId) = 0;
     virtual void OnJumpToChapter(const std::string& commandId, const std::string& nextChapterId) = 0;
-    // A JumpToChapter was not made: it would only have started over a chain of chapter starts
-    // that take no time. The story stays where it is and does not go on from there.
-    virtual void OnJumpToChapterRefused(const std::string& commandId, const std::string& nextChapterId) = 0;
+    // A jump was not made because it would only go round for ever with no time passing (a loop
+    // of states, of commands or of chapter starts, or a run past its bound) or leads nowhere:
+    // the story stays where it was, and may not go on from there by itself.
+    virtual void OnStoryHeld() = 0;
     virtual void OnEpisodeEnd(const std::string& commandId) = 0;
     // The module's Paused was set.
     virtual void OnPause(bool paused) = 0;

@@ -151,9 +151,17 @@ std::string Engine::StateName(std::size_t state) const {
 }
 
 bool Engine::StopsZeroTimeLoop(std::size_t state, bool play) {
-    return RefusesZeroTimeJump(
+    const bool stops = RefusesZeroTimeJump(
         stateJumps_, StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state,
         [this](std::size_t i) { return StateName(i); }, "", "in", runWork_);
+    if (stops) TellStoryHeld();
+    return stops;
+}
+
+void Engine::TellStoryHeld() {
+    // Held to the end of the call: the listener may be replaced meanwhile.
+    const std::shared_ptr<IContentListener> listener = StoryContext::Current().contentListener;
+    if (listener) listener->OnStoryHeld();
 }
 
 void Engine::EndRun() {
@@ -208,6 +216,7 @@ bool Engine::MayJumpToChapterImpl(const std::string& chapterId) {
         chapterHeld_ = false;
         chapterChain_.clear();
         chainTarget_.reset();
+        TellStoryHeld();
         return false;
     }
     chainTarget_ = chapterId;
@@ -219,8 +228,10 @@ bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, c
     if (made == 0) watch.Reset();  // the first queued jump of a jump within the timeline
     const TimelinePoint point{id,       timeline.SectionIndex(), timeline.Position(),   timeline.InitialPass(),
                               playing_, executedOrder_.size(),   evaluator_.Variables()};
-    return !RefusesZeroTimeJump(
+    const bool refused = RefusesZeroTimeJump(
         watch, point, id, [](const std::string& name) { return name; }, " within the state's timeline", "at", 0);
+    if (refused) TellStoryHeld();
+    return !refused;
 }
 
 void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then) {
@@ -668,10 +679,12 @@ void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function
         if (id && !target->HasEvent(*id)) {
             Platform::ProcessLog().Error("Engine: no state or command has the id " + Quoted(*id) +
                                          "; the jump to it is not made");
+            TellStoryHeld();
         }
         target->Jump(id, play);
     } else if (id) {
         Platform::ProcessLog().Error("Engine: there is no chapter or timeline to jump to " + Quoted(*id) + " in");
+        TellStoryHeld();
     }
     settleFrames_ = 2;
     Call(onDone);

@@ -693,8 +693,22 @@ TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
          {"show:L"},
          false},
     };
+    // The story's listener hears once of a story held by a refused jump.
+    struct HeldListener final : IContentListener {
+        void OnInput(const std::string&) override {}
+        bool OnChoice(const std::string&, const std::string&, const std::string&) override { return true; }
+        void OnChapterEnd(const std::string&) override {}
+        void OnJumpToChapter(const std::string&, const std::string&) override {}
+        void OnStoryHeld() override { ++held; }
+        void OnEpisodeEnd(const std::string&) override {}
+        void OnPause(bool) override {}
+        int held = 0;
+    };
+    const auto listener = std::make_shared<HeldListener>();
+    StoryContext::Current().contentListener = listener;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        listener->held = 0;
         auto states = c.states;
         states.push_back(State("after", {Show("t-after", 0.0f, "after")}));
         Engine::SetChapter(MakeChapter("c1", states), nullptr);
@@ -716,6 +730,7 @@ TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
         EXPECT_EQ(moduleA_->deltas, std::vector<float>(moduleA_->deltas.size(), 0.0f));
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(ErrorLines(), c.error.empty() ? "" : c.error + "\n");
+        EXPECT_EQ(listener->held, c.error.empty() ? 0 : 1);
         if (c.error.empty()) {
             EXPECT_EQ(Engine::Variables().at("n"), "10000");
         }

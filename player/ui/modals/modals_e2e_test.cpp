@@ -93,7 +93,7 @@ struct GameScreen final : Content::IView, Content::IStoryListener {
             [this] { heard.push_back("dramaList"); });
     }
     void OnJumpToChapter(const std::string&, const std::string&) override {}
-    void OnJumpToChapterRefused(const std::string&, const std::string&) override {}
+    void OnStoryHeld() override {}
     void OnEpisodeEnd(const std::string&) override {}
     void OnPause(bool) override {}
 

@@ -152,15 +152,9 @@ void Content::ScheduleJumpToChapter(const std::shared_ptr<JumpToChapter>& jump, 
     animator.AddEvent(jump->id, jump->startTime, Event([jump](Content& c) {
                           c.SetAutoMode(false);
                           // A jump that would only start a chain of chapters over again is not
-                          // made: the listener hears that the story stays, not of a jump.
-                          const bool allowed = Engine::MayJumpToChapter(jump->chapterId);
-                          auto listener = Listener();
-                          if (!listener) return;
-                          if (allowed) {
-                              listener->OnJumpToChapter(jump->id, jump->chapterId);
-                          } else {
-                              listener->OnJumpToChapterRefused(jump->id, jump->chapterId);
-                          }
+                          // made: the engine tells the listener that the story is held there.
+                          if (!Engine::MayJumpToChapter(jump->chapterId)) return;
+                          if (auto listener = Listener()) listener->OnJumpToChapter(jump->id, jump->chapterId);
                       }));
     animator.BeginSection();
 }

@@ -440,12 +440,8 @@ TEST_F(ContentTest, ChainsOfChapterStartsThatTakeNoTimeStopAtTheirFirstRepeat) {
             if (jumps().size() > started && frame % 4 == 3) start(jumps()[started++], std::nullopt);
         }
         EXPECT_EQ(jumps().size(), c.heard);
-        // The refused jump is heard as one, so that the app can offer a way out of a story that
-        // does not go on.
-        const auto refused =
-            std::count_if(listener_->calls.begin(), listener_->calls.end(),
-                          [](const std::string& call) { return call.rfind("jumpToChapterRefused(jc,", 0) == 0; });
-        EXPECT_EQ(refused, c.error.empty() ? 0 : 1);
+        // The story held by the refused jump is heard of, so that the app can offer a way out.
+        EXPECT_EQ(std::count(listener_->calls.begin(), listener_->calls.end(), "held"), c.error.empty() ? 0 : 1);
         EXPECT_EQ(log_->Count(Platform::LogLevel::Error), c.error.empty() ? 0u : 1u);
         if (!c.error.empty()) {
             EXPECT_EQ(log_->Count(Platform::LogLevel::Error, c.error), 1u);

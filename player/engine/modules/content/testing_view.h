@@ -133,9 +133,7 @@ public:
     void OnJumpToChapter(const std::string& command, const std::string& chapter) override {
         calls.push_back("jumpToChapter(" + command + "," + chapter + ")");
     }
-    void OnJumpToChapterRefused(const std::string& command, const std::string& chapter) override {
-        calls.push_back("jumpToChapterRefused(" + command + "," + chapter + ")");
-    }
+    void OnStoryHeld() override { calls.push_back("held"); }
     void OnEpisodeEnd(const std::string& command) override { calls.push_back("episodeEnd(" + command + ")"); }
     void OnPause(bool paused) override { calls.push_back(paused ? "pause(1)" : "pause(0)"); }
 
