@@ -10,12 +10,6 @@
 
 namespace Taleweave::App {
 
-namespace {
-
-constexpr std::size_t kMaxDownloadBytes = std::size_t{1} << 30;
-
-}  // namespace
-
 bool AudioClipLoader::IsUrl(std::string_view text) {
     return text.starts_with("http://") || text.starts_with("https://");
 }
@@ -65,18 +59,28 @@ void AudioClipLoader::LoadFromUrl(const std::string& url, Callback onLoaded) con
     });
 }
 
-AudioClipLoader::WebRequest AudioClipLoader::HttpWebRequest(std::shared_ptr<Platform::HttpClient> client) {
+AudioClipLoader::WebRequest AudioClipLoader::HttpWebRequest(std::shared_ptr<Platform::HttpClient> client,
+                                                            BodyLimit limit, Platform::DownloadDeadline deadline) {
     std::weak_ptr<Platform::HttpClient> weak = client;
-    return [weak](const std::string& url, AudioFormat format, Callback onLoaded) {
+    return [weak, limit = std::move(limit), deadline](const std::string& url, AudioFormat format, Callback onLoaded) {
         const std::shared_ptr<Platform::HttpClient> http = weak.lock();
         if (!http) {
             if (onLoaded) onLoaded(nullptr);
             return;
         }
-        http->Send(Platform::HttpRequest::Get(url), [url, format,
-                                                     onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
+        std::uint64_t maxBytes = kMaxSoundDownloadBytes;
+        if (limit) {
+            if (const std::optional<std::uint64_t> listed = limit(url)) maxBytes = std::min(maxBytes, *listed);
+        }
+        Platform::HttpRequest request = Platform::HttpRequest::Get(url);
+        request.maxResponseBytes = static_cast<std::size_t>(maxBytes);
+        request.timeout = deadline.For(maxBytes);
+        http->Send(std::move(request), [url, format, onLoaded = std::move(onLoaded)](Platform::HttpResponse response) {
             std::shared_ptr<Platform::AudioClip> clip;
-            if (response.Succeeded() && !response.body.empty() && response.body.size() <= kMaxDownloadBytes) {
+            if (!response.Succeeded()) {
+                Platform::ProcessLog().Warning("Cannot load audio clip \"" + Platform::RedactUrl(url) +
+                                               "\": " + response.ErrorMessage());
+            } else if (!response.body.empty()) {
                 auto decoded =
                     DecodeAudio(std::make_shared<MemoryAudioStream>(std::move(response.body)), format, url, false);
                 if (decoded) {

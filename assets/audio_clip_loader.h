@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "assets/asset_loader.h"
 #include "assets/audio_decoder.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/net/http_download.h"
 
 namespace Taleweave::Platform {
 class HttpClient;
@@ -54,8 +56,16 @@ public:
     static AudioFormat DetectAudioFormat(std::span<const std::uint8_t> data);
     static bool StartsWithMagic(std::span<const std::uint8_t> data, std::string_view magic);
 
-    // A web request that downloads through `client` (polled by its owner) and decodes whole.
-    static WebRequest HttpWebRequest(std::shared_ptr<Platform::HttpClient> client);
+    // The largest body a sound at a web address may have, where who fetches it knows (none:
+    // kMaxSoundDownloadBytes).
+    using BodyLimit = std::function<std::optional<std::uint64_t>(const std::string& url)>;
+    // The largest sound fetched by address whose size nothing lists.
+    static constexpr std::uint64_t kMaxSoundDownloadBytes = std::uint64_t{256} << 20;
+    // A web request that downloads through `client` (polled by its owner) and decodes whole: a
+    // body of at most what `limit` gives for the address, and no longer than `deadline` gives a
+    // download of that size; one that fails says why in one line.
+    static WebRequest HttpWebRequest(std::shared_ptr<Platform::HttpClient> client, BodyLimit limit = nullptr,
+                                     Platform::DownloadDeadline deadline = {});
 
     // The file a streamed clip reads, while it is open.
     bool HasOpenFile() const { return fileStream_ && fileStream_->IsOpen(); }

@@ -340,6 +340,54 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) 
     thread.join();
 }
 
+// A sound fetched by address is bounded as a download is: an endless body stops at the size
+// the fetcher's list gives the address (or at the loaders' own limit), and one that trickles at
+// the deadline of a download of that size; each gives no clip and one line saying why.
+TEST_F(AudioClipLoaderTest, TheHttpWebRequestStopsAnEndlessOrTricklingBody) {
+    httplib::Server server;
+    server.Get("/endless.wav", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("audio/wav", [](std::size_t, httplib::DataSink& sink) {
+            const std::string piece(16384, 'e');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    server.Get("/trickle.wav", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("audio/wav", [](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return sink.write("t", 1);
+        });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    Common::CommonServices::Current().resourceSource = std::make_shared<WebSource>(base);
+    auto client = std::make_shared<Platform::HttpClient>();
+    // Listed at 4 KB; the deadline of such a download a fifth of a second and a quarter.
+    const AudioClipLoader::WebRequest web = AudioClipLoader::HttpWebRequest(
+        client, [](const std::string&) { return std::optional<std::uint64_t>(4096); },
+        Platform::DownloadDeadline{std::chrono::milliseconds(200), 16 * 1024});
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"endless.wav", "larger"}, Case{"trickle.wav", "time"}}) {
+        SCOPED_TRACE(c.name);
+        log_->Clear();
+        AudioClipLoader loader(web);
+        int completions = 0;
+        loader.Load({c.name}, [&] { ++completions; });
+        for (int i = 0; i < 1000 && completions == 0; ++i) client->Poll(std::chrono::milliseconds(10));
+        EXPECT_EQ(completions, 1);
+        EXPECT_FALSE(loader.asset);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot load audio clip \"" + base + c.name + "\""), 1u);
+        EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.why), 1u) << c.why;
+    }
+    server.stop();
+    thread.join();
+}
+
 TEST_F(AudioClipLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {
     auto later = std::make_shared<Testing::LaterSource>();
     Common::CommonServices::Current().resourceSource = later;

@@ -19,6 +19,19 @@
 
 namespace Taleweave::App {
 
+namespace {
+
+// The size the current story's resources list gives the file at the address `url`, with a
+// kilobyte to spare, as the drama's own downloads are bounded (none: the list names no size).
+std::optional<std::uint64_t> ListedBodyBytes(const std::string& url) {
+    if (const auto* web = dynamic_cast<const WebResourceProvider*>(Common::IResourceSource::Current().get())) {
+        return web->ListedBodyBytes(url);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
     const std::shared_ptr<Platform::HttpClient>& http) {
     if (!http) return nullptr;
@@ -32,9 +45,7 @@ Player::Scene2DNodes::NativeVideoPlayer_Corvane::UrlFetcher VideoUrlFetcher(
         const std::shared_ptr<Platform::HttpClient> held = client.lock();
         if (!held) return onFetched(false, "no network client");
         std::uint64_t limit = maxBytes;
-        if (const auto* web = dynamic_cast<const WebResourceProvider*>(Common::IResourceSource::Current().get())) {
-            if (const std::optional<std::uint64_t> listed = web->ListedBodyBytes(url)) limit = std::min(limit, *listed);
-        }
+        if (const std::optional<std::uint64_t> listed = ListedBodyBytes(url)) limit = std::min(limit, *listed);
         Platform::HttpRequest request = Platform::HttpRequest::Get(url);
         request.maxResponseBytes = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX));
         request.timeout = Platform::DownloadDeadline{}.For(limit);
@@ -55,7 +66,7 @@ ModuleServices Compose(const CompositionParts& parts) {
     ModuleServices modules;
     modules.audio.streamedClipRequest = &Player::PreloadWith<StoryStreamedSoundLoader>;
     modules.audio.decodedClipRequest = &Player::PreloadWith<StorySoundLoader>;
-    story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http) : nullptr;
+    story.audioWebRequest = parts.http ? AudioClipLoader::HttpWebRequest(parts.http, &ListedBodyBytes) : nullptr;
     modules.audio.videoVolumeSink = parts.videoVolume;
     modules.qte.frameRequest = &Player::PreloadWith<TextureLoader>;
     modules.qte.screenSize = parts.screenSize;
