@@ -113,6 +113,7 @@ void HttpTransport::SendWithRetry(std::shared_ptr<Call> call) {
     }
     call->headers.Set("Authorization", "Bearer " + token_->accessToken);
     HttpRequest request = HttpRequest::Post(settings_.host, call->body, "application/x-msgpack", call->headers);
+    request.timeout = settings_.exchangeDeadline;
     request.redirects = Platform::HttpRedirects::Refuse;
     std::weak_ptr<bool> alive = alive_;
     Enqueue(std::move(request), [this, alive, call](HttpResponse response) {
@@ -196,6 +197,7 @@ void HttpTransport::RequestOauth(std::function<void()> onFinished) {
         {"scope", "*"},
     };
     HttpRequest request = HttpRequest::PostForm(settings_.oauthHost, fields);
+    request.timeout = settings_.exchangeDeadline;
     // The form holds the client secret and the reader's password.
     request.redirects = Platform::HttpRedirects::Refuse;
     std::weak_ptr<bool> alive = alive_;

@@ -12,6 +12,7 @@
 // the server was never reached (host not resolved, connection refused); any answer, a time-out
 // or a broken connection ends them with NetworkError, so that they are never applied twice.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,6 +38,9 @@ struct TransportSettings {
     std::string uuid;          // the OAuth user name
     std::string guid;          // the OAuth password; never logged
     int32_t appType = 1;
+    // The longest one exchange (a token request or a post) may take, however slowly its answer
+    // comes: one that takes longer fails as a transport failure and is retried as one.
+    std::chrono::milliseconds exchangeDeadline{60000};
 };
 
 enum class ResendPolicy {

@@ -1,6 +1,7 @@
-// The transport against a loopback server that answers with redirects, through the project's
-// own HTTP client: the token request (client secret, user name, password) and the API requests
-// follow none, wherever it points, and the failure names it; nothing reaches the target.
+// The transport against a loopback server, through the project's own HTTP client: the token
+// request (client secret, user name, password) and the API requests follow no redirect,
+// wherever it points, and the failure names it; nothing reaches the target. An answer that
+// trickles ends at the exchange's deadline.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -118,6 +119,68 @@ TEST(TransportRedirects, TheTokenAndApiRequestsFollowNoRedirect) {
     }
     EXPECT_EQ(other.Connections(), 0);
     EXPECT_EQ(server.Landed(), 0);
+}
+
+// A server that answers a byte at a time, never done: each attempt of the call, the token's and
+// then the post's, ends at the exchange's deadline, and once the call's retries are spent it
+// fails as a network error, where it would otherwise wait for ever.
+TEST(TransportDeadline, AnswersThatTrickleEndAtTheDeadlineOfEachAttempt) {
+    httplib::Server server;
+    std::atomic<int> attempts{0};
+    const auto trickle = [&](const httplib::Request&, httplib::Response& res) {
+        ++attempts;
+        res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(20ms);
+            return sink.write(" ", 1);
+        });
+    };
+    server.Post("/oauth/token", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"token_type":"Bearer","expires_in":"3600","access_token":"t","refresh_token":"r"})",
+                        "application/json");
+    });
+    server.Post("/slow/oauth/token", trickle);
+    server.Post("/api", trickle);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const struct {
+        const char* name;
+        std::string token;
+        ResponseStatus status;
+    } cases[] = {
+        {"the token's answer", base + "/slow/oauth/token", ResponseStatus::Unauthorized},
+        {"the post's answer", base + "/oauth/token", ResponseStatus::NetworkError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        attempts = 0;
+        Testing::TestWorld test("transport-deadline");
+        Platform::HttpClient http;
+        HttpClientExchange exchange(http);
+        TransportSettings settings{"com.example.app", base + "/api", c.token, "2", "s3cret", "user", "password", 1};
+        settings.exchangeDeadline = 200ms;
+        HttpTransport transport(settings, exchange, test.world->Log());
+        Outcome outcome;
+        transport.SendRequest(
+            {}, {0x90}, [&](std::vector<uint8_t>, const Platform::HttpHeaders&) { outcome.done = true; },
+            [&](ResponseStatus status, std::string message, const Platform::HttpHeaders*) {
+                outcome.done = true;
+                outcome.status = status;
+                outcome.message = std::move(message);
+            });
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (!outcome.done && std::chrono::steady_clock::now() < until) {
+            http.Poll(10ms);
+            test.Frames(0.25);
+        }
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.status, c.status) << outcome.message;
+        EXPECT_EQ(attempts, 6);
+    }
+    server.stop();
+    thread.join();
 }
 
 }  // namespace
