@@ -48,8 +48,10 @@ std::string Quoted(std::string_view text) {
 // loop of a chapter runs.
 constexpr std::size_t kMaxZeroTimeJumps = 100000;
 // The same bound by what the jumps cost: the commands the run has handed to the modules (each
-// batch counting one more), which is what a round's work grows with.
-constexpr std::size_t kMaxZeroTimeWork = 1000000;
+// batch counting one more), which is what a round's work grows with. About what the bound of
+// jumps allows of the smallest rounds (a state of a counter and a jump), so that a wide state
+// goes round no longer than a narrow one would.
+constexpr std::size_t kMaxZeroTimeWork = 200000;
 // The work of a run done in one frame, after which the run gives the frame back and goes on
 // in the next one: a small share of a second, so that the app draws and hears its signals.
 constexpr std::size_t kFrameZeroTimeWork = 4000;

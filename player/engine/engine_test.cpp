@@ -677,13 +677,13 @@ TEST_F(EngineTest, ZeroTimeLoopsFinishOrAreStopped) {
          true},
         {"a counter that never ends",
          {State("forever", {ExprCmd("inc", 0.0f, "n = n + 1"), JumpCmd("j", 0.0f, "forever")})},
-         R"(Engine: 100000 jumps in a row took no time; the jump to "forever" is not made, the story stays where it )"
-         R"(was)",
+         R"(Engine: jumps that take no time handed 200001 commands to the modules in a row (66668 jumps); the jump )"
+         R"(to "forever" is not made, the story stays where it was)",
          {},
          true},
         {"a counter in a state of many commands that never ends",
          {State("wide", wide)},
-         R"(Engine: jumps that take no time handed 1000032 commands to the modules in a row (30305 jumps); the jump )"
+         R"(Engine: jumps that take no time handed 200013 commands to the modules in a row (6062 jumps); the jump )"
          R"(to "wide" is not made, the story stays where it was)",
          {},
          true},
