@@ -249,20 +249,20 @@ std::vector<std::size_t> ChapterSizes() {
 }
 
 const Season& Chapter() {
-    static const Season chapter("chapter", ChapterSizes());
-    return chapter;
+    static const Season kChapter("chapter", ChapterSizes());
+    return kChapter;
 }
 
 // The chapter's cache folder, filled once: by the provider's own download (each copy streamed
 // in as it arrives), or (`whole`) with the same files each written whole, in one write, and
 // verified by a first run.
 fs::path ChapterCache(bool whole) {
-    static const Testing::TempFolder dir;
+    static const Testing::TempFolder kDir;
     const auto worker = std::make_shared<DownloadWorker>();
-    const fs::path streamed = dir.Path() / "com.bench.chapter";
+    const fs::path streamed = kDir.Path() / "com.bench.chapter";
     if (!fs::exists(streamed)) DownloadInto(Chapter(), streamed, worker);
     if (!whole) return streamed;
-    const fs::path written = dir.Path() / "com.bench.whole";
+    const fs::path written = kDir.Path() / "com.bench.whole";
     if (!fs::exists(written)) {
         fs::create_directories(written);
         std::vector<fs::path> files;
