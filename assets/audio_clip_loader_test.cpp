@@ -303,6 +303,33 @@ TEST_F(AudioClipLoaderTest, WebAddressesGoThroughTheWebRequestByExtension) {
     EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "No web request for audio clips"), 1u);
 }
 
+// `server` listening on a loopback port in a thread of its own while this lives, and the
+// story's resource source naming its addresses.
+class Listening {
+public:
+    explicit Listening(httplib::Server& server) : server_(server), port_(server.bind_to_any_port("127.0.0.1")) {
+        if (port_ <= 0) return;
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        base_ = "http://127.0.0.1:" + std::to_string(port_) + "/";
+        Common::CommonServices::Current().resourceSource = std::make_shared<WebSource>(base_);
+    }
+    ~Listening() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+    bool Bound() const { return port_ > 0; }
+    const std::string& Base() const { return base_; }
+
+private:
+    httplib::Server& server_;
+    int port_;
+    std::thread thread_;
+    std::string base_;
+};
+
 TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) {
     httplib::Server server;
     const Bytes wav = Testing::ReadBytes(*dir / "mono.wav");
@@ -312,12 +339,9 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) 
     server.Get("/voice.ogg", [&](const httplib::Request&, httplib::Response& res) {  // WAV bytes named .ogg
         res.set_content(std::string(wav.begin(), wav.end()), "audio/ogg");
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    Common::CommonServices::Current().resourceSource = std::make_shared<WebSource>(base);
+    const Listening listening(server);
+    ASSERT_TRUE(listening.Bound());
+    const std::string& base = listening.Base();
     auto client = std::make_shared<Platform::HttpClient>();
     const AudioClipLoader::WebRequest web = AudioClipLoader::HttpWebRequest(client);
     struct Case {
@@ -336,8 +360,6 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestDownloadsAndDecodesByTheExtension) 
             EXPECT_EQ(SamplesOf(*loader.asset), ReadS16(*dir / "mono.wav.raw"));
         }
     }
-    server.stop();
-    thread.join();
 }
 
 // A sound fetched by address is bounded as a download is: an endless body stops at the size
@@ -357,12 +379,9 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestStopsAnEndlessOrTricklingBody) {
             return sink.write("t", 1);
         });
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-    Common::CommonServices::Current().resourceSource = std::make_shared<WebSource>(base);
+    const Listening listening(server);
+    ASSERT_TRUE(listening.Bound());
+    const std::string& base = listening.Base();
     auto client = std::make_shared<Platform::HttpClient>();
     // Listed at 4 KB; the deadline of such a download a fifth of a second and a quarter.
     const AudioClipLoader::WebRequest web = AudioClipLoader::HttpWebRequest(
@@ -384,8 +403,6 @@ TEST_F(AudioClipLoaderTest, TheHttpWebRequestStopsAnEndlessOrTricklingBody) {
         EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, "Cannot load audio clip \"" + base + c.name + "\""), 1u);
         EXPECT_EQ(log_->Count(Platform::LogLevel::Warning, c.why), 1u) << c.why;
     }
-    server.stop();
-    thread.join();
 }
 
 TEST_F(AudioClipLoaderTest, ACompletionAfterTheLoaderIsGoneDoesNothing) {

@@ -71,6 +71,17 @@ struct Outcome {
     std::string message;
 };
 
+// One request through `transport`; `outcome` says how it ended.
+void SendOne(HttpTransport& transport, Outcome& outcome) {
+    transport.SendRequest(
+        {}, {0x90}, [&outcome](std::vector<uint8_t>, const Platform::HttpHeaders&) { outcome.done = true; },
+        [&outcome](ResponseStatus status, std::string message, const Platform::HttpHeaders*) {
+            outcome.done = true;
+            outcome.status = status;
+            outcome.message = std::move(message);
+        });
+}
+
 TEST(TransportRedirects, TheTokenAndApiRequestsFollowNoRedirect) {
     Platform::Testing::OtherHost other;
     ASSERT_TRUE(other.Listening());
@@ -97,13 +108,7 @@ TEST(TransportRedirects, TheTokenAndApiRequestsFollowNoRedirect) {
             "com.example.app", c.base + c.api, c.base + "/oauth/token", "2", "s3cret", "user", "password", 1};
         HttpTransport transport(settings, exchange, test.world->Log());
         Outcome outcome;
-        transport.SendRequest(
-            {}, {0x90}, [&](std::vector<uint8_t>, const Platform::HttpHeaders&) { outcome.done = true; },
-            [&](ResponseStatus status, std::string message, const Platform::HttpHeaders*) {
-                outcome.done = true;
-                outcome.status = status;
-                outcome.message = std::move(message);
-            });
+        SendOne(transport, outcome);
         // Frames of a quarter second until the call has used up its retries.
         for (int frame = 0; frame < 400 && !outcome.done; ++frame) {
             http.Poll(2ms);
@@ -163,13 +168,7 @@ TEST(TransportDeadline, AnswersThatTrickleEndAtTheDeadlineOfEachAttempt) {
         settings.exchangeDeadline = 200ms;
         HttpTransport transport(settings, exchange, test.world->Log());
         Outcome outcome;
-        transport.SendRequest(
-            {}, {0x90}, [&](std::vector<uint8_t>, const Platform::HttpHeaders&) { outcome.done = true; },
-            [&](ResponseStatus status, std::string message, const Platform::HttpHeaders*) {
-                outcome.done = true;
-                outcome.status = status;
-                outcome.message = std::move(message);
-            });
+        SendOne(transport, outcome);
         const auto until = std::chrono::steady_clock::now() + 60s;
         while (!outcome.done && std::chrono::steady_clock::now() < until) {
             http.Poll(10ms);
