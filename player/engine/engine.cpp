@@ -80,6 +80,15 @@ std::string LoopLine(std::string_view head, const Label& first, const std::vecto
     return line;
 }
 
+// A jump not made that holds the story where it is: its one error line, and the story's
+// listener told, so that the reader is offered a way out.
+void RefuseHolding(const std::string& line) {
+    Platform::ProcessLog().Error(line);
+    // Held to the end of the call: the listener may be replaced meanwhile.
+    const std::shared_ptr<IContentListener> listener = StoryContext::Current().contentListener;
+    if (listener) listener->OnStoryHeld();
+}
+
 // The end of a loop's line: the jump to `target` is not made and the story stays (`stays`) at
 // `last`.
 std::string NotMade(const std::string& target, std::string_view stays, const std::string& last) {
@@ -99,21 +108,20 @@ bool RefusesZeroTimeJump(RepeatWatch<Point, Label>& watch, const Point& point, c
     if (watch.Step(point, label)) {
         const std::vector<Label>& cycle = watch.Cycle();
         const Label& last = cycle.size() >= 2 ? cycle[cycle.size() - 2] : watch.KeptLabel();
-        Platform::ProcessLog().Error(LoopLine(kStateLoopHead, watch.KeptLabel(), cycle, name) + std::string(within) +
-                                     NotMade(name(label), stays, name(last)));
+        RefuseHolding(LoopLine(kStateLoopHead, watch.KeptLabel(), cycle, name) + std::string(within) +
+                      NotMade(name(label), stays, name(last)));
         return true;
     }
+    const std::string notMade = "; the jump to " + target + " is not made, the story stays where it was";
     if (watch.Steps() > kMaxZeroTimeJumps) {
-        Platform::ProcessLog().Error("Engine: " + std::to_string(kMaxZeroTimeJumps) + " jumps in a row" +
-                                     std::string(within) + " took no time; the jump to " + target +
-                                     " is not made, the story stays where it was");
+        RefuseHolding("Engine: " + std::to_string(kMaxZeroTimeJumps) + " jumps in a row" + std::string(within) +
+                      " took no time" + notMade);
         return true;
     }
     if (work > kMaxZeroTimeWork) {
-        Platform::ProcessLog().Error("Engine: jumps that take no time handed " + std::to_string(work) +
-                                     " commands to the modules in a row (" + std::to_string(watch.Steps()) + " jumps)" +
-                                     std::string(within) + "; the jump to " + target +
-                                     " is not made, the story stays where it was");
+        RefuseHolding("Engine: jumps that take no time handed " + std::to_string(work) +
+                      " commands to the modules in a row (" + std::to_string(watch.Steps()) + " jumps)" +
+                      std::string(within) + notMade);
         return true;
     }
     return false;
@@ -153,17 +161,9 @@ std::string Engine::StateName(std::size_t state) const {
 }
 
 bool Engine::StopsZeroTimeLoop(std::size_t state, bool play) {
-    const bool stops = RefusesZeroTimeJump(
+    return RefusesZeroTimeJump(
         stateJumps_, StatePoint{chapterSerial_, state, play, evaluator_.Variables()}, state,
         [this](std::size_t i) { return StateName(i); }, "", "in", runWork_);
-    if (stops) TellStoryHeld();
-    return stops;
-}
-
-void Engine::TellStoryHeld() {
-    // Held to the end of the call: the listener may be replaced meanwhile.
-    const std::shared_ptr<IContentListener> listener = StoryContext::Current().contentListener;
-    if (listener) listener->OnStoryHeld();
 }
 
 void Engine::EndRun() {
@@ -209,16 +209,15 @@ bool Engine::MayJumpToChapterImpl(const std::string& chapterId) {
     if (!chapterHeld_) chapterChain_.clear();
     const auto again = std::find(chapterChain_.begin(), chapterChain_.end(), chapterId);
     if (chapterHeld_ && again != chapterChain_.end()) {
-        const std::vector<std::string> cycle(again + 1, chapterChain_.end());
-        std::vector<std::string> round = cycle;
+        std::vector<std::string> round(again + 1, chapterChain_.end());
         round.push_back(chapterId);
-        Platform::ProcessLog().Error(
+        const std::string line =
             LoopLine(kChapterLoopHead, chapterId, round, [](const std::string& name) { return name; }) +
-            NotMade(chapterId, "in", chapterChain_.back()));
+            NotMade(chapterId, "in", chapterChain_.back());
         chapterHeld_ = false;
         chapterChain_.clear();
         chainTarget_.reset();
-        TellStoryHeld();
+        RefuseHolding(line);
         return false;
     }
     chainTarget_ = chapterId;
@@ -230,10 +229,8 @@ bool Engine::QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, c
     if (made == 0) watch.Reset();  // the first queued jump of a jump within the timeline
     const TimelinePoint point{id,       timeline.SectionIndex(), timeline.Position(),   timeline.InitialPass(),
                               playing_, executedOrder_.size(),   evaluator_.Variables()};
-    const bool refused = RefusesZeroTimeJump(
+    return !RefusesZeroTimeJump(
         watch, point, id, [](const std::string& name) { return name; }, " within the state's timeline", "at", 0);
-    if (refused) TellStoryHeld();
-    return !refused;
 }
 
 void Engine::FirstPass(std::shared_ptr<Animator> animator, std::function<void()> then) {
@@ -679,14 +676,11 @@ void Engine::JumpImpl(OptionalId id, bool play, bool advanceFirst, std::function
         animator_ = stateAnimator_;
         const std::shared_ptr<Animator> target = animator_;
         if (id && !target->HasEvent(*id)) {
-            Platform::ProcessLog().Error("Engine: no state or command has the id " + Quoted(*id) +
-                                         "; the jump to it is not made");
-            TellStoryHeld();
+            RefuseHolding("Engine: no state or command has the id " + Quoted(*id) + "; the jump to it is not made");
         }
         target->Jump(id, play);
     } else if (id) {
-        Platform::ProcessLog().Error("Engine: there is no chapter or timeline to jump to " + Quoted(*id) + " in");
-        TellStoryHeld();
+        RefuseHolding("Engine: there is no chapter or timeline to jump to " + Quoted(*id) + " in");
     }
     settleFrames_ = 2;
     Call(onDone);

@@ -317,8 +317,6 @@ private:
     // Whether the jump to the state at `state` would come back to where an earlier jump of
     // the run of zero-time jumps led; then it logs why and the jump is not made.
     bool StopsZeroTimeLoop(std::size_t state, bool play);
-    // Tells the story's listener that a refused jump holds the story where it is.
-    static void TellStoryHeld();
     // The check of the queued jumps of a batch's timeline.
     bool QueuedJumpAllowed(TimelineWatch& watch, const Animator& timeline, const std::string& id, std::size_t made);
     std::string StateName(std::size_t state) const;
